@@ -1,0 +1,30 @@
+// Helpers shared by the test programs.
+//
+// Every test process runs with its own folders: HOME, XDG_DATA_HOME,
+// XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR all point below one private
+// temporary folder made by the test main, removed when the process ends.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace jxtest {
+
+// The private root folder of this test process (no trailing slash).
+const std::string& PrivateRoot();
+
+// A fresh, empty folder below the private root, named after `hint`.
+std::string MakeTempDir(const std::string& hint);
+
+// Runs `body` in a forked child process and returns its exit status
+// (the child's return value from `body`, 128 + signal when it was killed).
+// The child never returns into the test framework.
+int RunInChild(const std::function<int()>& body);
+
+// Starts `body` in a forked child and returns its pid without waiting.
+int SpawnChild(const std::function<int()>& body);
+
+// Waits for a child started by SpawnChild and returns its status as above.
+int WaitChild(int pid);
+
+}  // namespace jxtest
