@@ -1,0 +1,49 @@
+// The indexes through which setting definitions are found: by id, by key
+// name ignoring case, and by exact key name. One per process, built from the
+// key table at the first look-up (under the guard of a function-local
+// static); read-only afterwards, so look-ups need no lock. Definitions made
+// at run time are added from the main thread during start-up only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+#include "users/envNoCase.h"
+#include "users/t_envEntryKey.h"
+
+class t_envEntryBase;
+
+class t_envRegistry {
+ public:
+  static t_envRegistry& Instance();
+
+  t_envRegistry(t_envRegistry const&) = delete;
+  t_envRegistry& operator=(t_envRegistry const&) = delete;
+
+  // The exact-name index: a later entry of an equal name replaces the earlier.
+  void EnterExact(char16_t const* name, t_envEntryBase const* entry);
+  // The id and name indexes: a present key keeps its first key, takes `entry`.
+  void RegisterEntry(t_envEntryKey key, t_envEntryBase const* entry);
+
+  // By id when the id is registered, otherwise by name ignoring case; null
+  // when neither is known. A null name is taken as unknown.
+  t_envEntryBase const* FindEntry(t_envEntryKey const& key) const;
+  // The first key registered under `name`, ignoring case, or null.
+  t_envEntryKey const* FindKeyByName(char16_t const* name) const;
+  // By exact, case-sensitive name, or null.
+  t_envEntryBase const* FindExact(char16_t const* name) const;
+
+ private:
+  struct t_nameNode {
+    t_envEntryKey key;
+    t_envEntryBase const* entry;
+  };
+
+  t_envRegistry();
+
+  std::unordered_map<std::int32_t, t_envEntryBase const*> m_byId;
+  std::unordered_map<std::u16string_view, t_nameNode, t_envNoCaseHash, t_envNoCaseEqual> m_byName;
+  std::map<std::u16string_view, t_envEntryBase const*> m_exact;
+};
