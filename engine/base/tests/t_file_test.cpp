@@ -1,0 +1,194 @@
+#include "t_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "jx_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+const unsigned char* U8(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = jxtest::MakeTempDir("file"); }
+  t_path P(const std::string& rel) const { return t_path(U16(dir_ + "/" + rel).c_str()); }
+  std::string S(const std::string& rel) const { return dir_ + "/" + rel; }
+
+  std::string dir_;
+  t_error err_;
+};
+
+TEST_F(FileTest, OpensOnlyKnownModesAndExistingFilesForReading) {
+  t_file file;
+  EXPECT_FALSE(file.Open(err_, P("x"), static_cast<t_file::t_mode>(5)));
+  EXPECT_FALSE(file.Open(err_, P("missing"), t_file::e_modeRead));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(file.Open(err_, P("new"), t_file::e_modeWrite));
+  EXPECT_EQ(std::u16string(file.GetFilename()), U16(S("new")));
+  unsigned int put = 0;
+  EXPECT_TRUE(file.Write(err_, U8("abc"), 3, &put));
+  EXPECT_EQ(put, 3u);
+  EXPECT_EQ(file.GetFileSize(), 3u);
+  file.Close();
+  EXPECT_EQ(ReadFile(S("new")), "abc");
+
+  ASSERT_TRUE(file.Open(err_, P("new"), t_file::e_modeAppend));
+  EXPECT_TRUE(file.Write(err_, U8("d"), 1, nullptr));
+  file.Close();
+  EXPECT_EQ(ReadFile(S("new")), "abcd");
+}
+
+TEST_F(FileTest, ReaderTransfersExactLengthsWithinTheFile) {
+  WriteFile(S("six"), "abcdef");
+  t_fileRead reader;
+  ASSERT_TRUE(reader.Open(err_, P("six")));
+  EXPECT_EQ(reader.GetSize(), 6u);
+  unsigned char buf[8] = {};
+  EXPECT_TRUE(reader.Read(err_, buf, 4));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "abcd");
+  EXPECT_EQ(reader.GetRemain(), 2u);
+  EXPECT_FALSE(reader.Read(err_, buf, 4));  // only 2 remain
+
+  EXPECT_TRUE(reader.Seek(err_, 6));
+  EXPECT_TRUE(reader.Eof());
+  EXPECT_TRUE(reader.Read(err_, buf, 0));  // nothing asked, nothing missing
+  EXPECT_FALSE(reader.Seek(err_, 7));
+  EXPECT_TRUE(reader.Eof());
+
+  EXPECT_TRUE(reader.Seek(err_, 1));
+  unsigned short word = 0;
+  EXPECT_TRUE(reader.ReadWord(err_, word));
+  EXPECT_EQ(word, 0x6362);  // "bc", little-endian
+}
+
+TEST_F(FileTest, WriterFailsShortWritesAndSpeaksLittleEndian) {
+  t_fileWrite writer;
+  ASSERT_TRUE(writer.Open(err_, P("w"), t_file::e_modeWrite));
+  EXPECT_TRUE(writer.WriteDword(err_, 258));
+  EXPECT_TRUE(writer.WriteString(err_, u"ab"));
+  writer.Close();
+  EXPECT_EQ(ReadFile(S("w")), std::string("\x02\x01\x00\x00\x04\x00\x61\x00\x62\x00", 10));
+
+  // A stream opened for reading only takes no bytes.
+  ASSERT_TRUE(writer.Open(err_, P("w"), t_file::e_modeRead));
+  EXPECT_FALSE(writer.Write(err_, U8("x"), 1));
+}
+
+TEST_F(FileTest, BufferedReaderServesTheWholeFile) {
+  WriteFile(S("empty"), "");
+  t_fileBufRead empty;
+  ASSERT_TRUE(empty.Open(err_, P("empty")));
+  EXPECT_EQ(empty.GetFileSize(), 0u);
+  EXPECT_TRUE(empty.Eof());
+  unsigned char byte = 0;
+  EXPECT_FALSE(empty.Read(err_, &byte, 1));
+
+  WriteFile(S("data"), "hello");
+  t_fileBufRead reader;
+  ASSERT_TRUE(reader.Open(err_, P("data")));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.GetBuffer()), reader.GetFileSize()), "hello");
+  unsigned char buf[8] = {};
+  EXPECT_TRUE(reader.Read(err_, buf, 3));
+  EXPECT_FALSE(reader.Read(err_, buf, 3));  // crosses the end: nothing moves
+  EXPECT_EQ(reader.GetRemain(), 2u);
+  EXPECT_TRUE(reader.Seek(err_, 5));
+  EXPECT_FALSE(reader.Seek(err_, 6));
+  EXPECT_FALSE(reader.Open(err_, P("missing")));
+}
+
+TEST_F(FileTest, BufferedWriterReadsBackSeeksAndStopsAtItsLimit) {
+  t_fileBufWrite writer;
+  EXPECT_TRUE(writer.WriteDword(err_, 0x11223344));
+  EXPECT_TRUE(writer.WriteWord(err_, 0x5566));
+  EXPECT_EQ(writer.GetCurrentSize(), 6u);
+  EXPECT_TRUE(writer.Seek(err_, 6));
+  EXPECT_FALSE(writer.Seek(err_, 7));
+  ASSERT_TRUE(writer.Seek(err_, 0));
+  unsigned int dword = 0;
+  EXPECT_TRUE(writer.ReadDword(err_, dword));
+  EXPECT_EQ(dword, 0x11223344u);
+  EXPECT_EQ(writer.GetRemain(), 2u);
+  EXPECT_FALSE(writer.ReadDword(err_, dword));
+  // Overwriting inside the data keeps its length.
+  ASSERT_TRUE(writer.Seek(err_, 0));
+  EXPECT_TRUE(writer.WriteByte(err_, 0xAA));
+  EXPECT_EQ(writer.GetRemain(), 5u);
+
+  // 64 MiB is the most a buffer holds; the write past it fails and the
+  // earlier data stays.
+  Bytes big(t_fileBufWrite::kCapacityLimit, 0);
+  t_fileBufWrite large;
+  ASSERT_TRUE(large.Write(err_, big.data(), 0x4000000 - 1));
+  EXPECT_TRUE(large.WriteByte(err_, 7));
+  EXPECT_FALSE(large.WriteByte(err_, 8));
+  EXPECT_EQ(large.GetCurrentSize(), 0x4000000u);
+  ASSERT_TRUE(large.Seek(err_, 0x4000000 - 1));
+  unsigned char last = 0;
+  EXPECT_TRUE(large.ReadByte(err_, last));
+  EXPECT_EQ(last, 7);
+}
+
+TEST_F(FileTest, BufferedWriterReplacesTheTargetThroughASideFile) {
+  WriteFile(S("target"), "old contents");
+  t_fileBufWrite writer;
+  ASSERT_TRUE(writer.Write(err_, U8("new"), 3));
+  ASSERT_TRUE(writer.Close(err_, P("target")));
+  EXPECT_EQ(ReadFile(S("target")), "new");
+  EXPECT_FALSE(Exists(S("target.zvbak")));
+}
+
+TEST_F(FileTest, FailedCloseKeepsTheDataForAnotherTry) {
+  t_fileBufWrite writer;
+  ASSERT_TRUE(writer.Write(err_, U8("payload"), 7));
+  EXPECT_FALSE(writer.Close(err_, P("no/such/folder/f")));
+  ASSERT_TRUE(writer.Close(err_, P("f")));
+  EXPECT_EQ(ReadFile(S("f")), "payload");
+}
+
+TEST_F(FileTest, SideFileThatCannotBeWrittenIsRemovedAndTargetKept) {
+  WriteFile(S("target"), "old");
+  // Every write to the side file fails: it leads to a full device.
+  ASSERT_EQ(symlink("/dev/full", S("target.zvbak").c_str()), 0);
+  t_fileBufWrite writer;
+  ASSERT_TRUE(writer.Write(err_, U8("new"), 3));
+  EXPECT_FALSE(writer.Close(err_, P("target")));
+  EXPECT_EQ(ReadFile(S("target")), "old");
+  EXPECT_FALSE(Exists(S("target.zvbak")));
+}
+
+TEST_F(FileTest, BackupWriterGoesThroughItsOwnSideName) {
+  WriteFile(S("acc.dat"), "old");
+  t_fileBakWrite writer;
+  ASSERT_TRUE(writer.Write(err_, U8("accounts"), 8));
+  ASSERT_TRUE(writer.Close(err_, P("acc.dat")));
+  EXPECT_EQ(ReadFile(S("acc.dat")), "accounts");
+  EXPECT_FALSE(Exists(S("acc.dat.wtm")));
+  EXPECT_FALSE(Exists(S("acc.dat.wtm.zvbak")));
+  EXPECT_EQ(std::u16string(t_fileBakWrite::c_szTempFileSuffix), u".wtm");
+
+  t_fileBakWrite failing;
+  ASSERT_TRUE(failing.Write(err_, U8("x"), 1));
+  EXPECT_FALSE(failing.Close(err_, P("missing/acc.dat")));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "base/t_shareMem.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "base/ZVCrossProcessDir.h"
+#include "jx_test_support.h"
+
+namespace {
+
+using t_block = t_shareMem_t<t_lockerMemSharable>;
+
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::u16string BlockName(const std::string& leaf) { return u"/tmp/com.zevra.inputmethod.jx/" + Ascii(leaf); }
+
+std::string BlockPath(const std::string& leaf) { return ZVCrossProcessDir::Path() + leaf; }
+
+off_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+class ShareMemTest : public testing::Test {
+ protected:
+  char* Payload(t_block& block) { return static_cast<char*>(block.GetBasePtr(m_lock)); }
+
+  t_error m_err;
+  t_lockerMemSharable m_lock;
+};
+
+TEST_F(ShareMemTest, NewBlockIsZeroApartFromItsSize) {
+  t_block block;
+  ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName("layout").c_str(), 100, false));
+  EXPECT_TRUE(block.IsValid());
+  EXPECT_TRUE(block.IsCreatedByMe());
+  EXPECT_EQ(block.GetSize(), 100u);
+  EXPECT_FALSE(block.IsInited(m_lock));
+
+  std::ifstream file(BlockPath("layout"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 108u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x64\0\0\0", 4));
+  EXPECT_EQ(bytes.substr(4), std::string(104, '\0'));
+  // The payload starts after the 8-byte header.
+  EXPECT_EQ(std::memcmp(Payload(block) - 8, "\x64\0\0\0", 4), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(BlockPath("layout").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ShareMemTest, ASecondProcessUsesTheBlockWithoutZeroingIt) {
+  t_block block;
+  ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName("shared").c_str(), 64, false));
+  std::strcpy(Payload(block), "first");
+  block.SetInited(m_lock, 5);
+  EXPECT_EQ(jxtest::RunInChild([] {
+              t_error err;
+              t_lockerMemSharable lock;
+              t_block mine;
+              if (!mine.CreateMem(err, lock, BlockName("shared").c_str(), 64, false)) return 1;
+              if (mine.IsCreatedByMe() || mine.GetInit(lock) != 5) return 2;
+              char* payload = static_cast<char*>(mine.GetBasePtr(lock));
+              if (std::strcmp(payload, "first") != 0) return 3;
+              std::strcpy(payload, "second");
+              return 0;
+            }),
+            0);
+  EXPECT_STREQ(Payload(block), "second");
+}
+
+TEST_F(ShareMemTest, ANewSizeGetsANewFileAndOldMappingsStayIntact) {
+  t_block small, large;
+  ASSERT_TRUE(small.CreateMem(m_err, m_lock, BlockName("resized").c_str(), 4096, false));
+  std::memset(Payload(small), 'a', 4096);
+  ASSERT_TRUE(large.CreateMem(m_err, m_lock, BlockName("resized").c_str(), 16, false));
+  EXPECT_TRUE(large.IsCreatedByMe());
+  EXPECT_EQ(Payload(large)[0], 0);
+  EXPECT_EQ(FileSize(BlockPath("resized")), 24);
+  // The old mapping still reads its whole length.
+  EXPECT_EQ(Payload(small)[4095], 'a');
+  EXPECT_EQ(small.GetSize(), 4096u);
+}
+
+TEST_F(ShareMemTest, RefusedRequests) {
+  t_block block;
+  EXPECT_FALSE(block.IsLocalNew(0));
+  EXPECT_EQ(block.GetBasePtr(m_lock), nullptr);
+  EXPECT_EQ(block.GetSize(), 0u);
+  EXPECT_EQ(block.GetInit(m_lock), 0);
+  EXPECT_EQ(block.AddVer(), 0);
+  block.SetVer(3);
+  block.SetInited(m_lock, 3);
+
+  EXPECT_FALSE(block.CreateMem(m_err, m_lock, u"/home/elsewhere/block", 16, false));
+  EXPECT_FALSE(block.CreateMem(m_err, m_lock, nullptr, 16, false));
+  ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName("refused").c_str(), 16, false));
+  EXPECT_FALSE(block.CreateMem(m_err, m_lock, BlockName("refused").c_str(), 16, false));  // mapped already
+  t_block other;
+  EXPECT_FALSE(other.OpenMem(m_err, m_lock, BlockName("refused").c_str(), false));
+  EXPECT_FALSE(other.IsValid());
+}
+
+TEST_F(ShareMemTest, VersionWordAndSwap) {
+  t_block a, b;
+  ASSERT_TRUE(a.CreateMem(m_err, m_lock, BlockName("ver-a").c_str(), 8, false));
+  EXPECT_EQ(a.AddVer(), 2);  // 0 counts as 1 first
+  EXPECT_EQ(a.AddVer(), 3);
+  a.SetVer(0);
+  EXPECT_EQ(a.GetInit(m_lock), 1);
+  a.SetVer(7);
+  EXPECT_TRUE(a.IsLocalNew(7));
+
+  void* before = a.GetBasePtr(m_lock);
+  a.Swap(m_lock, a);
+  EXPECT_EQ(a.GetBasePtr(m_lock), before);
+  a.Swap(m_lock, b);
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_EQ(b.GetBasePtr(m_lock), before);
+  EXPECT_TRUE(b.IsLocalNew(7));
+  b.Destroy();
+  EXPECT_FALSE(b.IsValid());
+}
+
+TEST_F(ShareMemTest, PrivateBlocksBelongToOneProcess) {
+  t_block block;
+  ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName("private").c_str(), 32, false,
+                              t_blockMode::processPrivate));
+  EXPECT_EQ(block.GetSize(), 32u);
+  EXPECT_EQ(FileSize(BlockPath("private")), -1);  // nothing in the folder
+  std::strcpy(Payload(block), "parent");
+  EXPECT_EQ(jxtest::RunInChild([] {
+              t_error err;
+              t_lockerMemSharable lock;
+              t_block mine;
+              if (!mine.CreateMem(err, lock, BlockName("private").c_str(), 32, false,
+                                  t_blockMode::processPrivate))
+                return 1;
+              return static_cast<char*>(mine.GetBasePtr(lock))[0] == 0 ? 0 : 2;
+            }),
+            0);
+}
+
+TEST_F(ShareMemTest, DataFilesAreMappedReadOnlyWithTheirSize) {
+  const std::string dir = jxtest::MakeTempDir("mapping");
+  std::ofstream(dir + "/data.bin", std::ios::binary) << "0123456789";
+  std::ofstream(dir + "/empty.bin", std::ios::binary);
+  const char16_t* unused = u"/tmp/com.zevra.inputmethod.jx/mem_py_list.filemap.zevraime";
+
+  t_fileMapping_t<t_lockerMemSharable> missing, empty, data;
+  EXPECT_FALSE(missing.OpenFile(m_err, m_lock, Ascii(dir + "/none.bin").c_str(), unused));
+  EXPECT_FALSE(empty.OpenFile(m_err, m_lock, Ascii(dir + "/empty.bin").c_str(), unused));
+  EXPECT_FALSE(empty.IsValid());
+  ASSERT_TRUE(data.OpenFile(m_err, m_lock, Ascii(dir + "/data.bin").c_str(), unused));
+  EXPECT_EQ(data.GetLength(), 10u);
+  EXPECT_EQ(std::memcmp(data.GetBasePtr(), "0123456789", 10), 0);
+  EXPECT_FALSE(data.OpenFile(m_err, m_lock, Ascii(dir + "/data.bin").c_str(), unused));
+}
+
+TEST(t_lockerMemSharable, LocksTheGlobalMutexOnceInitialised) {
+  EXPECT_EQ(jxtest::RunInChild([] {
+              t_error err;
+              t_lockerMemSharable early;
+              if (early.Lock(err)) return 1;  // the mutex is not open before Init
+              if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) return 2;
+              if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) return 3;
+              t_lockerMemSharable lock;
+              if (!lock.Lock(err) || !lock.IsValid()) return 4;
+              // The mutex file carries the usual ending; find it by its start.
+              const std::string name = "filemap_mutex.zevraime_";
+              bool found = false;
+              if (DIR* d = ::opendir(ZVCrossProcessDir::Path().c_str())) {
+                while (dirent* e = ::readdir(d))
+                  if (std::string(e->d_name).starts_with(name)) found = true;
+                ::closedir(d);
+              }
+              return found ? 0 : 5;
+            }),
+            0);
+}
+
+}  // namespace
