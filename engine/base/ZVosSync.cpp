@@ -7,7 +7,6 @@
 // its real name, so a process that opens the name always finds an
 // initialised mutex, and of two processes creating one name at once only one
 // file wins; the loser drops its own and opens the winner's.
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -47,8 +47,8 @@ Class ClassOf(char16_t u) {
 
 constexpr int kMaxPrecision = 512;
 
-// The conversion state of one specification.
-struct Spec {
+// The conversion state of one % field.
+struct Field {
   bool sign = false, space = false, left = false, zeroPad = false, alt = false;
   bool isShort = false, isLong = false, is64 = false, isWide = false;
   int width = 0;
@@ -60,15 +60,19 @@ struct Spec {
 struct ConvText {
   const char16_t* wide = nullptr;
   const char* narrow = nullptr;
-  int length = 0;  // units, or narrow characters
+  int length = 0;        // units, or narrow characters
+  int narrowBytes = -1;  // bytes of counted narrow text; -1: terminated
   bool negative = false;
   bool signedValue = false;
   const char* prefix = "";
 };
 
 // Length of a narrow GBK character at p: a byte with its high bit set takes
-// the byte after it.
-int NarrowCharBytes(const char* p) { return (static_cast<unsigned char>(*p) & 0x80) && p[1] != 0 ? 2 : 1; }
+// the byte after it, when one is left (`left` < 0: up to the terminator).
+int NarrowCharBytes(const char* p, int left) {
+  bool lead = (static_cast<unsigned char>(*p) & 0x80) != 0;
+  return lead && (left < 0 ? p[1] != 0 : left >= 2) ? 2 : 1;
+}
 
 // Characters of narrow text of `bytes` bytes (or up to its terminator when
 // bytes < 0), at most `max`.
@@ -76,7 +80,7 @@ int NarrowLength(const char* s, int bytes, int max) {
   int chars = 0;
   int i = 0;
   while (chars < max && (bytes < 0 ? s[i] != 0 : i < bytes)) {
-    i += (bytes >= 0 && i + 1 >= bytes) ? 1 : NarrowCharBytes(s + i);
+    i += NarrowCharBytes(s + i, bytes < 0 ? -1 : bytes - i);
     ++chars;
   }
   return chars;
@@ -106,11 +110,13 @@ class Output {
     while (*s != 0 && m_count >= 0) Unit(static_cast<unsigned char>(*s++));
   }
 
-  // Writes `chars` narrow characters, decoding each from GBK; a character
-  // that does not decode fails the output.
-  void NarrowText(const char* s, int chars) {
+  // Writes `chars` narrow characters of text of `bytes` bytes (< 0: up to
+  // its terminator), decoding each from GBK; a character that does not
+  // decode fails the output.
+  void NarrowText(const char* s, int bytes, int chars) {
+    const char* begin = s;
     for (int i = 0; i < chars && m_count >= 0; ++i) {
-      int n = NarrowCharBytes(s);
+      int n = NarrowCharBytes(s, bytes < 0 ? -1 : bytes - static_cast<int>(s - begin));
       char16_t u = 0;
       if (n == 1 && static_cast<unsigned char>(*s) < 0x80) {
         u = static_cast<unsigned char>(*s);
@@ -128,27 +134,27 @@ class Output {
   }
 
   // Pads, prefixes and writes one converted text.
-  void Conversion(const Spec& spec, const ConvText& text) {
+  void Conversion(const Field& field, const ConvText& text) {
     std::string prefix = text.prefix;
     if (text.signedValue) {
       if (text.negative) {
         prefix = "-";
-      } else if (spec.sign) {
+      } else if (field.sign) {
         prefix = "+";
-      } else if (spec.space) {
+      } else if (field.space) {
         prefix = " ";
       }
     }
-    int fill = spec.width - text.length - static_cast<int>(prefix.size());
-    if (!spec.left && !spec.zeroPad) Repeat(u' ', fill);
+    int fill = field.width - text.length - static_cast<int>(prefix.size());
+    if (!field.left && !field.zeroPad) Repeat(u' ', fill);
     Narrow(prefix.c_str());
-    if (spec.zeroPad && !spec.left) Repeat(u'0', fill);
+    if (field.zeroPad && !field.left) Repeat(u'0', fill);
     if (text.wide != nullptr) {
       for (int i = 0; i < text.length && m_count >= 0; ++i) Unit(text.wide[i]);
     } else if (text.narrow != nullptr) {
-      NarrowText(text.narrow, text.length);
+      NarrowText(text.narrow, text.narrowBytes, text.length);
     }
-    if (spec.left) Repeat(u' ', fill);
+    if (field.left) Repeat(u' ', fill);
   }
 
  private:
@@ -170,14 +176,14 @@ char* IntegerDigits(uint64_t value, unsigned radix, bool upper, int precision, c
 
 // Converts one floating value with the C library; a leading '-' moves to
 // the sign. The text stays in `out`.
-void FloatingText(double value, char type, const Spec& spec, int precision, std::string& out,
+void FloatingText(double value, char type, const Field& field, int precision, std::string& out,
                   ConvText& text) {
   char pattern[8] = {'%', '.', '*', type, 0};
   int n = std::snprintf(nullptr, 0, pattern, precision, value);
   out.assign(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
   std::snprintf(out.data(), out.size(), pattern, precision, value);
   out.resize(static_cast<size_t>(n > 0 ? n : 0));
-  if (spec.alt && precision == 0 && out.find('.') == std::string::npos) {
+  if (field.alt && precision == 0 && out.find('.') == std::string::npos) {
     size_t exp = out.find_first_of("eEpP");
     out.insert(exp == std::string::npos ? out.size() : exp, 1, '.');
   }
@@ -202,7 +208,7 @@ int crt__putwc_nolock(char16_t unit, crt_FILE* f) {
 int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
   Output out(f);
   State state = kNormal;
-  Spec spec;
+  Field field;
   char numberBuf[kMaxPrecision + 32];
   std::string floatBuf;
   static const char16_t kNullWide[] = u"(null)";
@@ -215,56 +221,56 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
         out.Unit(u);
         break;
       case kPercent:
-        spec = Spec();
+        field = Field();
         break;
       case kFlag:
-        if (u == u'+') spec.sign = true;
-        if (u == u' ') spec.space = true;
-        if (u == u'-') spec.left = true;
-        if (u == u'0') spec.zeroPad = true;
-        if (u == u'#') spec.alt = true;
+        if (u == u'+') field.sign = true;
+        if (u == u' ') field.space = true;
+        if (u == u'-') field.left = true;
+        if (u == u'0') field.zeroPad = true;
+        if (u == u'#') field.alt = true;
         break;
       case kWidth:
         if (u == u'*') {
-          spec.width = va_arg(args, int);
-          if (spec.width < 0) {
-            spec.left = true;
-            spec.width = spec.width == INT_MIN ? INT_MAX : -spec.width;
+          field.width = va_arg(args, int);
+          if (field.width < 0) {
+            field.left = true;
+            field.width = field.width == INT_MIN ? INT_MAX : -field.width;
           }
-        } else if (spec.width < INT_MAX / 10) {
-          spec.width = spec.width * 10 + (u - u'0');
+        } else if (field.width < INT_MAX / 10) {
+          field.width = field.width * 10 + (u - u'0');
         }
         break;
       case kDot:
-        spec.precision = 0;
+        field.precision = 0;
         break;
       case kPrecision:
         if (u == u'*') {
-          spec.precision = va_arg(args, int);
-          if (spec.precision < 0) spec.precision = -1;
-        } else if (spec.precision < INT_MAX / 10) {
-          spec.precision = spec.precision * 10 + (u - u'0');
+          field.precision = va_arg(args, int);
+          if (field.precision < 0) field.precision = -1;
+        } else if (field.precision < INT_MAX / 10) {
+          field.precision = field.precision * 10 + (u - u'0');
         }
         break;
       case kSize:
         if (u == u'l') {
           if (p[1] == u'l') {
             ++p;
-            spec.is64 = true;
+            field.is64 = true;
           } else {
-            spec.isLong = true;
+            field.isLong = true;
           }
         } else if (u == u'h') {
-          spec.isShort = true;
+          field.isShort = true;
         } else if (u == u'w') {
-          spec.isWide = true;
+          field.isWide = true;
         } else if (u == u'I') {
           if (p[1] == u'6' && p[2] == u'4') {
             p += 2;
-            spec.is64 = true;
+            field.is64 = true;
           } else if (p[1] == u'3' && p[2] == u'2') {
             p += 2;
-            spec.is64 = false;
+            field.is64 = false;
           } else if (p[1] == 0 || std::strchr("diouxX", static_cast<char>(p[1] < 0x80 ? p[1] : 1)) == nullptr) {
             out.Unit(u);
             state = kNormal;
@@ -276,12 +282,12 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
         char* numEnd = numberBuf + sizeof(numberBuf);
         char narrowChar[2] = {0, 0};
         char16_t wideChar = 0;
-        bool wideForm = spec.isLong || spec.isWide;
+        bool wideForm = field.isLong || field.isWide;
         bool output = true;
         switch (u) {
           case u'c':
           case u'C':
-            if ((u == u'c' && !spec.isShort) || (u == u'C' && wideForm)) {
+            if ((u == u'c' && !field.isShort) || (u == u'C' && wideForm)) {
               wideChar = static_cast<char16_t>(va_arg(args, int));
               text.wide = &wideChar;
               text.length = 1;
@@ -296,8 +302,8 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
             break;
           case u's':
           case u'S': {
-            int max = spec.precision < 0 ? INT_MAX : spec.precision;
-            if ((u == u's' && !spec.isShort) || (u == u'S' && wideForm)) {
+            int max = field.precision < 0 ? INT_MAX : field.precision;
+            if ((u == u's' && !field.isShort) || (u == u'S' && wideForm)) {
               const char16_t* s = va_arg(args, const char16_t*);
               text.wide = s != nullptr ? s : kNullWide;
               text.length = static_cast<int>(s_strnlen16(text.wide, static_cast<size_t>(max)));
@@ -313,11 +319,12 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
             if (counted == nullptr || counted->text == nullptr) {
               text.narrow = "(null)";
               text.length = 6;
-            } else if (spec.isWide) {
+            } else if (field.isWide) {
               text.wide = static_cast<const char16_t*>(counted->text);
               text.length = counted->length / 2;
             } else {
               text.narrow = static_cast<const char*>(counted->text);
+              text.narrowBytes = counted->length;
               text.length = NarrowLength(text.narrow, counted->length, INT_MAX);
             }
             break;
@@ -333,8 +340,8 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
             uint64_t value = 0;
             if (u == u'p') {
               value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-              spec.precision = 8;
-            } else if (spec.is64) {
+              field.precision = 8;
+            } else if (field.is64) {
               value = va_arg(args, uint64_t);
               if (isSigned && static_cast<int64_t>(value) < 0) {
                 text.negative = true;
@@ -342,8 +349,8 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
               }
             } else {
               auto bits = static_cast<uint32_t>(va_arg(args, int));
-              if (spec.isShort) bits &= 0xFFFF;
-              int64_t signedValue = spec.isShort ? static_cast<int16_t>(bits) : static_cast<int32_t>(bits);
+              if (field.isShort) bits &= 0xFFFF;
+              int64_t signedValue = field.isShort ? static_cast<int16_t>(bits) : static_cast<int32_t>(bits);
               if (isSigned && signedValue < 0) {
                 text.negative = true;
                 value = static_cast<uint64_t>(-signedValue);
@@ -354,15 +361,15 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
             text.signedValue = isSigned;
             unsigned radix = (u == u'o') ? 8 : (u == u'x' || u == u'X' || u == u'p') ? 16 : 10;
             bool upper = u == u'X' || u == u'p';
-            if (spec.precision < 0) {
-              spec.precision = 1;
+            if (field.precision < 0) {
+              field.precision = 1;
             } else {
-              spec.zeroPad = false;
-              if (spec.precision > kMaxPrecision) spec.precision = kMaxPrecision;
+              field.zeroPad = false;
+              if (field.precision > kMaxPrecision) field.precision = kMaxPrecision;
             }
-            if (spec.alt && value != 0 && radix == 16) text.prefix = upper ? "0X" : "0x";
-            char* digits = IntegerDigits(value, radix, upper, spec.precision, numEnd);
-            if (spec.alt && radix == 8 && (digits == numEnd || *digits != '0')) *--digits = '0';
+            if (field.alt && value != 0 && radix == 16) text.prefix = upper ? "0X" : "0x";
+            char* digits = IntegerDigits(value, radix, upper, field.precision, numEnd);
+            if (field.alt && radix == 8 && (digits == numEnd || *digits != '0')) *--digits = '0';
             text.narrow = digits;
             text.length = static_cast<int>(numEnd - digits);
             break;
@@ -375,10 +382,10 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
           case u'a':
           case u'A': {
             double value = va_arg(args, double);
-            int precision = spec.precision < 0 ? 6 : spec.precision;
+            int precision = field.precision < 0 ? 6 : field.precision;
             if (precision == 0 && (u == u'g' || u == u'G')) precision = 1;
             if (precision > kMaxPrecision) precision = kMaxPrecision;
-            FloatingText(value, static_cast<char>(u), spec, precision, floatBuf, text);
+            FloatingText(value, static_cast<char>(u), field, precision, floatBuf, text);
             break;
           }
           case u'n':
@@ -389,7 +396,7 @@ int crt_output_s(crt_FILE* f, const char16_t* format, va_list args) {
             output = false;
             break;
         }
-        if (output) out.Conversion(spec, text);
+        if (output) out.Conversion(field, text);
         break;
       }
     }

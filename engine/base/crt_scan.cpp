@@ -70,7 +70,7 @@ class Scanner {
     while (IsSpace(*m_pos)) ++m_pos;
   }
 
-  // Handles one specification after its %; false ends the scan.
+  // Handles one % field, starting after the %; false ends the scan.
   bool Conversion(const char16_t*& f) {
     bool suppress = *f == u'*';
     if (suppress) ++f;

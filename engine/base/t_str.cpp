@@ -474,9 +474,9 @@ const char16_t* t_str::_tcsistr(const char16_t* text, const char16_t* sub) {
 t_lineCutter& t_lineCutter::SetLine(const char16_t* line) {
   m_cursor = m_end = nullptr;
   if (line == nullptr) return *this;
-  size_t n = crt_wcslen(line);
-  auto* copy = static_cast<char16_t*>(m_heap.DupBin(line, (n + 1) * sizeof(char16_t)));
+  char16_t* copy = m_heap.SzDup(line);
   if (copy == nullptr) return *this;
+  size_t n = crt_wcslen(copy);
   while (n > 0 && (copy[n - 1] == u'\r' || copy[n - 1] == u'\n')) copy[--n] = 0;
   m_cursor = copy;
   m_end = copy + n;

@@ -29,7 +29,7 @@ TEST(WideFormatter, ConversionsFollowTheWindowsWidePrintf) {
     std::u16string want;
   };
   const std::vector<Case> cases = {
-      // literal text, %%, and broken specifications written as text
+      // literal text, %%, and broken % fields written as text
       {Fmt(u"5%%"), u"5%"},
       {Fmt(u"%5q"), u"q"},
       {Fmt(u"%Iq"), u"Iq"},
@@ -102,6 +102,9 @@ TEST(WideFormatter, NarrowTextIsDecodedAsGbk) {
   EXPECT_EQ(buffer[1], 0);
   crt_countedString counted{4, 4, const_cast<char*>("abcdef")};
   EXPECT_EQ(Fmt(u"%Z", &counted), u"abcd");
+  // A lead byte that ends the counted text never takes the byte after it.
+  crt_countedString cut{3, 3, const_cast<char*>("ab\xD6\xD0")};
+  EXPECT_EQ(Fmt(u"%Z", &cut), u"<fail>");
   char16_t wide[] = u"wxyz";
   crt_countedString countedWide{4, 4, wide};
   EXPECT_EQ(Fmt(u"%wZ", &countedWide), u"wx");

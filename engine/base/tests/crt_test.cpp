@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crt_format.h"
 #include "testsupport/jx_test_support.h"
 
 namespace {
@@ -214,6 +215,50 @@ TEST(WideRuntime, TimeFormatting) {
   EXPECT_TRUE(crt__finite(1.0));
   EXPECT_FALSE(crt__finite(std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(crt__finite(std::numeric_limits<double>::quiet_NaN()));
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string data;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) data.append(buf, n);
+    std::fclose(f);
+  }
+  return data;
+}
+
+TEST(WideRuntime, ConsoleStreamsCarryUtf8) {
+  std::string dir = jxtest::MakeTempDir("console");
+  std::string in = dir + "/in.txt";
+  std::string out = dir + "/out.txt";
+  std::string err = dir + "/err.txt";
+  FILE* f = std::fopen(in.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("\xE4\xB8\xADx\nline two\n\xE5\x9B\xBD\xE5\x9B\xBD\xE5\x9B\xBD\n", f);
+  std::fclose(f);
+
+  int status = jxtest::RunInChild([&] {
+    if (!std::freopen(in.c_str(), "rb", stdin) || !std::freopen(out.c_str(), "wb", stdout) ||
+        !std::freopen(err.c_str(), "wb", stderr)) {
+      return 10;
+    }
+    if (crt_getch() != u'中' || crt_getch() != u'x' || crt_getch() != u'\n') return 11;
+    char16_t line[16] = {u'#'};
+    if (std::u16string(crt__getws_s(line, 16)) != u"line two") return 12;
+    if (std::u16string(crt__getws_s(line, 3)) != u"国国") return 13;  // cut to fit
+    crt__getws_s(line, 16);                                           // end of input: untouched
+    if (std::u16string(line) != u"国国") return 14;
+    if (crt_getch() != 0xFFFF) return 15;
+    crt_log(u"start %d %s", 5, u"中");
+    crt_wprintf(u"%s|%d", u"国", 7);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return 0;
+  });
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadAll(err), "start 5 \xE4\xB8\xAD\n");
+  EXPECT_EQ(ReadAll(out), "\xE5\x9B\xBD|7");
 }
 
 }  // namespace

@@ -168,7 +168,9 @@ TEST(t_lockerMemSharable, LocksTheGlobalMutexOnceInitialised) {
   EXPECT_EQ(jxtest::RunInChild([] {
               t_error err;
               t_lockerMemSharable early;
-              if (early.Lock(err)) return 1;  // the mutex is not open before Init
+              // The mutex is not open before Init (unless an earlier test in
+              // this process opened it).
+              if (!t_memSharable_t<t_lockerMemSharable>::s_bInit && early.Lock(err)) return 1;
               if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) return 2;
               if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) return 3;
               t_lockerMemSharable lock;
