@@ -1,4 +1,4 @@
-#include "n_crypto.h"
+#include "base/n_crypto.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

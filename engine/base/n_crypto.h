@@ -5,7 +5,7 @@
 // process-wide generator); any thread may call them.
 #pragma once
 
-#include "t_error.h"
+#include "base/t_error.h"
 
 class t_path;
 class t_str;

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "n_crypto.h"
+#include "base/n_crypto.h"
 
 namespace n_crypto {
 namespace {

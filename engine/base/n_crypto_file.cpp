@@ -3,10 +3,10 @@
 #include <memory>
 #include <new>
 
-#include "n_crypto.h"
-#include "t_file.h"
-#include "t_path.h"
-#include "t_str.h"
+#include "base/n_crypto.h"
+#include "base/t_file.h"
+#include "base/t_path.h"
+#include "base/t_str.h"
 
 namespace n_crypto {
 

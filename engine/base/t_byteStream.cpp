@@ -1,4 +1,4 @@
-#include "t_byteStream.h"
+#include "base/t_byteStream.h"
 
 #include <bit>
 #include <string>

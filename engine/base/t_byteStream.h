@@ -4,7 +4,7 @@
 // little-endian. Each concrete stream belongs to one thread at a time.
 #pragma once
 
-#include "t_error.h"
+#include "base/t_error.h"
 
 // Source of bytes. `Read` fills dst with exactly n bytes or fails; the typed
 // reads are one `Read` each and leave their output untouched on failure.

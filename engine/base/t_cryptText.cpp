@@ -1,4 +1,4 @@
-#include "t_cryptText.h"
+#include "base/t_cryptText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "crt.h"
-#include "t_cryptKeys.h"
-#include "t_file.h"
-#include "t_path.h"
+#include "base/crt.h"
+#include "base/t_cryptKeys.h"
+#include "base/t_file.h"
+#include "base/t_path.h"
 
 namespace {
 

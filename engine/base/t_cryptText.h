@@ -7,8 +7,8 @@
 // Every returned buffer comes from malloc and is the caller's to free.
 #pragma once
 
-#include "n_crypto.h"
-#include "t_error.h"
+#include "base/n_crypto.h"
+#include "base/t_error.h"
 
 class t_cryptText {
  public:

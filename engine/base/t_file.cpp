@@ -1,4 +1,4 @@
-#include "t_file.h"
+#include "base/t_file.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ZVos.h"
-#include "crt.h"
+#include "base/ZVos.h"
+#include "base/crt.h"
 
 const char16_t* const t_file::c_aModeList[4] = {u"rb", u"wb", u"wb+", u"ab+"};
 const char16_t* const t_fileBakWrite::c_szTempFileSuffix = u".wtm";

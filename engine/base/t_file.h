@@ -15,9 +15,9 @@
 #include <initializer_list>
 #include <span>
 
-#include "t_byteStream.h"
-#include "t_error.h"
-#include "t_path.h"
+#include "base/t_byteStream.h"
+#include "base/t_error.h"
+#include "base/t_path.h"
 
 class t_file {
  public:

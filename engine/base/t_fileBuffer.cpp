@@ -1,11 +1,11 @@
-#include "t_fileBuffer.h"
+#include "base/t_fileBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "n_crypto.h"
-#include "t_path.h"
+#include "base/n_crypto.h"
+#include "base/t_path.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include <memory>
 
-#include "t_byteStream.h"
-#include "t_error.h"
-#include "t_file.h"
+#include "base/t_byteStream.h"
+#include "base/t_error.h"
+#include "base/t_file.h"
 
 class t_path;
 

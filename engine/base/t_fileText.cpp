@@ -1,4 +1,4 @@
-#include "t_fileText.h"
+#include "base/t_fileText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <span>
 
-#include "ZVos.h"
-#include "crt.h"
-#include "crt_format.h"
-#include "t_file.h"
+#include "base/ZVos.h"
+#include "base/crt.h"
+#include "base/crt_format.h"
+#include "base/t_file.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "t_error.h"
-#include "t_path.h"
+#include "base/t_error.h"
+#include "base/t_path.h"
 
 class t_fileTextRead {
  public:

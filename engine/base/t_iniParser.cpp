@@ -1,16 +1,16 @@
-#include "t_iniParser.h"
+#include "base/t_iniParser.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "ZVos.h"
-#include "crt.h"
-#include "crt_format.h"
-#include "t_cryptText.h"
-#include "t_file.h"
-#include "t_fileText.h"
+#include "base/ZVos.h"
+#include "base/crt.h"
+#include "base/crt_format.h"
+#include "base/t_cryptText.h"
+#include "base/t_file.h"
+#include "base/t_fileText.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 // empty line before each header that is not the first entry of the file.
 #pragma once
 
-#include "ImmMap.h"
-#include "ImmSimpleArray.h"
-#include "t_error.h"
-#include "t_heap.h"
-#include "t_path.h"
+#include "base/ImmMap.h"
+#include "base/ImmSimpleArray.h"
+#include "base/t_error.h"
+#include "base/t_heap.h"
+#include "base/t_path.h"
 
 class t_fileTextRead;
 

@@ -1,9 +1,9 @@
-#include "t_keyValueCacheFixedLen.h"
+#include "base/t_keyValueCacheFixedLen.h"
 
 #include <cstring>
 
-#include "ZVos.h"
-#include "crt.h"
+#include "base/ZVos.h"
+#include "base/crt.h"
 
 namespace {
 

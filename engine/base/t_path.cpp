@@ -1,4 +1,4 @@
-#include "t_path.h"
+#include "base/t_path.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "ZVos.h"
-#include "crt.h"
-#include "t_file.h"
+#include "base/ZVos.h"
+#include "base/crt.h"
+#include "base/t_file.h"
 
 namespace {
 

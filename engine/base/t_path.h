@@ -5,8 +5,8 @@
 // t_pathTemp deletes the file it names when it is destroyed.
 #pragma once
 
-#include "t_error.h"
-#include "t_str.h"
+#include "base/t_error.h"
+#include "base/t_str.h"
 
 class t_path {
  public:

@@ -1,8 +1,8 @@
-#include "t_strStore.h"
+#include "base/t_strStore.h"
 
 #include <cstring>
 
-#include "lstring.h"
+#include "base/lstring.h"
 
 t_strStore::t_strStore(unsigned char* base, int& used, int capacity)
     : m_base(base), m_used(&used), m_capacity(capacity) {}

@@ -9,7 +9,7 @@
 // against the capacity: a damaged count or record is refused, never followed.
 #pragma once
 
-#include "t_error.h"
+#include "base/t_error.h"
 
 class t_strStore {
  public:

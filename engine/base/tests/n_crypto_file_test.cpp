@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "jx_test_support.h"
-#include "n_crypto.h"
-#include "t_path.h"
-#include "t_str.h"
+#include "base/n_crypto.h"
+#include "base/t_path.h"
+#include "base/t_str.h"
 
 namespace {
 

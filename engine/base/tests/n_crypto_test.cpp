@@ -1,4 +1,4 @@
-#include "n_crypto.h"
+#include "base/n_crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "t_cryptText.h"
+#include "base/t_cryptText.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

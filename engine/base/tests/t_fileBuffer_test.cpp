@@ -1,4 +1,4 @@
-#include "t_fileBuffer.h"
+#include "base/t_fileBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "jx_test_support.h"
-#include "n_crypto.h"
-#include "t_path.h"
+#include "base/n_crypto.h"
+#include "base/t_path.h"
 
 namespace {
 

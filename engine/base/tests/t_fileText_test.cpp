@@ -1,4 +1,4 @@
-#include "t_fileText.h"
+#include "base/t_fileText.h"
 
 #include <gtest/gtest.h>
 

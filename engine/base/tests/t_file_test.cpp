@@ -1,4 +1,4 @@
-#include "t_file.h"
+#include "base/t_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

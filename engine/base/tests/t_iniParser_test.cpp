@@ -1,4 +1,4 @@
-#include "t_iniParser.h"
+#include "base/t_iniParser.h"
 
 #include <gtest/gtest.h>
 

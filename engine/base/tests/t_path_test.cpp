@@ -1,4 +1,4 @@
-#include "t_path.h"
+#include "base/t_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
