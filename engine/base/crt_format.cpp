@@ -135,7 +135,7 @@ class Output {
 
   // Pads, prefixes and writes one converted text.
   void Conversion(const Field& field, const ConvText& text) {
-    std::string prefix = text.prefix;
+    const char* prefix = text.prefix;
     if (text.signedValue) {
       if (text.negative) {
         prefix = "-";
@@ -145,9 +145,9 @@ class Output {
         prefix = " ";
       }
     }
-    int fill = field.width - text.length - static_cast<int>(prefix.size());
+    int fill = field.width - text.length - static_cast<int>(std::strlen(prefix));
     if (!field.left && !field.zeroPad) Repeat(u' ', fill);
-    Narrow(prefix.c_str());
+    Narrow(prefix);
     if (field.zeroPad && !field.left) Repeat(u'0', fill);
     if (text.wide != nullptr) {
       for (int i = 0; i < text.length && m_count >= 0; ++i) Unit(text.wide[i]);
