@@ -11,6 +11,11 @@ PACKAGES=(
   libssl-dev zlib1g-dev
   # tests that need a session bus
   dbus-daemon dbus-bin
+  # system-data pipeline (data/, tools/datagen): libime dictionary and
+  # language model (its CMake package needs the Boost headers), Unihan
+  # readings and strokes, rime stroke sequences
+  libime-data libime-data-language-model libime-bin libimecore-dev libfcitx5utils-dev
+  libboost-dev unicode-data rime-data-stroke python3
 )
 
 missing=()

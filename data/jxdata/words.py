@@ -1,0 +1,77 @@
+"""System words: libime's dictionary normalised to the syllable inventory and
+weighted by libime's language model."""
+
+from . import costs
+from .pinyin import normalise
+
+# Longest word the system dictionary stores, in syllables.
+MAX_WORD_SYLLABLES = 11
+
+# Frequency codes are 11-bit costs.
+MAX_FREQ_CODE = 2047
+
+# Gram ids are 17-bit, 0 meaning none.
+MAX_GRAMS = 131071
+
+# Words the model does not know weigh this much less (log10) than the rarest
+# word it knows.
+UNKNOWN_WORD_MARGIN = 1.0
+
+
+def normalise_rows(rows, inventory, hanzi, stats):
+    """[(word, (syllables...), log10 reading weight)] of the dictionary rows
+    that the tables can hold: every syllable in the inventory (after the
+    inventory's spelling), one character of the hanzi table per syllable, at
+    most 11 syllables, first of duplicates kept."""
+    kept = []
+    seen = set()
+    for word, syllables, weight in rows:
+        syllables = tuple(normalise(s) for s in syllables)
+        if any(s not in inventory for s in syllables):
+            stats["words dropped: syllable outside the inventory"] += 1
+            for s in syllables:
+                if s not in inventory:
+                    stats["words dropped for syllable %s" % s] += 1
+            continue
+        if len(word) != len(syllables) or any(ch not in hanzi for ch in word):
+            stats["words dropped: character not in the hanzi table or count mismatch"] += 1
+            continue
+        if len(syllables) > MAX_WORD_SYLLABLES:
+            stats["words dropped: more than 11 syllables"] += 1
+            continue
+        key = (word, syllables)
+        if key in seen:
+            stats["words dropped: duplicate"] += 1
+            continue
+        seen.add(key)
+        kept.append((word, syllables, weight))
+    return kept
+
+
+def read_unigrams(path):
+    """{word: (log10 P(w), in vocabulary)} from the exporter's unigram output."""
+    table = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            word, value, known = line.rstrip("\n").split("\t")
+            table[word] = (float(value), known == "1")
+    return table
+
+
+def word_log10(unigrams):
+    """{word: log10 P(w)} with the floor for words outside the vocabulary."""
+    known = [v for v, k in unigrams.values() if k]
+    floor = min(known) - UNKNOWN_WORD_MARGIN
+    return {w: (v if k else floor) for w, (v, k) in unigrams.items()}
+
+
+def select_grams(unigrams, limit=MAX_GRAMS):
+    """Words of the vocabulary ordered by descending probability (ties by
+    text), at most `limit`; gram id i + 1 is position i."""
+    ranked = sorted((-v, w) for w, (v, k) in unigrams.items() if k)
+    return [w for _, w in ranked[:limit]]
+
+
+def freq_code(log10_word, log10_reading):
+    """Frequency code of a word entry: the cost of P(w) * P(reading | w)."""
+    return costs.clamp(costs.cost_of_log10(log10_word + log10_reading), 0, MAX_FREQ_CODE)

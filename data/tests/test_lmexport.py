@@ -1,0 +1,71 @@
+"""jx_lmexport against libime's installed language model (skipped where the
+tool or the model is missing)."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+from jxdata import sources, textio
+
+TOOL = os.environ.get("JX_LMEXPORT", "")
+WORDS = ["的", "中国", "人民", "银行", "大陆", "是", "不存在的词语"]
+
+
+@unittest.skipUnless(TOOL and os.path.exists(TOOL) and os.path.exists(sources.LIBIME_LM),
+                     "jx_lmexport or libime's model not available")
+class LmExportTest(unittest.TestCase):
+    def run_tool(self, d, *args, words=WORDS):
+        words_path = os.path.join(d, "words.txt")
+        textio.write_lines(words_path, words)
+        subprocess.run([TOOL, args[0], sources.LIBIME_LM, words_path] + [str(a) for a in args[1:]],
+                       check=True)
+
+    def test_unigrams_mark_unknown_words(self):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, "uni.txt")
+            self.run_tool(d, "unigram", out)
+            rows = [line.split("\t") for line in textio.read_lines(out)]
+        self.assertEqual([r[0] for r in rows], WORDS)
+        table = {r[0]: (float(r[1]), r[2]) for r in rows}
+        self.assertEqual(table["不存在的词语"][1], "0")
+        self.assertEqual(table["的"][1], "1")
+        self.assertGreater(table["的"][0], table["银行"][0])
+        self.assertGreater(table["银行"][0], table["不存在的词语"][0])
+
+    def test_pairs_are_explicit_bigrams_and_independent_of_threads(self):
+        outputs = []
+        with tempfile.TemporaryDirectory() as d:
+            for threads in (1, 3):
+                pairs = os.path.join(d, "pairs%d.txt" % threads)
+                backoff = os.path.join(d, "backoff%d.txt" % threads)
+                self.run_tool(d, "pairs", 2, threads, pairs, backoff)
+                outputs.append((textio.read_lines(pairs), textio.read_lines(backoff)))
+        self.assertEqual(outputs[0], outputs[1])
+        pairs, backoffs = outputs[0]
+        # Every known word has a back-off; only the first two are heads.
+        self.assertEqual([line.split("\t")[0] for line in backoffs], WORDS[:-1])
+        heads = {line.split("\t")[0] for line in pairs}
+        self.assertLessEqual(heads, {"的", "中国"})
+        got = {tuple(line.split("\t")[:2]): float(line.split("\t")[2]) for line in pairs}
+        self.assertIn(("中国", "人民"), got)
+        self.assertIn(("中国", "的"), got)
+        self.assertNotIn(("中国", "不存在的词语"), got)
+        for value in got.values():
+            self.assertLess(value, 0.0)
+
+    def test_backoff_does_not_depend_on_the_other_words(self):
+        results = []
+        with tempfile.TemporaryDirectory() as d:
+            for words in (WORDS, ["中国", "的"]):
+                pairs = os.path.join(d, "pairs.txt")
+                backoff = os.path.join(d, "backoff.txt")
+                self.run_tool(d, "pairs", 0, 1, pairs, backoff, words=words)
+                self.assertEqual(textio.read_lines(pairs), [])
+                results.append(dict(line.split("\t") for line in textio.read_lines(backoff)))
+        self.assertEqual(results[0]["的"], results[1]["的"])
+        self.assertEqual(results[0]["中国"], results[1]["中国"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,99 @@
+"""System words, grams, the cost scale and the syllable model."""
+
+import collections
+import math
+import os
+import tempfile
+import unittest
+
+from jxdata import costs, sources, syllable_model, words
+
+INVENTORY = {"lue", "nue", "lv", "zhong", "guo", "ren", "min", "ce", "e"}
+HANZI = set("略中国人民侧测恶嗯")
+
+
+class CostScaleTest(unittest.TestCase):
+    def test_each_unit_is_a_factor_0_985(self):
+        self.assertEqual(costs.cost_of_prob(1.0), 0)
+        self.assertEqual(costs.cost_of_prob(0.985), 1)
+        self.assertEqual(costs.cost_of_prob(0.985 ** 350), 350)
+        self.assertEqual(costs.cost_of_log10(math.log10(0.985 ** 1400)), 1400)
+        # A probability ratio of 2 is about 45.86 units.
+        self.assertEqual(costs.cost_of_prob(2.0), -46)
+        self.assertEqual(costs.cost_of_log10(-1.94956), 297)
+
+
+class NormaliseRowsTest(unittest.TestCase):
+    def test_rows_are_respelled_or_dropped(self):
+        rows = [
+            ("略", ["lve"], 0.0),                 # respelled lue
+            ("中国", ["zhong", "guo"], 0.0),
+            ("中国", ["zhong", "guo"], -1.0),     # duplicate
+            ("嗯", ["ng"], 0.0),                  # syllable outside the inventory
+            ("人民", ["ren"], 0.0),               # count mismatch
+            ("中國", ["zhong", "guo"], 0.0),      # character outside the hanzi table
+            ("略" * 12, ["lue"] * 12, 0.0),       # too long
+        ]
+        stats = collections.Counter()
+        got = words.normalise_rows(rows, INVENTORY, HANZI, stats)
+        self.assertEqual(got, [("略", ("lue",), 0.0), ("中国", ("zhong", "guo"), 0.0)])
+        self.assertEqual(stats["words dropped for syllable ng"], 1)
+        self.assertEqual(stats["words dropped: syllable outside the inventory"], 1)
+        self.assertEqual(stats["words dropped: character not in the hanzi table or count mismatch"], 2)
+        self.assertEqual(stats["words dropped: more than 11 syllables"], 1)
+        self.assertEqual(stats["words dropped: duplicate"], 1)
+
+    def test_libime_dump_lines(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "dump.txt")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("银行 yin'hang 0\n长 zhang -0.4007\nbroken line\n从 cong x\n")
+            rows, bad = sources.read_libime_dump(path)
+        self.assertEqual(rows, [("银行", ["yin", "hang"], 0.0), ("长", ["zhang"], -0.4007)])
+        self.assertEqual(bad, 2)
+
+
+class GramTest(unittest.TestCase):
+    UNIGRAMS = {"的": (-1.9, True), "中国": (-3.6, True), "人民": (-3.6, True), "略": (-5.0, True),
+                "僻词": (-14.0, False)}
+
+    def test_grams_are_known_words_by_probability_then_text(self):
+        self.assertEqual(words.select_grams(self.UNIGRAMS), ["的", "中国", "人民", "略"])
+        self.assertEqual(words.select_grams(self.UNIGRAMS, limit=2), ["的", "中国"])
+
+    def test_unknown_words_get_a_floor_below_the_rarest_known(self):
+        got = words.word_log10(self.UNIGRAMS)
+        self.assertEqual(got["僻词"], -5.0 - words.UNKNOWN_WORD_MARGIN)
+        self.assertEqual(got["的"], -1.9)
+
+    def test_frequency_code_is_the_cost_of_word_and_reading_within_11_bits(self):
+        self.assertEqual(words.freq_code(-1.94956, 0.0), 297)
+        self.assertEqual(words.freq_code(-3.0, -1.0), costs.cost_of_log10(-4.0))
+        self.assertEqual(words.freq_code(-20.0, 0.0), 2047)
+        self.assertEqual(words.freq_code(0.5, 0.0), 0)
+
+
+class SyllableModelTest(unittest.TestCase):
+    def test_costs_follow_the_counts_and_stay_in_range(self):
+        inventory = ["a", "b", "c"]
+        entries = [((0, 1), 0.5), ((0,), 0.25), ((1, 0), 0.25)]
+        uni, bi = syllable_model.syllable_costs(entries, inventory)
+        # a: 0.5 + 0.25 + 0.25 of 1.75 syllables; c never occurs.
+        self.assertEqual(uni[0], costs.cost_of_prob(1.0 / 1.75))
+        self.assertEqual(uni[2], syllable_model.MAX_COST)
+        # After a: b inside words (0.5), then a or b as the next word's first
+        # syllable (words ending in a: 0.5; starting with a: 0.75 of 1.0).
+        after_a = {0: 0.5 * 0.75, 1: 0.5 + 0.5 * 0.25}
+        total = sum(after_a.values())
+        self.assertEqual(bi[0][0], costs.cost_of_prob(after_a[0] / total))
+        self.assertEqual(bi[0][1], costs.cost_of_prob(after_a[1] / total))
+        # Nothing ever follows c, and nothing is cost 0.
+        self.assertEqual(bi[2], [syllable_model.MAX_COST] * 3)
+        for row in [uni] + bi:
+            for v in row:
+                self.assertGreaterEqual(v, syllable_model.MIN_COST)
+                self.assertLessEqual(v, syllable_model.MAX_COST)
+
+
+if __name__ == "__main__":
+    unittest.main()
