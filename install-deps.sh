@@ -11,6 +11,11 @@ PACKAGES=(
   libssl-dev zlib1g-dev
   # tests that need a session bus
   dbus-daemon dbus-bin
+  # platform layer: Qt 6 (Core, Gui, Widgets, DBus, Network), property lists,
+  # the desktop's opener
+  qt6-base-dev libplist-dev libplist++-dev libplist-utils xdg-utils
+  # the terminal client's check runs it inside tmux
+  tmux
 )
 
 missing=()
