@@ -16,6 +16,11 @@ PACKAGES=(
   # readings and strokes, rime stroke sequences
   libime-data libime-data-language-model libime-bin libimecore-dev libfcitx5utils-dev
   libboost-dev unicode-data rime-data-stroke python3
+  # platform layer: Qt 6 (Core, Gui, Widgets, DBus, Network), property lists,
+  # the desktop's opener
+  qt6-base-dev libplist-dev libplist++-dev libplist-utils xdg-utils
+  # the terminal client's check runs it inside tmux
+  tmux
 )
 
 missing=()

@@ -1,0 +1,44 @@
+// What the programs ask about the installed input method and the machine:
+// version strings and channel from the bundle description, version
+// comparison, system version, hardware model and machine identifier.
+// Values are read once per process and kept; any thread.
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+std::optional<QVariantMap> GetJXInfoDictionary();
+std::optional<QVariantMap> GetInfoDictionary();
+std::optional<QVariantMap> GetWBInfoDictionary();  // the sibling Wubi product's
+
+std::optional<QString> GetJXInputMethodVersion();    // CFBundleShortVersionString
+std::optional<QString> GetInputMethodMainVersion();  // CFBundleShortVersionString
+std::optional<QString> GetInputMethodBuildNumber();  // CFBundleVersion
+std::optional<QString> GetInputMethodCoreVersion();  // CFBundleInfoDictionaryVersion
+std::optional<QString> GetInputMethodVersion();      // CFBundleFullVersion
+std::optional<QString> GetWBInputMethodVersion();
+QString GetQuDao();    // ZVQuDao, "0000" when absent
+QString GetWBQuDao();
+std::optional<QString> GetInputMethodBuildDate();    // ZVBuildDate
+std::optional<QString> GetWBInputMethodBuildDate();  // CFBuildDate
+bool ZVInputMethodIsPreviewTestVersion();
+bool ZVInputMethodIsInternalTestVersion();
+
+// Compares the installed full version with `version` (blanks and line ends
+// trimmed): 1 when `version` is newer, -1 when older, 0 when equal.
+int GetVersionCompareResult(const QString& version);
+
+// The comparison behind it: runs of digits compare by value, so 5.10 is
+// greater than 5.9. Negative, zero or positive as a is less, equal, greater.
+int CompareVersionText(const QString& a, const QString& b);
+
+// 1 when this program's localized CFBundleName is "Zevra", else 2.
+int GetCFBundleName();
+
+QString GetSystemVersion();
+QString GetHardwareModel();
+QString GetUUID();  // 32 hexadecimal characters; empty when the machine has no identifier
+
+bool needNotifyUserInstallUpdatePKG(const QString& a, const QString& b);

@@ -1,0 +1,134 @@
+#include "ZVDistributedClient.h"
+
+#include "JXDistributedNotificationCenter.h"
+#include "JXNotificationCenter.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// One cached proxy per server; emptied when a call through it fails so the
+// next call looks the server up again.
+class ProxySlot {
+ public:
+  explicit ProxySlot(const QString& name) : name_(name) {}
+
+  std::optional<JXDistributedObjectClient> get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!proxy_) proxy_ = JXDistributedObjectClient::connect(name_);
+    if (!proxy_) {
+      std::printf("getting proxy failed\n");
+      std::fflush(stdout);
+    }
+    return proxy_;
+  }
+
+  void reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    proxy_.reset();
+  }
+
+  // Calls `selector`; on failure the slot is emptied. Empty optional when
+  // there is no proxy or the call failed; `noProxy` tells which.
+  std::optional<QVariant> call(const QString& selector, const QVariantList& args, bool* noProxy = nullptr) {
+    auto proxy = get();
+    if (noProxy) *noProxy = !proxy;
+    if (!proxy) return std::nullopt;
+    auto answer = proxy->call(selector, args);
+    if (!answer) reset();
+    return answer;
+  }
+
+ private:
+  QString name_;
+  std::mutex mutex_;
+  std::optional<JXDistributedObjectClient> proxy_;
+};
+
+ProxySlot& cloud() {
+  static ProxySlot s(kCloudServerName);
+  return s;
+}
+ProxySlot& zevraInput() {
+  static ProxySlot s(kZevraInputServerName);
+  return s;
+}
+ProxySlot& zevraWB() {
+  static ProxySlot s(kZevraWBInputServerName);
+  return s;
+}
+
+std::optional<QString> textAnswer(ProxySlot& slot, const char* selector) {
+  auto a = slot.call(QString::fromLatin1(selector), {});
+  if (!a || a->typeId() != QMetaType::QString) return std::nullopt;
+  return a->toString();
+}
+
+}  // namespace
+
+void SendDistributedNotification(const QString& name, const QVariantMap& userInfo) {
+  if (!QCoreApplication::instance()) return;
+  JXDistributedNotificationCenter::defaultCenter().post({name, QString(), userInfo});
+}
+
+void SendNotification(const QString& name, const QVariantMap& userInfo) {
+  JXNotificationCenter::defaultCenter().post({name, QString(), userInfo});
+}
+
+void setPreferenceToZevra(const QVariantMap& changed) {
+  SendDistributedNotification(QStringLiteral("kZevraNotifySetPreferencesToJX"), changed);
+}
+
+void setPreferenceToZevraWB(const QVariantMap& changed) {
+  SendDistributedNotification(QStringLiteral("kZevraNotifySetPreferencesToWB"), changed);
+}
+
+std::optional<JXDistributedObjectClient> getCloudServerDistantObject() { return cloud().get(); }
+std::optional<JXDistributedObjectClient> getZevraInputServerDistantObject() { return zevraInput().get(); }
+std::optional<JXDistributedObjectClient> getZevraWBInputServerDistantObject() { return zevraWB().get(); }
+void disconnectCloudServer() { cloud().reset(); }
+void disconnectZevraInputServer() { zevraInput().reset(); }
+void disconnectZevraWBInputServer() { zevraWB().reset(); }
+
+bool sendEnglighRequestCloudWithWords(const QVariant& words) {
+  return cloud().call(QStringLiteral("englishHelperRequestCloud:"), {words}).value_or(false).toBool();
+}
+
+bool sendRequestCloudWithNSData(const QByteArray& request) {
+  return cloud().call(QStringLiteral("requestCloud:"), {request}).value_or(false).toBool();
+}
+
+void CallCheckNewVersionToZevraCloudAgent() { cloud().call(QStringLiteral("checkNewVersion"), {}); }
+
+int sendUsernameKeytoCloud(const QString& userName, const QString& password) {
+  // The password goes to the agent only; it is neither kept nor logged.
+  cloud().call(QStringLiteral("submitWithNameAndPassInService:pass:"), {userName, password});
+  return 1;
+}
+
+int sendSynchronizeToCloud() {
+  cloud().call(QStringLiteral("setSynchronize"), {});
+  return 1;
+}
+
+int sendCancelUserByNameToService(const QString& userName) {
+  cloud().call(QStringLiteral("cancelUserByNameInService:"), {userName});
+  return 1;
+}
+
+void sendSkinChangedNotification(const QString& skinPath) {
+  zevraInput().call(QStringLiteral("setDefaultSkinPath:"), {skinPath});
+}
+
+std::optional<QString> getCurrentSkinPathFromZevraInput() { return textAnswer(zevraInput(), "currentSkinPath"); }
+std::optional<QString> getCurrentSkinPathFromZevraWBInput() { return textAnswer(zevraWB(), "currentSkinPath"); }
+
+int getUserDictNumFromZenvraInput() {
+  bool noProxy = false;
+  auto a = zevraInput().call(QStringLiteral("getUserDictNum"), {}, &noProxy);
+  if (noProxy) return 0;
+  return a ? a->toInt() : -1;
+}

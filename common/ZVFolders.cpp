@@ -1,0 +1,44 @@
+#include "ZVFolders.h"
+
+#include "JXFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace {
+
+QString dataBase() {
+  const char* v = std::getenv("XDG_DATA_HOME");
+  return v && v[0] == '/' ? QString::fromUtf8(v) : JXFolders::home() + QStringLiteral("/.local/share");
+}
+
+}  // namespace
+
+QString ZVGetUserLibAppSupportFolder() {
+  static const QString folder = JXFolders::userData();
+  return folder;
+}
+
+QString GetUserImPath() { return ZVGetUserLibAppSupportFolder() + QLatin1Char('/'); }
+
+QString GetAddressBookFilePath() { return GetUserImPath() + QStringLiteral("peopleArray.book"); }
+
+QString ZVGetWBUserLibAppSupportFolder() {
+  static const QString folder = [] {
+    const QString f = dataBase() + QStringLiteral("/Zevra/WBInputMethod");
+    QDir().mkpath(f);
+    return f;
+  }();
+  return folder;
+}
+
+QString GetWBUserImPath() { return ZVGetWBUserLibAppSupportFolder() + QLatin1Char('/'); }
+
+qint64 GetFileSize(const QString& path) {
+  QString p = path;
+  if (p.startsWith(QLatin1Char('~'))) p = JXFolders::home() + p.mid(1);
+  const QFileInfo info(p);
+  return info.exists() ? info.size() : 0;
+}

@@ -1,0 +1,131 @@
+#include "ZVPreferenceLauncher.h"
+
+#include "JXProcess.h"
+#include "ZVDistributedClient.h"
+#include "ZVPrograms.h"
+
+#include <QFont>
+
+#include <cmath>
+
+namespace {
+
+const QString kXibName = QStringLiteral("kZevraPreferencesXibName");
+const QString kLoadXib = QStringLiteral("kZevraNotifyLoadXibInZevraPreference");
+const QString kLoadXibWB = QStringLiteral("kZevraNotifyLoadXibInZevraWBPreference");
+const QString kCurrentFont = QStringLiteral("currentFontInCandidatesWindow");
+const QString kDefaultFont = QStringLiteral("defaultFontInCandidatesWindow");
+// Stand-ins in the lists below for a font's two launch values.
+const QString kCurrentFontSize = QStringLiteral("#currentFontSize");
+const QString kCurrentFontName = QStringLiteral("#currentFontName");
+const QString kDefaultFontSize = QStringLiteral("#defaultFontSize");
+const QString kDefaultFontName = QStringLiteral("#defaultFontName");
+
+// Positions 2 to 36 of the launch list; the receiver maps by position.
+const QStringList kLaunchOrder = {
+    QStringLiteral("pinYinMode"), QStringLiteral("spUseQuanPin"), QStringLiteral("spChemeName"),
+    QStringLiteral("keyCnUseCnSymbol"), QStringLiteral("fuzzyCode"), QStringLiteral("keyEnCnSwitch"),
+    QStringLiteral("keyPressValue"), QStringLiteral("candPageSize"), kCurrentFontSize, kCurrentFontName,
+    QStringLiteral("keyGrowlSwitch"), QStringLiteral("upSoftMode"), QStringLiteral("keyAddPlanSwitch"),
+    QStringLiteral("autoUpSoftTime"), kDefaultFontSize, kDefaultFontName, QStringLiteral("singleLineMode"),
+    QStringLiteral("keyCurrentUser"), QStringLiteral("keyDefaultCnEn"), QStringLiteral("keyDefaultJianFan"),
+    QStringLiteral("keyboardSelected"), QStringLiteral("keyPreferenceTab"), QStringLiteral("keyDefaultShape"),
+    QStringLiteral("keyQuanBanSwitch"), QStringLiteral("keyAutoEngMode"), QStringLiteral("keyRandomChangeSkinSwitch"),
+    QStringLiteral("keyNotiSwitch"), QStringLiteral("keyUseCellDict"), QStringLiteral("keyJianFanSwitch"),
+    QStringLiteral("keyAutoSpaces"), QStringLiteral("keyEngHelper"), QStringLiteral("keyEngHelperSet"),
+    QStringLiteral("keyMaciCloudSet"), QStringLiteral("keyEmojiSwitch"), QStringLiteral("keyTempCnEnSymbolSwitch"),
+};
+
+const QStringList kWBLaunchOrder = {
+    QStringLiteral("keyCnUseCnSymbol"), QStringLiteral("keyboardSelected"), QStringLiteral("keyEnCnSwitch"),
+    QStringLiteral("keyPressValue"), QStringLiteral("candPageSize"), kCurrentFontSize, kCurrentFontName,
+    QStringLiteral("keyGrowlSwitch"), QStringLiteral("keyNotiSwitch"), kDefaultFontSize, kDefaultFontName,
+    QStringLiteral("singleLineMode"), QStringLiteral("keyDefaultCnEn"), QStringLiteral("keyDefaultJianFan"),
+    QStringLiteral("keyDefaultShape"), QStringLiteral("keyQuanBanSwitch"), QStringLiteral("keyAutoEngMode"),
+    QStringLiteral("keyRandomChangeSkinSwitch"), QStringLiteral("keyPreferenceTab"), QStringLiteral("WbFourOnlyUpScreen"),
+    QStringLiteral("WbFifthUpScreen"), QStringLiteral("WbAdjustFreq"), QStringLiteral("WbEnablePinyin"),
+    QStringLiteral("WbEnableExtend"), QStringLiteral("WbShortcutUpScreen"),
+};
+
+QFont fontOf(const QVariantMap& prefs, const QString& key) { return prefs.value(key).value<QFont>(); }
+
+QString launchValue(const QVariantMap& prefs, const QString& key) {
+  if (key == kCurrentFontSize || key == kDefaultFontSize) {
+    const QFont f = fontOf(prefs, key == kCurrentFontSize ? kCurrentFont : kDefaultFont);
+    return QString::number(static_cast<int>(std::trunc(f.pointSizeF())));
+  }
+  if (key == kCurrentFontName) return fontOf(prefs, kCurrentFont).family();
+  if (key == kDefaultFontName) return fontOf(prefs, kDefaultFont).family();
+  return prefs.value(key).toString();
+}
+
+QStringList hyphenated(const QStringList& values) {
+  QStringList out;
+  for (const QString& v : values) out << QLatin1Char('-') + v;
+  return out;
+}
+
+QStringList launchList(const QString& window, const QStringList& order, const QVariantMap& prefs) {
+  QStringList values{window};
+  for (const QString& key : order) values << launchValue(prefs, key);
+  return hyphenated(values);
+}
+
+// Opens `window`: by notice when the program at `program` runs, else by
+// starting it. A failed start is not reported.
+void openWindow(bool running, const QString& notice, const QVariantMap& info, const QString& program,
+                const QStringList& args) {
+  if (running)
+    SendDistributedNotification(notice, info);
+  else
+    JXProcess::startDetached(program, args);
+}
+
+}  // namespace
+
+QStringList ZVPreferenceArguments(const QVariantMap& prefs) {
+  return launchList(QStringLiteral("ZVPreferences"), kLaunchOrder, prefs);
+}
+
+QStringList ZVWBPreferenceArguments(const QVariantMap& prefs) {
+  return launchList(QStringLiteral("ZVPreferences"), kWBLaunchOrder, prefs);
+}
+
+QVariantMap ZVPreferenceNotificationInfo(const QVariantMap& prefs) {
+  QVariantMap info = prefs;
+  info.insert(kXibName, QStringLiteral("ZVPreferences"));
+  const QFont current = fontOf(prefs, kCurrentFont), byDefault = fontOf(prefs, kDefaultFont);
+  info.insert(QStringLiteral("kNameOfCurrentFontInCandidatesWindow"), current.family());
+  info.insert(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow"), QString::asprintf("%f", current.pointSizeF()));
+  info.insert(QStringLiteral("kNameOfDefaultFontInCandidatesWindow"), byDefault.family());
+  info.insert(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow"), QString::asprintf("%f", byDefault.pointSizeF()));
+  info.remove(kCurrentFont);
+  info.remove(kDefaultFont);
+  return info;
+}
+
+void CallPreferenceToZevraPreference(const QVariantMap& prefs) {
+  openWindow(isZevraPreferenceProessExist(), kLoadXib, ZVPreferenceNotificationInfo(prefs),
+             ZVProgramPath(QStringLiteral("JXInputPreference")), ZVPreferenceArguments(prefs));
+}
+
+void CallUpdateDetailToZevraPreference(const QString* packagePath, const QString& mode, const QString& version) {
+  const QString path = packagePath ? *packagePath : QString();
+  openWindow(isZevraPreferenceProessExist(), kLoadXib,
+             {{kXibName, QStringLiteral("ZVUpdateDetail")},
+              {QStringLiteral("UpdatePkgPath"), path},
+              {QStringLiteral("UpdateMode"), mode},
+              {QStringLiteral("UpdateVersion"), version}},
+             ZVProgramPath(QStringLiteral("JXInputPreference")),
+             hyphenated({QStringLiteral("ZVUpdateDetail"), path, mode, version}));
+}
+
+void CallAuthorizeToZevraPreference() {
+  openWindow(isZevraPreferenceProessExist(), kLoadXib, {{kXibName, QStringLiteral("ZVAuthorize")}},
+             ZVProgramPath(QStringLiteral("JXInputPreference")), hyphenated({QStringLiteral("ZVAuthorize")}));
+}
+
+void CallPreferenceToZevraWBPreference(const QVariantMap& prefs) {
+  openWindow(isZevraWBPreferenceProessExist(), kLoadXibWB, ZVPreferenceNotificationInfo(prefs),
+             ZVProgramPath(QStringLiteral("ZevraWBPreference")), ZVWBPreferenceArguments(prefs));
+}

@@ -1,0 +1,202 @@
+#include "ZVStatistician.h"
+
+#include "JXPropertyList.h"
+#include "ZVFolders.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kStatVer = QStringLiteral("statVer");
+
+QString today() { return ZVStatistician::stringFromDate(QDate::currentDate()); }
+QString yesterday() {
+  return ZVStatistician::stringFromDate(QDateTime::currentDateTime().addSecs(-86400).date());
+}
+
+QVariantMap freshRecords() { return {{kStatVer, QStringLiteral("1")}}; }
+
+QString accountFile(const char* name) { return GetUserImPath() + QStringLiteral("users/") + QLatin1String(name); }
+
+std::optional<QVariant> readKey(const QString& path, const QString& key) {
+  auto dict = JXPropertyList::readDictionary(path);
+  if (!dict || !dict->contains(key)) return std::nullopt;
+  return dict->value(key);
+}
+
+// Read-modify-write of a shared property list under an advisory lock on a
+// lock file beside it, so concurrent updaters (threads or processes) each
+// see the other's keys.
+void updateShared(const QString& path, const QVariantMap& values) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const int fd = ::open((path + QStringLiteral(".lock")).toUtf8().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::flock(fd, LOCK_EX);
+  QVariantMap dict = JXPropertyList::readDictionary(path).value_or(QVariantMap());
+  for (auto it = values.cbegin(); it != values.cend(); ++it) dict.insert(it.key(), it.value());
+  JXPropertyList::writeFile(path, dict);
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+}
+
+}  // namespace
+
+ZVStatistician& ZVStatistician::sharedInstance() {
+  static ZVStatistician* instance = new ZVStatistician;
+  return *instance;
+}
+
+ZVStatistician::ZVStatistician() : dataPath_(GetUserImPath() + QStringLiteral("stat2.dat")) { loadStat(); }
+
+QThreadPool& ZVStatistician::queue() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(1);  // one writer: writes land in the order asked
+    return p;
+  }();
+  return *pool;
+}
+
+void ZVStatistician::loadStat() {
+  QFile::remove(GetUserImPath() + QStringLiteral("stat.dat"));
+  auto dict = JXPropertyList::readDictionary(dataPath_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  records_ = dict && dict->value(kStatVer).typeId() == QMetaType::QString &&
+                     dict->value(kStatVer).toString() == QLatin1String("1")
+                 ? *dict
+                 : freshRecords();
+}
+
+QString ZVStatistician::stringFromDate(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+
+void ZVStatistician::addCountByKey(const QString& key) { addCount(1, key); }
+
+void ZVStatistician::addCount(qint64 n, const QString& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  QVariantMap days = records_.value(key).toMap();
+  const QString day = today();
+  days[day] = QVariant::fromValue(days.value(day).toLongLong() + n);
+  records_[key] = days;
+}
+
+void ZVStatistician::setFloatValue(double value, const QString& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  QVariantMap days = records_.value(key).toMap();
+  days[today()] = value;
+  records_[key] = days;
+}
+
+double ZVStatistician::getFloatValueByKey(const QString& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_.value(key).toMap().value(today()).toDouble();
+}
+
+double ZVStatistician::getLastDayFloatValueByKey(const QString& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_.value(key).toMap().value(yesterday()).toDouble();
+}
+
+qint64 ZVStatistician::getLastDayCountByKey(const QString& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_.value(key).toMap().value(yesterday()).toLongLong();
+}
+
+void ZVStatistician::setValue(const QVariant& value, const QString& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  records_[key] = value;
+}
+
+QVariant ZVStatistician::valueForKey(const QString& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_.value(key);
+}
+
+QVariantMap ZVStatistician::records() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_;
+}
+
+void ZVStatistician::clearCountBeforeYesterday() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (records_.isEmpty()) return;
+    const qint64 limit = yesterday().toLongLong();
+    for (auto it = records_.begin(); it != records_.end(); ++it) {
+      if (it->typeId() != QMetaType::QVariantMap) continue;
+      QVariantMap days = it->toMap();
+      for (auto d = days.begin(); d != days.end();) d = d.key().toLongLong() < limit ? days.erase(d) : std::next(d);
+      *it = days;
+    }
+  }
+  saveStatData();
+}
+
+void ZVStatistician::clearAllCount() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+  }
+  saveStatData();
+}
+
+void ZVStatistician::saveStatData() {
+  const QVariantMap copy = records();
+  const QString path = dataPath_;
+  queue().start([copy, path] {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    JXPropertyList::writeFile(path, copy);
+  });
+}
+
+void ZVStatistician::reloadStat() { loadStat(); }
+
+std::optional<QVariant> ZVStatistician::getPubDataByKey(const QString& key) {
+  return readKey(GetUserImPath() + QStringLiteral("pub.dat"), key);
+}
+
+void ZVStatistician::setPubDataValue(const QVariant& value, const QString& key) {
+  setPubDataValuesAndKeys({{key, value}});
+}
+
+void ZVStatistician::setPubDataValuesAndKeys(const QVariantMap& values) {
+  const QString path = GetUserImPath() + QStringLiteral("pub.dat");
+  queue().start([path, values] { updateShared(path, values); });
+}
+
+std::optional<QVariant> ZVStatistician::getAccsDataByKey(const QString& key) { return readKey(accountFile("accs.dat"), key); }
+
+std::optional<QVariant> ZVStatistician::getUsersDataByKey(const QString& key) {
+  return readKey(accountFile("users.dat"), key);
+}
+
+void ZVStatistician::setAccsDataValue(const QVariant& value, const QString& key) {
+  updateShared(accountFile("accs.dat"), {{key, value}});
+}
+
+void ZVStatistician::setUsersDataValue(const QVariant& value, const QString& key) {
+  updateShared(accountFile("users.dat"), {{key, value}});
+}
+
+QString ZVStatistician::getSynUserPath() {
+  auto accs = JXPropertyList::readDictionary(accountFile("accs.dat"));
+  if (!accs || accs->value(QStringLiteral("kCurrentUserState")).toString() != QLatin1String("1")) return {};
+  const QString user = accs->value(QStringLiteral("kCurrentUser")).toString();
+  const QString dir = accs->value(QStringLiteral("kAccounts")).toMap().value(user).toMap()
+                          .value(QStringLiteral("kUserDirectory")).toString();
+  const QString id = dir.split(QLatin1Char('/')).last();
+  // The folder comes from another program's file: only an id of 8
+  // hexadecimal digits names a user folder.
+  static const QRegularExpression validId(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+  if (!validId.match(id).hasMatch()) return {};
+  return GetUserImPath() + QStringLiteral("users/") + id;
+}
+
+void ZVStatistician::waitForBackgroundWrites() { queue().waitForDone(); }

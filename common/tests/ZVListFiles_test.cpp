@@ -1,0 +1,76 @@
+#include "JXPropertyList.h"
+#include "ZVFolders.h"
+#include "ZVListFiles.h"
+
+#include <jx_test_support.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ZVListFiles, ShippedDefaultsHaveTheExpectedShape) {
+  auto symbols = ZVGetSymbolSet(QString());
+  ASSERT_TRUE(symbols.has_value());
+  for (const char* table : {"eng-quan", "jian-ban", "fan-ban", "jian-quan", "fan-quan", "num-quan", "let-quan"})
+    EXPECT_FALSE(symbols->value(QString::fromLatin1(table)).toMap().isEmpty()) << table;
+  EXPECT_EQ(symbols->value(QStringLiteral("jian-ban")).toMap().value(QStringLiteral(",")).toString(), QStringLiteral("，"));
+  EXPECT_EQ(symbols->value(QStringLiteral("jian-ban")).toMap().value(QStringLiteral("\"")).toString().size(), 2);
+
+  auto subs = ZVGetSymbolSubsituteArray(QString());
+  ASSERT_TRUE(subs.has_value());
+  for (const QVariant& s : *subs) {
+    EXPECT_TRUE(s.toMap().contains(QStringLiteral("key")));
+    EXPECT_TRUE(s.toMap().contains(QStringLiteral("isCheck")));
+  }
+  EXPECT_TRUE(ZVGetForbidEnHelperArray().has_value());
+  EXPECT_TRUE(ZVGetContactsLayout().has_value());
+}
+
+TEST(ZVListFiles, UserCopyIsSeededOnceThenRead) {
+  const QString user = GetUserImPath() + QStringLiteral("autoEngUserSet.plist");
+  ASSERT_FALSE(QFile::exists(user));
+  auto first = ZVGetAutoEngUserSetArray(QString());
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(QFile::exists(user));
+  ASSERT_TRUE(JXPropertyList::writeFile(user, QVariantList{QVariantMap{{QStringLiteral("identifier"), QStringLiteral("mine")}}}));
+  auto second = ZVGetAutoEngUserSetArray(QString());
+  ASSERT_TRUE(second.has_value());
+  ASSERT_EQ(second->size(), 1);
+  EXPECT_EQ(second->at(0).toMap().value(QStringLiteral("identifier")).toString(), QStringLiteral("mine"));
+}
+
+TEST(ZVListFiles, SignedInAccountGetsItsOwnCopyFromTheUserCopy) {
+  const QString user = GetUserImPath() + QStringLiteral("symbolSubsitute.plist");
+  const QVariantList mine{QVariantMap{{QStringLiteral("key"), QStringLiteral("zz")}, {QStringLiteral("value"), QStringLiteral("再见")}}};
+  ASSERT_TRUE(JXPropertyList::writeFile(user, mine));
+  const QString account = GetUserImPath() + QStringLiteral("users/0000001f");
+  auto got = ZVGetSymbolSubsituteArray(account);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, mine);
+  EXPECT_EQ(JXPropertyList::readArray(account + QStringLiteral("/symbolSubsitute.plist")).value_or(QVariantList()), mine);
+  // The account's copy wins from then on; the per-user copy is untouched.
+  ASSERT_TRUE(JXPropertyList::writeFile(account + QStringLiteral("/symbolSubsitute.plist"), QVariantList{}));
+  EXPECT_EQ(ZVGetSymbolSubsituteArray(account)->size(), 0);
+  EXPECT_EQ(JXPropertyList::readArray(user).value_or(QVariantList()), mine);
+}
+
+TEST(ZVListFiles, PhraseFileIsSeededFromTheDefaultOnlyWhenMissing) {
+  EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("phrases.ini")), 1);
+  QFile seeded(GetUserImPath() + QStringLiteral("phrases.ini"));
+  ASSERT_TRUE(seeded.open(QIODevice::ReadOnly));
+  const QByteArray bytes = seeded.readAll();
+  ASSERT_GE(bytes.size(), 2);
+  EXPECT_EQ(bytes.left(2), QByteArray("\xff\xfe"));  // UTF-16LE with its mark
+  seeded.close();
+
+  ASSERT_TRUE(seeded.open(QIODevice::WriteOnly | QIODevice::Truncate));  // now empty
+  seeded.close();
+  EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("phrases.ini")), 0);
+  EXPECT_EQ(QFileInfo(seeded).size(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "JXAtomicFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace JXAtomicFile {
+
+bool write(const QString& path, const QByteArray& bytes) {
+  // QSaveFile writes a side file in the same folder, syncs it and renames
+  // it over the target on commit; a failed write leaves the target alone.
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(bytes) != bytes.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+bool copy(const QString& from, const QString& to) {
+  QFile src(from);
+  if (!src.open(QIODevice::ReadOnly)) return false;
+  return write(to, src.readAll());
+}
+
+}  // namespace JXAtomicFile

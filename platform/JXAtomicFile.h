@@ -1,0 +1,19 @@
+// Replacing a file whole: the bytes go to a side file beside the target,
+// which is flushed to disk and renamed over the target, so readers see the
+// old or the new file and never a part. Plain functions, any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace JXAtomicFile {
+
+// Writes `bytes` as the new content of `path`; the folder must exist.
+// False (and the target untouched) when any step fails.
+bool write(const QString& path, const QByteArray& bytes);
+
+// Copies the file `from` to `to` the same way. False when `from` cannot be
+// read or `to` not replaced.
+bool copy(const QString& from, const QString& to);
+
+}  // namespace JXAtomicFile

@@ -1,0 +1,32 @@
+#include "JXBundle.h"
+
+#include "JXFolders.h"
+#include "JXPropertyList.h"
+
+#include <QFileInfo>
+
+JXBundle JXBundle::main() { return JXBundle(JXFolders::resources()); }
+
+JXBundle::JXBundle(QString folder)
+    : folder_(std::move(folder)),
+      info_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Info.plist"))),
+      strings_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Localizable.plist"))) {}
+
+std::optional<QString> JXBundle::infoString(const QString& key) const {
+  if (!info_) return std::nullopt;
+  auto it = info_->constFind(key);
+  if (it == info_->cend() || it->typeId() != QMetaType::QString) return std::nullopt;
+  return it->toString();
+}
+
+QString JXBundle::pathForResource(const QString& name) const {
+  if (name.isEmpty() || name.contains(QStringLiteral(".."))) return {};
+  const QString path = folder_ + QLatin1Char('/') + name;
+  return QFileInfo::exists(path) ? path : QString();
+}
+
+QString JXBundle::localizedString(const QString& key, const QString& fallback) const {
+  if (!strings_) return fallback;
+  auto it = strings_->constFind(key);
+  return it == strings_->cend() ? fallback : it->toString();
+}

@@ -1,0 +1,76 @@
+#include "JXDistributedNotificationCenter.h"
+
+#include "JXBusPeer.h"
+#include "JXPropertyList.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+namespace {
+
+const char kPath[] = "/com/zevra/inputmethod/jx/Notifications";
+const char kInterface[] = "com.zevra.inputmethod.jx.Notifications";
+const char kMember[] = "Posted";
+
+}  // namespace
+
+JXDistributedNotificationCenter& JXDistributedNotificationCenter::defaultCenter() {
+  static JXDistributedNotificationCenter* center = new JXDistributedNotificationCenter;
+  return *center;
+}
+
+JXDistributedNotificationCenter::JXDistributedNotificationCenter() {
+  connected_ = QDBusConnection::sessionBus().connect(
+      QString(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+      QString::fromLatin1(kMember), this, SLOT(onPosted(QDBusMessage)));
+}
+
+int JXDistributedNotificationCenter::addObserver(const QString& name, Observer observer) {
+  entries_.push_back({nextToken_, name, std::move(observer)});
+  return nextToken_++;
+}
+
+void JXDistributedNotificationCenter::removeObserver(int token) {
+  std::erase_if(entries_, [token](const Entry& e) { return e.token == token; });
+}
+
+bool JXDistributedNotificationCenter::post(const JXNotification& note) {
+  QByteArray payload;
+  if (!note.userInfo.isEmpty()) {
+    payload = JXPropertyList::toXml(note.userInfo);
+    if (payload.isEmpty()) return false;
+  }
+  QDBusMessage signal = QDBusMessage::createSignal(
+      QString::fromLatin1(kPath), QString::fromLatin1(kInterface), QString::fromLatin1(kMember));
+  signal << note.name << note.object << payload;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.send(signal)) return false;
+  // One round trip to the bus daemon: messages leave in order, so when its
+  // answer is back the notification is on the bus, even if this process
+  // ends right after posting.
+  const QDBusMessage ping = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+  return bus.call(ping, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
+void JXDistributedNotificationCenter::onPosted(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() != 3) return;
+  if (!JXBusPeer::isSameUser(QDBusConnection::sessionBus(), message.service())) return;
+
+  JXNotification note;
+  note.name = args[0].toString();
+  note.object = args[1].toString();
+  const QByteArray payload = args[2].toByteArray();
+  if (!payload.isEmpty()) {
+    auto info = JXPropertyList::fromData(payload);
+    if (!info || info->typeId() != QMetaType::QVariantMap) return;
+    note.userInfo = info->toMap();
+  }
+  // Copy first: an observer may add or remove observers.
+  std::vector<Observer> matching;
+  for (const Entry& e : entries_)
+    if (e.name.isEmpty() || e.name == note.name) matching.push_back(e.observer);
+  for (const Observer& o : matching) o(note);
+}

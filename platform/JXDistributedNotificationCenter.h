@@ -1,0 +1,57 @@
+// The distributed notification centre: notifications posted here reach the
+// observers of every process of this user on the session bus (this one
+// included). A notification travels as one broadcast signal carrying its
+// name, object and user info as a property list; names may hold any text.
+//
+// One centre per process (defaultCenter), made on the main thread, which
+// must run a Qt event loop: observers are called there. post() may be
+// called from any thread. Signals from another user's connection are
+// dropped.
+#pragma once
+
+#include "JXNotification.h"
+
+#include <QDBusMessage>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class JXDistributedNotificationCenter : public QObject {
+  Q_OBJECT
+
+ public:
+  using Observer = std::function<void(const JXNotification&)>;
+
+  // The centre of this process, created on first use; must first be asked
+  // for on the main thread.
+  static JXDistributedNotificationCenter& defaultCenter();
+
+  // Registers `observer` for notifications named `name` (every name when
+  // empty); main thread. Returns a token for removeObserver.
+  int addObserver(const QString& name, Observer observer);
+  void removeObserver(int token);
+
+  // Sends the notification and returns once it is on the bus; false when
+  // the session bus is not reachable or the user info has no property-list
+  // form.
+  bool post(const JXNotification& note);
+
+  // Whether the centre is listening on the session bus.
+  bool isConnected() const { return connected_; }
+
+ private slots:
+  void onPosted(const QDBusMessage& message);
+
+ private:
+  JXDistributedNotificationCenter();
+
+  struct Entry {
+    int token;
+    QString name;
+    Observer observer;
+  };
+  std::vector<Entry> entries_;
+  int nextToken_ = 1;
+  bool connected_ = false;
+};

@@ -1,0 +1,93 @@
+#include "JXDistributedObjectServer.h"
+
+#include "JXBusPeer.h"
+#include "JXPropertyList.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QHash>
+
+// Answers every call on the server's object path; one generic operation,
+// Invoke(selector, arguments as a property-list array) -> the answer as a
+// property-list array of zero (none) or one value.
+class JXDistributedObjectServer::Object : public QDBusVirtualObject {
+ public:
+  QHash<QString, Method> methods;
+
+  QString introspect(const QString&) const override {
+    return QStringLiteral(
+               "<interface name=\"%1\"><method name=\"Invoke\">"
+               "<arg name=\"selector\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"arguments\" type=\"ay\" direction=\"in\"/>"
+               "<arg name=\"answer\" type=\"ay\" direction=\"out\"/>"
+               "</method></interface>")
+        .arg(interfaceName());
+  }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.type() != QDBusMessage::MethodCallMessage || message.member() != QLatin1String("Invoke"))
+      return false;
+    auto refuse = [&](const QString& why) {
+      connection.send(message.createErrorReply(QDBusError::AccessDenied, why));
+      return true;
+    };
+    if (!JXBusPeer::isSameUser(connection, message.service())) return refuse(QStringLiteral("other user"));
+    const QList<QVariant> in = message.arguments();
+    if (in.size() != 2) return refuse(QStringLiteral("bad call"));
+    auto method = methods.constFind(in[0].toString());
+    if (method == methods.cend()) {
+      connection.send(message.createErrorReply(QDBusError::UnknownMethod, in[0].toString()));
+      return true;
+    }
+    QVariantList args;
+    if (const QByteArray raw = in[1].toByteArray(); !raw.isEmpty()) {
+      auto parsed = JXPropertyList::fromData(raw);
+      if (!parsed || parsed->typeId() != QMetaType::QVariantList) return refuse(QStringLiteral("bad arguments"));
+      args = parsed->toList();
+    }
+    const QVariant answer = (*method)(args);
+    QVariantList out;
+    if (answer.isValid()) out.append(answer);
+    connection.send(message.createReply(QVariant(JXPropertyList::toXml(out))));
+    return true;
+  }
+};
+
+JXDistributedObjectServer::JXDistributedObjectServer(const QString& serverName)
+    : serverName_(serverName), object_(std::make_unique<Object>()) {}
+
+JXDistributedObjectServer::~JXDistributedObjectServer() {
+  if (!vended_) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.unregisterObject(objectPath());
+  bus.unregisterService(busName(serverName_));
+}
+
+void JXDistributedObjectServer::addMethod(const QString& selector, Method method) {
+  object_->methods.insert(selector, std::move(method));
+}
+
+bool JXDistributedObjectServer::vend() {
+  if (vended_) return true;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  if (!bus.registerVirtualObject(objectPath(), object_.get())) return false;
+  if (!bus.registerService(busName(serverName_))) {
+    bus.unregisterObject(objectPath());
+    return false;
+  }
+  vended_ = true;
+  return true;
+}
+
+QString JXDistributedObjectServer::busName(const QString& serverName) {
+  return QStringLiteral("com.zevra.inputmethod.jx.server.") + JXBusPeer::busNameElement(serverName);
+}
+
+QString JXDistributedObjectServer::objectPath() { return QStringLiteral("/com/zevra/inputmethod/jx/Root"); }
+
+QString JXDistributedObjectServer::interfaceName() {
+  return QStringLiteral("com.zevra.inputmethod.jx.DistributedObject");
+}

@@ -1,0 +1,78 @@
+#include "JXFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+QString envFolder(const char* name) {
+  const char* v = std::getenv(name);
+  // Only absolute values count, as the base-directory rules say.
+  if (v && v[0] == '/') return QString::fromUtf8(v);
+  return {};
+}
+
+QString madeFolder(const QString& path) {
+  QDir().mkpath(path);
+  return path;
+}
+
+// A private folder we may trust: made here when missing, then checked
+// without following links.
+bool privateFolder(const QString& path) {
+  const QByteArray p = path.toUtf8();
+  if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(p.constData(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if ((st.st_mode & 077) != 0) return ::chmod(p.constData(), 0700) == 0;
+  return true;
+}
+
+}  // namespace
+
+namespace JXFolders {
+
+QString home() {
+  QString h = envFolder("HOME");
+  if (!h.isEmpty()) return h;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return QString::fromUtf8(pw->pw_dir);
+  return QStringLiteral("/");
+}
+
+QString userData() {
+  QString base = envFolder("XDG_DATA_HOME");
+  if (base.isEmpty()) base = home() + QStringLiteral("/.local/share");
+  return madeFolder(base + QStringLiteral("/JXInput"));
+}
+
+QString userConfig() {
+  QString base = envFolder("XDG_CONFIG_HOME");
+  if (base.isEmpty()) base = home() + QStringLiteral("/.config");
+  return madeFolder(base + QStringLiteral("/JXInput"));
+}
+
+QString executableDir() {
+  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+QString resources() {
+  return QDir::cleanPath(executableDir() + QStringLiteral("/../share/jxinput"));
+}
+
+QString crossProcess() {
+  QString runtime = envFolder("XDG_RUNTIME_DIR");
+  QString path = runtime.isEmpty()
+                     ? QStringLiteral("/tmp/com.zevra.inputmethod.jx-%1").arg(::getuid())
+                     : runtime + QStringLiteral("/com.zevra.inputmethod.jx");
+  return privateFolder(path) ? path : QString();
+}
+
+}  // namespace JXFolders

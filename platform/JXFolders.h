@@ -1,0 +1,34 @@
+// The folders the programs use, in one place: the per-user data folder,
+// the per-user configuration folder, the resources installed with the
+// programs and the private cross-process folder. Plain functions, any
+// thread; they read the environment at each call and cache nothing.
+#pragma once
+
+#include <QString>
+
+namespace JXFolders {
+
+// The user's home folder ($HOME, else the password database).
+QString home();
+
+// $XDG_DATA_HOME/JXInput (default ~/.local/share/JXInput), created with its
+// parents when missing. No trailing slash.
+QString userData();
+
+// $XDG_CONFIG_HOME/JXInput (default ~/.config/JXInput), created when missing.
+QString userConfig();
+
+// The resources: <prefix>/share/jxinput beside the running executable's
+// bin/ folder (the build tree has the same shape). No trailing slash.
+QString resources();
+
+// The folder of the running executable.
+QString executableDir();
+
+// The cross-process folder: $XDG_RUNTIME_DIR/com.zevra.inputmethod.jx, or
+// /tmp/com.zevra.inputmethod.jx-<uid> without XDG_RUNTIME_DIR; made with
+// mode 0700 and accepted only when it is a real folder (not a link) owned by
+// this user with no access for others. Empty when no such folder can be had.
+QString crossProcess();
+
+}  // namespace JXFolders

@@ -1,0 +1,37 @@
+#include "JXProcess.h"
+
+#include <QProcess>
+
+namespace JXProcess {
+
+Result run(const QString& program, const QStringList& arguments, int timeoutMs) {
+  Result r;
+  QProcess p;
+  p.setProgram(program);
+  p.setArguments(arguments);
+  p.start(QIODevice::ReadOnly);
+  if (!p.waitForStarted()) return r;
+  r.started = true;
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+  } else {
+    r.finished = p.exitStatus() == QProcess::NormalExit;
+  }
+  r.exitCode = r.finished ? p.exitCode() : -1;
+  r.standardOutput = p.readAllStandardOutput();
+  r.standardError = p.readAllStandardError();
+  return r;
+}
+
+bool startDetached(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
+
+bool openUrl(const QString& url) {
+  // xdg-open picks the user's browser or file handler; the address is one
+  // argument, so nothing in it is ever read as a command.
+  return startDetached(QStringLiteral("xdg-open"), {url});
+}
+
+}  // namespace JXProcess

@@ -1,0 +1,39 @@
+// Property lists: reading XML or binary property lists into QVariant values
+// and writing them back as XML, atomically. Plain functions, callable from
+// any thread; they keep no state.
+//
+// Value model: dictionary = QVariantMap, array = QVariantList, string =
+// QString, integer = qint64, real = double, boolean = bool, data =
+// QByteArray, date = QDateTime (UTC). Anything else cannot be written.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace JXPropertyList {
+
+// Parses XML or binary property-list bytes (the format is detected).
+// Empty optional when the bytes are no property list.
+std::optional<QVariant> fromData(const QByteArray& bytes);
+
+// The value as XML property-list bytes; empty when the value (or something
+// inside it) has no property-list form.
+QByteArray toXml(const QVariant& value);
+
+// Reads the file at `path`; empty optional when it is missing or no
+// property list.
+std::optional<QVariant> readFile(const QString& path);
+
+// Convenience readers: the file's top-level dictionary or array, empty
+// optional when the file is missing, unreadable or of another kind.
+std::optional<QVariantMap> readDictionary(const QString& path);
+std::optional<QVariantList> readArray(const QString& path);
+
+// Writes the value as XML: a side file is written and flushed, then renamed
+// over `path`. The file's folder must exist. False when nothing was replaced.
+bool writeFile(const QString& path, const QVariant& value);
+
+}  // namespace JXPropertyList

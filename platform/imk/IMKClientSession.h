@@ -1,0 +1,52 @@
+// A client's session with the input-method server of one connection name.
+// Calls go out without blocking; their answers and the controller's actions
+// come back on this object's thread (which must run the Qt event loop) and
+// reach the sink. Each call carries `state`, which the client keeps current.
+#pragma once
+
+#include "IMKClientSink.h"
+#include "IMKTypes.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+
+#include <functional>
+
+class IMKClientSession : public QObject {
+  Q_OBJECT
+
+ public:
+  IMKClientSession(const QString& connectionName, IMKClientSink& sink,
+                   QDBusConnection bus = QDBusConnection::sessionBus());
+  ~IMKClientSession() override;
+
+  IMKClientState state;
+
+  // Opens the session; `done` learns whether the server answered.
+  void open(std::function<void(bool)> done);
+  bool isOpen() const { return session_ != 0; }
+
+  void activate();
+  void deactivate();
+
+  // Sends one event; `done` gets the controller's answer (false also when
+  // the server did not answer).
+  void handleEvent(const IMKKeyEvent& event, std::function<void(bool handled)> done);
+
+  // Asks for the input menu; `done` gets its items (titles, check marks,
+  // enabled flags; no actions: choose an item with chooseMenuItem).
+  void menu(std::function<void(const QList<IMKMenuItem>&)> done);
+  void chooseMenuItem(int index);
+
+ private slots:
+  void onAction(const QDBusMessage& message);
+
+ private:
+  void call(const QString& method, const QVariantList& args, std::function<void(const QDBusMessage&)> done);
+
+  QString service_;
+  IMKClientSink& sink_;
+  QDBusConnection bus_;
+  quint32 session_ = 0;
+};

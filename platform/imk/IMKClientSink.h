@@ -1,0 +1,15 @@
+// What a client of the input-method server does with the controller's
+// actions: show the marked text, insert committed text, show the
+// candidate page. Implemented by each client; called on the thread of its
+// IMKClientSession.
+#pragma once
+
+#include "IMKTypes.h"
+
+class IMKClientSink {
+ public:
+  virtual ~IMKClientSink() = default;
+  virtual void setMarkedText(const QString& text, IMKRange selection, IMKRange replacement) = 0;
+  virtual void insertText(const QString& text, IMKRange replacement) = 0;
+  virtual void showCandidates(const QStringList& candidates, int highlighted) = 0;
+};

@@ -1,0 +1,161 @@
+#include "IMKServer.h"
+
+#include "JXBusPeer.h"
+#include "JXPropertyList.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+
+struct IMKServer::Session {
+  QString owner;  // the client's unique bus name
+  std::unique_ptr<IMKTextClient> client;
+  std::unique_ptr<IMKInputController> controller;
+  QList<IMKMenuItem> lastMenu;
+};
+
+// Dispatches the calls of the interface:
+//   Open() -> u session
+//   Close(u)
+//   Activate(u, a{sv} state), Deactivate(u, a{sv} state)
+//   HandleEvent(u, a{sv} event, a{sv} state) -> b handled
+//   Menu(u) -> ay (property-list array of {title, separator, checked, enabled})
+//   MenuAction(u, i index)
+// and sends each client its actions as signals addressed to it alone:
+//   MarkedText(u, s, x selLoc, x selLen, x replLoc, x replLen)
+//   InsertText(u, s, x replLoc, x replLen)
+//   Candidates(u, as, i highlighted)
+class IMKServer::Object : public QDBusVirtualObject {
+ public:
+  explicit Object(IMKServer& server) : server_(server) {}
+
+  QString introspect(const QString&) const override {
+    return QStringLiteral("<interface name=\"%1\"/>").arg(interfaceName());
+  }
+
+  bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
+    if (m.type() != QDBusMessage::MethodCallMessage || m.interface() != interfaceName()) return false;
+    if (!JXBusPeer::isSameUser(bus, m.service())) {
+      bus.send(m.createErrorReply(QDBusError::AccessDenied, QStringLiteral("other user")));
+      return true;
+    }
+    const QList<QVariant> a = m.arguments();
+    const QString member = m.member();
+    if (member == QLatin1String("Open")) {
+      bus.send(m.createReply(QVariant::fromValue(server_.openSession(m.service()))));
+      return true;
+    }
+    Session* s = a.isEmpty() ? nullptr : server_.session(a[0].toUInt(), m.service());
+    if (!s) {
+      bus.send(m.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such session")));
+      return true;
+    }
+    auto mapArg = [&](int i) { return i < a.size() ? qdbus_cast<QVariantMap>(a[i]) : QVariantMap(); };
+    QVariant reply;
+    if (member == QLatin1String("Close")) {
+      server_.sessions_.erase(a[0].toUInt());
+    } else if (member == QLatin1String("Activate") || member == QLatin1String("Deactivate")) {
+      s->client->updateState(IMKClientState::fromMap(mapArg(1)));
+      if (member == QLatin1String("Activate"))
+        s->controller->activateServer(*s->client);
+      else
+        s->controller->deactivateServer(*s->client);
+    } else if (member == QLatin1String("HandleEvent")) {
+      const IMKKeyEvent e = IMKKeyEvent::fromMap(mapArg(1));
+      s->client->updateState(IMKClientState::fromMap(mapArg(2)));
+      server_.capsLock_ = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;
+      const quint32 wanted = s->controller->recognizedEvents();
+      const bool recognized = e.type >= 0 && e.type < 32 && (wanted & (1u << e.type)) != 0;
+      reply = recognized && s->controller->handleEvent(e, *s->client);
+    } else if (member == QLatin1String("Menu")) {
+      s->lastMenu = s->controller->menu();
+      QVariantList items;
+      for (const IMKMenuItem& i : s->lastMenu)
+        items.append(QVariantMap{{QStringLiteral("title"), i.title},
+                                 {QStringLiteral("separator"), i.separator},
+                                 {QStringLiteral("checked"), i.checked},
+                                 {QStringLiteral("enabled"), i.enabled && bool(i.action)}});
+      reply = JXPropertyList::toXml(items);
+    } else if (member == QLatin1String("MenuAction")) {
+      const int index = a.value(1).toInt();
+      if (index >= 0 && index < s->lastMenu.size() && s->lastMenu[index].action) s->lastMenu[index].action();
+    } else {
+      bus.send(m.createErrorReply(QDBusError::UnknownMethod, member));
+      return true;
+    }
+    bus.send(reply.isValid() ? m.createReply(reply) : m.createReply());
+    return true;
+  }
+
+ private:
+  IMKServer& server_;
+};
+
+IMKServer::IMKServer(const QString& connectionName, const QString& bundleIdentifier, Factory factory,
+                     QDBusConnection bus)
+    : connectionName_(connectionName),
+      bundleIdentifier_(bundleIdentifier),
+      factory_(std::move(factory)),
+      bus_(std::move(bus)),
+      object_(std::make_unique<Object>(*this)) {}
+
+IMKServer::~IMKServer() {
+  sessions_.clear();
+  if (started_) {
+    bus_.unregisterObject(objectPath());
+    bus_.unregisterService(serviceName(connectionName_));
+  }
+}
+
+bool IMKServer::start() {
+  if (started_) return true;
+  if (!bus_.isConnected() || !bus_.registerVirtualObject(objectPath(), object_.get())) return false;
+  if (!bus_.registerService(serviceName(connectionName_))) {
+    bus_.unregisterObject(objectPath());
+    return false;
+  }
+  auto* watcher = new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration);
+  QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, [this](const QString& gone) {
+    std::erase_if(sessions_, [&](const auto& s) { return s.second->owner == gone; });
+  });
+  watcher_.reset(watcher);
+  started_ = true;
+  return true;
+}
+
+quint32 IMKServer::openSession(const QString& owner) {
+  const quint32 id = nextSession_++;
+  auto s = std::make_unique<Session>();
+  s->owner = owner;
+  QDBusConnection bus = bus_;
+  const QString path = objectPath(), iface = interfaceName();
+  s->client = std::make_unique<IMKTextClient>(id, [bus, owner, path, iface, id](const QString& action,
+                                                                                const QVariantList& args) {
+    QDBusMessage signal = QDBusMessage::createTargetedSignal(owner, path, iface, action);
+    signal << QVariant::fromValue(id);
+    for (const QVariant& v : args) signal << v;
+    bus.send(signal);
+  });
+  s->controller = factory_(*this, *s->client);
+  auto* w = static_cast<QDBusServiceWatcher*>(watcher_.get());
+  if (w && !w->watchedServices().contains(owner)) w->addWatchedService(owner);
+  sessions_.emplace(id, std::move(s));
+  return id;
+}
+
+IMKServer::Session* IMKServer::session(quint32 id, const QString& caller) {
+  auto it = sessions_.find(id);
+  // A session answers only the connection that opened it.
+  if (it == sessions_.end() || it->second->owner != caller || !it->second->controller) return nullptr;
+  return it->second.get();
+}
+
+QString IMKServer::serviceName(const QString& connectionName) {
+  return QStringLiteral("com.zevra.inputmethod.jx.imk.") + JXBusPeer::busNameElement(connectionName);
+}
+
+QString IMKServer::objectPath() { return QStringLiteral("/com/zevra/inputmethod/jx/InputMethod"); }
+
+QString IMKServer::interfaceName() { return QStringLiteral("com.zevra.inputmethod.jx.InputMethod"); }

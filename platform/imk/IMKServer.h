@@ -1,0 +1,66 @@
+// The input-method server: serves the clients of one connection name on
+// the session bus. Each client opens a session and gets its own input
+// controller from the factory; the client's calls (activate, deactivate,
+// events, menu) reach that controller, and what the controller does to its
+// client goes back to that client alone. Sessions end when the client
+// closes them or leaves the bus. Lives on the main thread, which must run
+// the Qt event loop.
+#pragma once
+
+#include "IMKInputController.h"
+#include "IMKTextClient.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class IMKServer {
+ public:
+  using Factory = std::function<std::unique_ptr<IMKInputController>(IMKServer&, IMKTextClient&)>;
+
+  IMKServer(const QString& connectionName, const QString& bundleIdentifier, Factory factory,
+            QDBusConnection bus = QDBusConnection::sessionBus());
+  ~IMKServer();
+  IMKServer(const IMKServer&) = delete;
+  IMKServer& operator=(const IMKServer&) = delete;
+
+  // Claims the service name; false when the bus is unreachable or another
+  // server holds the name.
+  bool start();
+
+  const QString& bundleIdentifier() const { return bundleIdentifier_; }
+
+  // The Caps Lock state of the keyboard, as the latest event of any client
+  // carried it.
+  bool capsLockState() const { return capsLock_; }
+
+  // The number of open sessions.
+  std::size_t sessionCount() const { return sessions_.size(); }
+
+  // The bus name and object of a connection name, for clients.
+  static QString serviceName(const QString& connectionName);
+  static QString objectPath();
+  static QString interfaceName();
+
+ private:
+  class Object;
+  struct Session;
+  friend class Object;
+
+  quint32 openSession(const QString& owner);
+  Session* session(quint32 id, const QString& caller);
+
+  QString connectionName_;
+  QString bundleIdentifier_;
+  Factory factory_;
+  QDBusConnection bus_;
+  std::unique_ptr<Object> object_;
+  std::unique_ptr<QObject> watcher_;
+  std::map<quint32, std::unique_ptr<Session>> sessions_;
+  quint32 nextSession_ = 1;
+  bool capsLock_ = false;
+  bool started_ = false;
+};

@@ -1,0 +1,117 @@
+#include "IMKTestClient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <atomic>
+
+namespace {
+
+bool waitFor(const bool& flag, int ms = 10000) {
+  QDeadlineTimer deadline(ms);
+  while (!flag && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  return flag;
+}
+
+QString newBusName() {
+  static std::atomic<int> n{0};
+  return QStringLiteral("jx-imk-test-client-%1").arg(++n);
+}
+
+}  // namespace
+
+IMKTestClient::IMKTestClient(const QString& connectionName) : busName_(newBusName()) {
+  session_ = std::make_unique<IMKClientSession>(
+      connectionName, *this, QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName_));
+}
+
+IMKTestClient::~IMKTestClient() {
+  session_.reset();
+  QDBusConnection::disconnectFromBus(busName_);
+}
+
+bool IMKTestClient::open() {
+  bool done = false, ok = false;
+  session_->open([&](bool r) {
+    ok = r;
+    done = true;
+  });
+  return waitFor(done) && ok;
+}
+
+bool IMKTestClient::roundTrip() {
+  // Menu is answered after every earlier call, in order.
+  return menu().has_value();
+}
+
+bool IMKTestClient::activate() {
+  session_->activate();
+  return roundTrip();
+}
+
+bool IMKTestClient::deactivate() {
+  session_->deactivate();
+  return roundTrip();
+}
+
+std::optional<bool> IMKTestClient::send(const IMKKeyEvent& event) {
+  bool done = false, handled = false;
+  session_->handleEvent(event, [&](bool h) {
+    handled = h;
+    done = true;
+  });
+  if (!waitFor(done)) return std::nullopt;
+  return handled;
+}
+
+std::optional<QList<IMKMenuItem>> IMKTestClient::menu() {
+  bool done = false;
+  QList<IMKMenuItem> items;
+  session_->menu([&](const QList<IMKMenuItem>& i) {
+    items = i;
+    done = true;
+  });
+  if (!waitFor(done)) return std::nullopt;
+  return items;
+}
+
+bool IMKTestClient::chooseMenuItem(int index) {
+  session_->chooseMenuItem(index);
+  return roundTrip();
+}
+
+std::optional<bool> IMKTestClient::typeKey(quint16 keyCode, const QString& chars, quint32 flags) {
+  IMKKeyEvent e;
+  e.type = IMKKeyEvent::kKeyDown;
+  e.keyCode = keyCode;
+  e.modifierFlags = flags;
+  e.characters = chars;
+  e.charactersIgnoringModifiers = chars.toLower();
+  return send(e);
+}
+
+std::optional<bool> IMKTestClient::tapModifier(quint32 flag) {
+  IMKKeyEvent e;
+  e.type = IMKKeyEvent::kFlagsChanged;
+  e.modifierFlags = flag;
+  if (!send(e)) return std::nullopt;
+  e.modifierFlags = 0;
+  return send(e);
+}
+
+void IMKTestClient::setMarkedText(const QString& text, IMKRange selection, IMKRange) {
+  markedText = text;
+  log << QStringLiteral("marked:%1@%2,%3").arg(text).arg(selection.location).arg(selection.length);
+}
+
+void IMKTestClient::insertText(const QString& text, IMKRange) {
+  markedText.clear();
+  committed += text;
+  log << QStringLiteral("insert:") + text;
+}
+
+void IMKTestClient::showCandidates(const QStringList& candidates, int highlighted) {
+  log << QStringLiteral("candidates:%1#%2").arg(candidates.join(QLatin1Char('|'))).arg(highlighted);
+}

@@ -1,0 +1,36 @@
+#include "IMKTextClient.h"
+
+namespace {
+
+QVariant num(qint64 v) { return QVariant::fromValue(v); }
+
+}  // namespace
+
+IMKTextClient::IMKTextClient(quint32 session, Sender send) : session_(session), send_(std::move(send)) {}
+
+void IMKTextClient::setMarkedText(const QString& text, IMKRange selectionRange, IMKRange replacementRange) {
+  marked_ = text;
+  send_(QStringLiteral("MarkedText"), {text, num(selectionRange.location), num(selectionRange.length),
+                                       num(replacementRange.location), num(replacementRange.length)});
+}
+
+void IMKTextClient::insertText(const QString& text, IMKRange replacementRange) {
+  // Inserting ends any composition shown in the client.
+  marked_.clear();
+  send_(QStringLiteral("InsertText"), {text, num(replacementRange.location), num(replacementRange.length)});
+}
+
+void IMKTextClient::setCandidatePage(const QStringList& candidates, int highlighted) {
+  send_(QStringLiteral("Candidates"), {candidates, highlighted});
+}
+
+IMKRange IMKTextClient::markedRange() const {
+  if (marked_.isEmpty()) return {IMKRange::kNotFound, 0};
+  return {state_.selectedRange.location, marked_.size()};
+}
+
+IMKRect IMKTextClient::caretRect() const {
+  const IMKRect& px = state_.caretPixels;
+  const double r = state_.devicePixelRatio;
+  return {px.x / r, (state_.screenHeight - px.y - px.height) / r, px.width / r, px.height / r};
+}

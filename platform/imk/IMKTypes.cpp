@@ -1,0 +1,51 @@
+#include "IMKTypes.h"
+
+namespace {
+
+QVariant num(qint64 v) { return QVariant::fromValue(v); }
+
+}  // namespace
+
+QVariantMap IMKKeyEvent::toMap() const {
+  return {{QStringLiteral("type"), type},
+          {QStringLiteral("keyCode"), int(keyCode)},
+          {QStringLiteral("flags"), num(modifierFlags)},
+          {QStringLiteral("chars"), characters},
+          {QStringLiteral("charsIgnoringModifiers"), charactersIgnoringModifiers}};
+}
+
+IMKKeyEvent IMKKeyEvent::fromMap(const QVariantMap& m) {
+  IMKKeyEvent e;
+  e.type = m.value(QStringLiteral("type")).toInt();
+  e.keyCode = static_cast<quint16>(m.value(QStringLiteral("keyCode")).toUInt());
+  e.modifierFlags = static_cast<quint32>(m.value(QStringLiteral("flags")).toLongLong());
+  e.characters = m.value(QStringLiteral("chars")).toString();
+  e.charactersIgnoringModifiers = m.value(QStringLiteral("charsIgnoringModifiers")).toString();
+  return e;
+}
+
+QVariantMap IMKClientState::toMap() const {
+  return {{QStringLiteral("bundleIdentifier"), bundleIdentifier},
+          {QStringLiteral("caretX"), caretPixels.x},
+          {QStringLiteral("caretY"), caretPixels.y},
+          {QStringLiteral("caretW"), caretPixels.width},
+          {QStringLiteral("caretH"), caretPixels.height},
+          {QStringLiteral("screenHeight"), screenHeight},
+          {QStringLiteral("dpr"), devicePixelRatio},
+          {QStringLiteral("selLoc"), num(selectedRange.location)},
+          {QStringLiteral("selLen"), num(selectedRange.length)},
+          {QStringLiteral("acceptsInsertion"), acceptsInsertion}};
+}
+
+IMKClientState IMKClientState::fromMap(const QVariantMap& m) {
+  IMKClientState s;
+  s.bundleIdentifier = m.value(QStringLiteral("bundleIdentifier")).toString();
+  s.caretPixels = {m.value(QStringLiteral("caretX")).toDouble(), m.value(QStringLiteral("caretY")).toDouble(),
+                   m.value(QStringLiteral("caretW")).toDouble(), m.value(QStringLiteral("caretH")).toDouble()};
+  s.screenHeight = m.value(QStringLiteral("screenHeight")).toDouble();
+  const double dpr = m.value(QStringLiteral("dpr")).toDouble();
+  s.devicePixelRatio = dpr > 0 ? dpr : 1;
+  s.selectedRange = {m.value(QStringLiteral("selLoc")).toLongLong(), m.value(QStringLiteral("selLen")).toLongLong()};
+  s.acceptsInsertion = m.value(QStringLiteral("acceptsInsertion"), true).toBool();
+  return s;
+}

@@ -1,0 +1,76 @@
+// Value types of the input-method server and its clients: ranges, rects,
+// key events with the virtual key codes and modifier flags the input
+// controller reads, the client state a client pushes with each call, and
+// menu items. Plain values, any thread.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+// A text range; location kNotFound means "none" (at the current selection).
+struct IMKRange {
+  static constexpr qint64 kNotFound = std::numeric_limits<qint64>::max();
+  qint64 location = kNotFound;
+  qint64 length = 0;
+  bool operator==(const IMKRange&) const = default;
+};
+
+struct IMKRect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const IMKRect&) const = default;
+};
+
+struct IMKKeyEvent {
+  // Event types.
+  static constexpr int kKeyDown = 10;
+  static constexpr int kKeyUp = 11;
+  static constexpr int kFlagsChanged = 12;
+  // Modifier flags.
+  static constexpr quint32 kCapsLock = 0x10000;
+  static constexpr quint32 kShift = 0x20000;
+  static constexpr quint32 kControl = 0x40000;
+  static constexpr quint32 kOption = 0x80000;
+  static constexpr quint32 kCommand = 0x100000;
+  static constexpr quint32 kNumericPad = 0x200000;
+  static constexpr quint32 kFunction = 0x800000;
+  // The mask of the three event types above, as recognizedEvents answers it.
+  static constexpr quint32 kKeyEventsMask = 0x1C00;
+
+  int type = kKeyDown;
+  quint16 keyCode = 0;        // hardware virtual key code
+  quint32 modifierFlags = 0;  // the flags above, Caps Lock included
+  QString characters;         // with modifiers applied
+  QString charactersIgnoringModifiers;
+
+  QVariantMap toMap() const;
+  static IMKKeyEvent fromMap(const QVariantMap& map);
+};
+
+// What the client tells the server with each call. The caret rectangle is
+// in the client's device pixels, top-left origin, y growing downwards, on a
+// screen `screenHeight` device pixels high with `devicePixelRatio` pixels
+// per point.
+struct IMKClientState {
+  QString bundleIdentifier;  // desktop id of the application, else its program name
+  IMKRect caretPixels;
+  double screenHeight = 0;
+  double devicePixelRatio = 1;
+  IMKRange selectedRange{0, 0};
+  bool acceptsInsertion = true;
+
+  QVariantMap toMap() const;
+  static IMKClientState fromMap(const QVariantMap& map);
+};
+
+struct IMKMenuItem {
+  QString title;
+  bool separator = false;
+  bool checked = false;
+  bool enabled = true;
+  std::function<void()> action;  // none: the item cannot be chosen
+};

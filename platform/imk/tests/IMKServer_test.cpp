@@ -1,0 +1,145 @@
+// The input-method server driven by the test client over the real bus
+// transport, with the echo controller.
+#include "IMKEchoController.h"
+#include "IMKServer.h"
+#include "IMKTestClient.h"
+#include "JXQtTestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IMKServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    // Parallel test processes share the bus: a connection name of our own.
+    name = QStringLiteral("JXInput_test_%1").arg(QCoreApplication::applicationPid());
+    server = std::make_unique<IMKServer>(name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+                                         [this](IMKServer& s, IMKTextClient& c) {
+                                           auto controller = std::make_unique<IMKEchoController>(s, c);
+                                           controllers.push_back(controller.get());
+                                           clients.push_back(&c);
+                                           return controller;
+                                         });
+    ASSERT_TRUE(server->start());
+  }
+
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::vector<IMKEchoController*> controllers;
+  std::vector<IMKTextClient*> clients;
+};
+
+TEST_F(IMKServerTest, TypingGivesMarkedTextCandidatesAndInsertion) {
+  IMKTestClient client(name);
+  ASSERT_TRUE(client.open());
+  ASSERT_TRUE(client.activate());
+  EXPECT_EQ(client.typeKey(45, QStringLiteral("n")), true);
+  EXPECT_EQ(client.typeKey(34, QStringLiteral("i")), true);
+  EXPECT_EQ(client.log, (QStringList{QStringLiteral("marked:n@1,0"), QStringLiteral("candidates:N|[n]#0"),
+                                     QStringLiteral("marked:ni@2,0"), QStringLiteral("candidates:NI|[ni]#0")}));
+  client.log.clear();
+  EXPECT_EQ(client.typeKey(19, QStringLiteral("2")), true);
+  EXPECT_EQ(client.log, (QStringList{QStringLiteral("insert:[ni]"), QStringLiteral("marked:@0,0"),
+                                     QStringLiteral("candidates:#-1")}));
+  // Without a composition keys go back to the application.
+  EXPECT_EQ(client.typeKey(49, QStringLiteral(" ")), false);
+  EXPECT_EQ(client.typeKey(8, QStringLiteral("c"), IMKKeyEvent::kCommand), false);
+  EXPECT_EQ(client.committed, QStringLiteral("[ni]"));
+}
+
+TEST_F(IMKServerTest, LoneShiftTapIsSeenAndASpoiledOneIsNot) {
+  IMKTestClient client(name);
+  ASSERT_TRUE(client.open());
+  client.typeKey(45, QStringLiteral("n"));
+  client.log.clear();
+  // Press and release Shift alone: the controller commits and switches.
+  EXPECT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);
+  EXPECT_EQ(client.log, (QStringList{QStringLiteral("insert:n"), QStringLiteral("marked:@0,0"),
+                                     QStringLiteral("candidates:#-1")}));
+  ASSERT_EQ(controllers.size(), 1u);
+  EXPECT_TRUE(controllers[0]->englishMode());
+  EXPECT_EQ(client.typeKey(0, QStringLiteral("a")), false);  // English: the application types
+
+  // Shift held while a key is typed is no tap.
+  IMKKeyEvent shift;
+  shift.type = IMKKeyEvent::kFlagsChanged;
+  shift.modifierFlags = IMKKeyEvent::kShift;
+  client.send(shift);
+  client.typeKey(0, QStringLiteral("A"), IMKKeyEvent::kShift);
+  shift.modifierFlags = 0;
+  client.send(shift);
+  EXPECT_TRUE(controllers[0]->englishMode());
+}
+
+TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
+  IMKTestClient client(name);
+  ASSERT_TRUE(client.open());
+  IMKClientState& st = client.session().state;
+  st.bundleIdentifier = QStringLiteral("org.gnome.TextEditor");
+  st.caretPixels = {200, 100, 4, 40};  // top-left origin, device pixels
+  st.screenHeight = 2160;
+  st.devicePixelRatio = 2;
+  st.selectedRange = {7, 3};
+  st.acceptsInsertion = false;
+  ASSERT_TRUE(client.activate());
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0]->bundleIdentifier(), QStringLiteral("org.gnome.TextEditor"));
+  EXPECT_EQ(clients[0]->selectedRange(), (IMKRange{7, 3}));
+  EXPECT_EQ(clients[0]->caretRect(), (IMKRect{100, 1010, 2, 20}));  // bottom-left origin, points
+  EXPECT_FALSE(clients[0]->acceptsInsertion());
+  // A client that refuses insertion gets no text.
+  client.typeKey(45, QStringLiteral("n"));
+  client.typeKey(36, QStringLiteral("\r"));
+  EXPECT_TRUE(client.committed.isEmpty());
+}
+
+TEST_F(IMKServerTest, SessionsAreSeparateAndEndWithTheirClient) {
+  auto first = std::make_unique<IMKTestClient>(name);
+  IMKTestClient second(name);
+  ASSERT_TRUE(first->open());
+  ASSERT_TRUE(second.open());
+  EXPECT_EQ(server->sessionCount(), 2u);
+  first->typeKey(45, QStringLiteral("n"));
+  EXPECT_TRUE(second.log.isEmpty());  // the other session saw nothing
+  EXPECT_EQ(second.typeKey(0, QStringLiteral("a")), true);
+  EXPECT_EQ(second.markedText, QStringLiteral("a"));
+  EXPECT_EQ(first->markedText, QStringLiteral("n"));
+
+  first.reset();  // closes its session and leaves the bus
+  EXPECT_TRUE(jxqt::spinUntil([&] { return server->sessionCount() == 1; }));
+}
+
+TEST_F(IMKServerTest, MenuComesBackAndItsActionsRun) {
+  IMKTestClient client(name);
+  ASSERT_TRUE(client.open());
+  auto items = client.menu();
+  ASSERT_TRUE(items.has_value());
+  ASSERT_EQ(items->size(), 3);
+  EXPECT_EQ((*items)[0].title, QStringLiteral("English mode"));
+  EXPECT_FALSE((*items)[0].checked);
+  EXPECT_TRUE((*items)[1].separator);
+  EXPECT_FALSE((*items)[2].enabled);  // no action
+  ASSERT_TRUE(client.chooseMenuItem(0));
+  EXPECT_TRUE(client.menu()->at(0).checked);
+}
+
+TEST(IMKServer, AbsentServerAnswersNothing) {
+  jxqt::app();
+  IMKTestClient client(QStringLiteral("JXInput_nobody_%1").arg(QCoreApplication::applicationPid()));
+  EXPECT_FALSE(client.open());
+}
+
+TEST(IMKKeyEvent, TravelsThroughItsMapUnchanged) {
+  IMKKeyEvent e{IMKKeyEvent::kKeyDown, 41, IMKKeyEvent::kShift | IMKKeyEvent::kCapsLock, QStringLiteral(":"),
+                QStringLiteral(";")};
+  const IMKKeyEvent back = IMKKeyEvent::fromMap(e.toMap());
+  EXPECT_EQ(back.type, e.type);
+  EXPECT_EQ(back.keyCode, e.keyCode);
+  EXPECT_EQ(back.modifierFlags, e.modifierFlags);
+  EXPECT_EQ(back.characters, e.characters);
+  EXPECT_EQ(back.charactersIgnoringModifiers, e.charactersIgnoringModifiers);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Distributed notifications and objects between two real processes on the
+// session bus (the test command runs ctest under a private bus).
+#include "JXDistributedNotificationCenter.h"
+#include "JXDistributedObjectClient.h"
+#include "JXDistributedObjectServer.h"
+#include "JXQtTestApp.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
+
+// Tests run in parallel on one session bus: every name a test uses carries
+// its process id, so no test sees another's notifications or servers.
+QString unique(const QString& name) { return name + QStringLiteral(" #%1").arg(QCoreApplication::applicationPid()); }
+
+// Starts the peer with `args` and waits for its "READY" line.
+bool startPeer(QProcess& peer, const QStringList& args) {
+  peer.start(kPeer, args);
+  if (!peer.waitForStarted(10000)) return false;
+  while (!peer.canReadLine())
+    if (!peer.waitForReadyRead(10000)) return false;
+  return peer.readLine().trimmed() == "READY";
+}
+
+// Names with dots, spaces and non-ASCII text travel unchanged.
+const char* const kNames[] = {"kZevraNotifySetPreferencesToJX", "com.zevra.kInputSrouceRequest",
+                              "a name with spaces.and dots", "通知 name"};
+
+TEST(JXDistributedNotification, ReachesAnotherProcessWithNameAndPayload) {
+  jxqt::app();
+  for (const char* raw : kNames) {
+    const QString name = unique(QString::fromUtf8(raw));
+    QProcess peer;
+    ASSERT_TRUE(startPeer(peer, {QStringLiteral("observe"), name})) << raw;
+    ASSERT_TRUE(JXDistributedNotificationCenter::defaultCenter().post(
+        {name, QStringLiteral("obj"), {{QStringLiteral("fontName"), QStringLiteral("PingFang SC 苹方")}}}));
+    ASSERT_TRUE(peer.waitForFinished(15000)) << raw;
+    EXPECT_EQ(peer.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(peer.readAllStandardOutput()).trimmed(),
+              name + QStringLiteral("|obj|fontName=PingFang SC 苹方")) << raw;
+  }
+}
+
+TEST(JXDistributedNotification, ArrivesFromAnotherProcessOnTheMainLoop) {
+  jxqt::app();
+  auto& center = JXDistributedNotificationCenter::defaultCenter();
+  ASSERT_TRUE(center.isConnected());
+  std::vector<JXNotification> got;
+  const QString name = unique(QStringLiteral("a name with spaces.and dots"));
+  const QString unrelated = unique(QStringLiteral("unrelated"));
+  const int token = center.addObserver(name,
+                                       [&](const JXNotification& n) { got.push_back(n); });
+  int others = 0;
+  center.addObserver(unrelated, [&](const JXNotification&) { ++others; });
+
+  QProcess poster;
+  poster.start(kPeer, {QStringLiteral("post"), name, QStringLiteral("o"),
+                       QStringLiteral("key"), QStringLiteral("值")});
+  ASSERT_TRUE(jxqt::spinUntil([&] { return !got.empty(); }));
+  poster.waitForFinished(5000);
+  EXPECT_EQ(poster.exitCode(), 0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].object, QStringLiteral("o"));
+  EXPECT_EQ(got[0].userInfo.value(QStringLiteral("key")).toString(), QStringLiteral("值"));
+  EXPECT_EQ(got[0].userInfo.value(QStringLiteral("n")).toLongLong(), 42);
+  EXPECT_EQ(others, 0);
+
+  // This process's own posts reach its observers too, through the bus.
+  center.removeObserver(token);
+  center.post({unrelated, {}, {}});
+  EXPECT_TRUE(jxqt::spinUntil([&] { return others == 1; }));
+  EXPECT_EQ(got.size(), 1u);
+}
+
+TEST(JXDistributedObject, AbsentServerGivesNoProxyAndPresentOneAnswers) {
+  jxqt::app();
+  const QString name = unique(QStringLiteral("JX_TEST_SERVER"));
+  EXPECT_FALSE(JXDistributedObjectClient::connect(name).has_value());
+
+  QProcess server;
+  ASSERT_TRUE(startPeer(server, {QStringLiteral("serve"), name}));
+  auto proxy = JXDistributedObjectClient::connect(name);
+  ASSERT_TRUE(proxy.has_value());
+  EXPECT_EQ(proxy->call(QStringLiteral("echo"), {QStringLiteral("/皮肤/path")}).value_or(QVariant()).toString(),
+            QStringLiteral("/皮肤/path"));
+  EXPECT_EQ(proxy->call(QStringLiteral("add"), {2, 40}).value_or(QVariant()).toLongLong(), 42);
+  auto none = proxy->call(QStringLiteral("nothing"));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(none->isValid());
+  EXPECT_FALSE(proxy->call(QStringLiteral("noSuchOperation")).has_value());
+
+  // A server that ended leaves a stale proxy whose calls fail.
+  server.closeWriteChannel();
+  ASSERT_TRUE(server.waitForFinished(10000));
+  EXPECT_FALSE(proxy->call(QStringLiteral("echo"), {1}, 2000).has_value());
+  EXPECT_FALSE(JXDistributedObjectClient::connect(name).has_value());
+}
+
+TEST(JXDistributedObject, SecondServerOfOneNameIsRefused) {
+  jxqt::app();
+  const QString name = unique(QStringLiteral("JX NOTIFY.twice"));
+  JXDistributedObjectServer first(name);
+  ASSERT_TRUE(first.vend());
+  QProcess second;
+  second.start(kPeer, {QStringLiteral("serve"), name});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "JXBundle.h"
+#include "JXFolders.h"
+#include "JXPropertyList.h"
+
+#include <jx_test_support.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JXFolders, PerUserFoldersFollowTheEnvironmentAndAreCreated) {
+  const QString data = JXFolders::userData();
+  EXPECT_EQ(data, QString::fromUtf8(std::getenv("XDG_DATA_HOME")) + QStringLiteral("/JXInput"));
+  EXPECT_TRUE(QFileInfo(data).isDir());
+  EXPECT_EQ(JXFolders::userConfig(), QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) + QStringLiteral("/JXInput"));
+
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(JXFolders::userData(), JXFolders::home() + QStringLiteral("/.local/share/JXInput"));
+}
+
+TEST(JXFolders, ResourcesLieBesideTheExecutable) {
+  // Tests run from build/tests, programs from build/bin: both find
+  // build/share/jxinput, which holds the generated Info.plist.
+  EXPECT_TRUE(QFileInfo::exists(JXFolders::resources() + QStringLiteral("/Info.plist"))) << JXFolders::resources().toStdString();
+}
+
+TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
+  const QString runtime = QString::fromUtf8(std::getenv("XDG_RUNTIME_DIR"));
+  const QString dir = JXFolders::crossProcess();
+  ASSERT_EQ(dir, runtime + QStringLiteral("/com.zevra.inputmethod.jx"));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A folder left open to others is closed again.
+  ::chmod(dir.toUtf8().constData(), 0777);
+  EXPECT_EQ(JXFolders::crossProcess(), dir);
+  ::stat(dir.toUtf8().constData(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A link planted in its place is not followed.
+  const QString other = QString::fromStdString(jxtest::MakeTempDir("elsewhere"));
+  const QString runtime2 = QString::fromStdString(jxtest::MakeTempDir("runtime2"));
+  ASSERT_TRUE(QFile::link(other, runtime2 + QStringLiteral("/com.zevra.inputmethod.jx")));
+  ::setenv("XDG_RUNTIME_DIR", runtime2.toUtf8().constData(), 1);
+  EXPECT_TRUE(JXFolders::crossProcess().isEmpty());
+}
+
+TEST(JXBundle, ReadsInfoResourcesAndLocalizedStrings) {
+  const QString dir = QString::fromStdString(jxtest::MakeTempDir("bundle"));
+  ASSERT_TRUE(JXPropertyList::writeFile(dir + QStringLiteral("/Info.plist"),
+                                        QVariantMap{{QStringLiteral("CFBundleFullVersion"), QStringLiteral("5.3.0.1234")},
+                                                    {QStringLiteral("ZVVersionForPreviewTest"), true}}));
+  ASSERT_TRUE(JXPropertyList::writeFile(dir + QStringLiteral("/Localizable.plist"),
+                                        QVariantMap{{QStringLiteral("EnglishMode"), QStringLiteral("英文模式")}}));
+  JXBundle bundle(dir);
+  EXPECT_EQ(bundle.infoString(QStringLiteral("CFBundleFullVersion")).value_or(QString()), QStringLiteral("5.3.0.1234"));
+  EXPECT_FALSE(bundle.infoString(QStringLiteral("ZVQuDao")).has_value());
+  EXPECT_FALSE(bundle.infoString(QStringLiteral("ZVVersionForPreviewTest")).has_value());  // not text
+  EXPECT_EQ(bundle.localizedString(QStringLiteral("EnglishMode")), QStringLiteral("英文模式"));
+  EXPECT_EQ(bundle.localizedString(QStringLiteral("Missing"), QStringLiteral("x")), QStringLiteral("x"));
+  EXPECT_EQ(bundle.pathForResource(QStringLiteral("Info.plist")), dir + QStringLiteral("/Info.plist"));
+  EXPECT_TRUE(bundle.pathForResource(QStringLiteral("nothing.plist")).isEmpty());
+  EXPECT_TRUE(bundle.pathForResource(QStringLiteral("../bundle/Info.plist")).isEmpty());
+
+  JXBundle empty(dir + QStringLiteral("/none"));
+  EXPECT_FALSE(empty.infoDictionary().has_value());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "JXProcess.h"
+#include "JXProcessList.h"
+#include "JXQtTestApp.h"
+
+#include <jx_test_support.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JXProcess, RunsWithAnArgumentVectorAndCapturesOutput) {
+  jxqt::app();
+  // Shell syntax in an argument stays plain text.
+  auto r = JXProcess::run(QStringLiteral("/bin/echo"), {QStringLiteral("a b; echo $HOME `id`")});
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.standardOutput, QByteArray("a b; echo $HOME `id`\n"));
+
+  auto err = JXProcess::run(QStringLiteral("/bin/ls"), {QStringLiteral("/no/such/path")});
+  EXPECT_TRUE(err.finished);
+  EXPECT_NE(err.exitCode, 0);
+  EXPECT_FALSE(err.standardError.isEmpty());
+
+  EXPECT_FALSE(JXProcess::run(QStringLiteral("/no/such/program"), {}).started);
+
+  auto slow = JXProcess::run(QStringLiteral("/bin/sleep"), {QStringLiteral("10")}, 200);
+  EXPECT_TRUE(slow.started);
+  EXPECT_FALSE(slow.finished);
+}
+
+TEST(JXProcessList, FindsAProgramByItsExecutableNotByMention) {
+  jxqt::app();
+  // A copy of sleep under a private folder, and a second process that only
+  // mentions that path in its arguments.
+  const QString dir = QString::fromStdString(jxtest::MakeTempDir("proc"));
+  const QString exe = dir + QStringLiteral("/ZevraTestService");
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+  ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+
+  QProcess mention;
+  mention.start(QStringLiteral("/usr/bin/tail"), {QStringLiteral("-f"), exe});
+  ASSERT_TRUE(mention.waitForStarted());
+  EXPECT_FALSE(JXProcessList::isRunningPath(exe));
+  EXPECT_FALSE(JXProcessList::isRunningName(QStringLiteral("ZevraTestService")));
+
+  QProcess real;
+  real.start(exe, {QStringLiteral("30")});
+  ASSERT_TRUE(real.waitForStarted());
+  EXPECT_TRUE(JXProcessList::isRunningPath(exe));
+  EXPECT_TRUE(JXProcessList::isRunningName(QStringLiteral("ZevraTestService")));
+  EXPECT_FALSE(JXProcessList::isRunningPath(dir + QStringLiteral("/ZevraTest")));
+  EXPECT_FALSE(JXProcessList::isRunningName(QStringLiteral("ZevraTest")));
+  real.kill();
+  real.waitForFinished();
+  mention.kill();
+  mention.waitForFinished();
+  EXPECT_FALSE(JXProcessList::isRunningPath(exe));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Test helpers for the Qt-based code: one QCoreApplication per test
+// process, and spinning its event loop until a condition holds.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <functional>
+
+namespace jxqt {
+
+inline QCoreApplication& app() {
+  if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
+  static int argc = 1;
+  static char name[] = "platform_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* made = new QCoreApplication(argc, argv);
+  return *made;
+}
+
+// Runs the event loop until `done` answers true or `ms` pass; the last
+// answer of `done`.
+inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+  app();
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
+
+}  // namespace jxqt

@@ -1,0 +1,63 @@
+// The other process of the platform tests. Verbs:
+//   post NAME OBJECT KEY VALUE   post a distributed notification whose user
+//                                info maps KEY to VALUE (and "n" to 42)
+//   observe NAME                 print "READY", wait for one notification
+//                                named NAME, print "name|object|KEY=VALUE..."
+//   serve SERVER                 vend SERVER with "echo" and "add", print
+//                                "READY", end when standard input closes
+#include "JXDistributedNotificationCenter.h"
+#include "JXDistributedObjectServer.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() == 5 && args[0] == QLatin1String("post")) {
+    QVariantMap info{{args[3], args[4]}, {QStringLiteral("n"), 42}};
+    return JXDistributedNotificationCenter::defaultCenter().post({args[1], args[2], info}) ? 0 : 1;
+  }
+  if (args.size() == 2 && args[0] == QLatin1String("observe")) {
+    auto& center = JXDistributedNotificationCenter::defaultCenter();
+    if (!center.isConnected()) return 1;
+    center.addObserver(args[1], [](const JXNotification& n) {
+      QString line = n.name + QLatin1Char('|') + n.object;
+      for (auto it = n.userInfo.cbegin(); it != n.userInfo.cend(); ++it)
+        line += QLatin1Char('|') + it.key() + QLatin1Char('=') + it.value().toString();
+      std::printf("%s\n", line.toUtf8().constData());
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
+    std::printf("READY\n");
+    std::fflush(stdout);
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+    return app.exec();
+  }
+  if (args.size() == 2 && args[0] == QLatin1String("serve")) {
+    JXDistributedObjectServer server(args[1]);
+    server.addMethod(QStringLiteral("echo"), [](const QVariantList& a) { return a.value(0); });
+    server.addMethod(QStringLiteral("add"), [](const QVariantList& a) {
+      qint64 sum = 0;
+      for (const QVariant& v : a) sum += v.toLongLong();
+      return QVariant::fromValue(sum);
+    });
+    server.addMethod(QStringLiteral("nothing"), [](const QVariantList&) { return QVariant(); });
+    if (!server.vend()) return 1;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] {
+      char c;
+      if (::read(STDIN_FILENO, &c, 1) <= 0) QCoreApplication::exit(0);
+    });
+    std::printf("READY\n");
+    std::fflush(stdout);
+    return app.exec();
+  }
+  std::fprintf(stderr, "usage: post|observe|serve ...\n");
+  return 64;
+}
