@@ -17,5 +17,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot serve %s on the session bus\n", name.toUtf8().constData());
     return 1;
   }
+  // Tell whoever started us that the name is served, so a client started
+  // next never races the registration.
+  std::printf("ready\n");
+  std::fflush(stdout);
   return app.exec();
 }

@@ -9,7 +9,7 @@ export TMUX_TMPDIR=$scratch
 name=JXInput_term_check_$$
 session=jxterm$$
 
-"$bin/jx_imk_echo_server" "$name" &
+"$bin/jx_imk_echo_server" "$name" > "$scratch/server.out" &
 server=$!
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
@@ -20,7 +20,7 @@ trap cleanup EXIT
 
 # Waits until the pane shows a line matching $1.
 expect_screen() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     if tmux capture-pane -p -t "$session" | grep -q -- "$1"; then return 0; fi
     sleep 0.1
   done
@@ -29,7 +29,14 @@ expect_screen() {
   return 1
 }
 
-sleep 0.3
+# The server says "ready" once its name is on the bus; under a loaded
+# machine or a sanitizer build that can take seconds.
+for _ in $(seq 1 300); do
+  grep -q '^ready$' "$scratch/server.out" 2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || { echo "server ended early" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q '^ready$' "$scratch/server.out" || { echo "server never became ready" >&2; exit 1; }
 tmux new-session -d -s "$session" -x 100 -y 12 "$bin/JXTerminalClient $name"
 expect_screen '^committed:'
 tmux send-keys -t "$session" n i
