@@ -1,0 +1,43 @@
+// jx_dictbuild: builds system tables from their text sources, for the data
+// pipeline.
+//   jx_dictbuild pyhz SYLLABLES READINGS UNIGRAM BIGRAM OUT_PY OUT_HZ
+// Exit status 0 when every output was written, 1 when a build failed, 2 for
+// wrong arguments.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/ZVos.h"
+#include "dict/t_pyHzBinMaker.h"
+
+namespace {
+
+std::u16string Wide(const char* utf8) {
+  std::u16string out(std::strlen(utf8) + 1, u'\0');
+  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8, -1, out.data(), static_cast<int>(out.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+int Usage() {
+  std::fputs("usage: jx_dictbuild pyhz SYLLABLES READINGS UNIGRAM BIGRAM OUT_PY OUT_HZ\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::vector<std::u16string> args;
+  for (int i = 2; i < argc; ++i) args.push_back(Wide(argv[i]));
+  if (std::strcmp(argv[1], "pyhz") == 0 && args.size() == 6) {
+    t_pyHzBinMaker maker;
+    if (maker.makeBins(args[0].c_str(), args[1].c_str(), args[2].c_str(), args[3].c_str(), args[4].c_str(),
+                       args[5].c_str()))
+      return 0;
+    std::fputs("jx_dictbuild: building the pinyin and hanzi tables failed\n", stderr);
+    return 1;
+  }
+  return Usage();
+}
