@@ -1,0 +1,37 @@
+// The 44-byte header of a user-dictionary file (V1, and V0 under its own
+// magic), little-endian at content offset 0, and the rule that sizes an
+// in-memory image for a file. A plain value; any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "base/t_byteStream.h"
+#include "base/t_error.h"
+
+struct UDFHeader_V0V1 {
+  uint32_t magic;
+  unsigned char md5[16];  // not filled and not checked
+  int32_t pyCount;        // P: pinyin entries of the body
+  int32_t wordCount;      // W: word records of the body
+  int32_t pyBytes;        // B: each pinyin lstring's byte length + 2
+  uint32_t pseudoTime;
+  uint32_t freqSum;
+  int32_t wordDataSize;  // bytes after each word's text: 8
+
+  UDFHeader_V0V1() { Reset(); }
+  // V1 magic, zero counts, word data size 8.
+  void Reset();
+  // A known magic, non-negative counts, W >= P and B >= P.
+  bool Verify() const;
+  bool IsKnownMagic() const;
+
+  // Reads or writes the 44 bytes field by field.
+  bool Read(t_error& err, t_byteStreamRead& in);
+  bool Write(t_error& err, t_byteStreamWrite& out) const;
+};
+
+// Image size for a file with this header and size: room for the content
+// with slack and the whole minor block area, capped at 10 MiB (twice the
+// file for files above 5 MiB); rounded up to 8 bytes so that every record
+// of the image stays aligned.
+uint32_t CalcFilemapSize_V0V1(const UDFHeader_V0V1& header, uint32_t fileSize);

@@ -1,0 +1,31 @@
+// Finds the newest user-dictionary file of any known version in a folder
+// and rewrites old or loose files as compact V1 files; also deletes the
+// user-dictionary files of a folder. Stateless: every operation is a class
+// function working on the paths it is given. Callers hold the entity's
+// process mutex while they convert its data file.
+#pragma once
+
+#include <cstdint>
+
+#include "base/t_error.h"
+#include "base/t_path.h"
+
+class t_UDFFormatter {
+ public:
+  static constexpr int c_versionCount = 2;
+  // Oldest first: V0 "ruzu_usr", V1 "ruzu_usr_v1" (current).
+  static const uint32_t s_aVersion[c_versionCount];
+  static const char16_t* const s_aszFilePrefixForVersion[c_versionCount];
+
+  // The file name of version index k for an application (null or empty:
+  // the main file); false when the application name cannot be encoded.
+  static bool MakeFileName(int k, const char16_t* appName, t_path& out);
+  static bool FindLatestFile(const t_path& folder, const char16_t* appName, bool deleteOlder, t_path& found,
+                             uint32_t& version);
+  static bool ConvertFolder(t_error& err, const t_path& folder, const char16_t* appName, bool deleteOlder,
+                            bool& found);
+  static bool ConvertFile(t_error& err, const t_path& source, const t_path& dest);
+  static bool ConvertV0V1toCurrent(t_error& err, const t_path& source, const t_path& dest);
+  static bool DeleteAllUsrDict(t_error& err, const t_path& folder);
+  static bool DeleteAddressDict(t_error& err, const t_path& folder);
+};

@@ -1,0 +1,101 @@
+#include "dict/t_gramInfo.h"
+
+#include <algorithm>
+
+#include "base/t_path.h"
+#include "dict/t_sysDict.h"
+
+using namespace n_coreFile;
+
+namespace {
+
+constexpr const char16_t* kMappingName = u"/tmp/com.zevra.inputmethod.jx/mem_core_dic.filemap.zevraime";
+constexpr unsigned long kFallbackSize = 104857600;
+constexpr int kMinModelBytes = 64;
+
+}  // namespace
+
+t_gramInfo& t_gramInfo::Instance() {
+  static t_gramInfo* instance = new t_gramInfo();
+  return *instance;
+}
+
+void t_gramInfo::Detach() {
+  m_mapping.Destroy();
+  m_bigram.Reset();
+  m_format = 0;
+  m_count = 0;
+}
+
+bool t_gramInfo::Fail(t_error& err, const char16_t* message) {
+  Detach();
+  return err << message;
+}
+
+bool t_gramInfo::Attach(t_error& err, t_lockerMemSharable& lock, const char16_t* path, bool sizeFallback) {
+  Detach();
+  if (!m_mapping.OpenFile(err, lock, path, kMappingName)) return false;
+  unsigned long fileSize = 0;
+  if (!t_path(path).GetFileSize(err, fileSize)) {
+    if (!sizeFallback) return Fail(err, u"二元文件获取文件长度失败");
+    err.Reset();
+    fileSize = kFallbackSize;
+  }
+  const int64_t limit = std::min<int64_t>(static_cast<int64_t>(fileSize), m_mapping.GetLength());
+  const int64_t start = t_sysDict::Instance().GetSize();
+  if (start <= 0 || limit - start < kMinModelBytes) return Fail(err, u"二元文件越界");
+
+  const auto* base = static_cast<const unsigned char*>(m_mapping.GetBasePtr());
+  const unsigned char* p = base + start;
+  const unsigned char* end = base + limit;
+  const int format = GetS32(p);
+  if (format == 0) return Fail(err, u"二元文件越界或格式错误");
+  if (t_multiBigram::VerifyFormat(format) == 0) return Fail(err, u"二元信息格式未知\n");
+  if (!m_bigram.ReadHeader(p, end)) return Fail(err, u"二元库读库错误：头信息错误");
+  if (!m_bigram.AttachInfo(p, end)) return Fail(err, u"二元库读库错误：索引错误");
+  if (p >= end) return Fail(err, u"二元文件越界");
+  if (!m_bigram.AttachBody(p, end)) return Fail(err, u"二元库读库错误：主体错误");
+  if (p > end) return Fail(err, u"二元文件未对齐");
+  m_format = format;
+  m_count = m_bigram.GetCount();
+  return t_error::SUCCEED();
+}
+
+int t_gramInfo::GetUnigram(int id) const {
+  if (id <= 0 || id >= m_count) return kUnknownUnigram;
+  return m_bigram.GetUnigram(id);
+}
+
+int t_gramInfo::GetBigram(int a, int b, bool useHalf, bool& found, bool& flag, int& extra, int& position,
+                          int limit, bool useBackoff) const {
+  found = false;
+  if (a <= 0 || b <= 0 || a >= m_count || b >= m_count) return kNeutralBigram;
+  int cost = m_bigram.GetBigram(a, b, flag, position, limit);
+  found = cost != kNeutralBigram;
+  if (useHalf && cost == kNeutralBigram) {
+    cost = getHalfBigram(a, b);
+    if (cost < kNeutralBigram) extra |= 8;
+  }
+  if (useBackoff) cost = std::min(cost, m_bigram.GetBackoff(a));
+  return cost;
+}
+
+int t_gramInfo::GetPureBigram(int a, int b) const {
+  bool flag = false;
+  int position = -1;
+  return m_bigram.GetBigram(a, b, flag, position, 0);
+}
+
+int t_gramInfo::getHalfBigram(int a, int b) const {
+  if (a <= 0 || b <= 0 || a >= m_count || b >= m_count) return kNeutralBigram;
+  const int rightOfA = m_bigram.GetHalf(a, 1);
+  const int leftOfB = m_bigram.GetHalf(b, 0);
+  int first = kNeutralBigram, second = kNeutralBigram;
+  if (rightOfA != 0) first = GetPureBigram(rightOfA, b);
+  if (leftOfB != 0) second = GetPureBigram(a, leftOfB);
+  return (std::min(first, second) + kNeutralBigram) / 2;
+}
+
+int t_gramInfo::GetPattern(int id) const {
+  return id > 0 && id < m_count ? m_bigram.GetPattern(id) : 0;
+}

@@ -1,0 +1,357 @@
+#include "dict/t_usrDictEntity.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "base/common.h"
+#include "base/crt.h"
+#include "base/lstring.h"
+#include "base/n_crypto.h"
+#include "base/t_fileBuffer.h"
+#include "base/t_shareMem.h"
+#include "base/t_userHooks.h"
+#include "dict/UDFHeader_V0V1.h"
+#include "dict/t_UDFFormatter.h"
+#include "dict/t_minorUsrDict.h"
+#include "users/t_runtime.h"
+
+using namespace n_usrDict;
+
+t_usrDictEntity::t_usrDictEntity(const char16_t* blockName, const char16_t* appName, t_versionReg::t_serial serial)
+    : t_filemapAsync(blockName, serial) {
+  if (appName != nullptr) {
+    m_hasApp = true;
+    crt_wcscpy_s(m_appName, c_pathUnits, appName);
+    crt__wcslwr_s(m_appName, c_pathUnits);
+  }
+}
+
+t_usrDictEntity::~t_usrDictEntity() = default;
+
+bool t_usrDictEntity::Create(t_error& err, t_lockerMemSharable& lock) {
+  if (!t_filemapAsync::Create(err, lock)) return false;
+  char16_t mutexName[c_nameUnits];
+  crt_wcscpy_s(mutexName, c_nameUnits, GetName());
+  if (crt_wcscat_s(mutexName, c_nameUnits, u".mutex.zevraime") != 0) return err << u"用户词库创建失败";
+  return m_procMutex.Create(err, mutexName);
+}
+
+const char16_t* t_usrDictEntity::GetFileNameNoExt() const { return u"ruzu_usr_v1"; }
+
+t_versionReg::t_serial t_usrDictEntity::GetSerialForVersion() const { return GetSerial(); }
+
+bool t_usrDictEntity::RefreshUserFolder(t_error& err, bool& unchanged) {
+  unchanged = false;
+  const uint32_t id = t_userHooks::GetCurrentUserId();
+  if (m_nameReady && id == m_userId) {
+    unchanged = true;
+    return true;
+  }
+  m_userId = id;
+  const std::u16string folder = t_userHooks::GetUserFolder();
+  if (folder.empty() || folder.size() >= static_cast<size_t>(c_pathUnits)) return err << u"获取用户目录失败";
+  crt_wcscpy_s(m_userDir, c_pathUnits, folder.c_str());
+  return true;
+}
+
+void t_usrDictEntity::SetFileName(const char16_t* name) {
+  if (name == nullptr || crt_wcslen(name) >= static_cast<size_t>(c_pathUnits)) {
+    m_fileName[0] = 0;
+    return;
+  }
+  crt_wcscpy_s(m_fileName, c_pathUnits, name);
+  m_nameReady = true;
+}
+
+namespace {
+
+bool EnsureFolder(t_error& err, const t_path& folder) {
+  if (folder.FolderExists()) return true;
+  if (!folder.CreateFolder(err, false)) return err << u"用户目录创建失败";
+  return true;
+}
+
+// The part of a per-application file name that stands for the application:
+// its five-bit encoding, or, for a name that is empty or too long to
+// encode, "_" and the MD5 of its units in hexadecimal, which no encoding
+// produces (encodings use a-z and 0-5 in groups of four).
+void AppFilePart(const char16_t* app, char16_t* out, int units) {
+  if (app[0] != 0 && n_commonFunc::FiveBitEncrypt(out, units, app) >= 0) return;
+  unsigned char digest[16];
+  n_crypto::Hash(digest, app, static_cast<unsigned long>(2 * crt_wcslen(app)));
+  static const char16_t hex[] = u"0123456789abcdef";
+  out[0] = u'_';
+  for (int i = 0; i < 16; ++i) {
+    out[1 + 2 * i] = hex[digest[i] >> 4];
+    out[2 + 2 * i] = hex[digest[i] & 15];
+  }
+  out[33] = 0;
+}
+
+}  // namespace
+
+bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bool refresh) {
+  name = m_fileName;
+  if (m_nameReady && !refresh) return true;
+  bool unchanged = false;
+  if (!RefreshUserFolder(err, unchanged)) return false;
+  if (unchanged) return true;
+  m_nameReady = false;
+  m_fileName[0] = 0;
+  if (!m_hasApp) {
+    const t_path folder(m_userDir);
+    if (!EnsureFolder(err, folder)) return false;
+    SetFileName(t_path(folder, u"ruzu_usr_v1.bin").sz());
+    return true;
+  }
+  const t_path folder(m_userDir, u"usrapp");
+  if (!EnsureFolder(err, folder)) return false;
+  char16_t part[c_pathUnits];
+  AppFilePart(m_appName, part, c_pathUnits);
+  char16_t shortName[2 * c_pathUnits];
+  crt_wcscpy_s(shortName, 2 * c_pathUnits, u"ruzu_usr_v1.");
+  crt_wcscat_s(shortName, 2 * c_pathUnits, part);
+  crt_wcscat_s(shortName, 2 * c_pathUnits, u".bin");
+  // A path that does not fit leaves the entity without a data file.
+  SetFileName(t_path(folder, shortName).sz());
+  return true;
+}
+
+bool t_usrDictEntity::DeleteDataFileIfVersionSameToReg(t_error& err, const t_path& path) {
+  bool same = false;
+  if (GetRuntime()->IsImeVersionSameToReg(err, same) && same) {
+    if (path.DeleteAndBackup(err)) m_badData = true;
+  }
+  err.Reset();
+  return true;
+}
+
+namespace {
+
+// Reads and checks the header, then returns the reader to the start.
+bool ReadValidHeader(t_error& err, t_fileBufferRead& reader, UDFHeader_V0V1& header) {
+  const bool ok = reader.GetFileSize() >= static_cast<unsigned int>(c_fileHeaderSize) &&
+                  header.Read(err, reader) && header.Verify();
+  reader.Seek(err, 0);
+  if (!ok) header.Reset();
+  return ok;
+}
+
+}  // namespace
+
+bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
+  uint32_t bits = 0;
+  const t_path previous(m_fileName);
+  const char16_t* name = nullptr;
+  if (!GetCurrentFileName(err, name, true)) return false;
+  const t_path path(name);
+  // Changes learned for another user's file are not carried over.
+  if (!previous.IsEmpty() && crt_wcscmp(previous.sz(), path.sz()) != 0) DropJournal();
+  UDFHeader_V0V1 header;
+  uint32_t fileSize = 0x400000;
+  t_fileBufferRead reader;
+  bool opened = false;
+  if (!path.IsEmpty()) {
+    opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile);
+    if (opened) {
+      if (ReadValidHeader(err, reader, header)) {
+        fileSize = reader.GetFileSize();
+      } else {
+        bits |= e_loadInvalidFile;
+        DeleteDataFileIfVersionSameToReg(err, path);
+      }
+    } else if (path.FileExists() || path.FolderExists()) {
+      // Present but unreadable (permissions, a passing fault): left where it
+      // is, and the previous image stays until a later check succeeds.
+      m_loadResult = e_loadNoFileOpened;
+      return err << u"用户词库文件无法打开";
+    } else {
+      bits |= e_loadNoFileOpened | e_loadNoDataFile;
+      const t_path folder = m_hasApp ? t_path(m_userDir, u"usrapp") : t_path(m_userDir);
+      bool found = false;
+      if (t_UDFFormatter::ConvertFolder(err, folder, m_hasApp ? m_appName : nullptr, false, found) && found) {
+        opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile);
+        if (opened && ReadValidHeader(err, reader, header)) {
+          fileSize = reader.GetFileSize();
+        } else if (opened) {
+          DeleteDataFileIfVersionSameToReg(err, path);
+        }
+      }
+      err.Reset();
+    }
+  }
+
+  const uint32_t size = CalcFilemapSize_V0V1(header, fileSize);
+  unsigned char* image = AllocateBuffer(err, static_cast<int>(size));
+  if (image == nullptr) return err << u"加载用户词库失败：申请内存失败";
+  t_UDHeaderMgr mgr(image, static_cast<int32_t>(size));
+  if (opened && reader.GetFileSize() > 0) {
+    bool marked = false;
+    if (!t_majorUsrDict::ReadUDF_V0V1(err, reader, mgr, marked)) {
+      bits |= e_loadInvalidFile;
+      DeleteDataFileIfVersionSameToReg(err, path);
+      mgr.SetDirty();
+    }
+  }
+  t_lockerMemSharable lock;
+  if (lock.Lock(err)) {
+    Replay(mgr);
+    lock.Unlock();
+  }
+  m_loadResult = bits;
+  err.Reset();
+  return true;
+}
+
+bool t_usrDictEntity::LockProc(t_error& err, t_mutex::t_locker& locker) { return locker.Lock(err, m_procMutex); }
+
+bool t_usrDictEntity::IsDirty(t_lockerMemSharable& lock) {
+  unsigned char* image = Image(lock);
+  return image != nullptr && t_UDHeaderMgr(image).IsDirty();
+}
+
+bool t_usrDictEntity::Save(t_error& err) {
+  bool same = false;
+  if (!GetRuntime()->IsImeVersionSameToReg(err, same)) return err << u"比较输入法版本号失败";
+  if (!same) return true;
+  t_mutex::t_locker proc(nullptr, 100);
+  if (!LockProc(err, proc)) return err << u"用户词库写回磁盘前不断加过程锁失败";
+  while (!IsVersionUpToDate()) {
+    proc.Unlock();
+    if (!CheckVersion(err, false)) return err << u"试图用户词库写回磁盘前更新数据失败";
+    if (!LockProc(err, proc)) return err << u"用户词库写回磁盘前不断加过程锁失败";
+  }
+  const char16_t* name = nullptr;
+  if (!GetCurrentFileName(err, name, false)) return err << u"获取文件名失败";
+  if (name[0] == 0) return true;
+
+  t_lockerMemSharable mem;
+  if (!mem.Lock(err)) return err << u"保存文件失败 - 加锁失败";
+  unsigned char* image = Image(mem);
+  if (image == nullptr) return err << u"保存文件失败，词库文件无效";
+  t_UDHeaderMgr live(image);
+  if (!live.IsDirty()) return true;
+  const int32_t total = live.GetTotalSize();
+  if (total < t_UDHeaderMgr::c_minImageSize || static_cast<uint32_t>(total) > GetSize()) return false;
+  std::unique_ptr<unsigned char[]> combined(new (std::nothrow) unsigned char[static_cast<size_t>(total)]());
+  std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[static_cast<size_t>(total)]);
+  if (combined == nullptr || copy == nullptr) return false;
+  std::memcpy(copy.get(), image, static_cast<size_t>(total));
+  const size_t written = m_journal.size();
+  mem.Unlock();
+
+  if (!t_minorUsrDict::CombineMemDict(copy.get(), combined.get())) return err << u"用户词库主副结构合并失败";
+  if (!WriteBack(err, combined.get())) return false;
+
+  // What was learned after the copy stays unsaved.
+  if (!mem.Lock(err)) return true;
+  if (unsigned char* now = Image(mem)) {
+    const bool later = m_journal.size() > written;
+    m_journal.erase(m_journal.begin(), m_journal.begin() + static_cast<std::ptrdiff_t>(written));
+    if (!later) t_UDHeaderMgr(now).UnsetDirty();
+  }
+  return true;
+}
+
+bool t_usrDictEntity::WriteBack(t_error& err, const unsigned char* combined) {
+  const char16_t* name = nullptr;
+  if (!GetCurrentFileName(err, name, false) || name[0] == 0) return false;
+  t_UDHeaderMgr mgr(const_cast<unsigned char*>(combined));
+  return t_majorUsrDict(&mgr).WriteBack(err, t_path(name));
+}
+
+void t_usrDictEntity::DropJournal() {
+  t_error err;
+  t_lockerMemSharable mem;
+  if (mem.Lock(err)) m_journal.clear();
+}
+
+bool t_usrDictEntity::NotifyAndReload(t_error& err) {
+  t_versionReg::Notify(GetSerialForVersion());
+  return CheckVersion(err, false);
+}
+
+bool t_usrDictEntity::CleanAllUnderLock(t_error& err) {
+  {
+    t_mutex::t_locker proc(nullptr, 100);
+    if (!LockProc(err, proc)) return err << u"清除用户词库加锁失败";
+    const char16_t* name = nullptr;
+    if (!GetCurrentFileName(err, name, true)) return err << u"清除用户词库获取文件名失败";
+    if (name[0] == 0) return true;
+    if (!t_path(name).DeleteFile(err, false)) return err << u"删除主用户词库文件失败";
+    DropJournal();
+  }
+  return NotifyAndReload(err);
+}
+
+bool t_usrDictEntity::Clean(t_error& err) {
+  {
+    t_mutex::t_locker proc(nullptr, 100);
+    if (!LockProc(err, proc)) return err << u"清除用户词库加锁失败";
+    const char16_t* name = nullptr;
+    if (!GetCurrentFileName(err, name, true)) return err << u"清除用户词库获取文件名失败";
+    if (name[0] == 0) return true;
+    if (!t_path(name).DeleteFile(err, false)) return err << u"无法删除用户词库";
+    DropJournal();
+  }
+  t_versionReg::Notify(t_versionReg::vrUserDict);
+  return CheckVersion(err, false);
+}
+
+// --- the journal of unsaved changes ---
+
+bool t_usrDictEntity::Apply(t_UDHeaderMgr& mgr, const t_change& change, bool& full) {
+  full = false;
+  t_majorUsrDict major(&mgr);
+  t_minorUsrDict minor(&mgr);
+  t_UDImageHeader* h = mgr.GetHeader();
+  const unsigned char* pys = change.pys.data();
+  switch (change.op) {
+    case e_op::add: {
+      int32_t pos = 0;
+      if (major.Add(pos, pys, change.word.c_str(), change.flags) != 0) {
+        if (minor.Full()) {
+          full = true;
+          return false;
+        }
+        minor.Add(pys, change.word.c_str(), change.flags);
+      }
+      ++h->activity;
+      return true;
+    }
+    case e_op::addCloud:
+      if (minor.Full()) {
+        full = true;
+        return false;
+      }
+      minor.AddFromiCloud(pys, change.word.c_str());
+      ++h->activity;
+      return true;
+    case e_op::remove:
+    case e_op::removeOne: {
+      unsigned char word[c_lstrRoom];
+      n_lstring::Make(word, sizeof word, change.word.data(), static_cast<int>(change.word.size()));
+      bool removed = false;
+      if (change.op == e_op::remove) {
+        const bool inMajor = major.Delete(pys, word);
+        const bool inMinor = minor.Delete(pys, word);
+        removed = inMajor || inMinor;
+      } else {
+        removed = major.DeleteOneAddress(pys, word) || minor.DeleteOneAddress(pys, word);
+      }
+      if (removed) --h->activity;
+      return removed;
+    }
+  }
+  return false;
+}
+
+void t_usrDictEntity::Replay(t_UDHeaderMgr& mgr) {
+  if (m_journal.empty()) return;
+  for (const t_change& change : m_journal) {
+    bool full = false;
+    Apply(mgr, change, full);
+  }
+  mgr.SetDirty();
+}

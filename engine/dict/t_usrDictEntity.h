@@ -1,0 +1,157 @@
+// One user dictionary as the engine holds it: its data file in the current
+// user's folder, an image of it in a private named block rebuilt whenever
+// the version register's counter of its serial moves, a named process mutex
+// serialising file work, and a frequency normaliser. Owned by the facade
+// t_usrDict (main and per-application dictionaries; t_addressDictEntity for
+// addresses); used on the engine's thread. Lock order: the entity mutex
+// first, then the global shared-memory lock, which every query and learning
+// call receives held by its caller.
+//
+// Changes learned here are also kept in a journal until a save writes them;
+// when another process's save makes this one reload, the journal is played
+// onto the fresh image so that nothing learned here is lost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/t_filemapAsync.h"
+#include "base/t_heap.h"
+#include "base/t_mutex.h"
+#include "base/t_path.h"
+#include "dict/t_UDHeaderMgr.h"
+#include "dict/t_majorUsrDict.h"
+#include "dict/t_usrFreqer.h"
+
+class t_usrDictEntity : public t_filemapAsync {
+ public:
+  static constexpr int c_pathUnits = 260;
+
+  // Bits of a load's outcome (also the engine's kernel-result bits).
+  enum : uint32_t {
+    e_loadNoFileOpened = 1,
+    e_loadInvalidFile = 2,
+    e_loadNoDataFile = 4,
+  };
+  enum e_backupResult { e_notBackedUp = 0, e_backedUp = 1, e_noDataFile = 2 };
+  // Writes the merge of the data file and another file to the output path.
+  using t_mergeCallback = bool (*)(t_error& err, const t_path& data, const t_path& other, const t_path& out);
+
+  // appName null: the main (or address) dictionary; otherwise a
+  // per-application dictionary, its name kept lower-cased.
+  t_usrDictEntity(const char16_t* blockName, const char16_t* appName, t_versionReg::t_serial serial);
+  ~t_usrDictEntity() override;
+
+  // Opens the base's and the entity's process mutex. Nothing is read: the
+  // first CheckVersion loads.
+  bool Create(t_error& err, t_lockerMemSharable& lock);
+
+  // --- naming, loading and saving ---
+  bool CBAsyncLoad(t_error& err) override;
+  virtual const char16_t* GetFileNameNoExt() const;
+  virtual t_versionReg::t_serial GetSerialForVersion() const;
+  // The data file's full path (empty: the entity has no data file).
+  virtual bool GetCurrentFileName(t_error& err, const char16_t*& name, bool refresh);
+  // Moves a file found invalid into the "Backup" folder beside it and sets
+  // the bad-data flag.
+  bool DeleteDataFileIfVersionSameToReg(t_error& err, const t_path& path);
+  // Writes a dirty image to the data file (minor words combined into the
+  // major part). A failed write fails and keeps the image dirty.
+  bool Save(t_error& err);
+  bool WriteBack(t_error& err, const unsigned char* combined);
+  // Deletes the data file, forgets unsaved changes, announces and reloads.
+  bool CleanAllUnderLock(t_error& err);
+  bool Clean(t_error& err);
+  bool FoundBadDataFile() const { return m_badData; }
+  void ClearBadDataFalg() { m_badData = false; }
+  // The result bits of the last load.
+  uint32_t GetLoadResult() const { return m_loadResult; }
+  bool IsDirty(t_lockerMemSharable& lock);
+
+  // --- queries and learning (caller holds the shared-memory lock) ---
+  // Positions and word ids below the image's gateway are in the major
+  // part, the others in the minor block area; valid until the next reload.
+  int32_t MatchPrefix(t_lockerMemSharable& lock, const unsigned char* pys, bool& longer);
+  const unsigned char* GetPysLstr(t_lockerMemSharable& lock, int32_t pos);
+  int GetWord(t_lockerMemSharable& lock, const t_usrFreqer& caller, int32_t pos, int32_t* ids, uint16_t* flags,
+              int32_t* freqs, int max);
+  const unsigned char* GetWordLstr(t_lockerMemSharable& lock, int32_t id);
+  int GetLongPys(t_lockerMemSharable& lock, const unsigned char* pys, int32_t* ids, const unsigned char** pyLstrs,
+                 int max);
+  bool WordExists(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word, bool& exists,
+                  int32_t& id);
+  // Learns a word (1 to 64 legal units) under a pinyin (1 to 64 ids).
+  // When the minor block area has no room the word is not learned: false,
+  // with full set when given.
+  bool Add(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
+           uint16_t flags, bool* full = nullptr);
+  bool AddFromiCloud(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
+                     bool* full = nullptr);
+  // Removes the word from both halves; true when either held it.
+  bool Delete(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word);
+  bool DeleteOneAddress(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word);
+  bool BeFull(t_lockerMemSharable& lock);
+  int32_t GetWordNum(t_lockerMemSharable& lock);
+  int32_t GetWordNumNoAuto(t_lockerMemSharable& lock);
+  uint32_t FreqSum(t_lockerMemSharable& lock);
+  uint32_t PseudoTime(t_lockerMemSharable& lock);
+  int32_t GetAvgFreq(t_lockerMemSharable& lock);
+  int32_t GetMaxFreq(t_lockerMemSharable& lock) { return 17 * GetAvgFreq(lock); }
+  void InitFreqer(t_lockerMemSharable& lock, uint8_t ratio);
+  void ClearUserFreq() { m_freqer.Clear(); }
+  // A word may hold ASCII letters and Chinese characters only.
+  static bool bIsLegalChar(char16_t c);
+
+  // --- whole-dictionary operations ---
+  bool RemoveFat(t_error& err, uint32_t triggerSize, uint32_t targetSize, uint32_t keep, bool pruneSingleUse);
+  bool Bakup(t_error& err, const t_path& dest, e_backupResult& result);
+  bool Restore(t_error& err, const t_path& source);
+  bool Import(t_error& err, const t_path& source, t_mergeCallback merge, int32_t& count);
+  bool CombineUDF(t_error& err, const t_path& data, const t_path& other, t_mergeCallback merge);
+  bool Export(t_error& err, const t_path& dest, bool withPys, bool withCount, bool withDetails);
+  bool GetNUsrWords(t_error& err, t_heap& heap, t_usrEntry*& entries, int32_t& count);
+
+ protected:
+  // Reads the current user's folder for the file-name builders; unchanged
+  // when the name built before belongs to the same user. False when no
+  // folder is known.
+  bool RefreshUserFolder(t_error& err, bool& unchanged);
+  void SetFileName(const char16_t* name);
+
+  char16_t m_userDir[c_pathUnits] = {};
+  char16_t m_fileName[c_pathUnits] = {};
+  bool m_nameReady = false;
+  uint32_t m_userId = UINT32_MAX;
+
+ private:
+  enum class e_op : uint8_t { add, addCloud, remove, removeOne };
+  struct t_change {
+    e_op op;
+    uint16_t flags;
+    std::basic_string<unsigned char> pys;  // lstring bytes
+    std::u16string word;
+  };
+
+  // The live image, null when none is loaded.
+  unsigned char* Image(t_lockerMemSharable& lock) { return GetBasePtr(lock); }
+  // Applies one change to an image; full reports a refused add.
+  static bool Apply(t_UDHeaderMgr& mgr, const t_change& change, bool& full);
+  bool LearnChecked(t_error& err, t_lockerMemSharable& lock, e_op op, const unsigned char* pys,
+                    const char16_t* word, uint16_t flags, bool* full);
+  bool Forget(t_lockerMemSharable& lock, e_op op, const unsigned char* pys, const unsigned char* word);
+  // Plays the journal onto a freshly loaded image.
+  void Replay(t_UDHeaderMgr& mgr);
+  void DropJournal();
+  bool LockProc(t_error& err, t_mutex::t_locker& locker);
+  // Announces the serial and reloads.
+  bool NotifyAndReload(t_error& err);
+
+  char16_t m_appName[c_pathUnits] = {};
+  bool m_hasApp = false;
+  t_usrFreqer m_freqer;
+  bool m_badData = false;
+  uint32_t m_loadResult = 0;
+  t_mutex m_procMutex{2};
+  std::vector<t_change> m_journal;
+};

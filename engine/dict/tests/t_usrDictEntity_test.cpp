@@ -1,0 +1,356 @@
+#include "dict/t_usrDictEntity.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/lstring.h"
+#include "base/t_fileBuffer.h"
+#include "base/t_shareMem.h"
+#include "base/t_versionReg.h"
+#include "dict/t_addressDictEntity.h"
+#include "jx_test_support.h"
+#include "t_usrDictTestFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace usrdicttest;
+
+constexpr const char16_t* kBlock = u"/tmp/com.zevra.inputmethod.jx/mem_user_dict";
+const t_bytes kNiHao = Pys({200, 100});
+const t_bytes kWo = Pys({300});
+
+std::string UserFolder() { return std::string(std::getenv("XDG_DATA_HOME")) + "/JXInput/"; }
+std::string DataFile() { return UserFolder() + "ruzu_usr_v1.bin"; }
+
+class EntityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t_error err;
+    ASSERT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
+    ASSERT_TRUE(t_versionReg::Create(err));
+    fs::remove_all(UserFolder());
+    fs::create_directories(UserFolder());
+  }
+
+  // A main entity as the facade makes it, created and loaded.
+  static std::unique_ptr<t_usrDictEntity> Open() {
+    auto e = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);
+    t_error err;
+    t_lockerMemSharable lock;
+    if (!e->Create(err, lock)) return nullptr;
+    e->CheckVersion(err, false);
+    return e;
+  }
+
+  static bool Learn(t_usrDictEntity& e, const t_bytes& pys, const char16_t* word, uint16_t flags = 0) {
+    t_error err;
+    t_lockerMemSharable lock;
+    return lock.Lock(err) && e.Add(err, lock, pys.data(), word, flags);
+  }
+
+  // The live words of a pinyin, minor area first.
+  static std::vector<std::u16string> Words(t_usrDictEntity& e, const t_bytes& pys) {
+    t_error err;
+    t_lockerMemSharable lock;
+    std::vector<std::u16string> out;
+    if (!lock.Lock(err)) return out;
+    bool longer = false;
+    const int32_t pos = e.MatchPrefix(lock, pys.data(), longer);
+    if (pos < 0) return out;
+    int32_t ids[64];
+    uint16_t flags[64];
+    int32_t freqs[64];
+    const int n = e.GetWord(lock, t_usrFreqer(), pos, ids, flags, freqs, 64);
+    for (int i = 0; i < n; ++i) {
+      const unsigned char* w = e.GetWordLstr(lock, ids[i]);
+      out.emplace_back(reinterpret_cast<const char16_t*>(w + 2), n_lstring::GetTcharLen(w));
+    }
+    return out;
+  }
+
+  static bool Has(t_usrDictEntity& e, const t_bytes& pys, const std::u16string& word) {
+    for (const std::u16string& w : Words(e, pys))
+      if (w == word) return true;
+    return false;
+  }
+
+  static bool Dirty(t_usrDictEntity& e) {
+    t_error err;
+    t_lockerMemSharable lock;
+    return lock.Lock(err) && e.IsDirty(lock);
+  }
+
+  static size_t BackupCount() {
+    const fs::path dir = UserFolder() + "Backup";
+    if (!fs::exists(dir)) return 0;
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+};
+
+TEST_F(EntityTest, FirstStartLoadsEmptyAndWritesNothing) {
+  auto e = Open();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetLoadResult(), 5u);
+  EXPECT_EQ(e->GetSize(), 201816u);
+  t_error err;
+  EXPECT_TRUE(e->Save(err));
+  EXPECT_FALSE(fs::exists(DataFile()));
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(lock.Lock(err));
+  EXPECT_EQ(e->GetAvgFreq(lock), 1);
+  EXPECT_EQ(e->GetMaxFreq(lock), 17);
+}
+
+TEST_F(EntityTest, LearnedWordIsSavedAndSeenByAnotherProcess) {
+  auto e = Open();
+  ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+  EXPECT_EQ(Words(*e, kNiHao), std::vector<std::u16string>{u"你好"});
+  t_error err;
+  ASSERT_TRUE(e->Save(err));
+  EXPECT_FALSE(Dirty(*e));
+  // A checked V1 file.
+  t_fileBufferRead verified;
+  ASSERT_TRUE(verified.Open(err, t_path(U16(DataFile()).c_str()), nullptr, t_fileBufferRead::e_verifyBlock));
+  unsigned int magic = 0;
+  ASSERT_TRUE(verified.ReadDword(err, magic));
+  EXPECT_EQ(magic, n_usrDict::c_magicV1);
+
+  t_versionReg::Notify(t_versionReg::vrUserDict);
+  EXPECT_EQ(jxtest::RunInChild([] {
+              auto other = Open();
+              return other != nullptr && Has(*other, kNiHao, u"你好") ? 0 : 1;
+            }),
+            0);
+
+  // Delete, save, reload: gone, here and there.
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(lock.Lock(err));
+  EXPECT_TRUE(e->Delete(lock, kNiHao.data(), Word(u"你好").data()));
+  lock.Unlock();
+  ASSERT_TRUE(e->Save(err));
+  t_versionReg::Notify(t_versionReg::vrUserDict);
+  ASSERT_TRUE(e->CheckVersion(err, false));
+  EXPECT_TRUE(Words(*e, kNiHao).empty());
+  EXPECT_EQ(jxtest::RunInChild([] {
+              auto other = Open();
+              return other != nullptr && Words(*other, kNiHao).empty() ? 0 : 1;
+            }),
+            0);
+}
+
+// Another process's save must not wipe what this one learned and has not
+// saved yet: the reload carries it over, and this process's save keeps both.
+TEST_F(EntityTest, ReloadKeepsUnsavedWords) {
+  auto e = Open();
+  ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+  ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+  ASSERT_EQ(jxtest::RunInChild([] {
+              auto other = Open();
+              t_error err;
+              if (other == nullptr || !Learn(*other, kWo, u"我") || !other->Save(err)) return 1;
+              t_versionReg::Notify(t_versionReg::vrUserDict);
+              return 0;
+            }),
+            0);
+  t_error err;
+  ASSERT_TRUE(e->CheckVersion(err, false));
+  EXPECT_TRUE(Has(*e, kNiHao, u"你好"));
+  EXPECT_TRUE(Has(*e, kWo, u"我"));
+  EXPECT_TRUE(Dirty(*e));
+  ASSERT_TRUE(e->Save(err));
+  t_versionReg::Notify(t_versionReg::vrUserDict);
+  EXPECT_EQ(jxtest::RunInChild([] {
+              auto other = Open();
+              return other != nullptr && Has(*other, kNiHao, u"你好") && Has(*other, kWo, u"我") ? 0 : 1;
+            }),
+            0);
+  // Both uses of 你好 survived the reload.
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(lock.Lock(err));
+  EXPECT_EQ(e->FreqSum(lock), 3u);
+}
+
+TEST_F(EntityTest, InvalidFilesAreMovedAsideAndNeverOverread) {
+  const std::string good = Content({{kNiHao, u"你好", 3, 0, 5}, {kWo, u"我", 2, 0, 6}});
+  std::string flipped = good;
+  flipped[48 + 4 + 2 + 4] = '\x7f';  // first word length: odd
+  const std::string cases[] = {
+      std::string("\x01\x02\x03\x04", 4) + good.substr(4),  // bad magic
+      good.substr(0, good.size() - 5),                      // truncated
+      flipped,
+  };
+  size_t moved = 0;
+  for (const std::string& bytes : cases) {
+    WriteRaw(DataFile(), bytes);
+    auto e = Open();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetLoadResult() & 2u, 2u);
+    EXPECT_TRUE(e->FoundBadDataFile());
+    EXPECT_FALSE(fs::exists(DataFile()));
+    EXPECT_EQ(BackupCount(), ++moved);
+    EXPECT_TRUE(Dirty(*e));
+    EXPECT_TRUE(e->IsValid());
+  }
+}
+
+TEST_F(EntityTest, UnreadableFileStaysAndLoadIsRetried) {
+  fs::create_directories(DataFile());  // exists, cannot be read as a file
+  auto e = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);
+  t_error err;
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(e->Create(err, lock));
+  EXPECT_FALSE(e->CheckVersion(err, false));
+  EXPECT_FALSE(e->IsValid());
+  EXPECT_TRUE(fs::exists(DataFile()));
+  EXPECT_EQ(BackupCount(), 0u);
+  fs::remove(DataFile());
+  ASSERT_TRUE(WriteChecked(DataFile(), Content({{kWo, u"我"}})));
+  EXPECT_TRUE(e->CheckVersion(err, false));
+  EXPECT_TRUE(Has(*e, kWo, u"我"));
+}
+
+TEST_F(EntityTest, FailedSaveReportsAndStaysDirty) {
+  auto e = Open();
+  ASSERT_TRUE(Learn(*e, kWo, u"我"));
+  // The side file cannot be written where a non-empty folder stands.
+  fs::create_directories(DataFile() + ".zvbak/blocker");
+  t_error err;
+  EXPECT_FALSE(e->Save(err));
+  EXPECT_TRUE(Dirty(*e));
+  fs::remove_all(DataFile() + ".zvbak");
+  EXPECT_TRUE(e->Save(err));
+  EXPECT_FALSE(Dirty(*e));
+}
+
+TEST_F(EntityTest, OldFormatAloneIsConverted) {
+  ASSERT_TRUE(WriteChecked(UserFolder() + "ruzu_usr.bin",
+                           Content({{kNiHao, u"你好", 2}, {kWo, u"我", 0}}, {n_usrDict::c_magicV0})));
+  auto e = Open();
+  EXPECT_TRUE(Has(*e, kNiHao, u"你好"));
+  EXPECT_TRUE(Words(*e, kWo).empty());
+  EXPECT_TRUE(fs::exists(DataFile()));
+  EXPECT_TRUE(fs::exists(UserFolder() + "ruzu_usr.bin"));
+}
+
+TEST_F(EntityTest, AddRefusesWhatTheFileCannotHold) {
+  auto e = Open();
+  const std::u16string longWord(65, u'字');
+  const t_bytes longPys = Pys({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                               23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+                               43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62,
+                               63, 64, 65});
+  struct {
+    t_bytes pys;
+    std::u16string word;
+    bool ok;
+  } cases[] = {
+      {kWo, std::u16string(64, u'字'), true},
+      {kWo, longWord, false},
+      {longPys, u"字", false},
+      {Pys({-1}), u"字", false},
+      {kWo, u"我1", false},
+      {kWo, u"我 ", false},
+      {kWo, u"", false},
+      {kWo, u"ab\x3007", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Learn(*e, c.pys, c.word.c_str()), c.ok) << c.word.size();
+}
+
+TEST_F(EntityTest, DeleteRemovesTheWordFromBothHalves) {
+  ASSERT_TRUE(WriteChecked(DataFile(), Content({{kWo, u"我", 2}})));
+  auto e = Open();
+  t_error err;
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(lock.Lock(err));
+  ASSERT_TRUE(e->AddFromiCloud(err, lock, kWo.data(), u"我"));  // a second copy in the minor area
+  EXPECT_TRUE(e->Delete(lock, kWo.data(), Word(u"我").data()));
+  bool exists = true;
+  int32_t id = 0;
+  e->WordExists(lock, kWo.data(), Word(u"我").data(), exists, id);
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(e->Delete(lock, kWo.data(), Word(u"我").data()));
+}
+
+TEST_F(EntityTest, ApplicationNamesMapToDistinctFiles) {
+  const std::u16string names[] = {u"gedit", std::u16string(65, u'a'), std::u16string(66, u'a'), u""};
+  std::vector<std::u16string> files;
+  for (const std::u16string& name : names) {
+    t_usrDictEntity e(kBlock, name.c_str(), t_versionReg::vrUserDict);
+    t_error err;
+    const char16_t* file = nullptr;
+    ASSERT_TRUE(e.GetCurrentFileName(err, file, true));
+    const std::u16string path(file);
+    EXPECT_NE(path.find(u"/usrapp/ruzu_usr_v1."), std::u16string::npos);
+    EXPECT_EQ(path.find(u"ruzu_usr_v1..bin"), std::u16string::npos);
+    for (const std::u16string& other : files) EXPECT_NE(other, path);
+    files.push_back(path);
+  }
+  t_addressDictEntity address(u"/tmp/com.zevra.inputmethod.jx/mem_address_dict", nullptr);
+  t_error err;
+  const char16_t* file = nullptr;
+  ASSERT_TRUE(address.GetCurrentFileName(err, file, true));
+  EXPECT_EQ(std::u16string(file), U16(UserFolder()) + u"ruzu_address.bin");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntityTest, BackupRestoreAndListings) {
+  auto e = Open();
+  t_error err;
+  const std::string dir = jxtest::MakeTempDir("bak");
+  const t_path backup(U16(dir + "/copy.bin").c_str());
+  t_usrDictEntity::e_backupResult result = t_usrDictEntity::e_backedUp;
+  ASSERT_TRUE(e->Bakup(err, backup, result));
+  EXPECT_EQ(result, t_usrDictEntity::e_noDataFile);
+  EXPECT_FALSE(fs::exists(dir + "/copy.bin"));
+
+  ASSERT_TRUE(Learn(*e, kWo, u"我"));
+  WriteRaw(dir + "/copy.bin", "old");
+  ASSERT_TRUE(e->Bakup(err, backup, result));
+  EXPECT_EQ(result, t_usrDictEntity::e_backedUp);
+  EXPECT_EQ(ReadRaw(dir + "/copy.bin"), ReadRaw(DataFile()));
+
+  // Listing words still in the minor area: the save and reload bring them in.
+  ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+  t_heap heap(0x1FFF8);
+  t_usrEntry* entries = nullptr;
+  int32_t count = 0;
+  ASSERT_TRUE(e->GetNUsrWords(err, heap, entries, count));
+  EXPECT_EQ(count, 2);
+
+  // Restore replaces everything, unsaved words included.
+  ASSERT_TRUE(Learn(*e, Pys({7}), u"七"));
+  ASSERT_TRUE(e->Restore(err, backup));
+  EXPECT_TRUE(Has(*e, kWo, u"我"));
+  EXPECT_TRUE(Words(*e, kNiHao).empty());
+  EXPECT_TRUE(Words(*e, Pys({7})).empty());
+  EXPECT_FALSE(e->Restore(err, t_path()));
+
+  // Import into a missing data file copies the converted file into place.
+  fs::remove(DataFile());
+  t_versionReg::Notify(t_versionReg::vrUserDict);
+  ASSERT_TRUE(e->CheckVersion(err, false));
+  ASSERT_TRUE(WriteChecked(dir + "/in.bin", Content({{kNiHao, u"你好"}, {kNiHao, u"拟好"}})));
+  int32_t imported = 0;
+  ASSERT_TRUE(e->Import(err, t_path(U16(dir + "/in.bin").c_str()), nullptr, imported));
+  EXPECT_EQ(imported, 2);
+  EXPECT_EQ(Words(*e, kNiHao).size(), 2u);
+  EXPECT_FALSE(fs::exists(dir + "/in.bin.tempImport"));
+  // A file that cannot be converted leaves the data file alone.
+  WriteRaw(dir + "/bad.bin", "junkjunkjunk");
+  const std::string before = ReadRaw(DataFile());
+  EXPECT_FALSE(e->Import(err, t_path(U16(dir + "/bad.bin").c_str()), nullptr, imported));
+  EXPECT_EQ(ReadRaw(DataFile()), before);
+  EXPECT_FALSE(fs::exists(dir + "/bad.bin.tempImport"));
+}
+
+}  // namespace

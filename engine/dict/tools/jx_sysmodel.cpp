@@ -1,0 +1,100 @@
+// jx_sysmodel: makes the packed system dictionary and unpacks it, for the
+// data pipeline.
+//   jx_sysmodel pack SYLLABLES GRAMS WORDS PAIRS OUT [NAMES]
+//   jx_sysmodel unzip SYSMODEL OUT
+//   jx_sysmodel pytip OUT [VERSION]
+// pytip writes a pinyin-tip table without items (header only), which the
+// engine loads as "no tips". The text formats are described in engine/dict/sysmodel_inputs.md. Exit
+// status 0 on success, 1 when a step failed (with a message), 2 for wrong
+// arguments.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/ZVos.h"
+#include "base/t_error.h"
+#include "base/t_file.h"
+#include "dict/SysDicUnzip.h"
+#include "dict/t_sysModelPacker.h"
+#include "dict/t_sysModelText.h"
+
+namespace {
+
+std::u16string Wide(const char* utf8) {
+  std::u16string out(std::strlen(utf8) + 1, u'\0');
+  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8, -1, out.data(), static_cast<int>(out.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+int Usage() {
+  std::fputs("usage: jx_sysmodel pack SYLLABLES GRAMS WORDS PAIRS OUT [NAMES]\n"
+             "       jx_sysmodel unzip SYSMODEL OUT\n"
+             "       jx_sysmodel pytip OUT [VERSION]\n",
+             stderr);
+  return 2;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "jx_sysmodel: %s\n", message.c_str());
+  return 1;
+}
+
+int Pack(const std::vector<std::u16string>& a) {
+  t_sysModelText text;
+  std::vector<std::u16string> syllables;
+  if (!text.ReadSyllables(a[0].c_str(), syllables)) return Fail(text.LastError());
+  t_sysModelPacker packer(syllables);
+  if (!text.ReadGrams(a[1].c_str(), packer) || !text.ReadWords(a[2].c_str(), packer) ||
+      !text.ReadPairs(a[3].c_str(), packer) || (a.size() > 5 && !text.ReadNames(a[5].c_str(), packer)))
+    return Fail(text.LastError());
+  std::vector<unsigned char> bytes;
+  if (!packer.Pack(bytes)) return Fail(packer.LastError());
+  t_error err;
+  if (!t_fileWrite::WriteReplacing(err, t_path(a[4].c_str()), {std::span<const unsigned char>(bytes)}))
+    return Fail("cannot write the output");
+  const t_sysModelText::t_stats& s = text.Stats();
+  std::printf("words %d, grams %d, pairs %d of %d kept, names %d (%d unmatched), %zu bytes\n", s.words, s.grams,
+              s.pairsKept, s.pairsRead, s.names, s.namesUnmatched, bytes.size());
+  return 0;
+}
+
+void Put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The tip table's 16-byte header: magic, content version, item count, tip
+// bytes; with no items and no tips the header is the whole file.
+int PyTip(const std::vector<std::u16string>& a, const char* versionText) {
+  constexpr uint32_t kPyTipMagic = 20081105;
+  char* end = nullptr;
+  const long version = versionText != nullptr ? std::strtol(versionText, &end, 10) : 1;
+  if (versionText != nullptr && (*end != '\0' || version < 0 || version > INT32_MAX))
+    return Fail("the version must be a number from 0 to 2147483647");
+  unsigned char header[16] = {};
+  Put32(header, kPyTipMagic);
+  Put32(header + 4, static_cast<uint32_t>(version));
+  t_error err;
+  if (!t_fileWrite::WriteReplacing(err, t_path(a[0].c_str()), {std::span<const unsigned char>(header)}))
+    return Fail("cannot write the output");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::vector<std::u16string> args;
+  for (int i = 2; i < argc; ++i) args.push_back(Wide(argv[i]));
+  if (std::strcmp(argv[1], "pack") == 0 && (args.size() == 5 || args.size() == 6)) return Pack(args);
+  if (std::strcmp(argv[1], "unzip") == 0 && args.size() == 2) {
+    const int result = SysDicUnzip(args[0].c_str(), args[1].c_str());
+    return result == e_sysDicUnzipOk ? 0 : Fail("unpacking failed with result " + std::to_string(result));
+  }
+  if (std::strcmp(argv[1], "pytip") == 0 && (args.size() == 1 || args.size() == 2))
+    return PyTip(args, args.size() == 2 ? argv[3] : nullptr);
+  return Usage();
+}
