@@ -7,6 +7,8 @@
 
 #include "base/lstring.h"
 #include "base/t_renewableMemory.h"
+#include "dict/t_sysCopusPy.h"
+#include "n_keyMapEnv.h"
 #include "t_keyMapSaver.h"
 #include "t_keyMapShell.h"
 
@@ -41,13 +43,18 @@ t_keyMap& t_keyMap::GetInstance() {
   return instance;
 }
 
-t_keyMap::t_keyMap() : t_versionReg::t_interface(t_versionReg::vrKeyMap) {}
+t_keyMap::t_keyMap() : t_versionReg::t_interface(t_versionReg::vrKeyMap), m_settings(n_keyMapEnv::ReadSettings) {}
 
 t_keyMap::~t_keyMap() { Destory(); }
 
 void t_keyMap::SetSource(t_settingsSource settings, const t_pySpellings* spellings) {
   m_settings = std::move(settings);
   m_spellings = spellings;
+}
+
+const t_pySpellings* t_keyMap::GetSpellings() const {
+  if (m_spellings != nullptr) return m_spellings;
+  return m_tableSpellings.GetCount() > 0 ? &m_tableSpellings : nullptr;
 }
 
 bool t_keyMap::Create(t_error& err) {
@@ -227,7 +234,11 @@ void t_keyMap::ResetCount(const t_lockerMemSharable& lock) {
 bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
   t_keyMapSettings settings;
   if (!m_settings || !m_settings(settings) || settings.userFolder.IsEmpty()) return err << u"获取用户目录失败";
-  if (m_spellings == nullptr || m_spellings->GetCount() == 0) return err << u"构造键音表失败";
+  if (m_spellings == nullptr && m_tableSpellings.GetCount() == 0 &&
+      !m_tableSpellings.LoadPyTable(err, t_sysCopusPy::Instance()))
+    return err << u"构造键音表失败";
+  const t_pySpellings* spellings = GetSpellings();
+  if (spellings == nullptr || spellings->GetCount() == 0) return err << u"构造键音表失败";
   const t_path statistics(settings.userFolder, GetDefaultFileName());
   char16_t name[c_nameUnits];
   t_renewableMemory::CreateMemoryName(name, c_nameUnits, c_blockBase, newVersion);
@@ -239,7 +250,7 @@ bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
   // from the rule files, so the builder and the statistics file are read
   // without the shared-memory lock.
   auto shell = std::make_unique<t_keyMapShell>();
-  if (!shell->Construct(err, settings, *m_spellings)) return err << u"构造键音表失败";
+  if (!shell->Construct(err, settings, *spellings)) return err << u"构造键音表失败";
   const uint32_t size = shell->GetSize();
   t_keyMapSaver::t_buffer saved;
   if (!t_keyMapSaver::LoadFile(err, statistics, saved)) {
@@ -258,7 +269,7 @@ bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
     return err << u"键音表构建失败";
   }
   ResetCount(table);
-  if (!saved.empty() && !t_keyMapSaver::LoadLocalInfoToMem(err, table, saved, *m_spellings)) {
+  if (!saved.empty() && !t_keyMapSaver::LoadLocalInfoToMem(err, table, saved, *spellings)) {
     err.Assert();
     err.Reset();
     ResetCount(table);
@@ -318,7 +329,8 @@ void t_keyMap::DumpMem(const t_lockerMemSharable& lock, const char16_t* filter) 
     std::printf("key : %s\r\n", Narrow(keys[k].text, keys[k].Length()).c_str());
     for (int i = 0; i < keys[k].pyCount; ++i) {
       const t_py& py = pys[keys[k].firstPy + i];
-      const char16_t* spelling = m_spellings ? m_spellings->GetSpelling(py.id) : nullptr;
+      const t_pySpellings* spellings = GetSpellings();
+      const char16_t* spelling = spellings != nullptr ? spellings->GetSpelling(py.id) : nullptr;
       std::printf("\t%s, %s ", Narrow(spelling ? spelling : u"", 8).c_str(), py.fuzzy ? "fuzzy" : "noFuzzy");
       if (py.fuzzy) std::printf("%s ", py.gray ? "Gray" : "noGray");
       std::printf(" %s ", py.cover ? "cover" : "noCover");

@@ -33,10 +33,14 @@ class t_keyMap : public t_versionReg::t_interface, public i_uploadable {
   t_keyMap(const t_keyMap&) = delete;
   t_keyMap& operator=(const t_keyMap&) = delete;
 
-  // Where each rebuild takes its settings and its syllables (kept, not
-  // copied). Without them a rebuild fails.
-  void SetSource(t_settingsSource settings, const t_pySpellings* spellings);
-  const t_pySpellings* GetSpellings() const { return m_spellings; }
+  // Where each rebuild takes its settings and, when given, its syllables
+  // (kept, not copied). By default the settings come from the process's
+  // settings store and user manager; without a list the syllables come from
+  // the process's pinyin table, attached before the first rebuild. A rebuild
+  // whose settings cannot be had fails.
+  void SetSource(t_settingsSource settings, const t_pySpellings* spellings = nullptr);
+  // The syllables of the current table, null before the first rebuild.
+  const t_pySpellings* GetSpellings() const;
 
   // Opens the process mutex once; the table is built by the first version check.
   bool Create(t_error& err);
@@ -97,4 +101,5 @@ class t_keyMap : public t_versionReg::t_interface, public i_uploadable {
 
   t_settingsSource m_settings;
   const t_pySpellings* m_spellings = nullptr;
+  t_pySpellings m_tableSpellings;  // from the pinyin table when no list was given
 };

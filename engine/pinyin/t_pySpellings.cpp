@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/t_fileText.h"
+#include "dict/t_sysCopusPy.h"
 
 t_pySpellings::t_pySpellings(std::vector<std::u16string> spellings) : m_spellings(std::move(spellings)) {
   Normalise();
@@ -14,16 +14,19 @@ void t_pySpellings::Normalise() {
   m_spellings.erase(std::unique(m_spellings.begin(), m_spellings.end()), m_spellings.end());
 }
 
-bool t_pySpellings::LoadText(t_error& err, const t_path& path) {
-  t_fileTextRead reader;
-  if (!reader.Open(err, path, nullptr, 936)) return err << u"读取音节表失败";
+bool t_pySpellings::LoadPyTable(t_error& err, const t_sysCopusPy& table) {
+  const int count = t_sysCopusPy::HzPyCount();
+  if (table.Count() < count) return err << u"音节表尚未加载";
   std::vector<std::u16string> spellings;
-  while (const char16_t* line = reader.GetNextLine(true)) {
-    if (line[0] == 0 || line[0] == u';' || line[0] == u'#') continue;
-    spellings.emplace_back(line);
+  spellings.reserve(static_cast<size_t>(count));
+  for (int id = 0; id < count; ++id) {
+    const char16_t* text = table.Sz(static_cast<int16_t>(id));
+    if (text == nullptr || text[0] == 0) return err << u"音节表无效";
+    // Positions are ids: the order must already be the sorted one.
+    if (!spellings.empty() && !(spellings.back() < text)) return err << u"音节表无效";
+    spellings.emplace_back(text);
   }
   m_spellings = std::move(spellings);
-  Normalise();
   return true;
 }
 

@@ -1,8 +1,8 @@
-// t_pySpellings: the syllable inventory the key map is built from. The
-// spellings stand in ascending order of their 16-bit units and a spelling's
-// position is its pinyin id (0..count-1), the numbering of the pinyin table.
-// The key map holds one for the life of the process; read-only after it is
-// filled, so any thread may query it.
+// t_pySpellings: the syllable inventory the key map is built from, taken
+// from the pinyin table so that both number syllables alike. The spellings
+// stand in ascending order of their 16-bit units and a spelling's position is
+// its pinyin id (0..count-1). The key map holds one for the life of the
+// process; read-only after it is filled, so any thread may query it.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "base/t_error.h"
-#include "base/t_path.h"
+
+class t_sysCopusPy;
 
 class t_pySpellings {
  public:
@@ -18,9 +19,10 @@ class t_pySpellings {
   // Takes the spellings in any order; duplicates and empty ones are dropped.
   explicit t_pySpellings(std::vector<std::u16string> spellings);
 
-  // One spelling per line (blank lines and lines starting with ';' or '#'
-  // skipped); replaces what was held. False when the file cannot be read.
-  bool LoadText(t_error& err, const t_path& path);
+  // Replaces what was held by the syllables of an attached pinyin table
+  // (ids 0..412). False, keeping what was held, when the table has no
+  // syllables or they do not stand in strictly ascending order.
+  bool LoadPyTable(t_error& err, const t_sysCopusPy& table);
 
   int GetCount() const { return static_cast<int>(m_spellings.size()); }
   // The spelling of a pinyin id, or null for an id out of range.

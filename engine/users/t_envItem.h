@@ -46,7 +46,7 @@ class t_envItem {
   void SetValueSz(const char16_t* text, t_heap& heap);
   // The typed write, then the definition's attributes.
   template <typename T>
-  void SetValue(const t_envEntry<T>& entry, const T& v, t_heap& heap);
+  void SetValue(const t_envEntry<T>& entry, const std::type_identity_t<T>& v, t_heap& heap);
   void CopyAttrib(const t_envEntryBase& entry);
 
   void CopyFrom(const t_envItem& other, t_heap& heap);
@@ -95,7 +95,7 @@ T t_envItem::GetValue() const {
 }
 
 template <typename T>
-void t_envItem::SetValue(const t_envEntry<T>& entry, const T& v, t_heap& heap) {
+void t_envItem::SetValue(const t_envEntry<T>& entry, const std::type_identity_t<T>& v, t_heap& heap) {
   if constexpr (std::is_same_v<T, bool>) SetValueBool(v, heap);
   else if constexpr (std::is_same_v<T, int>) SetValueInt(v, heap);
   else if constexpr (std::is_same_v<T, unsigned int>) SetValueDword(v, heap);

@@ -7,11 +7,13 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "jx_test_support.h"
+#include "pinyin/t_keyMap.h"
 #include "pinyin/t_keyMapSettings.h"
 #include "pinyin/t_keyMapShell.h"
 #include "pinyin/t_pySpellings.h"
@@ -79,6 +81,38 @@ inline void WriteFile(const t_path& folder, const std::string& name, const std::
   }
   std::ofstream out(path + "/" + name, std::ios::binary);
   out << "\xEF\xBB\xBF" << text;
+}
+
+}  // namespace keymaptest
+
+// Attaches the process's pinyin table once, over the committed syllable
+// inventory (defined with the syllable-list tests).
+void AttachProcessTable();
+
+namespace keymaptest {
+
+// A key as the key map takes it: an lstring of the key's units.
+inline std::vector<uint8_t> KeyLstr(const std::u16string& text) {
+  std::vector<uint8_t> out(2 + 2 * text.size());
+  const auto cb = static_cast<uint16_t>(2 * text.size());
+  std::memcpy(out.data(), &cb, 2);
+  std::memcpy(out.data() + 2, text.data(), cb);
+  return out;
+}
+
+// The pinyin ids a built key map gives a key, in its order (empty: no key).
+inline std::vector<int16_t> ReadingIds(const t_keyMap& map, const std::u16string& key) {
+  t_error err;
+  t_lockerMemSharable lock;
+  EXPECT_TRUE(lock.Lock(err));
+  bool hasLonger = false, allCover = false;
+  const int index = map.MatchPrefix(lock, KeyLstr(key).data(), hasLonger, allCover);
+  if (index < 0) return {};
+  int16_t ids[64];
+  float weights[64];
+  bool cover[64];
+  const int n = map.GetPy(err, lock, index, ids, weights, cover, 64);
+  return std::vector<int16_t>(ids, ids + (n > 0 ? n : 0));
 }
 
 using t_node = t_keyMapShell::t_keyMapMaker::t_NodePy;

@@ -13,13 +13,7 @@ using namespace n_keyMapTable;
 
 namespace {
 
-std::vector<uint8_t> Key(const std::u16string& text) {
-  std::vector<uint8_t> out(2 + 2 * text.size());
-  const uint16_t cb = static_cast<uint16_t>(2 * text.size());
-  std::memcpy(out.data(), &cb, 2);
-  std::memcpy(out.data() + 2, text.data(), cb);
-  return out;
-}
+std::vector<uint8_t> Key(const std::u16string& text) { return KeyLstr(text); }
 
 // A key map of its own over settings that the test may change between builds.
 struct t_fixture {

@@ -1,0 +1,191 @@
+#include "auxdict/t_abbrMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "aux_test_env.h"
+#include "aux_test_files.h"
+#include "base/lstring.h"
+#include "auxdict/t_delWordDict.h"
+#include "pinyin/t_arrayWord.h"
+#include "users/envKeys.h"
+
+namespace {
+
+std::u16string Text(const unsigned char* lstr) {
+  std::u16string out;
+  for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) out += n_lstring::UnitAt(lstr, i);
+  return out;
+}
+
+class AbbrMapTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auxtest::Folders& f = auxtest::SetUpEngine();
+    sysFile = f.sys + "/Phrases.ini";
+    userFile = f.user + "/Phrases.ini";
+    extFile = f.user + "/Phrases_ext.ini";
+    for (const std::string* p : {&sysFile, &userFile, &extFile}) std::remove(p->c_str());
+    SetSystemPhrases(true);
+  }
+  void TearDown() override {
+    for (const std::string* p : {&sysFile, &userFile, &extFile}) std::remove(p->c_str());
+    SetSystemPhrases(true);
+  }
+
+  static void SetSystemPhrases(bool on) {
+    t_error err;
+    t_env* env = t_env::GetCachedEnv();
+    env->SetValueBool(BOOL_SystemUserPhrase, on);
+    ASSERT_TRUE(GetEnv(err, *env, 0));
+  }
+
+  // Announces a change of the phrase files and lets the map rebuild.
+  void Rebuild() {
+    t_error err;
+    t_versionReg::Notify(t_versionReg::vrPhrases);
+    ASSERT_TRUE(map.CheckVersion(err, false));
+  }
+
+  std::vector<t_abbrMap::t_phraseCand> Convert(const char16_t* typed) {
+    std::vector<t_abbrMap::t_phraseCand> out(64);
+    out.resize(static_cast<size_t>(map.ConvertAbbr(typed, heap, out.data(), 64)));
+    return out;
+  }
+
+  std::string sysFile, userFile, extFile;
+  t_abbrMap map;
+  t_heap heap{4096};
+};
+
+TEST_F(AbbrMapTest, NoPhraseFileGivesAnEmptyMap) {
+  Rebuild();
+  EXPECT_EQ(map.Count(), 0);
+  EXPECT_TRUE(Convert(u"abc").empty());
+}
+
+TEST_F(AbbrMapTest, LaterFilesWinAndTheFlagFollowsTheFile) {
+  auxtest::WriteUtf16(sysFile, u"abc,2=same\nsys=from system\n");
+  auxtest::WriteUtf16(extFile, u"ext,3=from ext\n");
+  auxtest::WriteUtf16(userFile, u"abc,5=same\nabc,1=mine\n");
+  Rebuild();
+  ASSERT_EQ(map.Count(), 3);
+
+  const auto abc = Convert(u"abc");
+  ASSERT_EQ(abc.size(), 2u);
+  EXPECT_EQ(Text(abc[0].lstrCand), u"mine");
+  EXPECT_EQ(abc[0].fixPos, 1);
+  EXPECT_EQ(Text(abc[1].lstrCand), u"same");
+  EXPECT_EQ(abc[1].fixPos, 5);
+  EXPECT_EQ(abc[1].realType, t_abbrMap::c_realTypeUser);
+  EXPECT_EQ(abc[1].wordPower, 1);
+  EXPECT_EQ(abc[1].cComp, 3);
+
+  const auto sys = Convert(u"sys");
+  ASSERT_EQ(sys.size(), 1u);
+  EXPECT_EQ(sys[0].realType, t_abbrMap::c_realTypeSystem);
+  const auto ext = Convert(u"ext");
+  ASSERT_EQ(ext.size(), 1u);
+  EXPECT_EQ(ext[0].realType, t_abbrMap::c_realTypeSystem);
+  EXPECT_EQ(ext[0].fixPos, 3);
+
+  // Triggers are case-sensitive; switched-off phrases never reach the map.
+  EXPECT_TRUE(Convert(u"ABC").empty());
+  auxtest::WriteUtf16(userFile, u"abc,-5=same\n");
+  Rebuild();
+  const auto again = Convert(u"abc");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].fixPos, 2);
+  EXPECT_EQ(again[0].realType, t_abbrMap::c_realTypeSystem);
+}
+
+TEST_F(AbbrMapTest, SystemFileIsReadOnlyWhileTheSettingIsOn) {
+  auxtest::WriteUtf16(sysFile, u"sys=from system\n");
+  SetSystemPhrases(false);
+  Rebuild();
+  EXPECT_TRUE(Convert(u"sys").empty());
+  SetSystemPhrases(true);
+  Rebuild();
+  EXPECT_EQ(Convert(u"sys").size(), 1u);
+}
+
+TEST_F(AbbrMapTest, LongAndMultiLinePhrasesShowTheirFirstPart) {
+  const std::u16string p18(18, u'字');
+  const std::u16string p19 = std::u16string(18, u'字') + u"尾";
+  auxtest::WriteUtf16(userFile, u"a=" + p18 + u"\nb=" + p19 + u"\nc=\nshort line\nsecond\nd=x\ne=#$year\n");
+  Rebuild();
+  struct Case {
+    const char16_t* trigger;
+    std::u16string show;  // empty: the candidate shows its own text
+    bool word;
+  };
+  const Case cases[] = {
+      {u"a", u"", true},
+      {u"b", p18 + u"…", true},
+      {u"c", u"short line…", true},
+      {u"d", u"", false},
+      // Date phrases stay as written without a time expander.
+      {u"e", u"", true},
+  };
+  for (const Case& c : cases) {
+    const auto cands = Convert(c.trigger);
+    ASSERT_EQ(cands.size(), 1u) << auxtest::Utf8(c.trigger);
+    EXPECT_EQ(cands[0].lstrShow == nullptr ? u"" : Text(cands[0].lstrShow), c.show) << auxtest::Utf8(c.trigger);
+    EXPECT_EQ(cands[0].bWord, c.word);
+  }
+  EXPECT_EQ(Text(Convert(u"c")[0].lstrCand), u"short line\r\nsecond");
+}
+
+TEST_F(AbbrMapTest, RebuildsOnEveryChangeAndSurvivesDamagedFiles) {
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 40; ++round) {
+    // Random lines of letters, separators, digits, blanks and line breaks,
+    // sometimes as raw bytes in the fallback code page.
+    const char alphabet[] = "abcAB=,-0123456789 \t\r\n;#\xe4\xb8\xad";
+    std::string bytes(static_cast<size_t>(random() % 3000), '\0');
+    for (char& c : bytes) c = alphabet[random() % (sizeof(alphabet) - 1)];
+    auxtest::WriteBytes(userFile, round % 2 == 0 ? bytes : "\xEF\xBB\xBF" + bytes);
+    Rebuild();
+    for (int i = 0; i < map.Count(); ++i) {
+      std::vector<t_abbrMap::t_phraseCand> out(64);
+      const int n = map.MakeCands(i, heap, 1, out.data(), 64);
+      for (int k = 0; k < n; ++k) ASSERT_GE(n_lstring::GetLen(out[static_cast<size_t>(k)].lstrCand), 0);
+    }
+    heap.Clear();
+  }
+  auxtest::WriteUtf16(userFile, u"abc=final\n");
+  Rebuild();
+  ASSERT_EQ(Convert(u"abc").size(), 1u);
+  EXPECT_EQ(Text(Convert(u"abc")[0].lstrCand), u"final");
+}
+
+TEST_F(AbbrMapTest, PhrasesEnterTheCandidateListAtTheirPositions) {
+  auxtest::WriteUtf16(userFile, u"abc,2=second\nabc,1=first\nabc,3=gone\n");
+  Rebuild();
+  t_error err;
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(lock.Lock(err));
+  // A deleted phrase is filtered out of the list.
+  std::vector<unsigned char> gone(10);
+  n_lstring::Make(gone.data(), 10, u"gone", 4);
+  ASSERT_TRUE(t_delWordDict::Instance()->Add(err, lock, nullptr, gone.data()));
+
+  t_candEntry* page[10] = {};
+  t_arrayWord list(lock, page, 0, 10, 0, nullptr, heap);
+  ASSERT_TRUE(list.BeReady());
+  EXPECT_EQ(map.ConvertAbbr(lock, u"abc", list, heap), 3);
+  const int n = list.FillCand();
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(Text(page[0]->m_lstrCand), u"first");
+  EXPECT_EQ(Text(page[1]->m_lstrCand), u"second");
+  EXPECT_EQ(page[1]->m_fixPos, 2);
+  EXPECT_EQ(page[1]->m_realType, t_abbrMap::c_realTypeUser);
+  EXPECT_EQ(map.ConvertAbbr(lock, u"abd", list, heap), 0);
+  ASSERT_TRUE(t_delWordDict::Instance()->Delete(err, lock, nullptr, gone.data()));
+}
+
+}  // namespace

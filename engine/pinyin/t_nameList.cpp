@@ -1,0 +1,362 @@
+#include "pinyin/t_nameList.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pinyin/n_nameSelect.h"
+
+using n_nameSelect::t_namePath;
+using n_nameSelect::t_rankedArc;
+
+namespace {
+
+constexpr int kMaxPaths = 1000;
+constexpr int kMaxPairs = 30;
+
+uint8_t InfoByte(const t_nameInfo& info, int i) {
+  return i < 4 ? static_cast<uint8_t>(info.m_info >> (8 * i)) : info.m_tail;
+}
+
+bool Shaped(const t_nameArc* arc, int minStart, int maxStart, int length) {
+  return arc->m_start >= minStart && arc->m_start <= maxStart && arc->m_length == length;
+}
+
+int Score(const t_nameArc* a) { return t_nameList::GetUniRank(a->m_rank); }
+
+// The lowest-ranked arc of a role among the arcs from first; the first one
+// wins ties. fits tells whether each arc of the role has the name shape;
+// one that does not makes the whole search fail (ok false).
+template <typename Fits>
+t_nameArc* LowestOfRole(t_nameArc* first, int role, Fits fits, bool& ok) {
+  t_nameArc* best = nullptr;
+  for (t_nameArc* a = first; a != nullptr; a = a->m_next) {
+    if (a->m_role != role) continue;
+    if (!fits(a)) {
+      ok = false;
+      return nullptr;
+    }
+    if (best == nullptr || a->m_rank < best->m_rank) best = a;
+  }
+  return best;
+}
+
+void MarkUsed(t_namePath& p) {
+  for (t_nameArc* a : p.parts)
+    if (a != nullptr) a->m_used = true;
+}
+
+}  // namespace
+
+t_nameList::t_nameList(i_objectBuffer<t_nameArc>& pool) : m_pool(pool) { InitNameList(0); }
+
+void t_nameList::InitNameList(int n) {
+  m_n = std::clamp(n, 0, kMaxNodes);
+  for (int i = 0; i <= kMaxNodes; ++i) {
+    m_first[i] = m_last[i] = m_spare[i] = nullptr;
+    for (uint8_t& c : m_counts[i]) c = 0;
+  }
+  m_longest = 0;
+  m_bLastName = false;
+  m_pool.Clear();
+}
+
+uint8_t t_nameList::getRank(int role, const t_nameInfo& info) {
+  if (role >= 1 && role <= 4) return InfoByte(info, 1);
+  if (role == t_nameArc::kSingleGiven) return InfoByte(info, 2);
+  if (role == t_nameArc::kFirstGiven) return InfoByte(info, 3);
+  if (role == t_nameArc::kSecondGiven) return InfoByte(info, 4);
+  return 0;
+}
+
+bool t_nameList::match(int role, uint8_t& codes) {
+  if (role == t_nameArc::kSurname && (codes & 0x08) != 0) {
+    codes = 0x08;
+    return true;
+  }
+  if (role == t_nameArc::kFirstGiven && (codes & 0x20) != 0) {
+    codes = 0x20;
+    return true;
+  }
+  return false;
+}
+
+t_nameArc* t_nameList::genNewArc(int start, int end, int role, uint8_t rank, int sysIndex, t_wordArc* wordArc,
+                                 int length) {
+  if (role == 0 || end < 0 || end > m_n) return nullptr;
+  t_nameArc* arc = m_pool.ConsumeNew();
+  if (arc == nullptr) return nullptr;
+  arc->m_wordArc = wordArc;
+  arc->m_end = static_cast<int8_t>(end);
+  arc->m_start = static_cast<int8_t>(start);
+  arc->m_role = static_cast<uint8_t>(role);
+  arc->m_rank = rank;
+  arc->m_sysIndex = sysIndex;
+  arc->m_next = nullptr;
+  arc->m_length = static_cast<int8_t>(length);
+  arc->m_used = false;
+  m_longest = std::max(m_longest, length);
+  if (m_last[end] != nullptr)
+    m_last[end]->m_next = arc;
+  else
+    m_first[end] = arc;
+  m_last[end] = arc;
+  int counter = -1;
+  switch (role) {
+    case t_nameArc::kSurname: counter = kCountSurname; break;
+    case t_nameArc::kSingleGiven: counter = kCountSingle; break;
+    case t_nameArc::kTwoCharGiven: counter = kCountTwoChar; break;
+    case t_nameArc::kFirstGiven: counter = kCountFirst; break;
+    case t_nameArc::kSecondGiven: counter = kCountSecond; break;
+    default: break;
+  }
+  if (counter >= 0 && m_counts[end][counter] < 255) ++m_counts[end][counter];
+  return arc;
+}
+
+void t_nameList::AddNameArc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc) {
+  if (m_bLastName)
+    addName2Arc(start, end, info, sysIndex, wordArc);
+  else
+    addPureNameArc(start, end, info, sysIndex, wordArc);
+}
+
+void t_nameList::addPureNameArc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc) {
+  if (start < 0 || end > m_n || start >= end) return;
+  const uint8_t codes = InfoByte(info, 0);
+  if (start == 0) {
+    if ((codes & 0x07) == 2) genNewArc(0, end, t_nameArc::kSurname, getRank(t_nameArc::kSurname, info), sysIndex,
+                                       wordArc, 1);
+    return;
+  }
+  unsigned rolesSeen = 0;
+  for (t_nameArc* p = m_first[start]; p != nullptr; p = p->m_next) {
+    if ((rolesSeen & p->m_role) != 0) continue;
+    rolesSeen |= p->m_role;
+    if (p->m_role == t_nameArc::kSurname && p->m_start == 0) {
+      if (end == m_n) {
+        if ((codes & 0x08) != 0)
+          genNewArc(start, end, t_nameArc::kSingleGiven, getRank(t_nameArc::kSingleGiven, info), sysIndex, wordArc,
+                    p->m_length + 1);
+        else if ((codes & 0x07) == 4)
+          genNewArc(start, end, t_nameArc::kTwoCharGiven, getRank(t_nameArc::kTwoCharGiven, info), sysIndex,
+                    wordArc, p->m_length + 2);
+      } else if ((codes & 0x10) != 0) {
+        genNewArc(start, end, t_nameArc::kFirstGiven, getRank(t_nameArc::kFirstGiven, info), sysIndex, wordArc,
+                  p->m_length + 1);
+      }
+    } else if (p->m_role == t_nameArc::kFirstGiven && end == m_n && (codes & 0x20) != 0) {
+      genNewArc(start, end, t_nameArc::kSecondGiven, getRank(t_nameArc::kSecondGiven, info), sysIndex, wordArc,
+                p->m_length + 1);
+    }
+  }
+}
+
+void t_nameList::addName2Arc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc) {
+  if (start < 0 || end > m_n || start >= end) return;
+  const uint8_t codes = InfoByte(info, 0);
+  if (start == 0) {
+    if ((codes & 0x10) != 0)
+      genNewArc(0, end, t_nameArc::kFirstGiven, getRank(t_nameArc::kFirstGiven, info), sysIndex, wordArc, 1);
+    return;
+  }
+  for (t_nameArc* p = m_first[start]; p != nullptr; p = p->m_next) {
+    if (p->m_role == t_nameArc::kFirstGiven && p->m_start == 0 && end == m_n && (codes & 0x20) != 0) {
+      genNewArc(start, end, t_nameArc::kSecondGiven, getRank(t_nameArc::kSecondGiven, info), sysIndex, wordArc,
+                p->m_length + 1);
+      return;
+    }
+  }
+}
+
+bool t_nameList::GenNameMax(t_nameEntry& entry) {
+  return m_bLastName ? genName2Max(entry) : genWholeNameMax(entry);
+}
+
+bool t_nameList::GenNameCand(t_nameSet& set) {
+  return m_bLastName ? genName2Cand(set) : genWholeNameCand(set);
+}
+
+bool t_nameList::genWholeNameMax(t_nameEntry& entry) {
+  if (m_first[m_n] == nullptr || (m_longest != 2 && m_longest != 3)) return false;
+  t_nameArc* bestOf[3] = {nullptr, nullptr, nullptr};  // single given, two-char given, second given
+  for (t_nameArc* a = m_first[m_n]; a != nullptr; a = a->m_next) {
+    int slot = -1;
+    if (a->m_role == t_nameArc::kSingleGiven && Shaped(a, 1, m_n, 2)) slot = 0;
+    if (a->m_role == t_nameArc::kTwoCharGiven && Shaped(a, 1, m_n, 3)) slot = 1;
+    if (a->m_role == t_nameArc::kSecondGiven && Shaped(a, 1, m_n, 3)) slot = 2;
+    if (slot < 0) return false;
+    if (bestOf[slot] == nullptr || a->m_rank < bestOf[slot]->m_rank) bestOf[slot] = a;
+  }
+  bool ok = true;
+  auto surnameShape = [](const t_nameArc* a) { return Shaped(a, 0, 0, 1); };
+  for (int slot = 0; slot < 2; ++slot) {
+    t_nameArc* given = bestOf[slot];
+    if (given == nullptr) continue;
+    t_nameArc* surname = LowestOfRole(m_first[given->m_start], t_nameArc::kSurname, surnameShape, ok);
+    if (surname == nullptr) return false;
+    entry.m_parts[0] = surname;
+    entry.m_parts[1] = given;
+    entry.m_parts[2] = nullptr;
+    entry.m_type = 2;
+    entry.m_score = Score(surname) + Score(given);
+    return true;
+  }
+  t_nameArc* second = bestOf[2];
+  if (second == nullptr) return false;
+  t_nameArc* first = LowestOfRole(
+      m_first[second->m_start], t_nameArc::kFirstGiven, [](const t_nameArc* a) { return Shaped(a, 1, kMaxNodes, 2); },
+      ok);
+  if (first == nullptr) return false;
+  t_nameArc* surname = LowestOfRole(m_first[first->m_start], t_nameArc::kSurname, surnameShape, ok);
+  if (surname == nullptr) return false;
+  entry.m_parts[0] = surname;
+  entry.m_parts[1] = first;
+  entry.m_parts[2] = second;
+  entry.m_type = 3;
+  entry.m_score = Score(surname) + Score(first) + Score(second);
+  return true;
+}
+
+bool t_nameList::genName2Max(t_nameEntry& entry) {
+  if (m_first[m_n] == nullptr || m_longest != 2) return false;
+  bool ok = true;
+  t_nameArc* second = nullptr;
+  for (t_nameArc* a = m_first[m_n]; a != nullptr; a = a->m_next) {
+    if (a->m_role != t_nameArc::kSecondGiven || !Shaped(a, 1, m_n, 2)) return false;
+    if (second == nullptr || a->m_rank < second->m_rank) second = a;
+  }
+  for (t_nameArc* a = m_first[second->m_start]; a != nullptr; a = a->m_next) {
+    if (a->m_role != t_nameArc::kFirstGiven || !Shaped(a, 0, 0, 1)) return false;
+  }
+  t_nameArc* first = LowestOfRole(
+      m_first[second->m_start], t_nameArc::kFirstGiven, [](const t_nameArc*) { return true; }, ok);
+  if (first == nullptr) return false;
+  entry.m_parts[0] = first;
+  entry.m_parts[1] = second;
+  entry.m_parts[2] = nullptr;
+  entry.m_type = 2;
+  entry.m_score = Score(first) + Score(second);
+  return true;
+}
+
+void t_nameList::rerankFirstParts(t_nameSet& set) {
+  t_rankedArc ranked[t_nameSet::kMaxFirstParts];
+  for (int i = 0; i < set.m_firstCount; ++i) ranked[i] = {set.m_firstParts[i]->m_rank, set.m_firstParts[i]};
+  std::qsort(ranked, static_cast<size_t>(set.m_firstCount), sizeof(t_rankedArc), n_nameSelect::arc_rank_cmp);
+  for (int i = 0; i < set.m_firstCount; ++i) {
+    ranked[i].arc->m_rank = static_cast<uint8_t>(std::min(i + 1, t_nameSet::kMaxNames));
+    set.m_firstParts[i] = ranked[i].arc;
+  }
+}
+
+namespace {
+
+// Copies the first count paths into the set, with ids from the (re-ranked)
+// parts' ranks.
+void CopyPaths(t_nameSet& set, const t_namePath* paths, int count) {
+  set.m_count = count;
+  for (int i = 0; i < count; ++i) {
+    const t_namePath& p = paths[i];
+    int id = p.parts[0]->m_rank * 1000 + p.parts[1]->m_rank;
+    if (p.type == 3 && p.parts[2] != nullptr) id += p.parts[2]->m_rank;
+    for (int k = 0; k < 3; ++k) set.m_parts[i][k] = p.parts[k];
+    set.m_types[i] = p.type;
+    set.m_scores[i] = p.score;
+    set.m_ids[i] = id;
+  }
+}
+
+}  // namespace
+
+bool t_nameList::genWholeNameCand(t_nameSet& set) {
+  if (m_first[m_n] == nullptr || (m_longest != 2 && m_longest != 3)) return false;
+  t_namePath paths[kMaxPaths];
+  int count = 0;
+  // Surname plus a one-word given name (a single character, or with a
+  // longest of 3 a two-character word).
+  auto addWithSurname = [&](int role, int length) {
+    for (t_nameArc* g = m_first[m_n]; g != nullptr; g = g->m_next) {
+      if (g->m_role != role) continue;
+      if (!Shaped(g, 1, m_n, length)) return false;
+      for (t_nameArc* s = m_first[g->m_start]; s != nullptr; s = s->m_next) {
+        if (s->m_role != t_nameArc::kSurname) continue;
+        if (!Shaped(s, 0, 0, 1)) return false;
+        if (count >= kMaxPaths) return true;
+        t_namePath& p = paths[count++];
+        p = {2, m_n, {s, g, nullptr}, Score(s) + Score(g)};
+        MarkUsed(p);
+      }
+    }
+    return true;
+  };
+  if (!addWithSurname(t_nameArc::kSingleGiven, 2)) return false;
+  if (m_longest == 3) {
+    if (!addWithSurname(t_nameArc::kTwoCharGiven, 3)) return false;
+    t_namePath pairs[kMaxPairs * kMaxPairs];
+    int nPairs = 0;
+    int seconds = 0;
+    for (t_nameArc* t = m_first[m_n]; t != nullptr && seconds < kMaxPairs; t = t->m_next) {
+      if (t->m_role != t_nameArc::kSecondGiven) continue;
+      if (!Shaped(t, 1, m_n, 3)) return false;
+      ++seconds;
+      int firsts = 0;
+      for (t_nameArc* f = m_first[t->m_start]; f != nullptr && firsts < kMaxPairs; f = f->m_next) {
+        if (f->m_role != t_nameArc::kFirstGiven) continue;
+        if (!Shaped(f, 1, kMaxNodes, 2)) return false;
+        ++firsts;
+        pairs[nPairs++] = {0, m_n, {f, t, nullptr}, Score(f) + Score(t)};
+      }
+    }
+    n_nameSelect::wyf_q_select(pairs, nPairs, sizeof(t_namePath), n_nameSelect::reverse_path_cmp, kMaxPairs);
+    for (int i = 0; i < std::min(nPairs, kMaxPairs); ++i) {
+      const t_namePath& pair = pairs[i];
+      for (t_nameArc* s = m_first[pair.parts[0]->m_start]; s != nullptr; s = s->m_next) {
+        if (s->m_role != t_nameArc::kSurname) continue;
+        if (!Shaped(s, 0, 0, 1)) return false;
+        if (count >= kMaxPaths) break;
+        t_namePath& p = paths[count++];
+        p = {3, m_n, {s, pair.parts[0], pair.parts[1]}, Score(s) + pair.score};
+        MarkUsed(p);
+      }
+    }
+  }
+  n_nameSelect::wyf_q_select(paths, count, sizeof(t_namePath), n_nameSelect::name_path_cmp, t_nameSet::kMaxNames);
+  for (int e = 1; e <= std::min(m_n, 12); ++e) {
+    if (m_counts[e][kCountSurname] == 0) continue;
+    for (t_nameArc* s = m_first[e]; s != nullptr; s = s->m_next) {
+      if (s->m_role == t_nameArc::kSurname && s->m_used) set.AddFristArc(s);
+    }
+  }
+  rerankFirstParts(set);
+  CopyPaths(set, paths, std::min(count, t_nameSet::kMaxNames));
+  return true;
+}
+
+bool t_nameList::genName2Cand(t_nameSet& set) {
+  if (m_first[m_n] == nullptr || m_longest != 2) return false;
+  t_namePath paths[kMaxPairs * kMaxPairs];
+  int count = 0;
+  int seconds = 0;
+  for (t_nameArc* t = m_first[m_n]; t != nullptr && seconds < kMaxPairs; t = t->m_next, ++seconds) {
+    if (t->m_role != t_nameArc::kSecondGiven || !Shaped(t, 1, m_n, 2)) return false;
+    int firsts = 0;
+    for (t_nameArc* f = m_first[t->m_start]; f != nullptr && firsts < kMaxPairs; f = f->m_next, ++firsts) {
+      if (f->m_role != t_nameArc::kFirstGiven || !Shaped(f, 0, 0, 1)) return false;
+      t_namePath& p = paths[count++];
+      p = {2, m_n, {f, t, nullptr}, Score(f) + Score(t)};
+      MarkUsed(p);
+    }
+  }
+  n_nameSelect::wyf_q_select(paths, count, sizeof(t_namePath), n_nameSelect::reverse_path_cmp, t_nameSet::kMaxNames);
+  for (int e = 1; e <= std::min(m_n, 6); ++e) {
+    if (m_counts[e][kCountFirst] == 0) continue;
+    for (t_nameArc* f = m_first[e]; f != nullptr; f = f->m_next) {
+      if (f->m_role == t_nameArc::kFirstGiven && f->m_used) set.AddFristArc(f);
+    }
+  }
+  rerankFirstParts(set);
+  const int n = std::min(count, t_nameSet::kMaxNames);
+  std::qsort(paths, static_cast<size_t>(n), sizeof(t_namePath), n_nameSelect::reverse_path_cmp);
+  CopyPaths(set, paths, n);
+  return true;
+}

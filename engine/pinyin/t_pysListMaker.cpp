@@ -1,0 +1,141 @@
+#include "pinyin/t_pysListMaker.h"
+
+#include <cstring>
+
+#include "base/lstring.h"
+#include "dict/t_pyCommonFunc.h"
+#include "dict/t_sysDict.h"
+#include "dict/t_sysDictIterator.h"
+#include "dict/t_usrDict.h"
+
+namespace {
+
+constexpr char16_t kSeparator = u'\'';
+// The weight of a jianpin arc from the system dictionary's tail data.
+constexpr float kJianpinWeight = 0.01f;
+
+}  // namespace
+
+t_pysListMaker::t_pysListMaker(t_heap& heap, t_pysList& list, const t_pyNetwork& net, t_lockerMemSharable& lock,
+                               const char16_t* keys)
+    : m_heap(heap),
+      m_list(list),
+      m_net(net),
+      m_lock(lock),
+      m_sysDict(t_sysDict::Instance()),
+      m_usrDict(t_usrDict::GetInstance(nullptr)),
+      m_keys(keys) {
+  n_lstring::SetLen(m_pys, 0);
+  n_lstring::SetLen(m_ends, 0);
+}
+
+void t_pysListMaker::SetSysJp(bool bEnable, bool bWide) {
+  m_bSysJp = bEnable;
+  m_bSysJpOnlyIf = !(bEnable && !bWide);
+}
+
+void t_pysListMaker::fillPys(int start, bool bExt, bool bUser, t_entryLoader* loader, int longWordGate,
+                             t_splitZiQueryResult*) {
+  if (start < 0 || start >= m_list.GetN() || start >= m_net.CountNode()) return;
+  m_loader = loader;
+  m_longWordGate = longWordGate;
+  t_sysDictIterator it(m_sysDict);
+  m_start = start;
+  // A dictionary that is not loaded matches nothing.
+  m_bWalkSys = m_sysDict.IsAttached();
+  if (m_bSysJp && m_bWalkSys && m_keys != nullptr && m_net.IsTailJP(start)) FillSysJp(start);
+  const bool user = bUser && m_usrDict != nullptr && (m_usrDict->IsValid() || m_usrDict->IsValidAboutAddress());
+  recursiveFillPys(start, 1.0f, 0, it, bExt ? 0xFFFFu : 0u, 0, user);
+}
+
+bool t_pysListMaker::FillSysJp(int start) {
+  const int n = m_list.GetN();
+  int k = n - start;
+  if (m_keys == nullptr || k < 1 || k > 2 || !m_sysDict.IsAttached()) return false;
+  char16_t a = m_keys[start];
+  char16_t b = k == 2 ? m_keys[start + 1] : 0;
+  if (k == 2 && a == kSeparator) {
+    a = b;
+    k = 1;
+  } else if (k == 2 && b == kSeparator) {
+    k = 1;
+  }
+  const s_jpData* records = nullptr;
+  const int count = m_sysDict.GetJpDatas(a, b, k, records);
+  if (count <= 0 || records == nullptr) return false;
+  m_list.addSysJpArc(start, n, records, count, kJianpinWeight);
+  return true;
+}
+
+void t_pysListMaker::SetWalk(int depth, int py, int end) {
+  const auto id = static_cast<int16_t>(py);
+  const auto node = static_cast<int16_t>(end);
+  std::memcpy(n_lstring::GetBase(m_pys) + 2 * depth, &id, sizeof(id));
+  std::memcpy(n_lstring::GetBase(m_ends) + 2 * depth, &node, sizeof(node));
+  n_lstring::SetLen(m_pys, 2 * (depth + 1));
+  n_lstring::SetLen(m_ends, 2 * (depth + 1));
+}
+
+void t_pysListMaker::MakeCopies(int depth, t_copies& copies) {
+  if (copies.pys != nullptr) return;
+  const auto bytes = static_cast<unsigned long>(2 + 2 * (depth + 1));
+  copies.pys = static_cast<const unsigned char*>(m_heap.DupBin(m_pys, bytes));
+  copies.ends = static_cast<const unsigned char*>(m_heap.DupBin(m_ends, bytes));
+}
+
+void t_pysListMaker::recursiveFillPys(int node, float weight, int depth, t_sysDictIterator& it, uint32_t extMask,
+                                      int extPos, bool user) {
+  const int n = m_list.GetN();
+  if (depth >= c_maxDepth) return;
+  for (auto pos = m_net.GetHeadArcOutPos(node); *pos != nullptr; pos = m_net.GetNextArcOutPos(node, pos)) {
+    const t_pyNetwork::t_arcPy* arc = m_net.GetArcOut(node, pos);
+    const int py = arc->GetPy();
+    const int e = arc->GetNodeEnd();
+    // Nodes past the list's last node hold nothing it could record.
+    if (e > n) continue;
+    uint32_t ext = (1u << (py & 15)) & extMask;
+    const bool sysNext = m_bWalkSys && it.deepth() == depth && it.MayHasChild(py);
+    if (!sysNext && ext == 0 && !user) continue;
+
+    const float w = weight * arc->GetPr();
+    SetWalk(depth, py, e);
+    t_copies copies;
+    const bool letterStart = depth == 0 && e == m_start + 1 && m_keys != nullptr && m_keys[m_start] >= u'a' &&
+                             m_keys[m_start] <= u'z' && t_pyCommonFunc::IsEngPyArc(py);
+    const bool mayAdd = !letterStart && EndAllowed(e);
+
+    // The extension dictionary is not available: it matches nothing and
+    // stops the walk it would have continued.
+    ext = 0;
+
+    bool matched = false;
+    if (sysNext && it.MatchNext(py, matched) && mayAdd) {
+      MakeCopies(depth, copies);
+      m_list.addPysArc(m_start, e, it.word(), copies.pys, copies.ends, w, kDictSourceSys, depth + 1);
+    }
+
+    bool userNext = false;
+    if (user) {
+      bool addrMore = false;
+      bool userMore = false;
+      int index = m_usrDict->MatchPrefixAddress(m_lock, m_pys, addrMore);
+      if (index >= 0 && mayAdd) {
+        MakeCopies(depth, copies);
+        m_list.addPysArc(m_start, e, index, copies.pys, copies.ends, w, kDictSourceAddress, depth + 1);
+      }
+      index = m_usrDict->MatchPrefix(m_lock, m_pys, userMore);
+      if (index >= 0 && mayAdd) {
+        MakeCopies(depth, copies);
+        m_list.addPysArc(m_start, e, index, copies.pys, copies.ends, w, kDictSourceUsr, depth + 1);
+      }
+      userNext = userMore || addrMore;
+    }
+
+    if ((matched && it.HasChild()) || ext != 0 || userNext) {
+      // Walks reaching the end are not handed on for predicted long words:
+      // the entry loader is not available to this list yet.
+      if (e != n) recursiveFillPys(e, w, depth + 1, it, ext, extPos, userNext);
+    }
+    if (matched) it.Rollback();
+  }
+}

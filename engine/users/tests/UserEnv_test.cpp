@@ -1,0 +1,195 @@
+#include "users/UserEnv.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/t_shareMem.h"
+#include "base/t_versionReg.h"
+#include "jx_test_support.h"
+#include "users/UserManager.h"
+#include "users/envKeys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One byte through a pipe: the two processes of a test take turns.
+struct t_turn {
+  int fds[2] = {-1, -1};
+  t_turn() { EXPECT_EQ(::pipe(fds), 0); }
+  ~t_turn() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  void Give() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
+  bool Take() {
+    char c = 0;
+    return ::read(fds[0], &c, 1) == 1;
+  }
+};
+
+class UserEnvTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    t_error err;
+    ASSERT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
+    ASSERT_TRUE(t_versionReg::Create(err));
+    ASSERT_TRUE(UserManagerSingleton()->Init(err, nullptr, nullptr));
+    ASSERT_TRUE(UserEnvSingleton()->Init(err));
+  }
+
+  // The settings road of the facade: set, save env.ini, reload, merge.
+  static bool SetThroughRoad(t_env& store, const t_envEntry<int>* entry, int v) {
+    t_error err;
+    store.SetValueInt(entry, v);
+    const t_path path = t_env::GetEnvFileName(0);
+    if (!UserEnv::SaveEnvFile(err, store, path)) return false;
+    store.LoadFromFile(err, path, t_env::e_loadKeep);
+    return GetUserEnv()->MergeFrom(err, 0, store, true);
+  }
+  static bool SetThroughRoad(t_env& store, const t_envEntry<bool>* entry, bool v) {
+    t_error err;
+    store.SetValueBool(entry, v);
+    const t_path path = t_env::GetEnvFileName(0);
+    if (!UserEnv::SaveEnvFile(err, store, path)) return false;
+    store.LoadFromFile(err, path, t_env::e_loadKeep);
+    return GetUserEnv()->MergeFrom(err, 0, store, true);
+  }
+};
+
+TEST_F(UserEnvTest, ContainersPerUser) {
+  t_error err;
+  UserEnv* env = GetUserEnv();
+  EXPECT_EQ(env->GetContainer(err, 0), env->GetContainer(err, 0));
+  EXPECT_NE(env->GetContainer(err, 0), env->GetContainer(err, 5));
+  EXPECT_TRUE(env->Init(err));
+}
+
+TEST_F(UserEnvTest, MissingEnvIniGivesDefaults) {
+  t_error err;
+  t_env store;
+  store.SetValueInt(INT_PageSize, 9);
+  ASSERT_TRUE(GetUserEnv()->GetEnv(err, store, 0));
+  EXPECT_EQ(store.GetValueInt(INT_PageSize), 5);
+  EXPECT_EQ(std::u16string(store.GetValueStr(STR_ENV_VERSION)), u"");
+  EXPECT_FALSE(store.IsTouched());
+}
+
+TEST_F(UserEnvTest, MergeGetPassesChangesAndBumpsTheBlockOnce) {
+  t_error err;
+  t_env store;
+  ASSERT_TRUE(GetEnv(err, store, 0));
+  const int32_t level = store.GetVer();
+  ASSERT_TRUE(GetEnv(err, store, 0));
+  EXPECT_EQ(store.GetVer(), level);
+
+  store.SetValueInt(INT_PageSize, 8);
+  ASSERT_TRUE(GetEnv(err, store, 0));
+  EXPECT_EQ(store.GetVer(), level + 1);
+  EXPECT_FALSE(store.IsTouched());
+
+  // Through a by-name setter the value is merged but the block keeps its word.
+  store.SetValueInt(u"PageSize", 6);
+  store.SetVer(0);
+  ASSERT_TRUE(GetEnv(err, store, 0));
+  EXPECT_EQ(store.GetVer(), level + 1);
+  t_env other;
+  ASSERT_TRUE(GetUserEnv()->GetEnv(err, other, 0));
+  EXPECT_EQ(other.GetValueInt(INT_PageSize), 6);
+}
+
+TEST_F(UserEnvTest, SecondProcessSeesTheChangeAtItsNextMerge) {
+  t_error err;
+  t_env store;
+  ASSERT_TRUE(GetEnv(err, store, 0));
+  t_turn toChild, toParent;
+  const int pid = jxtest::SpawnChild([&] {
+    t_error childErr;
+    t_env mine;
+    const bool level = GetEnv(childErr, mine, 0) && mine.GetValueInt(INT_PageSize) != 7;
+    toParent.Give();
+    if (!level) return 1;
+    if (!toChild.Take()) return 2;
+    if (!GetEnv(childErr, mine, 0)) return 3;
+    return mine.GetValueInt(INT_PageSize) == 7 ? 0 : 4;
+  });
+  ASSERT_TRUE(toParent.Take());
+  const int32_t keyMap = t_versionReg::GetVersion(t_versionReg::vrKeyMap);
+  ASSERT_TRUE(SetThroughRoad(store, INT_PageSize, 7));
+  EXPECT_EQ(t_versionReg::GetVersion(t_versionReg::vrKeyMap), keyMap);
+  ASSERT_TRUE(SetThroughRoad(store, BOOL_QuanPin, false));
+  EXPECT_EQ(t_versionReg::GetVersion(t_versionReg::vrKeyMap), keyMap + 1);
+  toChild.Give();
+  EXPECT_EQ(jxtest::WaitChild(pid), 0);
+}
+
+TEST_F(UserEnvTest, LevelStoreDoesNotWaitForTheSharedMemoryLock) {
+  t_error err;
+  t_env store;
+  ASSERT_TRUE(GetEnv(err, store, 0));
+  t_turn toChild, toParent;
+  const int holder = jxtest::SpawnChild([&] {
+    t_error childErr;
+    t_lockerMemSharable lock;
+    if (!lock.Lock(childErr)) return 1;
+    toParent.Give();
+    return toChild.Take() ? 0 : 2;
+  });
+  ASSERT_TRUE(toParent.Take());
+  // Checked in a child so that a wait shows as a time-out, not a hang.
+  const int merger = jxtest::SpawnChild([&] {
+    t_error childErr;
+    return GetEnv(childErr, store, 0) ? 0 : 1;
+  });
+  int status = 0;
+  bool done = false;
+  for (int i = 0; i < 500 && !done; ++i) {
+    done = ::waitpid(merger, &status, WNOHANG) == merger;
+    if (!done) ::usleep(10000);
+  }
+  if (!done) {
+    ::kill(merger, SIGKILL);
+    ::waitpid(merger, nullptr, 0);
+  }
+  toChild.Give();
+  EXPECT_EQ(jxtest::WaitChild(holder), 0);
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(UserEnvTest, KilledSaveNeverLeavesAnUnreadableEnvIni) {
+  t_env big;
+  for (int i = 0; i < 400; ++i) {
+    const std::u16string name = u"Key" + fs::path(std::to_string(i)).u16string();
+    t_heap heap(0x1000);
+    t_envItem item;
+    ASSERT_TRUE(item.Create(heap, {0, name.c_str()}, std::u16string(64, u'v').c_str(), nullptr, nullptr));
+    big.AddItem({0, name.c_str()}, item);
+  }
+  const t_path path = t_env::GetEnvFileName(0);
+  t_error err;
+  ASSERT_TRUE(UserEnv::SaveEnvFile(err, big, path));
+  for (int round = 0; round < 20; ++round) {
+    const int pid = jxtest::SpawnChild([&] {
+      for (;;) {
+        t_error childErr;
+        UserEnv::SaveEnvFile(childErr, big, path);
+      }
+      return 0;
+    });
+    ::usleep(static_cast<useconds_t>(2000 + 1500 * round));
+    ::kill(pid, SIGKILL);
+    jxtest::WaitChild(pid);
+    t_env back;
+    ASSERT_TRUE(back.LoadFromFile(err, path, t_env::e_loadReset)) << "round " << round;
+    EXPECT_GE(back.GetItems()->m_map.size(), 400u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "users/UserManager.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/t_shareMem.h"
+#include "base/t_userHooks.h"
+#include "base/t_versionReg.h"
+#include "users/t_runtime.h"
+
+namespace {
+
+int g_saves = 0;
+bool CountSave(t_error&, bool, bool) {
+  ++g_saves;
+  return false;  // a failed save does not stop the switch
+}
+
+std::u16string Dir(const UserManager& manager, std::uint32_t id) {
+  char16_t out[UserManager::c_dirUnits];
+  manager.GetUserDir(out, UserManager::c_dirUnits, id);
+  return out;
+}
+
+TEST(UserManager, FoldersCurrentUserAndSwitch) {
+  t_error err;
+  ASSERT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
+  ASSERT_TRUE(t_versionReg::Create(err));
+  UserManager local;
+  std::uint32_t id = 7;
+  EXPECT_FALSE(local.GetCurrentUserId(err, id));
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(local.GetCurrentUserId(), 0u);
+
+  ASSERT_TRUE(local.Init(err, u"/s", u"/r"));
+  EXPECT_TRUE(local.GetCurrentUserId(err, id));
+  EXPECT_EQ(Dir(local, 0), u"/r/");
+  EXPECT_EQ(Dir(local, 0x1A2B), u"/r/users/00001a2b");
+  EXPECT_EQ(Dir(local, 0xFFFFFFFF), u"/r/users/ffffffff");
+  EXPECT_EQ(std::u16string(local.GetSysDir()), u"/s");
+  EXPECT_EQ(std::u16string(local.GetUserPreDir()), u"/r/users");
+  char16_t small[8];
+  local.GetUserDir(small, 8, 0x1A2B);
+  EXPECT_EQ(std::u16string(small), u"");  // never a cut, wrong folder
+
+  UserManager* manager = UserManagerSingleton();
+  ASSERT_TRUE(manager->Init(err, nullptr, nullptr));
+
+  const t_versionReg::t_serial serials[] = {t_versionReg::vrUserDict, t_versionReg::vrPhrases,
+                                            t_versionReg::vrUrlDict,  t_versionReg::vrExtDict,
+                                            t_versionReg::vrEngDict,  t_versionReg::vrFixFirst,
+                                            t_versionReg::vrDelWord};
+  auto versions = [&] {
+    std::vector<int32_t> v;
+    for (auto s : serials) v.push_back(t_versionReg::GetVersion(s));
+    return v;
+  };
+  UserManager::SetSaveUserDictHook(&CountSave);
+  const std::vector<int32_t> before = versions();
+  ASSERT_TRUE(manager->SwitchCurrentUser_simple(err, 0x1A2B));
+  EXPECT_EQ(g_saves, 1);
+  std::vector<int32_t> after = versions();
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i] + 1) << i;
+  EXPECT_EQ(manager->GetCurrentUserId(), 0x1A2Bu);
+  EXPECT_EQ(t_userHooks::GetCurrentUserId(), 0x1A2Bu);
+  EXPECT_EQ(t_userHooks::GetUserFolder(), std::u16string(manager->GetUserPreDir()) + u"/00001a2b/");
+
+  ASSERT_TRUE(manager->SwitchCurrentUser_simple(err, 0x1A2B));
+  EXPECT_EQ(g_saves, 1);
+  EXPECT_EQ(versions(), after);
+
+  // A second Init changes nothing; the account service is not loaded here.
+  const std::u16string root = Dir(*manager, 0);
+  ASSERT_TRUE(manager->Init(err, u"/other", u"/other"));
+  EXPECT_EQ(manager->GetCurrentUserId(), 0x1A2Bu);
+  EXPECT_EQ(Dir(*manager, 0), root);
+  t_heap heap(0x1000);
+  UserProperty* property = nullptr;
+  EXPECT_FALSE(manager->GetUserProperty(err, heap, 0x1A2B, property));
+  EXPECT_FALSE(manager->SetUserProperty(err, UserProperty{}, UserProperty::c_maskUserDictMd5, 0x1A2B));
+
+  ASSERT_TRUE(manager->SwitchCurrentUser_simple(err, 0));
+  UserManager::SetSaveUserDictHook(nullptr);
+}
+
+TEST(UserManager, MissingFoldersFallBackToTheRuntime) {
+  for (const char16_t* given : {static_cast<const char16_t*>(nullptr), u"", u"*x"}) {
+    UserManager manager;
+    t_error err;
+    ASSERT_TRUE(manager.Init(err, given, given));
+    char16_t root[UserManager::c_dirUnits];
+    manager.GetUserDir(root, UserManager::c_dirUnits, 0);
+    EXPECT_EQ(std::u16string(root), std::u16string(GetRuntime()->GetUserProfilePath()->sz()) + u"/");
+    EXPECT_EQ(std::u16string(manager.GetSysDir()), std::u16string(GetRuntime()->GetInstallPath()->sz()));
+  }
+}
+
+TEST(UserManager, PasswordHashes) {
+  unsigned char net[16], local[16], again[16];
+  UserManager::StringToNetPasswd(u"", net);
+  const unsigned char emptyMd5[16] = {0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04,
+                                      0xe9, 0x80, 0x09, 0x98, 0xec, 0xf8, 0x42, 0x7e};
+  EXPECT_TRUE(UserManager::CheckSamePasswd(net, emptyMd5));
+  UserManager::NetPasswdToLocal(net, local);
+  UserManager::StringToLocalPasswd(u"", again);
+  EXPECT_TRUE(UserManager::CheckSamePasswd(local, again));
+  EXPECT_FALSE(UserManager::CheckSamePasswd(local, net));
+}
+
+}  // namespace
