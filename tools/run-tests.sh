@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 
-if grep -rnE '\bwchar_t\b|\bL"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
+# L"..." literals: an L that is not part of a word or of another literal.
+if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
   echo "error: the engine uses the 32-bit wide character type; use char16_t and u\"...\"" >&2
   exit 1
 fi
@@ -20,7 +21,9 @@ build() {
 }
 
 build build -DCMAKE_BUILD_TYPE=Release
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DJX_SANITIZE=ON -DJX_BUILD_BENCHMARKS=OFF
+# The system data is built once, in the normal build; the sanitizer build
+# skips it (its tests over the real data are skipped there).
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DJX_SANITIZE=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
