@@ -4,11 +4,10 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "dict/t_sysCopusPy.h"
+#include "facade/ConvertTestor.h"
 #include "pinyin/t_candEntry.h"
 
 namespace n_convertor {
-
-bool g_bShowScript = false;
 
 namespace {
 

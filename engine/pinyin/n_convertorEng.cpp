@@ -5,6 +5,7 @@
 #include "auxdict/t_engDict.h"
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "facade/ConvertTestor.h"
 #include "facade/n_convertorEngFill.h"
 #include "pinyin/t_candEntry.h"
 

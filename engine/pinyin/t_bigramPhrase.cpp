@@ -206,7 +206,7 @@ int t_bigramPhrase::fillPaths(const t_wordArc* arc, unsigned char* pys, unsigned
   const bool noGram = arc->m_gramId < 1;
   switch (arc->m_kind) {
     case t_wordArc::kKindExt: flags |= 4; break;
-    case t_wordArc::kKindSysInUsr: flags |= noGram ? 3 : 3; break;
+    case t_wordArc::kKindSysInUsr: flags |= 3; break;
     case t_wordArc::kKindSys: flags |= noGram ? 1 : 0; break;
     case t_wordArc::kKindUsr: flags |= 2; break;
     default: break;

@@ -35,9 +35,9 @@ bool t_pyNetByUnSerilize::Unserilize(t_error& err, const uint8_t* data, unsigned
   if (check != 0) return Fail(err, u"校验码检验失败");
   // The header, as a signed 16-bit value, must give the real length, and
   // that length must hold at least the fixed fields.
-  const auto header = static_cast<int16_t>(static_cast<uint16_t>(data[0] | (len > 1 ? data[1] << 8 : 0)));
-  if (len < kFixedBytes || header < 0 || static_cast<unsigned long>(header) != len)
-    return Fail(err, u"数据长度和长度头不匹配");
+  if (len < kFixedBytes) return Fail(err, u"数据长度和长度头不匹配");
+  const auto header = static_cast<int16_t>(static_cast<uint16_t>(data[0] | data[1] << 8));
+  if (header < 0 || static_cast<unsigned long>(header) != len) return Fail(err, u"数据长度和长度头不匹配");
   if (data[2] != c_version) return Fail(err, u"格式版本号不匹配");
   const int n = data[3];
   if (n > c_maxKeys) return Fail(err, u"输入串长度超过合理值");

@@ -54,6 +54,7 @@ void t_pyNetwork::ResetNodes(int keyCount) {
 
 t_pyNetwork::t_arcPy* t_pyNetwork::AddArc(int start, int end, int keyCount, int pinyinId, float weight,
                                           bool covered) {
+  if (m_nodes == nullptr || start < 0 || end <= start || end > m_count) return nullptr;
   auto* arc = m_heap.New<t_arcPy>();
   if (arc == nullptr) return nullptr;
   arc->Init(start, end, keyCount, pinyinId, weight, covered);

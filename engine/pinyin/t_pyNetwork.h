@@ -93,8 +93,8 @@ class t_pyNetwork {
   void SetPrBack(int i, double pr) { m_nodes[i].SetPrBack(pr); }
   t_node& GetNode(int i) { return m_nodes[i]; }
 
-  // A new arc start -> end linked into both lists; null when the heap
-  // cannot supply it.
+  // A new arc start -> end linked into both lists; null when the nodes are
+  // not 0 <= start < end <= N or the heap cannot supply it.
   t_arcPy* AddArc(int start, int end, int keyCount, int pinyinId, float weight, bool covered);
 
   // Traversal of node i's out- and in-lists.

@@ -7,6 +7,7 @@
 #include "dict/t_sysDict.h"
 #include "dict/t_sysDictIterator.h"
 #include "dict/t_usrDict.h"
+#include "pinyin/t_entryLoader.h"
 
 namespace {
 
@@ -132,9 +133,14 @@ void t_pysListMaker::recursiveFillPys(int node, float weight, int depth, t_sysDi
     }
 
     if ((matched && it.HasChild()) || ext != 0 || userNext) {
-      // Walks reaching the end are not handed on for predicted long words:
-      // the entry loader is not available to this list yet.
-      if (e != n) recursiveFillPys(e, w, depth + 1, it, ext, extPos, userNext);
+      if (e != n) {
+        recursiveFillPys(e, w, depth + 1, it, ext, extPos, userNext);
+      } else if (m_loader != nullptr && depth + 1 >= m_longWordGate &&
+                 (depth + 1 != e || !t_pyCommonFunc::IsPureEngPys(m_pys))) {
+        // A walk that reached the end: the loader adds the longer words
+        // that begin with it.
+        m_loader->fillLongWord(depth + 1, it, static_cast<int>(ext), userNext, m_pys, copies.ends, e, w);
+      }
     }
     if (matched) it.Rollback();
   }

@@ -145,7 +145,7 @@ int UserAccFile::AddAcc(const VarUserAcc& record) {
 }
 
 int UserAccFile::SetAcc(const VarUserAcc& record) {
-  const int index = FindIdx(record.GetUserName());
+  const int index = FindIdx(record.GetUserId());
   if (index < 0) return -1;
   VarUserAcc* copy = record.Dup(&m_heap);
   if (copy == nullptr) return -1;

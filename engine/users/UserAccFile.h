@@ -44,7 +44,8 @@ class UserAccFile : public UserFile, public t_versionReg::t_interface {
   // With a heap, out is a copy in it; without, the stored record.
   bool FindAcc(VarUserAcc*& out, const unsigned int& id, t_heap* heap) const;
   bool FindAcc(VarUserAcc*& out, const char16_t* name, t_heap* heap) const;
-  // Replaces the record of the same user name by a copy; its index, or -1.
+  // Replaces the record of the same id by a copy; its index, or -1. (By id,
+  // so that a renamed account replaces itself and never another account.)
   int SetAcc(const VarUserAcc& record);
   bool DelAcc(const unsigned int& id);
   bool DelIdx(int index);

@@ -18,8 +18,9 @@ class UserCurrentDataFile : public UserDataFile, public t_versionReg::t_interfac
 
   void SetAccFile(UserAccFile* accFile) { m_accFile = accFile; }
   void SetManager(UserManager* manager) { m_manager = manager; }
-  // Binds the file to the current account; its id, 0 for none, -1 when the
-  // current account cannot be established.
+  // Binds the file to the current account; its id (as int: ids above
+  // 0x7FFFFFFF read negative, and -1 is never an id), 0 for none, -1 when
+  // the current account cannot be established.
   int CheckAcc(t_mutex::t_locker& locker);
 
   bool Load(t_error& err, t_mutex::t_locker& locker) override;

@@ -83,8 +83,8 @@ class UserManager {
   // until InitAccFile has run.
 
   // Loads "acc.dat" in the accounts folder, writing an empty one when it is
-  // missing; with retry, a file that fails to load is dropped together with
-  // the accounts folder and written afresh. The caller holds s_mutex.
+  // missing; with retry, a file that fails to load is moved aside and written
+  // afresh. The caller holds s_mutex.
   bool InitAccFile(t_error& err, t_mutex::t_locker& locker, bool retry);
   t_path GetAccFilePath() const;
   t_path GetUserDataFileName(std::uint32_t id) const;

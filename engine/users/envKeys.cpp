@@ -6,7 +6,8 @@
 using n_envConst::ModeSync;
 
 #define JX_ENV_DEFINE(prefix, value, handle, id, key, def, mode, serial, pref) \
-  constinit t_envEntry<value> const g_##prefix##_##handle{id, key, def, ModeSync::mode, serial};
+  constinit t_envEntry<value> const g_##prefix##_##handle{id, key, def, ModeSync::mode,                \
+                                                          static_cast<t_versionReg::t_serial>(serial)};
 #define JX_ENV_BOOL(...) JX_ENV_DEFINE(BOOL, bool, __VA_ARGS__)
 #define JX_ENV_INT(...) JX_ENV_DEFINE(INT, int, __VA_ARGS__)
 #define JX_ENV_DWORD(...) JX_ENV_DEFINE(DWORD, unsigned int, __VA_ARGS__)

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 #include <iterator>
-#include <string_view>
 
-#include "users/envNoCase.h"
+#include "base/crt.h"
 
 namespace n_envConst {
 
@@ -20,14 +19,14 @@ struct t_mapSz {
   TCode code;
 };
 
-// The code of the first row whose text equals `text` ignoring case; a null
-// text, or one that no row matches, gives `def`. Rows without text match
-// nothing.
+// The code of the first row whose text equals `text` ignoring case (A-Z
+// only); a null text, or one that no row matches, gives `def`. Rows without
+// text match nothing.
 template <typename TCode>
-constexpr TCode _FromSz(char16_t const* text, t_mapSz<TCode> const* table, int rows, TCode def) {
+TCode _FromSz(char16_t const* text, t_mapSz<TCode> const* table, int rows, TCode def) {
   if (text == nullptr) return def;
   for (int i = 0; i < rows; ++i) {
-    if (table[i].sz != nullptr && EnvNoCaseEqual(table[i].sz, text)) return table[i].code;
+    if (table[i].sz != nullptr && crt_wcsicmp(table[i].sz, text) == 0) return table[i].code;
   }
   return def;
 }
@@ -58,7 +57,7 @@ class Type {
   static constexpr char16_t c_szName[] = u"type";
 
   constexpr Type(T code = None) : m_code(code) {}
-  explicit constexpr Type(char16_t const* text) : m_code(_FromSz(text, m_aMap, kRows, None)) {}
+  explicit Type(char16_t const* text) : m_code(_FromSz(text, m_aMap, kRows, None)) {}
 
   constexpr operator char16_t const*() const { return _ToSz(m_code, m_aMap, kRows); }
   constexpr T GetCode() const { return m_code; }
@@ -86,7 +85,7 @@ class ModeSync {
   static constexpr char16_t c_szName[] = u"net";
 
   constexpr ModeSync(T code = NotGiven) : m_code(code) {}
-  explicit constexpr ModeSync(char16_t const* text) : m_code(_FromSz(text, m_aMap, kRows, NotGiven)) {}
+  explicit ModeSync(char16_t const* text) : m_code(_FromSz(text, m_aMap, kRows, NotGiven)) {}
 
   constexpr operator char16_t const*() const { return _ToSz(m_code, m_aMap, kRows); }
   constexpr T GetCode() const { return m_code; }

@@ -1,5 +1,6 @@
 #include "users/t_envEntryBase.h"
 
+#include "base/crt.h"
 #include "users/t_envRegistry.h"
 
 void t_envEntryBase::EnterTotalMap() const {
@@ -22,7 +23,7 @@ n_envConst::ModeSync t_envEntryBase::GetModeSync(t_envEntryKey const& key) {
 
 t_envEntryBase::t_serial t_envEntryBase::GetSerial(t_envEntryKey const& key) {
   t_envEntryBase const* entry = t_envRegistry::Instance().FindEntry(key);
-  return entry != nullptr ? entry->m_serial : -1;
+  return entry != nullptr ? entry->m_serial : c_noSerial;
 }
 
 std::int32_t t_envEntryBase::GetId(char16_t const* name) {
@@ -30,13 +31,12 @@ std::int32_t t_envEntryBase::GetId(char16_t const* name) {
   return key != nullptr ? key->id : 0;
 }
 
-std::u16string t_envEntryBase::GetNameCompress() const {
-  static constexpr std::u16string_view kDropped = u"aeiouy_";
-  std::u16string out;
+t_str t_envEntryBase::GetNameCompress() const {
+  t_str out;
   char16_t last = 0;
   for (char16_t const* p = m_key.name; p != nullptr && *p != 0; ++p) {
-    if (*p == last || kDropped.find(*p) != std::u16string_view::npos) continue;
-    out.push_back(*p);
+    if (*p == last || crt_wcschr(u"aeiouy_", *p) != nullptr) continue;
+    out.Cat(*p);
     last = *p;
   }
   return out;

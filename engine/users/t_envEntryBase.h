@@ -6,16 +6,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <type_traits>
 
+#include "base/t_str.h"
+#include "base/t_versionReg.h"
 #include "users/n_envConst.h"
 #include "users/t_envEntryKey.h"
 
 class t_envEntryBase {
  public:
-  // A version-register counter index, or -1 for none.
-  using t_serial = std::int32_t;
+  // The version-register counter bumped for the setting, or c_noSerial.
+  using t_serial = t_versionReg::t_serial;
+  static constexpr t_serial c_noSerial = static_cast<t_serial>(-1);
 
   // A definition made while the program runs (not one of the table's constant
   // objects) enters itself in the exact-name index here; its typed subclass
@@ -37,7 +39,7 @@ class t_envEntryBase {
   t_serial GetSerial() const { return m_serial; }
 
   // The attributes of the definition found for `key` (by id first, then by
-  // name ignoring case). Without one: type None, mode Remote, serial -1.
+  // name ignoring case). Without one: type None, mode Remote, c_noSerial.
   static n_envConst::Type GetType(t_envEntryKey const& key);
   static n_envConst::ModeSync GetModeSync(t_envEntryKey const& key);
   static t_serial GetSerial(t_envEntryKey const& key);
@@ -53,7 +55,7 @@ class t_envEntryBase {
 
   // The key name without lower-case vowels, 'y' and '_', and without a
   // character equal to the last one kept: "CodePage" gives "CdPg".
-  std::u16string GetNameCompress() const;
+  t_str GetNameCompress() const;
 
  private:
   void EnterTotalMap() const;

@@ -21,7 +21,7 @@ void t_envRegistry::EnterExact(char16_t const* name, t_envEntryBase const* entry
 
 void t_envRegistry::RegisterEntry(t_envEntryKey key, t_envEntryBase const* entry) {
   m_byId.insert_or_assign(key.id, entry);
-  auto [it, inserted] = m_byName.try_emplace(std::u16string_view(key.name), t_nameNode{key, entry});
+  auto [it, inserted] = m_byName.try_emplace(key.name != nullptr ? key.name : u"", t_nameNode{key, entry});
   if (!inserted) it->second.entry = entry;
 }
 
@@ -31,13 +31,13 @@ t_envEntryBase const* t_envRegistry::FindEntry(t_envEntryKey const& key) const {
     if (it != m_byId.end()) return it->second;
   }
   if (key.name == nullptr) return nullptr;
-  auto it = m_byName.find(std::u16string_view(key.name));
+  auto it = m_byName.find(key.name);
   return it == m_byName.end() ? nullptr : it->second.entry;
 }
 
 t_envEntryKey const* t_envRegistry::FindKeyByName(char16_t const* name) const {
   if (name == nullptr) return nullptr;
-  auto it = m_byName.find(std::u16string_view(name));
+  auto it = m_byName.find(name);
   return it == m_byName.end() ? nullptr : &it->second.key;
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "users/envNoCase.h"
+#include "base/ImmMap.h"
 #include "users/t_envEntryKey.h"
 
 class t_envEntryBase;
@@ -36,6 +36,15 @@ class t_envRegistry {
   t_envEntryBase const* FindExact(char16_t const* name) const;
 
  private:
+  // Key names hashed and compared ignoring case (A-Z only).
+  struct t_noCaseHash {
+    std::size_t operator()(char16_t const* name) const { return itl::CNoCaseHashTraits<char16_t const*>::Hash(name); }
+  };
+  struct t_noCaseEqual {
+    bool operator()(char16_t const* a, char16_t const* b) const {
+      return itl::CNoCaseCompareTraits<char16_t const*>::CompareElements(a, b);
+    }
+  };
   struct t_nameNode {
     t_envEntryKey key;
     t_envEntryBase const* entry;
@@ -44,6 +53,7 @@ class t_envRegistry {
   t_envRegistry();
 
   std::unordered_map<std::int32_t, t_envEntryBase const*> m_byId;
-  std::unordered_map<std::u16string_view, t_nameNode, t_envNoCaseHash, t_envNoCaseEqual> m_byName;
+  // Keyed by the names of the registered keys, which have static storage.
+  std::unordered_map<char16_t const*, t_nameNode, t_noCaseHash, t_noCaseEqual> m_byName;
   std::map<std::u16string_view, t_envEntryBase const*> m_exact;
 };

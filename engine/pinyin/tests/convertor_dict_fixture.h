@@ -1,6 +1,6 @@
 // The dictionaries of the conversion tests, once per test process: the
 // small system dictionary of the dictionary tests attached as the process's
-// system dictionary, a hanzi table of a few characters, and the process's
+// system dictionary and bigram model, a hanzi table of a few characters, and the process's
 // user dictionary in the private user folder. Tests empty the user
 // dictionary and the caches they use in SetUp. Header only.
 #pragma once
@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../../dict/tests/dictTestData.h"
 #include "../../dict/tests/sysCoreFixture.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
+#include "dict/t_gramInfo.h"
+#include "dict/t_hzBinHeader.h"
 #include "dict/t_sysCopusHz.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
@@ -26,35 +27,53 @@ using sysCoreTest::TextLstr;
 using t_bytes = std::vector<unsigned char>;
 enum : int16_t { ge, guo, hao, hua, men, min, ni, qu, ren, wen, zhong };
 
-// Characters of the hanzi table: 中 with two readings, 华 with three, 国
-// with one; 歌 has none.
-inline const std::vector<dicttest::t_hzRow>& HzRows() {
-  static const std::vector<dicttest::t_hzRow> rows = {
+// A hanzi table image: 中 with two readings, 华 with three, 国 with one;
+// 歌 has none. Characters in code-unit order.
+inline std::string HzImage() {
+  const std::vector<std::pair<char16_t, std::vector<int16_t>>> rows = {
       {u'中', {zhong, ren}},
       {u'华', {hua, hao, wen}},
       {u'国', {guo}},
   };
-  return rows;
+  std::string records, readings;
+  auto put = [](std::string& out, const auto& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof(value));
+  };
+  int32_t m = 0;
+  for (const auto& [hz, ids] : rows) {
+    put(records, t_hzBinRecord{hz, static_cast<uint16_t>(m), static_cast<int16_t>(ids.size())});
+    for (int16_t id : ids) put(readings, id);
+    m += static_cast<int32_t>(ids.size());
+  }
+  const auto n = static_cast<int32_t>(rows.size());
+  std::string out;
+  put(out, t_hzBinHeader{1, n, m, static_cast<int32_t>(t_hzBinHeader::calcLen(n, m))});
+  return out + records + readings;
 }
 
+// Other tests of the same program attach dictionaries of their own to the
+// process-wide instances, so every call attaches this one again.
 inline void SetUpDicts() {
-  static const bool ready = [] {
-    t_error err;
-    EXPECT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
-    EXPECT_TRUE(t_versionReg::Create(err));
-    const sysCoreTest::t_builtCore core = sysCoreTest::BuildCore(sysCoreTest::MakePacker(), "convcore");
-    t_lockerMemSharable lock;
-    EXPECT_TRUE(lock.Lock(err));
-    EXPECT_TRUE(t_sysDict::Instance().Attach(err, lock, sysCoreTest::Wide(core.core).c_str(), false));
-    static const std::string hz = dicttest::HzImage(1, HzRows());
-    EXPECT_TRUE(t_sysCopusHz::Instance().AttachMemory(err, hz.data(), hz.size(), u"ruzu_hz.bin"));
-    t_usrDict* dict = t_usrDict::GetInstance(u"convtest");
-    EXPECT_TRUE(dict->Create(err, lock));
-    lock.Unlock();
-    EXPECT_TRUE(dict->CheckVersion(err, false));
-    return true;
+  t_error err;
+  static const std::string corePath = [] {
+    t_error e;
+    EXPECT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(e));
+    EXPECT_TRUE(t_versionReg::Create(e));
+    return sysCoreTest::BuildCore(sysCoreTest::MakePacker(), "convcore").core;
   }();
-  (void)ready;
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(lock.Lock(err));
+  t_gramInfo::Instance().Detach();
+  t_sysDict::Instance().Detach();
+  ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, sysCoreTest::Wide(corePath).c_str(), false));
+  ASSERT_TRUE(t_gramInfo::Instance().Attach(err, lock, sysCoreTest::Wide(corePath).c_str(), false));
+  static const std::string hz = HzImage();
+  ASSERT_TRUE(t_sysCopusHz::Instance().AttachMemory(err, hz.data(), hz.size(), u"ruzu_hz.bin"));
+  t_usrDict* dict = t_usrDict::GetInstance(u"convtest");
+  static const bool created = dict->Create(err, lock);
+  ASSERT_TRUE(created);
+  lock.Unlock();
+  ASSERT_TRUE(dict->CheckVersion(err, false));
 }
 
 // Empties the process's user dictionary.

@@ -47,6 +47,10 @@ TEST(t_pyNetwork, FreshNodesAndListsInReverseInsertionOrder) {
   ASSERT_NE(h.net.GetArcIn(2, in), nullptr);
   EXPECT_EQ(h.net.GetArcIn(2, in)->GetPy(), Id(u"an"));
   EXPECT_EQ(h.net.GetArcIn(2, h.net.GetNextArcInPos(2, in)), nullptr);
+  // Arcs outside the nodes are refused.
+  EXPECT_EQ(h.net.AddArc(2, 4, 2, 0, 1.0f, false), nullptr);
+  EXPECT_EQ(h.net.AddArc(2, 2, 0, 0, 1.0f, false), nullptr);
+  EXPECT_EQ(h.net.AddArc(-1, 1, 2, 0, 1.0f, false), nullptr);
 }
 
 TEST(t_pyNetwork, RemovalLeavesThePositionOnTheFollowingArc) {

@@ -1,5 +1,7 @@
 #include "users/UserManager.h"
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "base/t_shareMem.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
+#include "jx_test_support.h"
 #include "users/t_runtime.h"
 
 namespace {
@@ -102,11 +105,118 @@ TEST(UserManager, PasswordHashes) {
   UserManager::StringToNetPasswd(u"", net);
   const unsigned char emptyMd5[16] = {0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04,
                                       0xe9, 0x80, 0x09, 0x98, 0xec, 0xf8, 0x42, 0x7e};
-  EXPECT_TRUE(UserManager::CheckSamePasswd(net, emptyMd5));
+  EXPECT_TRUE(UserManager::CheckSameLocalPasswd(net, emptyMd5));
   UserManager::NetPasswdToLocal(net, local);
   UserManager::StringToLocalPasswd(u"", again);
-  EXPECT_TRUE(UserManager::CheckSamePasswd(local, again));
-  EXPECT_FALSE(UserManager::CheckSamePasswd(local, net));
+  EXPECT_TRUE(UserManager::CheckSameLocalPasswd(local, again));
+  EXPECT_FALSE(UserManager::CheckSameLocalPasswd(local, net));
+}
+
+// The account service, once InitAccFile has loaded the accounts file.
+TEST(UserManager, AccountServiceCreatesVerifiesAndUpdatesAccounts) {
+  namespace fs = std::filesystem;
+  const std::string root = jxtest::MakeTempDir("accounts");
+  const std::u16string root16 = fs::path(root).u16string();
+  t_error err;
+  UserManager manager;
+  ASSERT_TRUE(manager.Init(err, u"/s", root16.c_str()));
+  {
+    UserManager::t_locker lock;
+    ASSERT_TRUE(lock.Lock(err));
+    ASSERT_TRUE(manager.InitAccFile(err, lock, true));
+  }
+  EXPECT_EQ(fs::file_size(root + "/users/acc.dat"), 80u);
+
+  UserProperty ann;
+  ann.userName = u"ann";
+  ann.nickName = u"Ann";
+  ann.SetPasswd(u"secret");
+  const unsigned char passport[] = {1, 2, 3, 4};
+  ann.passport = passport;
+  ann.passportLength = 4;
+  ann.logonMode = 3;
+  ASSERT_TRUE(manager.LocalCreateUser(err, ann, false));
+  EXPECT_EQ(ann.userId, 1u);
+  EXPECT_TRUE(fs::exists(root + "/users/00000001/user.dat"));
+  EXPECT_FALSE(manager.LocalCreateUser(err, ann, false));  // the name is taken
+  UserProperty bob;
+  bob.userName = u"bob";
+  bob.SetPasswd(u"b");
+  ASSERT_TRUE(manager.LocalCreateUser(err, bob, false));
+  EXPECT_EQ(bob.userId, 2u);
+
+  EXPECT_TRUE(manager.LocalVerifyUser(err, u"ann", u"secret"));
+  EXPECT_FALSE(manager.LocalVerifyUser(err, u"ann", u"Secret"));
+  EXPECT_FALSE(manager.LocalVerifyUser(err, u"nobody", u"secret"));
+  EXPECT_TRUE(manager.LocalVerifyUser(err, 1u, ann.localPasswd));
+  std::uint32_t id = 0;
+  ASSERT_TRUE(manager.GetUserId(err, id, u"bob"));
+  EXPECT_EQ(id, 2u);
+  EXPECT_FALSE(manager.GetUserId(err, id, u"Bob"));
+  EXPECT_EQ(id, 0xFFFFFFFFu);
+
+  // Properties of user.dat and of the account record, by mask.
+  UserProperty change;
+  change.sizeServerUserDict = 0x90000000u;
+  change.userDictMd5[0] = 0x5A;
+  change.logonMode = 9;  // not in the mask
+  change.nickName = u"Annie";
+  const std::uint32_t mask =
+      UserProperty::c_maskSizeServerUserDict | UserProperty::c_maskUserDictMd5 | UserProperty::c_maskNickName;
+  ASSERT_TRUE(manager.SetUserProperty(err, change, mask, 1));
+  t_heap heap(0x1000);
+  UserProperty* got = nullptr;
+  ASSERT_TRUE(manager.GetUserProperty(err, heap, 1, got));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(std::u16string(got->userName), u"ann");
+  EXPECT_EQ(std::u16string(got->nickName), u"Annie");
+  EXPECT_EQ(got->sizeServerUserDict, 0x90000000u);
+  EXPECT_EQ(got->userDictMd5[0], 0x5A);
+  EXPECT_EQ(got->logonMode, 3);
+  EXPECT_EQ(got->passportLength, 4);
+  EXPECT_EQ(std::memcmp(got->netPasswd, ann.netPasswd, 16), 0);
+  EXPECT_TRUE(manager.GetUserProperty(err, heap, 0, got));
+  EXPECT_EQ(got, nullptr);
+  EXPECT_FALSE(manager.GetUserProperty(err, heap, 7, got));
+
+  // Renaming onto another account's name is refused; a free name is taken.
+  UserProperty rename;
+  rename.userName = u"bob";
+  EXPECT_FALSE(manager.SetUserProperty(err, rename, UserProperty::c_maskUserName, 1));
+  rename.userName = u"anna";
+  ASSERT_TRUE(manager.SetUserProperty(err, rename, UserProperty::c_maskUserName, 1));
+  ASSERT_TRUE(manager.GetUserId(err, id, u"anna"));
+  EXPECT_EQ(id, 1u);
+  ASSERT_TRUE(manager.GetUserId(err, id, u"bob"));
+  EXPECT_EQ(id, 2u);
+
+  // A new password rekeys user.dat, whose properties stay readable.
+  UserProperty password;
+  password.SetPasswd(u"new");
+  ASSERT_TRUE(manager.SetUserProperty(err, password, UserProperty::c_maskPasswd, 1));
+  EXPECT_TRUE(manager.LocalVerifyUser(err, u"anna", u"new"));
+  EXPECT_FALSE(manager.LocalVerifyUser(err, u"anna", u"secret"));
+  ASSERT_TRUE(manager.GetUserProperty(err, heap, 1, got));
+  EXPECT_EQ(got->sizeServerUserDict, 0x90000000u);
+  EXPECT_EQ(std::memcmp(got->netPasswd, password.netPasswd, 16), 0);
+
+  // Another manager loading the same file sees the accounts; a damaged file
+  // is moved aside and replaced by an empty one when a retry is allowed,
+  // leaving the accounts' folders alone.
+  UserManager second;
+  ASSERT_TRUE(second.Init(err, u"/s", root16.c_str()));
+  UserManager::t_locker lock;
+  ASSERT_TRUE(lock.Lock(err));
+  ASSERT_TRUE(second.InitAccFile(err, lock, false));
+  ASSERT_TRUE(second.GetUserId(err, id, u"anna"));
+  EXPECT_EQ(id, 1u);
+  fs::resize_file(root + "/users/acc.dat", 64);
+  EXPECT_FALSE(second.InitAccFile(err, lock, false));
+  ASSERT_TRUE(second.InitAccFile(err, lock, true));
+  EXPECT_TRUE(fs::exists(root + "/users/00000001/user.dat"));
+  EXPECT_EQ(fs::file_size(root + "/users/acc.dat"), 80u);
+  EXPECT_FALSE(fs::is_empty(root + "/users/Backup"));
+  EXPECT_FALSE(second.GetUserId(err, id, u"anna"));
 }
 
 }  // namespace

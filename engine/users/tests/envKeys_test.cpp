@@ -8,7 +8,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "users/envNoCase.h"
+#include "base/crt.h"
 
 using n_envConst::ModeSync;
 using n_envConst::Type;
@@ -26,7 +26,7 @@ Type::T ValueTypeOf(t_envEntryBase const* entry) {
 
 std::u16string Folded(char16_t const* name) {
   std::u16string out;
-  for (char16_t const* p = name; *p != 0; ++p) out.push_back(EnvFoldCase(*p));
+  for (char16_t const* p = name; *p != 0; ++p) out.push_back(s_tolower16(*p));
   return out;
 }
 

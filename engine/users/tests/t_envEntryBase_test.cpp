@@ -60,14 +60,14 @@ TEST(EnvEntryBaseTest, StaticAttributesOfKeys) {
     ModeSync::T mode;
     t_envEntryBase::t_serial serial;
   } const cases[] = {
-      {{0, u"NoSuchKey"}, Type::None, ModeSync::Remote, -1},
-      {{0, u"usercellphrase"}, Type::None, ModeSync::Remote, -1},
-      {{2, u"x"}, Type::Int, ModeSync::Remote, -1},
-      {{0, u"userphrase"}, Type::Bool, ModeSync::Remote, 4},
-      {{97, nullptr}, Type::Int, ModeSync::Unnamed, -1},
-      {{0, u"GAPLEVEL"}, Type::Dword, ModeSync::Remote, -1},
-      {{0, u"FontCh"}, Type::Str, ModeSync::Remote, 3},
-      {{0, u"LogonWeb"}, Type::Bool, ModeSync::Local, -1},
+      {{0, u"NoSuchKey"}, Type::None, ModeSync::Remote, t_envEntryBase::c_noSerial},
+      {{0, u"usercellphrase"}, Type::None, ModeSync::Remote, t_envEntryBase::c_noSerial},
+      {{2, u"x"}, Type::Int, ModeSync::Remote, t_envEntryBase::c_noSerial},
+      {{0, u"userphrase"}, Type::Bool, ModeSync::Remote, t_versionReg::vrPhrases},
+      {{97, nullptr}, Type::Int, ModeSync::Unnamed, t_envEntryBase::c_noSerial},
+      {{0, u"GAPLEVEL"}, Type::Dword, ModeSync::Remote, t_envEntryBase::c_noSerial},
+      {{0, u"FontCh"}, Type::Str, ModeSync::Remote, t_versionReg::vrAppearance},
+      {{0, u"LogonWeb"}, Type::Bool, ModeSync::Local, t_envEntryBase::c_noSerial},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.key.id);
@@ -82,19 +82,19 @@ TEST(EnvEntryBaseTest, StaticAttributesOfKeys) {
 TEST(EnvEntryBaseTest, NameCompressDropsLowerVowelsUnderscoresAndRepeats) {
   // Constant definitions, like the table's: they register nothing.
   static constinit t_envEntryBase const entries[] = {
-      {0, u"", Type::None, ModeSync::Local, -1},
-      {0, u"aeiou", Type::None, ModeSync::Local, -1},
-      {0, u"QuanPin", Type::None, ModeSync::Local, -1},
-      {0, u"CodePage", Type::None, ModeSync::Local, -1},
-      {0, u"Popup", Type::None, ModeSync::Local, -1},
-      {0, u"Popup_DisableSkinBubble", Type::None, ModeSync::Local, -1},
-      {0, u"AEIOUY", Type::None, ModeSync::Local, -1},  // upper-case vowels stay
-      {0, u"Kyy_k", Type::None, ModeSync::Local, -1},
+      {0, u"", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},
+      {0, u"aeiou", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},
+      {0, u"QuanPin", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},
+      {0, u"CodePage", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},
+      {0, u"Popup", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},
+      {0, u"Popup_DisableSkinBubble", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},
+      {0, u"AEIOUY", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},  // upper-case vowels stay
+      {0, u"Kyy_k", Type::None, ModeSync::Local, t_envEntryBase::c_noSerial},
   };
   std::u16string_view const expected[] = {u"", u"", u"QnPn", u"CdPg", u"Pp", u"PpDsblSknBbl", u"AEIOUY", u"Kk"};
   static_assert(std::size(entries) == std::size(expected));
   for (std::size_t i = 0; i < std::size(entries); ++i) {
-    EXPECT_EQ(entries[i].GetNameCompress(), expected[i])
+    EXPECT_EQ(std::u16string_view(entries[i].GetNameCompress().sz()), expected[i])
         << testing::PrintToString(std::u16string_view(entries[i].GetKey().name));
   }
   EXPECT_EQ(g_envTotalMap.Find(u"aeiou"), nullptr);
@@ -105,10 +105,10 @@ TEST(EnvEntryBaseTest, NameCompressDropsLowerVowelsUnderscoresAndRepeats) {
 // the extra definitions stay out of the other tests' registry.
 TEST(EnvEntryBaseTest, DuplicateRegistrationKeepsTheFirstKeyAndTheLaterEntry) {
   int status = jxtest::RunInChild([] {
-    static t_envEntry<int> const first(900, u"TestDup", 1, ModeSync::Local, -1);
-    static t_envEntry<int> const sameId(900, u"TestOther", 2, ModeSync::Local, -1);
-    static t_envEntry<int> const sameNameOtherCase(901, u"testdup", 3, ModeSync::Remote, 6);
-    static t_envEntry<bool> const sameExactName(902, u"TestDup", true, ModeSync::Local, -1);
+    static t_envEntry<int> const first(900, u"TestDup", 1, ModeSync::Local, t_envEntryBase::c_noSerial);
+    static t_envEntry<int> const sameId(900, u"TestOther", 2, ModeSync::Local, t_envEntryBase::c_noSerial);
+    static t_envEntry<int> const sameNameOtherCase(901, u"testdup", 3, ModeSync::Remote, t_versionReg::vrKeyMap);
+    static t_envEntry<bool> const sameExactName(902, u"TestDup", true, ModeSync::Local, t_envEntryBase::c_noSerial);
     int failures = 0;
     auto check = [&failures](bool ok) { failures += ok ? 0 : 1; };
     check(FindEntry(900, nullptr) == &sameId);

@@ -8,6 +8,7 @@
 
 #include "jx_test_support.h"
 #include "users/UserManager.h"
+#include "users/t_userFileList.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ TEST(UserFile, ExpandAndFindSearchTheFoldersInOrder) {
   ASSERT_TRUE(UserManagerSingleton()->Init(err, U16(sys).c_str(), U16(root).c_str()));
   const std::string user = fs::path(std::u16string(UserManagerSingleton()->GetUserDir(0).sz())).string();
   const std::string system = fs::path(std::u16string(UserManagerSingleton()->GetSysDir())).string();
-  // Another test of this process may have started the manager elsewhere.
+  // Another test of this process may have started the manager elsewhere
+  // (ctest runs every test in a process of its own).
   if (system != sys) GTEST_SKIP() << "user manager started with other folders";
   fs::create_directories(user);
   std::ofstream(system + "/both.txt") << "s";
@@ -51,6 +53,49 @@ TEST(UserFile, ExpandAndFindSearchTheFoldersInOrder) {
 
   ASSERT_TRUE(t_userFile::CopyFileToUserDir(err, t_path(U16(system + "/sysonly.txt").c_str()), u"sub", 0));
   EXPECT_TRUE(fs::exists(user + "sub/sysonly.txt"));
+}
+
+TEST(UserFileList, ItemsCompareMatchAndCombine) {
+  using t_item = t_userFileList::t_item;
+  const t_item ini(t_userFile::e_user, t_path(u"/u/config.ini"));
+  const t_item txt(t_userFile::e_sys, t_path(u"/s/config.txt"));
+  const t_item upper(t_userFile::e_sys, t_path(u"/s/Config.txt"));
+  EXPECT_EQ(std::u16string(ini.GetName().sz()), u"config");
+  EXPECT_EQ(t_item::CompareQSort(&ini, &txt), 0);
+  EXPECT_TRUE(t_userFileList::ItemEqualHelper::IsEqual(&ini, &txt));
+  EXPECT_LT(t_item::CompareQSort(&upper, &ini), 0);  // case-sensitive order
+  EXPECT_TRUE(t_item::Compare(&ini, &txt));
+
+  struct Case {
+    const char16_t* text;
+    t_userFileList::e_MatchExtention mode;
+    bool matches;
+  } const cases[] = {
+      {u"CONFIG.INI", t_userFileList::e_matchWhole, true},
+      {u"config", t_userFileList::e_matchWhole, false},
+      {u"config", t_userFileList::e_matchNoExtension, true},
+      {u"config.txt", t_userFileList::e_matchNoExtension, true},
+      {u"conf", t_userFileList::e_matchNoExtension, false},
+      {u"config.ini.bak", t_userFileList::e_matchWhole, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ini.Match(c.text, c.mode), c.matches) << std::u16string(c.text).size();
+
+  t_item user(t_userFile::e_user, t_path(u"/u/a.txt"));
+  user.CombineDir(t_userFile::e_sys);
+  EXPECT_EQ(user.GetDir(), t_userFile::e_userThenSys);
+  t_item sys(t_userFile::e_sys, t_path(u"/s/a.txt"));
+  sys.CombineDir(t_userFile::e_user);
+  EXPECT_EQ(sys.GetDir(), t_userFile::e_sysThenUser);
+  sys.CombineDir(t_userFile::e_sys);
+  EXPECT_EQ(sys.GetDir(), t_userFile::e_sysThenUser);
+
+  // Open lists nothing, so lists stay empty through merges.
+  t_error err;
+  t_userFileList list, other;
+  EXPECT_TRUE(other.Open(err, t_userFile::e_userThenSys, u"*.ini", 0));
+  list.Merge(other, true);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.GetDirType(u"config", t_userFileList::e_matchNoExtension), t_userFile::e_none);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "facade/ConvertTestor.h"
+
+#include <cstdio>
+
+#include "base/ZVos.h"
+#include "base/t_path.h"
+#include "base/t_shareMem.h"
+#include "facade/n_convertorLoad.h"
+#include "facade/n_convertorSupport.h"
+#include "facade/n_convertorUserData.h"
+#include "facade/t_candLast.h"
+#include "facade/t_submittedUsrWord.h"
+#include "users/UserEnv.h"
+#include "users/UserManager.h"
+#include "users/t_env.h"
+
+namespace n_convertor {
+
+bool g_bShowScript = false;
+
+bool TestMoney(const char16_t* text) { return JudgeShowScriptPassword(text); }
+
+}  // namespace n_convertor
+
+bool JudgeShowScriptPassword(const char16_t* text) {
+  if (text == nullptr) return false;
+  for (const char16_t* code = n_convertor::c_szPswShowScript; *code != 0; ++code, ++text) {
+    if (*text != *code) return false;
+  }
+  n_convertor::g_bShowScript = !n_convertor::g_bShowScript;
+  // The pinyin converter takes the label switch from g_bShowScript at its
+  // next conversion.
+  return true;
+}
+
+void ClearLastCand() {
+  g_candLast.Clear();
+  t_submittedUsrWord::Instance().clear();
+}
+
+void SetLastCand(const t_candEntry* entry) {
+  if (entry != nullptr) g_candLast.Set(*entry);
+}
+
+void SetLastGramId(int32_t id) { g_candLast.m_idGramLast = id; }
+
+bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t* appName) {
+  int64_t start = 0;
+  int64_t freq = 0;
+  ZVQueryPerformanceCounter(&start);
+  ZVQueryPerformanceFrequency(&freq);
+
+  t_error err;
+  if (!n_convertor::InitVersionUsrManager(err, nullptr)) return false;
+  UserManager* users = UserManagerSingleton();
+  const uint32_t userId = users->GetCurrentUserId();
+  if (!GetEnv(err, g_env, userId)) return false;
+  {
+    t_lockerMemSharable lock;
+    if (lock.Lock(err)) {
+      t_error ignored;
+      t_uxLogger::Instance()->Init(ignored, lock, userId);
+    }
+  }
+
+  t_path sys(sysDir);
+  t_path user(userDir);
+  if (sysDir != nullptr && sysDir[0] == u'*') users->GetSysDir(sys);
+  if (userDir != nullptr && userDir[0] == u'*') users->GetUserDir(user, userId);
+  if (!n_convertor::LoadDictionary(err, sys.sz(), user.sz(), userId, appName)) {
+    std::printf("加载辞典失败: %s\n", "");
+    return false;
+  }
+  // Switching users saves the user-side data from now on, now that there is
+  // loaded data to save.
+  UserManager::SetSaveUserDictHook(&n_convertor::SavePYUserDict);
+
+  int64_t end = 0;
+  ZVQueryPerformanceCounter(&end);
+  const int64_t ms = freq > 0 ? (end - start) * 1000 / freq : 0;
+  std::fprintf(stderr, "load time = %d (ms)\n", static_cast<int>(ms));
+  ClearLastCand();
+  return true;
+}

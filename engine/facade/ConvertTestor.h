@@ -1,0 +1,43 @@
+// The engine driver: the routines behind the entrance's start-up (Load) and
+// conversion (convert_any), the last committed candidate, and the hidden
+// candidate-debug switch. The driver's state (g_env, g_candLast, the switch)
+// is process-wide and unlocked: one thread converts at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "base/t_error.h"
+
+class t_candEntry;
+struct t_cloudParams;
+struct t_cloudJudgeResult;
+struct t_splitZiQueryResult;
+
+namespace n_convertor {
+
+// Whether the pinyin converter labels each candidate for debugging.
+extern bool g_bShowScript;
+// The access code that toggles the label.
+inline constexpr const char16_t* c_szPswShowScript = u"quirkvelvetdingbat";
+// The same test and toggle as JudgeShowScriptPassword.
+bool TestMoney(const char16_t* text);
+
+}  // namespace n_convertor
+
+// Starts the engine's data: settings image, settings, dictionaries. A folder
+// given as "*" means the user manager's system folder or the current user's
+// folder. Prints the load time to standard error.
+bool Load(const char16_t* sysDir, const char16_t* userDir, bool unused, const char16_t* appName);
+
+// Converts one input into at most max entries (see py_convert_any).
+int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput, t_candEntry** entries, int max,
+                t_splitZiQueryResult& splitZi, bool interactive, t_cloudParams* cloud, t_cloudJudgeResult* verdict);
+
+// The last committed candidate (g_candLast): forget it together with the
+// submitted words, or take it from a committed entry.
+void ClearLastCand();
+void SetLastCand(const t_candEntry* entry);
+void SetLastGramId(int32_t id);
+
+// A text that begins with the access code flips the debug label; true then.
+bool JudgeShowScriptPassword(const char16_t* text);

@@ -1,0 +1,192 @@
+// The entrance's settings: getters read the process's settings set g_env;
+// setters store the value, write env.ini of the current engine user and
+// announce the change so that every other engine process reloads.
+#include <cstdio>
+
+#include "base/crt.h"
+#include "base/t_versionReg.h"
+#include "facade/py_api.h"
+#include "pinyin/n_keyMapEnv.h"
+#include "pinyin/t_keyMapIniParser.h"
+#include "users/UserEnv.h"
+#include "users/UserManager.h"
+#include "users/envKeys.h"
+#include "users/t_env.h"
+
+namespace {
+
+uint32_t CurrentUser() { return UserManagerSingleton()->GetCurrentUserId(); }
+
+t_path EnvFile() { return t_path(UserManagerSingleton()->GetUserDir(CurrentUser()), u"env.ini"); }
+
+void Reload(t_env::e_modeLoad mode) {
+  t_error err;
+  const t_path path = EnvFile();
+  if (!g_env.LoadFromFile(err, path, mode)) {
+    char* narrow = crt_wcstr2cstr(path.sz());
+    std::printf("fail to reload env.ini from %s\n", narrow != nullptr ? narrow : "");
+    std::free(narrow);
+  }
+  UserEnvSingleton()->MergeFrom(err, CurrentUser(), g_env, true);
+  for (t_versionReg::t_serial serial :
+       {t_versionReg::vrPhrases, t_versionReg::vrKeyMap, t_versionReg::vrUserDataFile, t_versionReg::vrPuncture}) {
+    t_versionReg::Notify(serial);
+  }
+}
+
+// Stores, saves and, unless quiet, announces.
+template <typename T, typename V>
+void Set(const t_envEntry<T>* entry, V value, bool announce = true) {
+  if constexpr (std::is_same_v<T, bool>) {
+    g_env.SetValueBool(entry, value != 0);
+  } else if constexpr (std::is_same_v<T, int>) {
+    g_env.SetValueInt(entry, static_cast<int>(value));
+  } else {
+    g_env.SetValueStr(entry, value);
+  }
+  py_save_ini();
+  if (announce) py_change_settings();
+}
+
+// Settings for reading and writing the user's fuzzy list.
+bool FuzzySettings(t_keyMapSettings& settings) {
+  if (!n_keyMapEnv::ReadSettings(settings)) return false;
+  settings.mohuYin = true;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+void py_save_ini() {
+  t_error err;
+  UserEnv::SaveEnvFile(err, g_env, EnvFile());
+}
+
+void py_change_settings() { Reload(t_env::e_loadKeep); }
+void py_swtich_settings() { Reload(t_env::e_loadReset); }
+
+bool py_defaultSymbol() { return g_env.GetValueBool(BOOL_DefaultSymbolChinese); }
+void py_set_defaultSymbol(bool v) { Set(BOOL_DefaultSymbolChinese, v); }
+int py_pageSize() { return g_env.GetValueInt(INT_PageSize); }
+void py_set_pageSize(int v) { Set(INT_PageSize, v); }
+int py_keyPressValue() { return g_env.GetValueInt(INT_KeyPageUpDown); }
+void py_set_keyPressValue(int v) { Set(INT_KeyPageUpDown, v); }
+int py_keyEnCnSwitch() { return g_env.GetValueInt(INT_KeyEnCnSwitch); }
+void py_set_keyEnCnSwitch(int v) { Set(INT_KeyEnCnSwitch, v); }
+int py_keyGrowlSwitch() { return g_env.GetValueInt(INT_KeyGrowlSwitch); }
+void py_set_keyGrowlSwitch(int v) { Set(INT_KeyGrowlSwitch, v); }
+int py_keyEmojiSwitch() { return g_env.GetValueInt(INT_keyEmojiSwitch); }
+void py_set_keyEmojiSwitch(int v) { Set(INT_keyEmojiSwitch, v, false); }
+int py_keyNotiSwitch() { return g_env.GetValueInt(INT_keyNotiSwitch); }
+void py_set_keyNotiSwitch(int v) { Set(INT_keyNotiSwitch, v); }
+int py_keyAddPlanSwitch() { return g_env.GetValueInt(INT_KeyAddPlanSwitch); }
+void py_set_keyAddPlanSwitch(int v) { Set(INT_KeyAddPlanSwitch, v); }
+int py_upSoftMode() { return g_env.GetValueInt(INT_IMEUpdateMode); }
+void py_set_upSoftMode(int v) { Set(INT_IMEUpdateMode, v); }
+const char16_t* py_fontName() { return g_env.GetValueStr(STR_FontName); }
+int py_fontSize() { return g_env.GetValueInt(INT_FontSize); }
+void py_set_currentFont(const char16_t* name, int size) {
+  g_env.SetValueStr(STR_FontName, name);
+  Set(INT_FontSize, size);
+}
+int py_compStyle() { return g_env.GetValueInt(INT_CompStyle); }
+void py_set_compStyle(int v) { Set(INT_CompStyle, v); }
+const char16_t* py_keyboardName() { return g_env.GetValueStr(STR_KeyboardName); }
+void py_set_keyboardName(const char16_t* v) { Set(STR_KeyboardName, v); }
+const char16_t* py_spSchemeName() { return g_env.GetValueStr(STR_ShuangPinName); }
+void py_set_spSchemeName(const char16_t* v) { Set(STR_ShuangPinName, v); }
+int py_pyMode() { return g_env.GetValueBool(BOOL_QuanPin) ? 0 : 1; }
+void py_set_pyMode(int mode) {
+  g_env.SetValueBool(BOOL_QuanPin, mode == 0);
+  Set(BOOL_ShuangPin, mode != 0);
+}
+int py_spUseQuanPin() { return g_env.GetValueBool(BOOL_SPAllowQP) ? 1 : 0; }
+void py_set_spUseQuanPin(bool v) { Set(BOOL_SPAllowQP, v); }
+const char16_t* py_curSkinPath() { return g_env.GetValueStr(STR_CurSkinPath); }
+void py_set_curSkinPath(const char16_t* v) { Set(STR_CurSkinPath, v); }
+int py_autoPBCounts() { return g_env.GetValueInt(INT_AutoPBCounts); }
+void py_set_autoPBCounts(int v) { Set(INT_AutoPBCounts, v); }
+int py_toDaySecondsForAutoPingBack() { return g_env.GetValueInt(INT_ToDaySecondsForAutoPingBack); }
+void py_set_toDaySecondsForAutoPingBack(int v) { Set(INT_ToDaySecondsForAutoPingBack, v); }
+int py_lastAutoUpSoftTime() { return g_env.GetValueInt(INT_UpdateTime); }
+void py_set_lastAutoUpSoftTime(int v) { Set(INT_UpdateTime, v); }
+int py_autoUpSoftTime() { return g_env.GetValueInt(INT_AutoUpSoftTime); }
+void py_set_autoUpSoftTime(int v) { Set(INT_AutoUpSoftTime, v); }
+const char16_t* py_pingBackVersion() { return g_env.GetValueStr(STR_PingBackVersion); }
+void py_set_pingBackVersion(const char16_t* v) { Set(STR_PingBackVersion, v); }
+int py_defaultCnEn() { return g_env.GetValueInt(INT_DefaultNative); }
+void py_set_defaultCnEn(int v) { Set(INT_DefaultNative, v); }
+int py_defaultShape() { return g_env.GetValueInt(INT_DefaultShape); }
+void py_set_defaultShape(int v) { Set(INT_DefaultShape, v); }
+int py_defaultJianFan() { return g_env.GetValueInt(INT_DefaultTradition); }
+void py_set_defaultJianFan(int v) { Set(INT_DefaultTradition, v); }
+int py_keyQuanBanSwitch() { return g_env.GetValueInt(INT_KeyQuanBanSwitch); }
+void py_set_keyQuanBanSwitch(int v) { Set(INT_KeyQuanBanSwitch, v); }
+int py_keyAutoEngMode() { return g_env.GetValueInt(INT_KeyAutoEngMode); }
+void py_setAutoEngMode(int v) { Set(INT_KeyAutoEngMode, v); }
+int py_keyRandomChangeSkinSwitch() { return g_env.GetValueInt(INT_keyRandomChangeSkinSwitch); }
+void py_setRandomChangeSkinSwitch(int v) { Set(INT_keyRandomChangeSkinSwitch, v); }
+int py_useCellDict() { return g_env.GetValueBool(BOOL_UseCellDict) ? 1 : 0; }
+void py_setUseCellDict(int v) {
+  Set(BOOL_UseCellDict, v);
+  // The extension dictionary is rebuilt from the installed cell
+  // dictionaries by their own subsystem; here only the change is announced.
+  py_change_ext();
+}
+int py_keyJianFanSwitch() { return g_env.GetValueInt(INT_keyMacJianFanSwitch); }
+void py_setKeyJianFanSwitch(int v) { Set(INT_keyMacJianFanSwitch, v); }
+int py_keyAutoSpaces() { return g_env.GetValueInt(INT_keyMacAutoSpaces); }
+void py_setKeyAutoSpaces(int v) { Set(INT_keyMacAutoSpaces, v); }
+int py_keyEngHelper() { return g_env.GetValueInt(INT_keyMacEngHelper); }
+void py_setKeyEngHelper(int v) { Set(INT_keyMacEngHelper, v); }
+int py_keyMacEngHelperSet() { return g_env.GetValueInt(INT_keyMacEngHelperSet); }
+void py_setKeyMacEngHelperSet(int v) { Set(INT_keyMacEngHelperSet, v); }
+int py_keyMacEngHelperView() { return g_env.GetValueInt(INT_keyMacEngHelperView); }
+void py_setKeyMacEngHelperView(int v) { Set(INT_keyMacEngHelperView, v, false); }
+int py_keyMaciCloudSync() { return g_env.GetValueInt(INT_keyMaciCloudSync); }
+void py_setKeyMaciCloudSync(int v) { Set(INT_keyMaciCloudSync, v); }
+int py_keyTempCnEnSymbolSwitch() { return g_env.GetValueInt(INT_keyTempCnEnSymbolSwitch); }
+void py_set_keyTempCnEnSymbolSwitch(int v) { Set(INT_keyTempCnEnSymbolSwitch, v); }
+
+void py_set_fuzzy(int mask) {
+  t_error err;
+  t_keyMapSettings settings;
+  t_keyMapIniParser parser;
+  if (FuzzySettings(settings)) {
+    // The user's list is read first so that its learned pairs survive.
+    parser.LoadFuzzy(err, settings);
+    for (int item = 0; item < t_keyMapIniParser::c_itemFuzzyCount; ++item) {
+      const bool on = (static_cast<unsigned>(mask) & t_keyMapIniParser::c_aItemFuzzyBits[item]) != 0;
+      parser.SetFuzzyByItem(item, on ? t_keyMapIniParser::e_fuzzyOn : t_keyMapIniParser::e_fuzzyOff);
+    }
+    parser.SaveFuzzy(err, settings.userFolder);
+  }
+  Set(BOOL_Fuzzy, mask != 0);
+}
+
+int py_get_fuzzy() {
+  if (!g_env.GetValueBool(BOOL_Fuzzy)) return 0;
+  t_error err;
+  t_keyMapSettings settings;
+  t_keyMapIniParser parser;
+  if (!FuzzySettings(settings) || !parser.LoadFuzzy(err, settings)) return 0;
+  int mask = 0;
+  for (int item = 0; item < t_keyMapIniParser::c_itemFuzzyCount; ++item) {
+    if (parser.GetFuzzyItemType(item) == t_keyMapIniParser::e_fuzzyOn) {
+      mask |= static_cast<int>(t_keyMapIniParser::c_aItemFuzzyBits[item]);
+    }
+  }
+  return mask & 0xFFFF;
+}
+
+}  // extern "C"
+
+int GetKeyboardType() { return g_env.GetValueInt(INT_KeyboardType); }
+
+void SetKeyboardType(EKeyboardType type) {
+  t_error err;
+  UserEnvSingleton()->MergeGet(err, CurrentUser(), g_env, true);
+  Set(INT_KeyboardType, static_cast<int>(type));
+}

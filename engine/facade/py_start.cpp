@@ -1,0 +1,108 @@
+// The entrance's start-up, last-candidate and diagnostic functions.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/crt.h"
+#include "base/lstring.h"
+#include "base/t_shareMem.h"
+#include "base/t_versionReg.h"
+#include "facade/ConvertTestor.h"
+#include "facade/n_convertorLearn.h"
+#include "facade/py_api.h"
+#include "facade/t_candLast.h"
+#include "pinyin/t_candEntry.h"
+#include "users/UserManager.h"
+#include "users/t_runtime.h"
+
+bool g_bInitSuccess = false;
+
+namespace {
+
+// The lstring as a new zero-terminated string from malloc.
+char16_t* LstrToSz(const unsigned char* lstr) {
+  if (lstr == nullptr) return nullptr;
+  const int units = n_lstring::GetTcharLen(lstr);
+  auto* out = static_cast<char16_t*>(std::malloc(sizeof(char16_t) * (units + 1)));
+  if (out == nullptr) return nullptr;
+  for (int i = 0; i < units; ++i) out[i] = n_lstring::UnitAt(lstr, i);
+  out[units] = 0;
+  return out;
+}
+
+void PrintLstr(const char* format, const unsigned char* lstr) {
+  char16_t* text = LstrToSz(lstr);
+  char* narrow = crt_wcstr2cstr(text != nullptr ? text : u"");
+  std::printf(format, narrow != nullptr ? narrow : "");
+  std::free(narrow);
+  std::free(text);
+}
+
+}  // namespace
+
+extern "C" {
+
+bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) {
+  t_error err;
+  if (!GetRuntime()->Init(err)) {
+    crt_log(u"初始化runtime失败\n");
+    return false;
+  }
+  if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) {
+    crt_log(u"失败：初始化memSharable失败\n");
+    return false;
+  }
+  if (!t_versionReg::Create(err)) {
+    crt_log(u"version reg create error");
+    return false;
+  }
+  UserManager* users = UserManagerSingleton();
+  if (!users->IsInited()) users->Init(err, sysDir, userRoot);
+  users->SwitchCurrentUser_simple(err, userId);
+  if (!Load(sysDir, userRoot, false, nullptr)) return false;
+  std::printf("初始化成功\n");
+  g_bInitSuccess = true;
+  return true;
+}
+
+void py_clear_last_cand() { ClearLastCand(); }
+
+void py_add_last_cand(const unsigned char* pys, const unsigned char* word) {
+  char16_t* text = LstrToSz(word);
+  if (text == nullptr) return;
+  n_convertor::AddLastInput(pys, text);
+  std::free(text);
+}
+
+void py_record_last_cand(t_candEntry* entry) {
+  if (entry == nullptr) return;
+  SetLastCand(entry);
+  py_add_last_cand(entry->m_lstrPys, entry->m_lstrCand);
+}
+
+bool py_quirkvelvetdingbat() { return n_convertor::g_bShowScript; }
+
+char16_t* py_lstring_to_wstring(const unsigned char* lstr) { return LstrToSz(lstr); }
+
+char* py_lstring_to_cstring(const unsigned char* lstr) {
+  char16_t* text = LstrToSz(lstr);
+  char* out = crt_wcstr2cstr(text);
+  std::free(text);
+  return out;
+}
+
+void py_print_candiates(t_candEntry** entries, int count) {
+  std::printf("候选数目 : %d\n", count);
+  std::printf("(序号)候选  - 候选显示\n");
+  for (int i = 0; entries != nullptr && i < count; ++i) {
+    const t_candEntry* e = entries[i];
+    if (e == nullptr) continue;
+    std::printf("(%d)\t", i);
+    PrintLstr("%s - ", e->m_lstrCand);
+    if (e->m_lstrShow != nullptr) PrintLstr("%s ", e->m_lstrShow);
+    std::printf(" - %d\n", static_cast<int>(e->m_cellPower));
+  }
+  std::printf("输出了%d个简单候选项\n\n", count);
+}
+
+}  // extern "C"

@@ -1,0 +1,36 @@
+// t_kernelResult: result bits of engine work that the input method reads
+// after each conversion: 1, 2 and 4 from the user-dictionary loader (the
+// main user dictionary was unopenable, bad or missing), 8 from a failed start
+// of the cell-dictionary update. One process-wide instance, made on first
+// use; the conversion clears it before it converts. The bits are atomic, so
+// the update thread may set bit 8 while the main thread reads.
+#pragma once
+
+#include <atomic>
+
+class t_kernelResult {
+ public:
+  enum e_bits : int {
+    e_usrDictUnopenable = 1,
+    e_usrDictBad = 2,
+    e_usrDictMissing = 4,
+    e_cellUpdateFailed = 8,
+  };
+
+  static t_kernelResult* GetInstance();
+  // Deletes the instance; the next GetInstance makes a fresh one.
+  static void DestroyInstance();
+
+  void Prepare() { m_nResult.store(0); }
+  t_kernelResult* SetResult(int bits) {
+    m_nResult.fetch_or(bits);
+    return this;
+  }
+  int GetResult() const { return m_nResult.load(); }
+
+ private:
+  t_kernelResult() = default;
+
+  std::atomic<int> m_nResult{0};
+  static std::atomic<t_kernelResult*> m_pInstance;
+};

@@ -1,0 +1,160 @@
+// The settings entrance over a real settings image and env.ini in a private
+// user root. Each case runs in child processes, since the settings set, the
+// user manager and the shared image are process-wide.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/ZVos.h"
+#include "base/t_shareMem.h"
+#include "base/t_versionReg.h"
+#include "facade/n_convertorSupport.h"
+#include "facade/py_api.h"
+#include "jx_test_support.h"
+#include "users/UserEnv.h"
+#include "users/UserManager.h"
+#include "users/envKeys.h"
+#include "users/t_env.h"
+#include "users/t_runtime.h"
+
+namespace {
+
+std::u16string Utf16(const std::string& utf8) {
+  std::u16string out(utf8.size() + 1, u'\0');
+  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// env.ini is UTF-16LE: the line as it is stored there.
+std::string Utf16Bytes(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 2000; ++i) {
+    if (::access(path.c_str(), F_OK) == 0) return true;
+    ::usleep(5000);
+  }
+  return false;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_sys = jxtest::MakeTempDir("sys");
+    m_root = jxtest::MakeTempDir("root") + "/";
+    m_run = jxtest::MakeTempDir("run");
+  }
+
+  // What py_init starts apart from the dictionaries.
+  bool StartSettings() {
+    // Named shared blocks of one test stay apart from those of the others.
+    ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+    t_error err;
+    const std::u16string sys = Utf16(m_sys);
+    const std::u16string root = Utf16(m_root);
+    return GetRuntime()->Init(err) && t_memSharable_t<t_lockerMemSharable>::Init(err) &&
+           t_versionReg::Create(err) && UserManagerSingleton()->Init(err, sys.c_str(), root.c_str()) &&
+           n_convertor::InitVersionUsrManager(err, root.c_str()) && GetEnv(err, g_env, 0);
+  }
+
+  std::string EnvIni() const { return ReadText(m_root + "env.ini"); }
+
+  std::string m_sys;
+  std::string m_root;
+  std::string m_run;
+};
+
+TEST_F(SettingsTest, AnnouncedSetterReachesAProcessStartedBefore) {
+  const std::string ready = m_root + "reader.ready";
+  const std::string written = m_root + "writer.done";
+  const int reader = jxtest::SpawnChild([&] {
+    if (!StartSettings() || g_env.GetValueInt(INT_PageSize) != 5) return 2;
+    std::ofstream(ready).put('1');
+    if (!WaitForFile(written)) return 3;
+    // What every conversion does first.
+    t_error err;
+    if (!UserEnvSingleton()->MergeGet(err, 0, g_env, true)) return 4;
+    return g_env.GetValueInt(INT_PageSize) == 9 ? 0 : 1;
+  });
+  ASSERT_TRUE(WaitForFile(ready));
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!StartSettings()) return 2;
+              py_set_pageSize(9);
+              std::ofstream(written).put('1');
+              return py_pageSize() == 9 ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(jxtest::WaitChild(reader), 0);
+  EXPECT_NE(EnvIni().find(Utf16Bytes(u"PageSize=9")), std::string::npos);
+}
+
+TEST_F(SettingsTest, QuietSettersWriteTheFileButAnnounceNothing) {
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!StartSettings()) return 2;
+              const t_versionReg::t_serial serials[] = {t_versionReg::vrUserDataFile, t_versionReg::vrPhrases,
+                                                         t_versionReg::vrKeyMap, t_versionReg::vrPuncture};
+              int32_t before[4];
+              for (int i = 0; i < 4; ++i) before[i] = t_versionReg::GetVersion(serials[i]);
+              py_set_keyEmojiSwitch(0);
+              py_setKeyMacEngHelperView(3);
+              for (int i = 0; i < 4; ++i) {
+                if (t_versionReg::GetVersion(serials[i]) != before[i]) return 1;
+              }
+              py_set_compStyle(0);
+              return t_versionReg::GetVersion(t_versionReg::vrKeyMap) == before[2] + 1 ? 0 : 3;
+            }),
+            0);
+  const std::string ini = EnvIni();
+  EXPECT_NE(ini.find(Utf16Bytes(u"keyEmojiSwitch=0")), std::string::npos);
+  EXPECT_NE(ini.find(Utf16Bytes(u"keyMacEngHelperView=3")), std::string::npos);
+}
+
+TEST_F(SettingsTest, FuzzyMaskRoundTripsThroughTheUsersList) {
+  struct Case {
+    int mask;
+    int read;
+    bool mohuYin;
+  };
+  for (const Case& c : {Case{0xFBF, 0xFBF, true}, Case{0x5, 0x5, true}, Case{0x40, 0, true}, Case{0, 0, false}}) {
+    SCOPED_TRACE(c.mask);
+    EXPECT_EQ(jxtest::RunInChild([&] {
+                if (!StartSettings()) return 2;
+                py_set_fuzzy(c.mask);
+                if (g_env.GetValueBool(BOOL_Fuzzy) != c.mohuYin) return 3;
+                return py_get_fuzzy() == c.read ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(::access((m_root + "Fuzzy.dat").c_str(), F_OK), 0);
+  }
+}
+
+TEST_F(SettingsTest, PinyinModeIsFullOnlyForZero) {
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!StartSettings()) return 2;
+              py_set_pyMode(2);
+              if (py_pyMode() != 1 || !g_env.GetValueBool(BOOL_ShuangPin) || g_env.GetValueBool(BOOL_QuanPin))
+                return 1;
+              py_set_pyMode(0);
+              return py_pyMode() == 0 && !g_env.GetValueBool(BOOL_ShuangPin) ? 0 : 1;
+            }),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// Engine start-up over the system data the build makes (share/jxinput beside
+// the test program): each start runs in a child process, since the engine's
+// dictionaries are process-wide and attach once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/ZVos.h"
+#include "dict/t_sysCopusPy.h"
+#include "dict/t_sysDict.h"
+#include "facade/py_api.h"
+#include "jx_test_support.h"
+
+namespace {
+
+std::string SystemData() {
+  const char16_t* dir = ZVGetSystemDictPath();
+  return dir != nullptr ? ZVToUtf8(dir) : std::string();
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A private system folder of links to the built data (copies for the files
+// a test changes) and an empty user root.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_data = SystemData();
+    if (m_data.empty() || !Exists(m_data + "/ruzu_core.bin")) GTEST_SKIP() << "no built system data beside the test";
+    m_sys = jxtest::MakeTempDir("sys");
+    m_root = jxtest::MakeTempDir("root") + "/";
+    // Named shared blocks of one test stay apart from those of the others.
+    m_run = jxtest::MakeTempDir("run");
+    for (const char* name : {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_annex.bin",
+                             "punctures.ini", "Fuzzy.dat", "MoHuYin.ini", "correction.ini", "ShuangPinSchemes"}) {
+      if (Exists(m_data + "/" + name)) ::symlink((m_data + "/" + name).c_str(), (m_sys + "/" + name).c_str());
+    }
+  }
+
+  // py_init in a child; returns its result, with what it wrote to stderr.
+  bool StartInChild(std::string* errText = nullptr) {
+    const std::string errFile = m_root + "stderr.txt";
+    const int status = jxtest::RunInChild([&] {
+      ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+      std::freopen(errFile.c_str(), "w", stderr);
+      const std::u16string sys = Utf16(m_sys);
+      const std::u16string root = Utf16(m_root);
+      const bool ok = py_init(sys.c_str(), root.c_str(), 0);
+      std::fflush(stderr);
+      return ok && g_bInitSuccess ? 0 : 1;
+    });
+    if (errText != nullptr) {
+      const std::vector<char> bytes = ReadAll(errFile);
+      errText->assign(bytes.begin(), bytes.end());
+    }
+    return status == 0;
+  }
+
+  static std::u16string Utf16(const std::string& utf8) {
+    std::u16string out(utf8.size() + 1, u'\0');
+    const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+  }
+
+  // A copy of the shipped core file with its version word replaced.
+  void WriteCoreUp(int32_t version, int32_t format) {
+    std::vector<char> bytes = ReadAll(m_data + "/ruzu_core.bin");
+    ASSERT_GE(bytes.size(), 8u);
+    std::memcpy(bytes.data(), &version, 4);
+    std::memcpy(bytes.data() + 4, &format, 4);
+    WriteAll(m_root + "ruzu_coreup.bin", bytes);
+  }
+
+  void ShippedVersion(int& version, int& format) {
+    t_error err;
+    ASSERT_TRUE(t_sysDict::GetFormatAndVersionByFile(err, Utf16(m_data + "/ruzu_core.bin").c_str(), version, format));
+  }
+
+  // Starts the engine in a child and runs body there.
+  int InStartedEngine(const std::function<int()>& body) {
+    return jxtest::RunInChild([&] {
+      ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+      const std::u16string sys = Utf16(m_sys);
+      const std::u16string root = Utf16(m_root);
+      return py_init(sys.c_str(), root.c_str(), 0) ? body() : 100;
+    });
+  }
+
+  std::string m_data;
+  std::string m_sys;
+  std::string m_root;
+  std::string m_run;
+};
+
+// The pinyin lstring of syllables.
+std::vector<unsigned char> Pys(std::initializer_list<const char16_t*> syllables) {
+  std::vector<unsigned char> out{static_cast<unsigned char>(2 * syllables.size()), 0};
+  for (const char16_t* s : syllables) {
+    const auto id = static_cast<uint16_t>(t_sysCopusPy::Instance().Id(s));
+    out.push_back(static_cast<unsigned char>(id));
+    out.push_back(static_cast<unsigned char>(id >> 8));
+  }
+  return out;
+}
+
+std::vector<unsigned char> Word(const std::u16string& text) {
+  std::vector<unsigned char> out{static_cast<unsigned char>(2 * text.size()), 0};
+  for (char16_t c : text) {
+    out.push_back(static_cast<unsigned char>(c));
+    out.push_back(static_cast<unsigned char>(c >> 8));
+  }
+  return out;
+}
+
+TEST_F(StartupTest, StartsOnTheBuiltDataAndReportsItsLoadTime) {
+  std::string errText;
+  ASSERT_TRUE(StartInChild(&errText));
+  EXPECT_NE(errText.find("load time = "), std::string::npos) << errText;
+  EXPECT_NE(errText.find(" (ms)"), std::string::npos) << errText;
+}
+
+TEST_F(StartupTest, RequiredTablesStopTheStartOptionalOnesDoNot) {
+  struct Case {
+    const char* missing;
+    bool starts;
+  };
+  for (const Case& c : {Case{"ruzu_hz.bin", false}, Case{"ruzu_py.bin", false}, Case{"ruzu_annex.bin", true}}) {
+    SCOPED_TRACE(c.missing);
+    std::remove((m_sys + "/" + c.missing).c_str());
+    EXPECT_EQ(StartInChild(), c.starts);
+    if (Exists(m_data + "/" + c.missing)) {
+      ::symlink((m_data + "/" + c.missing).c_str(), (m_sys + "/" + c.missing).c_str());
+    }
+  }
+}
+
+TEST_F(StartupTest, MissingCoreIsRebuiltFromTheModelIdenticallyToTheShippedOne) {
+  std::remove((m_sys + "/ruzu_core.bin").c_str());
+  ASSERT_TRUE(StartInChild());
+  ASSERT_TRUE(Exists(m_sys + "/ruzu_core.bin"));
+  // The same bytes rank the same.
+  EXPECT_TRUE(ReadAll(m_sys + "/ruzu_core.bin") == ReadAll(m_data + "/ruzu_core.bin"));
+}
+
+TEST_F(StartupTest, MissingCoreWithoutModelStopsTheStart) {
+  std::remove((m_sys + "/ruzu_core.bin").c_str());
+  std::remove((m_sys + "/sysmodel.bin").c_str());
+  EXPECT_FALSE(StartInChild());
+}
+
+TEST_F(StartupTest, UpgradedCoreIsKeptOnlyWhenNewerAndOfAKnownFormat) {
+  int version = 0;
+  int format = 0;
+  ShippedVersion(version, format);
+  struct Case {
+    const char* what;
+    int32_t version;
+    int32_t format;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"same version and format", version, format, false},
+      {"older version", version - 1, format, false},
+      {"unknown format", version + 1, 20200101, false},
+      {"newer version", version + 1, format, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteCoreUp(c.version, c.format);
+    EXPECT_TRUE(StartInChild());
+    EXPECT_EQ(Exists(m_root + "ruzu_coreup.bin"), c.kept);
+    std::remove((m_root + "ruzu_coreup.bin").c_str());
+  }
+}
+
+TEST_F(StartupTest, DamagedUpgradedCoreIsDeletedAndTheShippedOneUsed) {
+  WriteAll(m_root + "ruzu_coreup.bin", std::vector<char>{'x', 'y'});
+  EXPECT_TRUE(StartInChild());
+  EXPECT_FALSE(Exists(m_root + "ruzu_coreup.bin"));
+}
+
+TEST_F(StartupTest, CommittedWordIsLearnedAtTheNextSubmitAndSurvivesARestart) {
+  ASSERT_EQ(InStartedEngine([] {
+              const auto pys = Pys({u"ze", u"wei"});
+              const auto word = Word(u"泽维");
+              // A commit always follows a conversion, which brings the user
+              // dictionary up to date first.
+              if (!py_checkVersion()) return 3;
+              bool exists = true;
+              if (!py_is_usr_word(u"泽维", pys.data(), &exists) || exists) return 1;
+              py_learn_word_delay_prepare(word.data(), pys.data());
+              if (!py_learn_word_delay_submit()) return 2;
+              py_save_usr_dict();
+              return 0;
+            }),
+            0);
+  ASSERT_TRUE(Exists(m_root + "ruzu_usr_v1.bin"));
+  EXPECT_EQ(InStartedEngine([] {
+              const auto pys = Pys({u"ze", u"wei"});
+              bool exists = false;
+              if (!py_checkVersion()) return 3;
+              return py_is_usr_word(u"泽维", pys.data(), &exists) && exists ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_F(StartupTest, CancelledCommitIsNotLearned) {
+  ASSERT_EQ(InStartedEngine([] {
+              const auto pys = Pys({u"ze", u"wei"});
+              const auto word = Word(u"泽维");
+              if (!py_checkVersion()) return 3;
+              py_learn_word_delay_prepare(word.data(), pys.data());
+              py_learn_word_inputdelete();
+              py_learn_word_delay_submit();
+              bool exists = true;
+              return py_is_usr_word(u"泽维", pys.data(), &exists) && !exists ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_F(StartupTest, SystemWordsAreToldByPinyinAndText) {
+  EXPECT_EQ(InStartedEngine([] {
+              const auto nihao = Pys({u"ni", u"hao"});
+              const unsigned char empty[] = {0, 0};
+              if (!py_is_sysword(nihao.data(), u"你好")) return 1;
+              if (py_is_sysword(empty, u"你好")) return 2;
+              if (py_is_sysword(nihao.data(), u"泽维")) return 3;
+              return 0;
+            }),
+            0);
+}
+
+TEST(StartupOrderTest, SavingBeforeTheStartDoesNothing) {
+  EXPECT_EQ(jxtest::RunInChild([] {
+              py_save_usr_dict();
+              return g_bInitSuccess ? 1 : 0;
+            }),
+            0);
+}
+
+}  // namespace
