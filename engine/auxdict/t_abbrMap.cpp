@@ -50,7 +50,7 @@ int CompareTrigger(const char16_t* text, const unsigned char* record) {
 
 // The SystemUserPhrase setting of the current engine user.
 bool ReadSystemPhraseSwitch(t_error& err, bool& on) {
-  t_env* env = t_env::GetCachedEnv();
+  ImmAutoBasePtr<t_env> env = t_env::GetCachedEnv();
   const std::uint32_t uid = t_userHooks::GetCurrentUserId();
   if (env == nullptr || !GetEnv(err, *env, uid)) return false;
   on = env->GetValueBool(BOOL_SystemUserPhrase);

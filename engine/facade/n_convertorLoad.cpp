@@ -14,7 +14,7 @@
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
-#include "facade/ImmAutoBasePtr.h"
+#include "base/ImmAutoBasePtr.h"
 #include "facade/n_convertorSupport.h"
 #include "pinyin/t_keyMap.h"
 #include "users/UserEnv.h"
@@ -100,7 +100,7 @@ bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDi
   // The smart-fuzzy parameters (SmartFParams.txt in the user folder) belong
   // to the smart-fuzzy judge, which this engine does not have: nothing to load.
 
-  ImmAutoBasePtr<t_env> env(t_env::GetCachedEnv(), false);
+  ImmAutoBasePtr<t_env> env = t_env::GetCachedEnv();
   if (env.get() == nullptr || !GetEnv(err, *env, userId)) return err << u"核心加载数据时无法获取env";
   params.bUserPhrase = env->GetValueBool(BOOL_UserPhrase);
   params.bEnableCloudRequest = env->GetValueBool(BOOL_EnableCloudRequest);

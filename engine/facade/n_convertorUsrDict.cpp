@@ -10,6 +10,7 @@
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
+#include "facade/n_convertorUserData.h"
 #include "facade/t_submittedUsrWord.h"
 #include "facade/t_usrInputCache.h"
 
@@ -161,6 +162,8 @@ bool UsrDict_Add(t_error& err, const unsigned char* pys, const char16_t* word, u
   if (MainDict() == nullptr) return err << u"用户词库尚未加载";
   if (!UsrDict_Add_OneWord(err, pys, word, nameTag, false)) return false;
   if (!UsrCache_Add(err, pys, word)) return false;
+  // A word the user learns again is no longer hidden.
+  DeleteDelWord(word, word);
   return AddTogether(err, pys, word);
 }
 

@@ -60,9 +60,10 @@ t_env::t_env() : m_heap(c_heapTrunk) {}
 
 t_env::~t_env() = default;
 
-t_env* t_env::GetCachedEnv() {
+ImmAutoBasePtr<t_env> t_env::GetCachedEnv() {
+  // The cached store lives as long as the process; the holder never owns it.
   static t_env s_cached;
-  return &s_cached;
+  return ImmAutoBasePtr<t_env>(&s_cached, false);
 }
 
 t_envMap* t_env::GetItems() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "base/ImmAutoBasePtr.h"
 #include "base/t_error.h"
 #include "base/t_heap.h"
 #include "base/t_path.h"
@@ -96,7 +97,7 @@ class t_env {
 
   // A store shared by the dictionary loaders of the process, made at the
   // first call and destroyed at exit.
-  static t_env* GetCachedEnv();
+  static ImmAutoBasePtr<t_env> GetCachedEnv();
 
  private:
   const t_envItem* Find(const t_envEntryKey& key) const;

@@ -39,7 +39,7 @@ class AbbrMapTest : public testing::Test {
 
   static void SetSystemPhrases(bool on) {
     t_error err;
-    t_env* env = t_env::GetCachedEnv();
+    ImmAutoBasePtr<t_env> env = t_env::GetCachedEnv();
     env->SetValueBool(BOOL_SystemUserPhrase, on);
     ASSERT_TRUE(GetEnv(err, *env, 0));
   }

@@ -1,0 +1,42 @@
+// Reader of the header of a zcel cell dictionary: loads and checks the
+// 5,440-byte header and offers its id, texts, version and word count. One
+// object per file examined, owned by its caller, used on one thread.
+#pragma once
+
+#include "base/t_error.h"
+#include "base/t_file.h"
+#include "base/t_path.h"
+#include "cell/SCDFileHeader.h"
+
+class ScdHeadMgr {
+ public:
+  ScdHeadMgr();
+
+  // Loads the whole file, then checks its header as below.
+  bool Open(t_error& err, const t_path& path);
+  // Checks the header of a loaded file: length, magic number, counts, and a
+  // readable body. The stored digest is not compared. On success the reader
+  // is positioned after the header.
+  bool Open(t_error& err, t_fileBufRead& file);
+  // The body's digest equals the one stored in the header (loaded by Open).
+  bool ScdIsValid(t_error& err, t_fileRead& file);
+
+  // Texts of the header, each zero-terminated within its field. The id keeps
+  // all 32 units of its field.
+  const char16_t* GetID() const { return m_id; }
+  const char16_t* GetName() const { return m_header.name; }
+  const char16_t* GetType() const { return m_header.type; }
+  const char16_t* Enumernate() const { return m_header.examples; }
+  int GetVersion() const { return m_header.contentVersion; }
+  int GetWordCount() const { return m_header.GetWordCount(); }
+  const unsigned char* GetMd5() const { return m_header.md5; }
+  const SCDFileHeader& GetHeader() const { return m_header; }
+  bool IsOpened() const { return m_opened; }
+  unsigned int GetFileSize() const { return m_fileSize; }
+
+ private:
+  SCDFileHeader m_header;
+  char16_t m_id[SCDFileHeader::c_idUnits + 1];
+  unsigned int m_fileSize = 0;
+  bool m_opened = false;
+};
