@@ -52,7 +52,7 @@ int CompareTrigger(const char16_t* text, const unsigned char* record) {
 bool ReadSystemPhraseSwitch(t_error& err, bool& on) {
   ImmAutoBasePtr<t_env> env = t_env::GetCachedEnv();
   const std::uint32_t uid = t_userHooks::GetCurrentUserId();
-  if (env == nullptr || !GetEnv(err, *env, uid)) return false;
+  if (env.get() == nullptr || !GetEnv(err, *env, uid)) return false;
   on = env->GetValueBool(BOOL_SystemUserPhrase);
   return true;
 }
