@@ -128,6 +128,12 @@ void t_env::SetByEntry(const t_envEntry<T>& entry, const T& v, bool touchStore) 
   if (t_envItem* item = FindOrAdd(entry.GetKey(), false)) item->SetValue(entry, v, m_heap);
 }
 
+// The header's inline setters call these for the four value types.
+template void t_env::SetByEntry<int>(const t_envEntry<int>&, const int&, bool);
+template void t_env::SetByEntry<bool>(const t_envEntry<bool>&, const bool&, bool);
+template void t_env::SetByEntry<unsigned int>(const t_envEntry<unsigned int>&, const unsigned int&, bool);
+template void t_env::SetByEntry<const char16_t*>(const t_envEntry<const char16_t*>&, const char16_t* const&, bool);
+
 template <typename T>
 const t_envEntry<T>* t_env::FindByName(const char16_t* name) const {
   const t_envEntryBase* entry = name != nullptr ? g_envTotalMap.Find(name) : nullptr;
