@@ -15,7 +15,8 @@ t_wordInPys Word(int16_t cost, int index) {
 }
 
 TEST(TopPSorterTest, ACheaperCandidateEvictsAndADearerOneIsRejected) {
-  t_wordInPys* items[1];
+  // One slot in use, one guard slot after it that must never be written.
+  t_wordInPys* items[2] = {nullptr, nullptr};
   t_topPSorter<t_wordInPys> sorter(items, 1);
   t_wordInPys a = Word(5, 0), b = Word(3, 1), c = Word(9, 2), d = Word(3, 3);
   EXPECT_EQ(sorter.competeIn(&a), nullptr);
@@ -23,6 +24,7 @@ TEST(TopPSorterTest, ACheaperCandidateEvictsAndADearerOneIsRejected) {
   EXPECT_EQ(sorter.competeIn(&c), &c);
   EXPECT_EQ(sorter.competeIn(&d), &d);  // an equal cost goes after the held one
   EXPECT_EQ(items[0], &b);
+  EXPECT_EQ(items[1], nullptr);
 }
 
 TEST(TopPSorterTest, EqualCostsKeepTheOrderOfOffering) {
