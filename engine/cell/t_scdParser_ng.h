@@ -45,6 +45,7 @@ class t_scdParser_ng {
   int GetWordCount() const { return m_header.GetWordCount(); }
   int GetTraWordCount() const { return m_header.groupWordCount; }
   int GetAttachedCount() const { return m_header.attachedCount; }
+  int GetAttachedDone() const { return m_attachedDone; }
   int GetDelWordCount() const { return m_hasDelWords ? m_delWordCount : 0; }
   bool IsExistDelTable() const { return m_hasDelWords; }
   const char16_t* GetId() const { return m_id; }

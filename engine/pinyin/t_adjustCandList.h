@@ -2,7 +2,7 @@
 // first, with the rules that decide whether a new edit joins, replaces or is
 // rejected, and the final choice among them. Each record owns the network
 // built for its letters; a rejected or displaced record is released at once.
-// Part of one t_inputAdjuster, conversion thread only.
+// Belongs to one t_inputAdjuster; conversion thread only.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_sysCopusPy.h"
+#include "facade/ConvertTestor.h"
 #include "facade/n_convertorEngFill.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_bigramPhrase.h"
@@ -17,8 +18,6 @@
 #include "pinyin/t_pyNetwork.h"
 #include "pinyin/t_pysListMaker.h"
 #include "pinyin/t_wordListMaker.h"
-
-extern bool g_bShowScript;
 
 namespace {
 
@@ -325,7 +324,7 @@ bool t_pyConvertor::MakeEntrySameAsComp(t_candEntry*& entry, const char16_t* tex
   if (word == nullptr) return false;
   entry = n_convertor::MakeEngFillCandEntry(*this, word, false, length, u"-输入串原样");
   if (entry == nullptr) return false;
-  entry->m_szScript = g_bShowScript ? entry->m_szScript : nullptr;
+  entry->m_szScript = n_convertor::g_bShowScript ? entry->m_szScript : nullptr;
   entry->m_realType = kRealTypeSameAsComp;
   entry->m_freqType = t_candEntry::e_freqCost;
   entry->m_cComp = length;

@@ -7,6 +7,7 @@
 #include "dict/t_sysDict.h"
 #include "dict/t_sysDictIterator.h"
 #include "dict/t_usrDict.h"
+#include "auxdict/t_splitZiDict.h"
 #include "pinyin/t_entryLoader.h"
 
 namespace {
@@ -14,6 +15,37 @@ namespace {
 constexpr char16_t kSeparator = u'\'';
 // The weight of a jianpin arc from the system dictionary's tail data.
 constexpr float kJianpinWeight = 0.01f;
+// Longest syllable walk that can spell a split character.
+constexpr int kSplitMaxDepth = 4;
+
+// Walks uncovered syllable arcs from node; a walk that ends where the
+// backward probability is exactly 1 is looked up in the split-character
+// table, and its characters fill the free places of the result.
+void FillSplitZi(const t_pyNetwork& net, int node, int depth, int16_t* ids, t_splitZiQueryResult& split) {
+  const t_splitZiDict* dict = t_splitZiDict::Instance();
+  if (depth >= kSplitMaxDepth || dict == nullptr) return;
+  for (auto pos = net.GetHeadArcOutPos(node); *pos != nullptr; pos = net.GetNextArcOutPos(node, pos)) {
+    const t_pyNetwork::t_arcPy* arc = net.GetArcOut(node, pos);
+    if (arc == nullptr || arc->IsCovered()) continue;
+    ids[depth] = static_cast<int16_t>(arc->GetPy());
+    const int end = arc->GetNodeEnd();
+    if (net.GetPrBack(end) != 1.0) {
+      FillSplitZi(net, end, depth + 1, ids, split);
+      continue;
+    }
+    t_error err;
+    const t_splitZiItem* item = nullptr;
+    if (!dict->Query(err, ids, static_cast<uint8_t>(depth + 1), item)) return;
+    if (item == nullptr) continue;
+    if (split.m_count == 0) {
+      split.m_count = item->m_count;
+      for (int i = 0; i < 2; ++i) split.m_items[i] = {item->m_entries[i].m_char, item->m_entries[i].m_reading};
+    } else if (split.m_count == 1) {
+      split.m_count = 2;
+      split.m_items[1] = {item->m_entries[0].m_char, item->m_entries[0].m_reading};
+    }
+  }
+}
 
 }  // namespace
 
@@ -36,7 +68,7 @@ void t_pysListMaker::SetSysJp(bool bEnable, bool bWide) {
 }
 
 void t_pysListMaker::fillPys(int start, bool bExt, bool bUser, t_entryLoader* loader, int longWordGate,
-                             t_splitZiQueryResult*) {
+                             t_splitZiQueryResult* split) {
   if (start < 0 || start >= m_list.GetN() || start >= m_net.CountNode()) return;
   m_loader = loader;
   m_longWordGate = longWordGate;
@@ -47,6 +79,10 @@ void t_pysListMaker::fillPys(int start, bool bExt, bool bUser, t_entryLoader* lo
   if (m_bSysJp && m_bWalkSys && m_keys != nullptr && m_net.IsTailJP(start)) FillSysJp(start);
   const bool user = bUser && m_usrDict != nullptr && (m_usrDict->IsValid() || m_usrDict->IsValidAboutAddress());
   recursiveFillPys(start, 1.0f, 0, it, bExt ? 0xFFFFu : 0u, 0, user);
+  if (split != nullptr) {
+    int16_t ids[kSplitMaxDepth] = {};
+    FillSplitZi(m_net, start, 0, ids, *split);
+  }
 }
 
 bool t_pysListMaker::FillSysJp(int start) {

@@ -1,0 +1,316 @@
+#include "cell/t_extDict_ng.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "base/crt.h"
+#include "base/lstring.h"
+#include "base/t_file.h"
+#include "base/t_fileBuffer.h"
+#include "base/t_userHooks.h"
+#include "base/t_versionReg.h"
+#include "cell/t_scdBuilder_ng.h"
+#include "pinyin/t_candEntry.h"
+
+namespace {
+
+using n_extDictFile::Load;
+
+constexpr const char16_t* c_blockName = u"/tmp/com.zevra.inputmethod.jx/mem_ext_dict";
+
+// The current user's ruzu_ext.bin; false when the user has no folder.
+bool CurrentFile(t_path& out) {
+  const std::u16string folder = t_userHooks::GetUserFolder();
+  if (folder.empty()) return false;
+  out = t_path(folder.c_str(), t_extDict_ng::c_fileName);
+  return true;
+}
+
+}  // namespace
+
+t_extDict_ng* t_extDict_ng::GetInstance() {
+  static t_extDict_ng instance;
+  return &instance;
+}
+
+t_extDict_ng::t_extDict_ng() : t_filemapAsync(c_blockName, t_versionReg::vrExtDict) {}
+
+bool t_extDict_ng::AddSCD(t_error&, t_heap& heap, const char16_t* path, int priority) {
+  std::lock_guard<std::mutex> guard(m_buildMutex);
+  auto* node = heap.New<t_node>();
+  if (node == nullptr) return false;
+  crt_wcscpy_s(node->path, c_pathUnits, path != nullptr ? path : u"");
+  node->priority = priority;
+  node->next = m_list;
+  m_list = node;
+  ++m_added;
+  return t_error::SUCCEED();
+}
+
+bool t_extDict_ng::Build(t_error& err, t_heap& heap, const char16_t* extPath, const char16_t*) {
+  {
+    std::lock_guard<std::mutex> guard(m_buildMutex);
+    crt_wcscpy_s(m_target, c_pathUnits, extPath != nullptr ? extPath : u"");
+    if (!BuildLocked(err, heap)) return false;
+  }
+  t_versionReg::Notify(t_versionReg::vrExtDict);
+  return t_error::SUCCEED();
+}
+
+bool t_extDict_ng::CBAsyncSave(t_error& err, t_heap& heap) {
+  std::lock_guard<std::mutex> guard(m_buildMutex);
+  return BuildLocked(err, heap);
+}
+
+bool t_extDict_ng::BuildLocked(t_error& err, t_heap& heap) {
+  int count = 0;
+  for (const t_node* n = m_list; n != nullptr; n = n->next) ++count;
+  auto readers = std::make_unique<t_fileBufferRead[]>(static_cast<size_t>(count));
+  auto priorities = std::make_unique<int[]>(static_cast<size_t>(count));
+  int opened = 0;
+  for (const t_node* n = m_list; n != nullptr; n = n->next) {
+    t_error ignored;
+    if (!readers[static_cast<size_t>(opened)].Open(ignored, t_path(n->path), nullptr, t_fileBufferRead::e_wholeFile))
+      continue;
+    priorities[static_cast<size_t>(opened++)] = n->priority;
+  }
+  m_list = nullptr;
+
+  t_scdBuilder_ng builder(opened);
+  if (!builder.Attach(err, readers.get(), priorities.get()))
+    return err << u"构造扩展词库时，细胞词库加载失败";
+  unsigned char* image = nullptr;
+  int size = 0;
+  if (!builder.Build(err, heap, image, size)) return err << u"在内存中构造扩展词库时发生错误.";
+  // The file is replaced whole: a reader never sees a part-written image.
+  const std::span<const unsigned char> bytes(image, static_cast<size_t>(size));
+  if (!t_fileWrite::WriteReplacing(err, t_path(m_target), {bytes})) return err << u"扩展词库文件创建失败";
+  return t_error::SUCCEED();
+}
+
+bool t_extDict_ng::GetCurrentFileName(t_error& err) {
+  t_path path;
+  if (!CurrentFile(path)) return err << u"获取用户目录失败";
+  crt_wcscpy_s(m_target, c_pathUnits, path.sz());
+  return t_error::SUCCEED();
+}
+
+bool t_extDict_ng::RunScdRegUpdate(t_error&) {
+  // The cell-dictionary update worker that rebuilds the file from the
+  // installed dictionaries is not part of the engine yet: nothing is built.
+  return t_error::SUCCEED();
+}
+
+void t_extDict_ng::Rebuild(t_error& err) {
+  t_path path;
+  if (CurrentFile(path)) path.DeleteFile_IgnoreError();
+  RunScdRegUpdate(err);
+}
+
+bool t_extDict_ng::CBAsyncLoad(t_error& err) {
+  t_path path;
+  if (!CurrentFile(path)) return err << u"扩展词库载入失败";
+  t_fileRead file;
+  t_error openErr;
+  if (!file.Open(openErr, path)) {
+    if (path.FileExists()) return err << u"打开扩展词库失败";
+    RunScdRegUpdate(err);
+    return t_error::SUCCEED();
+  }
+  const unsigned int size = file.GetSize();
+  if (size < sizeof(ExtDictFile_Header_ng)) {
+    file.Close();
+    Rebuild(err);
+    return err << u"扩展词库格式错误，加载失败";
+  }
+  unsigned char* block = AllocateBuffer(err, static_cast<int>(size));
+  if (block == nullptr) return err << u"申请内存失败";
+  // A failed read leaves the block zero-filled, which Validate refuses.
+  t_error readErr;
+  file.Read(readErr, block, size);
+  file.Close();
+  if (!n_extDictFile::Validate(block, size)) {
+    Rebuild(err);
+    return err << u"扩展词库格式错误，加载失败";
+  }
+  m_hasDelWords = Load<ExtDictFile_Header_ng>(block).delWordCount > 0;
+  return t_error::SUCCEED();
+}
+
+const unsigned char* t_extDict_ng::Image(const t_lockerMemSharable& lock, ExtDictFile_Header_ng& h) const {
+  const unsigned char* image = GetBasePtr(lock);
+  if (image == nullptr || GetSize() < sizeof h) return nullptr;
+  h = Load<ExtDictFile_Header_ng>(image);
+  return image;
+}
+
+const unsigned char* t_extDict_ng::EntryPinyin(const unsigned char* image, const ExtDictFile_Header_ng& h,
+                                               int entry) {
+  const auto in = Load<ExtDictFile_InputIndex_ng>(image + h.inputIndexOffset + 12 * entry);
+  return image + h.inputDataOffset + in.pinyinOffset;
+}
+
+int t_extDict_ng::MatchPrefix(const t_lockerMemSharable& lock, const unsigned char* pinyin, unsigned short& more,
+                              int& pos) const {
+  more = 0;
+  ExtDictFile_Header_ng h;
+  const unsigned char* image = Image(lock, h);
+  if (image == nullptr || h.inputCount <= 0) return -1;
+  const int ids = n_lstring::GetTcharLen(pinyin);
+  if (ids == 0) return -1;
+  const int id = n_lstring::UnitAt(pinyin, 0);
+  if (id >= h.slots) return -1;
+  auto slotAt = [&](int s) { return Load<ExtDictFile_Hash_ng>(image + h.hashOffset + 12 * s); };
+  const ExtDictFile_Hash_ng slot = slotAt(id);
+  if ((slot.filter & n_extDictFile::getHashFilter(pinyin)) == 0) {
+    if (ids == 1 && slot.filter != 0) more = 0xFFFF;
+    return -1;
+  }
+  int lo = slot.firstEntry > pos ? slot.firstEntry : pos;
+  int hi = h.inputCount - 1;
+  for (int s = id + 1; s < h.slots; ++s) {
+    const ExtDictFile_Hash_ng later = slotAt(s);
+    if (later.filter != 0) {
+      hi = later.firstEntry - 1;
+      break;
+    }
+  }
+  int match = -1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const int c = n_lstring::Compare(pinyin, EntryPinyin(image, h, mid));
+    if (c == 0) {
+      match = mid;
+      break;
+    }
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  pos = match >= 0 ? match + 1 : lo;
+  if (pos >= 0 && pos < h.inputCount && n_lstring::Compare(pinyin, EntryPinyin(image, h, pos)) == -1) more = 0xFFFF;
+  return match;
+}
+
+int t_extDict_ng::GetLongPys(const t_lockerMemSharable& lock, const unsigned char* pinyin, int* entries,
+                             const unsigned char** pinyins, int max) const {
+  ExtDictFile_Header_ng h;
+  const unsigned char* image = Image(lock, h);
+  if (image == nullptr || entries == nullptr || pinyins == nullptr) return 0;
+  unsigned short more = 0;
+  int pos = 0;
+  MatchPrefix(lock, pinyin, more, pos);
+  int taken = 0;
+  for (int e = pos < 0 ? 0 : pos; e < h.inputCount && taken < max; ++e) {
+    const unsigned char* py = EntryPinyin(image, h, e);
+    if (n_lstring::Compare(pinyin, py) != -1) break;
+    entries[taken] = e;
+    pinyins[taken++] = py;
+  }
+  return taken;
+}
+
+int t_extDict_ng::GetWord(const t_lockerMemSharable& lock, int entry, const ExtDictFile_CandIndex_ng*& first) const {
+  first = nullptr;
+  ExtDictFile_Header_ng h;
+  const unsigned char* image = Image(lock, h);
+  if (image == nullptr || entry < 0 || entry >= h.inputCount) return 0;
+  const auto in = Load<ExtDictFile_InputIndex_ng>(image + h.inputIndexOffset + 12 * entry);
+  first = reinterpret_cast<const ExtDictFile_CandIndex_ng*>(image + h.candIndexOffset + 22 * in.firstCand);
+  return in.candCount;
+}
+
+namespace {
+
+// The lstring at offset within [begin, end) of the image, or null when it
+// does not lie wholly inside.
+const unsigned char* SectionLstr(const unsigned char* image, int32_t begin, int32_t end, int offset) {
+  if (offset < 0 || static_cast<int64_t>(begin) + offset + 2 > end) return nullptr;
+  const unsigned char* p = image + begin + offset;
+  return static_cast<int64_t>(begin) + offset + 2 + n_lstring::GetLen(p) <= end ? p : nullptr;
+}
+
+}  // namespace
+
+const unsigned char* t_extDict_ng::GetWordData(const t_lockerMemSharable& lock, int offset) const {
+  ExtDictFile_Header_ng h;
+  const unsigned char* image = Image(lock, h);
+  return image == nullptr ? nullptr : SectionLstr(image, h.wordDataOffset, h.labelDataOffset, offset);
+}
+
+const unsigned char* t_extDict_ng::GetLabelData(const t_lockerMemSharable& lock, int offset) const {
+  ExtDictFile_Header_ng h;
+  const unsigned char* image = Image(lock, h);
+  return image == nullptr ? nullptr : SectionLstr(image, h.labelDataOffset, h.attachedDataOffset, offset);
+}
+
+bool t_extDict_ng::WordExists(t_error& err, const t_lockerMemSharable& lock, const unsigned char* pinyin,
+                              const unsigned char* word, bool& exists) const {
+  exists = false;
+  ExtDictFile_Header_ng h;
+  if (Image(lock, h) == nullptr) return err << u"查询细胞词库出错";
+  if (pinyin == nullptr || word == nullptr) return t_error::SUCCEED();
+  unsigned short more = 0;
+  int pos = 0;
+  const int entry = MatchPrefix(lock, pinyin, more, pos);
+  if (entry < 0) return t_error::SUCCEED();
+  const ExtDictFile_CandIndex_ng* first = nullptr;
+  const int n = GetWord(lock, entry, first);
+  for (int i = 0; i < n && !exists; ++i) {
+    const auto cand = Load<ExtDictFile_CandIndex_ng>(reinterpret_cast<const unsigned char*>(first) + 22 * i);
+    const unsigned char* text = GetWordData(lock, cand.wordOffset);
+    exists = text != nullptr && n_lstring::Compare(text, word) == 0;
+  }
+  return t_error::SUCCEED();
+}
+
+void t_extDict_ng::QueryDelWordTbl(const t_lockerMemSharable& lock, const unsigned char* word, bool& deleted) const {
+  deleted = false;
+  ExtDictFile_Header_ng h;
+  const unsigned char* image = Image(lock, h);
+  if (image == nullptr || n_lstring::GetTcharLen(word) == 0 || h.delWordCount <= 0) return;
+  const uint16_t unit = n_lstring::UnitAt(word, 0);
+  const auto list = Load<int32_t>(image + h.delTableOffset + 4 * (unit >> 8));
+  if (list <= 0) return;
+  const auto count = Load<int16_t>(image + list);
+  const uint64_t filter = n_extDictFile::getDelTblHashFilter(word);
+  for (int e = 0; e < count; ++e) {
+    const auto el = Load<ExtDictFile_DelWordHash_ng>(image + list + 2 + 16 * e);
+    if (el.firstUnit > unit) return;
+    if (el.firstUnit != unit || (el.filter & filter) == 0) continue;
+    for (int w = el.firstWord; w < el.firstWord + el.wordCount; ++w) {
+      const auto text = Load<int32_t>(image + h.delOffsetArrayOffset + 4 * w);
+      if (n_lstring::Compare(image + text, word) == 0) {
+        deleted = true;
+        return;
+      }
+    }
+  }
+}
+
+const unsigned char* t_extDict_ng::GetAttachedInfo(const t_lockerMemSharable& lock, const unsigned char* word) const {
+  ExtDictFile_Header_ng h;
+  const unsigned char* image = Image(lock, h);
+  if (image == nullptr || word == nullptr) return nullptr;
+  int lo = 0;
+  int hi = h.attachedCount - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const unsigned char* record =
+        image + h.attachedDataOffset + Load<int32_t>(image + h.attachedIndexOffset + 4 * mid);
+    const int c = n_lstring::Compare(word, record + 4);
+    if (c == 0) return record;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return nullptr;
+}
+
+void t_extDict_ng::InjectAttachedInfo(const t_lockerMemSharable& lock, t_candEntry** candidates, int n) const {
+  for (int i = 0; candidates != nullptr && i < n; ++i)
+    if (candidates[i] != nullptr) candidates[i]->m_lstrExtInfo = GetAttachedInfo(lock, candidates[i]->m_lstrCand);
+}
