@@ -58,11 +58,11 @@ t_bytes TipFile(const std::vector<t_item>& items, uint32_t magic = t_pyTipHeader
     records.push_back(r);
   }
   t_pyTipHeader h{magic, 3, static_cast<int32_t>(items.size()), static_cast<int32_t>(tips.size())};
-  t_bytes out(sizeof h);
+  const size_t recordBytes = sizeof(t_pyTipItem) * records.size();
+  t_bytes out(sizeof h + recordBytes + tips.size());
   std::memcpy(out.data(), &h, sizeof h);
-  const auto* rec = reinterpret_cast<const uint8_t*>(records.data());
-  out.insert(out.end(), rec, rec + sizeof(t_pyTipItem) * records.size());
-  out.insert(out.end(), tips.begin(), tips.end());
+  if (recordBytes != 0) std::memcpy(out.data() + sizeof h, records.data(), recordBytes);
+  if (!tips.empty()) std::memcpy(out.data() + sizeof h + recordBytes, tips.data(), tips.size());
   return out;
 }
 
