@@ -6,6 +6,7 @@
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
 #include "facade/n_convertorLoad.h"
+#include "facade/n_convertorPy.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/n_convertorUserData.h"
 #include "facade/t_candLast.h"
@@ -81,4 +82,60 @@ bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t*
   std::fprintf(stderr, "load time = %d (ms)\n", static_cast<int>(ms));
   ClearLastCand();
   return true;
+}
+
+namespace {
+
+// Inputs this long or longer are refused.
+constexpr int c_maxInputUnits = 100;
+
+int Length(const char16_t* text) {
+  int n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+// A full stop or an at sign anywhere makes a web or mail address.
+bool LooksLikeAddress(const char16_t* text) {
+  for (; *text != 0; ++text) {
+    if (*text == u'.' || *text == u'@') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput, t_candEntry** entries, int max,
+                t_splitZiQueryResult& splitZi, bool, t_cloudParams* cloud, t_cloudJudgeResult* verdict) {
+  GetUserEnv()->MergeGet(err, UserManagerSingleton()->GetCurrentUserId(), g_env, true);
+  if (input == nullptr) return 0;
+  if (Length(input) >= c_maxInputUnits) {
+    err << u"Too Long Input String!";
+    return 0;
+  }
+  const char16_t first = input[0];
+  if (!bEnglish && !bStringInput && first != u'u' && first != u'v' && first != u'>') {
+    bStringInput = LooksLikeAddress(input);
+  }
+  // The English-input and address conversions go through the string
+  // dictionaries' fill, which their own subsystem provides; until then they
+  // find nothing.
+  if (bEnglish || bStringInput) return 0;
+
+  char16_t* second = nullptr;
+  if (first != 0) {
+    for (char16_t* p = input + 1; *p != 0; ++p) {
+      if (*p == u'\t') {
+        *p = 0;
+        second = p + 1;
+        break;
+      }
+    }
+  }
+  uint16_t status = 0;
+  // The interactive flag asks for a smart-fuzzy suggestion, which only
+  // the console tools offer for learning; learning it comes with the gray
+  // fuzzy words, so no suggestion is requested yet.
+  return n_convertor::ConvertPy(err, g_env, input, 0, second, g_candLast, entries, 0, max, true, cloud, verdict,
+                                status, &splitZi, nullptr, nullptr);
 }

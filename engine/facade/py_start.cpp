@@ -11,6 +11,8 @@
 #include "facade/n_convertorLearn.h"
 #include "facade/py_api.h"
 #include "facade/t_candLast.h"
+#include "facade/t_kernelResult.h"
+#include "pinyin/t_splitZiQueryResult.h"
 #include "pinyin/t_candEntry.h"
 #include "users/UserManager.h"
 #include "users/t_runtime.h"
@@ -63,6 +65,27 @@ bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) 
   std::printf("初始化成功\n");
   g_bInitSuccess = true;
   return true;
+}
+
+int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud,
+                   t_cloudJudgeResult* verdict, bool bEnglish, bool bStringInput) {
+  if (!g_bInitSuccess) return 0;
+  t_kernelResult::GetInstance()->Prepare();
+  t_error err;
+  t_splitZiQueryResult splitZi;
+  return convert_any(err, input, bEnglish, bStringInput, entries, max, splitZi, false, cloud, verdict);
+}
+
+int py_convert_and_show(char16_t* input) {
+  constexpr int c_page = 10;
+  t_candEntry* entries[c_page] = {};
+  const int count = py_convert_any(input, entries, c_page, nullptr, nullptr, false, false);
+  if (count < 0) {
+    std::printf("no converter result is returned!\n");
+  } else {
+    py_print_candiates(entries, count);
+  }
+  return count;
 }
 
 void py_clear_last_cand() { ClearLastCand(); }

@@ -17,6 +17,8 @@
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "facade/py_api.h"
+#include "facade/tests/facade_test_util.h"
+#include "pinyin/t_candEntry.h"
 #include "jx_test_support.h"
 
 namespace {
@@ -247,6 +249,76 @@ TEST_F(StartupTest, SystemWordsAreToldByPinyinAndText) {
               return 0;
             }),
             0);
+}
+
+// Converts text through the entrance; the words of the entries, in order.
+std::vector<std::string> Convert(std::u16string text, int max = 10) {
+  std::vector<t_candEntry*> entries(static_cast<size_t>(max));
+  const int n = py_convert_any(text.data(), entries.data(), max, nullptr, nullptr, false, false);
+  std::vector<std::string> words;
+  for (int i = 0; i < n; ++i) words.push_back(facadetest::LstrUtf8(entries[i]->m_lstrCand));
+  return words;
+}
+
+TEST_F(StartupTest, EntranceConvertsPinyinAndRoutesOtherInputs) {
+  EXPECT_EQ(InStartedEngine([] {
+              if (Convert(u"nihao").empty() || Convert(u"nihao")[0] != "你好") return 1;
+              // 99 units convert, 100 are refused.
+              std::u16string longInput;
+              while (longInput.size() < 99) longInput += u"wo";
+              longInput.resize(99);
+              if (Convert(longInput).empty()) return 2;
+              if (!Convert(longInput + u"o").empty()) return 3;
+              // An address goes to the string dictionaries (none here),
+              // a leading u, v or > keeps it for pinyin: only the pinyin
+              // road splits at a Tab, which shows the road taken.
+              struct Route {
+                const char16_t* text;
+                bool pinyin;
+              };
+              for (const Route& r : {Route{u"ni.hao\tx", false}, Route{u"ni@hao\tx", false},
+                                     Route{u"vni.hao\tx", true}, Route{u"uni@hao\tx", true},
+                                     Route{u">ni.hao\tx", true}}) {
+                std::u16string text = r.text;
+                std::vector<t_candEntry*> entries(10);
+                const int n = py_convert_any(text.data(), entries.data(), 10, nullptr, nullptr, false, false);
+                if (!r.pinyin && n != 0) return 4;
+                if ((std::u16string(text.c_str()).size() < text.size()) != r.pinyin) return 5;
+              }
+              // English input mode converts nothing for now either way.
+              std::u16string text = u"nihao";
+              std::vector<t_candEntry*> entries(10);
+              if (py_convert_any(text.data(), entries.data(), 10, nullptr, nullptr, true, false) != 0) return 6;
+              return 0;
+            }),
+            0);
+}
+
+TEST_F(StartupTest, TabSplitsTheSecondInputOffTheCallersBuffer) {
+  EXPECT_EQ(InStartedEngine([] {
+              std::u16string text = u"nih\tabc";
+              std::vector<t_candEntry*> entries(10);
+              py_convert_any(text.data(), entries.data(), 10, nullptr, nullptr, false, false);
+              if (std::u16string(text.c_str()) != u"nih") return 1;
+              // A Tab in the first unit does not split.
+              std::u16string leading = u"\tnihao";
+              py_convert_any(leading.data(), entries.data(), 10, nullptr, nullptr, false, false);
+              return std::u16string(leading.c_str()) == u"\tnihao" ? 0 : 2;
+            }),
+            0);
+}
+
+TEST_F(StartupTest, CapitalsOnlyGiveTheInputItselfFromTwoLettersOn) {
+  EXPECT_EQ(InStartedEngine([] {
+              const std::vector<std::string> two = Convert(u"NBA");
+              if (two != std::vector<std::string>{"NBA"}) return 1;
+              return Convert(u"N").empty() ? 0 : 2;
+            }),
+            0);
+}
+
+TEST(StartupOrderTest, ConvertingBeforeTheStartGivesNothing) {
+  EXPECT_EQ(jxtest::RunInChild([] { return Convert(u"nihao").empty() ? 0 : 1; }), 0);
 }
 
 TEST(StartupOrderTest, SavingBeforeTheStartDoesNothing) {
