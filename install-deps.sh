@@ -16,6 +16,8 @@ PACKAGES=(
   # readings and strokes, rime stroke sequences
   libime-data libime-data-language-model libime-bin libimecore-dev libfcitx5utils-dev
   libboost-dev unicode-data rime-data-stroke python3
+  # English words and simplified-to-traditional tables
+  scowl opencc libopencc1.1
   # platform layer: Qt 6 (Core, Gui, Widgets, DBus, Network), property lists,
   # the desktop's opener
   qt6-base-dev libplist-dev libplist++-dev libplist-utils xdg-utils
@@ -35,4 +37,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# fcitx5-pinyin's split-character data is only unpacked, not installed (the
+# package would pull a desktop in).
+src=/usr/local/share/jxinput-sources
+if [ ! -f "$src/fcitx5-pinyin/usr/share/fcitx5/pinyin/chaizi.dict" ]; then
+  tmp=$(mktemp -d) && chmod 755 "$tmp"
+  (cd "$tmp" && apt-get download -qq fcitx5-pinyin >/dev/null)
+  mkdir -p "$src/fcitx5-pinyin"
+  dpkg-deb -x "$tmp"/fcitx5-pinyin_*.deb "$src/fcitx5-pinyin"
+  rm -rf "$tmp"
+fi
+
 echo "dependencies: all ${#PACKAGES[@]} packages installed"

@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from jxdata import chars, costs, pinyin, sources, syllable_model, textio, words  # noqa: E402
+from jxdata import chars, components, costs, pinyin, sources, syllable_model, textio, words  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SYLLABLES = os.path.join(HERE, "syllables.txt")
@@ -92,6 +92,18 @@ def write_char_files(out, readings, strokes, stats):
     stats["stroke characters"] = len(lines)
 
 
+def write_component_files(out, rs_values, readings, strokes, stats):
+    """The split file (approximate components first: a split line uses
+    them) and the code letters of its ambiguous components."""
+    seqs = {ch: seq for ch, (seq, _) in strokes.items() if ch in readings}
+    splits, approx, used = components.build_splits(rs_values, seqs, readings, stats)
+    textio.write_lines(os.path.join(out, "char_splits.txt"), approx + splits, bom=True)
+    letters = components.code_letter_lines(used, readings)
+    textio.write_lines(os.path.join(out, "component_letters.txt"), letters, bom=True)
+    stats["component splits"] = len(splits)
+    stats["component code letters"] = len(letters)
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("out_dir")
@@ -119,7 +131,8 @@ def main(argv):
     step.done("libime dictionary")
 
     unihan = sources.read_unihan(sources.UNIHAN_READINGS, sources.UNIHAN_READING_FIELDS)
-    irg = sources.read_unihan(sources.UNIHAN_IRG, ("kTotalStrokes",))["kTotalStrokes"]
+    irg_fields = sources.read_unihan(sources.UNIHAN_IRG, ("kTotalStrokes", "kRSUnicode"))
+    irg = irg_fields["kTotalStrokes"]
     rime = sources.read_rime_strokes(sources.RIME_STROKE)
     step.done("Unihan and rime")
 
@@ -134,6 +147,7 @@ def main(argv):
     strokes = chars.build_strokes(rime, irg, stats)
     stats["hanzi characters"] = len(readings)
     write_char_files(out, readings, strokes, stats)
+    write_component_files(out, irg_fields["kRSUnicode"], readings, strokes, stats)
     step.done("characters and strokes")
 
     kept = words.normalise_rows(rows, inv_set, readings, stats)
