@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test twice: once in the normal build and
-# once more in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Builds the project and runs every test in the normal build, then the
+# engine's tests once more in the AddressSanitizer + UndefinedBehaviorSanitizer
+# build (which leaves out the data build and the Qt programs' layers).
 # Also refuses the 32-bit wide character type in the engine, whose text is
 # char16_t. Ends with CTest's summary of the sanitizer run.
 set -euo pipefail
@@ -21,9 +22,12 @@ build() {
 }
 
 build build -DCMAKE_BUILD_TYPE=Release
-# The system data is built once, in the normal build; the sanitizer build
-# skips it (its tests over the real data are skipped there).
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DJX_SANITIZE=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF
+# The system data is built once, in the normal build.
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DJX_SANITIZE=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF \
+  -DJX_BUILD_PROGRAMS=OFF
+# Lend it the normal build's system data, so the engine's tests over the real
+# tables run under the sanitizers too (files it made itself are kept).
+cp -rn build/share/jxinput/. build-asan/share/jxinput/
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
