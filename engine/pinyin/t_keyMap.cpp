@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "auxdict/t_cloudCache.h"
 #include "base/lstring.h"
 #include "base/t_renewableMemory.h"
 #include "dict/t_sysCopusPy.h"
@@ -245,6 +246,14 @@ bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
 
   t_mutex::t_locker procLock(nullptr, 100);
   if (!procLock.Lock(err, m_mutex)) return err << u"加载键音映射数据前加过程锁失败";
+
+  // Cloud results were keyed by the old readings: empty the cache before the
+  // table changes, under the memory lock.
+  {
+    t_lockerMemSharable cacheLock;
+    if (!cacheLock.Lock(err)) return err << u"构造键音表前加内存锁失败";
+    if (t_cloudCache* cache = cloudCacheSingleton(); cache != nullptr && cache->IsInited()) cache->Reset(cacheLock);
+  }
 
   // Blocks are private to the process: every process builds its own table
   // from the rule files, so the builder and the statistics file are read
