@@ -1,6 +1,6 @@
 #include "auxdict/t_fixFirstMatcher.h"
 
-#include "auxdict/n_dictAlgorithm.h"
+#include "base/n_dictAlgorithm.h"
 
 t_fixFirstMatcher::t_result* t_fixFirstMatcher::Match(const char16_t* key) {
   if (key == nullptr || key[0] == 0) return nullptr;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "auxdict/n_dictAlgorithm.h"
+#include "base/n_dictAlgorithm.h"
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_strStore.h"

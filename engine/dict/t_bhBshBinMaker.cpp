@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "base/n_dictAlgorithm.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
@@ -148,41 +149,17 @@ bool t_bhBshBinMaker::makeBin(const char16_t* strokeFile, const char16_t* splitF
 }
 
 bool t_bhBshBinMaker::findHzBh(char16_t ch, int32_t& index) const {
-  int32_t low = 0;
-  int32_t high = m_hzCount - 1;
-  while (low <= high) {
-    const int32_t mid = (low + high) / 2;
-    const int order = t_hzCommonFunc::compareHz(ch, m_hz[mid]->hz);
-    if (order == 0) {
-      index = mid;
-      return true;
-    }
-    if (order < 0)
-      high = mid - 1;
-    else
-      low = mid + 1;
-  }
-  index = low;
-  return false;
+  struct t_byHz {
+    int Compare(char16_t key, const t_nodeHzBh* node) const { return t_hzCommonFunc::compareHz(key, node->hz); }
+  };
+  return n_dictAlgorithm::BinFindPos(m_hz.get(), 0, m_hzCount - 1, ch, t_byHz(), index);
 }
 
 bool t_bhBshBinMaker::findBhs(const uint8_t* strokes, int32_t& index) const {
-  int32_t low = 0;
-  int32_t high = m_bhCount - 1;
-  while (low <= high) {
-    const int32_t mid = (low + high) / 2;
-    const int order = t_bhBshCommon::CompareBh(strokes, m_bhs[mid]->strokes);
-    if (order == 0) {
-      index = mid;
-      return true;
-    }
-    if (order < 0)
-      high = mid - 1;
-    else
-      low = mid + 1;
-  }
-  index = low;
-  return false;
+  struct t_byStrokes {
+    int Compare(const uint8_t* key, const t_nodeBhs* node) const { return t_bhBshCommon::CompareBh(key, node->strokes); }
+  };
+  return n_dictAlgorithm::BinFindPos(m_bhs.get(), 0, m_bhCount - 1, strokes, t_byStrokes(), index);
 }
 
 t_bhBshBinMaker::t_nodeHzBh* t_bhBshBinMaker::insertHzBh(t_heap& heap, char16_t ch, int32_t index) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/lstring.h"
+#include "base/n_dictAlgorithm.h"
 #include "dict/t_hanziSetFilter.h"
 #include "dict/t_hzCommonFunc.h"
 #include "dict/t_pyToneString.h"
@@ -54,22 +55,10 @@ bool GroupValid(const uint8_t* block, int64_t bytes, int64_t offset, int64_t& si
 }  // namespace
 
 bool FindHzIndex(char16_t ch, const t_hzBhItem* items, int32_t count, int32_t& index) {
-  int32_t low = 0;
-  int32_t high = count - 1;
-  while (low <= high) {
-    const int32_t mid = (low + high) / 2;
-    const int order = t_hzCommonFunc::compareHz(ch, items[mid].hz);
-    if (order == 0) {
-      index = mid;
-      return true;
-    }
-    if (order < 0)
-      high = mid - 1;
-    else
-      low = mid + 1;
-  }
-  index = low;
-  return false;
+  struct t_byHz {
+    int Compare(char16_t key, const t_hzBhItem& item) const { return t_hzCommonFunc::compareHz(key, item.hz); }
+  };
+  return n_dictAlgorithm::BinFindPos(items, 0, count - 1, ch, t_byHz(), index);
 }
 
 t_sysBhBsh::~t_sysBhBsh() = default;

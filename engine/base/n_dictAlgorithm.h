@@ -1,5 +1,6 @@
-// Binary search shared by the growable user tables (fix-first words,
-// quick-input usage records). Header-only, no state; any thread.
+// Binary search over a sorted array that also tells where a missing key
+// belongs, shared by the dictionaries' sorted tables (fix-first words, the
+// stroke table and its builder). Header-only, no state; any thread.
 #pragma once
 
 namespace n_dictAlgorithm {
