@@ -1,5 +1,6 @@
 #include "dict/t_usrDictEntity.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,9 +15,13 @@
 #include "dict/UDFHeader_V0V1.h"
 #include "dict/t_UDFFormatter.h"
 #include "dict/t_minorUsrDict.h"
+#include "facade/t_kernelResult.h"
 #include "users/t_runtime.h"
 
 using namespace n_usrDict;
+
+bool g_bJXPath = false;
+char16_t g_szUsrDictPathFromJX[260] = {};
 
 t_usrDictEntity::t_usrDictEntity(const char16_t* blockName, const char16_t* appName, t_versionReg::t_serial serial)
     : t_filemapAsync(blockName, serial) {
@@ -93,6 +98,15 @@ void AppFilePart(const char16_t* app, char16_t* out, int units) {
 
 bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bool refresh) {
   name = m_fileName;
+  if (g_bJXPath) {
+    // The importer's file, whatever the current user. The name is not kept
+    // as ready, so the user's own file is named again once the import ends.
+    const char16_t* end = g_szUsrDictPathFromJX + c_pathUnits;
+    const bool terminated = std::find(static_cast<const char16_t*>(g_szUsrDictPathFromJX), end, u'\0') != end;
+    SetFileName(terminated ? g_szUsrDictPathFromJX : nullptr);
+    m_nameReady = false;
+    return true;
+  }
   if (m_nameReady && !refresh) return true;
   bool unchanged = false;
   if (!RefreshUserFolder(err, unchanged)) return false;
@@ -165,6 +179,7 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
       // Present but unreadable (permissions, a passing fault): left where it
       // is, and the previous image stays until a later check succeeds.
       m_loadResult = e_loadNoFileOpened;
+      t_kernelResult::GetInstance()->SetResult(static_cast<int>(m_loadResult));
       return err << u"用户词库文件无法打开";
     } else {
       bits |= e_loadNoFileOpened | e_loadNoDataFile;
@@ -200,6 +215,9 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
     lock.Unlock();
   }
   m_loadResult = bits;
+  // ORed in, not set: a bad main file must still show after the
+  // per-application entity, loaded next, found its own file missing.
+  t_kernelResult::GetInstance()->SetResult(static_cast<int>(bits));
   err.Reset();
   return true;
 }

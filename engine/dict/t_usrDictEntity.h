@@ -24,11 +24,19 @@
 #include "dict/t_majorUsrDict.h"
 #include "dict/t_usrFreqer.h"
 
+// Importer mode: while g_bJXPath is set, every user-dictionary entity except
+// the address dictionary reads and writes g_szUsrDictPathFromJX instead of
+// its usual file. Set by the importer of the predecessor's user dictionary
+// around the entity it builds for itself, on the engine's thread.
+extern bool g_bJXPath;
+extern char16_t g_szUsrDictPathFromJX[260];
+
 class t_usrDictEntity : public t_filemapAsync {
  public:
   static constexpr int c_pathUnits = 260;
 
-  // Bits of a load's outcome (also the engine's kernel-result bits).
+  // Bits of a load's outcome, also ORed into the engine's kernel-result
+  // word, which the conversion clears before it converts.
   enum : uint32_t {
     e_loadNoFileOpened = 1,
     e_loadInvalidFile = 2,

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 #include "dict/t_addressDictEntity.h"
+#include "facade/t_kernelResult.h"
 #include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
 
@@ -95,9 +97,11 @@ class EntityTest : public ::testing::Test {
 };
 
 TEST_F(EntityTest, FirstStartLoadsEmptyAndWritesNothing) {
+  t_kernelResult::GetInstance()->Prepare();
   auto e = Open();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->GetLoadResult(), 5u);
+  EXPECT_EQ(t_kernelResult::GetInstance()->GetResult(), 5);
   EXPECT_EQ(e->GetSize(), 201816u);
   t_error err;
   EXPECT_TRUE(e->Save(err));
@@ -189,9 +193,11 @@ TEST_F(EntityTest, InvalidFilesAreMovedAsideAndNeverOverread) {
   size_t moved = 0;
   for (const std::string& bytes : cases) {
     WriteRaw(DataFile(), bytes);
+    t_kernelResult::GetInstance()->Prepare();
     auto e = Open();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetLoadResult() & 2u, 2u);
+    EXPECT_EQ(t_kernelResult::GetInstance()->GetResult() & 2, 2);
     EXPECT_TRUE(e->FoundBadDataFile());
     EXPECT_FALSE(fs::exists(DataFile()));
     EXPECT_EQ(BackupCount(), ++moved);
@@ -214,6 +220,42 @@ TEST_F(EntityTest, UnreadableFileStaysAndLoadIsRetried) {
   ASSERT_TRUE(WriteChecked(DataFile(), Content({{kWo, u"我"}})));
   EXPECT_TRUE(e->CheckVersion(err, false));
   EXPECT_TRUE(Has(*e, kWo, u"我"));
+}
+
+TEST_F(EntityTest, ImporterModeReadsAndWritesTheImportersFile) {
+  const std::string dir = jxtest::MakeTempDir("import");
+  const std::string target = dir + "/target.bin";
+  ASSERT_TRUE(WriteChecked(target, Content({{kWo, u"我"}})));
+  const std::u16string wide = U16(target);
+  std::copy(wide.begin(), wide.end(), g_szUsrDictPathFromJX);
+  g_szUsrDictPathFromJX[wide.size()] = 0;
+  g_bJXPath = true;
+  auto e = Open();
+  const char16_t* name = nullptr;
+  t_error err;
+  ASSERT_TRUE(e->GetCurrentFileName(err, name, false));
+  EXPECT_EQ(std::u16string(name), wide);
+  t_addressDictEntity address(u"/tmp/com.zevra.inputmethod.jx/mem_address_dict", nullptr);
+  ASSERT_TRUE(address.GetCurrentFileName(err, name, true));
+  EXPECT_EQ(std::u16string(name), U16(UserFolder()) + u"ruzu_address.bin");
+  EXPECT_TRUE(Has(*e, kWo, u"我"));
+  ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+  const bool saved = e->Save(err);
+  g_bJXPath = false;
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(fs::exists(DataFile()));
+  // Out of importer mode the entity names the user's own file again.
+  ASSERT_TRUE(e->GetCurrentFileName(err, name, false));
+  EXPECT_EQ(std::u16string(name), U16(DataFile()));
+  auto reread = std::make_unique<t_usrDictEntity>(u"/tmp/com.zevra.inputmethod.jx/mem_user_dict.check", nullptr,
+                                                  t_versionReg::vrUserDict);
+  t_lockerMemSharable lock;
+  ASSERT_TRUE(reread->Create(err, lock));
+  g_bJXPath = true;
+  reread->CheckVersion(err, true);
+  g_bJXPath = false;
+  EXPECT_TRUE(Has(*reread, kNiHao, u"你好"));
+  EXPECT_TRUE(Has(*reread, kWo, u"我"));
 }
 
 TEST_F(EntityTest, FailedSaveReportsAndStaysDirty) {

@@ -10,7 +10,13 @@
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
+#include "facade/t_kernelResult.h"
+#include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
+#include "users/UserEnv.h"
+#include "users/UserManager.h"
+#include "users/envKeys.h"
+#include "users/t_env.h"
 
 namespace {
 
@@ -89,6 +95,35 @@ TEST_F(FacadeTest, BadMainFileIsHandledOnce) {
   EXPECT_FALSE(m_dict->GetMainEntity().FoundBadDataFile());
   EXPECT_TRUE(fs::exists(UserFolder() + "Backup"));
   EXPECT_TRUE(m_dict->CheckVersion(err, false));
+}
+
+// With the settings image up, a bad main file is counted once in the user's
+// settings, and its bit survives the per-application load that follows.
+TEST_F(FacadeTest, BadMainFileShowsInTheResultBitsAndCountsOneRepair) {
+  EXPECT_EQ(jxtest::RunInChild([] {
+              t_error err;
+              const std::u16string root = U16(UserFolder());
+              if (!UserManagerSingleton()->Init(err, nullptr, root.c_str()) || !UserEnvSingleton()->Init(err))
+                return 10;
+              auto repairs = [] {
+                t_error e;
+                t_env env;
+                return GetUserEnv()->GetEnv(e, env, 0) ? env.GetValueInt(INT_CountUsrDictRepair) : -1;
+              };
+              t_usrDict dict(u"gedit");
+              t_lockerMemSharable lock;
+              if (!dict.Create(err, lock) || !dict.CheckVersion(err, false)) return 11;
+              const int before = repairs();
+              WriteRaw(UserFolder() + "ruzu_usr_v1.bin", std::string("\x01\x02\x03\x04", 4) + std::string(60, 'x'));
+              t_kernelResult::GetInstance()->Prepare();
+              t_versionReg::Notify(t_versionReg::vrUserDict);
+              if (!dict.CheckVersion(err, false)) return 1;
+              if ((t_kernelResult::GetInstance()->GetResult() & 2) == 0) return 2;
+              if (repairs() != before + 1) return 3;
+              if (!dict.CheckVersion(err, false) || repairs() != before + 1) return 4;
+              return 0;
+            }),
+            0);
 }
 
 }  // namespace
