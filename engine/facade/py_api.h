@@ -12,6 +12,7 @@
 #include "facade/t_Hybrid.h"
 
 class t_candEntry;
+class i_combineSender;
 struct t_cloudParams;
 struct t_cloudJudgeResult;
 
@@ -125,6 +126,9 @@ void py_save_usr_dict();
 bool py_checkVersion();
 bool py_remove_fat(unsigned triggerSize, unsigned targetSize, unsigned keep, bool pruneSingleUse);
 bool py_get_word_num_user_dict(int* count);
+// Starts the merge of a downloaded user dictionary on a detached thread
+// (see n_combineUserDict.h); 0 when the thread started, else an errno value.
+int py_combine_user_dict(i_combineSender* sender);
 int py_change_abbr();
 int py_change_ext();
 bool py_jian2fan(t_error& err, char16_t* out, int capacity, const char16_t* src, int length);
