@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/ZVos.h"
+#include "base/lstring.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "facade/py_api.h"
@@ -315,6 +316,95 @@ TEST_F(StartupTest, CapitalsOnlyGiveTheInputItselfFromTwoLettersOn) {
               return Convert(u"N").empty() ? 0 : 2;
             }),
             0);
+}
+
+TEST_F(StartupTest, WithoutTheHanziTableTheEngineConvertsNothing) {
+  std::remove((m_sys + "/ruzu_hz.bin").c_str());
+  EXPECT_EQ(InStartedEngine([] { return 0; }), 100);
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+              const std::u16string sys = Utf16(m_sys);
+              const std::u16string root = Utf16(m_root);
+              if (py_init(sys.c_str(), root.c_str(), 0)) return 1;
+              return Convert(u"nihao").empty() && Convert(u"wo").empty() ? 0 : 2;
+            }),
+            0);
+}
+
+// Committing a candidate the way the input method does (record it, prepare
+// the learning, submit it before the next conversion, save) puts it first
+// for its full pinyin in a later process.
+TEST_F(StartupTest, CommittedCandidateIsFirstForItsPinyinInTheNextProcess) {
+  const std::string chosen = m_root + "chosen.txt";
+  ASSERT_EQ(InStartedEngine([&] {
+              std::u16string input = u"shiyan";
+              std::vector<t_candEntry*> entries(10);
+              const int n = py_convert_any(input.data(), entries.data(), 10, nullptr, nullptr, false, false);
+              // A whole-input word that is not first yet.
+              const t_candEntry* pick = nullptr;
+              for (int i = 1; i < n && pick == nullptr; ++i) {
+                if (entries[i]->m_cComp == 6 && entries[i]->m_lstrPys != nullptr &&
+                    n_lstring::GetTcharLen(entries[i]->m_lstrCand) == 2)
+                  pick = entries[i];
+              }
+              if (pick == nullptr) return 1;
+              std::ofstream(chosen) << facadetest::LstrUtf8(pick->m_lstrCand);
+              py_record_last_cand(const_cast<t_candEntry*>(pick));
+              py_learn_word_delay_prepare(pick->m_lstrCand, pick->m_lstrPys);
+              // The next key: the learning is submitted, then the input converts.
+              if (!py_learn_word_delay_submit()) return 2;
+              py_clear_last_cand();
+              std::u16string next = u"wo";
+              py_convert_any(next.data(), entries.data(), 10, nullptr, nullptr, false, false);
+              py_save_usr_dict();
+              return 0;
+            }),
+            0);
+  const std::vector<char> word = ReadAll(chosen);
+  const std::string expected(word.begin(), word.end());
+  ASSERT_FALSE(expected.empty());
+  const std::string first = m_root + "first.txt";
+  ASSERT_EQ(InStartedEngine([&] {
+              const std::vector<std::string> words = Convert(u"shiyan");
+              std::ofstream(first) << (words.empty() ? std::string() : words[0]);
+              return 0;
+            }),
+            0);
+  const std::vector<char> got = ReadAll(first);
+  EXPECT_EQ(std::string(got.begin(), got.end()), expected);
+}
+
+// A setter in one engine process reaches another, started before it, at
+// that one's next conversion.
+TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
+  const std::string ready = m_root + "reader.ready";
+  const std::string written = m_root + "writer.done";
+  auto waitFor = [](const std::string& path) {
+    for (int i = 0; i < 4000; ++i) {
+      if (Exists(path)) return true;
+      ::usleep(5000);
+    }
+    return false;
+  };
+  const int reader = jxtest::SpawnChild([&] {
+    ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+    const std::u16string sys = Utf16(m_sys);
+    const std::u16string root = Utf16(m_root);
+    if (!py_init(sys.c_str(), root.c_str(), 0) || py_pageSize() != 5) return 2;
+    std::ofstream(ready).put('1');
+    if (!waitFor(written)) return 3;
+    if (py_pageSize() != 5) return 4;  // nothing changes between conversions
+    Convert(u"nihao");
+    return py_pageSize() == 9 ? 0 : 1;
+  });
+  ASSERT_TRUE(waitFor(ready));
+  EXPECT_EQ(InStartedEngine([&] {
+              py_set_pageSize(9);
+              std::ofstream(written).put('1');
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(jxtest::WaitChild(reader), 0);
 }
 
 TEST(StartupOrderTest, ConvertingBeforeTheStartGivesNothing) {
