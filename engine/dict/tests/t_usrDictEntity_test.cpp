@@ -258,6 +258,25 @@ TEST_F(EntityTest, ImporterModeReadsAndWritesTheImportersFile) {
   EXPECT_TRUE(Has(*reread, kWo, u"我"));
 }
 
+TEST_F(EntityTest, CombineReportsAMergeWhoseResultCannotBeMoved) {
+  auto e = Open();
+  ASSERT_TRUE(Learn(*e, kWo, u"我"));
+  t_error err;
+  ASSERT_TRUE(e->Save(err));
+  const std::string before = ReadRaw(DataFile());
+  const std::string other = jxtest::MakeTempDir("other") + "/other.bin";
+  ASSERT_TRUE(WriteChecked(other, Content({{kNiHao, u"你好"}})));
+  // A merge that claims success but leaves nothing to move into place.
+  const t_usrDictEntity::t_mergeCallback hollow = [](t_error&, const t_path&, const t_path&, const t_path&) {
+    return true;
+  };
+  EXPECT_FALSE(e->CombineUDF(err, t_path(U16(DataFile()).c_str()), t_path(U16(other).c_str()), hollow));
+  EXPECT_EQ(ReadRaw(DataFile()), before);
+  int32_t count = 0;
+  EXPECT_FALSE(e->Import(err, t_path(U16(other).c_str()), hollow, count));
+  EXPECT_TRUE(Has(*e, kWo, u"我"));
+}
+
 TEST_F(EntityTest, FailedSaveReportsAndStaysDirty) {
   auto e = Open();
   ASSERT_TRUE(Learn(*e, kWo, u"我"));
