@@ -83,9 +83,9 @@ TEST_F(DispatchTest, ResultsAreCutToTheRequestedPage) {
 TEST_F(DispatchTest, NothingFoundFallsBackByTheComposition) {
   // A single unit without a digit form stops; pinyin letters convert as pinyin.
   EXPECT_TRUE(Run(n_convertor::e_convertDigital, u"+").empty());
-  const Words pinyin = Run(n_convertor::e_convertDigital, u"zhongguo");
+  const Words pinyin = Run(n_convertor::e_convertDigital, u"beijing");
   ASSERT_FALSE(pinyin.empty());
-  EXPECT_EQ(pinyin[0], "中国");
+  EXPECT_EQ(pinyin[0], "北京");
   // A digit composition that is no expression goes to string completion,
   // which knows nothing of it.
   EXPECT_TRUE(Run(n_convertor::e_convertDigital, u"1+*").empty());
