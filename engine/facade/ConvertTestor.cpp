@@ -1,16 +1,21 @@
 #include "facade/ConvertTestor.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/ZVos.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
+#include "facade/n_convertorKeyMapLearn.h"
 #include "facade/n_convertorLoad.h"
 #include "facade/n_convertorPy.h"
+#include "facade/n_convertorString.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/n_convertorUserData.h"
 #include "facade/t_candLast.h"
+#include "facade/py_api.h"
 #include "facade/t_submittedUsrWord.h"
+#include "pinyin/t_candEntry.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/t_env.h"
@@ -103,10 +108,28 @@ bool LooksLikeAddress(const char16_t* text) {
   return false;
 }
 
+// Shows the smart-fuzzy suggestion of a console conversion and, when the
+// user answers y, teaches it as a fuzzy rule.
+void OfferFuzzySuggestion(const char16_t* input, const t_candEntry& suggestion) {
+  char* word = py_lstring_to_cstring(suggestion.m_lstrCand);
+  char* show = py_lstring_to_cstring(suggestion.m_lstrShow);
+  std::printf("\n产生模糊音智能提示：\n");
+  std::printf("\t%s - ", word != nullptr ? word : "");
+  std::printf("%s ", show != nullptr ? show : "");
+  std::printf("\nlearn?(y/n) ");
+  std::fflush(stdout);
+  std::free(word);
+  std::free(show);
+  if (std::getchar() != 'y') return;
+  t_error err;
+  n_convertor::LearnGrayFuzzy(err, UserManagerSingleton()->GetCurrentUserId(), g_env, input, suggestion.m_lstrSegs,
+                              suggestion.m_lstrPys);
+}
+
 }  // namespace
 
 int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput, t_candEntry** entries, int max,
-                t_splitZiQueryResult& splitZi, bool, t_cloudParams* cloud, t_cloudJudgeResult* verdict) {
+                t_splitZiQueryResult& splitZi, bool interactive, t_cloudParams* cloud, t_cloudJudgeResult* verdict) {
   GetUserEnv()->MergeGet(err, UserManagerSingleton()->GetCurrentUserId(), g_env, true);
   if (input == nullptr) return 0;
   if (Length(input) >= c_maxInputUnits) {
@@ -117,10 +140,12 @@ int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput,
   if (!bEnglish && !bStringInput && first != u'u' && first != u'v' && first != u'>') {
     bStringInput = LooksLikeAddress(input);
   }
-  // The English-input and address conversions go through the string
-  // dictionaries' fill, which their own subsystem provides; until then they
-  // find nothing.
-  if (bEnglish || bStringInput) return 0;
+  if (bEnglish || bStringInput) {
+    int count = 0;
+    const unsigned flags = bEnglish ? n_convertor::e_strExactSetting : n_convertor::e_strUrl;
+    if (!n_convertor::ConvertStringFill(err, input, 0, flags, 0, max, entries, count, !bEnglish)) return 0;
+    return count > 0 ? count : 0;
+  }
 
   char16_t* second = nullptr;
   if (first != 0) {
@@ -133,9 +158,9 @@ int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput,
     }
   }
   uint16_t status = 0;
-  // The interactive flag asks for a smart-fuzzy suggestion, which only
-  // the console tools offer for learning; learning it comes with the gray
-  // fuzzy words, so no suggestion is requested yet.
-  return n_convertor::ConvertPy(err, g_env, input, 0, second, g_candLast, entries, 0, max, true, cloud, verdict,
-                                status, &splitZi, nullptr, nullptr);
+  t_candEntry* suggestion = nullptr;
+  const int count = n_convertor::ConvertPy(err, g_env, input, 0, second, g_candLast, entries, 0, max, true, cloud,
+                                           verdict, status, &splitZi, interactive ? &suggestion : nullptr, nullptr);
+  if (suggestion != nullptr) OfferFuzzySuggestion(input, *suggestion);
+  return count;
 }

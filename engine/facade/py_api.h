@@ -7,12 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/t_error.h"
 #include "facade/t_Hybrid.h"
 
 class t_candEntry;
 class i_combineSender;
+struct t_abbrEntry;
+struct t_scdList;
+struct t_usrEntry;
 struct t_cloudParams;
 struct t_cloudJudgeResult;
 
@@ -137,6 +142,24 @@ void py_switch_current_user(unsigned userId);
 bool py_save_DBG();
 void py_set_moduleName(const char16_t* name);
 bool py_addDBG_pk(int value);
+
+// ---- deleted words, phrases, cell-dictionary lists, addresses ------------
+void py_delete_usrword(const unsigned char* pys, const char16_t* word);
+void py_delete_word(const char16_t* word, const unsigned char* pys);
+bool py_reset_sysFreq(const unsigned char* pys, const unsigned char* word);
+bool py_get_usr_words(t_usrEntry* entries, int max, int* count);
+// A static buffer that the next call overwrites.
+const char16_t* py_get_seg_string(const t_candEntry* entry, const char16_t* input);
+int py_read_abbr(t_abbrEntry* entries, int max, const char16_t* path);
+bool py_write_abbr(const t_abbrEntry* entries, int count, int unused, const char16_t* path);
+int py_get_scdlist(t_scdList* records, int max, const char16_t* listPath, const char16_t* versionPath);
+bool py_add_one_address(const char16_t* text);
+bool py_del_one_address(const char16_t* text);
+bool py_del_all_address();
+bool py_PYSelect(const char16_t* input, std::vector<std::u16string>* out);
+int py_legend_word(t_candEntry** entries, const unsigned char* pys, const unsigned char* word, int max);
+void py_addDBG_sc(int kind, const char16_t* a, const char16_t* b, const unsigned char* pys, bool c, bool d, int e,
+                  int f, int g, int h, const char16_t* i);
 
 }  // extern "C"
 

@@ -3,7 +3,9 @@
 // input is consumed (as the space key does), learning nothing; optional
 // flags: --prepare (start once to deploy the data, then exit),
 // --no-keystroke, --timing FILE. Typing at a terminal with no flags prints
-// the first page of candidates of each line instead.
+// the first page of candidates of each line instead. A command as the first
+// argument ("ConvertTestor [--user DIR] COMMAND ...", see Usage) runs one of
+// the console tools on a kept user folder instead.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,8 +20,13 @@
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "auxdict/t_delWordDict.h"
+#include "facade/ConvertTestorTools.h"
+#include "facade/n_convertorDispatch.h"
+#include "facade/n_convertorLegend.h"
 #include "facade/py_api.h"
 #include "pinyin/t_candEntry.h"
+#include "users/t_env.h"
 
 namespace {
 
@@ -193,9 +200,234 @@ bool ParseArgs(int argc, char** argv, t_options& options) {
   return true;
 }
 
+// ---- console tools ------------------------------------------------------
+
+void PrintUsage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s [--timing FILE] [--no-keystroke] [--prepare]\n"
+               "       %s [--user DIR] COMMAND ARGS\n"
+               "commands:\n"
+               "  show [--english|--string] INPUT [KEY]   candidates with details; KEY 0-9 learns,\n"
+               "                                          a-j deletes, k-t pins (asked when absent)\n"
+               "  learn|delete|pin [--string] INPUT N     the same action on candidate N\n"
+               "  learn-string [--url] TEXT               learn an English (or URL, mail) string\n"
+               "  legend INPUT                            association candidates of the first one\n"
+               "  keymap INPUT WORD                       learn WORD and its key-map use\n"
+               "  digits|strokes|phrases TEXT             number, stroke or custom-phrase conversion\n"
+               "  first INPUT EXPECTED [--learn]          first candidate, and whether it is EXPECTED\n"
+               "  order INPUT WORD...                     order distance to the expected list\n"
+               "  cand INPUT N | two INPUT                candidate N / the first two\n"
+               "  record INPUT EXPECTED                   first candidate; record and learn EXPECTED\n"
+               "  reset-env 0|1                           turn the aids off, clear learned data\n"
+               "  only-sys LIST OUT | encrypt IN OUT | decrypt IN OUT\n",
+               program, program);
+}
+
+std::string Utf8Lstr(const unsigned char* lstr) { return Utf8(LstrText(lstr)); }
+
+void PrintEntries(t_candEntry** entries, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::printf("(%d)\t%s", i, Utf8Lstr(entries[i]->m_lstrCand).c_str());
+    if (entries[i]->m_lstrShow != nullptr) std::printf(" - %s", Utf8Lstr(entries[i]->m_lstrShow).c_str());
+    std::printf("\n");
+  }
+}
+
+// Learned words, deleted words and pins reach the user folder's files.
+void SaveUserData() {
+  py_save_usr_dict();
+  t_error err;
+  t_delWordDict::Instance()->Save(err);
+}
+
+int RunDispatch(n_convertor::e_convertType kind, const std::u16string& text) {
+  n_convertor::t_convertInput in;
+  in.comp = text.c_str();
+  in.codes = text.c_str();
+  in.capacity = n_convertor::t_convertOutput::c_entries;
+  in.flag = true;
+  in.withPhrases = true;
+  n_convertor::t_convertOutput out;
+  t_error err;
+  t_candLast last;
+  n_convertor::Convert(err, g_env, last, kind, in, out);
+  PrintEntries(out.entries, out.count);
+  return 0;
+}
+
+int RunShow(std::vector<std::string> args, char key) {
+  bool english = false;
+  bool stringInput = false;
+  while (!args.empty() && args[0].rfind("--", 0) == 0) {
+    english = english || args[0] == "--english";
+    stringInput = stringInput || args[0] == "--string";
+    args.erase(args.begin());
+  }
+  if (args.empty()) return 2;
+  if (key == 0 && args.size() > 1 && !args[1].empty()) key = args[1][0];
+  t_heap heap(0x1FFF8);
+  const std::u16string input = Utf16(args[0]);
+  n_console::convert_and_show(heap, input.c_str(), english, stringInput, true, key);
+  SaveUserData();
+  return 0;
+}
+
+// learn, delete and pin: the key of candidate N for the action.
+int RunAction(const std::string& action, std::vector<std::string> args) {
+  const bool stringInput = !args.empty() && args[0] == "--string";
+  if (stringInput) args.erase(args.begin());
+  if (args.size() != 2) return 2;
+  const int n = std::atoi(args[1].c_str());
+  if (n < 0 || n > 9) return 2;
+  const char base = action == "learn" ? '0' : action == "delete" ? 'a' : 'k';
+  std::vector<std::string> show{args[0]};
+  if (stringInput) show.insert(show.begin(), "--string");
+  return RunShow(show, static_cast<char>(base + n));
+}
+
+int RunLegend(const std::u16string& input) {
+  t_candEntry* entries[c_page] = {};
+  std::u16string buffer = input;
+  py_clear_last_cand();
+  const int count = py_convert_any(buffer.data(), entries, c_page, nullptr, nullptr, false, false);
+  if (count <= 0) return 1;
+  std::printf("%s:\n", Utf8Lstr(entries[0]->m_lstrCand).c_str());
+  t_candEntry* legend[n_convertor::c_legendMax] = {};
+  const int n = n_convertor::LegendWord(legend, entries[0]->m_lstrCand, entries[0]->m_lstrPys,
+                                        n_convertor::c_legendMax);
+  PrintEntries(legend, n);
+  return 0;
+}
+
+int RunCommand(const std::string& command, const std::vector<std::string>& args, const std::string& sysDir) {
+  const auto arg = [&](size_t i) { return i < args.size() ? Utf16(args[i]) : std::u16string(); };
+  t_heap heap(0x1FFF8);
+  t_error err;
+  if (command == "show") return RunShow(args, 0);
+  if (command == "learn" || command == "delete" || command == "pin") return RunAction(command, args);
+  if (command == "learn-string") {
+    const bool url = !args.empty() && args[0] == "--url";
+    const std::u16string text = arg(url ? 1 : 0);
+    const bool ok = n_console::LearnEng(text.c_str(), url ? n_console::c_learnAsUrl : 0);
+    SaveUserData();
+    std::printf("%s\n", ok ? "成功" : "失败");
+    return ok ? 0 : 1;
+  }
+  if (command == "legend") return RunLegend(arg(0));
+  if (command == "keymap") {
+    t_candEntry* entries[n_console::c_pageSize] = {};
+    const std::u16string input = arg(0);
+    const std::u16string word = arg(1);
+    py_clear_last_cand();
+    const int count = n_console::convert_pure_py(err, input.c_str(), false, entries, n_console::c_pageSize, nullptr);
+    int position = -1;
+    const bool found = n_console::FindRightCand(err, input.c_str(), entries, count, true, word.c_str(), position);
+    SaveUserData();
+    std::printf("%s %d\n", found ? "found" : "not found", position);
+    return found ? 0 : 1;
+  }
+  if (command == "digits") return RunDispatch(n_convertor::e_convertDigital, arg(0));
+  if (command == "strokes") return RunDispatch(n_convertor::e_convertBh, arg(0));
+  if (command == "phrases") return RunDispatch(n_convertor::e_convertAbbr, arg(0));
+  if (command == "first") {
+    std::u16string first;
+    bool isFirst = false;
+    const bool learn = args.size() > 2 && args[2] == "--learn";
+    n_console::convert_First(heap, arg(0).c_str(), first, learn, arg(1).c_str(), isFirst);
+    if (learn) SaveUserData();
+    std::printf("%s\t%s\n", Utf8(first).c_str(), isFirst ? "yes" : "no");
+    return 0;
+  }
+  if (command == "order") {
+    std::vector<std::u16string> expected;
+    for (size_t i = 1; i < args.size(); ++i) expected.push_back(arg(i));
+    int inversions = 0;
+    const int count = n_console::convert_and_compareOrder(heap, arg(0).c_str(), false, expected, inversions);
+    std::printf("%d\t%d\n", count, inversions);
+    return 0;
+  }
+  if (command == "cand") {
+    std::u16string word;
+    int value = 0;
+    n_console::convert_cand(heap, arg(0).c_str(), word, std::atoi(args.size() > 1 ? args[1].c_str() : "0"), value);
+    std::printf("%s\t%d\n", Utf8(word).c_str(), value);
+    return 0;
+  }
+  if (command == "two") {
+    std::u16string first;
+    std::u16string second;
+    n_console::convert_Two(heap, arg(0).c_str(), first, second);
+    std::printf("%s\t%s\n", Utf8(first).c_str(), Utf8(second).c_str());
+    return 0;
+  }
+  if (command == "record") {
+    std::u16string first;
+    int info = 0;
+    n_console::convert_and_recordCA(heap, arg(0).c_str(), arg(1).c_str(), first, info, true);
+    SaveUserData();
+    std::printf("%s\t%d\n", Utf8(first).c_str(), info);
+    return 0;
+  }
+  if (command == "reset-env") {
+    n_console::SetGlobalEnv(err, std::atoi(args.empty() ? "-1" : args[0].c_str()));
+    SaveUserData();
+    return 0;
+  }
+  if (command == "only-sys") {
+    const int lines = n_console::convert_only_sys(Utf16(sysDir).c_str(), arg(0).c_str(), arg(1).c_str());
+    std::printf("%d\n", lines);
+    return lines < 0 ? 1 : 0;
+  }
+  if (command == "encrypt") return n_console::encryptBin(arg(0).c_str(), arg(1).c_str()) ? 0 : 1;
+  if (command == "decrypt") return n_console::decryptBin(arg(0).c_str(), arg(1).c_str()) ? 0 : 1;
+  return 2;
+}
+
+bool IsCommand(const std::string& word) {
+  for (const char* name : {"show", "learn", "delete", "pin", "learn-string", "legend", "keymap", "digits", "strokes",
+                           "phrases", "first", "order", "cand", "two", "record", "reset-env", "only-sys", "encrypt",
+                           "decrypt"}) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
+// "[--user DIR] COMMAND ARGS": runs the command on the engine started over
+// that user folder (PEER_WORKDIR or the application folder by default).
+int RunConsoleTool(int argc, char** argv) {
+  int at = 1;
+  std::string userDir;
+  if (at + 1 < argc && std::string(argv[at]) == "--user") {
+    userDir = argv[at + 1];
+    at += 2;
+  }
+  if (at >= argc || !IsCommand(argv[at])) {
+    PrintUsage(argv[0]);
+    return 2;
+  }
+  const std::string command = argv[at];
+  const std::vector<std::string> args(argv + at + 1, argv + argc);
+  const char16_t* sys = ZVGetSystemDictPath();
+  if (sys == nullptr) {
+    std::fprintf(stderr, "no system data folder (share/jxinput) beside the program\n");
+    return 1;
+  }
+  if (command == "encrypt" || command == "decrypt") return RunCommand(command, args, ZVToUtf8(sys));
+  if (userDir.empty()) userDir = UserFolder(true);
+  if (userDir.empty() || StartEngine(ZVToUtf8(sys), userDir) < 0) {
+    std::fprintf(stderr, "engine start failed\n");
+    return 1;
+  }
+  const int rc = RunCommand(command, args, ZVToUtf8(sys));
+  if (rc == 2) PrintUsage(argv[0]);
+  std::fflush(stdout);
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (IsCommand(argv[1]) || std::string(argv[1]) == "--user")) return RunConsoleTool(argc, argv);
   t_options options;
   if (!ParseArgs(argc, argv, options)) return 2;
   const char16_t* sys = ZVGetSystemDictPath();
