@@ -40,6 +40,7 @@ bool ScdHeadMgr::Open(t_error& err, const t_path& path) {
 bool ScdHeadMgr::Open(t_error& err, t_fileBufRead& file) {
   m_fileSize = file.GetFileSize();
   m_opened = false;
+  m_bodyMatches = false;
   if (!file.Seek(err, 0) || !file.Read(err, reinterpret_cast<unsigned char*>(&m_header), SCDFileHeader::c_size))
     return err << c_szReadHeadFailed;
   m_header.TerminateTexts();
@@ -51,6 +52,7 @@ bool ScdHeadMgr::Open(t_error& err, t_fileBufRead& file) {
   if (!m_header.CountsValid()) return false;
   unsigned char digest[n_crypto::kDigestSize];
   if (!DigestRest(err, file, digest)) return err << c_szReadHeadFailed;
+  m_bodyMatches = std::memcmp(digest, m_header.md5, sizeof digest) == 0;
   m_opened = true;
   if (!file.Seek(err, SCDFileHeader::c_size)) err << c_szReadHeadFailed;
   return true;

@@ -20,6 +20,8 @@ class ScdHeadMgr {
   bool Open(t_error& err, t_fileBufRead& file);
   // The body's digest equals the one stored in the header (loaded by Open).
   bool ScdIsValid(t_error& err, t_fileRead& file);
+  // The same for the file that Open last checked, from the digest it took.
+  bool BodyMatchesDigest() const { return m_opened && m_bodyMatches; }
 
   // Texts of the header, each zero-terminated within its field. The id keeps
   // all 32 units of its field.
@@ -39,4 +41,5 @@ class ScdHeadMgr {
   char16_t m_id[SCDFileHeader::c_idUnits + 1];
   unsigned int m_fileSize = 0;
   bool m_opened = false;
+  bool m_bodyMatches = false;
 };

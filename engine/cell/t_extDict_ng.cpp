@@ -10,6 +10,7 @@
 #include "base/t_fileBuffer.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
+#include "cell/n_scdUpdate.h"
 #include "cell/t_scdBuilder_ng.h"
 #include "pinyin/t_candEntry.h"
 
@@ -96,11 +97,7 @@ bool t_extDict_ng::GetCurrentFileName(t_error& err) {
   return t_error::SUCCEED();
 }
 
-bool t_extDict_ng::RunScdRegUpdate(t_error&) {
-  // The cell-dictionary update worker that rebuilds the file from the
-  // installed dictionaries is not part of the engine yet: nothing is built.
-  return t_error::SUCCEED();
-}
+bool t_extDict_ng::RunScdRegUpdate(t_error& err) { return n_scd::UpdateScd(err, nullptr); }
 
 void t_extDict_ng::Rebuild(t_error& err) {
   t_path path;

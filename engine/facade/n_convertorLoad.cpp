@@ -7,6 +7,7 @@
 #include "auxdict/t_predictBigram.h"
 #include "auxdict/t_urlDict.h"
 #include "base/crt.h"
+#include "cell/t_extDict_ng.h"
 #include "dict/SysDicUnzip.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_sysBhBsh.h"
@@ -138,6 +139,8 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
 
   t_usrDict* usrDict = t_usrDict::GetInstance(appName);
   if (usrDict == nullptr || !usrDict->Create(err, lock)) return t_error::FAIL();
+  // The extension (cell) dictionary finds its own file at its first check.
+  if (!t_extDict_ng::GetInstance()->Create(err, lock)) return t_error::FAIL();
   // The English-translation dictionary, the extension (cell) dictionary and
   // the URL guide come with their own subsystems; none is built here yet.
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "auxdict/t_abbrMap.h"
+#include "cell/t_extDict_ng.h"
 #include "auxdict/t_fixFirstDict.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
@@ -146,8 +147,8 @@ void UpdateData(t_error& err, const t_convertPyParams& params) {
       s_bFaultFixFirst = true;
     }
   }
-  // The extension dictionary comes with the cell-dictionary subsystem; it
-  // has nothing to check until then.
+  if (params.m_bExtDict && !t_extDict_ng::GetInstance()->CheckVersion(err, false))
+    err << u"扩展词库检查数据更替失败";
   if (params.m_bCustomPhrase && !s_bFaultAbbr) {
     t_abbrMap* abbr = t_abbrMap::Instance();
     if (abbr == nullptr || !abbr->CheckVersion(err, false)) {

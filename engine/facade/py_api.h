@@ -18,6 +18,7 @@ class i_combineSender;
 struct t_abbrEntry;
 struct t_scdList;
 struct t_usrEntry;
+class i_scdUpdateDelegate;
 struct t_cloudParams;
 struct t_cloudJudgeResult;
 
@@ -136,6 +137,14 @@ bool py_get_word_num_user_dict(int* count);
 int py_combine_user_dict(i_combineSender* sender);
 int py_change_abbr();
 int py_change_ext();
+// Cell dictionaries: the installed list, install (folder null: the current
+// user's), delete (always the current user's folder), rebuild, and the
+// update on a detached thread that reports to the sender.
+bool py_add_scd(const char16_t* path, const char16_t* folder);
+bool py_delete_scd(const char16_t* id, const char16_t* folder);
+bool py_build_scd(const char16_t* folder);
+int py_update_scd(int unused, i_scdUpdateDelegate* sender);
+int py_get_scd_version_by_file(const char16_t* path);
 bool py_jian2fan(t_error& err, char16_t* out, int capacity, const char16_t* src, int length);
 int py_get_current_user();
 void py_switch_current_user(unsigned userId);

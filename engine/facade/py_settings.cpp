@@ -131,8 +131,7 @@ void py_setRandomChangeSkinSwitch(int v) { Set(INT_keyRandomChangeSkinSwitch, v)
 int py_useCellDict() { return g_env.GetValueBool(BOOL_UseCellDict) ? 1 : 0; }
 void py_setUseCellDict(int v) {
   Set(BOOL_UseCellDict, v);
-  // The extension dictionary is rebuilt from the installed cell
-  // dictionaries by their own subsystem; here only the change is announced.
+  py_build_scd(nullptr);
   py_change_ext();
 }
 int py_keyJianFanSwitch() { return g_env.GetValueInt(INT_keyMacJianFanSwitch); }

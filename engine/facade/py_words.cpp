@@ -49,6 +49,7 @@ bool py_write_abbr(const t_abbrEntry* entries, int count, int, const char16_t* p
 }
 
 int py_get_scdlist(t_scdList* records, int max, const char16_t* listPath, const char16_t* versionPath) {
+  if (listPath == nullptr || versionPath == nullptr) return 0;
   return n_convertor::GetScdList(records, max, t_path(listPath), t_path(versionPath));
 }
 

@@ -4,6 +4,7 @@
 
 #include "auxdict/t_delWordDict.h"
 #include "base/lstring.h"
+#include "cell/t_extDict_ng.h"
 #include "dict/t_sysBhBsh.h"
 #include "dict/t_pyBinHeader.h"
 
@@ -97,7 +98,7 @@ int t_arrayWord::FixPosCompareSameCand(const t_candEntry* a, const t_candEntry* 
 
 // ---- filters ----
 
-bool t_arrayWord::FiltByDelDict(const unsigned char* word, int /*realType*/, bool& deleted) const {
+bool t_arrayWord::FiltByDelDict(const unsigned char* word, int realType, bool& deleted) const {
   deleted = false;
   if (m_delFilter) {
     // A failing query counts as "not found".
@@ -105,8 +106,14 @@ bool t_arrayWord::FiltByDelDict(const unsigned char* word, int /*realType*/, boo
     bool found = false;
     if (t_delWordDict::Instance()->Query(err, word, found) && found) deleted = true;
   }
-  // The cell dictionaries' deleted words (switched on by
-  // EnableExtDicDelFilter) have no table in this build: nothing is found.
+  // The cell dictionaries' deleted words spare the user's own kinds of
+  // candidate.
+  const bool spared = realType == 1 || realType == 5 || realType == 7 || realType == 10 || realType == 14;
+  if (!deleted && m_extDelFilter && !spared) {
+    bool found = false;
+    t_extDict_ng::GetInstance()->QueryDelWordTbl(m_locker, word, found);
+    deleted = found;
+  }
   return deleted;
 }
 

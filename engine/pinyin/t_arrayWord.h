@@ -104,7 +104,7 @@ class t_arrayWord {
   static void CompactSegments(t_candEntry* entry);
   static int CopyEntryPtrArray(t_heap& heap, const t_part& part, t_candEntry**& out);
 
-  [[maybe_unused]] const t_lockerMemSharable& m_locker;
+  const t_lockerMemSharable& m_locker;
   t_candEntry** m_output;
   int m_skip;
   int m_pageSize;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/lstring.h"
+#include "cell/t_extDict_ng.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
@@ -235,7 +236,9 @@ int t_bigramPhrase::fillPaths(const t_wordArc* arc, unsigned char* pys, unsigned
         wordSegs = GetLstrSegForJp(run->m_start, run->m_end - run->m_start, n_lstring::GetTcharLen(wordPys));
       }
       break;
-    // Extension-dictionary text comes with the cell dictionaries.
+    case t_wordArc::kKindExt:
+      wordText = t_extDict_ng::GetInstance()->GetWordData(m_lock, arc->m_wordId);
+      break;
     default:
       break;
   }

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "cell/t_extDict_ng.h"
 #include "dict/i_candidateFilter.h"
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_pyCommonFunc.h"
@@ -67,6 +69,7 @@ t_entryLoader::t_entryLoader(t_heap& heap, t_lockerMemSharable& locker, t_usrFre
                              const t_gramAdaptor& gram, t_arrayWord& list, bool, t_entryDecorator* decorator)
     : m_heap(heap),
       m_sysDict(t_sysDict::Instance()),
+      m_extDict(*t_extDict_ng::GetInstance()),
       m_usrDict(t_usrDict::GetInstance()),
       m_locker(locker),
       m_freqer(freqer),
@@ -354,6 +357,70 @@ bool t_entryLoader::addAddressEntry(int index, const unsigned char* pys, const u
   return addUsrLike(true, index, pys, segs, end, pr, readingPr, best, bestValue);
 }
 
+bool t_entryLoader::addExtEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr,
+                                float readingPr, bool positions) {
+  // Predicted longer words come with a negative probability.
+  const bool predicted = pr < 0;
+  if (predicted) pr = -pr;
+  const ExtDictFile_CandIndex_ng* first = nullptr;
+  const int n = m_extDict.GetWord(m_locker, index, first);
+  bool produced = false;
+  for (int i = 0; i < n; ++i) {
+    const auto cand =
+        n_extDictFile::Load<ExtDictFile_CandIndex_ng>(reinterpret_cast<const unsigned char*>(first) + 22 * i);
+    const unsigned char* word = m_extDict.GetWordData(m_locker, cand.wordOffset);
+    if (word == nullptr || (m_filter != nullptr && !m_filter->CanPassLstr(word))) continue;
+    t_candEntry* e = NewEntry();
+    if (e == nullptr) break;
+    const int units = n_lstring::GetTcharLen(word);
+    e->m_realType = 3;
+    e->m_lstrCand = word;
+    if (units > 18 && (pys == nullptr || Syllables(pys) != units)) {
+      // A long word is shown cut to 18 characters and an ellipsis.
+      auto* show = static_cast<unsigned char*>(m_heap.Malloc(2 + 2 * 19));
+      if (show != nullptr) {
+        n_lstring::SetLen(show, 2 * 19);
+        std::memcpy(show + 2, word + 2, 2 * 18);
+        const char16_t ellipsis = u'\u22EF';
+        std::memcpy(show + 2 + 2 * 18, &ellipsis, 2);
+        e->m_lstrShow = show;
+      }
+    }
+    e->m_nametype = kNameUser;
+    e->namerank = 0;
+    e->m_bWord = units > 1;
+    e->m_cComp = end;
+    e->m_lstrPys = pys;
+    e->m_lstrSegs = segs;
+    e->m_idGram = 0;
+    e->m_posGate = static_cast<int16_t>(m_posGate);
+    int sysFreq = static_cast<int>(static_cast<float>(cand.ext.priority) * readingPr);
+    if (sysFreq == 0) sysFreq = cand.ext.priority > 0 ? 1 : -1;
+    e->m_sysFreq = static_cast<int16_t>(sysFreq);
+    e->m_userFreq = static_cast<int>(static_cast<float>(cand.ext.freq) * readingPr);
+    e->m_prPos = pr;
+    if (m_script)
+      Label(e, ((predicted ? u"-联想细胞(" : u"-细胞(") + Num(cand.ext.priority) + u"," + Num(cand.ext.freq) + u"&" +
+                Pr(readingPr) + u")")
+                   .c_str());
+    if (positions && cand.ext.fixedPos != 0) {
+      e->m_freqType = t_candEntry::e_freqFixPos;
+      e->m_fixPos = cand.ext.fixedPos;
+      bool deleted = false;
+      if (m_list.AddFixPosWord(e, deleted) && !deleted) produced = true;
+      continue;
+    }
+    if (cand.ext.scoreAdjust != 0) {
+      e->m_freqType = t_candEntry::e_freqCost;
+      e->m_sysFreq = static_cast<int16_t>(LogPrKey(readingPr) + static_cast<int>(cand.ext.scoreAdjust));
+    } else {
+      e->m_freqType = t_candEntry::e_freqWeight;
+    }
+    if (Offer(e, pr) == e_taken) produced = true;
+  }
+  return produced;
+}
+
 bool t_entryLoader::addSysJpEntry(const s_jpData* records, int count, int end, double pr) {
   const unsigned char* oneSegs = nullptr;
   const unsigned char* twoSegs = nullptr;
@@ -478,13 +545,16 @@ void t_entryLoader::fillWord(const t_pysList& list, const t_pyNetwork& net, bool
           case kDictSourceSysJp:
             made = addSysJpEntry(arc->JpData(), arc->m_syllables, end, back);
             break;
+          case kDictSourceExt:
+            made = addExtEntry(arc->m_id, arc->m_pys, arc->m_ends, end, back, arc->m_weight, back == 1.0);
+            break;
           default:
-            // Extension-dictionary words come from the cell dictionaries.
             break;
         }
         if (!made) continue;
         any = true;
-        if (arc->m_source != kDictSourceSys || !isPureEng(*arc)) withHz = true;
+        const bool lettersOnly = (arc->m_source == kDictSourceSys || arc->m_source == kDictSourceExt) && isPureEng(*arc);
+        if (!lettersOnly) withHz = true;
       }
     }
     if (first) {
@@ -531,7 +601,8 @@ void t_entryLoader::FillCACache(t_lockerMemSharable& locker, const t_pysList& li
   }
 }
 
-void t_entryLoader::fillLongWord(int depth, const t_sysDictIterator& it, int, bool withUser, const unsigned char* pys,
+void t_entryLoader::fillLongWord(int depth, const t_sysDictIterator& it, int cellMatch, bool withUser,
+                                 const unsigned char* pys,
                                  const unsigned char* segs, int end, float readingPr) {
   t_candEntry* best = nullptr;
   int value = 0;
@@ -541,6 +612,12 @@ void t_entryLoader::fillLongWord(int depth, const t_sysDictIterator& it, int, bo
     const int n = it.GetLongPys(pys, indexes, longPys, m_heap, c_maxLongWords);
     for (int i = 0; i < n; ++i)
       addSysEntry(indexes[i], longPys[i], segs, end, -1, LogPrKey(readingPr), readingPr, false, best, value);
+  }
+  if (cellMatch != 0) {
+    int entries[c_maxLongWords];
+    const unsigned char* extPys[c_maxLongWords];
+    const int n = m_extDict.GetLongPys(m_locker, pys, entries, extPys, c_maxLongWords);
+    for (int i = 0; i < n; ++i) addExtEntry(entries[i], extPys[i], segs, end, -1, readingPr, true);
   }
   if (withUser && m_usrDict != nullptr) {
     int32_t ids[c_maxLongWords];

@@ -17,6 +17,7 @@ class i_candidateFilter;
 class t_arrayWord;
 class t_candEntry;
 class t_entryDecorator;
+class t_extDict_ng;
 class t_gramAdaptor;
 class t_lockerMemSharable;
 class t_pyNetwork;
@@ -79,6 +80,10 @@ class t_entryLoader {
                    float readingPr, t_candEntry*& best, int& bestValue);
   bool addAddressEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr,
                        float readingPr, t_candEntry*& best, int& bestValue);
+  // Cell-dictionary words of one extension entry; positions: their wanted
+  // candidate positions are honoured.
+  bool addExtEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr,
+                   float readingPr, bool positions);
   bool addSysJpEntry(const s_jpData* records, int count, int end, double pr);
   bool addSysName(int firstId, const unsigned char* pys, const unsigned char* segs, int end, double pr,
                   int16_t costAdjust);
@@ -104,6 +109,7 @@ class t_entryLoader {
 
   t_heap& m_heap;
   const t_sysDict& m_sysDict;
+  const t_extDict_ng& m_extDict;
   t_usrDict* m_usrDict;
   t_lockerMemSharable& m_locker;
   t_usrFreqer& m_freqer;

@@ -8,6 +8,7 @@
 #include "auxdict/t_fixFirstDict.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "cell/t_extDict_ng.h"
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_usrDict.h"
@@ -227,6 +228,7 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
   const int n = list.FillCand();
   // Pinyin tips, the extension dictionary's attached information and the
   // corrected-input pass are not part of this engine yet.
+  t_extDict_ng::GetInstance()->InjectAttachedInfo(lock, out, n);
   lock.Unlock();
   (void)phraseCount;
   return n;

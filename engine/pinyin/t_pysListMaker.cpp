@@ -8,6 +8,7 @@
 #include "dict/t_sysDictIterator.h"
 #include "dict/t_usrDict.h"
 #include "auxdict/t_splitZiDict.h"
+#include "cell/t_extDict_ng.h"
 #include "pinyin/t_entryLoader.h"
 
 namespace {
@@ -56,6 +57,7 @@ t_pysListMaker::t_pysListMaker(t_heap& heap, t_pysList& list, const t_pyNetwork&
       m_net(net),
       m_lock(lock),
       m_sysDict(t_sysDict::Instance()),
+      m_extDict(*t_extDict_ng::GetInstance()),
       m_usrDict(t_usrDict::GetInstance(nullptr)),
       m_keys(keys) {
   n_lstring::SetLen(m_pys, 0);
@@ -141,9 +143,18 @@ void t_pysListMaker::recursiveFillPys(int node, float weight, int depth, t_sysDi
                              m_keys[m_start] <= u'z' && t_pyCommonFunc::IsEngPyArc(py);
     const bool mayAdd = !letterStart && EndAllowed(e);
 
-    // The extension dictionary is not available: it matches nothing and
-    // stops the walk it would have continued.
-    ext = 0;
+    // The extension dictionary: an entry of this run becomes an arc, and
+    // the walk goes on while longer entries begin with it.
+    int extNext = extPos;
+    if (ext != 0) {
+      unsigned short more = 0;
+      const int index = m_extDict.MatchPrefix(m_lock, m_pys, more, extNext);
+      ext = more;
+      if (index >= 0) {
+        MakeCopies(depth, copies);
+        m_list.addPysArc(m_start, e, index, copies.pys, copies.ends, w, kDictSourceExt, depth + 1);
+      }
+    }
 
     bool matched = false;
     if (sysNext && it.MatchNext(py, matched) && mayAdd) {
@@ -170,7 +181,7 @@ void t_pysListMaker::recursiveFillPys(int node, float weight, int depth, t_sysDi
 
     if ((matched && it.HasChild()) || ext != 0 || userNext) {
       if (e != n) {
-        recursiveFillPys(e, w, depth + 1, it, ext, extPos, userNext);
+        recursiveFillPys(e, w, depth + 1, it, ext, extNext, userNext);
       } else if (m_loader != nullptr && depth + 1 >= m_longWordGate &&
                  (depth + 1 != e || !t_pyCommonFunc::IsPureEngPys(m_pys))) {
         // A walk that reached the end: the loader adds the longer words

@@ -13,6 +13,7 @@
 #include "pinyin/t_splitZiQueryResult.h"
 
 class t_entryLoader;
+class t_extDict_ng;
 class t_sysDict;
 class t_sysDictIterator;
 class t_usrDict;
@@ -53,6 +54,7 @@ class t_pysListMaker {
   const t_pyNetwork& m_net;
   t_lockerMemSharable& m_lock;
   const t_sysDict& m_sysDict;
+  const t_extDict_ng& m_extDict;
   t_usrDict* m_usrDict;
   unsigned char m_pys[2 + 2 * c_maxDepth];
   unsigned char m_ends[2 + 2 * c_maxDepth];

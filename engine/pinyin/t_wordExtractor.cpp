@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/lstring.h"
+#include "cell/t_extDict_ng.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
 #include "dict/t_usrFreqer.h"
@@ -16,6 +17,7 @@ t_wordExtractor::t_wordExtractor(t_lockerMemSharable& lock, int wanted, const t_
     : t_wordStream(heap, wanted, bundle),
       m_sysDict(t_sysDict::Instance()),
       m_usrDict(t_usrDict::GetInstance(nullptr)),
+      m_extDict(*t_extDict_ng::GetInstance()),
       m_lock(lock),
       m_freqer(freqer) {
   initTopPyss();
@@ -30,8 +32,8 @@ void t_wordExtractor::initTopPyss() {
       case kDictSourceSys: built = buildSys(arc, *w); break;
       case kDictSourceSysJp: built = buildJp(arc, *w); break;
       case kDictSourceUsr: built = buildUsr(arc, *w); break;
-      // Extension-dictionary words come with the cell dictionaries; address
-      // words are not lattice material.
+      case kDictSourceExt: built = buildExt(arc, *w); break;
+      // Address words are not lattice material.
       default: break;
     }
     if (!built) continue;
@@ -82,6 +84,44 @@ bool t_wordExtractor::buildUsr(t_pysArc* arc, t_wordInPys& w) {
   w.m_more = false;
   w.m_index = arc->m_id;
   w.m_source = kDictSourceUsr;
+  return true;
+}
+
+bool t_wordExtractor::buildExt(t_pysArc* arc, t_wordInPys& w) {
+  const ExtDictFile_CandIndex_ng* first = nullptr;
+  const int n = m_extDict.GetWord(m_lock, arc->m_id, first);
+  const auto* records = reinterpret_cast<const unsigned char*>(first);
+  int best = -1;
+  ExtDictFile_CandIndex_ng top{};
+  for (int i = 0; i < n; ++i) {
+    const auto cand = n_extDictFile::Load<ExtDictFile_CandIndex_ng>(records + 22 * i);
+    if (best >= 0 && (cand.ext.priority < top.ext.priority ||
+                      (cand.ext.priority == top.ext.priority && cand.ext.freq <= top.ext.freq)))
+      continue;
+    best = i;
+    top = cand;
+  }
+  if (best < 0) return false;
+  const unsigned char* word = m_extDict.GetWordData(m_lock, top.wordOffset);
+  if (word == nullptr) return false;
+  int sysIndex = 0, sysOffset = -1, sysGram = 0;
+  if (m_sysDict.FindPysWord(arc->m_pys, word, sysIndex, sysOffset, sysGram)) {
+    // A word the system dictionary already scores well stays with it.
+    if (sysGram >= 1) return false;
+    int offset = 0, gram = 0;
+    uint16_t cost = 0;
+    bool more = false;
+    if (m_sysDict.GetWord(sysIndex, offset, cost, gram, more) &&
+        ((top.ext.scoreAdjust <= 0 && cost < 1000) || static_cast<float>(cost) < top.ext.scoreAdjust))
+      return false;
+  }
+  w.m_cost = 1000;
+  w.m_wordId = top.wordOffset;
+  w.m_sysId = sysOffset;
+  w.m_gramId = top.ext.priority;
+  w.m_index = top.ext.freq;
+  w.m_more = false;
+  w.m_source = kDictSourceExt;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "pinyin/t_wordStream.h"
 
 class t_lockerMemSharable;
+class t_extDict_ng;
 class t_usrDict;
 class t_usrFreqer;
 
@@ -23,10 +24,12 @@ class t_wordExtractor final : public t_wordStream {
   bool buildSys(t_pysArc* arc, t_wordInPys& w);
   bool buildJp(t_pysArc* arc, t_wordInPys& w);
   bool buildUsr(t_pysArc* arc, t_wordInPys& w);
+  bool buildExt(t_pysArc* arc, t_wordInPys& w);
   bool Advance(t_wordInPys& top) override;
 
   const t_sysDict& m_sysDict;
   t_usrDict* m_usrDict;
+  const t_extDict_ng& m_extDict;
   t_lockerMemSharable& m_lock;
   t_usrFreqer& m_freqer;
 };

@@ -1,0 +1,41 @@
+// The entrance's cell-dictionary functions: the installed list, install,
+// delete, rebuild and the background update of the extension dictionary.
+#include <system_error>
+#include <thread>
+
+#include "cell/ScdHeadMgr.h"
+#include "cell/n_scdInstall.h"
+#include "cell/n_scdUpdate.h"
+#include "facade/py_api.h"
+
+bool py_add_scd(const char16_t* path, const char16_t* folder) {
+  t_error err;
+  return n_scd::InstallScd(err, path, folder);
+}
+
+bool py_delete_scd(const char16_t* id, const char16_t*) {
+  t_error err;
+  // Always the current user's folder, whatever the caller names.
+  return n_scd::DeleteScd(err, id, nullptr);
+}
+
+bool py_build_scd(const char16_t* folder) {
+  t_error err;
+  return n_scd::UpdateExt(err, folder);
+}
+
+int py_update_scd(int, i_scdUpdateDelegate* sender) {
+  try {
+    std::thread(n_scd::Main_UpdateScd, sender).detach();
+  } catch (const std::system_error&) {
+    return -1;
+  }
+  return 0;
+}
+
+int py_get_scd_version_by_file(const char16_t* path) {
+  if (path == nullptr) return -1;
+  t_error err;
+  ScdHeadMgr header;
+  return header.Open(err, t_path(path)) ? header.GetVersion() : -1;
+}
