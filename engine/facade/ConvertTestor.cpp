@@ -136,6 +136,6 @@ int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput,
   // The interactive flag asks for a smart-fuzzy suggestion, which only
   // the console tools offer for learning; learning it comes with the gray
   // fuzzy words, so no suggestion is requested yet.
-  return n_convertor::ConvertPy(err, g_env, input, 0, second, g_candLast, entries, 0, max, true, cloud, verdict,
+  return n_convertor::ConvertPy(err, g_env, input, Length(input), second, g_candLast, entries, 0, max, true, cloud, verdict,
                                 status, &splitZi, nullptr, nullptr);
 }
