@@ -159,8 +159,9 @@ int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput,
   }
   uint16_t status = 0;
   t_candEntry* suggestion = nullptr;
-  const int count = n_convertor::ConvertPy(err, g_env, input, 0, second, g_candLast, entries, 0, max, true, cloud,
-                                           verdict, status, &splitZi, interactive ? &suggestion : nullptr, nullptr);
+  const int count = n_convertor::ConvertPy(err, g_env, input, Length(input), second, g_candLast, entries, 0, max, true,
+                                           cloud, verdict, status, &splitZi, interactive ? &suggestion : nullptr,
+                                           nullptr);
   if (suggestion != nullptr) OfferFuzzySuggestion(input, *suggestion);
   return count;
 }

@@ -18,6 +18,7 @@
 #include "base/ImmAutoBasePtr.h"
 #include "facade/n_convertorSupport.h"
 #include "pinyin/t_keyMap.h"
+#include "pinyin/t_smartFuzzyParams.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
@@ -98,8 +99,14 @@ bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDi
   params.szQuick = t_path(sysDir, u"ruzu_quick.bin");
   params.szPred = t_path(sysDir, u"ruzu_pred.bin");
 
-  // The smart-fuzzy parameters (SmartFParams.txt in the user folder) belong
-  // to the smart-fuzzy judge, which this engine does not have: nothing to load.
+  {
+    // The smart-fuzzy thresholds; a bad file leaves the defaults in force.
+    t_error sfpErr;
+    if (!smartFuzzyParamsSingleton()->Load(sfpErr, t_path(user, t_smartFuzzyParams::c_fileName))) {
+      sfpErr.Log();
+      sfpErr.Reset();
+    }
+  }
 
   ImmAutoBasePtr<t_env> env = t_env::GetCachedEnv();
   if (env.get() == nullptr || !GetEnv(err, *env, userId)) return err << u"核心加载数据时无法获取env";

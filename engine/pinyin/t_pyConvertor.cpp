@@ -13,18 +13,23 @@
 #include "dict/t_gramInfo.h"
 #include "dict/t_usrDict.h"
 #include "facade/n_convertorEngFill.h"
+#include "pinyin/n_adjustMask.h"
+#include "pinyin/n_cloudRequest.h"
 #include "pinyin/n_convertorEng.h"
+#include "pinyin/t_adjustedConvertor.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_cloudJudgeResult.h"
+#include "pinyin/t_cloudJudger.h"
 #include "pinyin/t_cloudParams.h"
 #include "pinyin/t_entryLoader.h"
+#include "pinyin/t_inputAdjuster.h"
+#include "pinyin/t_nameCandMaker.h"
+#include "pinyin/t_pyInjector.h"
 #include "pinyin/t_pyNetMakerForSuperJP.h"
 #include "pinyin/t_pyNetNormalMaker.h"
 #include "pinyin/t_pysListMaker.h"
 
 t_pyConvertor g_pyConvertor;
-
-int32_t t_pyConvertor::m_cTryAdjust = 0;
 
 namespace {
 
@@ -70,6 +75,30 @@ void t_pyConvertor::setLongWordParam(bool enable, int position, int count, int g
   m_nLongWordNumGate = gate >= 1 && gate <= 5 ? gate : 4;
 }
 
+int t_pyConvertor::GetTryAdjustNum() { return t_adjustedConvertor::GetTryAdjustNum(); }
+
+t_nameCandMaker t_pyConvertor::NameMaker() {
+  return t_nameCandMaker({*this, m_pysList, m_wordList, m_usrFreqer, &m_decorator, m_pHanziSet, m_bScript});
+}
+
+int t_pyConvertor::convertName(t_error& err, t_convertPyParams& params, t_candEntry** out, int skip, int max) {
+  reset();
+  if (params.m_szInput == nullptr || params.m_cInput < 0 || out == nullptr || skip < 0 || max < 0) return 0;
+  return NameMaker().convertName(err, params, out, skip, max);
+}
+
+void t_pyConvertor::RunPurePy(t_lockerMemSharable& lock, const t_convertPyParams& params, const t_pyNetwork& net,
+                              t_pysList& list, t_entryLoader& loader, t_arrayWord& cands) {
+  convertPurePy(lock, params, net, list, loader, cands, nullptr);
+}
+
+void t_pyConvertor::RunPhrase(t_lockerMemSharable& lock, t_pysList& list, t_pysListMaker& maker,
+                              const t_convertPyParams& params, int length, t_arrayWord& cands) {
+  bool bigramValid = false;
+  bool moreSentences = false;
+  makePurePhrase(lock, list, maker, params, length, false, bigramValid, moreSentences, cands, nullptr);
+}
+
 void t_pyConvertor::reset() {
   m_primaryFreq = 10000;
   m_bNeedNameTip = false;
@@ -80,6 +109,9 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
                            const t_cloudParams* cloud, t_cloudJudgeResult* verdict, t_splitZiQueryResult* split,
                            uint16_t& adjustMask) {
   static int32_t s_nPageSizeAt1stPage = 0;
+  // List position of the candidate that carries the fuzzy tip; none yet.
+  static int32_t nMohuTip = 1000000;
+  static t_pyInjector injector;
   const t_convertPyParams& p = params;
   reset();
   adjustMask = 0;
@@ -169,6 +201,7 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
   convertPurePy(lock, p, net, m_pysList, loader, list, split);
   const bool hanziCover = loader.GetMaxPosWordWithHz() >= net.CountEffectNode();
   const bool anyCover = loader.GetMaxPosWordAny() == len;
+  bool bigramValid = false;
 
   if (m_pysList.HasPys()) {
     const int syllables = loader.GetMaxPyNumber();
@@ -194,16 +227,44 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
       }
     }
 
-    // The cloud judge and request are not part of this engine yet: no
-    // verdict flag is handed to the sentences and no request is built.
+    // Cloud second chance: only a whole, unfiltered conversion is judged. A
+    // covered composition withholds the verdict from the sentence pass and
+    // leaves it to the judge.
+    t_cloudJudger judge(*this, list, len);
+    bool withheld = false;
+    if (verdict != nullptr) {
+      const bool filtered = p.m_szFilter != nullptr && p.m_szFilter[0] != 0;
+      if (filtered || (p.m_cConvert != 0 && p.m_cConvert != p.m_cInput)) {
+        verdict = nullptr;
+      } else {
+        judge.SetSecondChance(verdict);
+        withheld = hanziCover || anyCover;
+      }
+    }
+    bool* verdictFlag = verdict != nullptr && cloud != nullptr && !withheld ? &verdict->m_bRequest : nullptr;
+
     if (eng == nullptr && !p.m_bNoPhrase && (!anyCover || sentenceWanted)) {
       if (p.m_cInput == 2 && IsUpper(p.m_szInput[0]) && IsLower(p.m_szInput[1])) {
         fillWordSameAsComp(list, p);
       } else {
         t_pysListMaker maker(*this, m_pysList, net, lock, p.m_szInput);
         maker.SetSysJp(p.m_bSysJp, list.GetCapacity() >= 20 || p.m_nMaxWordCand > 0);
-        bool bigramValid = false;
-        makePurePhrase(lock, m_pysList, maker, p, len, anyCover, bigramValid, sentenceWanted, list, nullptr);
+        makePurePhrase(lock, m_pysList, maker, p, len, anyCover, bigramValid, sentenceWanted, list, verdictFlag);
+      }
+    }
+
+    if ((verdict == nullptr || !verdict->m_bRequest) && judge.HasSecondChance() && judge.JudgeSecondChance()) {
+      verdict = judge.GetJudgeResultData();
+      verdict->m_bRequest = true;
+    }
+    if (cloud != nullptr && verdict != nullptr && verdict->m_bRequest) prepareForCloud(net, p.m_szInput, *cloud, *verdict);
+
+    if (p.m_bCorrection && p.m_cInput > 2 && p.m_cConvert == p.m_cInput && eng == nullptr && phraseCount < 1 &&
+        fixFirst == nullptr) {
+      bool cautious = false;
+      if (t_inputAdjuster::NeedAdjustInput(false, false, net, len, list, bigramValid, cautious)) {
+        t_adjustedConvertor adjusted(*this, *this, m_usrFreqer, &m_decorator, m_bundleHeap, m_pysArcHeap, m_bScript);
+        if (adjusted.convertAdjusted(err, lock, params, out, gram, net, list, cautious)) adjustMask = 1;
       }
     }
   } else if (p.m_bEngFill && eng != nullptr) {
@@ -226,10 +287,10 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
   }
 
   const int n = list.FillCand();
-  // Pinyin tips, the extension dictionary's attached information and the
-  // corrected-input pass are not part of this engine yet.
+  if (skip == 0) nMohuTip = 1000000;
+  if (p.m_bPyTip || p.m_bFuzzyTip) injector.InjectCorrectPy(lock, *this, p, out, n, skip, nMohuTip);
   t_extDict_ng::GetInstance()->InjectAttachedInfo(lock, out, n);
   lock.Unlock();
-  (void)phraseCount;
+  if (adjustMask != 0) n_adjustMask::FindAdjustEntryForMask(out, n, adjustMask);
   return n;
 }

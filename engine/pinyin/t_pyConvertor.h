@@ -14,6 +14,7 @@
 #include "dict/t_usrFreqer.h"
 #include "pinyin/t_candEntry.h"
 #include "pinyin/t_convertPyParams.h"
+#include "pinyin/i_pyPassRunner.h"
 #include "pinyin/t_entryDecorator.h"
 #include "pinyin/t_nameArc.h"
 #include "pinyin/t_pysArc.h"
@@ -30,12 +31,13 @@ class t_bigramPhrase;
 class t_entryLoader;
 class t_gramAdaptor;
 class t_lockerMemSharable;
+class t_nameCandMaker;
 class t_pyNetwork;
 class t_pysListMaker;
 struct t_cloudJudgeResult;
 struct t_cloudParams;
 
-class t_pyConvertor : public t_heap {
+class t_pyConvertor : public t_heap, private i_pyPassRunner {
  public:
   // Usable bytes of one heap block (128 KiB with the block header).
   static constexpr unsigned long c_blockBytes = 131064;
@@ -54,6 +56,9 @@ class t_pyConvertor : public t_heap {
               const t_cloudParams* cloud, t_cloudJudgeResult* verdict, t_splitZiQueryResult* split,
               uint16_t& adjustMask);
 
+  // The person-name mode: name candidates only, written like convert's.
+  int convertName(t_error& err, t_convertPyParams& params, t_candEntry** out, int skip, int max);
+
   void setLongWordParam(bool enable, int position, int count, int gate);
   void setScript(bool on) { m_bScript = on; }
   // The filter stays in force for later conversions until set again.
@@ -65,7 +70,8 @@ class t_pyConvertor : public t_heap {
   void ClearUserFreq() { m_usrFreqer.Clear(); }
   bool needNameTip() const { return m_bNeedNameTip; }
   bool hasName() const { return m_bHasName; }
-  static int GetTryAdjustNum() { return m_cTryAdjust; }
+  // Corrected-input attempts of the process.
+  static int GetTryAdjustNum();
 
   // The composition-itself entry for the first length characters of text;
   // false when the heap is exhausted.
@@ -94,6 +100,16 @@ class t_pyConvertor : public t_heap {
                         bool* verdictFlag);
   void fillMorePhrasesEntry(t_arrayWord& cands, int length, t_bigramPhrase& phrase);
   void fillWordSameAsComp(t_arrayWord& cands, const t_convertPyParams& params);
+  // The best name of the lattice, when it competes with the primary sentence.
+  void fillBestName(t_arrayWord& cands, int length, bool whole, bool bigramValid);
+  // The name-candidate builder over this driver's heap, lists and settings.
+  t_nameCandMaker NameMaker();
+
+  // The passes the corrected-input pass runs again on a corrected composition.
+  void RunPurePy(t_lockerMemSharable& lock, const t_convertPyParams& params, const t_pyNetwork& net, t_pysList& list,
+                 t_entryLoader& loader, t_arrayWord& cands) override;
+  void RunPhrase(t_lockerMemSharable& lock, t_pysList& list, t_pysListMaker& maker, const t_convertPyParams& params,
+                 int length, t_arrayWord& cands) override;
 
   // The steps of convert that place the English fill and run the sentences.
   void AddCapitalsEntry(const char16_t* input, t_entryLoader& loader, const t_pysList& list, t_arrayWord& cands);
@@ -132,9 +148,6 @@ class t_pyConvertor : public t_heap {
   bool m_bNeedNameTip = false;
   bool m_bHasName = false;
   t_entryDecorator m_decorator;
-
-  // Corrected-input attempts of the process.
-  static int32_t m_cTryAdjust;
 };
 
 extern t_pyConvertor g_pyConvertor;

@@ -14,6 +14,8 @@
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_bigramPhrase.h"
 #include "pinyin/t_entryLoader.h"
+#include "pinyin/t_nameCandMaker.h"
+#include "pinyin/t_nameEntry.h"
 #include "pinyin/t_pyConvertor.h"
 #include "pinyin/t_pyNetwork.h"
 #include "pinyin/t_pysListMaker.h"
@@ -33,6 +35,10 @@ constexpr int kMoreSentenceGap = 300;
 constexpr int kSecondMaxBytes = 10;
 constexpr int kSecondRefusedBytes = 4;
 constexpr int kThirdMaxBytes = 6;
+// A best name is offered when it costs less than this much more than the
+// primary sentence, and raises the name tip up to the second gap.
+constexpr int kNameAddGap = 700;
+constexpr int kNameTipGap = 850;
 
 int16_t ClampCost(int32_t cost) {
   return static_cast<int16_t>(cost > INT16_MAX ? INT16_MAX : (cost < INT16_MIN ? INT16_MIN : cost));
@@ -213,8 +219,21 @@ void t_pyConvertor::makePurePhrase(t_lockerMemSharable& lock, t_pysList& list, t
   } else {
     moreSentences = false;
   }
-  // Person-name candidates are not part of this engine yet: the best name
-  // of the lattice is not offered and no name tip is raised.
+  if (params.m_bMakeName) fillBestName(cands, length, whole, bigramValid);
+}
+
+void t_pyConvertor::fillBestName(t_arrayWord& cands, int length, bool whole, bool bigramValid) {
+  t_nameEntry name;
+  if (!m_wordList.GenNameMax(name)) return;
+  m_bHasName = true;
+  if (!whole && name.m_score - kNameAddGap < m_primaryFreq) {
+    // A name beside a valid sentence ranks just behind it.
+    if (bigramValid) name.m_score = m_primaryFreq + kNameAddGap;
+    NameMaker().fillPrimNameEntry(cands, length, name);
+    m_bNeedNameTip = true;
+  } else if (name.m_score - kNameTipGap < m_primaryFreq) {
+    m_bNeedNameTip = true;
+  }
 }
 
 bool t_pyConvertor::TakePathBuffers(unsigned char*& pys, unsigned char*& segs, unsigned char*& text) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "facade/py_api.h"
 #include "facade/tests/facade_test_util.h"
 #include "pinyin/t_candEntry.h"
+#include "pinyin/t_smartFuzzyParams.h"
 #include "jx_test_support.h"
 
 namespace {
@@ -405,6 +407,37 @@ TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
             }),
             0);
   EXPECT_EQ(jxtest::WaitChild(reader), 0);
+}
+
+TEST_F(StartupTest, EntranceCorrectsATransposedInput) {
+  EXPECT_EQ(InStartedEngine([] {
+              const std::vector<std::string> cands = Convert(u"nihoa");
+              return std::find(cands.begin(), cands.end(), "你好") != cands.end() ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_F(StartupTest, SmartFuzzyThresholdsAreReadFromTheUserRoot) {
+  struct Case {
+    const char* file;  // null: no file
+    int maxUsr, maxSys, minFreq;
+    float ratio;
+  };
+  for (const Case& c : {Case{nullptr, 0, 0, 100, 1.0f}, Case{"20090410\n3\n1,2,150,2.5\n", 1, 2, 150, 2.5f},
+                        Case{"20090410\n3\n1,2\n", 0, 0, 100, 1.0f}}) {
+    SCOPED_TRACE(c.file != nullptr ? c.file : "none");
+    const std::string path = m_root + "SmartFParams.txt";
+    std::remove(path.c_str());
+    if (c.file != nullptr) WriteAll(path, std::vector<char>(c.file, c.file + std::strlen(c.file)));
+    EXPECT_EQ(InStartedEngine([&c] {
+                const t_smartFuzzyParams::t_params& p = smartFuzzyParamsSingleton()->GetParams();
+                return p.m_maxUsrHit == c.maxUsr && p.m_maxSysHit == c.maxSys && p.m_minFirstSysFreq == c.minFreq &&
+                               p.m_ratio == c.ratio
+                           ? 0
+                           : 1;
+              }),
+              0);
+  }
 }
 
 TEST(StartupOrderTest, ConvertingBeforeTheStartGivesNothing) {
