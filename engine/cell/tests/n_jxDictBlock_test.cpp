@@ -159,7 +159,11 @@ TEST_F(JxDictBlockTest, CellDictionaryConvertsToAReadableZcel) {
   t_heap heap(131064);
   std::vector<std::pair<std::vector<int16_t>, int32_t>> seen;
   ExtDictMem_WordRaw_ng w{};
-  while (parser.GetNextWord(heap, w)) seen.emplace_back(zceltest::Ids(w.pinyin), w.ext->freq);
+  while (parser.GetNextWord(heap, w)) {
+    // The extension is packed: copy its field before binding it.
+    const int32_t freq = w.ext->freq;
+    seen.emplace_back(zceltest::Ids(w.pinyin), freq);
+  }
   // Readings in pinyin order (ding before yi ding before zheng), words in
   // arrival order, the first word with the highest frequency.
   const std::vector<std::pair<std::vector<int16_t>, int32_t>> expected = {
