@@ -1,7 +1,8 @@
 // t_pyConvertor: the conversion driver. One call of convert turns a
 // composition into one page of ranked candidates, running every candidate
 // source in a fixed order (English fill, custom phrases, fix-first word,
-// dictionary words over the syllable network, sentences, quick input).
+// dictionary words over the syllable network, sentences and names, the
+// cloud request, the corrected input, quick input), then adds pinyin tips.
 // The driver is itself the conversion heap: everything a conversion makes
 // lives there until clearHeap. One process-wide instance (g_pyConvertor),
 // used by the engine facade on its converting thread; not re-entrant.
