@@ -440,6 +440,28 @@ TEST_F(StartupTest, SmartFuzzyThresholdsAreReadFromTheUserRoot) {
   }
 }
 
+// Switching the engine user saves what the old user taught before the new
+// user's data is bound, so nothing learned is lost or lands in the other
+// user's files.
+TEST_F(StartupTest, SwitchingUsersKeepsEachUsersUnsavedWords) {
+  EXPECT_EQ(InStartedEngine([] {
+              const auto pys = Pys({u"ze", u"wei"});
+              const auto word = Word(u"泽维");
+              if (!py_checkVersion()) return 3;
+              py_learn_word_delay_prepare(word.data(), pys.data());
+              if (!py_learn_word_delay_submit()) return 2;
+              bool exists = false;
+              py_switch_current_user(5);
+              if (py_get_current_user() != 5) return 7;
+              if (!py_checkVersion()) return 4;
+              if (!py_is_usr_word(u"泽维", pys.data(), &exists) || exists) return 5;
+              py_switch_current_user(0);
+              if (!py_checkVersion()) return 6;
+              return py_is_usr_word(u"泽维", pys.data(), &exists) && exists ? 0 : 1;
+            }),
+            0);
+}
+
 TEST(StartupOrderTest, ConvertingBeforeTheStartGivesNothing) {
   EXPECT_EQ(jxtest::RunInChild([] { return Convert(u"nihao").empty() ? 0 : 1; }), 0);
 }
