@@ -40,11 +40,10 @@ TEST(CountReverseTest, Distances) {
 class ConsoleTest : public facadetest::EngineTest {
  protected:
   void SetUp() override {
-    facadetest::EngineTest::SetUp();
     // The tools print their lists; keep them out of the test's output.
     std::fflush(stdout);
     m_saved = ::dup(STDOUT_FILENO);
-    const int sink = ::open((UserFolder() + "console.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int sink = ::open((jxtest::MakeTempDir("console") + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (sink >= 0) {
       ::dup2(sink, STDOUT_FILENO);
       ::close(sink);
@@ -82,65 +81,77 @@ class ConsoleTest : public facadetest::EngineTest {
 };
 
 TEST_F(ConsoleTest, DeleteKeyTakesTheCandidateOutOfTheNextConversion) {
-  List before = Page(u"shanghai");
-  ASSERT_FALSE(before.empty());
-  const std::u16string gone = before[0];
-  Key(u"shanghai", 'a');
-  const List after = Page(u"shanghai");
-  for (const auto& w : after) EXPECT_NE(w, gone);
+  InEngine([&] {
+    List before = Page(u"shanghai");
+    ASSERT_FALSE(before.empty());
+    const std::u16string gone = before[0];
+    Key(u"shanghai", 'a');
+    const List after = Page(u"shanghai");
+    for (const auto& w : after) EXPECT_NE(w, gone);
+  });
 }
 
 TEST_F(ConsoleTest, PinKeyPutsTheCandidateFirst) {
-  const List before = Page(u"tianjin");
-  ASSERT_GE(before.size(), 2u);
-  Key(u"tianjin", 'l');  // pins the second
-  EXPECT_EQ(Page(u"tianjin")[0], before[1]);
+  InEngine([&] {
+    const List before = Page(u"tianjin");
+    ASSERT_GE(before.size(), 2u);
+    Key(u"tianjin", 'l');  // pins the second
+    EXPECT_EQ(Page(u"tianjin")[0], before[1]);
+  });
 }
 
 TEST_F(ConsoleTest, LearnKeyRecordsTheCommittedCandidate) {
-  const List before = Page(u"guangzhou");
-  ASSERT_FALSE(before.empty());
-  Key(u"guangzhou", '0');
-  std::u16string first;
-  bool isFirst = false;
-  t_heap heap(0x1FFF8);
-  n_console::convert_First(heap, u"guangzhou", first, false, before[0].c_str(), isFirst);
-  EXPECT_TRUE(isFirst);
+  InEngine([&] {
+    const List before = Page(u"guangzhou");
+    ASSERT_FALSE(before.empty());
+    Key(u"guangzhou", '0');
+    std::u16string first;
+    bool isFirst = false;
+    t_heap heap(0x1FFF8);
+    n_console::convert_First(heap, u"guangzhou", first, false, before[0].c_str(), isFirst);
+    EXPECT_TRUE(isFirst);
+  });
 }
 
 TEST_F(ConsoleTest, ALatinStringLearnedAsAnAddressIsOfferedAgain) {
-  EXPECT_TRUE(Page(u"jxconsole.ex", true).empty());
-  ASSERT_TRUE(n_console::LearnEng(u"jxconsole.example.com", n_console::c_learnAsUrl));
-  const List after = Page(u"jxconsole.ex", true);
-  ASSERT_FALSE(after.empty());
-  EXPECT_EQ(after[0], u"jxconsole.example.com");
+  InEngine([&] {
+    EXPECT_TRUE(Page(u"jxconsole.ex", true).empty());
+    ASSERT_TRUE(n_console::LearnEng(u"jxconsole.example.com", n_console::c_learnAsUrl));
+    const List after = Page(u"jxconsole.ex", true);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0], u"jxconsole.example.com");
+  });
 }
 
 TEST_F(ConsoleTest, OrderOfAConversionAgainstItselfIsZero) {
-  const List words = Page(u"shenzhen");
-  ASSERT_FALSE(words.empty());
-  t_heap heap(0x1FFF8);
-  int inversions = -1;
-  n_console::convert_and_compareOrder(heap, u"shenzhen", false, List(words.begin(), words.begin() + 1), inversions);
-  EXPECT_EQ(inversions, 0);
+  InEngine([&] {
+    const List words = Page(u"shenzhen");
+    ASSERT_FALSE(words.empty());
+    t_heap heap(0x1FFF8);
+    int inversions = -1;
+    n_console::convert_and_compareOrder(heap, u"shenzhen", false, List(words.begin(), words.begin() + 1), inversions);
+    EXPECT_EQ(inversions, 0);
+  });
 }
 
 TEST_F(ConsoleTest, KeyMapLearning) {
-  std::u16string buffer = u"hangzhou";
-  t_candEntry* entries[10] = {};
-  py_clear_last_cand();
-  ASSERT_GT(py_convert_any(buffer.data(), entries, 10, nullptr, nullptr, false, false), 0);
-  const t_candEntry& e = *entries[0];
-  t_error err;
-  EXPECT_TRUE(n_convertor::LearnKeymapUsed(err, g_env, u"hangzhou", e.m_lstrSegs, e.m_lstrPys, e.m_lstrCand));
-  // Direct readings record no fuzzy rule: nothing is saved.
-  EXPECT_TRUE(n_convertor::LearnGrayFuzzy(err, 0, g_env, u"hangzhou", e.m_lstrSegs, e.m_lstrPys));
-  EXPECT_NE(::access((UserFolder() + "Fuzzy.dat").c_str(), F_OK), 0);
-  // A key the map does not know fails.
-  unsigned char segs[4];
-  ASSERT_TRUE(n_lstring::Make(segs, sizeof(segs), u"\x03", 1));
-  EXPECT_FALSE(n_convertor::LearnKeymapUsed(err, g_env, u"#$%", segs, e.m_lstrPys, e.m_lstrCand));
-  EXPECT_FALSE(n_convertor::LearnKeymapUsed(err, g_env, nullptr, segs, e.m_lstrPys, e.m_lstrCand));
+  InEngine([&] {
+    std::u16string buffer = u"hangzhou";
+    t_candEntry* entries[10] = {};
+    py_clear_last_cand();
+    ASSERT_GT(py_convert_any(buffer.data(), entries, 10, nullptr, nullptr, false, false), 0);
+    const t_candEntry& e = *entries[0];
+    t_error err;
+    EXPECT_TRUE(n_convertor::LearnKeymapUsed(err, g_env, u"hangzhou", e.m_lstrSegs, e.m_lstrPys, e.m_lstrCand));
+    // Direct readings record no fuzzy rule: nothing is saved.
+    EXPECT_TRUE(n_convertor::LearnGrayFuzzy(err, 0, g_env, u"hangzhou", e.m_lstrSegs, e.m_lstrPys));
+    EXPECT_NE(::access((UserFolder() + "Fuzzy.dat").c_str(), F_OK), 0);
+    // A key the map does not know fails.
+    unsigned char segs[4];
+    ASSERT_TRUE(n_lstring::Make(segs, sizeof(segs), u"\x03", 1));
+    EXPECT_FALSE(n_convertor::LearnKeymapUsed(err, g_env, u"#$%", segs, e.m_lstrPys, e.m_lstrCand));
+    EXPECT_FALSE(n_convertor::LearnKeymapUsed(err, g_env, nullptr, segs, e.m_lstrPys, e.m_lstrCand));
+  });
 }
 
 }  // namespace

@@ -45,11 +45,13 @@ TEST(ScdListTest, RecordsStopAtTheFirstMissingSection) {
 class AbbrTest : public facadetest::EngineTest {};
 
 TEST_F(AbbrTest, ACompositionWithoutAPhraseGivesNothing) {
-  t_candEntry* out[10] = {};
-  int count = -1;
-  t_error err;
-  EXPECT_TRUE(n_convertor::ConvertAbbr(err, u"qzxnophrase", 0, 10, out, count));
-  EXPECT_EQ(count, 0);
+  InEngine([&] {
+    t_candEntry* out[10] = {};
+    int count = -1;
+    t_error err;
+    EXPECT_TRUE(n_convertor::ConvertAbbr(err, u"qzxnophrase", 0, 10, out, count));
+    EXPECT_EQ(count, 0);
+  });
 }
 
 }  // namespace

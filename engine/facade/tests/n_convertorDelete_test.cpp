@@ -46,40 +46,46 @@ class DeleteTest : public facadetest::EngineTest {
 };
 
 TEST_F(DeleteTest, ADeletedCandidateLeavesTheNextConversionAndIsSaved) {
-  t_candEntry* entries[10] = {};
-  std::vector<std::string> words = Convert(u"zhongguo", entries);
-  ASSERT_FALSE(words.empty());
-  ASSERT_EQ(words[0], "中国");
-  std::vector<unsigned char> pys(entries[0]->m_lstrPys, entries[0]->m_lstrPys + 2 + n_lstring::GetLen(entries[0]->m_lstrPys));
-  n_convertor::DeleteUserWordWithnotDelDict(pys.data(), u"中国");
+  InEngine([&] {
+    t_candEntry* entries[10] = {};
+    std::vector<std::string> words = Convert(u"zhongguo", entries);
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], "中国");
+    std::vector<unsigned char> pys(entries[0]->m_lstrPys, entries[0]->m_lstrPys + 2 + n_lstring::GetLen(entries[0]->m_lstrPys));
+    n_convertor::DeleteUserWordWithnotDelDict(pys.data(), u"中国");
 
-  EXPECT_FALSE(Has(Convert(u"zhongguo", entries), "中国"));
-  unsigned char word[16];
-  ASSERT_TRUE(n_lstring::Make(word, sizeof(word), u"中国", 2));
-  EXPECT_TRUE(n_convertor::QueryDelWord(word));
-  EXPECT_EQ(::access((UserFolder() + "ruzu_delWord.bin").c_str(), F_OK), 0);
+    EXPECT_FALSE(Has(Convert(u"zhongguo", entries), "中国"));
+    unsigned char word[16];
+    ASSERT_TRUE(n_lstring::Make(word, sizeof(word), u"中国", 2));
+    EXPECT_TRUE(n_convertor::QueryDelWord(word));
+    EXPECT_EQ(::access((UserFolder() + "ruzu_delWord.bin").c_str(), F_OK), 0);
+  });
 }
 
 TEST_F(DeleteTest, AWordLongerThanTheListKeyIsNeitherDeletedNorListed) {
-  const std::u16string tooLong(66, u'x');
-  n_convertor::AddDelWord(nullptr, tooLong.c_str());
-  std::vector<unsigned char> lstr(2 + 2 * tooLong.size());
-  ASSERT_TRUE(n_lstring::Make(lstr.data(), static_cast<int>(lstr.size()), tooLong.c_str(), 66));
-  EXPECT_FALSE(n_convertor::QueryDelWord(lstr.data()));
+  InEngine([&] {
+    const std::u16string tooLong(66, u'x');
+    n_convertor::AddDelWord(nullptr, tooLong.c_str());
+    std::vector<unsigned char> lstr(2 + 2 * tooLong.size());
+    ASSERT_TRUE(n_lstring::Make(lstr.data(), static_cast<int>(lstr.size()), tooLong.c_str(), 66));
+    EXPECT_FALSE(n_convertor::QueryDelWord(lstr.data()));
+  });
 }
 
 TEST_F(DeleteTest, DeletedStringsLeaveTheirDictionary) {
-  t_error err;
-  // The English dictionary offers a learned word once it was used twice.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(n_convertor::LearnEngFill(err, g_env, u"qzxdeleteme"));
-  ASSERT_TRUE(Has(Strings(n_convertor::e_strEngFill, u"qzxdel"), "qzxdeleteme"));
-  EXPECT_TRUE(n_convertor::DeleteStringFill(err, u"qzxdeleteme"));
-  EXPECT_FALSE(Has(Strings(n_convertor::e_strEngFill, u"qzxdel"), "qzxdeleteme"));
+  InEngine([&] {
+    t_error err;
+    // The English dictionary offers a learned word once it was used twice.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(n_convertor::LearnEngFill(err, g_env, u"qzxdeleteme"));
+    ASSERT_TRUE(Has(Strings(n_convertor::e_strEngFill, u"qzxdel"), "qzxdeleteme"));
+    EXPECT_TRUE(n_convertor::DeleteStringFill(err, u"qzxdeleteme"));
+    EXPECT_FALSE(Has(Strings(n_convertor::e_strEngFill, u"qzxdel"), "qzxdeleteme"));
 
-  ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"qzx.delete.com"));
-  ASSERT_TRUE(Has(Strings(n_convertor::e_strUrl, u"qzx.del"), "qzx.delete.com"));
-  n_convertor::DeleteUserWordWithnotDelDict(nullptr, u"qzx.delete.com");
-  EXPECT_FALSE(Has(Strings(n_convertor::e_strUrl, u"qzx.del"), "qzx.delete.com"));
+    ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"qzx.delete.com"));
+    ASSERT_TRUE(Has(Strings(n_convertor::e_strUrl, u"qzx.del"), "qzx.delete.com"));
+    n_convertor::DeleteUserWordWithnotDelDict(nullptr, u"qzx.delete.com");
+    EXPECT_FALSE(Has(Strings(n_convertor::e_strUrl, u"qzx.del"), "qzx.delete.com"));
+  });
 }
 
 }  // namespace

@@ -75,41 +75,47 @@ class LegendTest : public facadetest::EngineTest {
 };
 
 TEST_F(LegendTest, SegmentedPinyinFollowsTheTypedApostrophes) {
-  struct Case {
-    const char16_t* input;
-    const char* expected;
-  };
-  for (const Case& c : {Case{u"nihao", "ni'hao"}, Case{u"xi'an", "xi'an"}, Case{u"beijing", "bei'jing"}}) {
-    t_candEntry* entry = First(c.input);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(facadetest::Utf8(n_convertor::GetSegString(entry, c.input)), c.expected) << c.expected;
-  }
-  EXPECT_EQ(n_convertor::GetSegString(nullptr, u"x"), nullptr);
+  InEngine([&] {
+    struct Case {
+      const char16_t* input;
+      const char* expected;
+    };
+    for (const Case& c : {Case{u"nihao", "ni'hao"}, Case{u"xi'an", "xi'an"}, Case{u"beijing", "bei'jing"}}) {
+      t_candEntry* entry = First(c.input);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(facadetest::Utf8(n_convertor::GetSegString(entry, c.input)), c.expected) << c.expected;
+    }
+    EXPECT_EQ(n_convertor::GetSegString(nullptr, u"x"), nullptr);
+  });
 }
 
 TEST_F(LegendTest, ACommittedWordGetsItsAssociations) {
-  t_candEntry* entry = First(u"beijing");
-  ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(LstrUtf8(entry->m_lstrCand), "北京");
-  t_candEntry* legend[n_convertor::c_legendMax] = {};
-  const int n = n_convertor::LegendWord(legend, entry->m_lstrCand, entry->m_lstrPys, n_convertor::c_legendMax);
-  ASSERT_GT(n, 0);
-  for (int i = 0; i < n; ++i) {
-    ASSERT_NE(legend[i], nullptr);
-    EXPECT_GT(n_lstring::GetTcharLen(legend[i]->m_lstrCand), 0);
-    // A word's pinyin holds the committed word's ids before its own.
-    if (legend[i]->m_bWord) {
-      EXPECT_EQ(n_lstring::GetTcharLen(legend[i]->m_lstrPys), 2 + n_lstring::GetTcharLen(legend[i]->m_lstrCand));
+  InEngine([&] {
+    t_candEntry* entry = First(u"beijing");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(LstrUtf8(entry->m_lstrCand), "北京");
+    t_candEntry* legend[n_convertor::c_legendMax] = {};
+    const int n = n_convertor::LegendWord(legend, entry->m_lstrCand, entry->m_lstrPys, n_convertor::c_legendMax);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_NE(legend[i], nullptr);
+      EXPECT_GT(n_lstring::GetTcharLen(legend[i]->m_lstrCand), 0);
+      // A word's pinyin holds the committed word's ids before its own.
+      if (legend[i]->m_bWord) {
+        EXPECT_EQ(n_lstring::GetTcharLen(legend[i]->m_lstrPys), 2 + n_lstring::GetTcharLen(legend[i]->m_lstrCand));
+      }
     }
-  }
+  });
 }
 
 TEST_F(LegendTest, PinyinJoinsSyllablesWithApostrophes) {
-  t_candEntry* entry = First(u"beijing");
-  ASSERT_NE(entry, nullptr);
-  t_str text;
-  n_convertor::MakePysToString(text, entry->m_lstrPys);
-  EXPECT_EQ(facadetest::Utf8(text.sz()), "bei'jing");
+  InEngine([&] {
+    t_candEntry* entry = First(u"beijing");
+    ASSERT_NE(entry, nullptr);
+    t_str text;
+    n_convertor::MakePysToString(text, entry->m_lstrPys);
+    EXPECT_EQ(facadetest::Utf8(text.sz()), "bei'jing");
+  });
 }
 
 }  // namespace

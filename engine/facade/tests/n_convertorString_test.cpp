@@ -27,52 +27,64 @@ class StringTest : public facadetest::EngineTest {
 };
 
 TEST_F(StringTest, ALearnedAddressIsOfferedAgainAsTheUsersOwn) {
-  t_error err;
-  ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"jxstring.example.org"));
-  ASSERT_GE(Fill(n_convertor::e_strUrl, u"jxstring.ex"), 1);
-  EXPECT_EQ(Word(0), "jxstring.example.org");
-  EXPECT_EQ(m_entries[0]->m_realType, n_convertor::c_realTypeUrlUser);
-  EXPECT_EQ(m_entries[0]->m_cComp, 11);
-  EXPECT_EQ(m_entries[0]->m_sysFreq, 29999);
+  InEngine([&] {
+    t_error err;
+    ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"jxstring.example.org"));
+    ASSERT_GE(Fill(n_convertor::e_strUrl, u"jxstring.ex"), 1);
+    EXPECT_EQ(Word(0), "jxstring.example.org");
+    EXPECT_EQ(m_entries[0]->m_realType, n_convertor::c_realTypeUrlUser);
+    EXPECT_EQ(m_entries[0]->m_cComp, 11);
+    EXPECT_EQ(m_entries[0]->m_sysFreq, 29999);
 
-  // Through the entrance: a full stop routes the input to string input.
-  std::u16string typed = u"jxstring.ex";
-  ASSERT_GE(py_convert_any(typed.data(), m_entries, 10, nullptr, nullptr, false, false), 1);
-  EXPECT_EQ(Word(0), "jxstring.example.org");
+    // Through the entrance: a full stop routes the input to string input.
+    std::u16string typed = u"jxstring.ex";
+    ASSERT_GE(py_convert_any(typed.data(), m_entries, 10, nullptr, nullptr, false, false), 1);
+    EXPECT_EQ(Word(0), "jxstring.example.org");
+  });
 }
 
 TEST_F(StringTest, AnExactMatchComesFirst) {
-  t_error err;
-  ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"jxexact.com.cn"));
-  ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"jxexact.com"));
-  ASSERT_GE(Fill(n_convertor::e_strUrl, u"jxexact.com"), 2);
-  EXPECT_EQ(Word(0), "jxexact.com");
+  InEngine([&] {
+    t_error err;
+    ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"jxexact.com.cn"));
+    ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"jxexact.com"));
+    ASSERT_GE(Fill(n_convertor::e_strUrl, u"jxexact.com"), 2);
+    EXPECT_EQ(Word(0), "jxexact.com");
+  });
 }
 
 TEST_F(StringTest, AMailAddressCompletesItsDomain) {
-  t_error err;
-  // The URL dictionary offers a learned mail domain once it was used twice.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"someone@jxmail.example"));
-  ASSERT_EQ(Fill(n_convertor::e_strUrl, u"other@jxm"), 1);
-  EXPECT_EQ(Word(0), "other@jxmail.example");
+  InEngine([&] {
+    t_error err;
+    // The URL dictionary offers a learned mail domain once it was used twice.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(n_convertor::LearnUrlFill(err, g_env, u"someone@jxmail.example"));
+    ASSERT_EQ(Fill(n_convertor::e_strUrl, u"other@jxm"), 1);
+    EXPECT_EQ(Word(0), "other@jxmail.example");
+  });
 }
 
-TEST_F(StringTest, NoRoomGivesNothing) { EXPECT_EQ(Fill(n_convertor::e_strUrl, u"www", 0), 0); }
+TEST_F(StringTest, NoRoomGivesNothing) {
+  InEngine([&] { EXPECT_EQ(Fill(n_convertor::e_strUrl, u"www", 0), 0); });
+}
 
 TEST_F(StringTest, EnglishMatchesComeFromTheSystemWords) {
-  ASSERT_GE(Fill(n_convertor::e_strEngFill, u"hello"), 1);
-  EXPECT_EQ(Word(0), "hello");
-  EXPECT_EQ(m_entries[0]->m_realType, n_convertor::c_realTypeEngSys);
+  InEngine([&] {
+    ASSERT_GE(Fill(n_convertor::e_strEngFill, u"hello"), 1);
+    EXPECT_EQ(Word(0), "hello");
+    EXPECT_EQ(m_entries[0]->m_realType, n_convertor::c_realTypeEngSys);
+  });
 }
 
 TEST_F(StringTest, LetterIdsOnlyForLatinCompositions) {
-  t_error err;
-  const unsigned char* pys = nullptr;
-  ASSERT_TRUE(n_convertor::MakePysForComp(err, u"abc", pys));
-  ASSERT_NE(pys, nullptr);
-  EXPECT_EQ(n_lstring::GetTcharLen(pys), 3);
-  EXPECT_FALSE(n_convertor::MakePysForComp(err, u"ab1", pys));
-  EXPECT_EQ(pys, nullptr);
+  InEngine([&] {
+    t_error err;
+    const unsigned char* pys = nullptr;
+    ASSERT_TRUE(n_convertor::MakePysForComp(err, u"abc", pys));
+    ASSERT_NE(pys, nullptr);
+    EXPECT_EQ(n_lstring::GetTcharLen(pys), 3);
+    EXPECT_FALSE(n_convertor::MakePysForComp(err, u"ab1", pys));
+    EXPECT_EQ(pys, nullptr);
+  });
 }
 
 }  // namespace
