@@ -163,12 +163,19 @@ int ConvertBh(t_env& env, const char16_t* comp, const char16_t* strokes, bool fl
   return CopyOrPinyin(env, comp, results, n, flag, out, first, capacity, status);
 }
 
-int ConvertName(t_error& err, t_env&, const char16_t* comp, int, const char16_t*, t_candLast&, t_candEntry**, int,
-                int) {
+int ConvertName(t_error& err, t_env&, const char16_t* comp, int, const char16_t* second, t_candLast& last,
+                t_candEntry** out, int first, int capacity) {
   if (comp == nullptr) return 0;
+  t_convertPyParams params{};
+  params.m_szInput = comp;
+  params.m_cInput = static_cast<int32_t>(crt_wcslen(comp));
+  params.m_szFilter = second;
+  params.m_idLastGram = last.m_idGramLast;
+  params.m_lastNametype = last.m_nameTypeLast;
+  params.m_lastNamerank = last.m_nameRankLast;
   if (!t_keyMap::GetInstance().CheckVersion(err, false)) err << u"键音表检查数据更替失败";
   g_pyConvertor.clearHeap();
-  return 0;
+  return g_pyConvertor.convertName(err, params, out, first, capacity);
 }
 
 bool Convert(t_error& err, t_env& env, t_candLast& last, e_convertType kind, t_convertInput& in,
