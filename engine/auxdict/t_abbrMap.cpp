@@ -10,6 +10,7 @@
 #include "base/t_fileText.h"
 #include "base/t_path.h"
 #include "base/t_userHooks.h"
+#include "facade/TimeConvertor.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_candEntry.h"
 #include "users/UserEnv.h"
@@ -65,6 +66,19 @@ void LoadFile(t_abbrLoader& loader, const t_path& path, bool system) {
   if (path.IsEmpty() || !reader.Open(err, path, nullptr, c_codePageGbk)) return;
   loader.SetLoadingSys(system);
   loader.LoadFromFile(reader);
+}
+
+// The expansion for now of a "#" phrase (the lstring after its "#") as a
+// heap lstring; null when it expands to nothing or the heap is full.
+const unsigned char* ExpandTime(t_heap& heap, const unsigned char* phrase) {
+  const int units = n_lstring::GetTcharLen(phrase) - 1;
+  auto* expr = static_cast<char16_t*>(heap.Malloc(2ul * (static_cast<unsigned long>(units) + 1)));
+  if (expr == nullptr) return nullptr;
+  for (int k = 0; k < units; ++k) expr[k] = n_lstring::UnitAt(phrase, k + 1);
+  expr[units] = 0;
+  TimeConvertor time;
+  const char16_t* now = time.ConvertToNow(heap, expr);
+  return now != nullptr ? heap.DupStrToLstr(now, static_cast<int>(crt_wcslen(now))) : nullptr;
 }
 
 }  // namespace
@@ -176,10 +190,16 @@ int t_abbrMap::MakeCands(int index, t_heap& heap, int typedUnits, t_phraseCand* 
     const bool system = (p[4 + bytes] & t_abbrLoader::c_flagSystem) != 0;
     p += 5 + bytes;
 
-    // Date and time phrases ("#" and an expression) stay as written until
-    // a time expander is available.
+    // A date and time phrase ("#" and an expression) shows its expansion
+    // for now; "#" alone, or an expression expanding to nothing, stays.
     const unsigned char* text = lstr;
-    const bool expanded = false;
+    bool expanded = false;
+    if (units > 1 && n_lstring::UnitAt(lstr, 0) == u'#') {
+      if (const unsigned char* now = ExpandTime(heap, lstr)) {
+        text = now;
+        expanded = true;
+      }
+    }
 
     // The display text: the first line, at most c_showUnits units, and "…"
     // when anything was cut.

@@ -9,6 +9,7 @@
 #include "auxdict/t_fixFirstDataHeader.h"
 #include "auxdict/t_fixFirstMatcher.h"
 #include "auxdict/t_fixFirstSetter.h"
+#include "auxdict/n_publishSingleton.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
@@ -26,21 +27,9 @@ void* Malloc(std::size_t n) { return std::malloc(n); }
 
 t_fixFirstDataHeader* Header(unsigned char* image) { return reinterpret_cast<t_fixFirstDataHeader*>(image); }
 
-// Publishes a singleton made on first use; a copy that lost the race is
-// deleted.
-template <typename T>
-T* Publish(T* volatile& slot) {
-  if (slot != nullptr) return slot;
-  T* made = new T();
-  void* previous = ZVInterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&slot), made, nullptr);
-  if (previous != nullptr) {
-    delete made;
-    return static_cast<T*>(previous);
-  }
-  return made;
-}
-
 }  // namespace
+
+using n_publishSingleton::Publish;
 
 t_fixFirstDict* volatile t_fixFirstDict::s_pInstance = nullptr;
 t_fixFirstRenewer* volatile t_fixFirstDict::s_pRenewer = nullptr;

@@ -1,7 +1,7 @@
 // Reaches the auxiliary data that the string conversion and the URL guide
-// read but that start-up does not load: the English translation dictionary
-// and the URL guide, each made ready (its mutex opened) on first use, and
-// the quick-input system table, attached on first use. Engine thread only.
+// read: the English translation dictionary, the URL guide and the
+// quick-input system table, as dictionary loading made them ready. Engine
+// thread only.
 #pragma once
 
 class t_engtraDict_ng;
@@ -10,10 +10,10 @@ class t_quickInputDict;
 
 namespace n_convertor {
 
-// The instance, ready for CheckVersion; null when it cannot be made ready.
+// The instances; dictionary loading opened their mutexes.
 t_engtraDict_ng* EngTraDict();
 t_urlGuideFilemap* UrlGuideData();
-// Attached from the user manager's system folder; null without the file.
+// The attached system table; null when loading could not attach it.
 const t_quickInputDict* QuickInputDict();
 
 }  // namespace n_convertor

@@ -4,8 +4,11 @@
 #include "auxdict/t_cloudCache.h"
 #include "auxdict/t_engDict.h"
 #include "auxdict/t_engInputDict.h"
+#include "auxdict/t_engtraDict_ng.h"
 #include "auxdict/t_predictBigram.h"
+#include "auxdict/t_quickInputDict.h"
 #include "auxdict/t_urlDict.h"
+#include "auxdict/t_urlGuideFilemap.h"
 #include "base/crt.h"
 #include "cell/t_extDict_ng.h"
 #include "dict/SysDicUnzip.h"
@@ -141,15 +144,23 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
     }
     if (!LoadSysDict_inner(err, lock, params.szCoreUp.sz(), params.szCore.sz())) return t_error::FAIL();
   }
-  // The quick-input table (ruzu_quick.bin) is optional; this engine has no
-  // reader for it yet, so it is skipped as a missing table would be.
+  if (!params.szQuick.IsEmpty()) {
+    // The quick-input table is optional: its failure is logged with the
+    // lock released.
+    t_error quickErr;
+    if (!t_quickInputDict::Instance()->Attach(quickErr, lock, params.szQuick.sz())) {
+      lock.Unlock();
+      quickErr.Log();
+      if (!lock.Lock(err)) return err << u"报告错误之后再次加锁失败";
+    }
+  }
 
   t_usrDict* usrDict = t_usrDict::GetInstance(appName);
   if (usrDict == nullptr || !usrDict->Create(err, lock)) return t_error::FAIL();
+  if (!t_engtraDict_ng::GetInstance()->Create(err, lock)) return t_error::FAIL();
   // The extension (cell) dictionary finds its own file at its first check.
   if (!t_extDict_ng::GetInstance()->Create(err, lock)) return t_error::FAIL();
-  // The English-translation dictionary, the extension (cell) dictionary and
-  // the URL guide come with their own subsystems; none is built here yet.
+  if (!t_urlGuideFilemap::Instance()->Create(err, lock)) return t_error::FAIL();
 
   if (createKeyMap && !t_keyMap::GetInstance().Create(err)) {
     lock.Unlock();

@@ -1,6 +1,13 @@
 #include "facade/n_convertorQuickInput.h"
 
+#include <ctime>
+#include <vector>
+
+#include "auxdict/t_qiudDict.h"
 #include "auxdict/t_quickInputDict.h"
+#include "base/crt.h"
+#include "base/lstring.h"
+#include "base/t_shareMem.h"
 #include "facade/n_convertorAuxAccess.h"
 #include "facade/n_convertorSupport.h"
 
@@ -8,7 +15,9 @@ namespace n_convertor {
 
 namespace {
 
-constexpr const char16_t* c_noUsageStore = u"快捷输入使用数据不可用";
+constexpr const char16_t* c_lockFailed = u"查询快捷输入使用数据时加锁失败";
+
+int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -30,21 +39,49 @@ int GetQuickInputByType(t_error& err, e_quickTypeL1 type, int typeL2, int typeL3
   return count;
 }
 
-int GetQuickInputLastUsed(t_error& err, e_quickTypeL1, t_quickInputEntry**& out) {
+int GetQuickInputLastUsed(t_error& err, e_quickTypeL1 type, t_quickInputEntry**& out) {
   out = nullptr;
-  err << c_noUsageStore;
-  return -1;
+  t_lockerMemSharable lock;
+  if (!lock.Lock(err)) {
+    err << c_lockFailed;
+    return -1;
+  }
+  g_convertorHeap.Clear();
+  const bool art = type == e_quickArt;
+  int count = 0;
+  if (!t_qiudDict::Instance()->GetLastUsed(err, lock, g_convertorHeap, art, out, art ? 10 : 8, count)) return -1;
+  return count;
 }
 
-bool LearnQuickInputBySysIndex(t_error& err, int) { return err << c_noUsageStore; }
-
-bool LearnQuickInput(t_error& err, e_quickTypeL1, int, const unsigned char*, const unsigned char*,
-                     const unsigned char*) {
-  return err << c_noUsageStore;
+bool LearnQuickInputBySysIndex(t_error& err, int index) {
+  t_lockerMemSharable lock;
+  if (!lock.Lock(err)) return err << c_lockFailed;
+  return t_qiudDict::Instance()->AddBySysDict(err, lock, index, Now());
 }
 
-bool LearnQuickInput(t_error& err, e_quickTypeL1, int, const char16_t*, const char16_t*, const char16_t*) {
-  return err << c_noUsageStore;
+bool LearnQuickInput(t_error& err, e_quickTypeL1 type, int value, const unsigned char* text1,
+                     const unsigned char* text2, const unsigned char* content) {
+  t_lockerMemSharable lock;
+  if (!lock.Lock(err)) return err << c_lockFailed;
+  return t_qiudDict::Instance()->Add(err, lock, static_cast<int32_t>(type), value, text1, text2, content, Now());
+}
+
+bool LearnQuickInput(t_error& err, e_quickTypeL1 type, int value, const char16_t* text1, const char16_t* text2,
+                     const char16_t* content) {
+  // Each text becomes an lstring of exactly its own size; longer than an
+  // lstring can say is refused.
+  std::vector<unsigned char> lstr[3];
+  const char16_t* texts[3] = {text1, text2, content};
+  for (int i = 0; i < 3; ++i) {
+    if (texts[i] == nullptr) continue;
+    const size_t units = crt_wcslen(texts[i]);
+    if (2 * units + 2 > 65535) return err << u"快捷输入数据过长";
+    lstr[i].resize(2 * units + 2);
+    if (!n_lstring::Make(lstr[i].data(), static_cast<int>(lstr[i].size()), texts[i], static_cast<int>(units)))
+      return err << u"快捷输入数据过长";
+  }
+  auto at = [&](int i) { return texts[i] != nullptr ? lstr[i].data() : nullptr; };
+  return LearnQuickInput(err, type, value, at(0), at(1), at(2));
 }
 
 }  // namespace n_convertor

@@ -1,5 +1,6 @@
 #include "facade/n_convertorSupport.h"
 
+#include "auxdict/t_inputStatistics.h"
 #include "auxdict/t_puncture.h"
 #include "base/t_path.h"
 #include "dict/t_bhBshBinMaker.h"
@@ -108,3 +109,17 @@ const char16_t* Convert(char16_t ch, bool fullWidth, bool pairQuotes) {
 }
 
 }  // namespace n_puncture
+
+namespace n_inputStatistics {
+
+bool Add(t_env& env, const char16_t* text) {
+  if (!env.GetValueBool(BOOL_InputStatistics)) return true;
+  t_error err;
+  if (inputStatisticsSingleton()->AddWord(err, env, text)) return true;
+  err.Report(nullptr);
+  return false;
+}
+
+bool Save(t_error& err) { return inputStatisticsSingleton()->Save(err); }
+
+}  // namespace n_inputStatistics

@@ -73,3 +73,13 @@ bool Init(t_error& err);
 const char16_t* Convert(char16_t ch, bool fullWidth, bool pairQuotes);
 
 }  // namespace n_puncture
+
+namespace n_inputStatistics {
+
+// Counts the Chinese characters of a committed text in the user's typing
+// statistics (a failure is reported).
+bool Add(t_env& env, const char16_t* text);
+// Writes the statistics to the user's file.
+bool Save(t_error& err);
+
+}  // namespace n_inputStatistics

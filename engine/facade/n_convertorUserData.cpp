@@ -6,6 +6,7 @@
 #include "auxdict/t_delWordDict.h"
 #include "auxdict/t_engDict.h"
 #include "auxdict/t_engInputDict.h"
+#include "auxdict/t_qiudDict.h"
 #include "auxdict/t_urlDict.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
@@ -30,7 +31,7 @@ bool SavePYUserDict(t_error& err, bool forceReload, bool save) {
   bool ok = true;
   if (g_lastWord.IsPending()) ok = LearnLastDelay(err) && ok;
   ok = LoadAndSaveUserdict(err, forceReload, save) && ok;
-  // The quick-input use records have no store in this engine yet.
+  ok = t_qiudDict::Instance()->Save(err) && ok;
   ok = t_urlDict::Instance()->AttachAndSave(err) && ok;
   ok = t_engDict::Instance()->AttachAndSave(err) && ok;
   ok = t_engInputDict::Instance()->AttachAndSave(err) && ok;

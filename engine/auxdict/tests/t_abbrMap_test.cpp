@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,7 +129,7 @@ TEST_F(AbbrMapTest, LongAndMultiLinePhrasesShowTheirFirstPart) {
       {u"b", p18 + u"…", true},
       {u"c", u"short line…", true},
       {u"d", u"", false},
-      // Date phrases stay as written without a time expander.
+      // A date phrase shows its expansion, which is short.
       {u"e", u"", true},
   };
   for (const Case& c : cases) {
@@ -138,6 +139,31 @@ TEST_F(AbbrMapTest, LongAndMultiLinePhrasesShowTheirFirstPart) {
     EXPECT_EQ(cands[0].bWord, c.word);
   }
   EXPECT_EQ(Text(Convert(u"c")[0].lstrCand), u"short line\r\nsecond");
+}
+
+TEST_F(AbbrMapTest, DatePhrasesExpandForNowAndOtherHashPhrasesKeepTheirText) {
+  auxtest::WriteUtf16(userFile, u"y=#$year\nh=#\np=#plain text\n");
+  Rebuild();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string year = std::to_string(local.tm_year + 1900);
+  struct Case {
+    const char16_t* trigger;
+    std::string text;
+    int realType;
+  };
+  const Case cases[] = {
+      {u"y", year, t_abbrMap::c_realTypeSystem},
+      {u"h", "#", t_abbrMap::c_realTypeUser},
+      {u"p", "plain text", t_abbrMap::c_realTypeSystem},
+  };
+  for (const Case& c : cases) {
+    const auto cands = Convert(c.trigger);
+    ASSERT_EQ(cands.size(), 1u) << auxtest::Utf8(c.trigger);
+    EXPECT_EQ(auxtest::Utf8(Text(cands[0].lstrCand)), c.text);
+    EXPECT_EQ(cands[0].realType, c.realType) << auxtest::Utf8(c.trigger);
+  }
 }
 
 TEST_F(AbbrMapTest, RebuildsOnEveryChangeAndSurvivesDamagedFiles) {
