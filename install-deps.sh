@@ -16,6 +16,8 @@ PACKAGES=(
   # readings and strokes, rime stroke sequences
   libime-data libime-data-language-model libime-bin libimecore-dev libfcitx5utils-dev
   libboost-dev unicode-data rime-data-stroke python3
+  # Chinese emoji keywords behind the input method's emoji tables
+  unicode-cldr-core
   # English words and simplified-to-traditional tables
   scowl opencc libopencc1.1
   # platform layer: Qt 6 (Core, Gui, Widgets, DBus, Network), property lists,

@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Builds the project (Release, with the system data) and runs its main job.
-# Until the input method runs, the main job is the engine driver
-# ConvertTestor: type pinyin, one composition per line, and it prints the
-# first page of candidates. Piped input (or --timing/--prepare) speaks the
-# evaluation protocol instead: one top sentence per input line.
+# Builds the project (Release, with the system data) and runs its main job:
+# the input method JXInput in the background and the terminal client in the
+# foreground, connected over the session bus (one is started when there is
+# none). Type pinyin; space or a digit commits, Ctrl-T stands for a lone
+# Shift tap, Ctrl-C quits; JXInput then ends with SIGTERM and saves what it
+# learned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  exec dbus-run-session -- "$0" "$@"
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)"
-exec build/bin/ConvertTestor "$@"
+
+log=$(mktemp)
+build/bin/JXInput > "$log" 2>&1 &
+server=$!
+stop() {
+  kill -TERM "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  rm -f "$log"
+}
+trap stop EXIT
+# JXInput says "ready" once its connection name is served.
+for _ in $(seq 1 300); do
+  grep -q '^ready$' "$log" && break
+  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q '^ready$' "$log" || { echo "JXInput did not start" >&2; exit 1; }
+build/bin/JXTerminalClient

@@ -1,0 +1,69 @@
+#include "JXInputMain.h"
+
+#include "CandidatesWindow.h"
+#include "JXBundle.h"
+#include "JXFolders.h"
+#include "ZVFolders.h"
+#include "ZVListFiles.h"
+#include "ZVStatistician.h"
+#include "ZevraInputController.h"
+#include "ZevraInputDelegate.h"
+#include "core_bridge.h"
+#include "jx_build_config.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace {
+
+double absoluteSeconds() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
+
+// Counts the start-up and keeps the day's slowest one.
+void recordStartUpTime(double start, double end) {
+  ZVStatistician& stat = ZVStatistician::sharedInstance();
+  stat.addCountByKey(QStringLiteral("perfSN"));
+  const double elapsed = end - start;
+  if (elapsed > 1.0) stat.addCountByKey(QStringLiteral("perfST"));
+  if (elapsed > stat.getFloatValueByKey(QStringLiteral("perfSM")))
+    stat.setFloatValue(static_cast<float>(elapsed), QStringLiteral("perfSM"));
+}
+
+}  // namespace
+
+quint32 JXInputUserIdFromPath(const QString& synUserPath) {
+  if (synUserPath.isEmpty()) return 0;
+  const QString last = synUserPath.split(QLatin1Char('/')).last();
+  bool ok = false;
+  const quint32 id = last.toUInt(&ok, 16);
+  return ok ? id : 0;
+}
+
+std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName) {
+  const double start = absoluteSeconds();
+  const QString resources = JXFolders::resources();
+  const QString support = GetUserImPath();
+  const QString synUserPath = ZVStatistician::getSynUserPath();
+  const quint32 userId = JXInputUserIdFromPath(synUserPath);
+  ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("phrases.ini"));
+  core_init(resources + QLatin1Char('/'), support, userId);
+  // TODO(ZVNotificationListener): the notification listener is created here.
+
+  const QString bundleId = JXBundle::main().infoString(QStringLiteral("CFBundleIdentifier")).value_or(JX_BUNDLE_ID);
+  auto server = std::make_unique<IMKServer>(connectionName, bundleId, [](IMKServer& s, IMKTextClient& c) {
+    return std::make_unique<JXInputController>(s, c);
+  });
+  if (!server->start()) return nullptr;
+
+  const double end = absoluteSeconds();
+  // Statistics counters change on the main thread only.
+  QTimer::singleShot(0, [start, end] { recordStartUpTime(start, end); });
+  // TODO(NotifyServer, JXIMEPingback, ZVSkinLoader): the distributed-object
+  // server, the post-update notice, the skin loader's views and the
+  // pingbacks join the start-up here.
+  CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+  JXInputController::resetState();
+  ZevraInputDelegate::sharedInstance().iCloudSyncStart();
+  return server;
+}
+
+void JXInputTerminate() { ZevraInputDelegate::sharedInstance().applicationShouldTerminate(); }

@@ -1,0 +1,24 @@
+// Start-up of the input method, step by step in its fixed order, up to the
+// run loop, and the end of the program. The program's main and the tests
+// (which serve their own connection name in process) share them. Main
+// thread only.
+#pragma once
+
+#include "IMKServer.h"
+
+#include <QString>
+
+#include <memory>
+
+inline const QString kConnectionName = QStringLiteral("JXInput_1_Connection2");
+
+// Starts the engine for the signed-in user and serves `connectionName`;
+// null when the name cannot be served on the session bus.
+std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName = kConnectionName);
+
+// The engine user id of the synchronised user folder: its last path
+// component read as hexadecimal; 0 for none or a name that does not parse.
+quint32 JXInputUserIdFromPath(const QString& synUserPath);
+
+// Ends the program: the delegate's end-of-program steps.
+void JXInputTerminate();

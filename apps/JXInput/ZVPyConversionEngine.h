@@ -1,0 +1,358 @@
+// The pinyin composition object: what the user has typed and not yet
+// committed, the part already turned into Chinese by choosing candidates,
+// the cursor, the candidate list of the last conversion, the modes and the
+// settings mirrored from the engine. One instance per process, made by
+// ConversionEngine and shared by every client session; it reaches the
+// engine only through the core_ functions. Main thread only.
+//
+// The class is declared here and defined over several files, one per group
+// of operations (see README.md).
+#pragma once
+
+#include "pinyin/t_candEntry.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class ZVPyConversionEngine {
+ public:
+  // Records of chosen candidates and the bytes of one lstring copy.
+  static constexpr int kMaxChoices = 63;
+  static constexpr int kLstringBytes = 512;
+  // Displayed candidates per first conversion, and per fetch of more.
+  static constexpr quint32 kFirstBatch = 10;
+
+  ZVPyConversionEngine();
+  ~ZVPyConversionEngine();
+  ZVPyConversionEngine(const ZVPyConversionEngine&) = delete;
+  ZVPyConversionEngine& operator=(const ZVPyConversionEngine&) = delete;
+
+  // The lock that the controller and the commit layer hold around a
+  // sequence of calls (the object takes it itself only for cloud results).
+  std::recursive_mutex& lock() { return m_lock; }
+
+  // ---- composition state and conversion --------------------------------
+  void reset();
+  void clearInput() { reset(); }
+  void resetCandEntryArray();
+  void resetCommittedCandInfo();
+  void addInput(const QString& s);
+  void convertWithHint(quint32 n);
+  bool fetchMoreCandidates(quint32 n);
+  void updateComposingText();
+  void addSeperatorToComposingText();
+  void addCursorLineToComposingText() {}
+  const QString& rawInput() const { return m_fullRawInputText; }
+  const QString& fullRawInputText() const { return m_fullRawInputText; }
+  const QString& composingText() const { return m_composingText; }
+  const QString& committedText() const { return m_committedText; }
+  const QString& realComposingText();
+  // The display texts; empty when there are none (the nil of the list).
+  const QStringList& candidates() const { return m_showCandidates; }
+  bool hasCandidates() const { return !m_candidates.isEmpty(); }
+  bool hasInput() const { return !m_fullRawInputText.isEmpty() && !m_composingText.isEmpty(); }
+  quint32 cursorLocation() const { return m_cursorLocation; }
+  quint32 displayCursorLocation() const { return m_displayCursorLocation; }
+  quint32 selectedCandIndex() const { return m_selectedCandIndex; }
+  QString textToCursorLocation(quint32 index) const;
+  QString textFromCursorLocation(quint32 index) const;
+  quint32 usePinyinLength() const;
+  void checkUserDict();
+
+  // ---- editing, cursor and paging --------------------------------------
+  void deleteBackward() { handleDeleteEvent(); }
+  void handleDeleteEvent();
+  void deleteForward();
+  void moveCursorLeft();
+  void moveCursorRight();
+  bool gotoHome();
+  bool gotoEnd();
+  void selectPreviousCandidate();
+  void selectNextCandidate();
+  bool pageUp();
+  bool pageDown();
+  void changeSelectedCandIndex(int32_t i);
+  bool committCurrenCandidate();
+  void resetHasInputJuhao() { m_hasInputJuhao = 0; }
+  void showCandidateTips(const QRectF&, int32_t) {}
+  void closeCandidateTipsAtIndex(int32_t) {}
+
+  // ---- selection, partial commit and learning ---------------------------
+  bool selectCandidateAtIndex(quint32 i, bool isFirstChoose, bool isLearnLastWord);
+  void learnWord();
+  void learn_strWord(const QString& s);
+  static bool isAllEng(const QString& s);
+  // Whether s begins one of the engine's special input forms (i, u, v).
+  static bool startsWithSpecialForm(const QString& s);
+  bool hasCommitEmojis() const;
+  bool canDeleteAtIndex(int32_t j);
+  void prepareDeleteWordAtIndex(int32_t j);
+  void submitDeleteWord();
+  QString tipsForCand(int32_t i) const;  // empty: none
+  void localLearnWordToiCloud();
+  bool learnWordFromiCloud(const QString& word, const QString& freq);
+  void setiCloudState(uint8_t v) { m_iCloudState = v; }
+  void learn_word_inputdelete();
+  void clear_lastCand();
+  void saveUsrDict();
+  uint32_t committedCandEntrySize() const { return m_committedCandEntrySize; }
+
+  // ---- URL and number modes ----------------------------------------------
+  void initUrlFilterInfo();
+  bool checkUrlInput(const QString& c, bool isUnknownCharacter);
+  bool commitUrlInput();
+  bool checkNumInput(const QString& c);
+  bool commitNumInput();
+  bool isUrlMode() const { return m_isUrlMode; }
+  bool isNumMode() const { return m_isNumMode; }
+  bool checkCandPgInput(quint32 bits) const;
+
+  // ---- emoji, contact and cloud candidates -------------------------------
+  QString foundEmojiFromCandidate();  // empty: none
+  int32_t emojiCandidateIndex() const;
+  void foundPeopleInContact();
+  int32_t contactCandidateIndex() const;
+  int visibleRow(const QVariantMap& person);
+  QVariantList contactsLayout();
+  void receiveCloudResult(const QByteArray& data, quint32 requestHash, bool fromCache);
+  void receiveCloudResultForFail(const QByteArray& data, quint32 requestHash);
+  int32_t getCloudCandidateStatus() const;
+  void setCloudCandidateStatus(int32_t s) { m_cloudStatus = s; }
+
+  // ---- settings, modes and symbol tables ----------------------------------
+  void setFuzzyCode(int v);
+  int fuzzyCode();
+  void setPinYinMode(int v);
+  int pinYinMode();
+  void setSpChemeName(const QString& v);
+  QString spSchemeName();
+  void setSpUseQuanPin(int v);
+  int spUseQuanPin();
+  void setCandPageSize(quint32 v);
+  quint32 candPageSize();
+  void setChUseCnSymbol(bool v);
+  bool chUseCnSymbol();
+  void setKeyPressValue(quint32 v);
+  quint32 keyPressValue();
+  void setKeyEnCnSwitch(quint32 v);
+  quint32 keyEnCnSwitch();
+  void setKeyAddPlanSwitch(quint32 v);
+  quint32 keyAddPlanSwitch();
+  void setKeyGrowlSwitch(quint32 v);
+  quint32 keyGrowlSwitch();
+  void setKeyNotiSwitch(quint32 v);
+  quint32 keyNotiSwitch();
+  void setKeyQuanBanSwitch(int v);
+  int keyQuanBanSwitch();
+  void setKeyboardName(const QString& v);
+  QString keyboardName();
+  void setKeyEmojiSwitch(quint32 v);
+  quint32 keyEmojiSwitch() const { return m_keyEmojiSwitch; }
+  void setKeyJianFanSwitch(int v);
+  int keyJianFanSwitch() const { return m_isJianFanSwitch; }
+  void setKeyAutoSpaces(int v);
+  int keyAutoSpaces() const { return m_autoSpaces; }
+  void setKeyEngHelper(int v);
+  int keyEngHelper() const { return m_engHelper; }
+  void setKeyEngHelperSet(int v);
+  int keyEngHelperSet() const { return m_engHelperSet; }
+  void setKeyMaciCloudSync(int v);
+  int keyMaciCloudSync() const { return m_iCloudSet; }
+  void setKeyMacEngHelperView(int v);
+  int keyMacEngHelperView() const { return m_engHelperView; }
+  void setKeyTempCnEnSymbolSwitch(quint32 v);
+  quint32 keyTempCnEnSymbolSwitch() const { return m_keyTempCnEnSymbolSwitch; }
+  void setDefaultJianFan(int v);
+  int defaultJianFan();
+  void setDefaultShape(int v);
+  int defaultShape();
+  void setDefaultCnEn(int v);
+  int defaultCnEn();
+  void setCompStyle(int v);
+  int compStyle();
+  void setCurSkinPath(const QString& v);
+  QString curSkinPath();
+  void setUpSoftMode(int v);
+  int upSoftMode();
+  void setAutoUpSoftTime(int v);
+  int autoUpSoftTime();
+  void setLastAutoUpSoftTime(int v);
+  int lastAutoUpSoftTime();
+  void setAutoPBCounts(int v);
+  int autoPBCounts();
+  void setToDaySecondsForAutoPingBack(int v);
+  int toDaySecondsForAutoPingBack();
+  void setPingBackVersion(const QString& v);
+  QString pingBackVersion();
+  void setKeyAutoEngMode(int v);
+  int keyAutoEngMode();
+  void setKeyRandomChangeSkinSwitch(int v);
+  int keyRandomChangeSkinSwith();
+  void setUseCellDict(int v);
+  int useCellDict();
+  void setMaxPinyinLength(int32_t v) { m_maxPinyinLength = v; }
+  void setLastCommitType(int v) { m_lastCommitType = v; }
+  int lastCommitType() const { return m_lastCommitType; }
+  static void setPageDown(bool v);
+  static bool canPageDown();
+
+  void setFanTiMode() { m_isFanTi = !m_isFanTi; }
+  void setQuanJiaoMode() { m_isQuanJiao = !m_isQuanJiao; }
+  void reSetFanTi();
+  void reSetQuanBanJiao();
+  bool isFanTi() const { return m_isFanTi; }
+  bool isQuanJiaoMode() const { return m_isQuanJiao; }
+  void setEngMode(bool v) { m_isEngMode = v; }
+  void setCapsLockOn(bool v) { m_isCapsLockOn = v; }
+  bool isCapsLockOn() const { return m_isCapsLockOn; }
+  void setIsCommtiByReturn(bool v) { m_isCommtiByReturn = v; }
+  bool isCommitByReturn();  // read once: clears the flag
+
+  void combine_user_dict(const QString& path);
+  int get_word_num_user_dict();
+  void switch_current_user(quint32 userId);
+  int get_current_user();
+  void change_abbr();
+  void change_ext();
+  uint8_t quirkvelvetdingbat();
+  void remove_fat();
+  void saveDBG();
+  void addDBGpk(int value);
+
+  void setModuleName(const QString& bundleIdentifier);
+  const QString& bundleIdentifier() const { return m_bundleIdentifier; }
+  bool capsLockState();
+  bool isChUseCnMode();
+  void setTempCnEnSymbolState(uint8_t s);
+  void envChange();
+  // Tables of typed character to replacement.
+  const QVariantMap* currentSymbolDict();  // null: no table in this mode
+  const QVariantMap& engSymbolDict();
+  void reloadSymbolDict();
+  const QVariantMap& quanJiaoSymbol();
+  const QSet<QChar>& quanJiaoChar();
+  const QVariantMap& engQuanJiaoSymbol();
+  const QSet<QChar>& engQuanJiaoChar();
+  const QVariantMap& symbolSubDict();
+  const QSet<QChar>& symbolSubCharSet();
+  bool isSymbolSub();
+  void reloadSymbolSub();
+  const QStringList& autoEngSetIdentifierArray();
+  void reloadAutoEngSetIdentifier();
+  const QStringList& forbidEnHelperArray();
+  bool shouldInsetSpacesWithInsertStr(const QString& t);
+  static bool isZh(const QString& s);
+
+ private:
+  // The candidate entries of the last conversion (engine-owned records).
+  t_candEntry* entryAt(int32_t i) const;
+  void growEntryArray(quint32 n);
+  void insertTyped(const QString& s);
+  void deleteBeforeCursor();
+  void deleteAfterCursor();
+  void restoreLastChoice();
+  void copyChoice(const t_candEntry& entry, const QString& prefix, const QString& emoji);
+  void loadSettingsFromEngine();
+
+  std::recursive_mutex m_lock;
+
+  // Composition.
+  QString m_composingText;
+  QString m_realComposingText;
+  QString m_fullRawInputText;
+  QString m_leftRawInputText;
+  QString m_committedText;
+  quint32 m_cursorLocation = 0;
+  quint32 m_displayCursorLocation = 0;
+  quint32 m_selectedCandIndex = 0;
+  quint32 m_candidatePageSize = 5;
+  // Candidates of the last conversion.
+  QStringList m_candidates;
+  std::vector<t_candEntry*> m_pcandEntryArray;
+  quint32 m_candEntrySize = kFirstBatch;
+  // Chosen candidates of the current composition: copies of the entries,
+  // whose word, pinyin and segmentation point into the lstring areas.
+  std::array<t_candEntry, kMaxChoices> m_committedCandEntryArray{};
+  std::array<std::array<unsigned char, kLstringBytes>, kMaxChoices> m_lstrCandArray{};
+  std::array<std::array<unsigned char, kLstringBytes>, kMaxChoices> m_lstrPysArray{};
+  std::array<std::array<unsigned char, kLstringBytes>, kMaxChoices> m_lstrSegsArray{};
+  QStringList m_committedPinyins;
+  uint32_t m_committedCandEntrySize = 0;
+  QStringList m_committedEmojis;
+  // URL and number modes.
+  bool m_isUrlMode = false;
+  bool m_isNumMode = false;
+  QStringList m_juhaoUrls;
+  QStringList m_maohaoUrls;
+  uint32_t m_hasInputJuhao = 0;
+  bool m_needRestore = true;
+  // Settings mirrored from the engine.
+  quint32 m_setKeyValue = 0;
+  quint32 m_keyEnCnSwitch = 0;
+  quint32 m_keyGrowlSwitch = 0;
+  quint32 m_keyNotiSwitch = 0;
+  quint32 m_keyAddPlanSwitch = 0;
+  bool m_isCnUseCnSymbolMode = true;
+  int32_t m_pyMode = 0;
+  QString m_spSchemeName;
+  int32_t m_spUseQuanPin = 0;
+  int32_t m_maxPinyinLength = 63;
+  // Cloud candidate.
+  int32_t m_cloudStatus = 0;
+  quint32 m_requestCloudHash = 0;
+  t_candEntry m_cloudCandEntry{};
+  QStringList m_showCandidates;
+  QByteArray m_cloudRequestData;
+  QByteArray m_cloudReceiveData;
+  QVariantMap m_cloudReceiveDataMap;
+  // Modes.
+  bool m_isFanTi = false;
+  QString m_keyboardName;
+  bool m_isLearnLastWord = false;
+  bool m_isHaveTurnNextPage = false;
+  bool m_isQuanJiao = false;
+  bool m_isEngMode = false;
+  bool m_isCapsLockOn = false;
+  bool m_isCommtiByReturn = false;
+  bool m_isQuanBanSwitchOn = false;
+  // Word deletion.
+  std::array<unsigned char, kLstringBytes> m_prepareDeleteStrPys{};
+  std::array<unsigned char, kLstringBytes> m_prepareDeleteStrCand{};
+  int m_isJianFanSwitch = 0;
+  int m_autoSpaces = 0;
+  int m_lastCommitType = 0;
+  // Contacts and emoji.
+  QVariantList m_peopleArray;
+  QVariantList m_showPeopleArray;
+  int m_contactWC = 0;
+  bool m_isShowContact = false;
+  int32_t m_contactIndex = -1;
+  int32_t m_emojiIndex = -1;
+  QString m_currentEmoji;
+  QStringList m_currentEmojiArray;
+  int32_t m_candiHasEmojiIndex = -1;
+  bool m_hasAddListenForContactsChange = false;
+  int m_engHelper = 0;
+  QString m_bundleIdentifier;
+  int m_engHelperSet = 0;
+  // Learning hand-over.
+  bool m_isUserWord = false;
+  QVariantMap m_lastLearnWord;
+  uint8_t m_iCloudState = 2;
+  int m_iCloudSet = 0;
+  int m_engHelperView = 0;
+  quint32 m_keyEmojiSwitch = 0;
+  QStringList m_forbidEnHelperArray;
+  bool m_forbidEnHelperLoaded = false;
+  quint32 m_keyTempCnEnSymbolSwitch = 0;
+};

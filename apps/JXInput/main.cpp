@@ -1,0 +1,56 @@
+// JXInput, the input method: starts in its fixed order, serves its
+// connection on the session bus, and on SIGTERM, SIGINT or SIGHUP (the end
+// of the session) leaves the run loop and saves what the engine learned.
+//   JXInput [connection name]
+#include "JXInputMain.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : kConnectionName;
+
+  // Signals only write a byte; the run loop reads it and quits.
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return 1;
+  QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, [] {
+    char byte;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    QCoreApplication::quit();
+  });
+  struct sigaction action = {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+
+  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
+  if (!server) {
+    std::fprintf(stderr, "JXInput: cannot serve %s on the session bus\n", name.toUtf8().constData());
+    return 1;
+  }
+  // Whoever started us may start a client now.
+  std::printf("ready\n");
+  std::fflush(stdout);
+  app.exec();
+  JXInputTerminate();
+  server.reset();
+  return 0;
+}

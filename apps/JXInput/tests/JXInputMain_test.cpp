@@ -1,0 +1,285 @@
+// The input method on its main road, started in process as the program
+// starts it and driven by the test client over the real bus transport:
+// typing, the candidate page, committing, choosing, editing, paging, the
+// mode keys and hot keys.
+#include "ConversionEngine.h"
+#include "JXInputMain.h"
+#include "JXInputTestClient.h"
+#include "JXQtTestApp.h"
+#include "ZVPyConversionEngine.h"
+#include "ZVStatistician.h"
+#include "ZevraInputController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class JXInputRoadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    ZevraInputController::TEST_setClock([this] { return now; });
+    // Parallel test processes share the bus: a connection name of our own.
+    name = QStringLiteral("JXInput_road_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    client = std::make_unique<JXInputTestClient>(name);
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+    // Earlier tests of this process may have left a composition.
+    ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
+  }
+  void TearDown() override { ZevraInputController::TEST_setClock([] { return QDateTime::currentDateTimeUtc(); }); }
+
+  // A lone modifier press and release, held `seconds` by the controller's
+  // clock; `locked` carries the Caps Lock state.
+  void tap(quint32 modifier, double seconds, quint32 locked = 0) {
+    IMKKeyEvent e;
+    e.type = IMKKeyEvent::kFlagsChanged;
+    e.modifierFlags = modifier | locked;
+    ASSERT_TRUE(client->send(e));
+    now = now.addMSecs(static_cast<qint64>(seconds * 1000));
+    e.modifierFlags = locked;
+    ASSERT_TRUE(client->send(e));
+  }
+
+  QDateTime now = QDateTime::currentDateTimeUtc();  // the controller's clock
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+};
+
+TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {
+  ASSERT_TRUE(client->type("nihao"));
+  EXPECT_EQ(client->markedText, QStringLiteral("ni'hao"));
+  const QStringList page = client->lastPage();
+  ASSERT_FALSE(page.isEmpty());
+  EXPECT_EQ(page.first(), QStringLiteral("你好"));
+  EXPECT_LE(page.size(), 5);
+  EXPECT_TRUE(client->log.contains(QStringLiteral("marked:ni'hao@6,0")));
+
+  ASSERT_TRUE(client->type(" "));
+  EXPECT_EQ(client->committed, QStringLiteral("你好"));
+  EXPECT_EQ(client->markedText, QString());
+  EXPECT_TRUE(client->lastPage().isEmpty());
+  // With no composition the space goes in as text.
+  ASSERT_TRUE(client->type(" "));
+  EXPECT_EQ(client->committed, QStringLiteral("你好 "));
+}
+
+TEST_F(JXInputRoadTest, DigitChoosesAWholeOrPartialCandidate) {
+  ASSERT_TRUE(client->type("nihao"));
+  const QStringList page = client->lastPage();
+  // A single character covers part of the input: it joins the marked text
+  // and the rest is converted again, nothing reaches the client yet.
+  const qsizetype single = page.indexOf(QStringLiteral("你"));
+  ASSERT_GE(single, 0) << page.join(QLatin1Char(' ')).toStdString();
+  ASSERT_TRUE(client->type(QByteArray::number(single + 1).constData()));
+  EXPECT_EQ(client->committed, QString());
+  EXPECT_EQ(client->markedText, QStringLiteral("你hao"));
+  ASSERT_FALSE(client->lastPage().isEmpty());
+  const QString rest = client->lastPage().first();
+  // The first candidate of the rest covers it all: the whole text goes in.
+  ASSERT_TRUE(client->type("1"));
+  EXPECT_EQ(client->committed, QStringLiteral("你") + rest);
+  EXPECT_EQ(client->markedText, QString());
+
+  // A digit past the page chooses nothing: it joins as number input.
+  ASSERT_TRUE(client->type("nihao6"));
+  EXPECT_EQ(client->markedText, QStringLiteral("nihao6"));
+}
+
+TEST_F(JXInputRoadTest, BackspaceEditsAndTakesBackAChoice) {
+  ASSERT_TRUE(client->type("nihao\x7f"));
+  EXPECT_EQ(client->markedText.remove(QLatin1Char('\'')), QStringLiteral("niha"));
+  ASSERT_TRUE(client->type("o"));
+  const qsizetype single = client->lastPage().indexOf(QStringLiteral("你"));
+  ASSERT_GE(single, 0);
+  ASSERT_TRUE(client->type(QByteArray::number(single + 1).constData()));
+  EXPECT_EQ(client->markedText, QStringLiteral("你hao"));
+  // Right after a choice, Backspace gives the choice back as pinyin.
+  ASSERT_TRUE(client->type("\x7f"));
+  EXPECT_EQ(client->markedText, QStringLiteral("ni'hao"));
+  EXPECT_EQ(client->lastPage().value(0), QStringLiteral("你好"));
+  // Deleting every letter ends the composition; the next Delete is the
+  // application's.
+  ASSERT_TRUE(client->type("\x7f\x7f\x7f\x7f\x7f"));
+  EXPECT_EQ(client->markedText, QString());
+  EXPECT_EQ(client->typeKey(51, QString(QChar(0x7f))), false);
+  EXPECT_EQ(client->committed, QString());
+}
+
+TEST_F(JXInputRoadTest, ReturnCommitsLettersAndEscapeClears) {
+  ASSERT_TRUE(client->type("nihao\r"));
+  EXPECT_EQ(client->committed, QStringLiteral("nihao"));
+  EXPECT_EQ(client->markedText, QString());
+
+  ASSERT_TRUE(client->type("nihao"));
+  EXPECT_EQ(client->escape(), true);
+  EXPECT_EQ(client->markedText, QString());
+  EXPECT_TRUE(client->lastPage().isEmpty());
+  EXPECT_EQ(client->committed, QStringLiteral("nihao"));
+  // Without a composition Escape and Return are the application's.
+  EXPECT_EQ(client->escape(), false);
+  EXPECT_EQ(client->typeKey(36, QStringLiteral("\r")), false);
+}
+
+TEST_F(JXInputRoadTest, PagingMovesBetweenPages) {
+  ASSERT_TRUE(client->type("shi"));
+  const QStringList first = client->lastPage();
+  ASSERT_EQ(first.size(), 5);
+  EXPECT_EQ(client->pageDown(), true);
+  const QStringList second = client->lastPage();
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_NE(second, first);
+  // Past the first batch of ten the engine is asked for more.
+  EXPECT_EQ(client->pageDown(), true);
+  const QStringList third = client->lastPage();
+  ASSERT_FALSE(third.isEmpty());
+  EXPECT_NE(third, second);
+  // "-" pages back with the default paging keys; a digit chooses on the
+  // page shown.
+  ASSERT_TRUE(client->type("-"));
+  EXPECT_EQ(client->lastPage(), second);
+  EXPECT_EQ(client->pageUp(), true);
+  EXPECT_EQ(client->lastPage(), first);
+  ASSERT_TRUE(client->type("=2"));
+  EXPECT_EQ(client->committed, second.value(1));
+}
+
+TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
+  ASSERT_TRUE(client->type("ni"));
+  tap(IMKKeyEvent::kShift, 0.1);
+  // Switching to English commits the composition as typed.
+  EXPECT_TRUE(ZevraInputController::enMode());
+  EXPECT_EQ(client->committed, QStringLiteral("ni"));
+  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeEnglish);
+  EXPECT_EQ(client->typeKey(0, QStringLiteral("a")), false);
+  EXPECT_EQ(client->markedText, QString());
+
+  // Held 0.3 s or more it is no tap.
+  tap(IMKKeyEvent::kShift, 0.3);
+  EXPECT_TRUE(ZevraInputController::enMode());
+  // Shift with another key in between is no tap either.
+  IMKKeyEvent shift;
+  shift.type = IMKKeyEvent::kFlagsChanged;
+  shift.modifierFlags = IMKKeyEvent::kShift;
+  ASSERT_TRUE(client->send(shift));
+  ASSERT_TRUE(client->typeKey(0, QStringLiteral("A"), IMKKeyEvent::kShift));
+  shift.modifierFlags = 0;
+  ASSERT_TRUE(client->send(shift));
+  EXPECT_TRUE(ZevraInputController::enMode());
+
+  tap(IMKKeyEvent::kShift, 0.05);
+  EXPECT_FALSE(ZevraInputController::enMode());
+  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeChinese);
+  ASSERT_TRUE(client->type("a"));
+  EXPECT_EQ(client->markedText, QStringLiteral("a"));
+}
+
+TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
+  ASSERT_EQ(client->typeKey(3, QStringLiteral("F"), IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
+  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeTraditional);
+  ASSERT_TRUE(client->type("zhongguo"));
+  EXPECT_EQ(client->lastPage().value(0), QStringLiteral("中國"));
+  ASSERT_TRUE(client->type(" "));
+  EXPECT_EQ(client->committed, QStringLiteral("中國"));
+  // The same key goes back to simplified output.
+  ASSERT_EQ(client->typeKey(3, QStringLiteral("F"), IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
+  ASSERT_TRUE(client->type("zhongguo "));
+  EXPECT_EQ(client->committed, QStringLiteral("中國中国"));
+}
+
+TEST_F(JXInputRoadTest, CommandKeysPassThrough) {
+  EXPECT_EQ(client->typeKey(8, QStringLiteral("c"), IMKKeyEvent::kCommand), false);
+  ASSERT_TRUE(client->type("ni"));
+  EXPECT_EQ(client->typeKey(0, QStringLiteral("a"), IMKKeyEvent::kCommand), false);
+  EXPECT_EQ(client->markedText, QStringLiteral("ni"));
+  // A Shift tap spoiled by a Command key switches nothing.
+  IMKKeyEvent e;
+  e.type = IMKKeyEvent::kFlagsChanged;
+  e.modifierFlags = IMKKeyEvent::kShift;
+  ASSERT_TRUE(client->send(e));
+  ASSERT_TRUE(client->typeKey(0, QStringLiteral("a"), IMKKeyEvent::kShift | IMKKeyEvent::kCommand));
+  e.modifierFlags = 0;
+  ASSERT_TRUE(client->send(e));
+  EXPECT_FALSE(ZevraInputController::enMode());
+}
+
+TEST_F(JXInputRoadTest, CapsLockSwitchesWhenItIsTheSwitchKey) {
+  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+  engine.setKeyEnCnSwitch(3);
+  ASSERT_TRUE(client->type("ni"));
+  IMKKeyEvent caps;
+  caps.type = IMKKeyEvent::kFlagsChanged;
+  caps.modifierFlags = IMKKeyEvent::kCapsLock;
+  ASSERT_TRUE(client->send(caps));
+  // Caps Lock on is English; turning it on commits the composition as typed.
+  EXPECT_TRUE(ZevraInputController::enMode());
+  EXPECT_EQ(client->committed, QStringLiteral("ni"));
+  // A lone Shift tap is not the switch now.
+  tap(IMKKeyEvent::kShift, 0.05, IMKKeyEvent::kCapsLock);
+  EXPECT_TRUE(ZevraInputController::enMode());
+  caps.modifierFlags = 0;
+  ASSERT_TRUE(client->send(caps));
+  EXPECT_FALSE(ZevraInputController::enMode());
+  engine.setKeyEnCnSwitch(0);
+}
+
+TEST_F(JXInputRoadTest, ShiftSpaceSwitchesWidthAndSpoilsTheShiftTap) {
+  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+  engine.setKeyQuanBanSwitch(1);
+  IMKKeyEvent shift;
+  shift.type = IMKKeyEvent::kFlagsChanged;
+  shift.modifierFlags = IMKKeyEvent::kShift;
+  ASSERT_TRUE(client->send(shift));
+  EXPECT_EQ(client->typeKey(49, QStringLiteral(" "), IMKKeyEvent::kShift), true);
+  shift.modifierFlags = 0;
+  ASSERT_TRUE(client->send(shift));
+  EXPECT_TRUE(engine.isQuanJiaoMode());
+  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeFullWidth);
+  EXPECT_FALSE(ZevraInputController::enMode());
+  // In full width a letter typed with no composition in English mode is widened.
+  tap(IMKKeyEvent::kShift, 0.05);
+  ASSERT_TRUE(ZevraInputController::enMode());
+  EXPECT_EQ(client->typeKey(0, QStringLiteral("a")), true);
+  EXPECT_EQ(client->committed, QStringLiteral("ａ"));
+  tap(IMKKeyEvent::kShift, 0.05);
+  engine.setQuanJiaoMode();
+  engine.setKeyQuanBanSwitch(0);
+}
+
+TEST_F(JXInputRoadTest, ReturnInFullWidthWidensLettersAndQuotes) {
+  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+  engine.setQuanJiaoMode();
+  ASSERT_TRUE(engine.isQuanJiaoMode());
+  ASSERT_TRUE(client->type("ni'hao\r"));
+  EXPECT_EQ(client->committed, QStringLiteral("ｎｉ＇ｈａｏ"));
+  engine.setQuanJiaoMode();
+}
+
+TEST_F(JXInputRoadTest, TypingStatisticsCountFirstChoices) {
+  ZVStatistician& stat = ZVStatistician::sharedInstance();
+  const double x2 = stat.getFloatValueByKey(QStringLiteral("x2")), y2 = stat.getFloatValueByKey(QStringLiteral("y2"));
+  // Space takes the first candidate: a first choice of two characters.
+  ASSERT_TRUE(client->type("nihao "));
+  EXPECT_FLOAT_EQ(stat.getFloatValueByKey(QStringLiteral("x2")), static_cast<float>(0.999 * x2 + 1000));
+  EXPECT_FLOAT_EQ(stat.getFloatValueByKey(QStringLiteral("y2")), static_cast<float>(0.999 * y2 + 1000));
+  // The second candidate is no first choice: only y grows.
+  ASSERT_TRUE(client->type("shishi"));
+  ASSERT_EQ(client->lastPage().value(1).size(), 2);
+  const double x2b = stat.getFloatValueByKey(QStringLiteral("x2")), y2b = stat.getFloatValueByKey(QStringLiteral("y2"));
+  ASSERT_TRUE(client->type("2"));
+  EXPECT_FLOAT_EQ(stat.getFloatValueByKey(QStringLiteral("x2")), static_cast<float>(0.999 * x2b));
+  EXPECT_FLOAT_EQ(stat.getFloatValueByKey(QStringLiteral("y2")), static_cast<float>(0.999 * y2b + 1000));
+}
+
+TEST(JXInputStartUpTest, UserIdIsTheLastFolderNameInHexadecimal) {
+  const struct {
+    const char* path;
+    quint32 id;
+  } cases[] = {{"", 0}, {"/home/u/.local/share/JXInput/users/0000ab12", 0xAB12}, {"/x/users/zz", 0}, {"abc", 0xABC}};
+  for (const auto& c : cases) EXPECT_EQ(JXInputUserIdFromPath(QString::fromLatin1(c.path)), c.id) << c.path;
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The composition object on its own, over the real engine: typing rules,
+// the length limit, syllable separators and cursor moves.
+#include "ConversionEngine.h"
+#include "JXFolders.h"
+#include "JXQtTestApp.h"
+#include "ZVFolders.h"
+#include "ZVPyConversionEngine.h"
+#include "core_bridge.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ZVPyConversionEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    static const bool started = core_init(JXFolders::resources() + QLatin1Char('/'), GetUserImPath(), 0);
+    ASSERT_TRUE(started);
+    engine.clearInput();
+    engine.setMaxPinyinLength(63);
+  }
+  void type(const char* letters) {
+    for (const char* p = letters; *p; ++p) engine.addInput(QString(QLatin1Char(*p)));
+  }
+
+  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+};
+
+TEST_F(ZVPyConversionEngineTest, ApostropheIsNeverFirstNorDoubled) {
+  engine.addInput(QStringLiteral("'"));
+  EXPECT_FALSE(engine.hasInput());
+  type("ni''hao");
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("ni'hao"));
+  // The typed separator is not doubled by the one the segmentation adds.
+  EXPECT_EQ(engine.composingText(), QStringLiteral("ni'hao"));
+  EXPECT_EQ(engine.candidates().value(0), QStringLiteral("你好"));
+}
+
+TEST_F(ZVPyConversionEngineTest, LettersPastTheLimitAreIgnored) {
+  engine.setMaxPinyinLength(5);
+  type("nihaoma");
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("nihao"));
+  EXPECT_EQ(engine.cursorLocation(), 5u);
+}
+
+TEST_F(ZVPyConversionEngineTest, CursorJumpsBySyllableAndWraps) {
+  type("nihao");
+  EXPECT_EQ(engine.displayCursorLocation(), 6u);  // after "ni'hao"
+  const struct {
+    bool left;
+    quint32 cursor, display;
+  } steps[] = {
+      {true, 2, 2},   // to the start of "hao"
+      {true, 0, 0},   // to the start of "ni"
+      {true, 5, 6},   // from the start it wraps to the end
+      {false, 0, 0},  // from the end right wraps to the start of the pinyin
+      {false, 1, 1},
+      {false, 2, 2},
+      {false, 3, 4},  // past the separator the display cursor is one ahead
+  };
+  for (const auto& s : steps) {
+    s.left ? engine.moveCursorLeft() : engine.moveCursorRight();
+    EXPECT_EQ(engine.cursorLocation(), s.cursor);
+    EXPECT_EQ(engine.displayCursorLocation(), s.display);
+  }
+  EXPECT_TRUE(engine.gotoEnd());
+  EXPECT_FALSE(engine.gotoEnd());
+  EXPECT_TRUE(engine.gotoHome());
+  EXPECT_FALSE(engine.gotoHome());
+  // Typing at the cursor inserts there.
+  engine.addInput(QStringLiteral("w"));
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("wnihao"));
+}
+
+TEST_F(ZVPyConversionEngineTest, PartialChoiceKeepsTheRestAndBackspaceTakesItBack) {
+  type("nihao");
+  const qsizetype single = engine.candidates().indexOf(QStringLiteral("你"));
+  ASSERT_GE(single, 0);
+  EXPECT_FALSE(engine.selectCandidateAtIndex(static_cast<quint32>(single), false, false));
+  EXPECT_EQ(engine.committedText(), QStringLiteral("你"));
+  EXPECT_EQ(engine.composingText(), QStringLiteral("你hao"));
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("nihao"));
+  EXPECT_EQ(engine.cursorLocation(), 4u);
+  EXPECT_EQ(engine.usePinyinLength(), 2u);
+  // Home goes to the boundary; Left there takes the choice back, like Backspace.
+  EXPECT_TRUE(engine.gotoHome());
+  EXPECT_EQ(engine.cursorLocation(), 1u);
+  engine.moveCursorLeft();
+  EXPECT_EQ(engine.committedText(), QString());
+  EXPECT_EQ(engine.composingText(), QStringLiteral("ni'hao"));
+  EXPECT_EQ(engine.committedCandEntrySize(), 0u);
+}
+
+}  // namespace
