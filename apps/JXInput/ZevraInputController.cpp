@@ -24,7 +24,10 @@ namespace {
 
 QString g_lastBundleIdentifier;
 QPointer<IMKTextClient> g_currentSender;
+// The server of the live controllers; forgotten with the last of them, so a
+// server that has ended is never asked.
 IMKServer* g_server = nullptr;
+int g_liveControllers = 0;
 QString g_remoteVersion;
 int g_userLogin = -1;
 std::optional<ZevraInputController::NoticeType> g_lastNotice;
@@ -42,6 +45,7 @@ bool isLoginOrSecurityAgent(const QString& bundleIdentifier) {
 ZevraInputController::ZevraInputController(IMKServer& server, IMKTextClient& client)
     : IMKInputController(server, client) {
   g_server = &server;
+  ++g_liveControllers;
   ConversionEngine& selector = ConversionEngine::sharedConversionEngine();
   selector.setMode(ConversionEngine::kPinyinMode);
   setEngine(selector.currentEngine());
@@ -51,7 +55,10 @@ ZevraInputController::ZevraInputController(IMKServer& server, IMKTextClient& cli
   }
 }
 
-ZevraInputController::~ZevraInputController() { m_engine = nullptr; }
+ZevraInputController::~ZevraInputController() {
+  m_engine = nullptr;
+  if (--g_liveControllers == 0) g_server = nullptr;
+}
 
 ZVPyConversionEngine* ZevraInputController::engine() {
   if (m_engine == nullptr) m_engine = ConversionEngine::sharedConversionEngine().currentEngine();

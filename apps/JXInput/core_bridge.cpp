@@ -149,9 +149,10 @@ bool core_is_deleteable(const unsigned char* pys, const unsigned char* word, int
   return !py_is_sysword(pys, wide(core_lstring_to_nstring(word)).c_str());
 }
 
-bool core_delete_usrword(const unsigned char*, const unsigned char*) {
-  // The entrance offers no deletion of a user word yet.
-  return false;
+bool core_delete_usrword(const unsigned char* pys, const unsigned char* word) {
+  assertEngineThread();
+  py_delete_usrword(pys, wide(core_lstring_to_nstring(word)).c_str());
+  return true;
 }
 
 void core_switch_current_user(quint32 userId) {
@@ -316,9 +317,11 @@ bool core_addDBG_pk(int value) {
   return py_addDBG_pk(value);
 }
 
-void core_addDBG_sc(int, const QString&, const QString&, const unsigned char*, int, bool, int, int, int, int,
-                    const QString&) {
-  // The entrance keeps no log of chosen candidates yet.
+void core_addDBG_sc(int index, const QString& input, const QString& text, const unsigned char* pys, int zero,
+                    bool notF, int zuci, int other, int minusOne, int cloud, const QString& tail) {
+  assertEngineThread();
+  py_addDBG_sc(index, wide(input).c_str(), wide(text).c_str(), pys, zero != 0, notF, zuci, other, minusOne, cloud,
+               wide(tail).c_str());
 }
 
 bool core_save_DBG() {
