@@ -3,10 +3,13 @@
 // entrance routes addresses here.
 #include "facade/n_convertorString.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/lstring.h"
 #include "facade/n_convertorLearn.h"
+#include "facade/py_api.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
 #include "pinyin/t_candEntry.h"
@@ -72,6 +75,24 @@ TEST_F(StringTest, EnglishMatchesComeFromTheSystemWords) {
     ASSERT_GE(Fill(n_convertor::e_strEngFill, u"hello"), 1);
     EXPECT_EQ(Word(0), "hello");
     EXPECT_EQ(m_entries[0]->m_realType, n_convertor::c_realTypeEngSys);
+  });
+}
+
+// Through the entrance: English mode completes from the system word list,
+// and an address typed with a full stop completes from the system URL list.
+TEST_F(StringTest, EntranceCompletesEnglishModeAndTypedAddresses) {
+  InEngine([&] {
+    auto words = [&](std::u16string typed, bool english) {
+      const int n = py_convert_any(typed.data(), m_entries, 10, nullptr, nullptr, english, false);
+      std::vector<std::string> out;
+      for (int i = 0; i < n; ++i) out.push_back(Word(i));
+      return out;
+    };
+    const std::vector<std::string> english = words(u"hel", true);
+    EXPECT_NE(std::find(english.begin(), english.end(), "hello"), english.end());
+    const std::vector<std::string> address = words(u"www.ta", false);
+    ASSERT_FALSE(address.empty());
+    EXPECT_EQ(address[0], "www.taobao.com");
   });
 }
 
