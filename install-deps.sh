@@ -13,9 +13,9 @@ PACKAGES=(
   dbus-daemon dbus-bin
   # system-data pipeline (data/, tools/datagen): libime dictionary and
   # language model (its CMake package needs the Boost headers), Unihan
-  # readings and strokes, rime stroke sequences
+  # readings and strokes, rime stroke sequences and word counts
   libime-data libime-data-language-model libime-bin libimecore-dev libfcitx5utils-dev
-  libboost-dev unicode-data rime-data-stroke python3
+  libboost-dev unicode-data rime-data-stroke rime-data-pinyin-simp python3
   # Chinese emoji keywords behind the input method's emoji tables
   unicode-cldr-core
   # English words and simplified-to-traditional tables

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Derives the text inputs of the system-data builders from Debian-packaged
-open data: libime's dictionary and language model, Unihan, rime's strokes.
+open data: libime's dictionary and language model, Unihan, rime's strokes
+and rime's simplified pinyin word list.
 
     build_data.py OUT_DIR --lmexport PATH [--heads N] [--threads N]
 
@@ -33,7 +34,8 @@ HANZI_DATA_VERSION = 1
 # three minutes on two cores; every further 10,000 heads add about 2%.
 DEFAULT_HEADS = 20000
 
-LICENCE_PACKAGES = ("libime-data", "libime-data-language-model", "unicode-data", "rime-data-stroke")
+LICENCE_PACKAGES = ("libime-data", "libime-data-language-model", "unicode-data", "rime-data-stroke",
+                    "rime-data-pinyin-simp")
 
 
 class Step:
@@ -156,10 +158,12 @@ def main(argv):
     run_lmexport(args.lmexport, ["unigram", sources.LIBIME_LM, os.path.join(raw, "words.txt"),
                                  os.path.join(raw, "lm_unigram.txt")])
     unigrams = words.read_unigrams(os.path.join(raw, "lm_unigram.txt"))
-    log10_of = words.word_log10(unigrams)
+    usage = sources.read_rime_word_counts(sources.RIME_PINYIN_SIMP)
+    log10_of = words.blend_log10(words.word_log10(unigrams), usage)
     grams = words.select_grams(unigrams)
     gram_id = {w: i + 1 for i, w in enumerate(grams)}
     stats["words outside the language model"] = sum(1 for _, k in unigrams.values() if not k)
+    stats["words counted by the input-method word list"] = sum(1 for w in unigrams if w in usage)
     step.done("word weights")
 
     entries = []

@@ -8,6 +8,7 @@ LIBIME_LM = "/usr/lib/x86_64-linux-gnu/libime/zh_CN.lm"
 UNIHAN_READINGS = "/usr/share/unicode/Unihan_Readings.txt.bz2"
 UNIHAN_IRG = "/usr/share/unicode/Unihan_IRGSources.txt.bz2"
 RIME_STROKE = "/usr/share/rime-data/stroke.dict.yaml"
+RIME_PINYIN_SIMP = "/usr/share/rime-data/pinyin_simp.dict.yaml"
 
 UNIHAN_READING_FIELDS = ("kMandarin", "kTGHZ2013", "kHanyuPinlu", "kHanyuPinyin", "kXHC1983")
 
@@ -71,10 +72,9 @@ def unihan_readings(field, value):
     return readings
 
 
-def read_rime_strokes(path):
-    """{character: [stroke sequences in file order]} from rime's stroke
-    dictionary: TSV rows after the "..." line, "hspnz" letters."""
-    strokes = {}
+def rime_body_rows(path):
+    """The TAB-separated fields of each row of a rime dictionary's body (the
+    lines after the "..." line)."""
     in_body = False
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -82,10 +82,29 @@ def read_rime_strokes(path):
             if not in_body:
                 in_body = line == "..."
                 continue
-            parts = line.split("\t")
-            if len(parts) < 2 or len(parts[0]) != 1 or not parts[1]:
-                continue
-            if parts[1].strip("hspnz"):
-                continue
-            strokes.setdefault(parts[0], []).append(parts[1])
+            yield line.split("\t")
+
+
+def read_rime_word_counts(path):
+    """{word: summed weight of its rows} from a rime pinyin dictionary whose
+    rows are "word TAB pinyin TAB weight"; rows without a whole-number weight
+    are skipped."""
+    counts = {}
+    for parts in rime_body_rows(path):
+        if len(parts) < 3 or not parts[0] or not parts[2].isdigit():
+            continue
+        counts[parts[0]] = counts.get(parts[0], 0) + int(parts[2])
+    return counts
+
+
+def read_rime_strokes(path):
+    """{character: [stroke sequences in file order]} from rime's stroke
+    dictionary: TSV rows after the "..." line, "hspnz" letters."""
+    strokes = {}
+    for parts in rime_body_rows(path):
+        if len(parts) < 2 or len(parts[0]) != 1 or not parts[1]:
+            continue
+        if parts[1].strip("hspnz"):
+            continue
+        strokes.setdefault(parts[0], []).append(parts[1])
     return strokes

@@ -1,5 +1,7 @@
 """System words: libime's dictionary normalised to the syllable inventory and
-weighted by libime's language model."""
+weighted by libime's language model blended with an input-method word list."""
+
+import math
 
 from . import costs
 from .pinyin import normalise
@@ -16,6 +18,12 @@ MAX_GRAMS = 131071
 # Words the model does not know weigh this much less (log10) than the rarest
 # word it knows.
 UNKNOWN_WORD_MARGIN = 1.0
+
+# Share of the language model in a word's weight; the rest comes from the
+# counts of an input-method word list. The model's corpus is written prose,
+# where the words of conversation are rare (你好 has 10^-6, below ninety other
+# words typed n-h), while the word list counts what people type.
+MODEL_SHARE = 0.85
 
 
 def normalise_rows(rows, inventory, hanzi, stats):
@@ -63,6 +71,17 @@ def word_log10(unigrams):
     known = [v for v, k in unigrams.values() if k]
     floor = min(known) - UNKNOWN_WORD_MARGIN
     return {w: (v if k else floor) for w, (v, k) in unigrams.items()}
+
+
+def blend_log10(model_log10, usage_counts, model_share=MODEL_SHARE):
+    """{word: log10 of share * P_model(w) + (1 - share) * P_usage(w)} for the
+    words of model_log10, where P_usage(w) is the word's part of all the
+    usage counts (0 for a word they lack)."""
+    total = sum(usage_counts.values())
+    if total <= 0:
+        return dict(model_log10)
+    return {w: math.log10(model_share * 10.0 ** v + (1.0 - model_share) * usage_counts.get(w, 0) / total)
+            for w, v in model_log10.items()}
 
 
 def select_grams(unigrams, limit=MAX_GRAMS):

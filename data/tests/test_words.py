@@ -66,6 +66,31 @@ class GramTest(unittest.TestCase):
         self.assertEqual(got["僻词"], -5.0 - words.UNKNOWN_WORD_MARGIN)
         self.assertEqual(got["的"], -1.9)
 
+    def test_usage_counts_lift_words_the_model_underrates(self):
+        # Values and counts of the real sources, with the rest of the list's
+        # 95 million counts on one word.
+        model = {"男孩": -4.56, "你好": -5.99, "僻词": -9.0}
+        usage = {"男孩": 4258, "你好": 20728, "其他": 95_000_000}
+        got = words.blend_log10(model, usage, model_share=0.85)
+        self.assertGreater(got["你好"], got["男孩"])
+        self.assertGreater(got["男孩"], model["男孩"])
+        # A word the list lacks keeps the model's share of its probability;
+        # words outside the model are not added.
+        self.assertAlmostEqual(got["僻词"], -9.0 + math.log10(0.85))
+        self.assertEqual(set(got), set(model))
+        # Without counts, or with the model's share at 1, nothing changes.
+        self.assertEqual(words.blend_log10(model, {}), model)
+        for w, v in words.blend_log10(model, usage, model_share=1.0).items():
+            self.assertAlmostEqual(v, model[w])
+
+    def test_rime_word_counts_sum_the_readings_of_a_word(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "simp.dict.yaml")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("---\nname: x\n...\n\n长\tchang\t30\n长\tzhang\t12\n你好\tni hao\t7\n"
+                        "坏\thuai\tx\n短\tduan\n")
+            self.assertEqual(sources.read_rime_word_counts(path), {"长": 42, "你好": 7})
+
     def test_frequency_code_is_the_cost_of_word_and_reading_within_11_bits(self):
         self.assertEqual(words.freq_code(-1.94956, 0.0), 297)
         self.assertEqual(words.freq_code(-3.0, -1.0), costs.cost_of_log10(-4.0))

@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kUnreached = 1000000;
 constexpr int kNoBigram = 350;
+// Charged once per word of a sentence, so that of two readings of the same
+// keys with nearly the same probability the one of fewer words wins.
+constexpr int kWordPenalty = 50;
 
 int StartOf(const t_wordArc* arc) { return arc->m_pysArc != nullptr ? arc->m_pysArc->m_start : 0; }
 int LogWeightOf(const t_wordArc* arc) { return arc->m_pysArc != nullptr ? arc->m_pysArc->m_logWeight : 0; }
@@ -48,20 +51,23 @@ int t_bigramPhrase::gramRate(const t_gramInfo& model, const t_wordArc& prev, t_w
   if (!prevGram || !curGram) {
     flags |= 0x20;
   } else if (prev.m_syllables + cur.m_syllables == 2) {
-    // Two single characters: the pair only prices the step.
+    // Two single characters: the pair prices the step like any other, but
+    // is not counted as a known pair of the sentence.
     int scratch = 0;
-    const int b = model.GetBigram(prev.m_gramId, cur.m_gramId, false, found, mark, scratch, position, limit, true);
+    bigram = model.GetBigram(prev.m_gramId, cur.m_gramId, false, found, mark, scratch, position, limit, true);
     found = false;
     mark = false;
-    if (b < 256) flags |= 0x10;
-    bigram = b + 175;
+    if (bigram < 256) flags |= 0x10;
   } else {
     const bool half = prev.m_syllables + cur.m_syllables > 3;
     bigram = model.GetBigram(prev.m_gramId, cur.m_gramId, half, found, mark, flags, position, limit, true);
   }
 
-  const bool ownCost = !curGram || cur.m_kind == t_wordArc::kKindSysInUsr || cur.m_kind == t_wordArc::kKindSysJpInUsr;
-  const int unigram = ownCost ? cur.m_cost : model.GetUnigram(cur.m_gramId);
+  // Every word is priced by its own cost: for a system word the cost of
+  // the word and of its reading (the gram's unigram is the same for every
+  // reading of the text, so it would let a rare reading pass for the common
+  // one), for a user word the cost its bundle gave it.
+  const int unigram = cur.m_cost;
 
   int adjust = 0;
   if (prevGram && prevPattern != 0) {
@@ -123,7 +129,7 @@ void t_bigramPhrase::compute2gram(int end, const t_pysDist& /*dist*/) {
         if (mark) rate -= 200;
       }
       cur->m_rate = static_cast<int16_t>(std::clamp(rate, INT16_MIN, INT16_MAX));
-      const int total = c + rate + 100;
+      const int total = c + rate + kWordPenalty;
       ++m_evaluations;
 
       if (total < curBest) {
@@ -197,7 +203,7 @@ int t_bigramPhrase::fillPaths(const t_wordArc* arc, unsigned char* pys, unsigned
     fillPaths(prev, pys, segs, text, hits, words, transitions, unigrams, costs, singlePairs, flags);
     if (arc->m_prevHit) hits += 1;
     if (arc->m_syllables == 1 && prev->m_syllables == 1) singlePairs += 1;
-    transitions += static_cast<float>(arc->m_pathCost - prev->m_pathCost - 100 - LogWeightOf(arc) -
+    transitions += static_cast<float>(arc->m_pathCost - prev->m_pathCost - kWordPenalty - LogWeightOf(arc) -
                                       arc->m_uniPart - arc->m_adjustPart);
   }
   words += 1;

@@ -41,8 +41,9 @@ class t_bigramPhrase {
   // Segment ends of a jianpin word at start covering keys keys.
   const unsigned char* GetLstrSegForJp(int start, int keys, int syllables);
 
-  // The cost of cur following prev: unigram, bigram and the pattern
-  // adjustment; the parts are stored in cur. mark is the stored pair's flag
+  // The cost of cur following prev: cur's own cost, the pair's change of it
+  // (or the back-off) and the pattern adjustment; the parts are stored in
+  // cur. mark is the stored pair's flag
   // bit; flags gather the rating's notes.
   static int gramRate(const t_gramInfo& model, const t_wordArc& prev, t_wordArc& cur, bool& mark, bool& found,
                       int& flags, int& position, int limit);

@@ -51,11 +51,6 @@ t_wordArc* t_wordListMaker::addArc(t_pysArc* arc, int wordId, int gramId, int16_
   return word;
 }
 
-int t_wordListMaker::unigramOf(int gramId, int16_t cost) const {
-  if (gramId == -1 || m_gramInfo == nullptr) return cost;
-  return m_gramInfo->GetUnigram(gramId);
-}
-
 void t_wordListMaker::fillWord(int end, bool bLast) {
   const t_sysDict& sysDict = t_sysDict::Instance();
   t_usrDict* usrDict = t_usrDict::GetInstance(nullptr);
@@ -99,7 +94,7 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
           word->m_kind = source == kDictSourceSys ? t_wordArc::kKindSys : t_wordArc::kKindSysJp;
           ++added;
           if (named) m_wordList.addNameArc(arc->m_start, end, index, word, info);
-          minUni = std::min(minUni, unigramOf(gramId, cost));
+          minUni = std::min<int>(minUni, cost);
           if (user.arc == nullptr) break;
           // The system form of the user's word: a system word by its text
           // offset, a jianpin word by its text.

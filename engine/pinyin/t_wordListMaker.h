@@ -35,7 +35,6 @@ class t_wordListMaker {
   // the shortest, and is no whole-input run at the last node.
   bool usable(const t_pysBundle& bundle, bool bLast, int maxExcess) const;
   t_wordArc* addArc(t_pysArc* arc, int wordId, int gramId, int16_t cost, int end, bool bLast);
-  int unigramOf(int gramId, int16_t cost) const;
 
   t_heap& m_heap;
   t_lockerMemSharable& m_lock;

@@ -234,7 +234,9 @@ TEST_F(SystemDataTest, TwoInitialJianpinListsHoldTheMostFrequentWords) {
     char16_t a, b;
     std::u16string word;
   } cases[] = {{u'z', u'g', u"中国"}, {u'w', u'm', u"我们"}, {u'x', u'z', u"现在"},
-               {u'b', u'j', u"北京"}, {u'r', u'm', u"人民"}, {u's', u'h', u"上海"}};
+               {u'b', u'j', u"北京"}, {u'r', u'm', u"人民"}, {u's', u'h', u"上海"},
+               // rare in the language model, frequent in typing
+               {u'n', u'h', u"你好"}};
   for (const auto& c : cases) {
     const s_jpData* records = nullptr;
     const int n = t_sysDict::Instance().GetJpDatas(c.a, c.b, 2, records);

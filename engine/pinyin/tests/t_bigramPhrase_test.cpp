@@ -61,14 +61,15 @@ TEST_F(BigramPhraseTest, BestSentenceFollowsTheBigrams) {
   EXPECT_EQ(path.hits, 1);         // 爱 北京; a pair of single characters never counts as a hit
   EXPECT_DOUBLE_EQ(best->CalcTotalPrKey(), 0.5);
 
-  // The first word follows the sentinel: neutral bigram 350.
+  // The first word follows the sentinel: neutral bigram 350, its own cost
+  // and the word penalty of 50.
   const t_wordArc* first = rig.wordList.GetBestArc(2);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->m_bestPrev, rig.wordList.GetFirstArc(0));
-  EXPECT_EQ(first->m_pathCost, -350 + (kUnigramBase + 10 * gWo) + 350 + 100);
+  EXPECT_EQ(first->m_pathCost, -350 + first->m_cost + 350 + 50);
 
   // 我 爱: single characters with a stored pair below 256 are marked 0x10
-  // and priced bigram + 175.
+  // and priced by the pair alone, as any two words are.
   const t_wordArc* second = rig.wordList.GetBestArc(4);
   ASSERT_NE(second, nullptr);
   bool mark = false, found = false;
@@ -80,7 +81,7 @@ TEST_F(BigramPhraseTest, BestSentenceFollowsTheBigrams) {
   bool f2 = false, m2 = false;
   int extra = 0, pos2 = -1;
   const int stored = t_gramInfo::Instance().GetBigram(gWo, gAi, false, f2, m2, extra, pos2, 0, true);
-  EXPECT_EQ(rate, kUnigramBase + 10 * gAi + stored + 175);
+  EXPECT_EQ(rate, second->m_cost + stored);
   EXPECT_FALSE(phrase.bigramValid());  // no two-word reading of the whole input
 }
 
@@ -144,31 +145,27 @@ TEST_F(BigramPhraseTest, PatternsAdjustTheRating) {
     const char* what;
     t_wordArc prev, cur;
     int adjust;
-    int unigram;
   } cases[] = {
       {"first word with bit 1, last word with bit 2", arc(gNi, t_wordArc::kFirst, 1), arc(gHao, t_wordArc::kLast, 1),
-       150 - 100, kUnigramBase + 10 * gHao},
-      {"inner word with bit 1", arc(gNi, t_wordArc::kInside, 1), arc(gAi, t_wordArc::kInside, 1), 150,
-       kUnigramBase + 10 * gAi},
+       150 - 100},
+      {"inner word with bit 1", arc(gNi, t_wordArc::kInside, 1), arc(gAi, t_wordArc::kInside, 1), 150},
       {"inner word with bit 16 looks one word back", nihaoInside, arc(gAi, t_wordArc::kInside, 1),
-       (pureWoAi - 350) / 2, kUnigramBase + 10 * gAi},
-      {"bit 4 on an inner word", arc(gAi, t_wordArc::kInside, 1), arc(gWen, t_wordArc::kInside, 1), 150,
-       kUnigramBase + 10 * gWen},
-      {"bit 4 on the last word", arc(gAi, t_wordArc::kInside, 1), arc(gWen, t_wordArc::kLast, 1), 150,
-       kUnigramBase + 10 * gWen},
-      {"a word the user also holds is priced by its own cost", arc(gAi, t_wordArc::kInside, 1),
-       arc(gBei, t_wordArc::kInside, 1, t_wordArc::kKindSysInUsr), 0, 77},
-      {"no gram: own cost and the neutral pair", arc(gAi, t_wordArc::kInside, 1), arc(-1, t_wordArc::kInside, 1), 0,
-       77},
+       (pureWoAi - 350) / 2},
+      {"bit 4 on an inner word", arc(gAi, t_wordArc::kInside, 1), arc(gWen, t_wordArc::kInside, 1), 150},
+      {"bit 4 on the last word", arc(gAi, t_wordArc::kInside, 1), arc(gWen, t_wordArc::kLast, 1), 150},
+      {"a word the user also holds", arc(gAi, t_wordArc::kInside, 1),
+       arc(gBei, t_wordArc::kInside, 1, t_wordArc::kKindSysInUsr), 0},
+      {"no gram: the neutral pair", arc(gAi, t_wordArc::kInside, 1), arc(-1, t_wordArc::kInside, 1), 0},
   };
   for (t_case& c : cases) {
     bool mark = false, found = false;
     int flags = 0, position = -1;
     const int rate = t_bigramPhrase::gramRate(model, c.prev, c.cur, mark, found, flags, position, 0);
     EXPECT_EQ(c.cur.m_adjustPart, c.adjust) << c.what;
-    EXPECT_EQ(c.cur.m_uniPart, c.unigram) << c.what;
+    // Every word is priced by its own cost, not by its gram's unigram.
+    EXPECT_EQ(c.cur.m_uniPart, 77) << c.what;
     if (c.cur.m_gramId < 1) {
-      EXPECT_EQ(rate, c.unigram + 350) << c.what;
+      EXPECT_EQ(rate, 77 + 350) << c.what;
       EXPECT_TRUE(flags & 0x20) << c.what;
     }
   }

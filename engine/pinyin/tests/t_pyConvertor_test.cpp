@@ -147,10 +147,9 @@ TEST_F(PyConvertorTest, ExpectedWordsAppearNearTheTop) {
     int withinTop;
   };
   const t_case cases[] = {
-      // Initials only. The built data weighs 你好 as a word outside the
-      // language model, below some ninety other n-h words: it is found,
-      // not yet on the first page.
-      {u"nh", u"你好", 200},
+      // Initials only: a word of conversation, rare in the language
+      // model's prose, on the first page by its typed frequency.
+      {u"nh", u"你好", 10},
       {u"woaibeijing", u"我爱北京", 2},  // a sentence of the bigram search
       {u"xi'an", u"西安", 1},          // the apostrophe splits xian
       {u"zhongguo", u"中国", 1},

@@ -108,8 +108,8 @@ TEST_F(WordExtractorTest, UserWordsOfTwoSyllablesComeFirstAndSingleSyllablesNeve
 
 // The lattice keeps one arc per user word: the system arc of the same text
 // takes it over, otherwise the user word gets its own arc. Either way it
-// costs 10 less than the bundle's cheapest unigram, capped at 1000 (every
-// unigram of the fixture is above that).
+// costs 10 less than the bundle's cheapest word, the cost the sentence
+// search charges (capped at 1000).
 class UserWordLatticeTest : public WordExtractorTest {
  protected:
   // The arcs at the last node of "wo" + "beijing" after learning the word.
@@ -135,7 +135,7 @@ TEST_F(UserWordLatticeTest, ASystemWordTheUserAlsoHoldsTakesTheUserCost) {
   const std::vector<const t_wordArc*> arcs = LastArcs(rig, u"北京");
   ASSERT_EQ(arcs.size(), 1u);
   EXPECT_EQ(arcs[0]->m_kind, t_wordArc::kKindSysInUsr);
-  EXPECT_EQ(arcs[0]->m_cost, 1000 - 10);
+  EXPECT_EQ(arcs[0]->m_cost, kWords[WordIndex(u"北京")].freq - 10);
   EXPECT_EQ(arcs[0]->m_gramId, gBeijing);
 }
 
@@ -156,7 +156,7 @@ TEST_F(UserWordLatticeTest, AUserOnlyWordGetsItsOwnArc) {
   ASSERT_EQ(arcs.size(), 2u);
   EXPECT_EQ(arcs[0]->m_kind, t_wordArc::kKindSys);
   EXPECT_EQ(arcs[1]->m_kind, t_wordArc::kKindUsr);
-  EXPECT_EQ(arcs[1]->m_cost, 1000 - 10);
+  EXPECT_EQ(arcs[1]->m_cost, kWords[WordIndex(u"北京")].freq - 10);
   EXPECT_EQ(arcs[1]->m_gramId, -1);
   EXPECT_EQ(arcs[1]->m_position, t_wordArc::kLast);
   EXPECT_EQ(arcs[1]->m_syllables, 2);
