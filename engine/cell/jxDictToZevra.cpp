@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 #include <memory>
 
@@ -50,7 +51,9 @@ bool ReadBlock(const char16_t* path, std::vector<unsigned char>& data, n_jxDict:
 }
 
 // A path that fits the importer's fixed fields.
-constexpr size_t c_importPathUnits = 260;
+constexpr size_t c_importPathUnits = std::size(g_szUsrDictPathFromJX);
+static_assert(std::size(g_szEngUsrDictPathFromJX) == c_importPathUnits &&
+              std::size(g_szEngSysDictPathFromJX) == c_importPathUnits);
 bool FitsImportField(const char16_t* path) {
   return path != nullptr && path[0] != 0 && crt_wcslen(path) < c_importPathUnits;
 }
