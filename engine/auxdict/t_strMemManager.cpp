@@ -11,7 +11,11 @@
 #include "base/crt_format.h"
 #include "base/lstring.h"
 #include "base/t_file.h"
+#include "dict/t_usrDictEntity.h"
 #include "users/UserManager.h"
+
+char16_t g_szEngUsrDictPathFromJX[260] = {};
+char16_t g_szEngSysDictPathFromJX[260] = {};
 
 namespace {
 
@@ -42,6 +46,12 @@ void t_strMemManager::MakeCurrentFilemapName(char16_t* out, int units, int versi
 }
 
 bool t_strMemManager::GetFileNameOfAccount(t_error& err, t_path& userFile, t_path& sysFile, unsigned int accountId) {
+  if (g_bJXPath && m_consts.GetSerial() == t_versionReg::vrEngDict && g_szEngUsrDictPathFromJX[0] != 0 &&
+      g_szEngSysDictPathFromJX[0] != 0) {
+    userFile = t_path(g_szEngUsrDictPathFromJX, m_consts.szUserFileName());
+    sysFile = t_path(g_szEngSysDictPathFromJX, m_consts.szSysFileName());
+    return true;
+  }
   UserManager* users = UserManagerSingleton();
   uint32_t id = accountId;
   if (accountId == 0xFFFFFFFFu && !users->GetCurrentUserId(err, id))

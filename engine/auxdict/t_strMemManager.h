@@ -17,6 +17,13 @@
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 
+// Importer mode (g_bJXPath, dict/t_usrDictEntity.h): while it is set and
+// these folders are given, the English completion dictionary reads its user
+// file from the first folder and its system file from the second. Set by the
+// importer of the predecessor's English words, on the engine's thread.
+extern char16_t g_szEngUsrDictPathFromJX[260];
+extern char16_t g_szEngSysDictPathFromJX[260];
+
 class t_strMemManager : public t_versionReg::t_interface {
  public:
   static constexpr int c_pathUnits = 260;

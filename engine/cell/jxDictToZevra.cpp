@@ -1,10 +1,14 @@
 #include "cell/jxDictToZevra.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 #include <memory>
 
+#include "auxdict/t_engDict.h"
+#include "auxdict/t_strMemManager.h"
 #include "base/crt.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
@@ -32,6 +36,43 @@ struct t_wide {
 
 bool AttachPinyinTable(t_error& err, const t_lockerMemSharable& lock, const char16_t* path) {
   return path != nullptr && t_path(path).FileExists() && t_sysCopusPy::Instance().Attach(err, lock, path);
+}
+
+// Reads a predecessor dictionary block whole and locates its sections;
+// false when the file cannot be read or holds no valid block.
+bool ReadBlock(const char16_t* path, std::vector<unsigned char>& data, n_jxDict::t_block& block) {
+  if (path == nullptr) return false;
+  t_error err;
+  t_fileBufferRead reader;
+  if (!reader.Open(err, t_path(path), nullptr, t_fileBufferRead::e_wholeFile)) return false;
+  data.resize(reader.GetFileSize());
+  return !data.empty() && reader.Read(err, data.data(), data.size()) &&
+         n_jxDict::IMDict_MakeData(data.data(), static_cast<uint32_t>(data.size()), block);
+}
+
+// A path that fits the importer's fixed fields.
+constexpr size_t c_importPathUnits = std::size(g_szUsrDictPathFromJX);
+static_assert(std::size(g_szEngUsrDictPathFromJX) == c_importPathUnits &&
+              std::size(g_szEngSysDictPathFromJX) == c_importPathUnits);
+bool FitsImportField(const char16_t* path) {
+  return path != nullptr && path[0] != 0 && crt_wcslen(path) < c_importPathUnits;
+}
+void CopyToImportField(char16_t* field, const char16_t* path) {
+  std::copy(path, path + crt_wcslen(path) + 1, field);
+}
+
+bool EnsureFolder(const t_path& folder) {
+  t_error err;
+  return folder.FolderExists() || folder.CreateFolder(err, false);
+}
+
+// The engine's pinyin lstring of ids: byte length, then the 16-bit ids.
+std::vector<unsigned char> PysLstr(const std::vector<int16_t>& ids) {
+  std::vector<unsigned char> out(2 + 2 * ids.size());
+  const auto bytes = static_cast<uint16_t>(2 * ids.size());
+  std::memcpy(out.data(), &bytes, 2);
+  if (!ids.empty()) std::memcpy(out.data() + 2, ids.data(), 2 * ids.size());
+  return out;
 }
 
 }  // namespace
@@ -96,12 +137,9 @@ bool ConvertJXScdToZevra(const char* source, const char* pinyinTable, const char
   ScdMkrFrmJX maker;
   t_str id;
   maker.CreateZcel(err, wideName.get(), wideType.get(), id);
-  t_fileBufferRead reader;
-  if (!reader.Open(err, t_path(from.get()), nullptr, t_fileBufferRead::e_wholeFile)) return false;
-  std::vector<unsigned char> data(reader.GetFileSize());
-  if (data.empty() || !reader.Read(err, data.data(), data.size())) return false;
+  std::vector<unsigned char> data;
   n_jxDict::t_block block;
-  if (!n_jxDict::IMDict_MakeData(data.data(), static_cast<uint32_t>(data.size()), block)) return false;
+  if (!ReadBlock(from.get(), data, block)) return false;
   for (uint32_t i = 0; i < n_jxDict::IMDict_GetItemTotal(block); ++i) {
     n_jxDict::t_cnWord word;
     if (!n_jxDict::IMDict_GetItemData(block, false, i, word)) continue;
@@ -116,4 +154,66 @@ bool ConvertJXScdToZevra(const char* source, const char* pinyinTable, const char
   if (fits) std::memcpy(idOut, narrow, n + 1);
   std::free(narrow);
   return fits;
+}
+
+bool ConvertJXUsrToV1(const char* source, const char* pinyinTable, const char* target) {
+  const t_wide from(source);
+  const t_wide table(pinyinTable);
+  const t_wide to(target);
+  // The source is read and checked first: a bad one changes nothing, not
+  // even the process's file naming.
+  std::vector<unsigned char> data;
+  n_jxDict::t_block block;
+  if (!ReadBlock(from.get(), data, block) || !FitsImportField(to.get())) return false;
+  g_bJXPath = true;
+  CopyToImportField(g_szUsrDictPathFromJX, to.get());
+  t_path parent;
+  if (t_path(to.get()).GetParent(parent) && !EnsureFolder(parent)) return false;
+
+  t_usrDictEntity entity(u"/tmp/com.zevra.inputmethod.jx/mem_user_dict", nullptr, t_versionReg::vrUserDict);
+  t_error err;
+  if (!InitUsrDict(entity, table.get()) || !entity.CheckVersion(err, false)) return false;
+  t_lockerMemSharable lock;
+  if (!lock.Lock(err)) return false;
+  for (uint32_t i = 0; i < n_jxDict::IMDict_GetItemTotal(block); ++i) {
+    n_jxDict::t_cnWord word;
+    if (!n_jxDict::IMDict_GetItemData(block, false, i, word)) continue;
+    // A reading the engine's table cannot spell is refused by the add.
+    const std::vector<unsigned char> pys = PysLstr(n_jxDict::makePys(word.reading));
+    t_error refused;
+    if (!entity.Add(refused, lock, pys.data(), word.text.c_str(), 0) || i % 200 != 0) continue;
+    // Progress reaches the file and every running engine.
+    lock.Unlock();
+    if (!entity.Save(err)) return false;
+    t_versionReg::Notify(t_versionReg::vrUserDict);
+    if (!entity.CheckVersion(err, false) || !lock.Lock(err)) return false;
+  }
+  lock.Unlock();
+  return entity.Save(err);
+}
+
+bool ConvertJXEngToZevra(const char* source, const char* userFolder, const char* sysFolder) {
+  const t_wide from(source);
+  const t_wide user(userFolder);
+  const t_wide sys(sysFolder);
+  std::vector<unsigned char> data;
+  n_jxDict::t_block block;
+  if (!ReadBlock(from.get(), data, block) || !FitsImportField(user.get()) || !FitsImportField(sys.get()))
+    return false;
+  g_bJXPath = true;
+  CopyToImportField(g_szEngUsrDictPathFromJX, user.get());
+  CopyToImportField(g_szEngSysDictPathFromJX, sys.get());
+  if (!EnsureFolder(t_path(user.get()))) return false;
+
+  n_jxDict::t_ltEncode encoding;
+  n_jxDict::LTEncode_Initialize(encoding);
+  t_strDict* dict = t_engDict::Instance();
+  for (uint32_t i = 0; i < n_jxDict::IMDict_GetItemTotal(block); ++i) {
+    std::u16string letters;
+    if (!n_jxDict::LTDictMgr_GetItemData(block, encoding, false, i, letters) || letters.size() > 16) continue;
+    t_error ignored;
+    dict->Add(ignored, letters.c_str(), false, false, static_cast<long>(i));
+  }
+  t_error err;
+  return dict->AttachAndSave(err);
 }

@@ -1,8 +1,8 @@
 // The engine entry points of the preferences program and the data
 // converter, which link the engine without starting it for conversion:
 // starting the engine base for a data folder, installing, deleting and
-// rebuilding cell dictionaries, and converting the predecessor's cell
-// dictionaries. Paths are zero-terminated UTF-8; each returns whether
+// rebuilding cell dictionaries, and importing the predecessor's user and
+// cell dictionaries. Paths are zero-terminated UTF-8; each returns whether
 // it worked, with no error text. Called from the program's one thread.
 #pragma once
 
@@ -19,6 +19,15 @@ bool DeleteScd(const char* id, const char* appDataFolder);
 bool BuildScd(const char* appDataFolder, const char* pinyinTable);
 // Attaches the pinyin table and opens the entity's mutex.
 bool InitUsrDict(t_usrDictEntity& entity, const char16_t* pinyinTable);
+
+// Adds the words of the predecessor's Chinese user dictionary to the user
+// dictionary file target, which from then on is the file of every user
+// dictionary of the process. Saves every 200 source words.
+bool ConvertJXUsrToV1(const char* source, const char* pinyinTable, const char* target);
+// Learns the predecessor's English user words into the English completion
+// dictionary, whose user and system files are taken from the two folders
+// from then on; the result is that of the final save.
+bool ConvertJXEngToZevra(const char* source, const char* userFolder, const char* sysFolder);
 
 // Writes the predecessor's cell dictionary as a zcel file with a new id in
 // targetFolder; the id goes to idOut (UTF-8, at most idBytes with its NUL).

@@ -84,6 +84,13 @@ bool IMDict_GetItemData(const t_block& b, bool reverse, uint32_t i, t_cnWord& ou
   return IMDict_GetPhraseItem(b, reverse, i, codes, c_maxCnCodes) && HPPhrase_GetHanCode(codes, out);
 }
 
+bool LTDictMgr_GetItemData(const t_block& b, const t_ltEncode& enc, bool reverse, uint32_t i, std::u16string& out) {
+  std::vector<uint32_t> codes;
+  out.clear();
+  return IMDict_GetPhraseItem(b, reverse, i, codes, c_maxEnCodes) &&
+         LTEncode_GetPhraseString(enc, codes, out, e_ltAsCoded);
+}
+
 std::vector<int16_t> makePys(const std::u16string& reading) {
   std::vector<int16_t> ids;
   size_t start = 0;

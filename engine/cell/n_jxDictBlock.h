@@ -1,14 +1,17 @@
 // Reader of the predecessor input method's dictionary block: the container
 // of its Chinese user words, English user words and cell dictionaries, whose
 // words are sequences of codes into compiled-in encoding tables. Locates the
-// sections of a block held in memory and decodes one Chinese word at a time
-// into its characters and apostrophe-separated reading. Every read is
+// sections of a block held in memory and decodes one word at a time: a
+// Chinese word into its characters and apostrophe-separated reading, an
+// English word into its letters. Every read is
 // bounded by the block. Free functions and plain records; any thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "cell/LTEncode_English.h"
 
 namespace n_jxDict {
 
@@ -17,6 +20,7 @@ constexpr uint32_t c_longHeaderVersion = 0x01020002;
 constexpr int c_shortHeader = 424;
 constexpr int c_longHeader = 472;
 constexpr int c_maxCnCodes = 16;
+constexpr int c_maxEnCodes = 32;
 
 // A located block: the buffer and the places of the sections it reads.
 struct t_block {
@@ -47,6 +51,9 @@ bool IMDict_GetPhraseItem(const t_block& b, bool reverse, uint32_t i, std::vecto
 // Item i decoded through the Chinese tables; false when any code has no
 // character or no reading.
 bool IMDict_GetItemData(const t_block& b, bool reverse, uint32_t i, t_cnWord& out);
+// Item i decoded through the English letter table, each code as coded;
+// false when a code names no character.
+bool LTDictMgr_GetItemData(const t_block& b, const t_ltEncode& enc, bool reverse, uint32_t i, std::u16string& out);
 // Characters and reading of codes (mode 1: whole syllables, separator "'").
 bool HPPhrase_GetHanCode(const std::vector<uint32_t>& codes, t_cnWord& out);
 

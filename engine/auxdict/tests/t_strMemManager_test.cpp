@@ -5,6 +5,7 @@
 #include <random>
 
 #include "auxdict/t_strMemData.h"
+#include "dict/t_usrDictEntity.h"
 #include "str_dict_fixture.h"
 
 using namespace strtest;
@@ -202,4 +203,30 @@ TEST_F(StrDictTest, RandomAndTruncatedFilesAreRefusedCleanly) {
     int count = 0;
     dict->HeadMatchWord(err, heap, false, Lstr(u"alphabet").data(), 8, list, count);
   }
+}
+
+TEST_F(StrDictTest, ImporterModeNamesTheImportFolders) {
+  t_strDict& d = Open();
+  const auto names = [&] {
+    t_error err;
+    t_path user;
+    t_path sys;
+    EXPECT_TRUE(d.GetManager().GetFileNameOfAccount(err, user, sys, 0xFFFFFFFFu));
+    return std::make_pair(std::u16string(user.sz()), std::u16string(sys.sz()));
+  };
+  const auto own = names();
+  EXPECT_EQ(own.first, std::u16string(userFile.begin(), userFile.end()));
+  std::copy_n(u"/import/user", 13, g_szEngUsrDictPathFromJX);
+  std::copy_n(u"/import/sys/", 13, g_szEngSysDictPathFromJX);
+  const auto outside = names();  // the folders alone do not redirect
+  g_bJXPath = true;
+  const auto imported = names();
+  g_szEngUsrDictPathFromJX[0] = 0;
+  const auto halfGiven = names();  // nor the mode without both folders
+  g_bJXPath = false;
+  g_szEngSysDictPathFromJX[0] = 0;
+  EXPECT_EQ(outside, own);
+  EXPECT_EQ(imported.first, u"/import/user/test_str.bin");
+  EXPECT_EQ(imported.second, u"/import/sys/test_str.bin");
+  EXPECT_EQ(halfGiven, own);
 }

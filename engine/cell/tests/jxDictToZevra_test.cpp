@@ -7,18 +7,51 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "auxdict/t_engDict.h"
+#include "auxdict/t_strMemData.h"
+#include "auxdict/t_strFileHeader.h"
 #include "base/ZVos.h"
+#include "base/lstring.h"
 #include "facade/py_api.h"
 #include "jx_test_support.h"
+#include "jxBlockFixture.h"
 #include "pinyin/t_candEntry.h"
 #include "zcelFixture.h"
 
 namespace {
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+zceltest::t_bytes Bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A predecessor block of English words, each letter coded as the letter
+// table numbers it (A a B b ... from 43).
+zceltest::t_bytes EnglishBlock(const std::vector<std::string>& words) {
+  std::vector<std::vector<uint16_t>> codes;
+  for (const std::string& w : words) {
+    std::vector<uint16_t> word;
+    for (char c : w) {
+      const bool upper = c >= 'A' && c <= 'Z';
+      word.push_back(static_cast<uint16_t>(43 + 2 * (upper ? c - 'A' : c - 'a') + (upper ? 0 : 1)));
+    }
+    codes.push_back(word);
+  }
+  return jxblocktest::Block(codes, false, 1);
+}
+
+// Cuts the last bytes off a block, which takes its index out of it.
+zceltest::t_bytes Truncated(zceltest::t_bytes b) {
+  b.resize(b.size() - 3);
+  return b;
+}
 
 class EntryPointTest : public ::testing::Test {
  protected:
@@ -86,6 +119,45 @@ TEST_F(EntryPointTest, InstalledWordsAreConvertedUntilTheDictionaryIsDeleted) {
             0);
 }
 
+// Character codes of the predecessor's table: 一 (yi) 2, 丁 (ding) 4, 七 (qi) 9.
+TEST_F(EntryPointTest, ChineseUserWordsImportIntoTheUserDictionary) {
+  const std::string table = m_sys + "/ruzu_py.bin";
+  const std::string target = m_root + "/ruzu_usr_v1.bin";
+  const std::string first = m_src + "/first.dat";
+  const std::string second = m_src + "/second.dat";
+  // 七丁; then 一丁, a 17-character word and a code the table does not hold.
+  zceltest::WriteFile(first, jxblocktest::Block({{9, 4}}));
+  zceltest::WriteFile(second, jxblocktest::Block({{2, 4}, std::vector<uint16_t>(17, 9), {9, 600}}));
+  ASSERT_EQ(jxtest::RunInChild([&] {
+              if (!Init(m_root.c_str())) return 1;
+              return ConvertJXUsrToV1(first.c_str(), table.c_str(), target.c_str()) ? 0 : 2;
+            }),
+            0);
+  ASSERT_TRUE(Exists(target));
+  // A second import adds to the words already there; bad sources change
+  // nothing.
+  ASSERT_EQ(jxtest::RunInChild([&] {
+              if (!Init(m_root.c_str())) return 1;
+              if (!ConvertJXUsrToV1(second.c_str(), table.c_str(), target.c_str())) return 2;
+              const zceltest::t_bytes saved = Bytes(target);
+              const std::string bad = m_src + "/bad.dat";
+              zceltest::WriteFile(bad, Truncated(jxblocktest::Block({{9, 2}})));
+              if (ConvertJXUsrToV1(bad.c_str(), table.c_str(), target.c_str())) return 3;
+              zceltest::WriteFile(bad, zceltest::t_bytes(424, 0));
+              if (ConvertJXUsrToV1(bad.c_str(), table.c_str(), target.c_str())) return 4;
+              const std::string missing = m_src + "/none.dat";
+              if (ConvertJXUsrToV1(missing.c_str(), table.c_str(), target.c_str())) return 5;
+              return Bytes(target) == saved ? 0 : 6;
+            }),
+            0);
+  EXPECT_EQ(InStartedEngine([&] {
+              if (!Offers(u"qiding", u"七丁")) return 1;
+              if (!Offers(u"yiding", u"一丁")) return 2;
+              return Offers(u"qiqiqiqiqiqiqiqiqiqiqiqiqiqiqiqiqi", std::u16string(17, u'七')) ? 3 : 0;
+            }),
+            0);
+}
+
 TEST_F(EntryPointTest, BuildWithoutPinyinTableFailsWithoutTouchingTheFile) {
   EXPECT_EQ(jxtest::RunInChild([&] {
               if (!Init(m_root.c_str()) || !Init(m_root.c_str())) return 1;
@@ -94,6 +166,63 @@ TEST_F(EntryPointTest, BuildWithoutPinyinTableFailsWithoutTouchingTheFile) {
               return Exists(m_root + "/ruzu_ext.bin") ? 3 : 0;
             }),
             0);
+}
+
+// Whether the English completion dictionary holds the word among the
+// user's words. (Completion offers a user word only once it has been used
+// twice, so a word learnt once is looked up in the user data itself.)
+bool Learnt(const std::u16string& word) {
+  t_strMemManager& manager = t_engDict::Instance()->GetManager();
+  t_error err;
+  if (!manager.PrepareData(err, false)) return false;
+  t_lockerMemSharable lock;
+  if (!lock.Lock(err)) return false;
+  const zceltest::t_bytes key = zceltest::Lstr(word);
+  int index = 0;
+  t_strMemData* data = manager.GetMemUserData(lock);
+  const bool found = data != nullptr && data->FindStrPos(key.data(), index);
+  manager.CloseData(lock);
+  return found;
+}
+
+TEST(EnglishImportTest, EnglishUserWordsImportIntoTheEnglishDictionary) {
+  const std::string root = jxtest::MakeTempDir("root");
+  const std::string sys = jxtest::MakeTempDir("engsys");
+  const std::string src = jxtest::MakeTempDir("src");
+  const std::string user = root + "/imported";
+  // An empty system dictionary.
+  t_strFileHeader h;
+  h.SetEmpty(i_strDictConsts::c_versionWord);
+  h.fileSize = static_cast<uint32_t>(h.CalcSizeOfFile());
+  const auto* p = reinterpret_cast<const unsigned char*>(&h);
+  zceltest::WriteFile(sys + "/ruzu_eng.bin", zceltest::t_bytes(p, p + sizeof h));
+  const std::string first = src + "/first.dat";
+  const std::string second = src + "/second.dat";
+  zceltest::WriteFile(first, EnglishBlock({"Hello", "iPad", std::string(17, 'q'), std::string(16, 'z')}));
+  zceltest::WriteFile(second, EnglishBlock({"World"}));
+  const std::string saved = user + "/ruzu_eng.bin";
+  ASSERT_EQ(jxtest::RunInChild([&] {
+              if (!Init(root.c_str())) return 1;
+              if (!ConvertJXEngToZevra(first.c_str(), user.c_str(), sys.c_str())) return 2;
+              if (!Exists(saved)) return 3;
+              const zceltest::t_bytes before = Bytes(saved);
+              const std::string bad = src + "/bad.dat";
+              zceltest::WriteFile(bad, Truncated(EnglishBlock({"Bad"})));
+              if (ConvertJXEngToZevra(bad.c_str(), user.c_str(), sys.c_str())) return 4;
+              return Bytes(saved) == before ? 0 : 5;
+            }),
+            0);
+  // Another process adds to the saved words.
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!Init(root.c_str())) return 1;
+              if (!ConvertJXEngToZevra(second.c_str(), user.c_str(), sys.c_str())) return 2;
+              for (const char16_t* w : {u"Hello", u"iPad", u"World", u"zzzzzzzzzzzzzzzz"})
+                if (!Learnt(w)) return 3;
+              return Learnt(u"qqqqqqqqqqqqqqqqq") ? 4 : 0;
+            }),
+            0);
+  // The account's own English dictionary was not written.
+  EXPECT_FALSE(Exists(root + "/ruzu_eng.bin"));
 }
 
 }  // namespace

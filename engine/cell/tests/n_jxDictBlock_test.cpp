@@ -13,49 +13,14 @@
 #include "cell/jxDictToZevra.h"
 #include "cell/t_scdParser_ng.h"
 #include "jx_test_support.h"
+#include "jxBlockFixture.h"
 #include "zcelFixture.h"
 
 namespace {
 
 using zceltest::t_bytes;
 
-// A block of words given as code lists (2-byte codes), in index order.
-t_bytes Block(const std::vector<std::vector<uint16_t>>& words, bool longHeader = false) {
-  const uint32_t header = longHeader ? 472 : 424;
-  // Layout after the header: the length-group table (records 0..17), the
-  // code area, the index.
-  constexpr uint32_t c_groups = 18;
-  std::vector<std::vector<uint16_t>> byLength(c_groups);
-  std::vector<uint32_t> index;
-  for (const auto& w : words) {
-    const auto length = static_cast<uint32_t>(w.size());
-    const auto ordinal = static_cast<uint32_t>(byLength[length].size() / (length == 0 ? 1 : length));
-    byLength[length].insert(byLength[length].end(), w.begin(), w.end());
-    index.push_back(length << 24 | ordinal);
-  }
-  t_bytes groups(24 * c_groups);
-  t_bytes codes;
-  for (uint32_t l = 0; l < c_groups; ++l) {
-    const auto offset = static_cast<uint32_t>(codes.size());
-    std::memcpy(groups.data() + 24 * l + 12, &offset, 4);
-    for (uint16_t c : byLength[l]) zceltest::t_zcel::Put(codes, c);
-  }
-  t_bytes b(header);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
-  put32(0, 0x0201584A);
-  put32(144, longHeader ? 0x01020002 : 0x01020001);
-  b[150] = 2;
-  put32(156, static_cast<uint32_t>(words.size()));
-  put32(164, static_cast<uint32_t>(index.size()));
-  put32(240, 0);
-  put32(248, static_cast<uint32_t>(groups.size()));
-  put32(280, static_cast<uint32_t>(groups.size() + codes.size()));
-  put32(284, static_cast<uint32_t>(4 * index.size()));
-  zceltest::t_zcel::PutBytes(b, groups);
-  zceltest::t_zcel::PutBytes(b, codes);
-  for (uint32_t e : index) zceltest::t_zcel::Put(b, e);
-  return b;
-}
+using jxblocktest::Block;
 
 class JxDictBlockTest : public ::testing::Test {
  protected:
