@@ -26,7 +26,9 @@ class Screen : public IMKClientSink {
     marked = text;
     draw();
   }
+  // Inserted text replaces the marked text, as in any text client.
   void insertText(const QString& text, IMKRange) override {
+    marked.clear();
     committed += text;
     draw();
   }
