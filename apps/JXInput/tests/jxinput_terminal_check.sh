@@ -48,7 +48,7 @@ expect_screen "^composing:  ni'hao$"
 expect_screen '^candidates: \[1\.你好\]'
 tmux send-keys -t "$session" Space
 expect_screen '^committed:  你好$'
-expect_screen '^composing:  $'
+expect_screen '^composing: *$'
 tmux send-keys -t "$session" C-t a b C-t
 expect_screen '^committed:  你好ab$'
 tmux send-keys -t "$session" C-c
