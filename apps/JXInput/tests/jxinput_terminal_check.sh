@@ -4,6 +4,7 @@
 # Ctrl-T (a lone Shift tap) switches to English and back.
 #   jxinput_terminal_check.sh <bin folder> <scratch folder>
 set -euo pipefail
+. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 bin=$1
 scratch=$(mktemp -d -p "$2")
 export TMUX_TMPDIR=$scratch
@@ -25,22 +26,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-expect_screen() {
-  for _ in $(seq 1 300); do
-    if tmux capture-pane -p -t "$session" | grep -q -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "screen never showed: $1" >&2
-  tmux capture-pane -p -t "$session" >&2
-  return 1
-}
-
-for _ in $(seq 1 300); do
-  grep -q '^ready$' "$scratch/server.out" 2>/dev/null && break
-  kill -0 "$server" 2>/dev/null || { echo "JXInput ended early" >&2; cat "$scratch/server.out" >&2; exit 1; }
-  sleep 0.1
-done
-grep -q '^ready$' "$scratch/server.out" || { echo "JXInput never became ready" >&2; exit 1; }
+# The server says "ready" once its name is on the bus; under a loaded
+# machine or a sanitizer build that can take seconds.
+wait_ready "$server" "$scratch/server.out"
 tmux new-session -d -s "$session" -x 100 -y 12 "$bin/JXTerminalClient $name"
 expect_screen '^committed:'
 tmux send-keys -t "$session" n i h a o

@@ -3,6 +3,7 @@
 # checks that typed keys reach the server and its answers reach the screen.
 #   terminal_client_check.sh <bin folder> <scratch folder>
 set -euo pipefail
+. "$(dirname "$0")/tmux_screen.sh"
 bin=$1
 scratch=$(mktemp -d -p "$2")
 export TMUX_TMPDIR=$scratch
@@ -18,25 +19,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until the pane shows a line matching $1.
-expect_screen() {
-  for _ in $(seq 1 300); do
-    if tmux capture-pane -p -t "$session" | grep -q -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "screen never showed: $1" >&2
-  tmux capture-pane -p -t "$session" >&2
-  return 1
-}
-
 # The server says "ready" once its name is on the bus; under a loaded
 # machine or a sanitizer build that can take seconds.
-for _ in $(seq 1 300); do
-  grep -q '^ready$' "$scratch/server.out" 2>/dev/null && break
-  kill -0 "$server" 2>/dev/null || { echo "server ended early" >&2; exit 1; }
-  sleep 0.1
-done
-grep -q '^ready$' "$scratch/server.out" || { echo "server never became ready" >&2; exit 1; }
+wait_ready "$server" "$scratch/server.out"
 tmux new-session -d -s "$session" -x 100 -y 12 "$bin/JXTerminalClient $name"
 expect_screen '^committed:'
 tmux send-keys -t "$session" n i
