@@ -38,6 +38,9 @@
 
 namespace {
 
+using facadetest::Convert;
+using facadetest::Pys;
+
 using facadetest::LstrUtf8;
 using facadetest::Utf8;
 
@@ -62,25 +65,6 @@ std::vector<unsigned char> Lstr(const std::u16string& text) {
   std::vector<unsigned char> out(2 + 2 * text.size());
   n_lstring::Make(out.data(), static_cast<int>(out.size()), text.data(), static_cast<int>(text.size()));
   return out;
-}
-
-std::vector<unsigned char> Pys(std::initializer_list<const char16_t*> syllables) {
-  std::vector<unsigned char> out{static_cast<unsigned char>(2 * syllables.size()), 0};
-  for (const char16_t* s : syllables) {
-    const auto id = static_cast<uint16_t>(t_sysCopusPy::Instance().Id(s));
-    out.push_back(static_cast<unsigned char>(id));
-    out.push_back(static_cast<unsigned char>(id >> 8));
-  }
-  return out;
-}
-
-// The words of a page of the entrance's conversion, in order.
-std::vector<std::string> Convert(std::u16string text, int max = 10) {
-  std::vector<t_candEntry*> entries(static_cast<size_t>(max));
-  const int n = py_convert_any(text.data(), entries.data(), max, nullptr, nullptr, false, false);
-  std::vector<std::string> words;
-  for (int i = 0; i < n; ++i) words.push_back(LstrUtf8(entries[i]->m_lstrCand));
-  return words;
 }
 
 bool Contains(const std::vector<std::string>& words, const std::string& word) {

@@ -26,6 +26,9 @@
 
 namespace {
 
+using facadetest::Convert;
+using facadetest::Pys;
+
 std::string SystemData() {
   const char16_t* dir = ZVGetSystemDictPath();
   return dir != nullptr ? ZVToUtf8(dir) : std::string();
@@ -115,17 +118,6 @@ class StartupTest : public ::testing::Test {
   std::string m_root;
   std::string m_run;
 };
-
-// The pinyin lstring of syllables.
-std::vector<unsigned char> Pys(std::initializer_list<const char16_t*> syllables) {
-  std::vector<unsigned char> out{static_cast<unsigned char>(2 * syllables.size()), 0};
-  for (const char16_t* s : syllables) {
-    const auto id = static_cast<uint16_t>(t_sysCopusPy::Instance().Id(s));
-    out.push_back(static_cast<unsigned char>(id));
-    out.push_back(static_cast<unsigned char>(id >> 8));
-  }
-  return out;
-}
 
 std::vector<unsigned char> Word(const std::u16string& text) {
   std::vector<unsigned char> out{static_cast<unsigned char>(2 * text.size()), 0};
@@ -252,15 +244,6 @@ TEST_F(StartupTest, SystemWordsAreToldByPinyinAndText) {
               return 0;
             }),
             0);
-}
-
-// Converts text through the entrance; the words of the entries, in order.
-std::vector<std::string> Convert(std::u16string text, int max = 10) {
-  std::vector<t_candEntry*> entries(static_cast<size_t>(max));
-  const int n = py_convert_any(text.data(), entries.data(), max, nullptr, nullptr, false, false);
-  std::vector<std::string> words;
-  for (int i = 0; i < n; ++i) words.push_back(facadetest::LstrUtf8(entries[i]->m_lstrCand));
-  return words;
 }
 
 TEST_F(StartupTest, EntranceConvertsPinyinAndRoutesOtherInputs) {
