@@ -1,6 +1,8 @@
 // Cost of the conversion driver over the system data the build makes
 // (share/jxinput beside the program): one whole conversion of a sentence,
-// and typing it key by key (append a letter, convert, fill the first page).
+// typing it key by key (append a letter, convert, fill the first page), and
+// long compositions whose reading ends in a partial syllable, where the
+// corrected-input pass tries edits at every position.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -72,11 +74,15 @@ bool LoadData() {
   return loaded;
 }
 
-int ConvertPage(t_pyConvertor& conv, const std::u16string& input, t_candEntry** page) {
+int ConvertPage(t_pyConvertor& conv, const std::u16string& input, t_candEntry** page, bool correction = false) {
   t_convertPyParams params;
   params.m_szInput = input.c_str();
   params.m_cInput = static_cast<int>(input.size());
   params.m_bSysJp = true;
+  if (correction) {
+    params.m_bCorrection = true;
+    params.m_cConvert = params.m_cInput;
+  }
   t_error err;
   uint16_t mask = 0;
   conv.clearHeap();
@@ -115,5 +121,21 @@ void BM_ConvertPerKeystroke(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConvertPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// Compositions with no invalid letter trigram whose last syllable is still
+// being typed: the corrected-input pass judges an edit at every position.
+void BM_ConvertCorrectedLong(benchmark::State& state) {
+  static const std::u16string inputs[] = {u"zaiyuyanxiangguanzidingyicidianzhon", u"zaiyigeyichuangjiandetubiaozho",
+                                          u"baocunzaixiamianshujukuziduanzh", u"xuanzeyaojiaoch"};
+  if (!LoadData()) {
+    state.SkipWithError("no built system data beside the program");
+    return;
+  }
+  auto conv = std::make_unique<t_pyConvertor>();
+  t_candEntry* page[kPageSize];
+  const std::u16string& input = inputs[state.range(0)];
+  for (auto _ : state) benchmark::DoNotOptimize(ConvertPage(*conv, input, page, true));
+}
+BENCHMARK(BM_ConvertCorrectedLong)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
