@@ -29,10 +29,10 @@ SYLLABLES = os.path.join(HERE, "syllables.txt")
 PINYIN_TABLE_MAGIC = 20091118
 # First line of the reading list: stored as header value 0 of the hanzi table.
 HANZI_DATA_VERSION = 1
-# Bigram heads exported by default: the 20,000 most probable first words
-# carry about 92% of the model's explicit pairs between grams and take two to
-# three minutes on two cores; every further 10,000 heads add about 2%.
-DEFAULT_HEADS = 20000
+# Bigram heads exported by default: the 30,000 most probable first words
+# carry about 94% of the model's explicit pairs between grams; every further
+# 10,000 heads add about 2% and a third of the export time.
+DEFAULT_HEADS = 30000
 
 LICENCE_PACKAGES = ("libime-data", "libime-data-language-model", "unicode-data", "rime-data-stroke",
                     "rime-data-pinyin-simp")

@@ -16,7 +16,7 @@ constexpr int kUnreached = 1000000;
 constexpr int kNoBigram = 350;
 // Charged once per word of a sentence, so that of two readings of the same
 // keys with nearly the same probability the one of fewer words wins.
-constexpr int kWordPenalty = 50;
+constexpr int kWordPenalty = 60;
 
 int StartOf(const t_wordArc* arc) { return arc->m_pysArc != nullptr ? arc->m_pysArc->m_start : 0; }
 int LogWeightOf(const t_wordArc* arc) { return arc->m_pysArc != nullptr ? arc->m_pysArc->m_logWeight : 0; }

@@ -62,11 +62,11 @@ TEST_F(BigramPhraseTest, BestSentenceFollowsTheBigrams) {
   EXPECT_DOUBLE_EQ(best->CalcTotalPrKey(), 0.5);
 
   // The first word follows the sentinel: neutral bigram 350, its own cost
-  // and the word penalty of 50.
+  // and the word penalty of 60.
   const t_wordArc* first = rig.wordList.GetBestArc(2);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->m_bestPrev, rig.wordList.GetFirstArc(0));
-  EXPECT_EQ(first->m_pathCost, -350 + first->m_cost + 350 + 50);
+  EXPECT_EQ(first->m_pathCost, -350 + first->m_cost + 350 + 60);
 
   // 我 爱: single characters with a stored pair below 256 are marked 0x10
   // and priced by the pair alone, as any two words are.
