@@ -6,8 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/crt.h"
+
+#include "base/lstring.h"
 
 namespace auxtest {
 
@@ -43,5 +46,20 @@ inline std::string ReadBytes(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// The lstring of a text (a 2-byte length, then the units).
+inline std::vector<unsigned char> L(const std::u16string& text) {
+  std::vector<unsigned char> out(2 + 2 * text.size());
+  n_lstring::Make(out.data(), static_cast<int>(out.size()), text.data(), static_cast<int>(text.size()));
+  return out;
+}
+
+// The text of an lstring; "<null>" for none.
+inline std::u16string Text(const unsigned char* lstr) {
+  if (lstr == nullptr) return u"<null>";
+  std::u16string out;
+  for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) out += n_lstring::UnitAt(lstr, i);
+  return out;
+}
 
 }  // namespace auxtest

@@ -17,11 +17,7 @@
 
 namespace {
 
-std::u16string Text(const unsigned char* lstr) {
-  std::u16string out;
-  for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) out += n_lstring::UnitAt(lstr, i);
-  return out;
-}
+using auxtest::Text;
 
 class AbbrMapTest : public testing::Test {
  protected:

@@ -18,19 +18,10 @@
 
 namespace {
 
+using auxtest::L;
+using auxtest::Text;
+
 // An lstring of the text.
-std::vector<unsigned char> L(const std::u16string& text) {
-  std::vector<unsigned char> out(2 + 2 * text.size());
-  n_lstring::Make(out.data(), static_cast<int>(out.size()), text.data(), static_cast<int>(text.size()));
-  return out;
-}
-
-std::u16string Text(const unsigned char* lstr) {
-  std::u16string out;
-  for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) out += n_lstring::UnitAt(lstr, i);
-  return out;
-}
-
 // The image's words in index order.
 std::vector<std::u16string> Words(const t_delWordDictHeader& h) {
   std::vector<std::u16string> out;

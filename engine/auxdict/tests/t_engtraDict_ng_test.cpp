@@ -18,6 +18,8 @@
 
 namespace {
 
+using auxtest::Text;
+
 struct Entry {
   std::u16string word, first, second;
 };
@@ -63,12 +65,6 @@ std::string EngtraFile(std::vector<Entry> entries) {
 std::vector<unsigned char> L(const std::u16string& s) {
   std::vector<unsigned char> out(2 + 2 * s.size());
   n_lstring::Make(out.data(), static_cast<int>(out.size()), s.data(), static_cast<int>(s.size()));
-  return out;
-}
-
-std::u16string Text(const unsigned char* lstr) {
-  std::u16string out;
-  for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) out += n_lstring::UnitAt(lstr, i);
   return out;
 }
 

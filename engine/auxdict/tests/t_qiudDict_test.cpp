@@ -19,18 +19,8 @@
 
 namespace {
 
-std::vector<unsigned char> L(const std::u16string& text) {
-  std::vector<unsigned char> out(2 + 2 * text.size());
-  n_lstring::Make(out.data(), static_cast<int>(out.size()), text.data(), static_cast<int>(text.size()));
-  return out;
-}
-
-std::u16string Text(const unsigned char* lstr) {
-  if (lstr == nullptr) return u"<null>";
-  std::u16string out;
-  for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) out += n_lstring::UnitAt(lstr, i);
-  return out;
-}
+using auxtest::L;
+using auxtest::Text;
 
 void* Malloc(std::size_t n) { return std::malloc(n); }
 

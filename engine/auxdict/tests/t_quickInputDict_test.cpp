@@ -19,6 +19,9 @@
 
 namespace {
 
+using auxtest::L;
+using auxtest::Text;
+
 struct Item {
   int type, l2, l3, pos;
   std::vector<std::u16string> triggers;
@@ -80,18 +83,6 @@ const std::vector<Item> c_items = {
     {3, 0, 0, 2, {u"今天"}, u"日期", u"#$YEAR年"},
     {3, 0, 0, 3, {u"星星"}, u"星", u"星期"},
 };
-
-std::vector<unsigned char> L(const std::u16string& text) {
-  std::vector<unsigned char> out(2 + 2 * text.size());
-  n_lstring::Make(out.data(), static_cast<int>(out.size()), text.data(), static_cast<int>(text.size()));
-  return out;
-}
-
-std::u16string Text(const unsigned char* lstr) {
-  std::u16string out;
-  for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) out += n_lstring::UnitAt(lstr, i);
-  return out;
-}
 
 std::u16string Contents(t_quickInputEntry** entries, int n) {
   std::u16string out;
