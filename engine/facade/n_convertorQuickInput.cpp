@@ -8,7 +8,6 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
-#include "facade/n_convertorAuxAccess.h"
 #include "facade/n_convertorSupport.h"
 
 namespace n_convertor {
@@ -18,6 +17,12 @@ namespace {
 constexpr const char16_t* c_lockFailed = u"查询快捷输入使用数据时加锁失败";
 
 int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
+
+// The system table as dictionary loading attached it; null when it could not.
+const t_quickInputDict* QuickInputDict() {
+  const t_quickInputDict* dict = t_quickInputDict::Instance();
+  return dict != nullptr && dict->GetBasePtr() != nullptr ? dict : nullptr;
+}
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 #include "base/t_shareMem.h"
 #include "dict/t_sysCopusPy.h"
 #include "facade/ConvertTestor.h"
-#include "facade/n_convertorAuxAccess.h"
 #include "facade/n_convertorSupport.h"
 #include "pinyin/n_convertorEng.h"
 #include "pinyin/t_arrayWord.h"
@@ -160,7 +159,7 @@ bool ConvertStringInput(t_error& err, const char16_t* typed, int, unsigned flags
   count = 0;
   g_convertorHeap.Clear();
   if (typed == nullptr || out == nullptr || capacity <= 0) return t_error::SUCCEED();
-  t_engtraDict_ng* glosses = EngTraDict();
+  t_engtraDict_ng* glosses = t_engtraDict_ng::GetInstance();
   if (glosses != nullptr && !glosses->CheckVersion(err, false)) {
     err << u"扩展词库检查数据更替失败";
     err.Reset();
@@ -222,7 +221,7 @@ int Unavailable(t_error& err, const char16_t* message) {
 }  // namespace
 
 int GuideUrl(t_error& err, const t_candRecover* cands, int, int count, const char16_t* typed, t_urlHint& hint) {
-  t_urlGuideFilemap* guide = UrlGuideData();
+  t_urlGuideFilemap* guide = t_urlGuideFilemap::Instance();
   if (guide != nullptr && !guide->CheckVersion(err, false)) err << u"网址提示数据升级、加载过程中出现错误";
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return Unavailable(err, u"网址提示内存数据加锁失败");
