@@ -3,7 +3,7 @@
 open data: libime's dictionary and language model, Unihan, rime's strokes
 and rime's simplified pinyin word list.
 
-    build_data.py OUT_DIR --lmexport PATH [--heads N] [--threads N]
+    build_data.py OUT_DIR --lmexport PATH [--heads N] [--phrases N] [--threads N]
 
 Writes the files described in data/formats.md into OUT_DIR (intermediate
 exports under OUT_DIR/raw). The output depends only on the installed
@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from jxdata import chars, components, costs, pinyin, sources, syllable_model, textio, words  # noqa: E402
+from jxdata import chars, components, costs, phrases, pinyin, sources, syllable_model, textio, words  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SYLLABLES = os.path.join(HERE, "syllables.txt")
@@ -29,9 +29,9 @@ SYLLABLES = os.path.join(HERE, "syllables.txt")
 PINYIN_TABLE_MAGIC = 20091118
 # First line of the reading list: stored as header value 0 of the hanzi table.
 HANZI_DATA_VERSION = 1
-# Bigram heads exported by default: the 30,000 most probable first words
-# carry about 94% of the model's explicit pairs between grams; every further
-# 10,000 heads add about 2% and a third of the export time.
+# Bigram heads exported by default: the 30,000 most probable first grams
+# carry about 95% of the model's explicit pairs between grams; the export's
+# time grows with the heads.
 DEFAULT_HEADS = 30000
 
 LICENCE_PACKAGES = ("libime-data", "libime-data-language-model", "unicode-data", "rime-data-stroke",
@@ -111,6 +111,7 @@ def main(argv):
     ap.add_argument("out_dir")
     ap.add_argument("--lmexport", required=True, help="path of the jx_lmexport tool")
     ap.add_argument("--heads", type=int, default=DEFAULT_HEADS, help="bigram heads to export")
+    ap.add_argument("--phrases", type=int, default=phrases.MAX_CANDIDATES, help="two-word phrases to export")
     ap.add_argument("--threads", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--pinyindict", default="libime_pinyindict", help="libime's dictionary tool")
     args = ap.parse_args(argv)
@@ -160,52 +161,93 @@ def main(argv):
     unigrams = words.read_unigrams(os.path.join(raw, "lm_unigram.txt"))
     usage = sources.read_rime_word_counts(sources.RIME_PINYIN_SIMP)
     log10_of = words.blend_log10(words.word_log10(unigrams), usage)
-    grams = words.select_grams(unigrams)
-    gram_id = {w: i + 1 for i, w in enumerate(grams)}
+    word_grams = words.select_grams(log10_of)
     stats["words outside the language model"] = sum(1 for _, k in unigrams.values() if not k)
     stats["words counted by the input-method word list"] = sum(1 for w in unigrams if w in usage)
     step.done("word weights")
 
+    prob_entries = [(tuple(syl_id[s] for s in syls), 10.0 ** (log10_of[w] + weight))
+                    for w, syls, weight in kept]
+    write_syllable_files(out, inventory, prob_entries)
+    step.done("syllable tables")
+
+    grams_path = os.path.join(raw, "grams.txt")
+    textio.write_lines(grams_path, word_grams)
+    pairs_raw = os.path.join(raw, "lm_pairs.txt")
+    backoff_raw = os.path.join(raw, "lm_backoff.txt")
+    run_lmexport(args.lmexport, ["pairs", sources.LIBIME_LM, grams_path, args.heads, args.threads,
+                                 pairs_raw, backoff_raw])
+    lm_pairs = [(a, b, float(v)) for a, b, v in (line.split("\t") for line in textio.read_lines(pairs_raw))]
+    step.done("word pairs (%d heads)" % min(args.heads, len(word_grams)))
+
+    traditional = phrases.read_traditional_forms(sources.UNIHAN_VARIANTS)
+    chosen = phrases.candidates(lm_pairs, unigrams, set(word_list), traditional, args.phrases)
+    phrases_in = os.path.join(raw, "phrases.txt")
+    textio.write_lines(phrases_in, ["%s\t%s" % ab for ab in chosen])
+    phrase_raw, next_raw, prev_raw = (os.path.join(raw, name) for name in
+                                      ("lm_phrases.txt", "lm_phrase_next.txt", "lm_phrase_prev.txt"))
+    run_lmexport(args.lmexport, ["phrases", sources.LIBIME_LM, grams_path, pairs_raw, phrases_in, args.threads,
+                                 phrase_raw, next_raw, prev_raw])
+    phrase_stats = phrases.read_stats(phrase_raw)
+    step.done("phrases (%d)" % len(chosen))
+
+    # Words and phrases compete for the gram ids by probability; a phrase
+    # that gets none is left out (it would know nothing of its neighbours).
+    phrase_of = {a + b: (a, b) for a, b in phrase_stats}
+    weight_of = dict(log10_of)
+    weight_of.update({text: phrase_stats[ab][0] for text, ab in phrase_of.items()})
+    grams = words.select_grams(weight_of)
+    gram_id = {w: i + 1 for i, w in enumerate(grams)}
+    stats["grams outside the language model"] = sum(1 for w in grams if w in unigrams and not unigrams[w][1])
+
+    readings_of = {}
+    for word, syls, weight in kept:
+        readings_of.setdefault(word, []).append((syls, weight))
     entries = []
     for word, syls, weight in kept:
-        ids = tuple(syl_id[s] for s in syls)
-        entries.append((ids, words.freq_code(log10_of[word], weight), word))
+        entries.append((tuple(syl_id[s] for s in syls), words.freq_code(log10_of[word], weight), word))
+    for text, (a, b) in phrase_of.items():
+        if text in gram_id:
+            syls, code = phrases.entry(a, b, phrase_stats[(a, b)][0], readings_of)
+            entries.append((tuple(syl_id[s] for s in syls), code, text))
     entries.sort()
     textio.write_lines(os.path.join(out, "words.txt"),
                        ["%s\t%s\t%d\t%d" % (w, "'".join(inventory[i] for i in ids), code, gram_id.get(w, 0))
                         for ids, code, w in entries], bom=True)
     stats["words"] = len(entries)
     stats["distinct word texts"] = len(word_list)
+    stats["phrases exported"] = len(phrase_stats)
+    stats["phrases with a gram"] = sum(1 for text in phrase_of if text in gram_id)
     stats["grams"] = len(grams)
 
-    prob_entries = [(tuple(syl_id[s] for s in syls), 10.0 ** (log10_of[w] + weight))
-                    for w, syls, weight in kept]
-    write_syllable_files(out, inventory, prob_entries)
-    step.done("words and syllable tables")
-
-    grams_path = os.path.join(raw, "grams.txt")
-    textio.write_lines(grams_path, grams)
-    pairs_raw = os.path.join(raw, "lm_pairs.txt")
-    backoff_raw = os.path.join(raw, "lm_backoff.txt")
-    run_lmexport(args.lmexport, ["pairs", sources.LIBIME_LM, grams_path, args.heads, args.threads,
-                                 pairs_raw, backoff_raw])
-    step.done("word pairs (%d heads)" % min(args.heads, len(grams)))
-
+    # A gram outside the model has no back-off of its own: weight 1, so the
+    # word after it is priced by its unigram alone, as the model prices a
+    # word after one it has never seen.
     backoff = {}
     for line in textio.read_lines(backoff_raw):
         w, value = line.split("\t")
         backoff[w] = costs.cost_of_log10(float(value))
-    textio.write_lines(os.path.join(out, "grams.txt"),
-                       ["%s\t%d\t%d" % (w, costs.cost_of_log10(unigrams[w][0]), backoff.get(w, 0))
-                        for w in grams], bom=True)
-    pair_lines = []
-    for line in textio.read_lines(pairs_raw):
-        w1, w2, value = line.split("\t")
-        pair_lines.append("%s\t%s\t%d" % (w1, w2, costs.cost_of_log10(float(value))))
-    textio.write_lines(os.path.join(out, "word_pairs.txt"), pair_lines, bom=True)
-    stats["bigram heads"] = min(args.heads, len(grams))
+
+    def gram_line(w):
+        if w in phrase_of:
+            joint, phrase_backoff = phrase_stats[phrase_of[w]]
+            return "%s\t%d\t%d" % (w, costs.cost_of_log10(joint), costs.cost_of_log10(phrase_backoff))
+        return "%s\t%d\t%d" % (w, costs.cost_of_log10(words.gram_unigram_log10(w, unigrams, log10_of)),
+                                 backoff.get(w, 0))
+    textio.write_lines(os.path.join(out, "grams.txt"), [gram_line(w) for w in grams], bom=True)
+
+    # Word pairs between grams, then the phrases' three-word contexts, in
+    # gram order of the first word, then of the second.
+    pairs = [(a, b, v) for a, b, v in lm_pairs]
+    pairs += [(a + b, c, float(v)) for a, b, c, v in (line.split("\t") for line in textio.read_lines(next_raw))]
+    pairs += [(h, a + b, float(v)) for h, a, b, v in (line.split("\t") for line in textio.read_lines(prev_raw))]
+    pairs = sorted((gram_id[a], gram_id[b], v) for a, b, v in pairs if a in gram_id and b in gram_id)
+    textio.write_lines(os.path.join(out, "word_pairs.txt"),
+                       ["%s\t%s\t%d" % (grams[a - 1], grams[b - 1], costs.cost_of_log10(v)) for a, b, v in pairs],
+                       bom=True)
+    stats["bigram heads"] = min(args.heads, len(word_grams))
     stats["back-offs"] = len(backoff)
-    stats["word pairs"] = len(pair_lines)
+    stats["word pairs"] = len(pairs)
 
     # No openly licensed surname list is packaged; the file stays empty.
     textio.write_lines(os.path.join(out, "surnames.txt"), [])

@@ -7,6 +7,7 @@ LIBIME_DICT = "/usr/share/libime/sc.dict"
 LIBIME_LM = "/usr/lib/x86_64-linux-gnu/libime/zh_CN.lm"
 UNIHAN_READINGS = "/usr/share/unicode/Unihan_Readings.txt.bz2"
 UNIHAN_IRG = "/usr/share/unicode/Unihan_IRGSources.txt.bz2"
+UNIHAN_VARIANTS = "/usr/share/unicode/Unihan_Variants.txt.bz2"
 RIME_STROKE = "/usr/share/rime-data/stroke.dict.yaml"
 RIME_PINYIN_SIMP = "/usr/share/rime-data/pinyin_simp.dict.yaml"
 

@@ -84,11 +84,20 @@ def blend_log10(model_log10, usage_counts, model_share=MODEL_SHARE):
             for w, v in model_log10.items()}
 
 
-def select_grams(unigrams, limit=MAX_GRAMS):
-    """Words of the vocabulary ordered by descending probability (ties by
-    text), at most `limit`; gram id i + 1 is position i."""
-    ranked = sorted((-v, w) for w, (v, k) in unigrams.items() if k)
+def select_grams(weights, limit=MAX_GRAMS):
+    """Words ordered by descending weight (log10, ties by text), at most
+    `limit`; gram id i + 1 is position i. The weights are the blended ones,
+    so that the grams go to the words most likely to be typed, whether the
+    language model knows them or not."""
+    ranked = sorted((-v, w) for w, v in weights.items())
     return [w for _, w in ranked[:limit]]
+
+
+def gram_unigram_log10(word, unigrams, weights):
+    """The unigram a gram is stored with: the model's own for a word it
+    knows (its word pairs are stored against it), else the word's weight."""
+    value, known = unigrams[word]
+    return value if known else weights[word]
 
 
 def freq_code(log10_word, log10_reading):

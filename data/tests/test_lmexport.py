@@ -66,6 +66,34 @@ class LmExportTest(unittest.TestCase):
         self.assertEqual(results[0]["的"], results[1]["的"])
         self.assertEqual(results[0]["中国"], results[1]["中国"])
 
+    def test_phrases_carry_three_word_contexts(self):
+        vocab = ["从", "左", "到", "右", "的", "是"]
+        outputs = []
+        with tempfile.TemporaryDirectory() as d:
+            pairs = os.path.join(d, "pairs.txt")
+            self.run_tool(d, "pairs", len(vocab), 1, pairs, os.path.join(d, "backoff.txt"), words=vocab)
+            phrase_list = os.path.join(d, "phrases.txt")
+            # A pair of unknown words is skipped.
+            textio.write_lines(phrase_list, ["左\t到", "从\t左", "左\t不存在的词语"])
+            for threads in (1, 3):
+                out = [os.path.join(d, "%s%d.txt" % (name, threads)) for name in ("phr", "next", "prev")]
+                self.run_tool(d, "phrases", pairs, phrase_list, threads, *out, words=vocab)
+                outputs.append([textio.read_lines(p) for p in out])
+            uni = os.path.join(d, "uni.txt")
+            self.run_tool(d, "unigram", uni, words=vocab)
+            unigram = {r.split("\t")[0]: float(r.split("\t")[1]) for r in textio.read_lines(uni)}
+            pair_value = {tuple(r.split("\t")[:2]): float(r.split("\t")[2]) for r in textio.read_lines(pairs)}
+        self.assertEqual(outputs[0], outputs[1])
+        phr, nxt, prev = outputs[0]
+        self.assertEqual([r.split("\t")[:2] for r in phr], [["左", "到"], ["从", "左"]])
+        joint = {tuple(r.split("\t")[:2]): float(r.split("\t")[2]) for r in phr}
+        self.assertAlmostEqual(joint[("左", "到")], unigram["左"] + pair_value[("左", "到")], places=3)
+        # 右 after 左到 is far likelier than after 到 alone; 到 after 从左 than after 左.
+        after = {tuple(r.split("\t")[:3]): float(r.split("\t")[3]) for r in nxt}
+        self.assertGreater(after[("左", "到", "右")], pair_value[("到", "右")] + 1.0)
+        before = {tuple(r.split("\t")[:3]): float(r.split("\t")[3]) for r in prev}
+        self.assertGreater(before[("从", "左", "到")], pair_value[("从", "左")] + pair_value[("左", "到")] + 1.0)
+
 
 if __name__ == "__main__":
     unittest.main()

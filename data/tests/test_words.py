@@ -57,9 +57,15 @@ class GramTest(unittest.TestCase):
     UNIGRAMS = {"的": (-1.9, True), "中国": (-3.6, True), "人民": (-3.6, True), "略": (-5.0, True),
                 "僻词": (-14.0, False)}
 
-    def test_grams_are_known_words_by_probability_then_text(self):
-        self.assertEqual(words.select_grams(self.UNIGRAMS), ["的", "中国", "人民", "略"])
-        self.assertEqual(words.select_grams(self.UNIGRAMS, limit=2), ["的", "中国"])
+    def test_grams_are_words_by_weight_then_text_known_to_the_model_or_not(self):
+        weights = words.word_log10(self.UNIGRAMS)
+        weights["僻词"] = -3.0  # lifted by the input-method word list
+        self.assertEqual(words.select_grams(weights), ["的", "僻词", "中国", "人民", "略"])
+        self.assertEqual(words.select_grams(weights, limit=2), ["的", "僻词"])
+        # A gram the model knows keeps the model's unigram; one it does not
+        # know is stored with its weight.
+        self.assertEqual(words.gram_unigram_log10("中国", self.UNIGRAMS, weights), -3.6)
+        self.assertEqual(words.gram_unigram_log10("僻词", self.UNIGRAMS, weights), -3.0)
 
     def test_unknown_words_get_a_floor_below_the_rarest_known(self):
         got = words.word_log10(self.UNIGRAMS)
