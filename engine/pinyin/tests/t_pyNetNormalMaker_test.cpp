@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "dict/t_sysCopusPy.h"
+#include "pinyin/t_keyMapCache.h"
 #include "pinyin/t_pyNetMakerForSuperJP.h"
 #include "pynet_fixture.h"
 
@@ -142,6 +145,39 @@ TEST(t_pyNetNormalMaker, LongCompositionStaysInsideItsNodes) {
       }
     });
   }
+}
+
+// The measure must report exactly what a strict build reports, with and
+// without a key-map cache, and a cache must not change the built network.
+TEST(t_pyNetNormalMaker, StrictMeasureAgreesWithTheBuiltNetwork) {
+  UseDefaultKeyMap();
+  const std::u16string inputs[] = {
+      u"n",        u"nihao",   u"nihoa",     u"xi'an",    u"xian'",    u"'ni",     u"zhgr",
+      u"Aai",      u"niA",     u"3ni",       u"ni'3",     u"xiang",    u"zhuangzh", u"bcdfg",
+      u"lvelve",   u"womenyiqiqubeijingkankan",          u"zaiyuyanxiangguanzidingyicidianzhon",
+      u"zhong''guo", u"nhaoya",
+  };
+  t_built b;
+  ASSERT_TRUE(b.lock.Lock(b.err));
+  t_keyMapCache cache(t_keyMap::GetInstance());
+  for (const std::u16string& keys : inputs) {
+    SCOPED_TRACE(std::string(keys.begin(), keys.end()));
+    const int n = static_cast<int>(keys.size());
+    t_pyNetNormalMaker plain(b.err, b.heap, b.lock, keys.c_str(), n, false, false);
+    t_pyNetNormalMaker cached(b.err, b.heap, b.lock, keys.c_str(), n, false, false, &cache);
+    const t_pyNetwork& net = plain.GetNetwork();
+    EXPECT_EQ(AllArcs(cached.GetNetwork()), AllArcs(net));
+    for (int i = 0; i <= n; ++i) EXPECT_EQ(cached.GetNetwork().GetPrFore(i), net.GetPrFore(i)) << i;
+    for (t_keyMapCache* c : {static_cast<t_keyMapCache*>(nullptr), &cache}) {
+      const auto m = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, keys.c_str(), n, c);
+      EXPECT_EQ(m.prFore, net.GetPrFore(n));
+      EXPECT_EQ(m.shortPath, net.CalcLenOfShortPathToEnd());
+    }
+  }
+  // Nothing to read: no probability and no reading.
+  const auto none = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, u"", 0, &cache);
+  EXPECT_EQ(none.prFore, 0);
+  EXPECT_EQ(none.shortPath, INT_MAX);
 }
 
 TEST(t_pyNetMakerForSuperJP, EveryKeyIsOneSyllableAndApostrophesAreSkipped) {
