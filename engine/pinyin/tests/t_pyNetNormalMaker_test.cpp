@@ -180,6 +180,40 @@ TEST(t_pyNetNormalMaker, StrictMeasureAgreesWithTheBuiltNetwork) {
   EXPECT_EQ(none.shortPath, INT_MAX);
 }
 
+// Measuring an edit against a recorded pass of the typed keys resumes
+// before the edit; the result must still be what a full build reports,
+// wherever the edit lies and whatever its length change.
+TEST(t_pyNetNormalMaker, StrictMeasureResumingFromARecordedPassAgrees) {
+  UseDefaultKeyMap();
+  t_built b;
+  ASSERT_TRUE(b.lock.Lock(b.err));
+  t_keyMapCache cache(t_keyMap::GetInstance());
+  for (const std::u16string& typed : {std::u16string(u"zaiyuyanxiangguanzidingyicidianzhon"),
+                                     std::u16string(u"zhongguo'renminjiefangjun")}) {
+    t_pyNetNormalMaker::t_strictPass pass;
+    t_pyNetNormalMaker::RecordStrict(b.err, b.lock, typed.c_str(), static_cast<int>(typed.size()), &cache, pass);
+    // Keys with a separator are not recorded: their measures start afresh.
+    EXPECT_EQ(pass.marks.empty(), typed.find(u'\'') != std::u16string::npos);
+    std::vector<std::u16string> edits = {typed, typed + u"g", typed.substr(0, typed.size() - 1)};
+    for (size_t j = 0; j + 1 < typed.size(); ++j) {
+      std::u16string swapped = typed, replaced = typed, inserted = typed, deleted = typed;
+      std::swap(swapped[j], swapped[j + 1]);
+      replaced[j] = replaced[j] == u'a' ? u'e' : u'a';
+      inserted.insert(j, 1, u'h');
+      deleted.erase(j, 1);
+      edits.insert(edits.end(), {swapped, replaced, inserted, deleted});
+    }
+    for (const std::u16string& keys : edits) {
+      SCOPED_TRACE(std::string(keys.begin(), keys.end()));
+      const int n = static_cast<int>(keys.size());
+      t_pyNetNormalMaker built(b.err, b.heap, b.lock, keys.c_str(), n, false, false);
+      const auto m = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, keys.c_str(), n, &cache, &pass);
+      EXPECT_EQ(m.prFore, built.GetNetwork().GetPrFore(n));
+      EXPECT_EQ(m.shortPath, built.GetNetwork().CalcLenOfShortPathToEnd());
+    }
+  }
+}
+
 TEST(t_pyNetMakerForSuperJP, EveryKeyIsOneSyllableAndApostrophesAreSkipped) {
   UseDefaultKeyMap();
   t_built b;
