@@ -5,30 +5,33 @@ void t_adjustCandList::ReplaceAll(t_candiInfo&& cand) {
   m_cands.push_back(std::move(cand));
 }
 
-bool t_adjustCandList::Offer(t_candiInfo&& cand) {
-  if (cand.pr <= m_typedPr || cand.shortPath > m_typedShortPath) return false;
-  if (m_cands.empty()) {
-    m_cands.push_back(std::move(cand));
-    return true;
-  }
+t_adjustCandList::e_verdict t_adjustCandList::Judge(const t_candiInfo& cand) const {
+  if (cand.pr <= m_typedPr || cand.shortPath > m_typedShortPath) return vReject;
+  if (m_cands.empty()) return vInsert;
   const t_candiInfo& head = m_cands.front();
-  if (cand.shortPath < head.shortPath) {
-    ReplaceAll(std::move(cand));
-    return true;
-  }
-  if (cand.shortPath > head.shortPath) return false;
+  if (cand.shortPath < head.shortPath) return vReplace;
+  if (cand.shortPath > head.shortPath) return vReject;
   const double d = cand.pr - head.pr;
-  if (d > c_prMargin) {
-    ReplaceAll(std::move(cand));
-    return true;
+  if (d > c_prMargin) return vReplace;
+  if (d < -c_prMargin) return vReject;
+  if (n_adjustType::IsHighLevelAdjType(cand.type) && n_adjustType::IsLowLevelAdjType(head.type)) return vReplaceHigh;
+  if (n_adjustType::IsLowLevelAdjType(cand.type) && m_highLevel) return vReject;
+  return vInsert;
+}
+
+bool t_adjustCandList::Offer(t_candiInfo&& cand) {
+  switch (Judge(cand)) {
+    case vReject:
+      return false;
+    case vReplaceHigh:
+      m_highLevel = true;
+      [[fallthrough]];
+    case vReplace:
+      ReplaceAll(std::move(cand));
+      return true;
+    case vInsert:
+      break;
   }
-  if (d < -c_prMargin) return false;
-  if (n_adjustType::IsHighLevelAdjType(cand.type) && n_adjustType::IsLowLevelAdjType(head.type)) {
-    ReplaceAll(std::move(cand));
-    m_highLevel = true;
-    return true;
-  }
-  if (n_adjustType::IsLowLevelAdjType(cand.type) && m_highLevel) return false;
   // Descending probability; among equals the newest first.
   auto at = m_cands.begin();
   while (at != m_cands.end() && at->pr > cand.pr) ++at;

@@ -32,6 +32,9 @@ class t_adjustCandList {
   // Judges the edit against the typed letters and the best edit so far;
   // true when it was kept.
   bool Offer(t_candiInfo&& cand);
+  // Whether Offer would keep the edit; only its pr, shortPath and type are
+  // read, so the network can be built after a yes.
+  bool WouldKeep(const t_candiInfo& cand) const { return Judge(cand) != vReject; }
 
   // The edit to use, or null: the cheapest by cost (the earlier on a tie);
   // with cautious, only when it saves c_cautiousCostGain on typedCost.
@@ -46,6 +49,8 @@ class t_adjustCandList {
   static constexpr unsigned c_cautiousCostGain = 18;
 
  private:
+  enum e_verdict { vReject, vInsert, vReplace, vReplaceHigh };
+  e_verdict Judge(const t_candiInfo& cand) const;
   void ReplaceAll(t_candiInfo&& cand);
 
   double m_typedPr;

@@ -7,6 +7,7 @@
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_candEntry.h"
+#include "pinyin/t_keyMap.h"
 #include "pinyin/t_letterTgmBitmap.h"
 #include "pinyin/t_midLetterEnum.h"
 
@@ -67,7 +68,8 @@ t_inputAdjuster::t_inputAdjuster(t_heap& heap, t_lockerMemSharable& lock, const 
       m_net(net),
       m_typedShortPath(net.CalcLenOfShortPathToEnd()),
       m_cautious(cautious),
-      m_cands(net.CountNode() >= len ? net.GetPrFore(len) : 0.0, m_typedShortPath) {}
+      m_cands(net.CountNode() >= len ? net.GetPrFore(len) : 0.0, m_typedShortPath),
+      m_keyCache(t_keyMap::GetInstance()) {}
 
 bool t_inputAdjuster::NeedAdjustInput(bool, bool, const t_pyNetwork& net, int len, const t_arrayWord& list,
                                       bool wordFlag, bool& cautious) {
@@ -256,10 +258,15 @@ void t_inputAdjuster::Offer(char16_t* letters, int count, e_adjustType type, int
   cand.count = count;
   cand.type = type;
   cand.pos = pos;
-  cand.maker = std::make_unique<t_pyNetNormalMaker>(err, m_heap, m_lock, letters, count, false, false);
-  const t_pyNetwork& net = cand.maker->GetNetwork();
-  if (net.CountNode() < count) return;
-  cand.shortPath = net.CalcLenOfShortPathToEnd();
-  cand.pr = net.GetPrFore(count);
+  if (!m_typedRecorded) {
+    t_pyNetNormalMaker::RecordStrict(err, m_lock, m_letters, m_len, &m_keyCache, m_typedPass);
+    m_typedRecorded = true;
+  }
+  const t_pyNetNormalMaker::t_strictEnd measured =
+      t_pyNetNormalMaker::MeasureStrict(err, m_lock, letters, count, &m_keyCache, &m_typedPass);
+  cand.shortPath = measured.shortPath;
+  cand.pr = measured.prFore;
+  if (!m_cands.WouldKeep(cand)) return;
+  cand.maker = std::make_unique<t_pyNetNormalMaker>(err, m_heap, m_lock, letters, count, false, false, &m_keyCache);
   m_cands.Offer(std::move(cand));
 }

@@ -1,9 +1,11 @@
 // t_inputAdjuster: corrects a mistyped composition by one letter edit
 // (transposition, substitution, insertion or deletion). Edits are screened
 // by letter trigrams, then judged by the syllable network of the edited
-// letters against that of the typed ones. Lives for one AdjustInput call on
-// the conversion thread, under the caller's shared-memory lock; its strings
-// come from the conversion heap, its candidate networks are released with it.
+// letters against that of the typed ones; an edit's network is measured
+// first and built only when the candidate list keeps the edit. Lives for one
+// AdjustInput call on the conversion thread, under the caller's shared-memory
+// lock; its strings come from the conversion heap, its candidate networks
+// are released with it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "base/t_heap.h"
 #include "pinyin/n_adjustType.h"
 #include "pinyin/t_adjustCandList.h"
+#include "pinyin/t_keyMapCache.h"
 #include "pinyin/t_pyNetByCopy.h"
 #include "pinyin/t_pyNetNormalMaker.h"
 
@@ -101,6 +104,11 @@ class t_inputAdjuster {
   int m_maxEnd = 0;
   bool m_cautious;
   t_adjustCandList m_cands;
+  // The edits share most of their keys: each is looked up once, and each
+  // edit's measure resumes from the typed letters' pass near the edit.
+  t_keyMapCache m_keyCache;
+  t_pyNetNormalMaker::t_strictPass m_typedPass;
+  bool m_typedRecorded = false;
 
   static bool s_aabLetterNeighbor[27][27];
   static bool s_bEverGetNeighbor;

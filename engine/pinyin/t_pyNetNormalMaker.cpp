@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_keyMap.h"
+#include "pinyin/t_keyMapCache.h"
 
 namespace {
 
@@ -19,11 +22,161 @@ void MakeKey(unsigned char* out, const char16_t* keys, int count) {
   std::memcpy(out + 2, keys, bytes);
 }
 
+
+static_assert(t_keyMapCache::c_maxReadings == t_pyNetNormalMaker::c_maxReadings &&
+              t_keyMapCache::c_maxKeyLen == t_pyNetNormalMaker::c_maxKeyLen);
+
+// Key-map answers, from the cache when there is one.
+class t_keyLookup {
+ public:
+  t_keyLookup(const t_keyMap& map, t_keyMapCache* cache) : m_map(map), m_cache(cache) {}
+
+  int MatchPrefix(const t_lockerMemSharable& lock, const char16_t* keys, int count, bool& hasLonger,
+                  bool& allCover) {
+    if (m_cache != nullptr) return m_cache->MatchPrefix(lock, keys, count, hasLonger, allCover);
+    MakeKey(m_key, keys, count);
+    return m_map.MatchPrefix(lock, m_key, hasLonger, allCover);
+  }
+  int GetPy(t_error& err, const t_lockerMemSharable& lock, int index, const int16_t*& ids, const float*& weights,
+            const bool*& cover) {
+    if (m_cache != nullptr) {
+      const t_keyMapCache::t_readings& r = m_cache->GetPy(err, lock, index);
+      ids = r.ids;
+      weights = r.weights;
+      cover = r.cover;
+      return r.count;
+    }
+    ids = m_ids;
+    weights = m_weights;
+    cover = m_cover;
+    return m_map.GetPy(err, lock, index, m_ids, m_weights, m_cover, t_pyNetNormalMaker::c_maxReadings);
+  }
+
+ private:
+  const t_keyMap& m_map;
+  t_keyMapCache* m_cache;
+  unsigned char m_key[2 + 2 * t_pyNetNormalMaker::c_maxKeyLen];
+  int16_t m_ids[t_pyNetNormalMaker::c_maxReadings];
+  float m_weights[t_pyNetNormalMaker::c_maxReadings];
+  bool m_cover[t_pyNetNormalMaker::c_maxReadings];
+};
+
+// The forward probabilities and the arcs of a network, without the network.
+struct t_flatNet {
+  using t_arc = t_pyNetNormalMaker::t_flatArc;
+
+  explicit t_flatNet(int n) : count(n), fore(static_cast<size_t>(n) + 1, 0.0) { fore[0] = 1.0; }
+  double GetPrFore(int i) const { return fore[static_cast<size_t>(i)]; }
+  void SetPrFore(int i, double pr) { fore[static_cast<size_t>(i)] = pr; }
+  // Takes what t_pyNetwork::AddArc takes.
+  void AddArc(int start, int end, int, int, float weight, bool) {
+    if (start >= 0 && end > start && end <= count) arcs.push_back({start, end, weight});
+  }
+
+  int count;
+  std::vector<double> fore;
+  std::vector<t_arc> arcs;
+};
+
+// Reads every run of keys the key map knows from left to right, from
+// position `from` on, raising the forward probabilities (already set up to
+// that position) and handing every reading to net.AddArc. TNet is the
+// network or a flat record of its arcs; both the builder and the strict
+// measure run this one pass, so they agree. mark(pos, state) sees the state
+// before each position.
+template <typename TNet, typename TMark>
+void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map, TNet& net, const char16_t* keys,
+                 int n, bool bTolerant, bool bSingleKey, bool bHopUnreached, int from,
+                 t_pyNetNormalMaker::t_passState state, TMark mark) {
+  constexpr int c_maxKeyLen = t_pyNetNormalMaker::c_maxKeyLen;
+  const int16_t* ids = nullptr;
+  const float* weights = nullptr;
+  const bool* cover = nullptr;
+  int& reach = state.reach;
+  int& fullEnd = state.fullEnd;
+
+  // Raises forward(end) by the step from pos with weight w.
+  auto raise = [&](int pos, int end, float w) {
+    const double candidate = net.GetPrFore(pos) * static_cast<double>(w) * kStepDamping;
+    if (candidate <= net.GetPrFore(end)) return false;
+    net.SetPrFore(end, candidate);
+    return true;
+  };
+
+  for (int pos = from; pos < n; ++pos) {
+    mark(pos, state);
+    if (keys[pos] == kSeparator) continue;
+    bool hop = false;
+    if (net.GetPrFore(pos) == 0) {
+      if (!bTolerant) continue;
+      if (pos < reach) {
+        if (!bHopUnreached) continue;
+        hop = true;
+      }
+    }
+
+    // prefixIndex[j]: the key record of the j keys from pos, kept only where
+    // that prefix reached beyond every full reading so far.
+    int prefixIndex[c_maxKeyLen + 2];
+    std::fill(std::begin(prefixIndex), std::end(prefixIndex), -1);
+    int end = pos + 1;
+    int skipped = 0;
+    bool separatorSeen = false;
+    for (int j = 1; end <= n && j <= c_maxKeyLen; ++j, ++end) {
+      while (end < n && keys[end] == kSeparator) {
+        separatorSeen = true;
+        ++skipped;
+        ++end;
+      }
+      if (j == 1 && keys[pos] >= u'A' && keys[pos] <= u'Z') {
+        net.AddArc(pos, end, 1, t_sysCopusPy::IdEng(keys[pos]), 1.0f, false);
+        break;
+      }
+      bool hasLonger = false;
+      bool allCover = false;
+      const int index = map.MatchPrefix(lock, keys + pos, j, hasLonger, allCover);
+      if (index != -1) {
+        if (!allCover) {
+          const int count = map.GetPy(err, lock, index, ids, weights, cover);
+          float best = 0;
+          for (int r = 0; r < count; ++r) {
+            if (cover[r]) continue;
+            if (!hop && end > fullEnd && (j > 1 || bSingleKey)) fullEnd = end;
+            net.AddArc(pos, end, j, ids[r], weights[r], false);
+            best = std::max(best, weights[r]);
+          }
+          if (raise(pos, end, best) && end > reach && !hop) reach = end;
+        }
+        if (end > fullEnd) prefixIndex[j] = index;
+      }
+      if (!hasLonger || separatorSeen) break;
+    }
+    end = skipped == 0 ? std::min(end, n) : end - skipped;
+
+    // Abbreviated readings only where no full reading reaches.
+    for (int e = std::max(pos, fullEnd) + 1; e <= end; ++e) {
+      const int length = e - pos;
+      if (length > c_maxKeyLen || prefixIndex[length] == -1) continue;
+      int arcEnd = e;
+      if (skipped != 0 && e == end) arcEnd = e + skipped;
+      const int count = map.GetPy(err, lock, prefixIndex[length], ids, weights, cover);
+      float best = 0;
+      for (int r = 0; r < count; ++r) {
+        if (!cover[r]) continue;
+        net.AddArc(pos, arcEnd, length, ids[r], weights[r], true);
+        best = std::max(best, weights[r]);
+      }
+      if (raise(pos, arcEnd, best) && arcEnd > reach) reach = arcEnd;
+      if (arcEnd != e) break;
+    }
+  }
+}
+
 }  // namespace
 
 t_pyNetNormalMaker::t_pyNetNormalMaker(t_error& err, t_heap& heap, t_lockerMemSharable& lock, const char16_t* keys,
-                                       int keyCount, bool bTolerant, bool bHopUnreached)
-    : m_net(heap, lock, keys, keyCount), m_bTolerant(bTolerant) {
+                                       int keyCount, bool bTolerant, bool bHopUnreached, t_keyMapCache* cache)
+    : m_net(heap, lock, keys, keyCount), m_bTolerant(bTolerant), m_cache(cache) {
   if (keys == nullptr) return;
   DoParse(err, lock, keys, keyCount == 1, bHopUnreached);
   if (m_bTolerant) m_net.InsertEngPyArc(keys, m_net.CountNode());
@@ -49,91 +202,87 @@ void t_pyNetNormalMaker::InitPrFore() {
 
 void t_pyNetNormalMaker::CreatePyNetworkHopCoverable(t_error& err, const t_lockerMemSharable& lock,
                                                      const char16_t* keys, bool bSingleKey, bool bHopUnreached) {
-  const int n = m_net.CountNode();
   InitPrFore();
-  const t_keyMap& map = t_keyMap::GetInstance();
-  int16_t ids[c_maxReadings];
-  float weights[c_maxReadings];
-  bool cover[c_maxReadings];
-  unsigned char key[2 + 2 * c_maxKeyLen];
-  int reach = 0;
-  int fullEnd = 0;
+  t_keyLookup map(t_keyMap::GetInstance(), m_cache);
+  ForwardPass(err, lock, map, m_net, keys, m_net.CountNode(), m_bTolerant, bSingleKey, bHopUnreached, 0, t_passState{},
+              [](int, const t_passState&) {});
+}
 
-  // Raises forward(end) by the step from pos with weight w.
-  auto raise = [&](int pos, int end, float w) {
-    const double candidate = m_net.GetPrFore(pos) * static_cast<double>(w) * kStepDamping;
-    if (candidate <= m_net.GetPrFore(end)) return false;
-    m_net.SetPrFore(end, candidate);
-    return true;
-  };
+void t_pyNetNormalMaker::RecordStrict(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys,
+                                      int keyCount, t_keyMapCache* cache, t_strictPass& out) {
+  out = t_strictPass{};
+  if (keys == nullptr || keyCount < 1) return;
+  // A separator lets a reading reach past its window: keep it simple and
+  // measure such keys from the start.
+  for (int i = 0; i < keyCount; ++i)
+    if (keys[i] == kSeparator) return;
+  t_flatNet net(keyCount);
+  t_keyLookup map(t_keyMap::GetInstance(), cache);
+  out.marks.reserve(static_cast<size_t>(keyCount));
+  ForwardPass(err, lock, map, net, keys, keyCount, false, keyCount == 1, false, 0, t_passState{},
+              [&](int pos, const t_passState& state) {
+                t_strictPass::t_mark m;
+                m.state = state;
+                m.arcs = net.arcs.size();
+                for (int k = 0; k < c_window; ++k)
+                  m.ahead[k] = pos + 1 + k <= keyCount ? net.GetPrFore(pos + 1 + k) : 0.0;
+                out.marks.push_back(m);
+              });
+  out.keys.assign(keys, keys + keyCount);
+  out.fore = std::move(net.fore);
+  out.arcs = std::move(net.arcs);
+}
 
-  for (int pos = 0; pos < n; ++pos) {
-    if (keys[pos] == kSeparator) continue;
-    bool hop = false;
-    if (m_net.GetPrFore(pos) == 0) {
-      if (!m_bTolerant) continue;
-      if (pos < reach) {
-        if (!bHopUnreached) continue;
-        hop = true;
-      }
-    }
-
-    // prefixIndex[j]: the key record of the j keys from pos, kept only where
-    // that prefix reached beyond every full reading so far.
-    int prefixIndex[c_maxKeyLen + 2];
-    std::fill(std::begin(prefixIndex), std::end(prefixIndex), -1);
-    int end = pos + 1;
-    int skipped = 0;
-    bool separatorSeen = false;
-    for (int j = 1; end <= n && j <= c_maxKeyLen; ++j, ++end) {
-      while (end < n && keys[end] == kSeparator) {
-        separatorSeen = true;
-        ++skipped;
-        ++end;
-      }
-      if (j == 1 && keys[pos] >= u'A' && keys[pos] <= u'Z') {
-        m_net.AddArc(pos, end, 1, t_sysCopusPy::IdEng(keys[pos]), 1.0f, false);
-        break;
-      }
-      MakeKey(key, keys + pos, j);
-      bool hasLonger = false;
-      bool allCover = false;
-      const int index = map.MatchPrefix(lock, key, hasLonger, allCover);
-      if (index != -1) {
-        if (!allCover) {
-          const int count = map.GetPy(err, lock, index, ids, weights, cover, c_maxReadings);
-          float best = 0;
-          for (int r = 0; r < count; ++r) {
-            if (cover[r]) continue;
-            if (!hop && end > fullEnd && (j > 1 || bSingleKey)) fullEnd = end;
-            m_net.AddArc(pos, end, j, ids[r], weights[r], false);
-            best = std::max(best, weights[r]);
-          }
-          if (raise(pos, end, best) && end > reach && !hop) reach = end;
-        }
-        if (end > fullEnd) prefixIndex[j] = index;
-      }
-      if (!hasLonger || separatorSeen) break;
-    }
-    end = skipped == 0 ? std::min(end, n) : end - skipped;
-
-    // Abbreviated readings only where no full reading reaches.
-    for (int e = std::max(pos, fullEnd) + 1; e <= end; ++e) {
-      const int length = e - pos;
-      if (length > c_maxKeyLen || prefixIndex[length] == -1) continue;
-      int arcEnd = e;
-      if (skipped != 0 && e == end) arcEnd = e + skipped;
-      const int count = map.GetPy(err, lock, prefixIndex[length], ids, weights, cover, c_maxReadings);
-      float best = 0;
-      for (int r = 0; r < count; ++r) {
-        if (!cover[r]) continue;
-        m_net.AddArc(pos, arcEnd, length, ids[r], weights[r], true);
-        best = std::max(best, weights[r]);
-      }
-      if (raise(pos, arcEnd, best) && arcEnd > reach) reach = arcEnd;
-      if (arcEnd != e) break;
+t_pyNetNormalMaker::t_strictEnd t_pyNetNormalMaker::MeasureStrict(t_error& err, const t_lockerMemSharable& lock,
+                                                                  const char16_t* keys, int keyCount,
+                                                                  t_keyMapCache* cache, const t_strictPass* typed) {
+  t_strictEnd out;
+  if (keys == nullptr || keyCount < 1) return out;
+  t_flatNet net(keyCount);
+  t_keyLookup map(t_keyMap::GetInstance(), cache);
+  // Positions whose readings lie wholly before the first differing key are
+  // read as they were in the recorded pass: resume after them.
+  int from = 0;
+  t_passState state;
+  if (typed != nullptr && !typed->marks.empty()) {
+    const int shared = std::min(keyCount, static_cast<int>(typed->keys.size()));
+    int d = 0;
+    while (d < shared && keys[d] == typed->keys[static_cast<size_t>(d)]) ++d;
+    if (d - c_window > 0) {
+      from = d - c_window;
+      const t_strictPass::t_mark& m = typed->marks[static_cast<size_t>(from)];
+      for (int i = 1; i <= from; ++i) net.SetPrFore(i, typed->fore[static_cast<size_t>(i)]);
+      for (int k = 0; k < c_window; ++k) net.SetPrFore(from + 1 + k, m.ahead[k]);
+      net.arcs.assign(typed->arcs.begin(), typed->arcs.begin() + static_cast<std::ptrdiff_t>(m.arcs));
+      state = m.state;
     }
   }
+  ForwardPass(err, lock, map, net, keys, keyCount, false, keyCount == 1, false, from, state,
+              [](int, const t_passState&) {});
+  const int n = keyCount;
+  out.prFore = net.GetPrFore(n);
+  if (!(out.prFore > 0)) return out;
+
+  // Backward probabilities from node n. Arcs come in order of their start,
+  // so walking them backwards finishes every node before it is read.
+  std::vector<double> back(static_cast<size_t>(n) + 1, 0.0);
+  back[static_cast<size_t>(n)] = 1.0;
+  for (auto it = net.arcs.rbegin(); it != net.arcs.rend(); ++it) {
+    const double candidate = back[static_cast<size_t>(it->end)] * static_cast<double>(it->weight) * kStepDamping;
+    if (candidate > back[static_cast<size_t>(it->start)]) back[static_cast<size_t>(it->start)] = candidate;
+  }
+  // Fewest arcs over what the strict pruning keeps: arcs leaving a reached
+  // node and entering one that reaches the end.
+  std::vector<int> dist(static_cast<size_t>(n) + 1, INT_MAX);
+  dist[0] = 0;
+  for (const t_flatNet::t_arc& arc : net.arcs) {
+    const int steps = dist[static_cast<size_t>(arc.start)];
+    if (steps == INT_MAX || !(net.GetPrFore(arc.start) > 0) || !(back[static_cast<size_t>(arc.end)] > 0)) continue;
+    int& d = dist[static_cast<size_t>(arc.end)];
+    if (steps + 1 < d) d = steps + 1;
+  }
+  out.shortPath = dist[static_cast<size_t>(n)];
+  return out;
 }
 
 void t_pyNetNormalMaker::PurgeUnusedArc() {

@@ -212,6 +212,7 @@ TEST(t_adjustCandList, JoinsReplacesOrRejectsByPathAndProbability) {
   t_adjustCandList list(0.30, 3);
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
+    EXPECT_EQ(list.WouldKeep(Cand(s.pr, s.shortPath, s.type)), s.kept);
     EXPECT_EQ(list.Offer(Cand(s.pr, s.shortPath, s.type)), s.kept);
     EXPECT_EQ(list.Count(), s.count);
   }

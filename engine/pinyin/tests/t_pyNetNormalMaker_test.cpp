@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "dict/t_sysCopusPy.h"
+#include "pinyin/t_keyMapCache.h"
 #include "pinyin/t_pyNetMakerForSuperJP.h"
 #include "pynet_fixture.h"
 
@@ -141,6 +144,73 @@ TEST(t_pyNetNormalMaker, LongCompositionStaysInsideItsNodes) {
         EXPECT_LE(a.end, 150);
       }
     });
+  }
+}
+
+// The measure must report exactly what a strict build reports, with and
+// without a key-map cache, and a cache must not change the built network.
+TEST(t_pyNetNormalMaker, StrictMeasureAgreesWithTheBuiltNetwork) {
+  UseDefaultKeyMap();
+  const std::u16string inputs[] = {
+      u"n",        u"nihao",   u"nihoa",     u"xi'an",    u"xian'",    u"'ni",     u"zhgr",
+      u"Aai",      u"niA",     u"3ni",       u"ni'3",     u"xiang",    u"zhuangzh", u"bcdfg",
+      u"lvelve",   u"womenyiqiqubeijingkankan",          u"zaiyuyanxiangguanzidingyicidianzhon",
+      u"zhong''guo", u"nhaoya",
+  };
+  t_built b;
+  ASSERT_TRUE(b.lock.Lock(b.err));
+  t_keyMapCache cache(t_keyMap::GetInstance());
+  for (const std::u16string& keys : inputs) {
+    SCOPED_TRACE(std::string(keys.begin(), keys.end()));
+    const int n = static_cast<int>(keys.size());
+    t_pyNetNormalMaker plain(b.err, b.heap, b.lock, keys.c_str(), n, false, false);
+    t_pyNetNormalMaker cached(b.err, b.heap, b.lock, keys.c_str(), n, false, false, &cache);
+    const t_pyNetwork& net = plain.GetNetwork();
+    EXPECT_EQ(AllArcs(cached.GetNetwork()), AllArcs(net));
+    for (int i = 0; i <= n; ++i) EXPECT_EQ(cached.GetNetwork().GetPrFore(i), net.GetPrFore(i)) << i;
+    for (t_keyMapCache* c : {static_cast<t_keyMapCache*>(nullptr), &cache}) {
+      const auto m = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, keys.c_str(), n, c);
+      EXPECT_EQ(m.prFore, net.GetPrFore(n));
+      EXPECT_EQ(m.shortPath, net.CalcLenOfShortPathToEnd());
+    }
+  }
+  // Nothing to read: no probability and no reading.
+  const auto none = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, u"", 0, &cache);
+  EXPECT_EQ(none.prFore, 0);
+  EXPECT_EQ(none.shortPath, INT_MAX);
+}
+
+// Measuring an edit against a recorded pass of the typed keys resumes
+// before the edit; the result must still be what a full build reports,
+// wherever the edit lies and whatever its length change.
+TEST(t_pyNetNormalMaker, StrictMeasureResumingFromARecordedPassAgrees) {
+  UseDefaultKeyMap();
+  t_built b;
+  ASSERT_TRUE(b.lock.Lock(b.err));
+  t_keyMapCache cache(t_keyMap::GetInstance());
+  for (const std::u16string& typed : {std::u16string(u"zaiyuyanxiangguanzidingyicidianzhon"),
+                                     std::u16string(u"zhongguo'renminjiefangjun")}) {
+    t_pyNetNormalMaker::t_strictPass pass;
+    t_pyNetNormalMaker::RecordStrict(b.err, b.lock, typed.c_str(), static_cast<int>(typed.size()), &cache, pass);
+    // Keys with a separator are not recorded: their measures start afresh.
+    EXPECT_EQ(pass.marks.empty(), typed.find(u'\'') != std::u16string::npos);
+    std::vector<std::u16string> edits = {typed, typed + u"g", typed.substr(0, typed.size() - 1)};
+    for (size_t j = 0; j + 1 < typed.size(); ++j) {
+      std::u16string swapped = typed, replaced = typed, inserted = typed, deleted = typed;
+      std::swap(swapped[j], swapped[j + 1]);
+      replaced[j] = replaced[j] == u'a' ? u'e' : u'a';
+      inserted.insert(j, 1, u'h');
+      deleted.erase(j, 1);
+      edits.insert(edits.end(), {swapped, replaced, inserted, deleted});
+    }
+    for (const std::u16string& keys : edits) {
+      SCOPED_TRACE(std::string(keys.begin(), keys.end()));
+      const int n = static_cast<int>(keys.size());
+      t_pyNetNormalMaker built(b.err, b.heap, b.lock, keys.c_str(), n, false, false);
+      const auto m = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, keys.c_str(), n, &cache, &pass);
+      EXPECT_EQ(m.prFore, built.GetNetwork().GetPrFore(n));
+      EXPECT_EQ(m.shortPath, built.GetNetwork().CalcLenOfShortPathToEnd());
+    }
   }
 }
 

@@ -1,0 +1,51 @@
+#include "pinyin/t_keyMapCache.h"
+
+#include <cstring>
+
+#include "pinyin/t_keyMap.h"
+
+namespace {
+
+// An lstring of the count keys at keys.
+void MakeKey(unsigned char* out, const char16_t* keys, int count) {
+  const auto bytes = static_cast<uint16_t>(2 * count);
+  std::memcpy(out, &bytes, sizeof(bytes));
+  std::memcpy(out + 2, keys, bytes);
+}
+
+}  // namespace
+
+int t_keyMapCache::MatchPrefix(const t_lockerMemSharable& lock, const char16_t* keys, int count, bool& hasLonger,
+                               bool& allCover) {
+  hasLonger = false;
+  allCover = false;
+  // The map holds no key longer than c_maxKeyLen: such a key matches nothing.
+  if (count < 1 || count > c_maxKeyLen) return -1;
+  // Four 16-bit keys per word, the count in the top bits of the second.
+  t_keyCode code;
+  for (int i = 0; i < count; ++i) {
+    uint64_t& word = i < 4 ? code.low : code.high;
+    word |= static_cast<uint64_t>(keys[i]) << (16 * (i % 4));
+  }
+  code.high |= static_cast<uint64_t>(count) << 48;
+  if (auto it = m_matches.find(code); it != m_matches.end()) {
+    hasLonger = it->second.hasLonger;
+    allCover = it->second.allCover;
+    return it->second.index;
+  }
+  unsigned char key[2 + 2 * c_maxKeyLen];
+  MakeKey(key, keys, count);
+  t_match match;
+  match.index = m_map.MatchPrefix(lock, key, match.hasLonger, match.allCover);
+  m_matches.emplace(code, match);
+  hasLonger = match.hasLonger;
+  allCover = match.allCover;
+  return match.index;
+}
+
+const t_keyMapCache::t_readings& t_keyMapCache::GetPy(t_error& err, const t_lockerMemSharable& lock, int keyIndex) {
+  auto [it, fresh] = m_readings.try_emplace(keyIndex);
+  t_readings& r = it->second;
+  if (fresh) r.count = m_map.GetPy(err, lock, keyIndex, r.ids, r.weights, r.cover, c_maxReadings);
+  return r;
+}
