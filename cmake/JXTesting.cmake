@@ -2,7 +2,11 @@
 # One test program per call. Its main (engine/testsupport) gives every test
 # process a private home, data and runtime folder, so tests run in parallel
 # (ctest -j) without sharing cross-process objects. Each TEST becomes its own
-# CTest entry through gtest_discover_tests.
+# CTest entry through gtest_discover_tests, and so runs in a process of its
+# own: the engine's process-wide objects (settings store, user manager,
+# loaded dictionaries) are set up once per process, so a program run whole in
+# one process can fail tests that expect a fresh engine (run one with
+# --gtest_filter, or all through ctest).
 function(jx_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT JX_BUILD_TESTS)

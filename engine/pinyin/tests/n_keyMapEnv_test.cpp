@@ -16,10 +16,11 @@ namespace {
 // given no source of its own.
 TEST(n_keyMapEnv, KeyMapFollowsTheSettingsStoreAndUserFolder) {
   UserManager* users = UserManagerSingleton();
+  // The user manager is set up once per process; ctest runs each test in a
+  // process of its own, a run of the whole binary may have set it up before.
+  if (users->IsInited()) GTEST_SKIP() << "an earlier test of this process set up the user manager";
   t_keyMapSettings settings;
-  if (!users->IsInited()) {
-    EXPECT_FALSE(n_keyMapEnv::ReadSettings(settings));  // no user folder yet
-  }
+  EXPECT_FALSE(n_keyMapEnv::ReadSettings(settings));  // no user folder yet
   t_error err;
   const std::string root = jxtest::MakeTempDir("users");
   ASSERT_TRUE(users->Init(err, U16(JX_RULES_DIR).c_str(), U16(root).c_str()));

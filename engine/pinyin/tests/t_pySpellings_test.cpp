@@ -23,14 +23,13 @@ const std::string& CommittedTableImage() {
 
 }  // namespace
 
-// The process's pinyin table, attached once over the image above.
+// The process's pinyin table, attached over the image above at every call:
+// a test of the engine run earlier in the same process may have attached
+// the built table in its place.
 void AttachProcessTable() {
-  static const bool attached = [] {
-    t_error err;
-    return t_sysCopusPy::Instance().AttachMemory(err, CommittedTableImage().data(), CommittedTableImage().size(),
-                                                 u"ruzu_py.bin");
-  }();
-  ASSERT_TRUE(attached);
+  t_error err;
+  ASSERT_TRUE(t_sysCopusPy::Instance().AttachMemory(err, CommittedTableImage().data(), CommittedTableImage().size(),
+                                                    u"ruzu_py.bin"));
 }
 
 namespace {
