@@ -118,7 +118,9 @@ void t_lmExporter::WritePairs(const std::vector<std::string> &words, size_t head
 // A three-word context a b c is explicit when P(c | a b) differs from what
 // the model backs off to: back-off(a b) × P(c | b). The back-off of a
 // context is read as the score of the unknown word after it, less the score
-// of the unknown word after its shorter context.
+// of the unknown word after its shorter context. A pair the model never
+// extends to three words has no back-off weight of its own (weight 1, log
+// exactly 0), so no word after it needs to be tried.
 t_lmExporter::t_phraseStats t_lmExporter::StatsOfPhrase(unsigned a, unsigned b,
                                                          const std::vector<std::vector<t_pair>> &after,
                                                          const std::vector<std::vector<t_pair>> &before) const
@@ -136,10 +138,12 @@ t_lmExporter::t_phraseStats t_lmExporter::StatsOfPhrase(unsigned a, unsigned b,
     stats.backoff = unknownAfterAB - m_unknownScore;
 
     const float backoffAB = unknownAfterAB - m_lm.score(afterB, m_unknown, out);
-    for (const t_pair &bc : after[b]) {
-        const float score = m_lm.score(afterAB, m_nodes[bc.second], out);
-        if (std::fabs(score - backoffAB - bc.value) > kExplicitTolerance) {
-            stats.next.emplace_back(bc.second, score);
+    if (backoffAB != 0.0f) {
+        for (const t_pair &bc : after[b]) {
+            const float score = m_lm.score(afterAB, m_nodes[bc.second], out);
+            if (std::fabs(score - backoffAB - bc.value) > kExplicitTolerance) {
+                stats.next.emplace_back(bc.second, score);
+            }
         }
     }
 
@@ -149,8 +153,11 @@ t_lmExporter::t_phraseStats t_lmExporter::StatsOfPhrase(unsigned a, unsigned b,
     for (const t_pair &ha : before[a]) {
         m_lm.score(m_lm.nullState(), m_nodes[ha.first], afterH);
         const float paGivenH = m_lm.score(afterH, m_nodes[a], afterHA);
-        const float score = m_lm.score(afterHA, m_nodes[b], out);
         const float backoffHA = m_lm.score(afterHA, m_unknown, out) - unknownAfterA;
+        if (backoffHA == 0.0f) {
+            continue;
+        }
+        const float score = m_lm.score(afterHA, m_nodes[b], out);
         if (std::fabs(score - backoffHA - pbGivenA) > kExplicitTolerance) {
             stats.prev.emplace_back(ha.first, paGivenH + score);
         }
