@@ -180,6 +180,8 @@ int RunInteractive() {
   return 0;
 }
 
+void PrintUsage(const char* program);
+
 bool ParseArgs(int argc, char** argv, t_options& options) {
   bool flags = false;
   for (int i = 1; i < argc; ++i) {
@@ -191,7 +193,7 @@ bool ParseArgs(int argc, char** argv, t_options& options) {
     } else if (arg == "--timing" && i + 1 < argc) {
       options.timingFile = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--timing FILE] [--no-keystroke] [--prepare]\n", argv[0]);
+      PrintUsage(argv[0]);
       return false;
     }
     flags = true;
