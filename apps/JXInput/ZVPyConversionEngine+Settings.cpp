@@ -302,7 +302,8 @@ bool ZVPyConversionEngine::isCommitByReturn() { return std::exchange(m_isCommtiB
 
 // ---- engine forwards -------------------------------------------------------------------
 
-void ZVPyConversionEngine::combine_user_dict(const QString& path) { core_combine_user_dict(path); }
+void ZVPyConversionEngine::combine_user_dict(i_combineSender* sender) { core_combine_user_dict(sender); }
+void ZVPyConversionEngine::update_scd(i_scdUpdateDelegate* delegate) { core_update_scd(delegate); }
 int ZVPyConversionEngine::get_word_num_user_dict() { return core_get_word_num_user_dict(); }
 void ZVPyConversionEngine::switch_current_user(quint32 userId) { core_switch_current_user(userId); }
 int ZVPyConversionEngine::get_current_user() { return core_get_current_user(); }

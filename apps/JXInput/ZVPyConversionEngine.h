@@ -24,6 +24,9 @@
 #include <mutex>
 #include <vector>
 
+class i_combineSender;
+class i_scdUpdateDelegate;
+
 class ZVPyConversionEngine {
  public:
   // Records of chosen candidates and the bytes of one lstring copy.
@@ -218,7 +221,8 @@ class ZVPyConversionEngine {
   void setIsCommtiByReturn(bool v) { m_isCommtiByReturn = v; }
   bool isCommitByReturn();  // read once: clears the flag
 
-  void combine_user_dict(const QString& path);
+  void combine_user_dict(i_combineSender* sender);
+  void update_scd(i_scdUpdateDelegate* delegate);
   int get_word_num_user_dict();
   void switch_current_user(quint32 userId);
   int get_current_user();

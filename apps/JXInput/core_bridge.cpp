@@ -118,9 +118,9 @@ void core_save_usr_dict() {
   py_save_usr_dict();
 }
 
-bool core_combine_user_dict(const QString&) {
-  // The entrance offers no merge of a downloaded user dictionary yet.
-  return false;
+int core_combine_user_dict(i_combineSender* sender) {
+  assertEngineThread();
+  return py_combine_user_dict(sender);
 }
 
 int core_get_word_num_user_dict() {
@@ -165,9 +165,9 @@ int core_get_current_user() {
   return py_get_current_user();
 }
 
-bool core_update_scd() {
-  // The entrance offers no cell-dictionary update yet.
-  return false;
+int core_update_scd(i_scdUpdateDelegate* delegate) {
+  assertEngineThread();
+  return py_update_scd(0, delegate);
 }
 
 int core_change_ext() {

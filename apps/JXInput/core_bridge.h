@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class t_candEntry;
+class i_combineSender;
+class i_scdUpdateDelegate;
 struct t_cloudParams;
 struct t_cloudJudgeResult;
 
@@ -36,7 +38,9 @@ bool core_learnWord_fromIcloud(const QString& first, const QString& second);
 
 // ---- user dictionary ---------------------------------------------------------------
 void core_save_usr_dict();
-bool core_combine_user_dict(const QString& path);
+// Starts the merge of a downloaded user dictionary on its own thread; the
+// sender answers its questions and hears its outcome. 0 when started.
+int core_combine_user_dict(i_combineSender* sender);
 int core_get_word_num_user_dict();
 bool core_remove_fat(quint32 triggerSize, quint32 targetSize, quint32 keep, bool pruneSingleUse);
 bool core_is_usr_word(const unsigned char* pys, const unsigned char* word);
@@ -46,7 +50,8 @@ bool core_delete_usrword(const unsigned char* pys, const unsigned char* word);
 // ---- users, cell dictionaries, phrases ------------------------------------------------
 void core_switch_current_user(quint32 userId);
 int core_get_current_user();
-bool core_update_scd();
+// Starts the cell-dictionary update on its own thread; 0 when started.
+int core_update_scd(i_scdUpdateDelegate* delegate);
 int core_change_ext();
 int core_change_abbr();
 void core_setUseCellDict(int v);

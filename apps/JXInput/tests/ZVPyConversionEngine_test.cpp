@@ -1,5 +1,6 @@
 // The composition object on its own, over the real engine: typing rules,
-// the length limit, syllable separators and cursor moves.
+// the length limit, syllable separators, cursor moves and the requests that
+// the engine answers on threads of its own.
 #include "ConversionEngine.h"
 #include "JXFolders.h"
 #include "JXQtTestApp.h"
@@ -7,9 +8,47 @@
 #include "ZVPyConversionEngine.h"
 #include "core_bridge.h"
 
+#include "cell/i_scdUpdateDelegate.h"
+#include "facade/i_combineSender.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
 namespace {
+
+// Records the notices of the merge and update threads.
+class NoticeRecorder : public i_combineSender, public i_scdUpdateDelegate {
+ public:
+  std::u16string getUserDictPath() override { return {}; }
+  void sendUploadFileNotification() override { record("upload"); }
+  void sendResetCombinMD5Notification() override { record("reset"); }
+  void sendNoNeedUploadNotification() override { record("no-upload"); }
+  void sendNoNeedUploadErrorNotification() override { record("error"); }
+  void sendLocalDictBackupErrorNotification() override { record("backup-error"); }
+  void sendShowZcelExampleNotification() override { record("examples"); }
+
+  // The first notice, or an empty text when none came within a minute.
+  std::string waitFirst() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait_for(lock, std::chrono::minutes(1), [this] { return !m_notices.empty(); });
+    return m_notices.empty() ? std::string() : m_notices.front();
+  }
+
+ private:
+  void record(const char* notice) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_notices.emplace_back(notice);
+    m_cond.notify_all();
+  }
+  std::mutex m_mutex;
+  std::condition_variable m_cond;
+  std::vector<std::string> m_notices;
+};
 
 class ZVPyConversionEngineTest : public testing::Test {
  protected:
@@ -90,6 +129,20 @@ TEST_F(ZVPyConversionEngineTest, PartialChoiceKeepsTheRestAndBackspaceTakesItBac
   EXPECT_EQ(engine.committedText(), QString());
   EXPECT_EQ(engine.composingText(), QStringLiteral("ni'hao"));
   EXPECT_EQ(engine.committedCandEntrySize(), 0u);
+}
+
+// Without a downloaded copy the merge only backs the local dictionary up and
+// reports whether there is anything to upload; the update rebuilds the
+// extension dictionary and offers the example words.
+TEST_F(ZVPyConversionEngineTest, MergeAndCellUpdateRunOnTheEngineAndReportBack) {
+  static NoticeRecorder merge;  // outlives the thread that calls it
+  engine.combine_user_dict(&merge);
+  const std::string notice = merge.waitFirst();
+  EXPECT_TRUE(notice == "upload" || notice == "no-upload") << notice;
+
+  static NoticeRecorder update;
+  engine.update_scd(&update);
+  EXPECT_EQ(update.waitFirst(), "examples");
 }
 
 }  // namespace
