@@ -1,5 +1,6 @@
 #include "jx_test_support.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,27 @@ std::string MakeTempDir(const std::string& hint) {
   std::string path = g_root + "/" + hint + "-" + std::to_string(counter++);
   ::mkdir(path.c_str(), 0700);
   return path;
+}
+
+std::string LinkFolder(const std::string& hint, const std::string& source,
+                       std::initializer_list<const char*> names) {
+  const std::string dest = MakeTempDir(hint);
+  auto link = [&](const std::string& name) {
+    const std::string from = source + "/" + name;
+    if (::access(from.c_str(), F_OK) == 0) ::symlink(from.c_str(), (dest + "/" + name).c_str());
+  };
+  if (names.size() > 0) {
+    for (const char* name : names) link(name);
+    return dest;
+  }
+  if (DIR* d = ::opendir(source.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") link(name);
+    }
+    ::closedir(d);
+  }
+  return dest;
 }
 
 int SpawnChild(const std::function<int()>& body) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace jxtest {
@@ -15,6 +16,13 @@ const std::string& PrivateRoot();
 
 // A fresh, empty folder below the private root, named after `hint`.
 std::string MakeTempDir(const std::string& hint);
+
+// A fresh folder below the private root holding links to the files of
+// `source` named in `names` (names `source` lacks are passed over), or to
+// all of its files when `names` is empty. Tests that change or remove a
+// file of such a folder leave the source untouched.
+std::string LinkFolder(const std::string& hint, const std::string& source,
+                       std::initializer_list<const char*> names = {});
 
 // Runs `body` in a forked child process and returns its exit status
 // (the child's return value from `body`, 128 + signal when it was killed).

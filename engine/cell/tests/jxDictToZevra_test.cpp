@@ -59,11 +59,10 @@ class EntryPointTest : public ::testing::Test {
     const char16_t* dir = ZVGetSystemDictPath();
     m_data = dir != nullptr ? ZVToUtf8(dir) : std::string();
     if (m_data.empty() || !Exists(m_data + "/ruzu_core.bin")) GTEST_SKIP() << "no built system data beside the test";
-    m_sys = jxtest::MakeTempDir("sys");
+    m_sys = jxtest::LinkFolder("sys", m_data,
+                               {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_annex.bin"});
     m_root = jxtest::MakeTempDir("root");
     m_src = jxtest::MakeTempDir("src");
-    for (const char* name : {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_annex.bin"})
-      if (Exists(m_data + "/" + name)) ::symlink((m_data + "/" + name).c_str(), (m_sys + "/" + name).c_str());
   }
 
   // Runs body in a child whose engine was started on the private folders.

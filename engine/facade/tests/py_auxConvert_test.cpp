@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -87,16 +86,9 @@ class AuxConvertTest : public testing::Test {
     const char16_t* dir = ZVGetSystemDictPath();
     m_data = dir != nullptr ? ZVToUtf8(dir) : std::string();
     if (m_data.empty() || !Exists(m_data + "/ruzu_core.bin")) GTEST_SKIP() << "no built system data beside the test";
-    m_sys = jxtest::MakeTempDir("sys");
+    m_sys = jxtest::LinkFolder("sys", m_data);
     m_root = jxtest::MakeTempDir("root") + "/";
     m_run = jxtest::MakeTempDir("run");
-    DIR* d = ::opendir(m_data.c_str());
-    ASSERT_NE(d, nullptr);
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") ::symlink((m_data + "/" + name).c_str(), (m_sys + "/" + name).c_str());
-    }
-    ::closedir(d);
   }
 
   // Starts the engine in a child and runs body there; 100 when the start

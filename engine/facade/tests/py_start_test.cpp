@@ -53,14 +53,12 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     m_data = SystemData();
     if (m_data.empty() || !Exists(m_data + "/ruzu_core.bin")) GTEST_SKIP() << "no built system data beside the test";
-    m_sys = jxtest::MakeTempDir("sys");
+    m_sys = jxtest::LinkFolder("sys", m_data,
+                               {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_annex.bin",
+                                "punctures.ini", "Fuzzy.dat", "MoHuYin.ini", "correction.ini", "ShuangPinSchemes"});
     m_root = jxtest::MakeTempDir("root") + "/";
     // Named shared blocks of one test stay apart from those of the others.
     m_run = jxtest::MakeTempDir("run");
-    for (const char* name : {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_annex.bin",
-                             "punctures.ini", "Fuzzy.dat", "MoHuYin.ini", "correction.ini", "ShuangPinSchemes"}) {
-      if (Exists(m_data + "/" + name)) ::symlink((m_data + "/" + name).c_str(), (m_sys + "/" + name).c_str());
-    }
   }
 
   // py_init in a child; returns its result, with what it wrote to stderr.
