@@ -366,8 +366,7 @@ bool t_entryLoader::addExtEntry(int index, const unsigned char* pys, const unsig
   const int n = m_extDict.GetWord(m_locker, index, first);
   bool produced = false;
   for (int i = 0; i < n; ++i) {
-    const auto cand =
-        n_extDictFile::Load<ExtDictFile_CandIndex_ng>(reinterpret_cast<const unsigned char*>(first) + 22 * i);
+    const auto cand = n_extDictFile::LoadCand(first, i);
     const unsigned char* word = m_extDict.GetWordData(m_locker, cand.wordOffset);
     if (word == nullptr || (m_filter != nullptr && !m_filter->CanPassLstr(word))) continue;
     t_candEntry* e = NewEntry();

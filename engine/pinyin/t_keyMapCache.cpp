@@ -4,16 +4,11 @@
 
 #include "pinyin/t_keyMap.h"
 
-namespace {
-
-// An lstring of the count keys at keys.
-void MakeKey(unsigned char* out, const char16_t* keys, int count) {
+void t_keyMapCache::MakeKey(unsigned char* out, const char16_t* keys, int count) {
   const auto bytes = static_cast<uint16_t>(2 * count);
   std::memcpy(out, &bytes, sizeof(bytes));
   std::memcpy(out + 2, keys, bytes);
 }
-
-}  // namespace
 
 int t_keyMapCache::MatchPrefix(const t_lockerMemSharable& lock, const char16_t* keys, int count, bool& hasLonger,
                                bool& allCover) {

@@ -29,6 +29,10 @@ class t_keyMapCache {
     bool cover[c_maxReadings];
   };
 
+  // Writes the lstring of the count keys at keys (count <= c_maxKeyLen), the
+  // form the key map looks keys up in.
+  static void MakeKey(unsigned char* out, const char16_t* keys, int count);
+
   explicit t_keyMapCache(const t_keyMap& map) : m_map(map) {}
   t_keyMapCache(const t_keyMapCache&) = delete;
   t_keyMapCache& operator=(const t_keyMapCache&) = delete;

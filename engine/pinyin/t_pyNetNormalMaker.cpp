@@ -3,28 +3,15 @@
 #include <algorithm>
 #include <iterator>
 #include <climits>
-#include <cstring>
 #include <vector>
 
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_keyMap.h"
-#include "pinyin/t_keyMapCache.h"
 
 namespace {
 
 constexpr char16_t kSeparator = u'\'';
 constexpr double kStepDamping = 0.999;
-
-// An lstring of the count keys at keys.
-void MakeKey(unsigned char* out, const char16_t* keys, int count) {
-  const auto bytes = static_cast<uint16_t>(2 * count);
-  std::memcpy(out, &bytes, sizeof(bytes));
-  std::memcpy(out + 2, keys, bytes);
-}
-
-
-static_assert(t_keyMapCache::c_maxReadings == t_pyNetNormalMaker::c_maxReadings &&
-              t_keyMapCache::c_maxKeyLen == t_pyNetNormalMaker::c_maxKeyLen);
 
 // Key-map answers, from the cache when there is one.
 class t_keyLookup {
@@ -34,7 +21,7 @@ class t_keyLookup {
   int MatchPrefix(const t_lockerMemSharable& lock, const char16_t* keys, int count, bool& hasLonger,
                   bool& allCover) {
     if (m_cache != nullptr) return m_cache->MatchPrefix(lock, keys, count, hasLonger, allCover);
-    MakeKey(m_key, keys, count);
+    t_keyMapCache::MakeKey(m_key, keys, count);
     return m_map.MatchPrefix(lock, m_key, hasLonger, allCover);
   }
   int GetPy(t_error& err, const t_lockerMemSharable& lock, int index, const int16_t*& ids, const float*& weights,

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "base/t_error.h"
+#include "pinyin/t_keyMapCache.h"
 #include "pinyin/t_pyNetwork.h"
-
-class t_keyMapCache;
 
 class t_pyNetNormalMaker {
  public:
@@ -27,10 +26,9 @@ class t_pyNetNormalMaker {
   t_pyNetwork& GetNetwork() { return m_net; }
   const t_pyNetwork& GetNetwork() const { return m_net; }
 
-  // Most key-map readings fetched for one key.
-  static constexpr int c_maxReadings = 80;
-  // Longest key of the key map.
-  static constexpr int c_maxKeyLen = 7;
+  // Most key-map readings fetched for one key; longest key of the key map.
+  static constexpr int c_maxReadings = t_keyMapCache::c_maxReadings;
+  static constexpr int c_maxKeyLen = t_keyMapCache::c_maxKeyLen;
 
   // The running state of the forward pass before a position.
   struct t_passState {

@@ -90,11 +90,10 @@ bool t_wordExtractor::buildUsr(t_pysArc* arc, t_wordInPys& w) {
 bool t_wordExtractor::buildExt(t_pysArc* arc, t_wordInPys& w) {
   const ExtDictFile_CandIndex_ng* first = nullptr;
   const int n = m_extDict.GetWord(m_lock, arc->m_id, first);
-  const auto* records = reinterpret_cast<const unsigned char*>(first);
   int best = -1;
   ExtDictFile_CandIndex_ng top{};
   for (int i = 0; i < n; ++i) {
-    const auto cand = n_extDictFile::Load<ExtDictFile_CandIndex_ng>(records + 22 * i);
+    const auto cand = n_extDictFile::LoadCand(first, i);
     if (best >= 0 && (cand.ext.priority < top.ext.priority ||
                       (cand.ext.priority == top.ext.priority && cand.ext.freq <= top.ext.freq)))
       continue;
