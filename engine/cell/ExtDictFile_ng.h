@@ -94,6 +94,13 @@ T Load(const unsigned char* p) {
   return v;
 }
 
+// A copy of the i-th of the packed candidate records that start at first
+// (as t_extDict_ng::GetWord hands them out).
+inline ExtDictFile_CandIndex_ng LoadCand(const ExtDictFile_CandIndex_ng* first, int i) {
+  return Load<ExtDictFile_CandIndex_ng>(reinterpret_cast<const unsigned char*>(first) +
+                                        sizeof(ExtDictFile_CandIndex_ng) * static_cast<size_t>(i));
+}
+
 // The image's header and sections are consistent with its size: every
 // offset and count lies within it, every string within its section, every
 // index within its table. Queries rely on nothing else.

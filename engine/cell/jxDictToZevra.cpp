@@ -17,6 +17,7 @@
 #include "cell/ScdMkrFrmJX.h"
 #include "cell/n_jxDictBlock.h"
 #include "dict/t_sysCopusPy.h"
+#include "dict/t_usrDict.h"
 #include "dict/t_usrDictEntity.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/py_api.h"
@@ -170,7 +171,7 @@ bool ConvertJXUsrToV1(const char* source, const char* pinyinTable, const char* t
   t_path parent;
   if (t_path(to.get()).GetParent(parent) && !EnsureFolder(parent)) return false;
 
-  t_usrDictEntity entity(u"/tmp/com.zevra.inputmethod.jx/mem_user_dict", nullptr, t_versionReg::vrUserDict);
+  t_usrDictEntity entity(t_usrDict::c_mainBlockName, nullptr, t_versionReg::vrUserDict);
   t_error err;
   if (!InitUsrDict(entity, table.get()) || !entity.CheckVersion(err, false)) return false;
   t_lockerMemSharable lock;

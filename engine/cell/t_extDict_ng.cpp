@@ -256,7 +256,7 @@ bool t_extDict_ng::WordExists(t_error& err, const t_lockerMemSharable& lock, con
   const ExtDictFile_CandIndex_ng* first = nullptr;
   const int n = GetWord(lock, entry, first);
   for (int i = 0; i < n && !exists; ++i) {
-    const auto cand = Load<ExtDictFile_CandIndex_ng>(reinterpret_cast<const unsigned char*>(first) + 22 * i);
+    const auto cand = n_extDictFile::LoadCand(first, i);
     const unsigned char* text = GetWordData(lock, cand.wordOffset);
     exists = text != nullptr && n_lstring::Compare(text, word) == 0;
   }
