@@ -5,7 +5,7 @@
 #include "ZVFolders.h"
 #include "ZVStatistician.h"
 #include "core_bridge.h"
-#include "facade/t_kernelResult.h"
+#include "dict/t_kernelResult.h"
 #include "pinyin/t_cloudJudgeResult.h"
 #include "pinyin/t_cloudParams.h"
 

@@ -9,7 +9,7 @@
 // of operations (see README.md).
 #pragma once
 
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 #include <QPointF>
 #include <QRectF>

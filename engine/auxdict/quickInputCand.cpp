@@ -4,8 +4,8 @@
 
 #include "auxdict/t_quickInputDict.h"
 #include "base/lstring.h"
-#include "pinyin/t_arrayWord.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/i_candSink.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 
@@ -29,13 +29,14 @@ const unsigned char* ShortShow(t_heap& heap, const unsigned char* content) {
 
 }  // namespace
 
-void quickInputCand::Insert() { Insert(*t_quickInputDict::Instance()); }
+void quickInputCand::Insert(t_candEntry** fix, int fixCount, t_candEntry** freq, int freqCount) {
+  Insert(*t_quickInputDict::Instance(), fix, fixCount, freq, freqCount);
+}
 
-void quickInputCand::Insert(const t_quickInputDict& dict) {
-  t_candEntry** freq = nullptr;
-  t_candEntry** fix = nullptr;
-  const int freqCount = std::min(m_list.CopyOutFreqEntryPtrArray(m_heap, freq), m_firstPageSize);
-  const int fixCount = std::min(m_list.CopyOutFixEntryPtrArray(m_heap, fix), m_firstPageSize);
+void quickInputCand::Insert(const t_quickInputDict& dict, t_candEntry** fix, int fixCount, t_candEntry** freq,
+                            int freqCount) {
+  fixCount = std::min(fixCount, m_firstPageSize);
+  freqCount = std::min(freqCount, m_firstPageSize);
   if (freqCount <= 0 && fixCount <= 0) return;
   if (dict.GetBasePtr() == nullptr) return;
   m_examined = 0;

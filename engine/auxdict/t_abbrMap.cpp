@@ -10,9 +10,9 @@
 #include "base/t_fileText.h"
 #include "base/t_path.h"
 #include "base/t_userHooks.h"
-#include "facade/TimeConvertor.h"
-#include "pinyin/t_arrayWord.h"
-#include "pinyin/t_candEntry.h"
+#include "auxdict/TimeConvertor.h"
+#include "dict/i_candSink.h"
+#include "dict/t_candEntry.h"
 #include "users/UserEnv.h"
 #include "users/envKeys.h"
 
@@ -246,9 +246,7 @@ int t_abbrMap::PhraseCount(int index) const {
   return GetI16(p + 2);
 }
 
-int t_abbrMap::ConvertAbbr(t_lockerMemSharable& lock, const char16_t* typed, t_arrayWord& list, t_heap& heap) const {
-  t_error err;
-  list.EnableDelFilter(err, lock);  // without the filter the phrases still come
+int t_abbrMap::ConvertAbbr(const char16_t* typed, i_candSink& sink, t_heap& heap) const {
   const int index = MatchAbbr(typed);
   if (index < 0) return 0;
   const int count = PhraseCount(index);
@@ -270,7 +268,7 @@ int t_abbrMap::ConvertAbbr(t_lockerMemSharable& lock, const char16_t* typed, t_a
     entry->m_wordPower = c.wordPower;
     entry->m_realType = c.realType;
     bool deleted = false;
-    list.AddFixPosWord(entry, deleted);
+    sink.AddFixPosWord(entry, deleted);
   }
   return handled;
 }

@@ -16,7 +16,7 @@
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 
-class t_arrayWord;
+class i_candSink;
 
 class t_abbrMap : public t_versionReg::t_interface {
  public:
@@ -65,11 +65,10 @@ class t_abbrMap : public t_versionReg::t_interface {
   int MakeCands(int index, t_heap& heap, int typedUnits, t_phraseCand* out, int max) const;
   // MatchAbbr and MakeCands for the typed text.
   int ConvertAbbr(const char16_t* typed, t_heap& heap, t_phraseCand* out, int max) const;
-  // Turns on the list's deleted-word filter and adds the phrases of the
-  // trigger equal to the typed text at their fixed positions; returns how
-  // many phrases were handled, 0 when no trigger matches. The caller holds
-  // the shared-memory lock.
-  int ConvertAbbr(t_lockerMemSharable& lock, const char16_t* typed, t_arrayWord& list, t_heap& heap) const;
+  // Adds the phrases of the trigger equal to the typed text to the sink at
+  // their fixed positions; returns how many phrases were handled, 0 when no
+  // trigger matches.
+  int ConvertAbbr(const char16_t* typed, i_candSink& sink, t_heap& heap) const;
   // The number of phrases of trigger index.
   int PhraseCount(int index) const;
 

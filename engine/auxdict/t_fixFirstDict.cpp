@@ -15,7 +15,7 @@
 #include "base/crt_format.h"
 #include "base/lstring.h"
 #include "dict/t_sysCopusPy.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/lstring.h"
-#include "facade/TimeConvertor.h"
+#include "auxdict/TimeConvertor.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 #include "cell/n_scdFolder.h"
 #include "cell/n_scdLocate.h"
 #include "cell/n_scdMigrate.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
+#include "cell/t_scdBuilder_ng.h"
 #include "cell/t_scdLock.h"
 #include "facade/n_convertorAbbr.h"
-#include "facade/t_kernelResult.h"
+#include "dict/t_kernelResult.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/t_runtime.h"
@@ -38,7 +39,24 @@ bool CopyIfExists(t_error& err, const t_path& from, const t_path& to) {
   return !from.FileExists() || from.CopyFileTo(err, to, false);
 }
 
+class t_cellExtDictBuilder final : public i_extDictBuilder {
+ public:
+  bool BuildImage(t_error& err, t_heap& heap, t_fileBufferRead* readers, int* priorities, int count,
+                  unsigned char*& image, int& size) override {
+    t_scdBuilder_ng builder(count);
+    if (!builder.Attach(err, readers, priorities)) return err << u"构造扩展词库时，细胞词库加载失败";
+    if (!builder.Build(err, heap, image, size)) return err << u"在内存中构造扩展词库时发生错误.";
+    return t_error::SUCCEED();
+  }
+  bool RunUpdate(t_error& err) override { return UpdateScd(err, nullptr); }
+};
+
 }  // namespace
+
+void InstallExtDictBuilder() {
+  static t_cellExtDictBuilder builder;
+  t_extDict_ng::SetBuilder(&builder);
+}
 
 bool InitForScdReg(t_error& err, uint32_t& userId) {
   if (!GetRuntime()->IsInited() && !GetRuntime()->Init(err)) return t_error::FAIL();
@@ -127,6 +145,7 @@ bool CreateDefault(t_error& err) {
 }
 
 bool Build(t_error& err, const std::vector<t_str>& paths, const char16_t* folder) {
+  InstallExtDictBuilder();
   t_path base;
   if (!ResolveFolder(folder, base)) return err << u"获取用户目录失败";
   t_scdLock lock;

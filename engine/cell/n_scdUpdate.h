@@ -29,6 +29,10 @@ bool UpdateScd(t_error& err, const char16_t* folder);
 bool UpdateExt(t_error& err, const char16_t* folder);
 // First-use set-up of the current user's folder from the system folder.
 bool CreateDefault(t_error& err);
+// Gives the extension dictionary its builder (the cell-dictionary merger)
+// and its update (UpdateScd of the current user). Idempotent; the engine's
+// start and every build call it.
+void InstallExtDictBuilder();
 // Builds ruzu_ext.bin of the folder from the dictionary files and writes
 // the build record.
 bool Build(t_error& err, const std::vector<t_str>& paths, const char16_t* folder);

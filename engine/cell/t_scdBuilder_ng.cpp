@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/lstring.h"
-#include "cell/ExtDictFile_ng.h"
+#include "dict/ExtDictFile_ng.h"
 #include "dict/t_sysCopusPy.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "base/t_error.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_heap.h"
-#include "cell/ExtDictMem_ng.h"
+#include "dict/ExtDictMem_ng.h"
 #include "cell/t_scdParser_ng.h"
 
 class t_scdMerger_ng {

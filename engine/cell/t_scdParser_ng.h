@@ -12,7 +12,7 @@
 #include "base/t_error.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_heap.h"
-#include "cell/ExtDictMem_ng.h"
+#include "dict/ExtDictMem_ng.h"
 #include "cell/SCDFileHeader.h"
 
 class t_scdParser_ng {

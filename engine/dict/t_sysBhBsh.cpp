@@ -9,7 +9,7 @@
 #include "dict/t_hzCommonFunc.h"
 #include "dict/t_pyToneString.h"
 #include "dict/t_sysCopusPy.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "dict/UDFHeader_V0V1.h"
 #include "dict/t_UDFFormatter.h"
 #include "dict/t_minorUsrDict.h"
-#include "facade/t_kernelResult.h"
+#include "dict/t_kernelResult.h"
 #include "users/t_runtime.h"
 
 using namespace n_usrDict;

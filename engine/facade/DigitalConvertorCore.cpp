@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/crt.h"
-#include "facade/DigitalToHanzi.h"
+#include "auxdict/DigitalToHanzi.h"
 
 const char16_t* const DigitalConvertorCore::szTimeUnit[3] = {u"秒", u"分", u"时"};
 const char16_t* const DigitalConvertorCore::s_szWeekdays[7] = {u"(星期日)", u"(星期一)", u"(星期二)", u"(星期三)",

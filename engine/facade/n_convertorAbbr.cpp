@@ -7,7 +7,7 @@
 #include "base/t_iniParser.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "facade/n_convertorSupport.h"
 #include "pinyin/t_arrayWord.h"
 
@@ -23,7 +23,7 @@ bool ConvertAbbr(t_error& err, const char16_t* comp, int first, int capacity, t_
   if (!lock.Lock(err)) return err << u"自定义短语转换失败";
   t_arrayWord list(lock, out, first, capacity, 0, nullptr, g_convertorHeap);
   if (!list.BeReady()) return t_error::SUCCEED();
-  const int added = abbr->ConvertAbbr(lock, comp, list, g_convertorHeap);
+  const int added = list.AddPhrases(lock, *abbr, comp, g_convertorHeap);
   count = added > 0 ? list.FillCand() : added;
   return t_error::SUCCEED();
 }

@@ -15,7 +15,7 @@
 #include "facade/n_convertorSupport.h"
 #include "facade/t_calculator.h"
 #include "pinyin/t_arrayWord.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_pyConvertor.h"
 #include "users/envKeys.h"
@@ -91,7 +91,7 @@ int PlaceWithPhrases(const t_env& env, const char16_t* comp, t_candEntry** resul
     lock.Unlock();
     const bool current = abbr->CheckVersion(ignored, false);
     if (!lock.Lock(err)) return 0;
-    if (current) phrases = abbr->ConvertAbbr(lock, comp, list, g_convertorHeap);
+    if (current) phrases = list.AddPhrases(lock, *abbr, comp, g_convertorHeap);
   }
   if (phrases <= 0 && first <= 0) return -1;
   for (int i = 0; i < n; ++i) {

@@ -10,7 +10,7 @@
 #include "auxdict/t_urlDict.h"
 #include "auxdict/t_urlGuideFilemap.h"
 #include "base/crt.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/SysDicUnzip.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_sysBhBsh.h"

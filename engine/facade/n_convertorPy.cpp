@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "auxdict/t_abbrMap.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "auxdict/t_fixFirstDict.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
 #include "facade/n_convertorSupport.h"
-#include "facade/t_CAStringCache.h"
+#include "pinyin/t_CAStringCache.h"
 #include "facade/t_candLast.h"
 #include "facade/t_inputHistory.h"
 #include "facade/t_submittedUsrWord.h"

@@ -15,11 +15,11 @@
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "dict/t_sysCopusPy.h"
-#include "facade/ConvertTestor.h"
+#include "pinyin/n_showScript.h"
 #include "facade/n_convertorSupport.h"
 #include "pinyin/n_convertorEng.h"
 #include "pinyin/t_arrayWord.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
@@ -65,7 +65,7 @@ int CustomPhrases(const char16_t* typed, int first, int capacity, t_candEntry**&
   if (page == nullptr) return 0;
   t_arrayWord list(lock, page, first, capacity, 0, nullptr, g_convertorHeap);
   if (!list.BeReady() || !list.EnableDelFilter(err, lock)) return 0;
-  if (abbr->ConvertAbbr(lock, typed, list, g_convertorHeap) <= 0) return 0;
+  if (list.AddPhrases(lock, *abbr, typed, g_convertorHeap) <= 0) return 0;
   t_candEntry** all = nullptr;
   const int n = list.CopyOutFixEntryPtrArray(g_convertorHeap, all);
   int kept = 0;

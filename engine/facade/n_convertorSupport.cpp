@@ -3,8 +3,6 @@
 #include "auxdict/t_inputStatistics.h"
 #include "auxdict/t_puncture.h"
 #include "base/t_path.h"
-#include "dict/t_bhBshBinMaker.h"
-#include "dict/t_pyHzBinMaker.h"
 #include "dict/t_sysBhBsh.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
@@ -75,20 +73,6 @@ int GetDictVersion(int& sysDict, int& bigram, int& bhBsh) {
   bigram = sysDict;
   bhBsh = t_sysBhBsh::Instance().GetVersion();
   return bhBsh;
-}
-
-bool BhBsh_MakeBinary(const char16_t* strokeFile, const char16_t* splitFile, const char16_t* codeLetterFile,
-                      const char16_t* outputFile, const char16_t* logFile) {
-  t_bhBshBinMaker maker;
-  const bool ok = maker.makeBin(strokeFile, splitFile, codeLetterFile, outputFile, logFile);
-  maker.clear();
-  return ok;
-}
-
-bool PyHz_MakeBinary(const char16_t* pyList, const char16_t* hzList, const char16_t* ugmList,
-                     const char16_t* bgmList, const char16_t* pyOut, const char16_t* hzOut) {
-  t_pyHzBinMaker maker;
-  return maker.makeBins(pyList, hzList, ugmList, bgmList, pyOut, hzOut);
 }
 
 bool Py_SaveBin(const char16_t*) { return false; }

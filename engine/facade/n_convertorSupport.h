@@ -54,11 +54,8 @@ bool UsrDict_Export(t_error& err, const char16_t* path, bool withPys, bool withC
 // same file, so the same number) and the stroke table; returns the last.
 int GetDictVersion(int& sysDict, int& bigram, int& bhBsh);
 
-// Offline builders of the stroke table and of the pinyin and hanzi tables.
-bool BhBsh_MakeBinary(const char16_t* strokeFile, const char16_t* splitFile, const char16_t* codeLetterFile,
-                      const char16_t* outputFile, const char16_t* logFile);
-bool PyHz_MakeBinary(const char16_t* pyList, const char16_t* hzList, const char16_t* ugmList,
-                     const char16_t* bgmList, const char16_t* pyOut, const char16_t* hzOut);
+// The offline builders' entries (BhBsh_MakeBinary, PyHz_MakeBinary) live
+// with the builders, outside the runtime library (facade/tools/n_makeBinary.h).
 // Not supported: always false.
 bool Py_SaveBin(const char16_t* path);
 

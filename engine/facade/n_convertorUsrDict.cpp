@@ -12,7 +12,7 @@
 #include "dict/t_usrDict.h"
 #include "facade/n_convertorUserData.h"
 #include "facade/t_submittedUsrWord.h"
-#include "facade/t_usrInputCache.h"
+#include "pinyin/t_usrInputCache.h"
 
 namespace n_convertor {
 

@@ -7,13 +7,13 @@
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
-#include "facade/ConvertTestor.h"
+#include "facade/n_convertorEntry.h"
 #include "facade/n_convertorLearn.h"
 #include "facade/py_api.h"
 #include "facade/t_candLast.h"
-#include "facade/t_kernelResult.h"
+#include "dict/t_kernelResult.h"
 #include "pinyin/t_splitZiQueryResult.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "users/UserManager.h"
 #include "users/t_runtime.h"
 
@@ -42,9 +42,7 @@ void PrintLstr(const char* format, const unsigned char* lstr) {
 
 }  // namespace
 
-extern "C" {
-
-bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) {
+bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) {
   t_error err;
   if (!GetRuntime()->Init(err)) {
     crt_log(u"初始化runtime失败\n");
@@ -66,6 +64,8 @@ bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) 
   g_bInitSuccess = true;
   return true;
 }
+
+extern "C" {
 
 int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud,
                    t_cloudJudgeResult* verdict, bool bEnglish, bool bStringInput) {

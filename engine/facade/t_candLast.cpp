@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/lstring.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace n_adjustMask {
 

@@ -1,6 +1,6 @@
 #include "pinyin/n_cloudRequest.h"
 
-#include "facade/t_keyPressSpeedStat.h"
+#include "pinyin/t_keyPressSpeedStat.h"
 #include "pinyin/t_pyNetSerializer.h"
 
 void prepareForCloud(const t_pyNetwork& net, const char16_t* composition, const t_cloudParams& params,

@@ -5,9 +5,9 @@
 #include "auxdict/t_engDict.h"
 #include "base/crt.h"
 #include "base/lstring.h"
-#include "facade/ConvertTestor.h"
-#include "facade/n_convertorEngFill.h"
-#include "pinyin/t_candEntry.h"
+#include "pinyin/n_showScript.h"
+#include "pinyin/n_convertorEngFill.h"
+#include "dict/t_candEntry.h"
 
 namespace n_convertor {
 

@@ -5,7 +5,7 @@
 #include "base/lstring.h"
 #include "dict/t_usrDict.h"
 #include "dict/t_usrFreqer.h"
-#include "facade/t_CAStringCache.h"
+#include "pinyin/t_CAStringCache.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "base/t_heap.h"
 #include "pinyin/i_objectBuffer.h"
 #include "pinyin/i_pyPassRunner.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 class t_arrayWord;
 class t_entryDecorator;

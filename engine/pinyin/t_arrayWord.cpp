@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "auxdict/t_abbrMap.h"
 #include "auxdict/t_delWordDict.h"
 #include "base/lstring.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_sysBhBsh.h"
 #include "dict/t_pyBinHeader.h"
 
@@ -343,6 +344,13 @@ bool t_arrayWord::AddFreqWord(t_candEntry* entry, bool& deleted) {
   }
   Insert(m_freqPart, lo, indexPos, entry);
   return true;
+}
+
+int t_arrayWord::AddPhrases(t_lockerMemSharable& lock, const t_abbrMap& phrases, const char16_t* typed,
+                            t_heap& heap) {
+  t_error err;
+  EnableDelFilter(err, lock);  // without the filter the phrases still come
+  return phrases.ConvertAbbr(typed, *this, heap);
 }
 
 bool t_arrayWord::AddFixPosWord(t_candEntry* entry, bool& deleted) {

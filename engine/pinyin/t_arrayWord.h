@@ -9,10 +9,13 @@
 #include "base/t_error.h"
 #include "base/t_heap.h"
 #include "base/t_shareMem.h"
-#include "t_candEntry.h"
+#include "dict/i_candSink.h"
+#include "dict/t_candEntry.h"
 #include "t_posGateEntryLink.h"
 
-class t_arrayWord {
+class t_abbrMap;
+
+class t_arrayWord : public i_candSink {
  public:
   // skip leading positions belong to earlier pages; pageSize candidates are
   // written to `output`. wordLimit bounds the multi-character candidates
@@ -20,7 +23,7 @@ class t_arrayWord {
   // stroke/component filter composition, null or empty for none.
   t_arrayWord(const t_lockerMemSharable& locker, t_candEntry** output, int skip, int pageSize, uint32_t wordLimit,
               const char16_t* filterText, t_heap& heap);
-  virtual ~t_arrayWord() = default;
+  ~t_arrayWord() override = default;
   t_arrayWord(const t_arrayWord&) = delete;
   t_arrayWord& operator=(const t_arrayWord&) = delete;
 
@@ -38,7 +41,12 @@ class t_arrayWord {
   // candidate was added, merged into a record of the same word, or dropped
   // by a filter or the word limit. `deleted` tells a deleted word.
   bool AddFreqWord(t_candEntry* entry, bool& deleted);
-  bool AddFixPosWord(t_candEntry* entry, bool& deleted);
+  bool AddFixPosWord(t_candEntry* entry, bool& deleted) override;
+  // Turns on the deleted-word filter and adds the custom phrases of the
+  // trigger equal to the typed text at their fixed positions; returns how
+  // many phrases were handled, 0 when no trigger matches. The caller holds
+  // the shared-memory lock.
+  int AddPhrases(t_lockerMemSharable& lock, const t_abbrMap& phrases, const char16_t* typed, t_heap& heap);
 
   // Writes the page to the output array; returns how many were written.
   // Called once, after every source has added its candidates.

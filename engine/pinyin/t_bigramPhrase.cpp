@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/lstring.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"

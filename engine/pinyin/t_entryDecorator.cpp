@@ -2,7 +2,7 @@
 
 #include "base/lstring.h"
 #include "base/t_heap.h"
-#include "t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 void t_entryDecorator::SetComp(const char16_t* comp, bool capitals) {
   m_comp = comp;

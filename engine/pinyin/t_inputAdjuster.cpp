@@ -6,7 +6,7 @@
 #include "base/t_shareMem.h"
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_arrayWord.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_letterTgmBitmap.h"
 #include "pinyin/t_midLetterEnum.h"

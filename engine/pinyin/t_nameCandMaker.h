@@ -10,7 +10,7 @@
 
 #include "base/t_error.h"
 #include "base/t_heap.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 class i_candidateFilter;
 class t_arrayWord;

@@ -5,7 +5,7 @@
 // when the link is destroyed. Owned by one page fill on the converting thread.
 #pragma once
 
-#include "t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 struct t_entryLink {
   t_candEntry* entry = nullptr;

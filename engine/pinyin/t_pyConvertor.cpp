@@ -8,11 +8,11 @@
 #include "auxdict/t_fixFirstDict.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_usrDict.h"
-#include "facade/n_convertorEngFill.h"
+#include "pinyin/n_convertorEngFill.h"
 #include "pinyin/n_adjustMask.h"
 #include "pinyin/n_cloudRequest.h"
 #include "pinyin/n_convertorEng.h"
@@ -163,7 +163,7 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
   int phraseCount = 0;
   if (p.m_bCustomPhrase) {
     const t_abbrMap* abbr = t_abbrMap::Instance();
-    if (abbr != nullptr) phraseCount = abbr->ConvertAbbr(lock, p.m_szInput, list, *this);
+    if (abbr != nullptr) phraseCount = list.AddPhrases(lock, *abbr, p.m_szInput, *this);
   }
   t_candEntry* fixFirst = nullptr;
   if (p.m_bFixFirst) {
@@ -276,7 +276,11 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
     if (skip == 0) s_nPageSizeAt1stPage = max;
     quickInputCand quick(*this, list, p.m_cInput, s_nPageSizeAt1stPage);
     quick.setScript(m_bScript);
-    quick.Insert();
+    t_candEntry** fix = nullptr;
+    t_candEntry** freq = nullptr;
+    const int fixCount = list.CopyOutFixEntryPtrArray(*this, fix);
+    const int freqCount = list.CopyOutFreqEntryPtrArray(*this, freq);
+    quick.Insert(fix, fixCount, freq, freqCount);
   }
 
   for (int i = 0; i < headCount; ++i) {

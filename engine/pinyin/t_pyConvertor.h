@@ -13,7 +13,7 @@
 #include "base/t_error.h"
 #include "base/t_heap.h"
 #include "dict/t_usrFreqer.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_convertPyParams.h"
 #include "pinyin/i_pyPassRunner.h"
 #include "pinyin/t_entryDecorator.h"

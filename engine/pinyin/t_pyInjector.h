@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "base/t_heap.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_convertPyParams.h"
 
 class t_lockerMemSharable;

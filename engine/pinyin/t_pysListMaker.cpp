@@ -8,7 +8,7 @@
 #include "dict/t_sysDictIterator.h"
 #include "dict/t_usrDict.h"
 #include "auxdict/t_splitZiDict.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "pinyin/t_entryLoader.h"
 
 namespace {

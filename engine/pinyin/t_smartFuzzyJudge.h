@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_smartFuzzyParams.h"
 
 class t_smartFuzzyJudge {

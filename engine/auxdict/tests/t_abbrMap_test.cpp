@@ -199,14 +199,14 @@ TEST_F(AbbrMapTest, PhrasesEnterTheCandidateListAtTheirPositions) {
   t_candEntry* page[10] = {};
   t_arrayWord list(lock, page, 0, 10, 0, nullptr, heap);
   ASSERT_TRUE(list.BeReady());
-  EXPECT_EQ(map.ConvertAbbr(lock, u"abc", list, heap), 3);
+  EXPECT_EQ(list.AddPhrases(lock, map, u"abc", heap), 3);
   const int n = list.FillCand();
   ASSERT_EQ(n, 2);
   EXPECT_EQ(Text(page[0]->m_lstrCand), u"first");
   EXPECT_EQ(Text(page[1]->m_lstrCand), u"second");
   EXPECT_EQ(page[1]->m_fixPos, 2);
   EXPECT_EQ(page[1]->m_realType, t_abbrMap::c_realTypeUser);
-  EXPECT_EQ(map.ConvertAbbr(lock, u"abd", list, heap), 0);
+  EXPECT_EQ(list.AddPhrases(lock, map, u"abd", heap), 0);
   ASSERT_TRUE(t_delWordDict::Instance()->Delete(err, lock, nullptr, gone.data()));
 }
 

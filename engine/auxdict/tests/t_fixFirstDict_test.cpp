@@ -16,7 +16,7 @@
 #include "aux_test_env.h"
 #include "aux_test_files.h"
 #include "base/lstring.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "aux_test_files.h"
 #include "base/lstring.h"
 #include "pinyin/t_arrayWord.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 
@@ -212,7 +212,11 @@ class QuickInputCand : public QuickInput {
       }
     }
     quickInputCand quick(heap, list, 2, pageSize);
-    quick.Insert(dict);
+    t_candEntry** fix = nullptr;
+    t_candEntry** freq = nullptr;
+    const int fixCount = list.CopyOutFixEntryPtrArray(heap, fix);
+    const int freqCount = list.CopyOutFreqEntryPtrArray(heap, freq);
+    quick.Insert(dict, fix, fixCount, freq, freqCount);
     t_candEntry** fixed = nullptr;
     const int n = list.CopyOutFixEntryPtrArray(heap, fixed);
     std::vector<std::u16string> result;

@@ -20,7 +20,7 @@
 #include "facade/py_api.h"
 #include "jx_test_support.h"
 #include "jxBlockFixture.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "zcelFixture.h"
 
 namespace {

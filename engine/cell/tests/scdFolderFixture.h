@@ -14,7 +14,7 @@
 #include "base/t_shareMem.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "jx_test_support.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"

@@ -1,4 +1,4 @@
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 #include "base/t_shareMem.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
+#include "cell/n_scdUpdate.h"
 #include "jx_test_support.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "users/UserManager.h"
 #include "zcelFixture.h"
 
@@ -27,6 +28,8 @@ class ExtDictTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zceltest::AttachPinyinTable();
+    // The engine's start gives the extension dictionary its builder.
+    n_scd::InstallExtDictBuilder();
     static const std::string user = [] {
       const std::string sys = jxtest::MakeTempDir("sys");
       const std::string root = jxtest::MakeTempDir("user");

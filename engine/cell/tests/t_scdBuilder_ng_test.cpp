@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/lstring.h"
-#include "cell/ExtDictFile_ng.h"
+#include "dict/ExtDictFile_ng.h"
 #include "jx_test_support.h"
 #include "zcelFixture.h"
 

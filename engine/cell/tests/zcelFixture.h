@@ -197,7 +197,7 @@ inline bool LoadReader(t_fileBufferRead& reader, const std::string& dir, const s
 
 }  // namespace zceltest
 
-#include "cell/ExtDictFile_ng.h"
+#include "dict/ExtDictFile_ng.h"
 #include "cell/t_scdBuilder_ng.h"
 
 namespace zceltest {

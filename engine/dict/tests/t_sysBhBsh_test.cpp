@@ -8,7 +8,7 @@
 
 #include "base/lstring.h"
 #include "bhBshTestData.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

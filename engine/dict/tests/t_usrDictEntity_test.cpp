@@ -15,7 +15,7 @@
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 #include "dict/t_addressDictEntity.h"
-#include "facade/t_kernelResult.h"
+#include "dict/t_kernelResult.h"
 #include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
 

@@ -10,7 +10,7 @@
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
-#include "facade/t_kernelResult.h"
+#include "dict/t_kernelResult.h"
 #include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
 #include "users/UserEnv.h"

@@ -1,7 +1,7 @@
 // The driver's console tools over a started engine: the order distance,
 // and the keys of the detailed list (learn, delete, pin), string learning
 // and key-map learning.
-#include "facade/ConvertTestorTools.h"
+#include "facade/tools/ConvertTestorTools.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include "facade/n_convertorKeyMapLearn.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "users/t_env.h"
 
 namespace {

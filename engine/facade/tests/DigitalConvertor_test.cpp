@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "facade/tests/facade_test_util.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "base/lstring.h"
 #include "dict/t_sysCopusPy.h"
 #include "facade/py_api.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace facadetest {
 

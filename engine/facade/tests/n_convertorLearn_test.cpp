@@ -10,7 +10,7 @@
 
 #include "base/ZVos.h"
 #include "base/t_shareMem.h"
-#include "facade/ConvertTestor.h"
+#include "facade/n_convertorEntry.h"
 #include "facade/n_convertorFixFirst.h"
 #include "facade/t_unSubmittedUsrWord.h"
 #include "jx_test_support.h"

@@ -9,7 +9,7 @@
 #include "base/lstring.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

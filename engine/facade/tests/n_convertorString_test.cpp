@@ -12,7 +12,7 @@
 #include "facade/py_api.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "users/t_env.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "../../pinyin/tests/convertor_dict_fixture.h"
 #include "facade/t_submittedUsrWord.h"
-#include "facade/t_usrInputCache.h"
+#include "pinyin/t_usrInputCache.h"
 
 namespace {
 

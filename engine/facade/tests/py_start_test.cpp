@@ -20,7 +20,7 @@
 #include "dict/t_sysDict.h"
 #include "facade/py_api.h"
 #include "facade/tests/facade_test_util.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_smartFuzzyParams.h"
 #include "jx_test_support.h"
 

@@ -21,11 +21,11 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "auxdict/t_delWordDict.h"
-#include "facade/ConvertTestorTools.h"
+#include "facade/tools/ConvertTestorTools.h"
 #include "facade/n_convertorDispatch.h"
 #include "facade/n_convertorLegend.h"
 #include "facade/py_api.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "users/t_env.h"
 
 namespace {

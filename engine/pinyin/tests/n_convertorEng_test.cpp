@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "../../auxdict/tests/str_dict_fixture.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

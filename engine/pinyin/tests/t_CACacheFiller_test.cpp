@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "convertor_dict_fixture.h"
-#include "facade/n_convertorPrefixMatch.h"
-#include "facade/t_CAStringCache.h"
+#include "pinyin/n_convertorPrefixMatch.h"
+#include "pinyin/t_CAStringCache.h"
 #include "pinyin/n_usrPrefixQuery.h"
 
 namespace {

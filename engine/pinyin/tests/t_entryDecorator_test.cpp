@@ -4,7 +4,7 @@
 
 #include "base/lstring.h"
 #include "base/t_heap.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 

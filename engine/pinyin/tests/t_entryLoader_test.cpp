@@ -9,10 +9,10 @@
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_usrFreqer.h"
-#include "facade/t_CAStringCache.h"
-#include "facade/t_usrInputCache.h"
+#include "pinyin/t_CAStringCache.h"
+#include "pinyin/t_usrInputCache.h"
 #include "pinyin/t_arrayWord.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_pyNetwork.h"
 #include "pinyin/t_pysList.h"
 

@@ -9,7 +9,7 @@
 
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_letterTgmBitmap.h"
 #include "pinyin/t_midLetterEnum.h"
 #include "dict/t_pyBinHeader.h"

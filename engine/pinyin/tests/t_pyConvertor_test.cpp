@@ -23,7 +23,7 @@
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
-#include "facade/t_CAStringCache.h"
+#include "pinyin/t_CAStringCache.h"
 #include "pinyin/t_cloudJudgeResult.h"
 #include "pinyin/t_cloudParams.h"
 #include "pynet_fixture.h"

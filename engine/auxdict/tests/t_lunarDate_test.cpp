@@ -1,4 +1,4 @@
-#include "facade/t_lunarDate.h"
+#include "auxdict/t_lunarDate.h"
 
 #include <gtest/gtest.h>
 

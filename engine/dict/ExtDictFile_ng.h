@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cell/ExtDictMem_ng.h"
+#include "dict/ExtDictMem_ng.h"
 
 struct ExtDictFile_Header_ng {
   static constexpr int32_t c_magic = 20111111;

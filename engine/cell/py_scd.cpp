@@ -1,12 +1,20 @@
-// The entrance's cell-dictionary functions: the installed list, install,
-// delete, rebuild and the background update of the extension dictionary.
+// The entrance's start and its cell-dictionary functions: install, delete,
+// rebuild and the background update of the extension dictionary. They sit
+// above the facade, beside the cell layer's other entry points, since the
+// start gives the extension dictionary its builder from this layer.
 #include <system_error>
 #include <thread>
 
 #include "cell/ScdHeadMgr.h"
 #include "cell/n_scdInstall.h"
 #include "cell/n_scdUpdate.h"
+#include "facade/n_convertorEntry.h"
 #include "facade/py_api.h"
+
+bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) {
+  n_scd::InstallExtDictBuilder();
+  return StartEngine(sysDir, userRoot, userId);
+}
 
 bool py_add_scd(const char16_t* path, const char16_t* folder) {
   t_error err;

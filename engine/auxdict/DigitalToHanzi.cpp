@@ -1,4 +1,4 @@
-#include "facade/DigitalToHanzi.h"
+#include "auxdict/DigitalToHanzi.h"
 
 const char16_t DigitalToHanzi::aSimpleHanzi[10] = {u'〇', u'一', u'二', u'三', u'四',
                                                    u'五', u'六', u'七', u'八', u'九'};

@@ -1,4 +1,4 @@
-#include "facade/DigitalToHanzi.h"
+#include "auxdict/DigitalToHanzi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "facade/t_kernelResult.h"
+#include "dict/t_kernelResult.h"
 
 std::atomic<t_kernelResult*> t_kernelResult::m_pInstance{nullptr};
 

@@ -1,12 +1,13 @@
-// The engine driver: the routines behind the entrance's start-up (Load) and
-// conversion (convert_any), the last committed candidate, and the hidden
-// candidate-debug switch. The driver's state (g_env, g_candLast, the switch)
+// The routines behind the entrance's start-up (Load) and conversion
+// (convert_any), the last committed candidate, and the access code of the
+// hidden candidate-debug switch. Their state (g_env, g_candLast, the switch)
 // is process-wide and unlocked: one thread converts at a time.
 #pragma once
 
 #include <cstdint>
 
 #include "base/t_error.h"
+#include "pinyin/n_showScript.h"
 
 class t_candEntry;
 struct t_cloudParams;
@@ -15,8 +16,6 @@ struct t_splitZiQueryResult;
 
 namespace n_convertor {
 
-// Whether the pinyin converter labels each candidate for debugging.
-extern bool g_bShowScript;
 // The access code that toggles the label.
 inline constexpr const char16_t* c_szPswShowScript = u"quirkvelvetdingbat";
 // The same test and toggle as JudgeShowScriptPassword.
@@ -28,6 +27,10 @@ bool TestMoney(const char16_t* text);
 // given as "*" means the user manager's system folder or the current user's
 // folder. Prints the load time to standard error.
 bool Load(const char16_t* sysDir, const char16_t* userDir, bool unused, const char16_t* appName);
+
+// The body of py_init: starts the runtime, the shared blocks, the version
+// register and the user manager, switches to the user and loads (Load).
+bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned userId);
 
 // Converts one input into at most max entries (see py_convert_any).
 int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput, t_candEntry** entries, int max,

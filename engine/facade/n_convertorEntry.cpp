@@ -1,4 +1,4 @@
-#include "facade/ConvertTestor.h"
+#include "facade/n_convertorEntry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +15,12 @@
 #include "facade/t_candLast.h"
 #include "facade/py_api.h"
 #include "facade/t_submittedUsrWord.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/t_env.h"
 
 namespace n_convertor {
-
-bool g_bShowScript = false;
 
 bool TestMoney(const char16_t* text) { return JudgeShowScriptPassword(text); }
 

@@ -1,10 +1,10 @@
-#include "facade/TimeConvertor.h"
+#include "auxdict/TimeConvertor.h"
 
 #include <cstring>
 
 #include "base/crt.h"
-#include "facade/DigitalToHanzi.h"
-#include "facade/t_lunarDate.h"
+#include "auxdict/DigitalToHanzi.h"
+#include "auxdict/t_lunarDate.h"
 
 const char16_t* const TimeConvertor::s_szaMacro[] = {
     u"YEAR_YY", u"YEAR",    u"MONTH_MM", u"MONTH",    u"FULLMONTH", u"HALFMONTH", u"DAY_DD", u"DAY",     u"WEEKDAY",

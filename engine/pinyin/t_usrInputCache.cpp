@@ -1,4 +1,4 @@
-#include "facade/t_usrInputCache.h"
+#include "pinyin/t_usrInputCache.h"
 
 #include <cstring>
 #include <new>

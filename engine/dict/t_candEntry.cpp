@@ -1,4 +1,4 @@
-#include "t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 void t_candEntry::SetNoFreq() {
   m_lstrSegs = nullptr;

@@ -1,4 +1,4 @@
-#include "facade/t_keyPressSpeedStat.h"
+#include "pinyin/t_keyPressSpeedStat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "facade/n_convertorEngFill.h"
+#include "pinyin/n_convertorEngFill.h"
 
 #include "auxdict/t_engDict.h"
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "dict/t_sysCopusPy.h"
-#include "facade/ConvertTestor.h"
-#include "pinyin/t_candEntry.h"
+#include "pinyin/n_showScript.h"
+#include "dict/t_candEntry.h"
 
 namespace n_convertor {
 

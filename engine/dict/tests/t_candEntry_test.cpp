@@ -1,4 +1,4 @@
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cell/ExtDictFile_ng.h"
+#include "dict/ExtDictFile_ng.h"
 
 #include "base/lstring.h"
 

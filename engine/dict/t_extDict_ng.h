@@ -17,9 +17,25 @@
 #include "base/t_filemapAsync.h"
 #include "base/t_heap.h"
 #include "base/t_path.h"
-#include "cell/ExtDictFile_ng.h"
+#include "dict/ExtDictFile_ng.h"
 
 class t_candEntry;
+class t_fileBufferRead;
+
+// What makes the extension dictionary from cell dictionaries. The cell
+// layer, above this one, installs it when the engine starts; without it a
+// missing file leaves the dictionary empty and a build fails.
+class i_extDictBuilder {
+ public:
+  virtual ~i_extDictBuilder() = default;
+  // Merges the opened cell-dictionary files (priorities beside them) into
+  // one image allocated from heap.
+  virtual bool BuildImage(t_error& err, t_heap& heap, t_fileBufferRead* readers, int* priorities, int count,
+                          unsigned char*& image, int& size) = 0;
+  // Runs the update of the user's listed cell dictionaries in the calling
+  // thread; it builds the file anew.
+  virtual bool RunUpdate(t_error& err) = 0;
+};
 
 class t_extDict_ng : public t_filemapAsync {
  public:
@@ -27,6 +43,8 @@ class t_extDict_ng : public t_filemapAsync {
   static constexpr const char16_t* c_fileName = u"ruzu_ext.bin";
 
   static t_extDict_ng* GetInstance();
+  // Installs the builder (process-wide; null removes it).
+  static void SetBuilder(i_extDictBuilder* builder);
 
   t_extDict_ng();
   ~t_extDict_ng() override = default;

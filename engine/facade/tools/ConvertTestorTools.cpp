@@ -1,4 +1,4 @@
-#include "facade/ConvertTestorTools.h"
+#include "facade/tools/ConvertTestorTools.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_cryptText.h"
-#include "facade/ConvertTestor.h"
+#include "facade/n_convertorEntry.h"
 #include "facade/n_convertorDelete.h"
 #include "facade/n_convertorFixFirst.h"
 #include "facade/n_convertorKeyMapLearn.h"
@@ -22,7 +22,7 @@
 #include "facade/n_convertorUsrDict.h"
 #include "facade/py_api.h"
 #include "facade/t_candLast.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/t_splitZiQueryResult.h"
 #include "users/envKeys.h"
 #include "users/t_env.h"

@@ -1,5 +1,6 @@
-#include "cell/t_extDict_ng.h"
+#include "dict/t_extDict_ng.h"
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,9 +11,7 @@
 #include "base/t_fileBuffer.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
-#include "cell/n_scdUpdate.h"
-#include "cell/t_scdBuilder_ng.h"
-#include "pinyin/t_candEntry.h"
+#include "dict/t_candEntry.h"
 
 namespace {
 
@@ -28,7 +27,11 @@ bool CurrentFile(t_path& out) {
   return true;
 }
 
+std::atomic<i_extDictBuilder*> g_builder{nullptr};
+
 }  // namespace
+
+void t_extDict_ng::SetBuilder(i_extDictBuilder* builder) { g_builder.store(builder); }
 
 t_extDict_ng* t_extDict_ng::GetInstance() {
   static t_extDict_ng instance;
@@ -78,12 +81,11 @@ bool t_extDict_ng::BuildLocked(t_error& err, t_heap& heap) {
   }
   m_list = nullptr;
 
-  t_scdBuilder_ng builder(opened);
-  if (!builder.Attach(err, readers.get(), priorities.get()))
-    return err << u"构造扩展词库时，细胞词库加载失败";
+  i_extDictBuilder* builder = g_builder.load();
+  if (builder == nullptr) return err << u"构造扩展词库时，细胞词库加载失败";
   unsigned char* image = nullptr;
   int size = 0;
-  if (!builder.Build(err, heap, image, size)) return err << u"在内存中构造扩展词库时发生错误.";
+  if (!builder->BuildImage(err, heap, readers.get(), priorities.get(), opened, image, size)) return false;
   // The file is replaced whole: a reader never sees a part-written image.
   const std::span<const unsigned char> bytes(image, static_cast<size_t>(size));
   if (!t_fileWrite::WriteReplacing(err, t_path(m_target), {bytes})) return err << u"扩展词库文件创建失败";
@@ -97,7 +99,10 @@ bool t_extDict_ng::GetCurrentFileName(t_error& err) {
   return t_error::SUCCEED();
 }
 
-bool t_extDict_ng::RunScdRegUpdate(t_error& err) { return n_scd::UpdateScd(err, nullptr); }
+bool t_extDict_ng::RunScdRegUpdate(t_error& err) {
+  i_extDictBuilder* builder = g_builder.load();
+  return builder != nullptr ? builder->RunUpdate(err) : err << u"细胞词库更新不可用";
+}
 
 void t_extDict_ng::Rebuild(t_error& err) {
   t_path path;

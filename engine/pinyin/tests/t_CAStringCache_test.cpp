@@ -1,4 +1,4 @@
-#include "facade/t_CAStringCache.h"
+#include "pinyin/t_CAStringCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "facade/TimeConvertor.h"
+#include "auxdict/TimeConvertor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "facade/n_convertorPrefixMatch.h"
+#include "pinyin/n_convertorPrefixMatch.h"
 
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "dict/t_sysDict.h"
-#include "facade/t_CAStringCache.h"
+#include "pinyin/t_CAStringCache.h"
 #include "pinyin/n_usrPrefixQuery.h"
 
 namespace n_convertor {
