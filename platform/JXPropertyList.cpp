@@ -226,7 +226,7 @@ struct CFree {
 };
 
 QVariant toVariant(plist_t node, int depth) {
-  if (depth > 256) return {};  // absurd nesting: refuse rather than recurse on
+  if (depth > kMaxDepth) return {};  // absurd nesting: refuse rather than recurse on
   switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
       QVariantMap map;
@@ -388,8 +388,19 @@ int moveNoReplace(const QByteArray& from, int dirFd, const QByteArray& to) {
   return 0;
 }
 
-bool inside(const QString& path, const QString& folder) {
-  return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+// Whether `file` lies below the share folder the resources are installed
+// in (their folder and its siblings), links resolved.
+bool installed(const QString& file) {
+  const QString share = QDir::cleanPath(JXFolders::resources() + QStringLiteral("/.."));
+  const QString realShare = QFileInfo(share).canonicalFilePath();
+  const QString realFolder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+  const QString folder = realFolder.isEmpty() ? QFileInfo(file).absolutePath() : realFolder;
+  for (const QString& top : {share, realShare}) {
+    if (top.isEmpty()) continue;
+    if (folder == top || folder.startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/')))
+      return true;
+  }
+  return false;
 }
 
 // A file that holds no property list is set aside, as the user dictionary
@@ -402,7 +413,7 @@ bool inside(const QString& path, const QString& folder) {
 void setAside(const QString& path, const struct stat& read) {
   const QFileInfo info(path);
   const QString file = info.absoluteFilePath();
-  if (inside(file, QDir::cleanPath(JXFolders::resources() + QStringLiteral("/..")))) return;
+  if (installed(file)) return;
   const QByteArray from = QFile::encodeName(file);
   struct stat now {};
   if (::lstat(from.constData(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_uid != ::geteuid() ||
