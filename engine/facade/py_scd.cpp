@@ -1,9 +1,11 @@
 // The entrance's cell-dictionary functions: the installed list, install,
 // delete, rebuild and the background update of the extension dictionary.
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "cell/ScdHeadMgr.h"
+#include "cell/n_scdGuard.h"
 #include "cell/n_scdInstall.h"
 #include "cell/n_scdUpdate.h"
 #include "facade/py_api.h"
@@ -21,13 +23,22 @@ bool py_delete_scd(const char16_t* id, const char16_t*) {
 
 bool py_build_scd(const char16_t* folder) {
   t_error err;
-  return n_scd::UpdateExt(err, folder);
+  return n_scd::GuardAllocation(u"细胞词库构造", [&] { return n_scd::UpdateExt(err, folder); });
 }
 
 int py_update_scd(int, i_scdUpdateDelegate* sender) {
+  // Nothing may leave the thread: an exception there would end the process.
+  auto run = [sender] {
+    n_scd::GuardAllocation(u"细胞词库后台更新", [sender] {
+      n_scd::Main_UpdateScd(sender);
+      return true;
+    });
+  };
   try {
-    std::thread(n_scd::Main_UpdateScd, sender).detach();
+    std::thread(run).detach();
   } catch (const std::system_error&) {
+    return -1;
+  } catch (const std::bad_alloc&) {
     return -1;
   }
   return 0;

@@ -1,8 +1,13 @@
 // The program itself in its own process: a word committed before SIGTERM
-// is learned, saved at the end and first for its pinyin after a restart.
+// is learned, saved at the end and first for its pinyin after a restart; a
+// hostile cell dictionary in the user's list does not stop it.
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
+#include "ZVFolders.h"
+#include "jx_zcel.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -60,6 +65,38 @@ TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
   EXPECT_EQ(pageFor("shishi", client).value(0), chosen);
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+// Listed dictionaries whose headers announce more words than their files
+// hold, with ruzu_ext.bin missing: the first key rebuilds the extension
+// dictionary without them and the program goes on converting.
+TEST(JXInputRestartTest, ListedDictionaryWithImpossibleCountsDoesNotStopTheProgram) {
+  jxqt::app();
+  const QString folder = GetUserImPath();
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/scd")));
+  auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder + QLatin1Char('/') + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  };
+  auto bytes = [](const std::vector<unsigned char>& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+  };
+  ASSERT_TRUE(write(QStringLiteral("scd/L9.zcel"), bytes(jxtest::ZcelWithCounts(u"L9", 0x7FFFFFFF, 0))));
+  ASSERT_TRUE(write(QStringLiteral("scd/L8.zcel"), bytes(jxtest::ZcelWithCounts(u"L8", 0x7FFFFFFF, 0x7FFFFFFF))));
+  ASSERT_TRUE(write(QStringLiteral("scdlist.ini"),
+                    QByteArrayLiteral("[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L9\r\n\r\n[scd1]\r\nid=L8\r\n")));
+  QFile::remove(folder + QStringLiteral("/ruzu_ext.bin"));
+
+  const QString name = QStringLiteral("JXInput_cell_%1").arg(QCoreApplication::applicationPid());
+  QProcess program;
+  ASSERT_TRUE(startProgram(program, name));
+  JXInputTestClient client(name);
+  EXPECT_FALSE(pageFor("nihao", client).isEmpty());
+  EXPECT_EQ(program.state(), QProcess::Running);
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/ruzu_ext.bin")));
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 
 }  // namespace
