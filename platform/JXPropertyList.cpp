@@ -1,21 +1,220 @@
 #include "JXPropertyList.h"
 
 #include "JXAtomicFile.h"
+#include "JXFolders.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
+#include <QtDebug>
 
 #include <plist/plist.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
 const qint64 kPlistEpochMs = 978307200000LL;
+
+// The largest property list read; the library counts bytes in 32 bits.
+const qsizetype kMaxBytes = std::numeric_limits<uint32_t>::max() / 2;
+
+// Deepest nesting of arrays and dictionaries accepted. The library parses
+// recursively and runs out of stack on a few ten thousand levels.
+const int kMaxDepth = 256;
+
+// Most values a binary list may expand to. Its objects may be referenced
+// many times over, so a few hundred bytes can describe billions of values.
+const uint64_t kMaxBinaryValues = uint64_t(1) << 20;
+
+uint64_t bigEndian(const unsigned char* p, unsigned width) {
+  uint64_t v = 0;
+  for (unsigned i = 0; i < width; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Checks a binary property list before the library parses it: the trailer
+// and offset table fit the bytes, references name listed objects, nothing
+// refers back to itself, nesting stays within kMaxDepth, the expanded tree
+// within kMaxBinaryValues, and no string reached from the top holds a NUL.
+// The library copies dictionary keys out through a getter that asserts on
+// a NUL inside the key and has no getter for a key's length, so a key with
+// a NUL must never reach it.
+class BinaryCheck {
+ public:
+  explicit BinaryCheck(const QByteArray& bytes)
+      : data_(reinterpret_cast<const unsigned char*>(bytes.constData())),
+        size_(static_cast<uint64_t>(bytes.size())) {}
+
+  bool ok() {
+    if (size_ < 8 + 32) return false;
+    const unsigned char* trailer = data_ + size_ - 32;
+    offsetWidth_ = trailer[6];
+    refWidth_ = trailer[7];
+    count_ = bigEndian(trailer + 8, 8);
+    const uint64_t top = bigEndian(trailer + 16, 8);
+    const uint64_t table = bigEndian(trailer + 24, 8);
+    end_ = size_ - 32;
+    if (offsetWidth_ < 1 || offsetWidth_ > 8 || refWidth_ < 1 || refWidth_ > 8) return false;
+    if (count_ == 0 || top >= count_ || table < 8 || table > end_) return false;
+    if (count_ > (end_ - table) / offsetWidth_) return false;
+    table_ = data_ + table;
+    state_.assign(count_, 0);
+    height_.assign(count_, 0);
+    values_.assign(count_, 0);
+    return walk(top);
+  }
+
+ private:
+  struct Object {
+    uint64_t index;
+    uint64_t firstRef;  // where its references start; unused for leaves
+    uint64_t refs;      // how many references it holds
+    uint64_t next;      // the next reference to follow
+  };
+
+  bool offsetOf(uint64_t index, uint64_t& offset) const {
+    offset = bigEndian(table_ + index * offsetWidth_, offsetWidth_);
+    return offset >= 8 && offset < end_;
+  }
+
+  // The size that follows a marker: the low four bits, or an integer
+  // object after the marker when they are all set. `pos` moves past it.
+  bool sizeOf(uint64_t& pos, uint64_t& n) const {
+    const unsigned low = data_[pos] & 0x0F;
+    ++pos;
+    if (low != 0x0F) {
+      n = low;
+      return true;
+    }
+    if (pos >= end_ || (data_[pos] & 0xF0) != 0x10) return false;
+    const unsigned width = 1u << (data_[pos] & 0x0F);
+    ++pos;
+    if (width > 8 || width > end_ - pos) return false;
+    n = bigEndian(data_ + pos, width);
+    pos += width;
+    return true;
+  }
+
+  // Reads the object at `index`: checks a string, finds a container's
+  // references. False when the object does not fit or a string holds a NUL.
+  bool open(uint64_t index, Object& o) const {
+    o = {index, 0, 0, 0};
+    uint64_t pos = 0;
+    if (!offsetOf(index, pos)) return false;
+    const unsigned kind = data_[pos] >> 4;
+    if (kind != 0x5 && kind != 0x6 && kind != 0x7 && kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
+      return true;
+    uint64_t n = 0;
+    if (!sizeOf(pos, n)) return false;
+    const uint64_t room = end_ - pos;
+    switch (kind) {
+      case 0x5:  // ASCII
+      case 0x7:  // UTF-8
+        return n <= room && std::memchr(data_ + pos, 0, n) == nullptr;
+      case 0x6:  // UTF-16, big-endian units
+        if (n > room / 2) return false;
+        for (uint64_t i = 0; i < n; ++i)
+          if (data_[pos + 2 * i] == 0 && data_[pos + 2 * i + 1] == 0) return false;
+        return true;
+      case 0xD:  // dictionary: the keys' references, then the values'
+        if (n > room / refWidth_ / 2) return false;
+        o.refs = 2 * n;
+        break;
+      default:  // array and sets
+        if (n > room / refWidth_) return false;
+        o.refs = n;
+        break;
+    }
+    o.firstRef = pos;
+    return true;
+  }
+
+  // Depth first from the top object, without recursion; each object is
+  // checked once and its height and expanded size are kept.
+  bool walk(uint64_t top) {
+    std::vector<Object> path;
+    Object o;
+    if (!open(top, o)) return false;
+    state_[top] = 1;
+    path.push_back(o);
+    while (!path.empty()) {
+      Object& cur = path.back();
+      if (cur.next == cur.refs) {
+        uint32_t height = 0;
+        uint64_t values = 1;
+        for (uint64_t i = 0; i < cur.refs; ++i) {
+          const uint64_t child = bigEndian(data_ + cur.firstRef + i * refWidth_, refWidth_);
+          height = std::max(height, height_[child] + 1);
+          values += values_[child];
+        }
+        if (height > static_cast<uint32_t>(kMaxDepth) || values > kMaxBinaryValues) return false;
+        height_[cur.index] = height;
+        values_[cur.index] = values;
+        state_[cur.index] = 2;
+        path.pop_back();
+        continue;
+      }
+      const uint64_t child = bigEndian(data_ + cur.firstRef + cur.next * refWidth_, refWidth_);
+      ++cur.next;
+      if (child >= count_ || state_[child] == 1) return false;  // unlisted, or a loop
+      if (state_[child] == 2) continue;
+      if (path.size() > static_cast<size_t>(kMaxDepth) || !open(child, o)) return false;
+      state_[child] = 1;
+      path.push_back(o);
+    }
+    return true;
+  }
+
+  const unsigned char* data_;
+  uint64_t size_;
+  uint64_t end_ = 0;
+  const unsigned char* table_ = nullptr;
+  unsigned offsetWidth_ = 0;
+  unsigned refWidth_ = 0;
+  uint64_t count_ = 0;
+  std::vector<uint8_t> state_;    // 0 not seen, 1 on the current path, 2 done
+  std::vector<uint32_t> height_;  // nesting below the object
+  std::vector<uint64_t> values_;  // values in its expanded tree, at most kMaxBinaryValues
+};
+
+bool nameAt(const QByteArray& b, qsizetype pos, const char* name) {
+  const qsizetype len = static_cast<qsizetype>(std::strlen(name));
+  if (pos + len > b.size() || std::memcmp(b.constData() + pos, name, static_cast<size_t>(len)) != 0) return false;
+  const char after = pos + len < b.size() ? b[pos + len] : '>';
+  return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n';
+}
+
+// Checks text (XML) before the library parses it: no NUL byte, which XML
+// never holds, and arrays and dictionaries nested at most kMaxDepth deep.
+bool textCheck(const QByteArray& b) {
+  if (b.contains('\0')) return false;
+  int depth = 0;
+  for (qsizetype i = b.indexOf('<'); i >= 0; i = b.indexOf('<', i + 1)) {
+    if (nameAt(b, i + 1, "array") || nameAt(b, i + 1, "dict")) {
+      const qsizetype close = b.indexOf('>', i);
+      if (close < 0) return false;
+      if (b[close - 1] != '/' && ++depth > kMaxDepth) return false;
+    } else if ((nameAt(b, i + 1, "/array") || nameAt(b, i + 1, "/dict")) && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
 
 struct PlistFree {
   void operator()(plist_t p) const { plist_free(p); }
@@ -27,7 +226,7 @@ struct CFree {
 };
 
 QVariant toVariant(plist_t node, int depth) {
-  if (depth > 256) return {};  // absurd nesting: refuse rather than recurse on
+  if (depth > kMaxDepth) return {};  // absurd nesting: refuse rather than recurse on
   switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
       QVariantMap map;
@@ -35,6 +234,8 @@ QVariant toVariant(plist_t node, int depth) {
       plist_dict_new_iter(node, &it);
       std::unique_ptr<void, CFree> itGuard(it);
       for (;;) {
+        // The key is copied as a C string; the input check made sure no key
+        // holds a NUL, the one thing the copy cannot carry.
         char* key = nullptr;
         plist_t val = nullptr;
         plist_dict_next_item(node, it, &key, &val);
@@ -60,10 +261,11 @@ QVariant toVariant(plist_t node, int depth) {
       return list;
     }
     case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      std::unique_ptr<char, CFree> guard(s);
-      return QString::fromUtf8(s ? s : "");
+      // Read by its length: a NUL inside is damage, never text.
+      uint64_t len = 0;
+      const char* s = plist_get_string_ptr(node, &len);
+      if (!s || len > uint64_t(std::numeric_limits<qsizetype>::max()) || std::memchr(s, 0, len) != nullptr) return {};
+      return QString::fromUtf8(s, static_cast<qsizetype>(len));
     }
     case PLIST_UINT: {
       uint64_t u = 0;
@@ -159,14 +361,109 @@ plist_t fromVariant(const QVariant& v, int depth) {
   }
 }
 
+// Opens `path` as a folder of this user, not through a link; -1 otherwise.
+int openOwnFolder(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Moves `from` to `to` inside `dirFd` only when no entry of that name
+// exists; 0, or the error (EEXIST when the name is taken).
+int moveNoReplace(const QByteArray& from, int dirFd, const QByteArray& to) {
+  if (::renameat2(AT_FDCWD, from.constData(), dirFd, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace flag: a hard link never replaces.
+  if (::linkat(AT_FDCWD, from.constData(), dirFd, to.constData(), 0) != 0) return errno;
+  if (::unlink(from.constData()) != 0) {
+    const int e = errno;
+    ::unlinkat(dirFd, to.constData(), 0);
+    return e;
+  }
+  return 0;
+}
+
+// Whether `file` lies below the share folder the resources are installed
+// in (their folder and its siblings), links resolved.
+bool installed(const QString& file) {
+  const QString share = QDir::cleanPath(JXFolders::resources() + QStringLiteral("/.."));
+  const QString realShare = QFileInfo(share).canonicalFilePath();
+  const QString realFolder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+  const QString folder = realFolder.isEmpty() ? QFileInfo(file).absolutePath() : realFolder;
+  for (const QString& top : {share, realShare}) {
+    if (top.isEmpty()) continue;
+    if (folder == top || folder.startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/')))
+      return true;
+  }
+  return false;
+}
+
+// A file that holds no property list is set aside, as the user dictionary
+// does with a damaged file, so that the next start reads defaults instead
+// of failing again: it goes into the folder "Backup" beside it as
+// <name>_<YYYYMMDD>_<hhmmss><type>, and a backup of the same second is
+// never replaced ("_2", "_3" ... follow the stamp). Only this user's
+// regular files are moved, never one of the installed resources, and only
+// while the file at `path` is still the one that was read (`read`).
+void setAside(const QString& path, const struct stat& read) {
+  const QFileInfo info(path);
+  const QString file = info.absoluteFilePath();
+  if (installed(file)) return;
+  const QByteArray from = QFile::encodeName(file);
+  struct stat now {};
+  if (::lstat(from.constData(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_uid != ::geteuid() ||
+      now.st_dev != read.st_dev || now.st_ino != read.st_ino)
+    return;
+  const QString parent = info.absolutePath();
+  const int parentFd = openOwnFolder(QFile::encodeName(parent));
+  if (parentFd < 0) return;
+  ::mkdirat(parentFd, "Backup", 0700);
+  ::close(parentFd);
+  const int dirFd = openOwnFolder(QFile::encodeName(parent + QStringLiteral("/Backup")));
+  if (dirFd < 0) {
+    qWarning("property list %s is unreadable and could not be moved aside", from.constData());
+    return;
+  }
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString stem = dot < 0 ? name : name.left(dot);
+  const QString type = dot < 0 ? QString() : name.mid(dot);
+  const QString stamped =
+      stem + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss"));
+  int result = EEXIST;
+  QString leaf;
+  for (int copy = 1; copy <= 99 && result == EEXIST; ++copy) {
+    leaf = stamped + (copy > 1 ? QStringLiteral("_%1").arg(copy) : QString()) + type;
+    result = moveNoReplace(from, dirFd, QFile::encodeName(leaf));
+  }
+  ::close(dirFd);
+  if (result == 0)
+    qWarning("property list %s is unreadable; moved to Backup/%s", from.constData(),
+             QFile::encodeName(leaf).constData());
+  else
+    qWarning("property list %s is unreadable and could not be moved aside", from.constData());
+}
+
 }  // namespace
 
 namespace JXPropertyList {
 
 std::optional<QVariant> fromData(const QByteArray& bytes) {
-  if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max() / 2) return std::nullopt;
+  if (bytes.isEmpty() || bytes.size() > kMaxBytes) return std::nullopt;
   plist_t root = nullptr;
-  plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+  const auto size = static_cast<uint32_t>(bytes.size());
+  if (bytes.startsWith("bplist00")) {
+    if (!BinaryCheck(bytes).ok()) return std::nullopt;
+    plist_from_bin(bytes.constData(), size, &root);
+  } else {
+    if (!textCheck(bytes)) return std::nullopt;
+    plist_from_xml(bytes.constData(), size, &root);
+  }
   if (!root) return std::nullopt;
   PlistPtr guard(root);
   QVariant v = toVariant(root, 0);
@@ -188,7 +485,21 @@ QByteArray toXml(const QVariant& value) {
 std::optional<QVariant> readFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return fromData(f.readAll());
+  struct stat read {};
+  if (::fstat(f.handle(), &read) != 0 || !S_ISREG(read.st_mode)) return std::nullopt;
+  std::optional<QVariant> value;
+  if (read.st_size <= kMaxBytes) {
+    try {
+      const QByteArray bytes = f.readAll();
+      if (f.error() != QFileDevice::NoError) return std::nullopt;
+      value = fromData(bytes);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;  // short of memory: the file may well be sound
+    }
+  }
+  f.close();
+  if (!value) setAside(path, read);
+  return value;
 }
 
 std::optional<QVariantMap> readDictionary(const QString& path) {

@@ -16,7 +16,9 @@
 namespace JXPropertyList {
 
 // Parses XML or binary property-list bytes (the format is detected).
-// Empty optional when the bytes are no property list.
+// Empty optional when the bytes are no property list, hold a string or key
+// with a NUL inside, nest arrays and dictionaries deeper than 256 levels or
+// (binary) expand to more than 2^20 values. Never aborts on any bytes.
 std::optional<QVariant> fromData(const QByteArray& bytes);
 
 // The value as XML property-list bytes; empty when the value (or something
@@ -24,11 +26,17 @@ std::optional<QVariant> fromData(const QByteArray& bytes);
 QByteArray toXml(const QVariant& value);
 
 // Reads the file at `path`; empty optional when it is missing or no
-// property list.
+// property list. A file that is there but holds no property list is moved
+// into the folder "Backup" beside it as <name>_<YYYYMMDD>_<hhmmss><type>
+// (a later one of the same second gets "_2", "_3" ...), so the caller starts
+// from its defaults and the next read finds no file. Only this user's
+// regular files are moved, never the installed resources.
 std::optional<QVariant> readFile(const QString& path);
 
 // Convenience readers: the file's top-level dictionary or array, empty
-// optional when the file is missing, unreadable or of another kind.
+// optional when the file is missing, unreadable or of another kind. They
+// read through readFile, so an unreadable file is moved aside; a sound file
+// of another kind stays.
 std::optional<QVariantMap> readDictionary(const QString& path);
 std::optional<QVariantList> readArray(const QString& path);
 

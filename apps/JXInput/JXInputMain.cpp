@@ -38,21 +38,31 @@ quint32 JXInputUserIdFromPath(const QString& synUserPath) {
   return ok ? id : 0;
 }
 
-std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName) {
+std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString* failure) {
+  auto fail = [failure](const QString& why) {
+    if (failure != nullptr) *failure = why;
+    return nullptr;
+  };
   const double start = absoluteSeconds();
   const QString resources = JXFolders::resources();
   const QString support = GetUserImPath();
   const QString synUserPath = ZVStatistician::getSynUserPath();
   const quint32 userId = JXInputUserIdFromPath(synUserPath);
   ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("phrases.ini"));
-  core_init(resources + QLatin1Char('/'), support, userId);
+  // Without its dictionaries the engine converts nothing: a program that
+  // served anyway would type Latin letters, so it does not start.
+  if (!core_init(resources + QLatin1Char('/'), support, userId)) {
+    const QString why = core_last_load_error();
+    return fail(why.isEmpty() ? QStringLiteral("the engine did not start")
+                              : QStringLiteral("the engine did not start: %1").arg(why));
+  }
   // TODO(ZVNotificationListener): the notification listener is created here.
 
   const QString bundleId = JXBundle::main().infoString(QStringLiteral("CFBundleIdentifier")).value_or(JX_BUNDLE_ID);
   auto server = std::make_unique<IMKServer>(connectionName, bundleId, [](IMKServer& s, IMKTextClient& c) {
     return std::make_unique<JXInputController>(s, c);
   });
-  if (!server->start()) return nullptr;
+  if (!server->start()) return fail(QStringLiteral("cannot serve %1 on the session bus").arg(connectionName));
 
   const double end = absoluteSeconds();
   // Statistics counters change on the main thread only.

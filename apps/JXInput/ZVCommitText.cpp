@@ -15,7 +15,7 @@ ZVPyConversionEngine& engine() { return *ConversionEngine::sharedConversionEngin
 
 void logCommit(const QString& text) {
   ZVStatistician& stat = ZVStatistician::sharedInstance();
-  stat.wToPer(QStringLiteral("Commit raw input:%1").arg(engine().rawInput()));
+  stat.wToPer(QStringLiteral("Commit raw input:%1").arg(engine().rawInput().size()));
   stat.addCount(text.size(), QStringLiteral("wc"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "ZVDistributedClient.h"
 #include "ZVStatistician.h"
+#include "ZVUserDictSaver.h"
 #include "core_bridge.h"
 
 #include <cstring>
@@ -168,6 +169,7 @@ void ZVPyConversionEngine::learnWord() {
     const unsigned char* w = word.data();
     const unsigned char* p = pinyin.data();
     core_learn_word_delay_prepare(w, p);
+    ZVUserDictSaver::sharedInstance().learned(true);
     m_isUserWord = core_is_usr_word(p, w);
     m_lastLearnWord = {{QStringLiteral("word"), m_committedText},
                        {QStringLiteral("py"), m_committedPinyins.join(QLatin1Char('\''))}};
@@ -190,12 +192,14 @@ void ZVPyConversionEngine::learn_strWord(const QString& s) {
       pinyin.appendUnit(static_cast<char16_t>(kFirstLetterSyllable + (c.toLower().unicode() - u'a')));
     }
     core_learn_word_delay_prepare(word.data(), pinyin.data());
+    ZVUserDictSaver::sharedInstance().learned(true);
     for (auto* area : {&m_lstrCandArray, &m_lstrPysArray, &m_lstrSegsArray})
       for (auto& slot : *area) slot.fill(0);
     return;
   }
   word.appendText(s);
   core_learn_word_delay_prepare(word.data(), pinyin.data());
+  ZVUserDictSaver::sharedInstance().learned(true);
 }
 
 bool ZVPyConversionEngine::isAllEng(const QString& s) {
@@ -238,6 +242,7 @@ void ZVPyConversionEngine::prepareDeleteWordAtIndex(int32_t j) {
 
 void ZVPyConversionEngine::submitDeleteWord() {
   core_delete_usrword(m_prepareDeleteStrPys.data(), m_prepareDeleteStrCand.data());
+  ZVUserDictSaver::sharedInstance().learned();
   m_prepareDeleteStrPys.fill(0);
   m_prepareDeleteStrCand.fill(0);
   ZVStatistician::sharedInstance().addCountByKey(QStringLiteral("ctmdel"));
@@ -258,14 +263,20 @@ void ZVPyConversionEngine::localLearnWordToiCloud() {
 }
 
 bool ZVPyConversionEngine::learnWordFromiCloud(const QString& word, const QString& freq) {
-  return core_learnWord_fromIcloud(word, freq);
+  const bool learned = core_learnWord_fromIcloud(word, freq);
+  if (learned) ZVUserDictSaver::sharedInstance().learned();
+  return learned;
 }
 
 void ZVPyConversionEngine::learn_word_inputdelete() {
   core_learn_word_inputdelete();
+  ZVUserDictSaver::sharedInstance().pendingWordSettled();
   m_lastLearnWord.clear();
 }
 
 void ZVPyConversionEngine::clear_lastCand() { core_clear_last_cand(); }
 
-void ZVPyConversionEngine::saveUsrDict() { core_save_usr_dict(); }
+void ZVPyConversionEngine::saveUsrDict() {
+  core_save_usr_dict();
+  ZVUserDictSaver::sharedInstance().saved();
+}

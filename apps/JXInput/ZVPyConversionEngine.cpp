@@ -4,6 +4,7 @@
 #include "ZVDistributedClient.h"
 #include "ZVFolders.h"
 #include "ZVStatistician.h"
+#include "ZVUserDictSaver.h"
 #include "core_bridge.h"
 #include "dict/t_kernelResult.h"
 #include "pinyin/t_cloudJudgeResult.h"
@@ -134,10 +135,11 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
   verdict.m_bRequest = false;
   verdict.m_nDelayMs = 300;
 
-  stat.wToPer(QStringLiteral("startConvert:%1").arg(m_leftRawInputText));
+  stat.wToPer(QStringLiteral("startConvert:%1").arg(m_leftRawInputText.size()));
   QElapsedTimer timer;
   timer.start();
   core_learn_word_delay_submit();
+  ZVUserDictSaver::sharedInstance().pendingWordSettled();
   localLearnWordToiCloud();
   const int count = core_convert_any(m_leftRawInputText, m_pcandEntryArray.data(), static_cast<int>(batch), &params,
                                      &verdict, false, m_isUrlMode || m_isNumMode);
@@ -148,7 +150,7 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
   if (seconds > 0.5) stat.addCountByKey(QStringLiteral("perfKT"));
   if (seconds > stat.getFloatValueByKey(QStringLiteral("perfKM")))
     stat.setFloatValue(seconds, QStringLiteral("perfKM"));
-  stat.wToPer(QStringLiteral("endConvert:%1").arg(m_leftRawInputText));
+  stat.wToPer(QStringLiteral("endConvert:%1").arg(m_leftRawInputText.size()));
 
   m_candidates.clear();
   m_showCandidates.clear();

@@ -46,7 +46,7 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   if (chars.isEmpty()) return false;
   const QChar ch = chars[0];
   ZVStatistician& stat = ZVStatistician::sharedInstance();
-  const QString perf = QStringLiteral("keyCode:%1 key:%2").arg(code).arg(ch);
+  const QString perf = QStringLiteral("keyCode:%1").arg(code);
   stat.wToPer(perf);
   if (code != kKeySpace && ch == QLatin1Char(' ')) stat.wToPer100(perf);
   if (code != kKeyDelete) g_bBksp = false;

@@ -6,7 +6,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,9 +31,12 @@ QString fromWide(const char16_t* s) {
 
 bool core_init(const QString& sysDir, const QString& userRoot, quint32 userId) {
   g_engineThread = QThread::currentThread();
-  std::printf("crt_wprintf %s \n", sysDir.toUtf8().constData());
-  std::printf("printf \n");
   return py_init(wide(sysDir).c_str(), wide(userRoot).c_str(), userId);
+}
+
+QString core_last_load_error() {
+  assertEngineThread();
+  return fromWide(py_last_load_error());
 }
 
 int core_convert_any(const QString& input, t_candEntry** entries, int max, t_cloudParams* cloud,
@@ -42,15 +44,6 @@ int core_convert_any(const QString& input, t_candEntry** entries, int max, t_clo
   assertEngineThread();
   std::u16string buffer = wide(input);
   return py_convert_any(buffer.data(), entries, max, cloud, verdict, bEnglish, bStringInput);
-}
-
-int core_convert_and_show(const QString& input) {
-  assertEngineThread();
-  std::u16string buffer = wide(input);
-  t_candEntry* entries[20] = {};
-  const int n = py_convert_any(buffer.data(), entries, 20, nullptr, nullptr, false, false);
-  if (n >= 0) py_print_candiates(entries, n);
-  return n;
 }
 
 QString core_jian2fan(const QString& text, int length) {
@@ -70,8 +63,6 @@ bool core_learn_word(const unsigned char* word, const unsigned char* pys) {
 
 void core_learn_word_delay_prepare(const unsigned char* word, const unsigned char* pys) {
   assertEngineThread();
-  std::printf("crt_wprintf core_learn_word_delay_prepare %s \n", core_lstring_to_nstring(word).toUtf8().constData());
-  std::printf("printf \n");
   py_learn_word_delay_prepare(word, pys);
 }
 
@@ -108,7 +99,6 @@ void core_clear_last_cand() {
 
 bool core_learnWord_fromIcloud(const QString& first, const QString& second) {
   assertEngineThread();
-  std::printf("%s", second.toUtf8().constData());
   if (!py_checkVersion()) return false;
   return py_learn_word_from_iCloud(wide(second).c_str(), wide(first).c_str());
 }

@@ -19,9 +19,11 @@ struct t_cloudJudgeResult;
 
 // ---- start-up and conversion -------------------------------------------------
 bool core_init(const QString& sysDir, const QString& userRoot, quint32 userId);
+// Why the engine's last load failed, naming the file it refused; empty when
+// it did not fail or gave no reason.
+QString core_last_load_error();
 int core_convert_any(const QString& input, t_candEntry** entries, int max, t_cloudParams* cloud,
                      t_cloudJudgeResult* verdict, bool bEnglish, bool bStringInput);
-int core_convert_and_show(const QString& input);
 QString core_jian2fan(const QString& text, int length);  // null QString when there is nothing
 
 // ---- learning and the last candidate --------------------------------------------

@@ -41,12 +41,14 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
 
-  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
+  QString failure;
+  std::unique_ptr<IMKServer> server = JXInputStartUp(name, &failure);
   if (!server) {
-    std::fprintf(stderr, "JXInput: cannot serve %s on the session bus\n", name.toUtf8().constData());
+    std::fprintf(stderr, "JXInput: %s\n", failure.toUtf8().constData());
     return 1;
   }
-  // Whoever started us may start a client now.
+  // Whoever started us may start a client now: the engine is loaded and
+  // the name is served.
   std::printf("ready\n");
   std::fflush(stdout);
   app.exec();

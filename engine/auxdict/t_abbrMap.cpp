@@ -202,10 +202,12 @@ int t_abbrMap::MakeCands(int index, t_heap& heap, int typedUnits, t_phraseCand* 
     }
 
     // The display text: the first line, at most c_showUnits units, and "…"
-    // when anything was cut.
+    // when anything was cut. An expansion has a length of its own: a date
+    // pattern is longer than the date it gives.
+    const int textUnits = expanded ? n_lstring::GetTcharLen(text) : units;
     const unsigned char* show = nullptr;
     int cut = -1;
-    for (int k = 0; k < units && k <= c_showUnits; ++k) {
+    for (int k = 0; k < textUnits && k <= c_showUnits; ++k) {
       const char16_t c = n_lstring::UnitAt(text, k);
       if (c == u'\r' || c == u'\n' || k == c_showUnits) {
         cut = k;

@@ -36,7 +36,26 @@ t_renewableMemory::t_renewableMemory(i_renewable* renewer, const char16_t* name,
 
 t_renewableMemory::~t_renewableMemory() { Destory(); }
 
-void t_renewableMemory::Destory() { m_block.Destroy(); }
+void t_renewableMemory::Destory() {
+  const bool mapped = m_block.IsValid();
+  m_block.Destroy();
+  // Leaving a block that a newer version superseded: the last process to
+  // leave it removes it.
+  if (mapped && m_mode == t_blockMode::shared) RemoveSupersededBlocks(m_blockName, 0);
+}
+
+void t_renewableMemory::RemoveSupersededBlocks(const char16_t* mappedName, int64_t below) {
+  if (mappedName != m_blockName) crt_wcscpy_s(m_blockName, c_nameUnits, mappedName);
+  // The name is "<base>.v<version><ending>": the versions share base and ending.
+  char16_t prefix[c_nameUnits];
+  if (crt_swprintf(prefix, c_nameUnits, u"%s.v", m_baseName) < 0) return;
+  const size_t head = crt_wcslen(prefix);
+  if (crt_wcsncmp(m_blockName, prefix, head) != 0) return;
+  const char16_t* tail = m_blockName + head;
+  while (*tail >= u'0' && *tail <= u'9') ++tail;
+  if (tail == m_blockName + head) return;
+  t_memSharableBase::RemoveUnmappedVersions(prefix, tail, below);
+}
 
 bool t_renewableMemory::IsValid() const { return m_renewer != nullptr && m_block.IsValid(); }
 
@@ -122,6 +141,7 @@ bool t_renewableMemory::CBUpdate(t_error& err, int32_t version, bool) {
   m_block.Swap(memLock, fresh);
   if (!adopt) m_block.SetVer(m_block.GetInit(memLock) + 1);
   fresh.Destroy();
+  if (m_mode == t_blockMode::shared) RemoveSupersededBlocks(name, version);
   return true;
 }
 
@@ -146,6 +166,7 @@ bool t_renewableMemory::ReSize(t_error& err, t_lockerMemSharable& lock, unsigned
   fresh.SetInited(lock, version);
   m_block.Swap(lock, fresh);
   fresh.Destroy();
+  if (m_mode == t_blockMode::shared) RemoveSupersededBlocks(name, version);
   if (image != nullptr) *image = payload;
   // The grown image is this process's newest state: keep it instead of
   // rebuilding from the file. Only when nobody else moved the counter

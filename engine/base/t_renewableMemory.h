@@ -24,7 +24,10 @@ class t_renewableMemory : public i_memory, public t_versionReg::t_interface {
   // Dictionary images live in blocks private to the process (each process
   // rebuilds its own from the file); an image that carries state between
   // processes asks for a shared block, which a second process adopts as it
-  // finds it instead of rebuilding.
+  // finds it instead of rebuilding. Each version of a shared image has a
+  // block file of its own; a version superseded by a newer one is removed
+  // once no process maps it, by the process that moves past it or, when
+  // another still maps it then, by the last one to leave it.
   t_renewableMemory(i_renewable* renewer, const char16_t* name, t_versionReg::t_serial serial,
                     const unsigned int& id, t_blockMode mode = t_blockMode::processPrivate);
   virtual ~t_renewableMemory();
@@ -66,9 +69,14 @@ class t_renewableMemory : public i_memory, public t_versionReg::t_interface {
 
  private:
   unsigned char* Payload(const t_lockerMemSharable& lock) const;
+  // Remembers the name of the shared block now mapped and removes the files
+  // of its versions below `below` (0: below the newest one) that no process
+  // maps.
+  void RemoveSupersededBlocks(const char16_t* mappedName, int64_t below);
 
   i_renewable* m_renewer;  // not owned
   t_shareMem_t<t_lockerMemSharable> m_block;
   char16_t m_baseName[c_nameUnits] = {};
+  char16_t m_blockName[c_nameUnits] = {};  // the shared block last mapped; empty for none
   t_blockMode m_mode;
 };

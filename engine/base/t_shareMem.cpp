@@ -1,12 +1,18 @@
 #include "base/t_shareMem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/ZVCrossProcessDir.h"
 #include "base/ZVos.h"
@@ -37,18 +43,50 @@ bool IsBlockOfSize(int fd, uint32_t size) {
          ReadLe32(header) == size - t_memSharableBase::c_headerSize;
 }
 
-// A fresh zero-filled block with its payload size, under a temporary name.
-void* BuildBlock(const ZVCrossProcessDir& dir, uint32_t size, std::string* temp) {
+// The shared flock that marks a block file as mapped by this process.
+bool LockShared(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_SH) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// The file still has its name: no remover took it first.
+bool IsLinked(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// A fresh zero-filled block with its payload size, under a temporary name,
+// flocked shared before it can be published; *lockFd keeps the file open.
+void* BuildBlock(const ZVCrossProcessDir& dir, uint32_t size, std::string* temp, int* lockFd) {
   const int fd = dir.CreateTemp(temp);
   if (fd < 0) return nullptr;
-  void* p = ::ftruncate(fd, size) == 0 ? MapFd(fd, size, PROT_READ | PROT_WRITE, MAP_SHARED) : nullptr;
-  ::close(fd);
+  void* p = ::ftruncate(fd, size) == 0 && LockShared(fd)
+                ? MapFd(fd, size, PROT_READ | PROT_WRITE, MAP_SHARED)
+                : nullptr;
   if (p == nullptr) {
+    ::close(fd);
     dir.Remove(*temp);
     return nullptr;
   }
   WriteLe32(static_cast<unsigned char*>(p), size - t_memSharableBase::c_headerSize);
+  *lockFd = fd;
   return p;
+}
+
+// The version n of a file named head + n + tail, n in decimal; -1 for any
+// other name.
+int64_t VersionOf(std::string_view name, std::string_view head, std::string_view tail) {
+  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return -1;
+  const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  if (digits.size() > 10) return -1;
+  int64_t v = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
 }
 
 }  // namespace
@@ -67,6 +105,9 @@ bool t_memSharableBase::Create(t_error& err, bool, const char16_t* name, bool, u
 
 void t_memSharableBase::Destroy() {
   if (m_address != nullptr) ::munmap(m_address, m_length);
+  // Closing the file drops its shared flock: the block is no longer ours.
+  if (m_lockFd >= 0) ::close(m_lockFd);
+  m_lockFd = -1;
   m_length = 0;
   m_address = nullptr;
   m_handle = 0;
@@ -88,11 +129,13 @@ void t_memSharableBase::SwapState(t_memSharableBase& other) {
   std::swap(m_address, other.m_address);
   std::swap(m_createdByMe, other.m_createdByMe);
   std::swap(m_length, other.m_length);
+  std::swap(m_lockFd, other.m_lockFd);
 }
 
-void t_memSharableBase::Mapped(void* address, uint32_t length, bool createdByMe) {
+void t_memSharableBase::Mapped(void* address, uint32_t length, bool createdByMe, int lockFd) {
   m_address = address;
   m_length = length;
+  m_lockFd = lockFd;
   m_createdByMe = createdByMe ? 1 : 0;
   m_handle = -1;
 }
@@ -130,31 +173,76 @@ bool t_memSharableBase::MapNamedBlock(const char16_t* name, uint32_t size) {
     bool replace = false;
     const int fd = dir.OpenExisting(leaf);
     if (fd >= 0) {
+      if (!LockShared(fd)) {
+        ::close(fd);
+        return false;
+      }
+      // Removed or replaced before the flock was ours: look again.
+      if (!IsLinked(fd)) {
+        ::close(fd);
+        continue;
+      }
       void* address = IsBlockOfSize(fd, size) ? MapFd(fd, size, PROT_READ | PROT_WRITE, MAP_SHARED)
                                               : nullptr;
-      const bool matched = address != nullptr;
-      ::close(fd);
-      if (matched) {
-        Mapped(address, size, false);
+      if (address != nullptr) {
+        Mapped(address, size, false, fd);
         return true;
       }
+      ::close(fd);
       replace = true;
     } else if (errno != ENOENT) {
       return false;
     }
     std::string temp;
-    void* address = BuildBlock(dir, size, &temp);
+    int lockFd = -1;
+    void* address = BuildBlock(dir, size, &temp, &lockFd);
     if (address == nullptr) return false;
     if (dir.Publish(temp, leaf, replace)) {
-      Mapped(address, size, true);
+      Mapped(address, size, true, lockFd);
       return true;
     }
     const int saved = errno;
     ::munmap(address, size);
+    ::close(lockFd);
     // Another process published the name first: use its block.
     if (replace || saved != EEXIST) return false;
   }
   return false;
+}
+
+int t_memSharableBase::RemoveUnmappedVersions(const char16_t* prefix, const char16_t* suffix, int64_t below) {
+  std::string head;
+  if (prefix == nullptr || suffix == nullptr || !ZVCrossProcessDir::LeafName(ZVToUtf8(prefix), &head)) return 0;
+  const std::string tail = ZVToUtf8(suffix);
+  ZVCrossProcessDir dir;
+  if (!dir.IsValid()) return 0;
+  std::vector<std::pair<int64_t, std::string>> versions;
+  int64_t highest = -1;
+  if (DIR* d = ::opendir(ZVCrossProcessDir::Path().c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const int64_t v = VersionOf(e->d_name, head, tail);
+      if (v < 0) continue;
+      highest = std::max(highest, v);
+      versions.emplace_back(v, e->d_name);
+    }
+    ::closedir(d);
+  }
+  if (below <= 0) below = highest;
+  int removed = 0;
+  for (const auto& [version, leaf] : versions) {
+    if (version >= below) continue;
+    const int fd = dir.OpenExisting(leaf);
+    if (fd < 0) continue;
+    // A free exclusive flock: nobody maps the file. Holding it until the
+    // name is gone makes a process that opens the file meanwhile wait, find
+    // it unlinked and look again.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsLinked(fd)) {
+      dir.Remove(leaf);
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
 }
 
 template <>

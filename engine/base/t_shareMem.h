@@ -16,6 +16,13 @@
 // processes still mapping the old one keep it intact. A private block belongs
 // to its process alone and suits images that every process rebuilds from its
 // own file.
+//
+// A process holds a shared flock on the file of every named block it maps,
+// taken before the file carries its name (a new block) or checked to still
+// carry it once taken (an existing one), and dropped with the mapping. A file
+// that a non-blocking exclusive flock can take is therefore mapped by nobody,
+// and RemoveUnmappedVersions removes superseded versions of a block on that
+// test.
 #pragma once
 
 #include <sys/mman.h>
@@ -54,6 +61,12 @@ class t_memSharableBase {
   // The mapped length in bytes, header included.
   uint32_t GetLength() const { return m_length; }
 
+  // The named blocks "<prefix><n><suffix>" (engine names, n in decimal) are
+  // the versions of one block. Removes the files of the versions below
+  // `below` that no process maps (with below 0: below the highest version
+  // whose file exists); returns how many it removed.
+  static int RemoveUnmappedVersions(const char16_t* prefix, const char16_t* suffix, int64_t below);
+
  protected:
   void* Address() const { return m_address; }
   // The header words of a named block; null when nothing is mapped.
@@ -65,12 +78,13 @@ class t_memSharableBase {
   bool MapDataFile(const char16_t* path, uint32_t shareMode);
   bool MapNamedBlock(const char16_t* name, uint32_t size);
   bool MapPrivateBlock(uint32_t size);
-  void Mapped(void* address, uint32_t length, bool createdByMe);
+  void Mapped(void* address, uint32_t length, bool createdByMe, int lockFd = -1);
 
   int32_t m_handle = 0;  // 0 while nothing is mapped, -1 once mapped
   void* m_address = nullptr;
   int32_t m_createdByMe = 0;
   uint32_t m_length = 0;
+  int m_lockFd = -1;  // the named block's file, holding its shared flock; -1 for others
 };
 
 class t_lockerMemSharable;

@@ -49,10 +49,14 @@ struct SCDFileHeader {
   }
   // Every count that readers require to be 0 or more is.
   bool CountsValid() const;
+  // The counts fit a body (the bytes after the header) of bodyBytes: each
+  // announced record takes at least its smallest size there, so no count
+  // asks for more records than the file can hold.
+  bool CountsFit(uint64_t bodyBytes) const;
   // Stores a zero into the last unit of the name, type, description and
   // example fields, so that each ends within its field.
   void TerminateTexts();
-  int GetWordCount() const { return groupWordCount + flatCount; }
+  int64_t GetWordCount() const { return int64_t{groupWordCount} + flatCount; }
 };
 
 static_assert(sizeof(SCDFileHeader) == SCDFileHeader::c_size);

@@ -49,7 +49,7 @@ bool ScdHeadMgr::Open(t_error& err, t_fileBufRead& file) {
   if (!SCDFileHeader::IsMagicNumberValid_S(m_header))
     return err << u"不识别的细胞词库格式。可能是您的输入法版本太低，或者词库损坏。建议您将输入法更新最新版本，"
                   u"或者通过可靠来源重新获取细胞词库。";
-  if (!m_header.CountsValid()) return false;
+  if (!m_header.CountsFit(m_fileSize - SCDFileHeader::c_size)) return false;
   unsigned char digest[n_crypto::kDigestSize];
   if (!DigestRest(err, file, digest)) return err << c_szReadHeadFailed;
   m_bodyMatches = std::memcmp(digest, m_header.md5, sizeof digest) == 0;

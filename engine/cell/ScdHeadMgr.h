@@ -3,6 +3,8 @@
 // object per file examined, owned by its caller, used on one thread.
 #pragma once
 
+#include <cstdint>
+
 #include "base/t_error.h"
 #include "base/t_file.h"
 #include "base/t_path.h"
@@ -14,9 +16,10 @@ class ScdHeadMgr {
 
   // Loads the whole file, then checks its header as below.
   bool Open(t_error& err, const t_path& path);
-  // Checks the header of a loaded file: length, magic number, counts, and a
-  // readable body. The stored digest is not compared. On success the reader
-  // is positioned after the header.
+  // Checks the header of a loaded file: length, magic number, counts (none
+  // negative, none beyond what the body can hold), and a readable body.
+  // The stored digest is not compared. On success the reader is positioned
+  // after the header.
   bool Open(t_error& err, t_fileBufRead& file);
   // The body's digest equals the one stored in the header (loaded by Open).
   bool ScdIsValid(t_error& err, t_fileRead& file);
@@ -30,7 +33,11 @@ class ScdHeadMgr {
   const char16_t* GetType() const { return m_header.type; }
   const char16_t* Enumernate() const { return m_header.examples; }
   int GetVersion() const { return m_header.contentVersion; }
-  int GetWordCount() const { return m_header.GetWordCount(); }
+  // Grouped and flat words; bounded by the body of an opened file.
+  int GetWordCount() const {
+    const int64_t n = m_header.GetWordCount();
+    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+  }
   const unsigned char* GetMd5() const { return m_header.md5; }
   const SCDFileHeader& GetHeader() const { return m_header; }
   bool IsOpened() const { return m_opened; }

@@ -1,5 +1,7 @@
 #include "cell/ScdListFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/crt.h"
@@ -9,6 +11,7 @@
 #include "base/t_userHooks.h"
 #include "base/ZVos.h"
 #include "cell/SCDFileHeader.h"
+#include "cell/n_scdFolder.h"
 
 namespace {
 
@@ -78,7 +81,9 @@ bool ScdListFile::Add(t_error& err, const char16_t* path) {
       return true;
     }
   }
-  return Add(name, id, 0, h.contentVersion, h.examples, h.groupWordCount + h.flatCount + h.attachedCount);
+  const int64_t count = int64_t{h.groupWordCount} + h.flatCount + h.attachedCount;
+  return Add(name, id, 0, h.contentVersion, h.examples,
+             static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX)));
 }
 
 bool ScdListFile::Save(t_error& err) {
@@ -89,11 +94,12 @@ bool ScdListFile::Save(t_error& err) {
     const SLFItem& item = m_items[i];
     char16_t name[32];
     SectionName(name, i);
-    ini.SetKeyValue(name, u"filename", item.filename);
-    ini.SetKeyValue(name, u"id", item.id);
+    // Texts taken from dictionary headers stay on their line.
+    ini.SetKeyValue(name, u"filename", n_scd::OneLine(item.filename).c_str());
+    ini.SetKeyValue(name, u"id", n_scd::OneLine(item.id).c_str());
     ini.SetKeyValue(name, u"extver", static_cast<unsigned int>(item.extver));
     ini.SetKeyValue(name, u"scdver", static_cast<unsigned int>(item.scdver));
-    ini.SetKeyValue(name, u"scdenumerate", item.scdenumerate);
+    ini.SetKeyValue(name, u"scdenumerate", n_scd::OneLine(item.scdenumerate).c_str());
     ini.SetKeyValue(name, u"scdcitem", static_cast<unsigned int>(item.scdcitem));
   }
   return ini.Save(err, m_path, ZV_CP_GBK);

@@ -68,6 +68,13 @@ t_path ScdFolder(const t_path& folder) { return t_path(folder, c_scdFolderName);
 
 t_path ScdFile(const t_path& folder, const char16_t* id) { return t_path(folder, c_scdFolderName, id, u".zcel"); }
 
+std::u16string OneLine(const char16_t* text) {
+  std::u16string out(text != nullptr ? text : u"");
+  for (char16_t& c : out)
+    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029) c = u' ';
+  return out;
+}
+
 bool ParseList(t_error& err, t_iniParser& ini, const t_path& path) {
   return path.FileExists() && ini.Parse(err, path, c_listCodePage);
 }
@@ -119,8 +126,9 @@ bool SaveListV2(t_error& err, const t_path& path, const std::vector<t_listEntry>
   for (size_t k = 0; k < entries.size(); ++k) {
     const std::u16string name = SectionName(k);
     const t_listEntry& e = entries[k];
-    bool ok = ini.SetKeyValue(name.c_str(), u"id", e.id.sz()) && ini.SetKeyValue(name.c_str(), u"name", e.name.sz()) &&
-              ini.SetKeyValue(name.c_str(), u"type", e.type.sz());
+    bool ok = ini.SetKeyValue(name.c_str(), u"id", OneLine(e.id.sz()).c_str()) &&
+              ini.SetKeyValue(name.c_str(), u"name", OneLine(e.name.sz()).c_str()) &&
+              ini.SetKeyValue(name.c_str(), u"type", OneLine(e.type.sz()).c_str());
     if (ok && withFilename) ok = ini.SetKeyValue(name.c_str(), u"filename", u"");
     if (!ok) return err << u"细胞词库列表写入失败";
   }

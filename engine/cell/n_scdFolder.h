@@ -4,6 +4,7 @@
 // functions without state; any thread.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/t_error.h"
@@ -48,6 +49,11 @@ struct t_listEntry {
   bool hasFilename = false;
 };
 
+// A header text as one line of a list file: every line break and other
+// control character becomes a space, so that a dictionary's name or type
+// cannot end its line and start sections or keys of its own.
+std::u16string OneLine(const char16_t* text);
+
 // Parses a list file (code page 936 when unmarked).
 bool ParseList(t_error& err, t_iniParser& ini, const t_path& path);
 // The "version" of the "scdlist" section, null when absent.
@@ -56,7 +62,8 @@ bool HasListSection(t_iniParser& ini);
 // Entries scd0, scd1, ... up to the first missing section.
 std::vector<t_listEntry> ReadEntries(t_iniParser& ini);
 // Replaces the file by a version-2 list of the entries, numbered from 0,
-// each with id, name and type (and an empty filename when asked).
+// each with id, name and type (and an empty filename when asked); the
+// values are written as OneLine gives them.
 bool SaveListV2(t_error& err, const t_path& path, const std::vector<t_listEntry>& entries, bool withFilename);
 
 // UseCellDict of the current user: on unless the settings say otherwise.

@@ -65,7 +65,12 @@ void FindAllFile(t_error& err, const t_path& scdFolder, std::vector<t_str>& path
     const t_path path(scdFolder, Wide(name).c_str());
     ScdHeadMgr header;
     t_error ignored;
-    if (!header.Open(ignored, path)) continue;
+    if (!header.Open(ignored, path)) {
+      // Left out of every result; the line names the file, not the folder,
+      // which holds the user's name.
+      crt_log(u"细胞词库无法读取，已跳过：%s", path.GetShortName());
+      continue;
+    }
     paths.emplace_back(path.sz());
     ids.emplace_back(header.GetID());
   }

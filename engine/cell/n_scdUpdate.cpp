@@ -9,6 +9,7 @@
 #include "cell/ScdListFile.h"
 #include "cell/i_scdUpdateDelegate.h"
 #include "cell/n_scdFolder.h"
+#include "base/n_allocGuard.h"
 #include "cell/n_scdLocate.h"
 #include "cell/n_scdMigrate.h"
 #include "dict/t_extDict_ng.h"
@@ -33,6 +34,28 @@ bool IsVersion1(const char16_t* version) {
 }
 
 void LogUnparsable(const t_path& path) { crt_log(u"无法解析文件：:%s", path.sz()); }
+
+// One update of a folder, without the guard against allocation failure.
+bool UpdateScdOnce(t_error& err, const char16_t* folder) {
+  t_path base;
+  if (!ResolveFolder(folder, base)) return err << u"获取用户目录失败";
+  t_scdLock lock;
+  if (!lock.Lock(err)) return t_error::FAIL();
+  const t_path list(base, c_listName);
+  const t_path second(base, c_secondListName);
+  if (!list.FileExists() && !CreateDefault(err)) {
+    crt_log(u"%s", list.sz());
+    return t_error::FAIL();
+  }
+  t_iniParser ini;
+  if (!ParseList(err, ini, list)) return err << u"无法解析细胞词库列表";
+  if (!IsVersion2(ListVersion(ini)) && !DoConvV1toV2UserPath(err)) return t_error::FAIL();
+  std::vector<t_str> paths;
+  if (!GetFilePathInScdlist(err, list, second, paths, nullptr, folder)) return t_error::FAIL();
+  if (!Build(err, paths, folder)) return t_error::FAIL();
+  SetChangeDictTime(UserManagerSingleton()->GetCurrentUserId());
+  return t_error::SUCCEED();
+}
 
 // Copies a shipped list over the user's; a missing source is no error.
 bool CopyIfExists(t_error& err, const t_path& from, const t_path& to) {
@@ -85,24 +108,7 @@ int Main_UpdateScd(i_scdUpdateDelegate* delegate) {
 bool UpdateExt(t_error& err, const char16_t* folder) { return UpdateScd(err, folder); }
 
 bool UpdateScd(t_error& err, const char16_t* folder) {
-  t_path base;
-  if (!ResolveFolder(folder, base)) return err << u"获取用户目录失败";
-  t_scdLock lock;
-  if (!lock.Lock(err)) return t_error::FAIL();
-  const t_path list(base, c_listName);
-  const t_path second(base, c_secondListName);
-  if (!list.FileExists() && !CreateDefault(err)) {
-    crt_log(u"%s", list.sz());
-    return t_error::FAIL();
-  }
-  t_iniParser ini;
-  if (!ParseList(err, ini, list)) return err << u"无法解析细胞词库列表";
-  if (!IsVersion2(ListVersion(ini)) && !DoConvV1toV2UserPath(err)) return t_error::FAIL();
-  std::vector<t_str> paths;
-  if (!GetFilePathInScdlist(err, list, second, paths, nullptr, folder)) return t_error::FAIL();
-  if (!Build(err, paths, folder)) return t_error::FAIL();
-  SetChangeDictTime(UserManagerSingleton()->GetCurrentUserId());
-  return t_error::SUCCEED();
+  return n_alloc::GuardAllocation(u"细胞词库更新", [&] { return UpdateScdOnce(err, folder); });
 }
 
 bool CreateDefault(t_error& err) {
@@ -160,7 +166,11 @@ bool Build(t_error& err, const std::vector<t_str>& paths, const char16_t* folder
   for (int i = 0; i < n; ++i) {
     ScdHeadMgr header;
     t_error ignored;
-    if (!header.Open(ignored, t_path(paths[static_cast<size_t>(i)].sz()))) continue;
+    const t_path path(paths[static_cast<size_t>(i)].sz());
+    if (!header.Open(ignored, path)) {
+      crt_log(u"细胞词库无法读取，不参与构造：%s", path.GetShortName());
+      continue;
+    }
     // Local dictionaries ("L" ids) come first, then the others; earlier
     // ones in the list weigh more.
     const char16_t* id = header.GetID();

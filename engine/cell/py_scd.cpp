@@ -2,10 +2,12 @@
 // rebuild and the background update of the extension dictionary. They sit
 // above the facade, beside the cell layer's other entry points, since the
 // start gives the extension dictionary its builder from this layer.
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "cell/ScdHeadMgr.h"
+#include "base/n_allocGuard.h"
 #include "cell/n_scdInstall.h"
 #include "cell/n_scdUpdate.h"
 #include "facade/n_convertorEntry.h"
@@ -29,13 +31,22 @@ bool py_delete_scd(const char16_t* id, const char16_t*) {
 
 bool py_build_scd(const char16_t* folder) {
   t_error err;
-  return n_scd::UpdateExt(err, folder);
+  return n_alloc::GuardAllocation(u"细胞词库构造", [&] { return n_scd::UpdateExt(err, folder); });
 }
 
 int py_update_scd(int, i_scdUpdateDelegate* sender) {
+  // Nothing may leave the thread: an exception there would end the process.
+  auto run = [sender] {
+    n_alloc::GuardAllocation(u"细胞词库后台更新", [sender] {
+      n_scd::Main_UpdateScd(sender);
+      return true;
+    });
+  };
   try {
-    std::thread(n_scd::Main_UpdateScd, sender).detach();
+    std::thread(run).detach();
   } catch (const std::system_error&) {
+    return -1;
+  } catch (const std::bad_alloc&) {
     return -1;
   }
   return 0;

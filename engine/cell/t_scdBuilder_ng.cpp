@@ -202,15 +202,12 @@ bool t_scdBuilder_ng::Build(t_error& err, t_heap& heap, unsigned char*& image, i
   image = nullptr;
   size = 0;
   t_heap strings(131064);
-  const int estimate = EstimateWordCount();
-  std::vector<ExtDictMem_WordRaw_ng> raws(static_cast<size_t>(estimate));
-  int got = 0;
-  // Dictionaries without words still pass through the merge, which collects
-  // their deleted words.
-  if (GetCount() > 0) {
-    got = GetAllWord(strings, raws.data(), estimate);
-    if (got < 0) return err << u"细胞词库数据不一致";
-  }
+  // The records array grows with the words the files yield; the headers'
+  // counts only limit it. Dictionaries without words still pass through the
+  // merge, which collects their deleted words.
+  std::vector<ExtDictMem_WordRaw_ng> raws;
+  if (GetCount() > 0 && GetAllWord(strings, raws, EstimateWordCount()) < 0)
+    return err << u"细胞词库数据不一致";
   // The attached records come after the words and deleted words of every
   // dictionary; reading them settles which dictionaries failed.
   std::vector<std::pair<const unsigned char*, int>> attachedRaw;
@@ -225,9 +222,8 @@ bool t_scdBuilder_ng::Build(t_error& err, t_heap& heap, unsigned char*& image, i
 
   const int slots = t_sysCopusPy::Instance().Count();
   std::vector<ExtDictMem_WordRaw_ng> words;
-  for (int i = 0; i < got; ++i)
-    if (!IsFailed(raws[static_cast<size_t>(i)].source) && PinyinKnown(raws[static_cast<size_t>(i)].pinyin, slots))
-      words.push_back(raws[static_cast<size_t>(i)]);
+  for (const ExtDictMem_WordRaw_ng& raw : raws)
+    if (!IsFailed(raw.source) && PinyinKnown(raw.pinyin, slots)) words.push_back(raw);
   // By pinyin, then word: duplicates end up next to each other, the record
   // of the earlier dictionary first.
   std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
@@ -294,7 +290,10 @@ bool t_scdBuilder_ng::Build(t_error& err, t_heap& heap, unsigned char*& image, i
   place(h.attachedDataOffset, attachedData.size());
   h.delTableOffset = static_cast<int32_t>(at);
   std::vector<const unsigned char*> delWords;
-  for (const ExtDictMem_DelWord_ng& d : GetDelWords()) delWords.push_back(d.word);
+  // A deleted word without text matches no candidate and has no first unit
+  // to file it under.
+  for (const ExtDictMem_DelWord_ng& d : GetDelWords())
+    if (n_lstring::GetLen(d.word) >= 2) delWords.push_back(d.word);
   const t_bytes delTable = MakeDelTable(delWords, at, h);
   at += static_cast<int64_t>(delTable.size());
   if (at > INT32_MAX) return err << u"内存申请失败";

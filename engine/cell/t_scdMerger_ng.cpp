@@ -84,17 +84,28 @@ int t_scdMerger_ng::GetMinElement() const {
   return best;
 }
 
-int t_scdMerger_ng::GetAllWord(t_heap& heap, ExtDictMem_WordRaw_ng* out, int max) {
-  if (m_count == 0 || m_active.empty() || (out == nullptr && max > 0)) return -1;
+template <typename TPut>
+int64_t t_scdMerger_ng::Merge(t_heap& heap, int64_t max, TPut put) {
+  if (m_count == 0 || m_active.empty()) return -1;
   for (size_t s = 0; s < m_active.size();)
     if (Advance(heap, static_cast<int>(s))) ++s;
-  int produced = 0;
+  int64_t produced = 0;
   while (!m_active.empty() && produced < max) {
     const int slot = GetMinElement();
-    out[produced++] = m_current[static_cast<size_t>(m_active[static_cast<size_t>(slot)])];
+    put(produced++, m_current[static_cast<size_t>(m_active[static_cast<size_t>(slot)])]);
     Advance(heap, slot);
   }
   return produced;
+}
+
+int t_scdMerger_ng::GetAllWord(t_heap& heap, ExtDictMem_WordRaw_ng* out, int max) {
+  if (out == nullptr && max > 0) return -1;
+  return static_cast<int>(
+      Merge(heap, max, [out](int64_t i, const ExtDictMem_WordRaw_ng& rec) { out[i] = rec; }));
+}
+
+int64_t t_scdMerger_ng::GetAllWord(t_heap& heap, std::vector<ExtDictMem_WordRaw_ng>& out, int64_t max) {
+  return Merge(heap, max, [&out](int64_t, const ExtDictMem_WordRaw_ng& rec) { out.push_back(rec); });
 }
 
 bool t_scdMerger_ng::GetNextAttached(t_heap& heap, ExtDictMem_AttachedRaw_ng& out, int& source) {

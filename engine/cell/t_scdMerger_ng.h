@@ -31,12 +31,17 @@ class t_scdMerger_ng {
   // record is read; priorities: n values or null (all 0). Fails only when
   // no dictionary could be attached while some were given.
   bool Attach(t_error& err, t_fileBufferRead* readers, const int* priorities);
-  int EstimateWordCount() const { return m_wordEstimate; }
-  int EstimateAttachedCount() const { return m_attachedEstimate; }
+  // Sums of the attached dictionaries' header counts, which each file's
+  // size bounds.
+  int64_t EstimateWordCount() const { return m_wordEstimate; }
+  int64_t EstimateAttachedCount() const { return m_attachedEstimate; }
   // Up to max merged records (strings in heap), or -1 when nothing can be
   // merged. Records with equal pinyin and word come out in the order of
   // their dictionaries.
   int GetAllWord(t_heap& heap, ExtDictMem_WordRaw_ng* out, int max);
+  // The same, appended to out as they arrive: the vector grows with the
+  // records the files really hold, not with their headers' counts.
+  int64_t GetAllWord(t_heap& heap, std::vector<ExtDictMem_WordRaw_ng>& out, int64_t max);
   // The attached records of dictionary 0, then 1, and so on; `source` is
   // the dictionary's index.
   bool GetNextAttached(t_heap& heap, ExtDictMem_AttachedRaw_ng& out, int& source);
@@ -60,15 +65,19 @@ class t_scdMerger_ng {
   bool Advance(t_heap& heap, int slot);
   // The active slot holding the smallest current record.
   int GetMinElement() const;
+  // The merge: hands up to max records to put, in order; -1 when nothing
+  // can be merged.
+  template <typename TPut>
+  int64_t Merge(t_heap& heap, int64_t max, TPut put);
 
   int m_count;
   std::vector<std::unique_ptr<t_scdParser_ng>> m_parsers;
   std::vector<bool> m_failed;
-  std::vector<int> m_delivered;
+  std::vector<int64_t> m_delivered;
   std::vector<int> m_active;  // dictionaries still in the merge
   std::vector<ExtDictMem_WordRaw_ng> m_current;
-  int m_wordEstimate = 0;
-  int m_attachedEstimate = 0;
+  int64_t m_wordEstimate = 0;
+  int64_t m_attachedEstimate = 0;
   int m_attachedParser = 0;
   const char16_t* m_mismatchId = nullptr;
   t_heap m_heap{131064};

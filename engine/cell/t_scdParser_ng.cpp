@@ -59,7 +59,7 @@ bool t_scdParser_ng::ReadHead(t_error& err) {
   if (!m_reader->Seek(err, 0) || !Read(reinterpret_cast<unsigned char*>(&m_header), SCDFileHeader::c_size))
     return false;
   if (!SCDFileHeader::IsMagicNumberValid_S(m_header)) return err << u"细胞词库文件头不正确";
-  if (!m_header.CountsValid()) return false;
+  if (!m_header.CountsFit(m_reader->GetFileSize() - static_cast<unsigned int>(SCDFileHeader::c_size))) return false;
   m_header.TerminateTexts();
   std::memcpy(m_id, m_header.id, sizeof m_header.id);
   m_id[SCDFileHeader::c_idUnits] = 0;

@@ -25,8 +25,9 @@ class t_scdParser_ng {
 
   t_scdParser_ng() = default;
 
-  // Reads and checks the header and the pinyin table; the reader is then at
-  // the first word. The reader must outlive the parser.
+  // Reads and checks the header (its counts bounded by the file's body) and
+  // the pinyin table; the reader is then at the first word. The reader must
+  // outlive the parser.
   bool Attach(t_error& err, t_fileBufferRead* reader, int priority);
 
   // 1: a word; 0: no more words; -1: a read or allocation failure (every
@@ -42,7 +43,7 @@ class t_scdParser_ng {
   bool GetNextAttached(t_heap& heap, ExtDictMem_AttachedRaw_ng& out);
   bool CheckMd5() const { return true; }
 
-  int GetWordCount() const { return m_header.GetWordCount(); }
+  int64_t GetWordCount() const { return m_header.GetWordCount(); }
   int GetTraWordCount() const { return m_header.groupWordCount; }
   int GetAttachedCount() const { return m_header.attachedCount; }
   int GetAttachedDone() const { return m_attachedDone; }

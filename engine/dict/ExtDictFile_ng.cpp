@@ -95,10 +95,16 @@ bool Validate(const unsigned char* image, uint64_t size64) {
   const int64_t attachedSize = h.delTableOffset - h.attachedDataOffset;
   for (int32_t a = 0; a < h.attachedCount; ++a) {
     const int64_t at = Load<int32_t>(image + attachedIndex + 4 * static_cast<int64_t>(a));
-    // uint16 length of what follows, nA, nB, then the key within the record.
-    if (!LstrFits(attachedSection, attachedSize, at)) return false;
+    // uint16 length of what follows, nA, nB, then the key and the lists A1,
+    // A2 (nA strings each), B1 and B2 (nB each), all within the record.
+    if (!LstrFits(attachedSection, attachedSize, at) || at + 4 > attachedSize) return false;
     const int64_t end = at + 2 + n_lstring::GetLen(attachedSection + at);
-    if (!LstrFits(attachedSection, end, at + 4)) return false;
+    const int strings = 1 + 2 * attachedSection[at + 2] + 2 * attachedSection[at + 3];
+    int64_t p = at + 4;
+    for (int i = 0; i < strings; ++i) {
+      if (!LstrFits(attachedSection, end, p)) return false;
+      p += 2 + n_lstring::GetLen(attachedSection + p);
+    }
   }
   return h.delWordCount == 0 || ValidateDelTable(image, h, size);
 }

@@ -7,6 +7,7 @@
 
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/n_allocGuard.h"
 #include "base/t_file.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_userHooks.h"
@@ -68,18 +69,21 @@ bool t_extDict_ng::CBAsyncSave(t_error& err, t_heap& heap) {
 }
 
 bool t_extDict_ng::BuildLocked(t_error& err, t_heap& heap) {
+  // The list is taken first: its nodes live in the caller's heap, so no way
+  // out of this build, an exception included, may leave it behind.
+  const t_node* list = m_list;
+  m_list = nullptr;
   int count = 0;
-  for (const t_node* n = m_list; n != nullptr; n = n->next) ++count;
+  for (const t_node* n = list; n != nullptr; n = n->next) ++count;
   auto readers = std::make_unique<t_fileBufferRead[]>(static_cast<size_t>(count));
   auto priorities = std::make_unique<int[]>(static_cast<size_t>(count));
   int opened = 0;
-  for (const t_node* n = m_list; n != nullptr; n = n->next) {
+  for (const t_node* n = list; n != nullptr; n = n->next) {
     t_error ignored;
     if (!readers[static_cast<size_t>(opened)].Open(ignored, t_path(n->path), nullptr, t_fileBufferRead::e_wholeFile))
       continue;
     priorities[static_cast<size_t>(opened++)] = n->priority;
   }
-  m_list = nullptr;
 
   i_extDictBuilder* builder = g_builder.load();
   if (builder == nullptr) return err << u"构造扩展词库时，细胞词库加载失败";
@@ -111,6 +115,13 @@ void t_extDict_ng::Rebuild(t_error& err) {
 }
 
 bool t_extDict_ng::CBAsyncLoad(t_error& err) {
+  // The load runs inside a conversion; a failed allocation there (in the
+  // rebuild it may start) keeps the image in use instead of ending the
+  // process.
+  return n_alloc::GuardAllocation(u"扩展词库载入", [&] { return LoadOnce(err); });
+}
+
+bool t_extDict_ng::LoadOnce(t_error& err) {
   t_path path;
   if (!CurrentFile(path)) return err << u"扩展词库载入失败";
   t_fileRead file;

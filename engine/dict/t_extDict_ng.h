@@ -99,6 +99,7 @@ class t_extDict_ng : public t_filemapAsync {
   const unsigned char* Image(const t_lockerMemSharable& lock, ExtDictFile_Header_ng& h) const;
   static const unsigned char* EntryPinyin(const unsigned char* image, const ExtDictFile_Header_ng& h, int entry);
   bool BuildLocked(t_error& err, t_heap& heap);
+  bool LoadOnce(t_error& err);
   // Deletes the target file and rebuilds it.
   void Rebuild(t_error& err);
 

@@ -12,3 +12,12 @@ t_kernelResult* t_kernelResult::GetInstance() {
 }
 
 void t_kernelResult::DestroyInstance() { delete m_pInstance.exchange(nullptr); }
+
+void t_kernelResult::SetLoadError(const char16_t* file, const char16_t* reason) {
+  m_loadError.clear();
+  if (file != nullptr && file[0] != 0) {
+    m_loadError = file;
+    m_loadError += u": ";
+  }
+  if (reason != nullptr) m_loadError += reason;
+}

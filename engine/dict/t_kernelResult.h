@@ -4,9 +4,13 @@
 // of the cell-dictionary update. One process-wide instance, made on first
 // use; the conversion clears it before it converts. The bits are atomic, so
 // the update thread may set bit 8 while the main thread reads.
+// It also keeps why the last load of the dictionaries failed, for the
+// input method to tell the user; that text is set and read on the thread
+// that loads, and the conversion leaves it alone.
 #pragma once
 
 #include <atomic>
+#include <string>
 
 class t_kernelResult {
  public:
@@ -28,9 +32,16 @@ class t_kernelResult {
   }
   int GetResult() const { return m_nResult.load(); }
 
+  // "<file>: <reason>" when a file was refused, the reason alone when the
+  // failure was not a file's; empty when the last load succeeded.
+  void SetLoadError(const char16_t* file, const char16_t* reason);
+  void ClearLoadError() { m_loadError.clear(); }
+  const char16_t* GetLoadError() const { return m_loadError.c_str(); }
+
  private:
   t_kernelResult() = default;
 
   std::atomic<int> m_nResult{0};
+  std::u16string m_loadError;
   static std::atomic<t_kernelResult*> m_pInstance;
 };

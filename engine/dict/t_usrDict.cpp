@@ -74,6 +74,12 @@ void t_usrDict::NoteRepair() {
 bool t_usrDict::CheckVersion(t_error& err, bool flag) {
   if (!m_main->CheckVersion(err, flag) || !m_address->CheckVersion(err, flag) || !m_app->CheckVersion(err, flag))
     return false;
+  // Bounds what a reload must play again and what a crash can lose; the
+  // next check loads what was saved.
+  for (t_usrDictEntity* entity : {m_main.get(), static_cast<t_usrDictEntity*>(m_address.get()), m_app.get()}) {
+    t_error ignored;
+    entity->SaveWhenManyUnsaved(ignored);
+  }
   if (!m_main->FoundBadDataFile() && !m_app->FoundBadDataFile()) return true;
   m_main->ClearBadDataFalg();
   m_app->ClearBadDataFalg();

@@ -31,8 +31,9 @@ class t_usrDict {
   static void DestroyInstance();
 
   bool Create(t_error& err, t_lockerMemSharable& lock);
-  // Reloads the entities whose serial moved; a bad data file found by the
-  // main or per-application load is counted once as a repair.
+  // Reloads the entities whose serial moved, and saves those holding more
+  // than t_usrDictEntity::c_maxUnsaved unsaved changes; a bad data file
+  // found by the main or per-application load is counted once as a repair.
   bool CheckVersion(t_error& err, bool flag);
   bool IsValid() const { return m_main->IsValid() && m_app->IsValid(); }
   bool IsValidAboutAddress() const { return m_address->IsValid(); }

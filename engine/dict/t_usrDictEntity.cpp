@@ -1,10 +1,16 @@
 #include "dict/t_usrDictEntity.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
 
+#include "base/ZVos.h"
 #include "base/common.h"
 #include "base/crt.h"
 #include "base/lstring.h"
@@ -132,13 +138,95 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
   return true;
 }
 
-bool t_usrDictEntity::DeleteDataFileIfVersionSameToReg(t_error& err, const t_path& path) {
+bool t_usrDictEntity::SetAside(const t_path& path) {
+  t_error err;
   bool same = false;
-  if (GetRuntime()->IsImeVersionSameToReg(err, same) && same) {
-    if (path.DeleteAndBackup(err)) m_badData = true;
-  }
+  if (!GetRuntime()->IsImeVersionSameToReg(err, same) || !same || !path.DeleteAndBackup(err)) return false;
+  m_badData = true;
+  return true;
+}
+
+bool t_usrDictEntity::DeleteDataFileIfVersionSameToReg(t_error& err, const t_path& path) {
+  SetAside(path);
   err.Reset();
   return true;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct t_copy {
+  fs::file_time_type time;
+  std::u16string path;
+};
+
+std::u16string Wide(const std::string& utf8) {
+  char16_t* w = crt_cstr2wcstr(utf8.c_str());
+  std::u16string out = w != nullptr ? w : u"";
+  std::free(w);
+  return out;
+}
+
+// A regular file (not a link) with its modification time.
+void AddCopy(const std::string& file, std::vector<t_copy>& out) {
+  std::error_code ec;
+  if (file.empty() || fs::symlink_status(file, ec).type() != fs::file_type::regular) return;
+  const fs::file_time_type time = fs::last_write_time(file, ec);
+  if (!ec) out.push_back({time, Wide(file)});
+}
+
+// The files of a folder whose names start with prefix and end with suffix.
+void AddCopies(const t_path& folder, std::string_view prefix, std::string_view suffix, std::vector<t_copy>& out) {
+  const std::string dir = ZVToUtf8(folder.sz());
+  if (dir.empty()) return;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix))
+      AddCopy(it->path().string(), out);
+  }
+}
+
+void NewestFirst(std::vector<t_copy>& copies) {
+  std::stable_sort(copies.begin(), copies.end(), [](const t_copy& a, const t_copy& b) { return a.time > b.time; });
+}
+
+}  // namespace
+
+// The copies, best first: the copies of this very file (the side copy of an
+// interrupted save, the synchronisation's ".bak" and ".combin" backups,
+// earlier files moved into "Backup"), newest first; then, for the main
+// dictionary, the per-application dictionaries, newest first. A
+// per-application dictionary holds only the words learned in its
+// application, so any readable copy of the whole file is preferred to it.
+bool t_usrDictEntity::RecoverFromCopies(const t_path& path) {
+  t_path folder;
+  t_str stem;
+  const char16_t* type = path.GetDotType();
+  std::vector<t_copy> copies;
+  if (path.GetParent(folder) && path.GetShortNameWithoutType(stem)) {
+    for (const char16_t* side : {u".zvbak", u".bak", u".combin"}) AddCopy(ZVToUtf8(t_path(path, side).sz()), copies);
+    AddCopies(t_path(folder, u"Backup"), ZVToUtf8(stem.sz()) + "_", type != nullptr ? ZVToUtf8(type) : "", copies);
+    NewestFirst(copies);
+    if (!m_hasApp && !g_bJXPath && crt_wcscmp(GetFileNameNoExt(), u"ruzu_usr_v1") == 0) {
+      std::vector<t_copy> apps;
+      AddCopies(t_path(folder, u"usrapp"), "ruzu_usr_v1.", ".bin", apps);
+      NewestFirst(apps);
+      copies.insert(copies.end(), apps.begin(), apps.end());
+    }
+  }
+  if (copies.size() > c_maxRecoveryCandidates) copies.resize(c_maxRecoveryCandidates);
+  for (const t_copy& copy : copies) {
+    // Converting reads the copy as a load does and writes the data file
+    // only when the whole copy was read.
+    t_error err;
+    if (!t_UDFFormatter::ConvertFile(err, t_path(copy.path.c_str()), path)) continue;
+    crt_log(u"用户词库文件%s无效，已移入Backup目录；已载入备份%s", path.sz(), copy.path.c_str());
+    return true;
+  }
+  crt_log(u"用户词库文件%s无效，已移入Backup目录；没有可读的备份，词库从空开始", path.sz());
+  return false;
 }
 
 namespace {
@@ -173,7 +261,11 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
         fileSize = reader.GetFileSize();
       } else {
         bits |= e_loadInvalidFile;
-        DeleteDataFileIfVersionSameToReg(err, path);
+        if (SetAside(path) && RecoverFromCopies(path)) {
+          opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) &&
+                   ReadValidHeader(err, reader, header);
+          if (opened) fileSize = reader.GetFileSize();
+        }
       }
     } else if (path.FileExists() || path.FolderExists()) {
       // Present but unreadable (permissions, a passing fault): left where it
@@ -205,15 +297,27 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
     bool marked = false;
     if (!t_majorUsrDict::ReadUDF_V0V1(err, reader, mgr, marked)) {
       bits |= e_loadInvalidFile;
-      DeleteDataFileIfVersionSameToReg(err, path);
-      mgr.SetDirty();
+      if (SetAside(path) && RecoverFromCopies(path)) {
+        // The copy now in place is read into this image when it fits;
+        // otherwise the next check loads it into one sized for it.
+        std::memset(image, 0, size);
+        mgr = t_UDHeaderMgr(image, static_cast<int32_t>(size));
+        t_fileBufferRead copy;
+        UDFHeader_V0V1 copyHeader;
+        const bool fits = copy.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) &&
+                          ReadValidHeader(err, copy, copyHeader) &&
+                          CalcFilemapSize_V0V1(copyHeader, copy.GetFileSize()) <= size;
+        if (!fits || !t_majorUsrDict::ReadUDF_V0V1(err, copy, mgr, marked)) {
+          std::memset(image, 0, size);
+          mgr = t_UDHeaderMgr(image, static_cast<int32_t>(size));
+          t_versionReg::Notify(GetSerialForVersion());
+        }
+      } else {
+        mgr.SetDirty();
+      }
     }
   }
-  t_lockerMemSharable lock;
-  if (lock.Lock(err)) {
-    Replay(mgr);
-    lock.Unlock();
-  }
+  Replay(mgr);
   m_loadResult = bits;
   // ORed in, not set: a bad main file must still show after the
   // per-application entity, loaded next, found its own file missing.
@@ -230,6 +334,28 @@ bool t_usrDictEntity::IsDirty(t_lockerMemSharable& lock) {
 }
 
 bool t_usrDictEntity::Save(t_error& err) {
+  bool wrote = false;
+  return SaveImpl(err, wrote);
+}
+
+bool t_usrDictEntity::SaveWhenManyUnsaved(t_error& err) {
+  size_t unsaved = 0;
+  {
+    t_lockerMemSharable mem;
+    if (!mem.Lock(err)) return false;
+    unsaved = m_journal.size();
+  }
+  if (unsaved <= c_maxUnsaved) return true;
+  bool wrote = false;
+  if (!SaveImpl(err, wrote)) return false;
+  // As after saving a full minor block area: other processes load what was
+  // written, and this one starts with an empty area.
+  if (wrote) t_versionReg::Notify(GetSerialForVersion());
+  return true;
+}
+
+bool t_usrDictEntity::SaveImpl(t_error& err, bool& wrote) {
+  wrote = false;
   bool same = false;
   if (!GetRuntime()->IsImeVersionSameToReg(err, same)) return err << u"比较输入法版本号失败";
   if (!same) return true;
@@ -252,24 +378,38 @@ bool t_usrDictEntity::Save(t_error& err) {
   if (!live.IsDirty()) return true;
   const int32_t total = live.GetTotalSize();
   if (total < t_UDHeaderMgr::c_minImageSize || static_cast<uint32_t>(total) > GetSize()) return false;
-  std::unique_ptr<unsigned char[]> combined(new (std::nothrow) unsigned char[static_cast<size_t>(total)]());
   std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[static_cast<size_t>(total)]);
-  if (combined == nullptr || copy == nullptr) return false;
+  if (copy == nullptr) return false;
   std::memcpy(copy.get(), image, static_cast<size_t>(total));
   const size_t written = m_journal.size();
   mem.Unlock();
 
-  if (!t_minorUsrDict::CombineMemDict(copy.get(), combined.get())) return err << u"用户词库主副结构合并失败";
-  if (!WriteBack(err, combined.get())) return false;
+  if (!WriteImage(err, copy.get(), total)) return false;
+  wrote = true;
 
-  // What was learned after the copy stays unsaved.
+  // What was learned after the copy stays unsaved, and so do changes that
+  // a reload found no room for: they were not in the image written.
   if (!mem.Lock(err)) return true;
+  bool waiting = false;
   if (unsigned char* now = Image(mem)) {
     const bool later = m_journal.size() > written;
-    m_journal.erase(m_journal.begin(), m_journal.begin() + static_cast<std::ptrdiff_t>(written));
+    const auto end = m_journal.begin() + static_cast<std::ptrdiff_t>(std::min(written, m_journal.size()));
+    m_journal.erase(std::remove_if(m_journal.begin(), end, [](const t_change& c) { return c.inImage; }), end);
+    waiting = std::any_of(m_journal.begin(), m_journal.end(), [](const t_change& c) { return !c.inImage; });
     if (!later) t_UDHeaderMgr(now).UnsetDirty();
   }
+  mem.Unlock();
+  // The reload this announces starts with an empty minor block area and
+  // plays the waiting changes into it.
+  if (waiting) t_versionReg::Notify(GetSerialForVersion());
   return true;
+}
+
+bool t_usrDictEntity::WriteImage(t_error& err, const unsigned char* image, int32_t total) {
+  std::unique_ptr<unsigned char[]> combined(new (std::nothrow) unsigned char[static_cast<size_t>(total)]());
+  if (combined == nullptr) return false;
+  if (!t_minorUsrDict::CombineMemDict(image, combined.get())) return err << u"用户词库主副结构合并失败";
+  return WriteBack(err, combined.get());
 }
 
 bool t_usrDictEntity::WriteBack(t_error& err, const unsigned char* combined) {
@@ -319,8 +459,7 @@ bool t_usrDictEntity::Clean(t_error& err) {
 
 // --- the journal of unsaved changes ---
 
-bool t_usrDictEntity::Apply(t_UDHeaderMgr& mgr, const t_change& change, bool& full) {
-  full = false;
+t_usrDictEntity::e_applied t_usrDictEntity::Apply(t_UDHeaderMgr& mgr, const t_change& change) {
   t_majorUsrDict major(&mgr);
   t_minorUsrDict minor(&mgr);
   t_UDImageHeader* h = mgr.GetHeader();
@@ -329,23 +468,17 @@ bool t_usrDictEntity::Apply(t_UDHeaderMgr& mgr, const t_change& change, bool& fu
     case e_op::add: {
       int32_t pos = 0;
       if (major.Add(pos, pys, change.word.c_str(), change.flags) != 0) {
-        if (minor.Full()) {
-          full = true;
-          return false;
-        }
+        if (minor.Full()) return e_applied::full;
         minor.Add(pys, change.word.c_str(), change.flags);
       }
       ++h->activity;
-      return true;
+      return e_applied::done;
     }
     case e_op::addCloud:
-      if (minor.Full()) {
-        full = true;
-        return false;
-      }
+      if (minor.Full()) return e_applied::full;
       minor.AddFromiCloud(pys, change.word.c_str());
       ++h->activity;
-      return true;
+      return e_applied::done;
     case e_op::remove:
     case e_op::removeOne: {
       unsigned char word[c_lstrRoom];
@@ -358,18 +491,67 @@ bool t_usrDictEntity::Apply(t_UDHeaderMgr& mgr, const t_change& change, bool& fu
       } else {
         removed = major.DeleteOneAddress(pys, word) || minor.DeleteOneAddress(pys, word);
       }
-      if (removed) --h->activity;
-      return removed;
+      if (!removed) return e_applied::nothing;
+      --h->activity;
+      return e_applied::done;
     }
   }
-  return false;
+  return e_applied::nothing;
 }
 
-void t_usrDictEntity::Replay(t_UDHeaderMgr& mgr) {
-  if (m_journal.empty()) return;
-  for (const t_change& change : m_journal) {
-    bool full = false;
-    Apply(mgr, change, full);
+bool t_usrDictEntity::CBUpdate(t_error& err, int32_t version, bool flag) {
+  m_replayAgain = false;
+  if (!t_filemapAsync::CBUpdate(err, version, flag)) return false;
+  // Each round's replay fills a minor block area (about 500 new words).
+  constexpr int c_rounds = 8;
+  for (int round = 0; m_replayAgain && round < c_rounds; ++round) {
+    m_replayAgain = false;
+    const int32_t now = t_versionReg::GetVersion(GetSerial());
+    t_error again;
+    if (!t_filemapAsync::CBUpdate(again, now, flag)) break;
+    SetToVersoin(now);
   }
-  mgr.SetDirty();
+  // Changes still waiting are played by the load that the last save
+  // announced.
+  m_replayAgain = false;
+  return true;
+}
+
+// Runs in the load, with the entity's mutex held. Deletions of words the
+// fresh image lacks are done already and are forgotten; every other change
+// is kept until a save writes it. When the minor block area fills, the image
+// is saved, as learning does when it finds the area full, and CBUpdate loads
+// the saved file and plays the rest onto it; when the image cannot be saved,
+// the rest waits in the journal for a later reload.
+void t_usrDictEntity::Replay(t_UDHeaderMgr& mgr) {
+  t_error err;
+  bool same = false;
+  const bool writable = GetRuntime()->IsImeVersionSameToReg(err, same) && same;
+  t_lockerMemSharable lock;
+  if (!lock.Lock(err) || m_journal.empty()) return;
+  std::vector<t_change> kept;
+  kept.reserve(m_journal.size());
+  size_t applied = 0;
+  bool full = false;
+  for (t_change& change : m_journal) {
+    change.inImage = false;
+    if (!full) {
+      const e_applied result = Apply(mgr, change);
+      if (result == e_applied::nothing) continue;
+      full = result == e_applied::full;
+      change.inImage = !full;
+      if (change.inImage) ++applied;
+    }
+    kept.push_back(std::move(change));
+  }
+  m_journal.swap(kept);
+  if (applied > 0) mgr.SetDirty();
+  if (!full || !writable || applied == 0) return;
+  // The fresh image is still private to this load; the lock guards the
+  // journal, whose first entries are the ones the image holds.
+  if (!WriteImage(err, mgr.GetBase(), mgr.GetTotalSize())) return;
+  m_journal.erase(m_journal.begin(), m_journal.begin() + static_cast<std::ptrdiff_t>(applied));
+  mgr.UnsetDirty();
+  t_versionReg::Notify(GetSerialForVersion());
+  m_replayAgain = true;
 }

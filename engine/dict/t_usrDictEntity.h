@@ -10,8 +10,13 @@
 // Changes learned here are also kept in a journal until a save writes them;
 // when another process's save makes this one reload, the journal is played
 // onto the fresh image so that nothing learned here is lost.
+//
+// A data file found invalid at load is moved into the "Backup" folder and
+// replaced by the newest readable copy the engine keeps of it (see
+// RecoverFromCopies); the outcome is logged either way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +48,10 @@ class t_usrDictEntity : public t_filemapAsync {
     e_loadNoDataFile = 4,
   };
   enum e_backupResult { e_notBackedUp = 0, e_backedUp = 1, e_noDataFile = 2 };
+  // Unsaved changes kept before the facade's version check saves them.
+  static constexpr size_t c_maxUnsaved = 256;
+  // Copies of a damaged data file looked at, newest first.
+  static constexpr size_t c_maxRecoveryCandidates = 20;
   // Writes the merge of the data file and another file to the output path.
   using t_mergeCallback = bool (*)(t_error& err, const t_path& data, const t_path& other, const t_path& out);
 
@@ -56,6 +65,9 @@ class t_usrDictEntity : public t_filemapAsync {
   bool Create(t_error& err, t_lockerMemSharable& lock);
 
   // --- naming, loading and saving ---
+  // Reloads; when the replay of unsaved changes filled the minor block area
+  // and saved what fitted, reloads that file and plays the rest.
+  bool CBUpdate(t_error& err, int32_t version, bool flag) override;
   bool CBAsyncLoad(t_error& err) override;
   virtual const char16_t* GetFileNameNoExt() const;
   virtual t_versionReg::t_serial GetSerialForVersion() const;
@@ -65,8 +77,13 @@ class t_usrDictEntity : public t_filemapAsync {
   // the bad-data flag.
   bool DeleteDataFileIfVersionSameToReg(t_error& err, const t_path& path);
   // Writes a dirty image to the data file (minor words combined into the
-  // major part). A failed write fails and keeps the image dirty.
+  // major part). A failed write fails and keeps the image dirty. Changes
+  // that a reload had no room for are kept, and the serial is announced so
+  // that the next check plays them.
   bool Save(t_error& err);
+  // Saves and announces the serial when more than c_maxUnsaved changes wait
+  // for a save. Called without the shared-memory lock.
+  bool SaveWhenManyUnsaved(t_error& err);
   bool WriteBack(t_error& err, const unsigned char* combined);
   // Deletes the data file, forgets unsaved changes, announces and reloads.
   bool CleanAllUnderLock(t_error& err);
@@ -139,17 +156,31 @@ class t_usrDictEntity : public t_filemapAsync {
     uint16_t flags;
     std::basic_string<unsigned char> pys;  // lstring bytes
     std::u16string word;
+    // Applied to the live image. A change the image had no room for at a
+    // reload waits for the next one and is not cleared by a save.
+    bool inImage = true;
   };
+  enum class e_applied : uint8_t { done, nothing, full };
 
   // The live image, null when none is loaded.
   unsigned char* Image(t_lockerMemSharable& lock) { return GetBasePtr(lock); }
-  // Applies one change to an image; full reports a refused add.
-  static bool Apply(t_UDHeaderMgr& mgr, const t_change& change, bool& full);
+  // Applies one change to an image: done, nothing (a deletion of a word the
+  // image lacks) or full (an add the minor block area has no room for).
+  static e_applied Apply(t_UDHeaderMgr& mgr, const t_change& change);
   bool LearnChecked(t_error& err, t_lockerMemSharable& lock, e_op op, const unsigned char* pys,
                     const char16_t* word, uint16_t flags, bool* full);
   bool Forget(t_lockerMemSharable& lock, e_op op, const unsigned char* pys, const unsigned char* word);
-  // Plays the journal onto a freshly loaded image.
+  // Plays the journal onto a freshly loaded image (see CBUpdate).
   void Replay(t_UDHeaderMgr& mgr);
+  bool SaveImpl(t_error& err, bool& wrote);
+  // Combines an image and writes it to the data file, when the engine's
+  // version is the registered one. Caller holds the entity's mutex.
+  bool WriteImage(t_error& err, const unsigned char* image, int32_t total);
+  // The bad-file handling of one path; true when it was moved aside.
+  bool SetAside(const t_path& path);
+  // After the data file was moved aside: converts the best readable copy
+  // into its place. Logs what was loaded, or that nothing was.
+  bool RecoverFromCopies(const t_path& path);
   void DropJournal();
   bool LockProc(t_error& err, t_mutex::t_locker& locker);
   // Announces the serial and reloads.
@@ -162,4 +193,6 @@ class t_usrDictEntity : public t_filemapAsync {
   uint32_t m_loadResult = 0;
   t_mutex m_procMutex{2};
   std::vector<t_change> m_journal;
+  // Set by a replay that saved to make room; CBUpdate loads again.
+  bool m_replayAgain = false;
 };

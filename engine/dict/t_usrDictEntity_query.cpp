@@ -117,9 +117,8 @@ bool t_usrDictEntity::LearnChecked(t_error& err, t_lockerMemSharable& lock, e_op
   mgr.SetDirty();
   t_change change{op, flags, std::basic_string<unsigned char>(pys, static_cast<size_t>(n_lstring::GetLen(pys)) + 2),
                   std::u16string(word, units)};
-  bool noRoom = false;
-  if (!Apply(mgr, change, noRoom)) {
-    if (full != nullptr) *full = noRoom;
+  if (Apply(mgr, change) == e_applied::full) {
+    if (full != nullptr) *full = true;
     return err << u"用户词库小结构满了，学词失败：";
   }
   m_journal.push_back(std::move(change));
@@ -147,8 +146,7 @@ bool t_usrDictEntity::Forget(t_lockerMemSharable& lock, e_op op, const unsigned 
   std::u16string text;
   for (int i = 0; i < units; ++i) text.push_back(n_lstring::UnitAt(word, i));
   t_change change{op, 0, std::basic_string<unsigned char>(pys, static_cast<size_t>(len) + 2), std::move(text)};
-  bool full = false;
-  if (!Apply(mgr, change, full)) return false;
+  if (Apply(mgr, change) != e_applied::done) return false;
   m_journal.push_back(std::move(change));
   return true;
 }

@@ -20,6 +20,8 @@
 #include "dict/t_usrDict.h"
 #include "base/ImmAutoBasePtr.h"
 #include "facade/n_convertorSupport.h"
+#include "facade/py_api.h"
+#include "dict/t_kernelResult.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_smartFuzzyParams.h"
 #include "users/UserEnv.h"
@@ -27,7 +29,30 @@
 #include "users/envKeys.h"
 #include "users/t_env.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 namespace {
+
+// Records why the load failed; false, so that a failing step can return it.
+bool LoadFailed(const char16_t* file, const char16_t* reason) {
+  t_kernelResult::GetInstance()->SetLoadError(file, reason);
+  return false;
+}
+
+// Records which file a reader refused and why, as far as the load can see:
+// the readers keep their own reasons to themselves.
+bool FileRefused(const t_path& path) {
+  struct stat st {};
+  if (crt_wstat(path.sz(), &st) != 0) return LoadFailed(path.sz(), u"missing");
+  if (S_ISDIR(st.st_mode)) return LoadFailed(path.sz(), u"a folder where a file was expected");
+  std::FILE* f = crt__wfopen(path.sz(), u"rb");
+  if (f == nullptr) return LoadFailed(path.sz(), u"cannot be opened for reading");
+  std::fclose(f);
+  if (st.st_size == 0) return LoadFailed(path.sz(), u"empty");
+  return LoadFailed(path.sz(), u"refused by its reader: damaged, cut short or of another format");
+}
 
 bool IsAcceptedFormat(int format) {
   return format == n_convertor::c_sysDictFormatOld || format == n_convertor::c_sysDictFormatNew;
@@ -88,8 +113,9 @@ namespace n_convertor {
 
 bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDir, uint32_t userId,
                     const char16_t* appName) {
+  t_kernelResult::GetInstance()->ClearLoadError();
   const char16_t* user = userDir != nullptr && userDir[0] != 0 ? userDir : sysDir;
-  if (sysDir == nullptr || user == nullptr) return err << u"加载辞典时目录为空";
+  if (sysDir == nullptr || user == nullptr) return LoadFailed(nullptr, u"no system or user folder was given");
   t_loadDictParams params;
   params.szPy = t_path(sysDir, u"ruzu_py.bin");
   params.szHz = t_path(sysDir, u"ruzu_hz.bin");
@@ -112,7 +138,7 @@ bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDi
   }
 
   ImmAutoBasePtr<t_env> env = t_env::GetCachedEnv();
-  if (env.get() == nullptr || !GetEnv(err, *env, userId)) return err << u"核心加载数据时无法获取env";
+  if (env.get() == nullptr || !GetEnv(err, *env, userId)) return LoadFailed(nullptr, u"the settings could not be read");
   params.bUserPhrase = env->GetValueBool(BOOL_UserPhrase);
   params.bEnableCloudRequest = env->GetValueBool(BOOL_EnableCloudRequest);
   return LoadDict(err, params, true, appName);
@@ -127,13 +153,13 @@ bool LoadDictionary(t_error& err, uint32_t userId) {
 
 bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, const char16_t* appName) {
   t_lockerMemSharable lock;
-  if (!lock.Lock(err)) return err << u"加载拼音表时加锁失败";
+  if (!lock.Lock(err)) return LoadFailed(nullptr, u"the cross-process lock could not be taken");
   {
     t_error ignored;
     t_uxLogger::Instance()->Init(ignored, lock, 0);
   }
-  if (!t_sysCopusPy::Instance().Attach(err, lock, params.szPy.sz())) return t_error::FAIL();
-  if (!t_sysCopusHz::Instance().Attach(err, lock, params.szHz.sz())) return t_error::FAIL();
+  if (!t_sysCopusPy::Instance().Attach(err, lock, params.szPy.sz())) return FileRefused(params.szPy);
+  if (!t_sysCopusHz::Instance().Attach(err, lock, params.szHz.sz())) return FileRefused(params.szHz);
   {
     t_error ignored;
     if (!params.szAnnex.IsEmpty()) t_sysBhBsh::Instance().Attach(ignored, lock, params.szAnnex.sz());
@@ -142,7 +168,7 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
     if (!params.szCore.FileExists() && !params.szSysModel.IsEmpty()) {
       SysDicUnzip(params.szSysModel.sz(), params.szCore.sz());
     }
-    if (!LoadSysDict_inner(err, lock, params.szCoreUp.sz(), params.szCore.sz())) return t_error::FAIL();
+    if (!LoadSysDict_inner(err, lock, params.szCoreUp.sz(), params.szCore.sz())) return FileRefused(params.szCore);
   }
   if (!params.szQuick.IsEmpty()) {
     // The quick-input table is optional: its failure is logged with the
@@ -151,20 +177,24 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
     if (!t_quickInputDict::Instance()->Attach(quickErr, lock, params.szQuick.sz())) {
       lock.Unlock();
       quickErr.Log();
-      if (!lock.Lock(err)) return err << u"报告错误之后再次加锁失败";
+      if (!lock.Lock(err)) return LoadFailed(nullptr, u"the cross-process lock could not be taken");
     }
   }
 
   t_usrDict* usrDict = t_usrDict::GetInstance(appName);
-  if (usrDict == nullptr || !usrDict->Create(err, lock)) return t_error::FAIL();
-  if (!t_engtraDict_ng::GetInstance()->Create(err, lock)) return t_error::FAIL();
+  if (usrDict == nullptr || !usrDict->Create(err, lock))
+    return LoadFailed(nullptr, u"the user dictionary's shared block could not be made");
+  if (!t_engtraDict_ng::GetInstance()->Create(err, lock))
+    return LoadFailed(nullptr, u"the English translation dictionary's shared block could not be made");
   // The extension (cell) dictionary finds its own file at its first check.
-  if (!t_extDict_ng::GetInstance()->Create(err, lock)) return t_error::FAIL();
-  if (!t_urlGuideFilemap::Instance()->Create(err, lock)) return t_error::FAIL();
+  if (!t_extDict_ng::GetInstance()->Create(err, lock))
+    return LoadFailed(nullptr, u"the extension dictionary's shared block could not be made");
+  if (!t_urlGuideFilemap::Instance()->Create(err, lock))
+    return LoadFailed(nullptr, u"the web address table's shared block could not be made");
 
   if (createKeyMap && !t_keyMap::GetInstance().Create(err)) {
     lock.Unlock();
-    return err << u"初始化键音表失败";
+    return LoadFailed(nullptr, u"the key map's shared block could not be made");
   }
   {
     t_error ignored;
@@ -175,9 +205,9 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
   }
   lock.Unlock();
 
-  if (!n_puncture::Init(err)) return t_error::FAIL();
+  if (!n_puncture::Init(err)) return LoadFailed(nullptr, u"the punctuation table could not be set up");
   t_abbrMap* abbr = t_abbrMap::Instance();
-  if (abbr == nullptr || !abbr->Create(err)) return t_error::FAIL();
+  if (abbr == nullptr || !abbr->Create(err)) return LoadFailed(nullptr, u"the phrase table could not be set up");
   if (params.bUserPhrase) {
     t_error ignored;
     abbr->CheckVersion(ignored, false);
@@ -250,3 +280,5 @@ bool GetSysDictInfo(t_error& err, const char16_t* sysDir, const char16_t* userDi
 }
 
 }  // namespace n_convertor
+
+extern "C" const char16_t* py_last_load_error() { return t_kernelResult::GetInstance()->GetLoadError(); }

@@ -26,6 +26,10 @@ extern "C" {
 
 // ---- start-up and conversion --------------------------------------------
 bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId);
+// Why the last load of the dictionaries failed: "<file>: <reason>" when a
+// file was refused, the reason alone otherwise; empty after a load that
+// succeeded or when the start failed before the load. Valid until the next load.
+const char16_t* py_last_load_error();
 int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud,
                    t_cloudJudgeResult* verdict, bool bEnglish, bool bStringInput);
 void py_clear_last_cand();

@@ -1,15 +1,22 @@
 #include "JXPropertyList.h"
 
+#include "JXFolders.h"
+#include "JXInputSources.h"
+
 #include <jx_test_support.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPoint>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+
+#include <vector>
 
 namespace {
 
@@ -81,6 +88,182 @@ TEST(JXPropertyList, RefusesWhatIsNoPropertyList) {
   for (const QByteArray& b : bad) EXPECT_FALSE(JXPropertyList::fromData(b).has_value()) << b.toHex().constData();
   // A value with no property-list form is not written at all.
   EXPECT_TRUE(JXPropertyList::toXml(QVariantMap{{QStringLiteral("p"), QVariant::fromValue(QPoint(1, 2))}}).isEmpty());
+}
+
+// A reference to object `i` in the binary lists made below (two bytes).
+QByteArray ref(int i) { return QByteArray(1, char(i >> 8)) + char(i & 0xFF); }
+
+// A binary property list of `objects` laid out in order, the first one on
+// top: two-byte offsets and references.
+QByteArray binaryList(const std::vector<QByteArray>& objects) {
+  QByteArray out("bplist00");
+  std::vector<qsizetype> offsets;
+  for (const QByteArray& o : objects) {
+    offsets.push_back(out.size());
+    out += o;
+  }
+  const qsizetype table = out.size();
+  for (qsizetype off : offsets) out += ref(int(off));
+  QByteArray trailer(32, '\0');
+  trailer[6] = 2;  // offset width
+  trailer[7] = 2;  // reference width
+  trailer[14] = char(objects.size() >> 8);
+  trailer[15] = char(objects.size() & 0xFF);
+  trailer[30] = char(table >> 8);
+  trailer[31] = char(table & 0xFF);
+  return out + trailer;
+}
+
+QByteArray ascii(const QByteArray& s) { return char(0x50 + s.size()) + s; }
+// UTF-16 string of Latin-1 text, big-endian units.
+QByteArray utf16(const QByteArray& s) {
+  QByteArray out(1, char(0x60 + s.size()));
+  for (char c : s) out += QByteArray(1, '\0') + c;
+  return out;
+}
+QByteArray oneEntryDict(const QByteArray& key, const QByteArray& value) {
+  return binaryList({QByteArray("\xD1") + ref(1) + ref(2), key, value});
+}
+
+// `levels` arrays, each holding the next one `fanOut` times.
+QByteArray nestedBinary(int levels, int fanOut) {
+  std::vector<QByteArray> objects;
+  for (int i = 0; i < levels; ++i) objects.push_back(char(0xA0 + fanOut) + ref(i + 1).repeated(fanOut));
+  objects.push_back("\xA0");
+  return binaryList(objects);
+}
+
+QByteArray nestedXml(int levels) {
+  return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(levels) +
+         QByteArray("</array>").repeated(levels) + "</plist>";
+}
+
+QByteArray xmlDict(const QByteArray& key, const QByteArray& value) {
+  return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>" + key + "</key><string>" + value +
+         "</string></dict></plist>";
+}
+
+QByteArray sampleBinary() {
+  const QByteArray xml = JXPropertyList::toXml(sample());
+  plist_t root = nullptr;
+  plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &root);
+  char* bin = nullptr;
+  uint32_t len = 0;
+  plist_to_bin(root, &bin, &len);
+  plist_free(root);
+  const QByteArray bytes(bin, len);
+  plist_to_bin_free(bin);
+  return bytes;
+}
+
+struct Damaged {
+  const char* name;
+  QByteArray bytes;
+};
+
+// Bytes that are no property list we accept. Several of them stopped the
+// process inside the library (an assertion on a string or key holding a
+// NUL, a stack overflow on deep nesting) or never came back (a small binary
+// list whose shared objects expand to 2^40 values).
+std::vector<Damaged> damagedLists() {
+  QByteArray outside = oneEntryDict(ascii("k"), ascii("v"));
+  outside[outside.size() - 1] = char(0xF0);  // offset table past the end
+  const QByteArray sound = sampleBinary();
+  return {
+      {"binary value: UTF-16 with a NUL", oneEntryDict(ascii("k"), utf16(QByteArray("a\0", 2)))},
+      {"binary key: UTF-16 with a NUL", oneEntryDict(utf16(QByteArray("a\0", 2)), ascii("v"))},
+      {"binary value: ASCII with a NUL", oneEntryDict(ascii("k"), ascii(QByteArray("x\0y", 3)))},
+      {"binary key: ASCII with a NUL", oneEntryDict(ascii(QByteArray("x\0y", 3)), ascii("v"))},
+      {"XML value with a NUL", xmlDict("k", QByteArray("v\0w", 3))},
+      {"XML key with a NUL", xmlDict(QByteArray("a\0b", 3), "v")},
+      {"binary cut in half", sound.left(sound.size() / 2)},
+      {"binary offset table outside", outside},
+      {"binary array holding itself", binaryList({QByteArray("\xA1") + ref(0)})},
+      {"binary nested 300 deep", nestedBinary(300, 1)},
+      {"binary expanding to 2^40 values", nestedBinary(40, 2)},
+      {"XML nested 100000 deep", nestedXml(100000)},
+      {"XML cut short", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>")},
+      {"garbage", QByteArray("\x8f\x01hello\xff", 8)},
+      {"empty", QByteArray()},
+  };
+}
+
+TEST(JXPropertyList, DamagedBytesAreRefusedNeverFatal) {
+  for (const Damaged& d : damagedLists()) EXPECT_FALSE(JXPropertyList::fromData(d.bytes).has_value()) << d.name;
+  // Sound lists near the limits still read: 200 levels deep, and shared
+  // objects expanding to a few thousand values.
+  EXPECT_TRUE(JXPropertyList::fromData(nestedXml(200)).has_value());
+  EXPECT_TRUE(JXPropertyList::fromData(nestedBinary(200, 1)).has_value());
+  EXPECT_TRUE(JXPropertyList::fromData(nestedBinary(12, 2)).has_value());
+  auto text = JXPropertyList::fromData(oneEntryDict(utf16("ke"), utf16("va")));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->toMap(), (QVariantMap{{QStringLiteral("ke"), QStringLiteral("va")}}));
+}
+
+TEST(JXPropertyList, UnreadableFileIsMovedAsideAndReadsAsMissing) {
+  const QRegularExpression backupName(QStringLiteral("^stat2_\\d{8}_\\d{6}\\.dat$"));
+  for (const Damaged& d : damagedLists()) {
+    const QString dir = QString::fromStdString(jxtest::MakeTempDir("aside"));
+    const QString path = dir + QStringLiteral("/stat2.dat");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(d.bytes);
+    f.close();
+    EXPECT_FALSE(JXPropertyList::readDictionary(path).has_value()) << d.name;
+    EXPECT_FALSE(QFile::exists(path)) << d.name;
+    const QStringList kept = QDir(dir + QStringLiteral("/Backup")).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << d.name;
+    EXPECT_TRUE(backupName.match(kept[0]).hasMatch()) << kept[0].toStdString();
+    QFile backup(dir + QStringLiteral("/Backup/") + kept[0]);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), d.bytes) << d.name;
+    // The next read finds nothing to read and moves nothing.
+    EXPECT_FALSE(JXPropertyList::readFile(path).has_value());
+    EXPECT_EQ(QDir(dir + QStringLiteral("/Backup")).entryList(QDir::Files).size(), 1);
+  }
+}
+
+TEST(JXPropertyList, OnlyUnreadableUserFilesAreMovedAndNoBackupIsReplaced) {
+  const QByteArray bad = oneEntryDict(ascii("k"), utf16(QByteArray("a\0", 2)));
+  auto put = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  };
+  // A sound list of another kind is not damage: it stays.
+  const QString dir = QString::fromStdString(jxtest::MakeTempDir("kinds"));
+  const QString list = dir + QStringLiteral("/list.plist");
+  ASSERT_TRUE(JXPropertyList::writeFile(list, QVariantList{QStringLiteral("a")}));
+  EXPECT_FALSE(JXPropertyList::readDictionary(list).has_value());
+  EXPECT_TRUE(QFile::exists(list));
+  // Two damaged files of one name: both backups are kept.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(put(list, bad));
+    EXPECT_FALSE(JXPropertyList::readArray(list).has_value());
+  }
+  EXPECT_EQ(QDir(dir + QStringLiteral("/Backup")).entryList(QDir::Files).size(), 2);
+  // A damaged file among the installed resources is not the user's to move.
+  const QString share = QDir::cleanPath(JXFolders::resources() + QStringLiteral("/.."));
+  ASSERT_TRUE(QDir().mkpath(share));
+  QTemporaryDir installed(share + QStringLiteral("/plist-test-XXXXXX"));
+  ASSERT_TRUE(installed.isValid());
+  const QString resource = installed.path() + QStringLiteral("/Info.plist");
+  ASSERT_TRUE(put(resource, bad));
+  EXPECT_FALSE(JXPropertyList::readDictionary(resource).has_value());
+  EXPECT_TRUE(QFile::exists(resource));
+}
+
+TEST(JXPropertyList, DamagedRegistryStartsFromDefaults) {
+  // The input-source registry, read at every start: a damaged one is set
+  // aside, reads as empty, and the next change writes a sound one.
+  const QString path = JXFolders::userConfig() + QStringLiteral("/inputSources.plist");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(oneEntryDict(utf16(QByteArray("enabled\0", 8)), ascii("x")));
+  f.close();
+  EXPECT_TRUE(JXInputSources::enabledSources().isEmpty());
+  EXPECT_EQ(QDir(JXFolders::userConfig() + QStringLiteral("/Backup")).entryList(QDir::Files).size(), 1);
+  ASSERT_TRUE(JXInputSources::enable(QStringLiteral("keyboard-us")));
+  EXPECT_EQ(JXInputSources::enabledSources(), QStringList{QStringLiteral("keyboard-us")});
 }
 
 TEST(JXPropertyList, FileWriteReplacesWholeAndLeavesNoSideFile) {

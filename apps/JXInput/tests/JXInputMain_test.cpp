@@ -8,6 +8,7 @@
 #include "JXQtTestApp.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
+#include "ZVUserDictSaver.h"
 #include "ZevraInputController.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,40 @@ TEST_F(JXInputRoadTest, TypingStatisticsCountFirstChoices) {
   ASSERT_TRUE(client->type("2"));
   EXPECT_FLOAT_EQ(stat.getFloatValueByKey(QStringLiteral("x2")), static_cast<float>(0.999 * x2b));
   EXPECT_FLOAT_EQ(stat.getFloatValueByKey(QStringLiteral("y2")), static_cast<float>(0.999 * y2b + 1000));
+}
+
+TEST_F(JXInputRoadTest, ChoosingWordsSchedulesOneSaveThatDeactivationTakesOver) {
+  ZVUserDictSaver& saver = ZVUserDictSaver::sharedInstance();
+  saver.saved();
+  ASSERT_TRUE(client->type("shishi"));
+  EXPECT_FALSE(saver.isScheduled()) << "typing alone learns nothing";
+  ASSERT_TRUE(client->type("2"));
+  ASSERT_FALSE(client->committed.isEmpty());
+  EXPECT_TRUE(saver.isScheduled());
+  const qint64 due = saver.dueAt();
+  ASSERT_TRUE(client->type("nihao "));
+  EXPECT_TRUE(saver.isScheduled());
+  EXPECT_GE(saver.dueAt(), due);
+  // Deactivation saves on the main loop at once: the timed save is dropped.
+  ASSERT_TRUE(client->deactivate());
+  EXPECT_TRUE(jxqt::spinUntil([&] { return !saver.isScheduled(); }, 2000));
+}
+
+TEST_F(JXInputRoadTest, TypedAndCommittedTextIsNeverPrinted) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  // Committed with space and by choice, learned, submitted by the next
+  // conversion and saved.
+  const bool typed = client->type("mima ") && client->type("shishi") && client->type("2") && client->type("nihao ");
+  const QString committed = client->committed;
+  ConversionEngine::sharedConversionEngine().currentEngine()->saveUsrDict();
+  const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(typed);
+  ASSERT_GE(committed.size(), 6);
+  for (const QString& secret : {committed.left(2), committed.mid(2, 2), QStringLiteral("你好")})
+    EXPECT_EQ(printed.find(secret.toStdString()), std::string::npos) << secret.toStdString() << " in " << printed;
+  for (const char* pinyin : {"mima", "shishi", "nihao"})
+    EXPECT_EQ(printed.find(pinyin), std::string::npos) << pinyin << " in " << printed;
 }
 
 TEST(JXInputStartUpTest, UserIdIsTheLastFolderNameInHexadecimal) {

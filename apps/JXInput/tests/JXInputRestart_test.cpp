@@ -1,28 +1,55 @@
 // The program itself in its own process: a word committed before SIGTERM
-// is learned, saved at the end and first for its pinyin after a restart.
+// is learned, saved at the end and first for its pinyin after a restart; a
+// word chosen before a SIGKILL survives once the timed save ran, and the
+// chosen word never reaches the program's output; without a system table
+// the program names the file, never says it is ready and ends non-zero; a
+// hostile cell dictionary in the user's list does not stop it.
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
+#include "ZVFolders.h"
+#include "jx_test_support.h"
+#include "jx_zcel.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Starts JXInput serving `name` and waits until it says it is ready.
-bool startProgram(QProcess& program, const QString& name) {
+// Starts JXInput serving `name` and waits until it says it is ready; what
+// it printed so far is added to `out`.
+bool startProgram(QProcess& program, const QString& name, QByteArray* out = nullptr) {
   program.setProgram(QStringLiteral(JX_INPUT_PROGRAM));
   program.setArguments({name});
   program.start();
   if (!program.waitForStarted(10000)) return false;
-  QByteArray out;
+  QByteArray printed;
   const bool ready = jxqt::spinUntil(
       [&] {
-        out += program.readAllStandardOutput();
-        return out.contains("ready\n") || program.state() != QProcess::Running;
+        printed += program.readAllStandardOutput();
+        return printed.contains("ready\n") || program.state() != QProcess::Running;
       },
       30000);
+  if (out != nullptr) *out += printed;
   return ready && program.state() == QProcess::Running;
+}
+
+// The newest save of a user dictionary below this test's private folders;
+// an invalid time before the first.
+QDateTime newestUserDictSave() {
+  QDateTime newest;
+  QDirIterator it(QString::fromStdString(jxtest::PrivateRoot()), {QStringLiteral("ruzu_usr_v1.bin")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QDateTime t = QFileInfo(it.next()).lastModified();
+    if (!newest.isValid() || t > newest) newest = t;
+  }
+  return newest;
 }
 
 // Types `pinyin` into a fresh session and returns the first page.
@@ -60,6 +87,135 @@ TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
   EXPECT_EQ(pageFor("shishi", client).value(0), chosen);
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+// Listed dictionaries whose headers announce more words than their files
+// hold, with ruzu_ext.bin missing: the first key rebuilds the extension
+// dictionary without them and the program goes on converting.
+TEST(JXInputRestartTest, ListedDictionaryWithImpossibleCountsDoesNotStopTheProgram) {
+  jxqt::app();
+  const QString folder = GetUserImPath();
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/scd")));
+  auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder + QLatin1Char('/') + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  };
+  auto bytes = [](const std::vector<unsigned char>& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+  };
+  ASSERT_TRUE(write(QStringLiteral("scd/L9.zcel"), bytes(jxtest::ZcelWithCounts(u"L9", 0x7FFFFFFF, 0))));
+  ASSERT_TRUE(write(QStringLiteral("scd/L8.zcel"), bytes(jxtest::ZcelWithCounts(u"L8", 0x7FFFFFFF, 0x7FFFFFFF))));
+  ASSERT_TRUE(write(QStringLiteral("scdlist.ini"),
+                    QByteArrayLiteral("[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L9\r\n\r\n[scd1]\r\nid=L8\r\n")));
+  QFile::remove(folder + QStringLiteral("/ruzu_ext.bin"));
+
+  const QString name = QStringLiteral("JXInput_cell_%1").arg(QCoreApplication::applicationPid());
+  QProcess program;
+  ASSERT_TRUE(startProgram(program, name));
+  JXInputTestClient client(name);
+  EXPECT_FALSE(pageFor("nihao", client).isEmpty());
+  EXPECT_EQ(program.state(), QProcess::Running);
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/ruzu_ext.bin")));
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+}
+
+TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
+  jxqt::app();
+  const QString name = QStringLiteral("JXInput_kill_%1").arg(QCoreApplication::applicationPid());
+  QString chosen;
+  {
+    QProcess program;
+    QByteArray printed;
+    ASSERT_TRUE(startProgram(program, name, &printed));
+    JXInputTestClient client(name);
+    const QStringList page = pageFor("shishi", client);
+    ASSERT_GE(page.size(), 3);
+    qsizetype pick = -1;
+    for (qsizetype i = 1; i < page.size() && pick < 0; ++i)
+      if (page[i].size() == 2) pick = i;
+    ASSERT_GT(pick, 0) << page.join(QLatin1Char(' ')).toStdString();
+    chosen = page[pick];
+    const QDateTime before = newestUserDictSave();
+    ASSERT_TRUE(client.type(QByteArray::number(pick + 1).constData()));
+    ASSERT_EQ(client.committed, chosen);
+    // The client stays active: only the timed save can keep the word.
+    ASSERT_TRUE(jxqt::spinUntil(
+        [&] {
+          const QDateTime now = newestUserDictSave();
+          return now.isValid() && (!before.isValid() || now > before);
+        },
+        30000))
+        << "nothing was saved while the client stayed active";
+    program.kill();  // SIGKILL
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    printed += program.readAllStandardOutput() + program.readAllStandardError();
+    EXPECT_FALSE(printed.contains(chosen.toUtf8())) << "the chosen word was printed";
+  }
+  QProcess program;
+  ASSERT_TRUE(startProgram(program, name));
+  JXInputTestClient client(name);
+  EXPECT_EQ(pageFor("shishi", client).value(0), chosen);
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady) {
+  jxqt::app();
+  const QString resources = QFileInfo(QStringLiteral(JX_INPUT_PROGRAM)).absolutePath() +
+                            QStringLiteral("/../share/jxinput");
+  ASSERT_TRUE(QFileInfo::exists(resources + QStringLiteral("/ruzu_hz.bin")));
+  const struct {
+    const char* file;
+    bool removed;  // removed, or else replaced by a few zero bytes
+    const char* reason;
+  } cases[] = {{"ruzu_hz.bin", true, "missing"}, {"ruzu_py.bin", false, "refused"}, {"ruzu_core.bin", false, "refused"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The program finds its system data beside its own folder: a copy of it
+    // beside a linked data folder that lacks or spoils one table.
+    const QString root = QString::fromStdString(jxtest::MakeTempDir("broken_install"));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")) && QDir(root).mkpath(QStringLiteral("share")));
+    const QString data = QString::fromStdString(jxtest::LinkFolder("data", resources.toStdString()));
+    ASSERT_TRUE(QDir().rename(data, root + QStringLiteral("/share/jxinput")));
+    const QString table = root + QStringLiteral("/share/jxinput/") + QLatin1String(c.file);
+    ASSERT_TRUE(QFile::remove(table));
+    if (!c.removed) {
+      QFile spoiled(table);
+      ASSERT_TRUE(spoiled.open(QIODevice::WriteOnly));
+      spoiled.write(QByteArray(16, '\0'));
+    }
+    const QString copy = root + QStringLiteral("/bin/JXInput");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JX_INPUT_PROGRAM), copy));
+
+    // Cross-process objects of its own, so no earlier run's tables are found.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString run = QString::fromStdString(jxtest::MakeTempDir("run"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+    env.insert(QStringLiteral("TMPDIR"), run);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProgram(copy);
+    program.setArguments({QStringLiteral("JXInput_broken_%1_%2").arg(QCoreApplication::applicationPid()).arg(n++)});
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(60000)) {
+      program.kill();
+      program.waitForFinished(10000);
+      ADD_FAILURE() << "the program served without its table";
+      continue;
+    }
+    const QByteArray out = program.readAllStandardOutput();
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(program.exitCode(), 0);
+    EXPECT_FALSE(out.contains("ready")) << out.toStdString();
+    EXPECT_TRUE(err.contains(QByteArray("share/jxinput/") + c.file)) << err.toStdString();
+    EXPECT_TRUE(err.contains(c.reason)) << err.toStdString();
+  }
 }
 
 }  // namespace

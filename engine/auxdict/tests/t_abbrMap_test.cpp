@@ -10,6 +10,7 @@
 
 #include "aux_test_env.h"
 #include "aux_test_files.h"
+#include "base/ZVos.h"
 #include "base/lstring.h"
 #include "auxdict/t_delWordDict.h"
 #include "pinyin/t_arrayWord.h"
@@ -159,6 +160,49 @@ TEST_F(AbbrMapTest, DatePhrasesExpandForNowAndOtherHashPhrasesKeepTheirText) {
     ASSERT_EQ(cands.size(), 1u) << auxtest::Utf8(c.trigger);
     EXPECT_EQ(auxtest::Utf8(Text(cands[0].lstrCand)), c.text);
     EXPECT_EQ(cands[0].realType, c.realType) << auxtest::Utf8(c.trigger);
+  }
+}
+
+// A date pattern is longer than the date it gives: the display text follows
+// the expansion, so a date of at most 18 units shows as it is.
+TEST_F(AbbrMapTest, ExpandedDatesAreShownByTheirOwnLength) {
+  const char16_t* resources = ZVGetSystemDictPath();
+  ASSERT_NE(resources, nullptr);
+  const std::string shipped = ZVToUtf8(resources) + "/Phrases.ini";
+  ASSERT_TRUE(auxtest::Exists(shipped)) << shipped;
+  auxtest::WriteBytes(sysFile, auxtest::ReadBytes(shipped));
+  // Patterns of 21 to 24 units after the "#" whose dates take 17 to 19.
+  auxtest::WriteUtf16(userFile,
+                      u"rq=#$year$year$year$yearx\n"
+                      u"rqa=#$year$year$year$yearxy\n"
+                      u"rqab=#$year$year$year$yearxyz\n");
+  Rebuild();
+
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[64];
+  ASSERT_GT(std::strftime(date, sizeof(date), "%Y年%m月%d日", &local), 0u);
+  const std::string year = std::to_string(local.tm_year + 1900);
+  const std::string years = year + year + year + year;
+  struct Case {
+    const char16_t* trigger;
+    std::string text;
+    std::string show;  // empty: no display text of its own
+  };
+  const Case cases[] = {
+      {u"riqi", date, ""},  // "#$year年$month月$day日": 19 units, 11 once expanded
+      {u"rq", years + "x", ""},
+      {u"rqa", years + "xy", ""},
+      {u"rqab", years + "xyz", years + "xy…"},
+  };
+  for (const Case& c : cases) {
+    const auto cands = Convert(c.trigger);
+    ASSERT_EQ(cands.size(), 1u) << auxtest::Utf8(c.trigger);
+    EXPECT_EQ(auxtest::Utf8(Text(cands[0].lstrCand)), c.text) << auxtest::Utf8(c.trigger);
+    EXPECT_EQ(cands[0].lstrShow == nullptr ? "" : auxtest::Utf8(Text(cands[0].lstrShow)), c.show)
+        << auxtest::Utf8(c.trigger);
+    EXPECT_EQ(cands[0].realType, t_abbrMap::c_realTypeSystem) << auxtest::Utf8(c.trigger);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "base/t_dictMemory.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/ZVCrossProcessDir.h"
 #include "base/t_attacher.h"
 #include "base/t_dictProcMutex.h"
 #include "base/t_filemapAsync.h"
@@ -271,6 +274,40 @@ TEST_F(DictMemory, ASharedImageIsAdoptedNotRebuiltByASecondProcess) {
             }),
             0);
   EXPECT_EQ(Image(mem), "live state");
+}
+
+// The block files of the cross-process folder whose names start with prefix.
+std::vector<std::string> BlockFiles(const std::string& prefix) {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(ZVCrossProcessDir::Path().c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name).starts_with(prefix)) out.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return out;
+}
+
+TEST_F(DictMemory, ASupersededSharedBlockGoesWithTheLastProcessThatMapsIt) {
+  WriteUserFile("versions.dat", "file state");
+  FileRenewer renewer(u"versions.dat");
+  t_renewableMemory mem(&renewer, u"dm_versions", kSerial, kNoId, t_blockMode::shared);
+  ASSERT_EQ(Image(mem), "file state");
+  const std::vector<std::string> mine = BlockFiles("dm_versions.v");
+  ASSERT_EQ(mine.size(), 1u);
+  // Another process grows the image into a newer version and leaves: the
+  // version this process still maps stays.
+  ASSERT_EQ(jxtest::RunInChild([] {
+              FileRenewer other(u"versions.dat");
+              t_renewableMemory theirs(&other, u"dm_versions", kSerial, kNoId, t_blockMode::shared);
+              return Image(theirs, 100).size() >= 100 ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(BlockFiles("dm_versions.v").size(), 2u);
+  // This process is the last to leave it.
+  mem.Destory();
+  const std::vector<std::string> left = BlockFiles("dm_versions.v");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0], mine[0]);
 }
 
 TEST_F(DictMemory, AFailedBuildLeavesNoImageAndIsRetried) {

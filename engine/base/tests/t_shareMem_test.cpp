@@ -89,6 +89,45 @@ TEST_F(ShareMemTest, ANewSizeGetsANewFileAndOldMappingsStayIntact) {
   EXPECT_EQ(small.GetSize(), 4096u);
 }
 
+TEST_F(ShareMemTest, OnlyUnmappedOlderVersionsAreRemoved) {
+  const std::u16string prefix = BlockName("ver.v");
+  const char16_t* suffix = u".end";
+  const char* const numbered[] = {"ver.v1.end", "ver.v2.end", "ver.v3.end", "ver.v10.end"};
+  const char* const others[] = {"ver.vx.end", "ver.v1.other", "ver.v.end", "ver.v-1.end"};
+  t_block blocks[4];
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(blocks[i].CreateMem(m_err, m_lock, BlockName(numbered[i]).c_str(), 16, false));
+  for (const char* leaf : others) {
+    t_block block;
+    ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName(leaf).c_str(), 16, false));
+  }
+  // Version 2 stays mapped here.
+  blocks[0].Destroy();
+  blocks[2].Destroy();
+  blocks[3].Destroy();
+
+  EXPECT_EQ(jxtest::RunInChild([&] { return t_block::RemoveUnmappedVersions(prefix.c_str(), suffix, 10); }), 2);
+  struct Case {
+    const char* leaf;
+    bool kept;
+  };
+  const Case first[] = {{"ver.v1.end", false}, {"ver.v2.end", true},   {"ver.v3.end", false},
+                        {"ver.v10.end", true}, {"ver.vx.end", true},   {"ver.v1.other", true},
+                        {"ver.v.end", true},   {"ver.v-1.end", true}};
+  for (const Case& c : first) EXPECT_EQ(FileSize(BlockPath(c.leaf)) >= 0, c.kept) << c.leaf;
+  // A mapping of this process's keeps it from this process too.
+  EXPECT_EQ(t_block::RemoveUnmappedVersions(prefix.c_str(), suffix, 10), 0);
+
+  // Without a bound, everything below the newest version present goes.
+  blocks[1].Destroy();
+  EXPECT_EQ(t_block::RemoveUnmappedVersions(prefix.c_str(), suffix, 0), 1);
+  EXPECT_LT(FileSize(BlockPath("ver.v2.end")), 0);
+  EXPECT_EQ(FileSize(BlockPath("ver.v10.end")), 24);
+  // A block made again under a removed name is a fresh one.
+  t_block again;
+  ASSERT_TRUE(again.CreateMem(m_err, m_lock, BlockName("ver.v2.end").c_str(), 16, false));
+  EXPECT_TRUE(again.IsCreatedByMe());
+}
+
 TEST_F(ShareMemTest, RefusedRequests) {
   t_block block;
   EXPECT_FALSE(block.IsLocalNew(0));

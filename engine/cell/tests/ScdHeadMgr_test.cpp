@@ -54,6 +54,14 @@ TEST_F(ScdHeadMgrTest, OpenChecksLengthMagicAndCounts) {
       {"negative flat count", HeaderOnly(92, -1), false},
       {"negative reserved count", HeaderOnly(112, -1), false},
       {"negative deleted-word count means none", HeaderOnly(116, -1), true},
+      // Counts beyond what the body (here none) can hold.
+      {"grouped words at the 32-bit limit", HeaderOnly(292, 0x7FFFFFFF), false},
+      {"one flat record", HeaderOnly(92, 1), false},
+      {"one attached record", HeaderOnly(104, 1), false},
+      {"one deleted word", HeaderOnly(116, 1), false},
+      {"one group", HeaderOnly(288, 1), false},
+      {"a word size", HeaderOnly(300, 2), false},
+      {"a reserved count", HeaderOnly(96, 1), false},
   };
   for (const t_case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -124,4 +124,20 @@ TEST_F(ScdListFileTest, AddFromHeaderUpdatesAnExistingId) {
   EXPECT_FALSE(list.Add(err, u"missing.zcel"));
 }
 
+// Texts from a dictionary header stay within their entry: a line break in
+// the example words starts no section or key of its own.
+TEST_F(ScdListFileTest, LineBreaksInHeaderTextsForgeNoEntries) {
+  ScdListFile record(m_path.c_str());
+  record.Add(u"/a/1.zcel", u"1", 0, 7, u"词\r\n\r\n[scd2]\r\nfilename=/b/2.zcel\r\nid=2\r\nscdver=9", 3);
+  record.Add(u"/a/2.zcel", u"3", 0, 8, u"例\n[scdlist]\ncount=0", 4);
+  t_error err;
+  ASSERT_TRUE(record.Save(err));
+  ScdListFile back;
+  ASSERT_TRUE(back.Open(err, m_path.c_str()));
+  ASSERT_EQ(back.GetCount(), 2);
+  EXPECT_NE(back.GetItem(u"1"), nullptr);
+  EXPECT_NE(back.GetItem(u"3"), nullptr);
+  EXPECT_EQ(back.GetItem(u"2"), nullptr);
+}
+
 }  // namespace

@@ -19,6 +19,8 @@ using zceltest::Wide;
 
 class ScdInstallTest : public zceltest::ScdFolderTest {};
 
+void Store(zceltest::t_bytes& b, size_t offset, int32_t value) { std::memcpy(b.data() + offset, &value, 4); }
+
 TEST_F(ScdInstallTest, InstallListsOnceBuildOffersWordsDeleteRemovesThem) {
   SetUseCellDict(false);
   const std::string src = Source(Dict(u"L100", u"测词甲", "ce ci jia"), "any name.zcel");
@@ -68,6 +70,14 @@ TEST_F(ScdInstallTest, RefusedFilesLeaveTheInstalledOnesAlone) {
       {"header cut short", with([](zceltest::t_bytes& b) { b.resize(5439); })},
       {"body cut short", with([](zceltest::t_bytes& b) { b.resize(b.size() - 3); })},
       {"negative count", with([](zceltest::t_bytes& b) { std::memset(b.data() + 296, 0xFF, 4); })},
+      // The digest covers the body only, so these stay whole files.
+      {"word count at the 32-bit limit", with([](zceltest::t_bytes& b) { Store(b, 292, 0x7FFFFFFF); })},
+      {"word counts whose sum overflows",
+       with([](zceltest::t_bytes& b) {
+         Store(b, 292, 0x7FFFFFFF);
+         Store(b, 92, 0x7FFFFFFF);
+       })},
+      {"more deleted words than bytes", with([](zceltest::t_bytes& b) { Store(b, 116, 0x40000000); })},
       {"id leaving the folder", Dict(u"../L1", u"坏词", "huai ci").Bytes()},
       {"id with a slash", Dict(u"a/b", u"坏词", "huai ci").Bytes()},
       {"empty id", Dict(u"", u"坏词", "huai ci").Bytes()},

@@ -11,6 +11,7 @@
 #include "base/t_iniParser.h"
 #include "cell/ScdHeadMgr.h"
 #include "cell/n_scdFolder.h"
+#include "cell/n_scdInstall.h"
 #include "cell/n_scdMigrate.h"
 #include "cell/n_scdUpdate.h"
 #include "scdFolderFixture.h"
@@ -176,6 +177,50 @@ TEST_F(ScdLocateTest, NewLocalIdsDifferWithinOneRun) {
   EXPECT_NE(ids[0], ids[1]);
   EXPECT_NE(ids[1], ids[2]);
   EXPECT_NE(ids[0], ids[2]);
+}
+
+// A dictionary's name or type holding line breaks reaches the installed
+// list, through an install and through the conversion of a version-1 user
+// or system list, as one value: no forged section or key, the list stays at
+// version 2, and the visible text is kept.
+TEST_F(ScdLocateTest, LineBreaksInNamesAndTypesForgeNoListRows) {
+  const std::u16string name = u"好词\r\n\r\n[scd1]\r\nid=L666\r\nname=伪";
+  const std::u16string type = u"类\n[scdlist]\nversion=1\u2028[scd2]\rid=L777";
+  auto hostile = [&](const std::u16string& id) {
+    t_zcel z = Dict(id, u"词", "ci");
+    z.name = name;
+    z.type = type;
+    return z;
+  };
+  auto check = [&](const std::string& list, const std::u16string& id) {
+    SCOPED_TRACE(list);
+    t_iniParser ini;
+    t_error err;
+    ASSERT_TRUE(ini.Parse(err, t_path(Wide(list).c_str()), 936));
+    ASSERT_NE(n_scd::ListVersion(ini), nullptr);
+    EXPECT_EQ(std::u16string(n_scd::ListVersion(ini)), u"2");
+    const std::vector<n_scd::t_listEntry> entries = n_scd::ReadEntries(ini);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(std::u16string(entries[0].id.sz()), id);
+    // Each line break became a space.
+    EXPECT_EQ(std::u16string(entries[0].name.sz()), u"好词    [scd1]  id=L666  name=伪");
+    EXPECT_EQ(std::u16string(entries[0].type.sz()), u"类 [scdlist] version=1 [scd2] id=L777");
+  };
+  t_error err;
+
+  zceltest::WriteFile(m_src + "/h.zcel", hostile(u"L1").Bytes());
+  ASSERT_TRUE(n_scd::InstallScd(err, Wide(m_src + "/h.zcel").c_str(), nullptr));
+  check(m_user + "/scdlist.ini", u"L1");
+
+  Put(m_user, "old.zcel", hostile(u"L2"));
+  WriteList(m_user + "/scdlist.ini", {ById(u"L2")}, u"1");
+  ASSERT_TRUE(n_scd::DoConvV1toV2UserPath(err));
+  check(m_user + "/scdlist.ini", u"L2");
+
+  Put(m_sys, "shipped.zcel", hostile(u"L3"));
+  WriteList(m_sys + "/scdlist.ini", {ById(u"L3")}, u"1");
+  ASSERT_TRUE(n_scd::DoConvV1toV2InstPath(err, t_path(Wide(m_sys).c_str())));
+  check(m_sys + "/scdlist.ini", u"L3");
 }
 
 }  // namespace

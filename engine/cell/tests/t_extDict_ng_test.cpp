@@ -246,6 +246,40 @@ TEST_F(ExtDictTest, InvalidFileIsDeletedAndImageKept) {
   }
 }
 
+// An attached record's lists must end within the record: its counts of A
+// and B pairs, or a string's length, may not reach into the next record.
+TEST_F(ExtDictTest, AttachedListsBeyondTheirRecordAreRefused) {
+  t_zcel z;
+  z.groups = {{Pys("zhong guo"), {{u"中国"}}}};
+  z.attached = {{u"中国", {{u"a", u"b"}}, {{u"c", u"d"}}}, {u"国", {{u"e", u"f"}}, {}}};
+  const t_bytes good = zceltest::BuildImage(m_dir, {z.Bytes()});
+  ASSERT_TRUE(n_extDictFile::Validate(good.data(), good.size()));
+  const auto h = n_extDictFile::Load<ExtDictFile_Header_ng>(good.data());
+  // The first record in key order: uint16 length, nA, nB, key "中国", then
+  // the strings a, b, c, d.
+  const size_t rec = static_cast<size_t>(h.attachedDataOffset) +
+                     static_cast<size_t>(n_extDictFile::Load<int32_t>(good.data() + h.attachedIndexOffset));
+  ASSERT_EQ(Text(good.data() + rec + 4), u"中国");
+  auto with = [&good](size_t at, unsigned char v) {
+    t_bytes b = good;
+    b[at] = v;
+    return b;
+  };
+  struct t_case {
+    const char* what;
+    t_bytes bytes;
+  };
+  const t_case cases[] = {
+      {"more A pairs than the record holds", with(rec + 2, 2)},
+      {"more B pairs than the record holds", with(rec + 3, 9)},
+      {"a string running past the record", with(rec + 4 + 6, 40)},
+  };
+  for (const t_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(n_extDictFile::Validate(c.bytes.data(), c.bytes.size()));
+  }
+}
+
 // Random damage to a valid image either fails validation or leaves an image
 // that every query reads within bounds (checked by the sanitizer build).
 TEST_F(ExtDictTest, QueriesStayInBoundsOnDamagedImages) {

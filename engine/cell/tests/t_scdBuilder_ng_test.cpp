@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ TEST_F(ScdBuilderTest, DeletedWordsAreSortedOnceAndBucketed) {
   t_zcel x;
   x.delWords = {u"的", u"了"};
   t_zcel y;
-  y.delWords = {u"的"};
+  y.delWords = {u"的", u""};  // a word without text has nothing to delete
   const t_bytes img = zceltest::BuildImage(m_dir, {x.Bytes(), y.Bytes()});
   const t_view v{img};
   ASSERT_EQ(v.DelWords(), (std::vector<std::u16string>{u"了", u"的"}));
@@ -175,7 +176,21 @@ TEST_F(ScdBuilderTest, DamagedDictionariesAreLeftOut) {
   shortCount.id = u"L3";
   shortCount.flats = {{true, Pys("ni men"), {u"你们"}}, {false, {'a', '1'}, {u"a1"}}};
   shortCount.attached = {{u"你们", {{u"p", u"q"}}, {}}};
-  const t_bytes img = zceltest::BuildImage(m_dir, {good.Bytes(), cutBytes, shortCount.Bytes()});
+  // Whole files (the digest covers the body) whose headers announce more
+  // words than they hold: at the 32-bit limit, and two counts whose sum
+  // overflows it.
+  auto overstated = [](const char16_t* id, int32_t grouped, int32_t flat) {
+    t_zcel z;
+    z.id = id;
+    z.groups = {{Pys("ni hao"), {{u"泥号"}}}};
+    t_bytes b = z.Bytes();
+    std::memcpy(b.data() + 292, &grouped, 4);
+    std::memcpy(b.data() + 92, &flat, 4);
+    return b;
+  };
+  const t_bytes img = zceltest::BuildImage(m_dir, {good.Bytes(), cutBytes, shortCount.Bytes(),
+                                                   overstated(u"L4", 0x7FFFFFFF, 0),
+                                                   overstated(u"L5", 0x7FFFFFFF, 0x7FFFFFFF)});
   const t_view v{img};
   EXPECT_EQ(v.Words(), (std::vector<std::u16string>{u"你好"}));
   EXPECT_EQ(v.DelWords(), (std::vector<std::u16string>{u"的"}));

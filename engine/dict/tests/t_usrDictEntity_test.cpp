@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -412,6 +413,292 @@ TEST_F(EntityTest, BackupRestoreAndListings) {
   EXPECT_FALSE(e->Import(err, t_path(U16(dir + "/bad.bin").c_str()), nullptr, imported));
   EXPECT_EQ(ReadRaw(DataFile()), before);
   EXPECT_FALSE(fs::exists(dir + "/bad.bin.tempImport"));
+}
+
+}  // namespace
+
+namespace {
+
+// A data file with one flipped byte: in the header's magic, or in the
+// length of its first word (the header is then valid and the body is not).
+std::string Damaged(bool inHeader) {
+  std::string bytes = Content({{kNiHao, u"你好", 3, 0, 5}});
+  if (inHeader) {
+    bytes[0] = static_cast<char>(bytes[0] ^ 0x01);
+  } else {
+    bytes[48 + 4 + 2 + 4] = '\x7f';
+  }
+  return bytes;
+}
+
+void WriteAged(const std::string& path, const std::string& bytes, int hoursOld) {
+  fs::create_directories(fs::path(path).parent_path());
+  if (bytes.rfind(std::string(reinterpret_cast<const char*>(&n_usrDict::c_magicV1), 4), 0) == 0) {
+    ASSERT_TRUE(WriteChecked(path, bytes));
+  } else {
+    WriteRaw(path, bytes);
+  }
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(hoursOld));
+}
+
+// Loads a damaged data file with the logged lines captured.
+std::unique_ptr<t_usrDictEntity> OpenCapturing(std::string& log) {
+  ::testing::internal::CaptureStderr();
+  auto e = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);
+  t_error err;
+  t_lockerMemSharable lock;
+  const bool created = e->Create(err, lock);
+  if (created) e->CheckVersion(err, false);
+  log = ::testing::internal::GetCapturedStderr();
+  return created ? std::move(e) : nullptr;
+}
+
+// Before the engine starts empty on a damaged data file, it loads the best
+// readable copy it keeps of it: the newest copy of the whole file, else the
+// newest per-application dictionary; it logs which, or that none was found.
+TEST_F(EntityTest, DamagedFileIsReplacedByTheBestReadableCopy) {
+  const std::string bak = DataFile() + ".bak";
+  const std::string side = DataFile() + ".zvbak";
+  const std::string aside = UserFolder() + "Backup/ruzu_usr_v1_20250101_101010.bin";
+  const std::string app = UserFolder() + "usrapp/ruzu_usr_v1.abcd.bin";
+  const std::string wo = Content({{kWo, u"我", 2}});
+  const std::string qi = Content({{Pys({7}), u"七", 4}});
+  const std::string junk = "not a dictionary, not at all";
+  struct t_file {
+    std::string path;
+    std::string bytes;
+    int hoursOld;
+  };
+  struct {
+    const char* what;
+    std::vector<t_file> files;
+    std::string loaded;  // empty: nothing could be
+    const char16_t* word;
+  } cases[] = {
+      {"the newest copy of the whole file", {{bak, wo, 3}, {aside, qi, 2}}, aside, u"七"},
+      {"an unreadable newest copy is passed over", {{bak, wo, 3}, {aside, junk, 1}}, bak, u"我"},
+      {"the side copy of an interrupted save", {{side, qi, 1}, {bak, wo, 2}}, side, u"七"},
+      {"a whole copy before a newer per-application one", {{bak, wo, 9}, {app, qi, 1}}, bak, u"我"},
+      {"a per-application copy when there is no other", {{app, qi, 1}}, app, u"七"},
+      {"nothing readable", {{bak, junk, 1}, {app, junk, 1}}, "", nullptr},
+  };
+  for (bool inHeader : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (inHeader ? ", damaged header" : ", damaged body"));
+      fs::remove_all(UserFolder());
+      // The data file first: writing a checked file passes through its side copy.
+      WriteAged(DataFile(), Damaged(inHeader), 0);
+      for (const t_file& f : c.files) WriteAged(f.path, f.bytes, f.hoursOld);
+      std::string log;
+      auto e = OpenCapturing(log);
+      ASSERT_NE(e, nullptr);
+      EXPECT_TRUE(e->FoundBadDataFile());
+      EXPECT_EQ(e->GetLoadResult() & 2u, 2u);
+      EXPECT_TRUE(Words(*e, kNiHao).empty());
+      // The damaged file is kept aside as it was.
+      bool kept = false;
+      for (const auto& entry : fs::directory_iterator(UserFolder() + "Backup"))
+        kept = kept || ReadRaw(entry.path().string()).starts_with(Damaged(inHeader));
+      EXPECT_TRUE(kept);
+      EXPECT_NE(log.find(DataFile()), std::string::npos) << log;
+      if (c.loaded.empty()) {
+        EXPECT_NE(log.find("没有可读的备份"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(DataFile()));
+        continue;
+      }
+      EXPECT_NE(log.find("已载入备份" + c.loaded), std::string::npos) << log;
+      EXPECT_TRUE(Has(*e, c.word == std::u16string(u"我") ? kWo : Pys({7}), c.word));
+      // The copy is in place as a checked data file; it is not dirty, and
+      // a copy other than the side copy stays where it was.
+      t_fileBufferRead verified;
+      t_error err;
+      EXPECT_TRUE(verified.Open(err, t_path(U16(DataFile()).c_str()), nullptr, t_fileBufferRead::e_verifyBlock));
+      EXPECT_FALSE(Dirty(*e));
+      if (c.loaded != side) {
+        EXPECT_TRUE(fs::exists(c.loaded));
+      }
+    }
+  }
+}
+
+// A copy too large for the image sized from the damaged file is put in
+// place at once and loaded by the next check.
+TEST_F(EntityTest, LargerCopyOfADamagedFileLoadsAtTheNextCheck) {
+  std::vector<t_fileWord> many;
+  for (int16_t i = 0; i < 2000; ++i) many.push_back({Pys({static_cast<int16_t>(1000 + i)}), u"字"});
+  WriteAged(DataFile() + ".bak", Content(many), 1);
+  WriteAged(DataFile(), Damaged(false), 0);
+  std::string log;
+  auto e = OpenCapturing(log);
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(log.find("已载入备份" + DataFile() + ".bak"), std::string::npos) << log;
+  EXPECT_FALSE(Dirty(*e));
+  EXPECT_FALSE(Has(*e, Pys({1000}), u"字"));
+  t_error err;
+  ASSERT_TRUE(e->CheckVersion(err, false));
+  EXPECT_TRUE(Has(*e, Pys({1000}), u"字"));
+  EXPECT_TRUE(Has(*e, Pys({2999}), u"字"));
+}
+
+// The word and pinyin of number i in the replay tests: a pinyin of its own.
+t_bytes NthPys(int i) { return Pys({static_cast<int16_t>(1000 + i)}); }
+std::u16string NthWord(int i) { return std::u16string(1, static_cast<char16_t>(0x4E00 + i)); }
+
+bool Learned(t_usrDictEntity& e, int i) {
+  t_error err;
+  t_lockerMemSharable lock;
+  bool exists = false;
+  int32_t id = 0;
+  return lock.Lock(err) && e.WordExists(lock, NthPys(i).data(), Word(NthWord(i)).data(), exists, id) && exists;
+}
+
+int CountLearned(t_usrDictEntity& e, int first, int count) {
+  int n = 0;
+  for (int i = first; i < first + count; ++i) n += Learned(e, i) ? 1 : 0;
+  return n;
+}
+
+class ReplayTest : public EntityTest {
+ protected:
+  static bool LearnNth(t_usrDictEntity& e, int first, int count) {
+    for (int i = first; i < first + count; ++i)
+      if (!Learn(e, NthPys(i), NthWord(i).c_str())) return false;
+    return true;
+  }
+
+  // The other process: loads, deletes words 0 to count - 1, saves and
+  // announces.
+  static int OtherDeletesFirst(int count) {
+    auto other = Open();
+    if (other == nullptr) return 1;
+    t_error err;
+    t_lockerMemSharable lock;
+    if (!lock.Lock(err)) return 2;
+    for (int i = 0; i < count; ++i)
+      if (!other->Delete(lock, NthPys(i).data(), Word(NthWord(i)).data())) return 3;
+    lock.Unlock();
+    if (!other->Save(err)) return 4;
+    t_versionReg::Notify(t_versionReg::vrUserDict);
+    return 0;
+  }
+
+  // This side: a file of 300 words, all raised here, and 400 new words
+  // learned here (800 of the minor area's 1,024 blocks). The other side
+  // then deletes the 300, so that the replay needs 1,400 blocks.
+  void FillBeyondTheMinorArea(std::unique_ptr<t_usrDictEntity>& e) {
+    std::vector<t_fileWord> file;
+    for (int i = 0; i < 300; ++i) file.push_back({NthPys(i), NthWord(i), 3});
+    ASSERT_TRUE(WriteChecked(DataFile(), Content(file)));
+    e = Open();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(LearnNth(*e, 0, 700));
+    ASSERT_EQ(jxtest::RunInChild([] { return OtherDeletesFirst(300); }), 0);
+  }
+
+  // Every word of this side is in the file, as the other process reads it.
+  static int OtherSeesAll(int count) {
+    auto other = Open();
+    return other != nullptr && CountLearned(*other, 0, count) == count ? 0 : 1;
+  }
+};
+
+// Another process's change to a word that this side changed too and has
+// not saved: this side's change is played after the other's.
+TEST_F(ReplayTest, ChangesOfTheSameWordOnBothSides) {
+  using t_side = bool (*)(t_usrDictEntity&);
+  const t_side raise = [](t_usrDictEntity& e) { return Learn(e, kNiHao, u"你好"); };
+  const t_side remove = [](t_usrDictEntity& e) {
+    t_error err;
+    t_lockerMemSharable lock;
+    return lock.Lock(err) && e.Delete(lock, kNiHao.data(), Word(u"你好").data());
+  };
+  struct {
+    const char* what;
+    t_side here;
+    t_side there;
+    bool kept;
+    uint32_t freqSum;  // 我 counts 2
+  } cases[] = {
+      // The word is learned again: the use here is not lost.
+      {"the other side deletes a word raised here", raise, remove, true, 3},
+      {"a deletion here is carried over the reload", remove, raise, false, 2},
+      {"both sides delete the word", remove, remove, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteChecked(DataFile(), Content({{kNiHao, u"你好", 3, 0, 5}, {kWo, u"我", 2, 0, 6}})));
+    t_versionReg::Notify(t_versionReg::vrUserDict);
+    auto e = Open();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(c.here(*e));
+    const t_side there = c.there;
+    ASSERT_EQ(jxtest::RunInChild([there] {
+                auto other = Open();
+                t_error err;
+                if (other == nullptr || !there(*other) || !Learn(*other, Pys({7}), u"七") || !other->Save(err))
+                  return 1;
+                t_versionReg::Notify(t_versionReg::vrUserDict);
+                return 0;
+              }),
+              0);
+    t_error err;
+    ASSERT_TRUE(e->CheckVersion(err, false));
+    EXPECT_EQ(Has(*e, kNiHao, u"你好"), c.kept);
+    EXPECT_TRUE(Has(*e, kWo, u"我"));
+    EXPECT_TRUE(Has(*e, Pys({7}), u"七"));
+    {
+      t_lockerMemSharable lock;
+      ASSERT_TRUE(lock.Lock(err));
+      EXPECT_EQ(e->FreqSum(lock), c.freqSum + 1);  // and 七 once
+    }
+    ASSERT_TRUE(e->Save(err));
+    t_versionReg::Notify(t_versionReg::vrUserDict);
+    const bool kept = c.kept;
+    EXPECT_EQ(jxtest::RunInChild([kept] {
+                auto other = Open();
+                return other != nullptr && Has(*other, kNiHao, u"你好") == kept && Has(*other, Pys({7}), u"七") ? 0
+                                                                                                            : 1;
+              }),
+              0);
+  }
+}
+
+// A replay that fills the minor block area saves what it holds, loads the
+// saved file and plays the rest, as learning does.
+TEST_F(ReplayTest, ReplayPastAFullMinorAreaKeepsEveryWord) {
+  std::unique_ptr<t_usrDictEntity> e;
+  FillBeyondTheMinorArea(e);
+  t_error err;
+  ASSERT_TRUE(e->CheckVersion(err, false));
+  EXPECT_EQ(CountLearned(*e, 0, 700), 700);
+  // Those that did not fit in the first load were saved with it.
+  EXPECT_GT(CountLearned(*Open(), 0, 700), 500);
+  ASSERT_TRUE(e->Save(err));
+  t_versionReg::Notify(t_versionReg::vrUserDict);
+  EXPECT_EQ(jxtest::RunInChild([] { return OtherSeesAll(700); }), 0);
+}
+
+// When the full image cannot be saved, the changes that did not fit wait
+// in the journal: a later save writes what the image holds and the reload
+// it announces plays them.
+TEST_F(ReplayTest, ReplayThatCannotSaveKeepsTheRestForTheNextLoad) {
+  std::unique_ptr<t_usrDictEntity> e;
+  FillBeyondTheMinorArea(e);
+  // The side file cannot be written where a non-empty folder stands.
+  fs::create_directories(DataFile() + ".zvbak/blocker");
+  t_error err;
+  ASSERT_TRUE(e->CheckVersion(err, false));
+  const int first = CountLearned(*e, 0, 700);
+  EXPECT_GT(first, 500);
+  EXPECT_LT(first, 700);
+  EXPECT_TRUE(Dirty(*e));
+  fs::remove_all(DataFile() + ".zvbak");
+  ASSERT_TRUE(e->Save(err));
+  ASSERT_TRUE(e->CheckVersion(err, false));
+  EXPECT_EQ(CountLearned(*e, 0, 700), 700);
+  ASSERT_TRUE(e->Save(err));
+  t_versionReg::Notify(t_versionReg::vrUserDict);
+  EXPECT_EQ(jxtest::RunInChild([] { return OtherSeesAll(700); }), 0);
 }
 
 }  // namespace

@@ -64,6 +64,42 @@ TEST_F(FacadeTest, SixHundredNewWordsAllStayLearned) {
   EXPECT_EQ(count, 600);
 }
 
+// Unsaved changes are bounded: the check after the change that passes the
+// limit saves the dictionaries holding them.
+TEST_F(FacadeTest, ChangesPastTheLimitAreSavedAtTheNextCheck) {
+  const std::string mainFile = UserFolder() + "ruzu_usr_v1.bin";
+  const t_bytes pys = Pys({200, 100});
+  t_error err;
+  auto learn = [&](size_t times) {
+    t_lockerMemSharable lock;
+    ASSERT_TRUE(lock.Lock(err));
+    for (size_t i = 0; i < times; ++i) ASSERT_TRUE(m_dict->Add(err, lock, pys.data(), u"你好", 0));
+  };
+  learn(t_usrDictEntity::c_maxUnsaved);
+  ASSERT_TRUE(m_dict->CheckVersion(err, false));
+  EXPECT_FALSE(fs::exists(mainFile));
+  learn(1);
+  ASSERT_TRUE(m_dict->CheckVersion(err, false));
+  ASSERT_TRUE(fs::exists(mainFile));
+  {
+    t_lockerMemSharable lock;
+    ASSERT_TRUE(lock.Lock(err));
+    EXPECT_FALSE(m_dict->GetMainEntity().IsDirty(lock));
+  }
+  bool perApplication = false;
+  for (const auto& entry : fs::directory_iterator(UserFolder() + "usrapp")) perApplication = entry.is_regular_file();
+  EXPECT_TRUE(perApplication);
+  // What was saved is what another process loads.
+  EXPECT_EQ(jxtest::RunInChild([] {
+              t_usrDict other(u"gedit");
+              t_error e;
+              t_lockerMemSharable lock;
+              if (!other.Create(e, lock) || !other.CheckVersion(e, false) || !lock.Lock(e)) return 1;
+              return other.GetSumFreq(lock) == t_usrDictEntity::c_maxUnsaved + 1 ? 0 : 2;
+            }),
+            0);
+}
+
 TEST_F(FacadeTest, GetWordAddsThePerApplicationFrequency) {
   t_error err;
   t_lockerMemSharable lock;

@@ -1,14 +1,18 @@
 #include "users/UserEnv.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/ZVCrossProcessDir.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 #include "jx_test_support.h"
@@ -190,6 +194,81 @@ TEST_F(UserEnvTest, KilledSaveNeverLeavesAnUnreadableEnvIni) {
     ASSERT_TRUE(back.LoadFromFile(err, path, t_env::e_loadReset)) << "round " << round;
     EXPECT_GE(back.GetItems()->m_map.size(), 400u);
   }
+}
+
+// ---- settings blocks left in the cross-process folder ----------------------
+
+// The files of uid 0's settings block, one per version.
+std::vector<std::string> SettingsBlockFiles() {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(ZVCrossProcessDir::Path().c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name).starts_with("zvime_env_fm0.v")) out.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return out;
+}
+
+// An engine process that reads the settings of a user without env.ini.
+bool OpenSettings(t_env& store) {
+  t_error err;
+  return t_memSharable_t<t_lockerMemSharable>::Init(err) && t_versionReg::Create(err) &&
+         UserManagerSingleton()->Init(err, nullptr, nullptr) && UserEnvSingleton()->Init(err) &&
+         GetEnv(err, store, 0);
+}
+
+// What an engine start does there: it reads the settings and merges one,
+// which grows the block of the empty image.
+bool StartSettings() {
+  t_error err;
+  t_env store;
+  if (!OpenSettings(store)) return false;
+  store.SetValueInt(INT_PageSize, 7);
+  return GetUserEnv()->MergeFrom(err, 0, store, true) && GetEnv(err, store, 0) &&
+         store.GetValueInt(INT_PageSize) == 7;
+}
+
+bool StartInChild() { return jxtest::RunInChild([] { return StartSettings() ? 0 : 1; }) == 0; }
+
+// Each start moves the block to newer versions; the superseded ones go.
+TEST(UserEnvBlocks, FiveStartsLeaveOneBlock) {
+  for (int start = 0; start < 5; ++start) {
+    ASSERT_TRUE(StartInChild()) << "start " << start;
+    EXPECT_EQ(SettingsBlockFiles().size(), 1u) << "after start " << start;
+  }
+  const std::vector<std::string> left = SettingsBlockFiles();
+  ASSERT_EQ(left.size(), 1u);
+  // Every start grew the block: five starts went through six versions.
+  EXPECT_TRUE(left[0].starts_with("zvime_env_fm0.v6.")) << left[0];
+}
+
+TEST(UserEnvBlocks, ABlockMappedByALiveProcessStays) {
+  t_turn toHolder, toParent;
+  const int holder = jxtest::SpawnChild([&] {
+    t_env store;
+    const bool opened = OpenSettings(store);
+    toParent.Give();
+    // It ends without releasing anything, as a killed process does.
+    return opened && toHolder.Take() ? 0 : 1;
+  });
+  ASSERT_TRUE(toParent.Take());
+  const std::vector<std::string> held = SettingsBlockFiles();
+  ASSERT_EQ(held.size(), 1u);
+
+  // Two starts supersede the holder's block twice.
+  ASSERT_TRUE(StartInChild());
+  ASSERT_TRUE(StartInChild());
+  const std::vector<std::string> during = SettingsBlockFiles();
+  EXPECT_EQ(during.size(), 2u);
+  EXPECT_NE(std::find(during.begin(), during.end(), held[0]), during.end());
+
+  toHolder.Give();
+  EXPECT_EQ(jxtest::WaitChild(holder), 0);
+  // Nobody maps it now: the next start removes it.
+  ASSERT_TRUE(StartInChild());
+  const std::vector<std::string> after = SettingsBlockFiles();
+  EXPECT_EQ(after.size(), 1u);
+  EXPECT_EQ(std::find(after.begin(), after.end(), held[0]), after.end());
 }
 
 }  // namespace

@@ -45,32 +45,108 @@ IMKTerminalKey keyDown(quint16 code, const QString& chars, quint32 flags = 0) {
   return k;
 }
 
-}  // namespace
+// The keys that arrive as escape sequences: their virtual key codes and the
+// private-use characters the input controller sees for them.
+enum class Nav { None, Up, Down, Left, Right, Home, End, PageUp, PageDown, ForwardDelete };
 
-namespace IMKTerminalKeys {
+IMKTerminalKey navKey(Nav nav) {
+  struct Entry {
+    quint16 code;
+    char16_t ch;
+  };
+  static constexpr Entry kTable[] = {
+      {0, 0},          {126, 0xF700}, {125, 0xF701}, {123, 0xF702}, {124, 0xF703},
+      {115, 0xF729},   {119, 0xF72B}, {116, 0xF72C}, {121, 0xF72D}, {117, 0xF728},
+  };
+  const Entry& e = kTable[static_cast<int>(nav)];
+  return keyDown(e.code, QString(QChar(e.ch)), IMKKeyEvent::kFunction);
+}
 
-QList<IMKTerminalKey> decode(QByteArray& pending) {
+// The key of a final byte shared by both forms (ESC [ A, ESC O A ...).
+Nav navOfFinal(char final) {
+  switch (final) {
+    case 'A': return Nav::Up;
+    case 'B': return Nav::Down;
+    case 'C': return Nav::Right;
+    case 'D': return Nav::Left;
+    case 'H': return Nav::Home;
+    case 'F': return Nav::End;
+    default: return Nav::None;
+  }
+}
+
+// ESC [ <number> ~ (a modifier parameter after ';' is ignored).
+Nav navOfTilde(const QByteArray& params) {
+  const QByteArray first = params.split(';').value(0);
+  bool ok = false;
+  const int n = first.toInt(&ok);
+  if (!ok) return Nav::None;
+  switch (n) {
+    case 1: case 7: return Nav::Home;
+    case 4: case 8: return Nav::End;
+    case 3: return Nav::ForwardDelete;
+    case 5: return Nav::PageUp;
+    case 6: return Nav::PageDown;
+    default: return Nav::None;
+  }
+}
+
+// A control sequence longer than this is broken: its ESC is taken alone.
+constexpr qsizetype kMaxSequence = 16;
+
+enum class Seq { Complete, Cut, Broken };
+
+// Reads the escape sequence at `pending[i]` (an ESC followed by '[' or 'O').
+// Complete: `end` is one past its last byte and `nav` its key (None for a
+// sequence of a key the controller has none for).
+Seq readSequence(const QByteArray& pending, qsizetype i, qsizetype& end, Nav& nav) {
+  const qsizetype size = pending.size();
+  if (pending[i + 1] == 'O') {
+    if (i + 2 >= size) return Seq::Cut;
+    nav = navOfFinal(pending[i + 2]);
+    end = i + 3;
+    return Seq::Complete;
+  }
+  // ESC [ parameter and intermediate bytes (0x20..0x3F), then a final byte
+  // (0x40..0x7E).
+  qsizetype j = i + 2;
+  while (j < size && j - i < kMaxSequence && pending[j] >= 0x20 && pending[j] <= 0x3F) ++j;
+  if (j - i >= kMaxSequence) return Seq::Broken;
+  if (j >= size) return Seq::Cut;
+  const char final = pending[j];
+  if (final < 0x40 || final > 0x7E) return Seq::Broken;
+  nav = final == '~' ? navOfTilde(pending.mid(i + 2, j - i - 2)) : navOfFinal(final);
+  end = j + 1;
+  return Seq::Complete;
+}
+
+QList<IMKTerminalKey> decodeBytes(QByteArray& pending, bool final) {
   QList<IMKTerminalKey> keys;
   qsizetype i = 0;
   while (i < pending.size()) {
     const unsigned char c = static_cast<unsigned char>(pending[i]);
     if (c == 0x1b) {
-      if (i + 1 >= pending.size()) break;  // maybe the start of a sequence
-      if (pending[i + 1] == '[') {
-        if (i + 2 >= pending.size()) break;
-        const char final = pending[i + 2];
-        const quint16 code = final == 'A' ? 126 : final == 'B' ? 125 : final == 'C' ? 124 : final == 'D' ? 123 : 0;
-        if (code) keys << keyDown(code, QString(QChar(0xF700 + (126 - code))), IMKKeyEvent::kFunction);
-        i += 3;
-        continue;
+      const bool sequence = i + 1 < pending.size() && (pending[i + 1] == '[' || pending[i + 1] == 'O');
+      if (i + 1 >= pending.size() && !final) break;  // maybe the start of a sequence
+      if (sequence) {
+        qsizetype end = 0;
+        Nav nav = Nav::None;
+        const Seq seq = readSequence(pending, i, end, nav);
+        if (seq == Seq::Cut && !final) break;
+        if (seq == Seq::Complete) {
+          if (nav != Nav::None) keys << navKey(nav);
+          i = end;
+          continue;
+        }
       }
+      // The Escape key alone; what follows is read as keys of their own.
       keys << keyDown(53, QStringLiteral("\x1b"));
       ++i;
       continue;
     }
     if (c == 0x03 || c == 0x04) {
       keys << IMKTerminalKey{IMKTerminalKey::Quit, {}};
-    } else if (c == static_cast<unsigned char>(kShiftTapByte)) {
+    } else if (c == static_cast<unsigned char>(IMKTerminalKeys::kShiftTapByte)) {
       keys << IMKTerminalKey{IMKTerminalKey::ShiftTap, {}};
     } else if (c == '\r' || c == '\n') {
       keys << keyDown(36, QStringLiteral("\r"));
@@ -87,7 +163,11 @@ QList<IMKTerminalKey> decode(QByteArray& pending) {
     } else {
       // A UTF-8 character: passed on whole, with no key of its own.
       const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (i + len > pending.size()) break;
+      if (i + len > pending.size()) {
+        if (!final) break;
+        i = pending.size();  // cut short for good: dropped
+        continue;
+      }
       keys << keyDown(10, QString::fromUtf8(pending.mid(i, len)));
       i += len;
       continue;
@@ -97,5 +177,15 @@ QList<IMKTerminalKey> decode(QByteArray& pending) {
   pending.remove(0, i);
   return keys;
 }
+
+}  // namespace
+
+namespace IMKTerminalKeys {
+
+QList<IMKTerminalKey> decode(QByteArray& pending) { return decodeBytes(pending, false); }
+
+bool waitsForEscapeSequence(const QByteArray& pending) { return !pending.isEmpty() && pending[0] == 0x1b; }
+
+QList<IMKTerminalKey> flush(QByteArray& pending) { return decodeBytes(pending, true); }
 
 }  // namespace IMKTerminalKeys

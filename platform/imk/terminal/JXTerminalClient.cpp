@@ -6,17 +6,27 @@
 //   JXTerminalClient [connection name]     (default JXInput_1_Connection2)
 //
 // Ctrl-T stands for a lone Shift tap (a terminal cannot report Shift on its
-// own); Ctrl-C or Ctrl-D quits.
+// own); Ctrl-C or Ctrl-D quits. When no input method serves the name, the
+// status line says so and keys are typed as they are; the client opens a
+// new session as soon as the name has an owner again.
 #include "IMKClientSession.h"
+#include "IMKServer.h"
 #include "IMKTerminalKeys.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -69,6 +79,143 @@ class Screen : public IMKClientSink {
   int highlighted = -1;
 };
 
+// The client's link to the input method: one session at a time, opened
+// again whenever the server's bus name gets a new owner. Keys go out in the
+// order typed, and those the controller hands back are typed into the
+// application in that same order, whatever order the answers arrive in.
+// While no input method runs, keys are typed as they are.
+class Link {
+ public:
+  Link(const QString& connectionName, Screen& screen)
+      : name_(connectionName),
+        service_(IMKServer::serviceName(connectionName)),
+        screen_(screen),
+        watcher_(service_, QDBusConnection::sessionBus(),
+                 QDBusServiceWatcher::WatchForOwnerChange) {
+    QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged,
+                     [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                       if (!oldOwner.isEmpty() && state_ != State::Down) lost();
+                       if (!newOwner.isEmpty() && state_ == State::Down) open();
+                     });
+  }
+  ~Link() { delete session_; }
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  void open() {
+    state_ = State::Connecting;
+    retire();
+    session_ = new IMKClientSession(name_, screen_);
+    session_->state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
+    const quint64 attempt = ++attempt_;
+    session_->open([this, attempt](bool ok) {
+      if (attempt != attempt_) return;  // an answer to an attempt given up
+      if (!ok) {
+        lost();
+        return;
+      }
+      state_ = State::Open;
+      session_->activate();
+      screen_.status.clear();
+      screen_.draw();
+      const QList<IMKTerminalKey> keys = std::exchange(waiting_, {});
+      for (const IMKTerminalKey& key : keys) send(key);
+    });
+  }
+
+  void key(const IMKTerminalKey& key) {
+    if (state_ == State::Down && nameHasOwner()) open();  // the name came back unnoticed
+    switch (state_) {
+      case State::Connecting: waiting_ << key; break;
+      case State::Open: send(key); break;
+      case State::Down: typeAsItIs(key); break;
+    }
+  }
+
+  void finish() {
+    if (state_ == State::Open) session_->deactivate();
+  }
+
+ private:
+  enum class State { Connecting, Open, Down };
+  struct Sent {
+    IMKKeyEvent event;
+    std::optional<bool> handled;
+  };
+
+  bool nameHasOwner() const {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(service_).value();
+  }
+
+  // The input method is gone: said once on the status line; keys on their
+  // way are typed in order, the composition is lost with it.
+  void lost() {
+    if (state_ == State::Down) return;
+    state_ = State::Down;
+    ++attempt_;
+    retire();
+    for (const auto& s : sent_)
+      if (!s->handled) s->handled = false;
+    screen_.marked.clear();
+    screen_.candidates.clear();
+    screen_.highlighted = -1;
+    screen_.status = QStringLiteral("  -- input method not running");
+    typeInOrder();
+    const QList<IMKTerminalKey> keys = std::exchange(waiting_, {});
+    for (const IMKTerminalKey& key : keys) typeAsItIs(key);
+    screen_.draw();
+  }
+
+  // The old session goes once its pending calls have returned to the loop.
+  void retire() {
+    if (session_) session_->deleteLater();
+    session_ = nullptr;
+  }
+
+  void send(const IMKTerminalKey& key) {
+    if (key.kind == IMKTerminalKey::ShiftTap) {
+      IMKKeyEvent e;
+      e.type = IMKKeyEvent::kFlagsChanged;
+      e.modifierFlags = IMKKeyEvent::kShift;
+      session_->handleEvent(e, nullptr);
+      e.modifierFlags = 0;
+      session_->handleEvent(e, nullptr);
+      return;
+    }
+    if (key.kind != IMKTerminalKey::Event) return;
+    auto sent = std::make_shared<Sent>(Sent{key.event, std::nullopt});
+    sent_.push_back(sent);
+    session_->handleEvent(key.event, [this, sent](bool handled) {
+      if (sent->handled) return;  // settled when the input method went away
+      sent->handled = handled;
+      typeInOrder();
+    });
+  }
+
+  void typeAsItIs(const IMKTerminalKey& key) {
+    if (key.kind != IMKTerminalKey::Event) return;
+    sent_.push_back(std::make_shared<Sent>(Sent{key.event, false}));
+    typeInOrder();
+  }
+
+  void typeInOrder() {
+    while (!sent_.empty() && sent_.front()->handled) {
+      if (!*sent_.front()->handled) screen_.typeIntoApplication(sent_.front()->event);
+      sent_.pop_front();
+    }
+  }
+
+  const QString name_, service_;
+  Screen& screen_;
+  QDBusServiceWatcher watcher_;
+  IMKClientSession* session_ = nullptr;  // deleted later, see retire
+  State state_ = State::Connecting;
+  quint64 attempt_ = 0;
+  QList<IMKTerminalKey> waiting_;  // typed while a session opens
+  std::deque<std::shared_ptr<Sent>> sent_;
+};
+
 termios g_saved;
 
 void restoreTerminal() { ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved); }
@@ -87,15 +234,24 @@ int main(int argc, char** argv) {
   }
 
   Screen screen;
-  IMKClientSession session(name, screen);
-  session.state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
-  session.open([&](bool ok) {
-    screen.status = ok ? QString() : QStringLiteral("  -- no input method serves ") + name;
-    if (ok) session.activate();
-    screen.draw();
-  });
+  Link link(name, screen);
+  link.open();
 
   QByteArray pending;
+  auto handle = [&](const QList<IMKTerminalKey>& keys) {
+    for (const IMKTerminalKey& key : keys) {
+      if (key.kind == IMKTerminalKey::Quit) {
+        QCoreApplication::quit();
+        return;
+      }
+      link.key(key);
+    }
+  };
+  // A lone ESC is the Escape key once nothing follows it for a moment.
+  QTimer escape;
+  escape.setSingleShot(true);
+  escape.setInterval(IMKTerminalKeys::kEscapeWaitMs);
+  QObject::connect(&escape, &QTimer::timeout, [&] { handle(IMKTerminalKeys::flush(pending)); });
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
     char buf[256];
@@ -105,33 +261,15 @@ int main(int argc, char** argv) {
       return;
     }
     pending.append(buf, n);
-    for (const IMKTerminalKey& key : IMKTerminalKeys::decode(pending)) {
-      if (key.kind == IMKTerminalKey::Quit) {
-        QCoreApplication::quit();
-        return;
-      }
-      if (!session.isOpen()) {
-        if (key.kind == IMKTerminalKey::Event) screen.typeIntoApplication(key.event);
-        continue;
-      }
-      if (key.kind == IMKTerminalKey::ShiftTap) {
-        IMKKeyEvent e;
-        e.type = IMKKeyEvent::kFlagsChanged;
-        e.modifierFlags = IMKKeyEvent::kShift;
-        session.handleEvent(e, nullptr);
-        e.modifierFlags = 0;
-        session.handleEvent(e, nullptr);
-        continue;
-      }
-      const IMKKeyEvent event = key.event;
-      session.handleEvent(event, [&screen, event](bool handled) {
-        if (!handled) screen.typeIntoApplication(event);
-      });
-    }
+    handle(IMKTerminalKeys::decode(pending));
+    if (IMKTerminalKeys::waitsForEscapeSequence(pending))
+      escape.start();
+    else
+      escape.stop();
   });
   screen.draw();
   const int rc = app.exec();
-  if (session.isOpen()) session.deactivate();
+  link.finish();
   std::fputs("\r\n", stdout);
   return rc;
 }

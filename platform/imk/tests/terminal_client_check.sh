@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs the terminal client inside tmux against the demonstration server and
-# checks that typed keys reach the server and its answers reach the screen.
+# checks that typed keys reach the server and its answers reach the screen:
+# a lone Escape is taken after a moment, Page Up and Page Down type nothing,
+# and when the server goes away the client says so once, types the keys in
+# order and takes the server back when it returns.
 #   terminal_client_check.sh <bin folder> <scratch folder>
 set -euo pipefail
 . "$(dirname "$0")/tmux_screen.sh"
@@ -15,6 +18,7 @@ server=$!
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
   kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -33,5 +37,32 @@ tmux send-keys -t "$session" h a o C-t
 expect_screen '^committed:  \[ni\]hao$'
 tmux send-keys -t "$session" x y
 expect_screen '^committed:  \[ni\]haoxy$'
+# Escape with nothing after it clears the composition on its own.
+tmux send-keys -t "$session" C-t n i
+expect_screen '^composing:  ni$'
+tmux send-keys -t "$session" Escape
+expect_screen '^composing: *$'
+tmux send-keys -t "$session" n i BSpace Enter
+expect_screen '^committed:  \[ni\]haoxyn$'
+tmux send-keys -t "$session" PageUp PageDown Up Home End 3
+expect_screen '^committed:  \[ni\]haoxyn3$'
+
+# The server goes away: one notice, the keys in order as they are.
+kill "$server"
+wait "$server" 2>/dev/null || true
+tmux send-keys -t "$session" a b c d e f g
+expect_screen 'input method not running$'
+expect_screen '^committed:  \[ni\]haoxyn3abcdefg$'
+tmux send-keys -t "$session" BSpace
+expect_screen '^committed:  \[ni\]haoxyn3abcdef$'
+# It comes back under the same name: typing composes again.
+"$bin/jx_imk_echo_server" "$name" > "$scratch/server2.out" &
+server=$!
+wait_ready "$server" "$scratch/server2.out"
+expect_screen '^JXInput terminal client  (Ctrl-T: Shift tap, Ctrl-C: quit)$'
+tmux send-keys -t "$session" h i
+expect_screen '^composing:  hi$'
+tmux send-keys -t "$session" 1
+expect_screen '^committed:  \[ni\]haoxyn3abcdefHI$'
 tmux send-keys -t "$session" C-c
 echo "terminal client check passed"

@@ -1,0 +1,19 @@
+// Cell dictionaries for tests outside the cell-dictionary code (the
+// entrance and the program): a header with the counts given over a body
+// that holds only an empty pinyin table, its digest stored as a writer
+// stores it. In the test fixtures' library (jx_testfixtures), so that a test
+// outside the engine needs none of the engine's inner headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jxtest {
+
+// groupWords and flats are stored as the header's grouped-word and flat
+// counts whatever the body holds: with large values the file announces far
+// more words than it has, and only the counts give it away.
+std::vector<unsigned char> ZcelWithCounts(const std::u16string& id, int32_t groupWords, int32_t flats);
+
+}  // namespace jxtest

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Runs JXInput and the terminal client inside tmux and uses the keys of the
+# composition: the paging keys (- and =, Page Up and Page Down, comma and
+# period), Backspace, a lone Escape, a digit choice, space and Return. Then
+# JXInput ends while the client runs: the client says so, types the keys in
+# order as they are, and composes again once JXInput is back.
+#   jxinput_keys_check.sh <bin folder> <scratch folder>
+# Skipped (77) when the input method was not built.
+set -euo pipefail
+. "$(dirname "$0")/../../tests/tmux_screen.sh"
+bin=$1
+[ -x "$bin/JXInput" ] || { echo "JXInput not built"; exit 77; }
+scratch=$(mktemp -d -p "$2")
+export TMUX_TMPDIR=$scratch
+# JXInput keeps its user data and cross-process objects in folders of its own.
+export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config \
+  XDG_RUNTIME_DIR=$scratch/run TMPDIR=$scratch/tmp
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+name=JXInput_keys_check_$$
+session=jxkeys$$
+
+server=
+start_server() {
+  "$bin/JXInput" "$name" > "$scratch/server$1.out" 2>&1 &
+  server=$!
+  wait_ready "$server" "$scratch/server$1.out"
+}
+stop_server() {
+  kill -TERM "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+}
+cleanup() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  stop_server
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The pane's line that starts with $1.
+line() { tmux capture-pane -p -t "$session" | grep -m1 -- "^$1" || true; }
+# Waits until the pane's candidate line is exactly $1.
+expect_page() {
+  for _ in $(seq 1 300); do
+    [ "$(line candidates:)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "candidate line never became: $1" >&2
+  tmux capture-pane -p -t "$session" >&2
+  return 1
+}
+# Waits until the candidate line shows a page other than $1 and prints it.
+next_page() {
+  for _ in $(seq 1 300); do
+    local now
+    now=$(line candidates:)
+    if [ -n "$now" ] && [ "$now" != "$1" ] && [ "$now" != "candidates: " ]; then
+      echo "$now"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "the candidate page never turned" >&2
+  return 1
+}
+
+start_server 1
+tmux new-session -d -s "$session" -x 100 -y 12 "$bin/JXTerminalClient $name"
+expect_screen '^committed:'
+
+tmux send-keys -t "$session" n i h a o
+expect_screen "^composing:  ni'hao$"
+expect_screen '^candidates: \[1\.你好\]'
+first=$(line candidates:)
+# Each pair of paging keys turns to the next page and back.
+tmux send-keys -t "$session" =
+second=$(next_page "$first")
+tmux send-keys -t "$session" -
+expect_page "$first"
+tmux send-keys -t "$session" PageDown
+expect_page "$second"
+tmux send-keys -t "$session" PageUp
+expect_page "$first"
+tmux send-keys -t "$session" .
+expect_page "$second"
+tmux send-keys -t "$session" ,
+expect_page "$first"
+expect_screen "^composing:  ni'hao$"
+expect_screen '^committed: *$'
+
+# Backspace edits; Escape with nothing after it clears.
+tmux send-keys -t "$session" BSpace
+expect_screen "^composing:  ni'ha$"
+tmux send-keys -t "$session" Escape
+expect_screen '^composing: *$'
+expect_screen '^candidates: *$'
+expect_screen '^committed: *$'
+
+# A digit chooses the candidate of that number.
+tmux send-keys -t "$session" w o
+expect_screen '^composing:  wo$'
+expect_screen '^candidates: .* 2\.'
+choice=$(line candidates: | sed -n 's/^candidates: .* 2\.\([^ ]*\) .*/\1/p')
+[ -n "$choice" ] || { echo "no second candidate" >&2; exit 1; }
+tmux send-keys -t "$session" 2
+expect_screen "^committed:  $choice$"
+expect_screen '^composing: *$'
+# Space commits the first candidate, Return the letters.
+tmux send-keys -t "$session" n i h a o Space
+expect_screen "^committed:  ${choice}你好$"
+tmux send-keys -t "$session" h a o Enter
+expect_screen "^committed:  ${choice}你好hao$"
+
+# JXInput ends: one notice, and the keys are typed in order as they are.
+stop_server
+tmux send-keys -t "$session" a b c d e f
+expect_screen 'input method not running$'
+expect_screen "^committed:  ${choice}你好haoabcdef$"
+# It comes back: typing composes again.
+start_server 2
+expect_screen '^JXInput terminal client  (Ctrl-T: Shift tap, Ctrl-C: quit)$'
+tmux send-keys -t "$session" n i h a o
+expect_screen "^composing:  ni'hao$"
+tmux send-keys -t "$session" Space
+expect_screen "^committed:  ${choice}你好haoabcdef你好$"
+tmux send-keys -t "$session" C-c
+echo "JXInput keys check passed"
