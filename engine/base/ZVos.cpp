@@ -127,11 +127,12 @@ bool CopyRegularFile(const std::string& from, const std::string& to) {
   return ok;
 }
 
-// Removes a folder standing where a file is to go; a file there is replaced
-// by the caller's rename.
-void ClearFolderTarget(const std::string& to) {
+// A folder standing where a file is to go is never replaced: its content
+// may be anything of the user's. A file or link there is replaced by the
+// rename itself.
+bool IsFolderTarget(const std::string& to) {
   struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RemoveItem(to);
+  return ::lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -190,8 +191,7 @@ ZVBOOL ZVCreateDirectory(const char16_t* path, void*) {
 ZVBOOL ZVMoveFileEx(const char16_t* from, const char16_t* to, ZVDWORD) {
   const std::string src = ZVToUtf8(from);
   const std::string dst = ZVToUtf8(to);
-  if (src.empty() || dst.empty()) return false;
-  ClearFolderTarget(dst);
+  if (src.empty() || dst.empty() || IsFolderTarget(dst)) return false;
   if (::rename(src.c_str(), dst.c_str()) == 0) return true;
   // Across file systems a move is a copy followed by removing the source.
   if (errno != EXDEV) return false;
@@ -201,8 +201,7 @@ ZVBOOL ZVMoveFileEx(const char16_t* from, const char16_t* to, ZVDWORD) {
 ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL) {
   const std::string src = ZVToUtf8(from);
   const std::string dst = ZVToUtf8(to);
-  if (src.empty() || dst.empty()) return false;
-  ClearFolderTarget(dst);
+  if (src.empty() || dst.empty() || IsFolderTarget(dst)) return false;
   return CopyRegularFile(src, dst);
 }
 

@@ -66,8 +66,11 @@ const char16_t* ZVGetAppDataPath();
 // a null text.
 std::string ZVToUtf8(const char16_t* s);
 ZVBOOL ZVCreateDirectory(const char16_t* path, void* attributes);  // one level only
+// Move and copy replace a file or link at the target; a folder there is
+// never replaced (false, the folder untouched). Flags are ignored, so an
+// existing file is always replaced.
 ZVBOOL ZVMoveFileEx(const char16_t* from, const char16_t* to, ZVDWORD flags);
-ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL failIfExists);  // always replaces
+ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL failIfExists);
 ZVBOOL ZVDeleteFile(const char16_t* path);  // a folder goes with its contents
 ZVBOOL ZVDeleteFolder(const char16_t* path);  // does nothing
 ZVBOOL ZVCopyDir(const char16_t* from, const char16_t* to);  // does nothing

@@ -213,6 +213,55 @@ TEST(ZVosFiles, CopyMoveCreateAndDelete) {
   EXPECT_FALSE(ZVDeleteFile(U16(c).c_str()));
 }
 
+TEST(ZVosFiles, MoveAndCopyReplaceAFileButNeverAFolder) {
+  enum class Target { folderWithContent, emptyFolder, file, nothing };
+  struct Case {
+    const char* name;
+    bool move;
+    Target target;
+    bool result;
+  };
+  const Case cases[] = {
+      {"move onto a folder with content", true, Target::folderWithContent, false},
+      {"move onto an empty folder", true, Target::emptyFolder, false},
+      {"move onto a file", true, Target::file, true},
+      {"move onto nothing", true, Target::nothing, true},
+      {"copy onto a folder with content", false, Target::folderWithContent, false},
+      {"copy onto an empty folder", false, Target::emptyFolder, false},
+      {"copy onto a file", false, Target::file, true},
+      {"copy onto nothing", false, Target::nothing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = jxtest::MakeTempDir("zvtarget");
+    const std::string from = dir + "/from.dat", to = dir + "/to.dat";
+    WriteText(from, "source");
+    if (c.target == Target::folderWithContent || c.target == Target::emptyFolder) {
+      ASSERT_EQ(::mkdir(to.c_str(), 0700), 0);
+    }
+    if (c.target == Target::folderWithContent) WriteText(to + "/learned.bin", "words");
+    if (c.target == Target::file) WriteText(to, "old");
+
+    const bool ok = c.move ? ZVMoveFileEx(U16(from).c_str(), U16(to).c_str(), 11)
+                           : ZVCopyFile(U16(from).c_str(), U16(to).c_str(), false);
+    EXPECT_EQ(ok, c.result);
+    if (c.result) {
+      EXPECT_EQ(ReadText(to), "source");
+      EXPECT_EQ(Exists(from), !c.move);
+      continue;
+    }
+    // The folder and all it holds stay; so does the source.
+    struct stat st {};
+    ASSERT_EQ(::lstat(to.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    if (c.target == Target::folderWithContent) {
+      EXPECT_EQ(ReadText(to + "/learned.bin"), "words");
+    }
+    EXPECT_EQ(ReadText(from), "source");
+    EXPECT_FALSE(Exists(to + ".zvcopy"));
+  }
+}
+
 TEST(ZVosFolders, VersionAndFoldersOfTheInstallation) {
   EXPECT_EQ(std::u16string(ZVGetFullVersion()), U16(JX_FULL_VERSION));
   EXPECT_EQ(ZVPathSeperatorCharacter(), u'/');

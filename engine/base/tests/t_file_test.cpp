@@ -1,5 +1,8 @@
 #include "base/t_file.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +192,38 @@ TEST_F(FileTest, BackupWriterGoesThroughItsOwnSideName) {
   t_fileBakWrite failing;
   ASSERT_TRUE(failing.Write(err_, U8("x"), 1));
   EXPECT_FALSE(failing.Close(err_, P("missing/acc.dat")));
+}
+
+// Sets or clears the immutable flag; false where the file system or the
+// process's rights do not allow it.
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+TEST_F(FileTest, BackupWriterWhoseFinalMoveFailsKeepsTheDataAndTheTarget) {
+  // A folder stands where the file goes, holding a file nobody can remove.
+  ASSERT_EQ(mkdir(S("acc.dat").c_str(), 0700), 0);
+  WriteFile(S("acc.dat/pinned"), "pinned");
+  WriteFile(S("acc.dat/other"), "other");
+  if (!SetImmutable(S("acc.dat/pinned"), true)) GTEST_SKIP() << "the immutable flag cannot be set here";
+  struct Unpin {
+    std::string path;
+    ~Unpin() { SetImmutable(path, false); }
+  } unpin{S("acc.dat/pinned")};
+
+  t_fileBakWrite writer;
+  ASSERT_TRUE(writer.Write(err_, U8("accounts"), 8));
+  EXPECT_FALSE(writer.Close(err_, P("acc.dat")));
+  EXPECT_EQ(ReadFile(S("acc.dat.wtm")), "accounts");
+  EXPECT_EQ(ReadFile(S("acc.dat/pinned")), "pinned");
+  EXPECT_EQ(ReadFile(S("acc.dat/other")), "other");
 }
 
 }  // namespace
