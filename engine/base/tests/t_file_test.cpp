@@ -194,6 +194,66 @@ TEST_F(FileTest, BackupWriterGoesThroughItsOwnSideName) {
   EXPECT_FALSE(failing.Close(err_, P("missing/acc.dat")));
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(FileTest, FilesTheWritersMakeAreTheUsersAlone) {
+  struct Umask {
+    mode_t saved = umask(022);
+    ~Umask() { umask(saved); }
+  } mask;
+  struct Case {
+    const char* name;
+    bool existing;  // a file open to others is there before
+    bool (*write)(t_error&, const t_path&);
+  };
+  const Case cases[] = {
+      {"t_file creates", false,
+       [](t_error& err, const t_path& path) {
+         t_file file;
+         return file.Open(err, path, t_file::e_modeWrite);
+       }},
+      {"t_file appends", true,
+       [](t_error& err, const t_path& path) {
+         t_file file;
+         return file.Open(err, path, t_file::e_modeAppend);
+       }},
+      {"side-file writer replaces", true,
+       [](t_error& err, const t_path& path) {
+         t_fileBufWrite writer;
+         return writer.Write(err, U8("x"), 1) && writer.Close(err, path);
+       }},
+      {"side-file writer creates", false,
+       [](t_error& err, const t_path& path) {
+         t_fileBufWrite writer;
+         return writer.Write(err, U8("x"), 1) && writer.Close(err, path);
+       }},
+      {"backup writer replaces", true,
+       [](t_error& err, const t_path& path) {
+         t_fileBakWrite writer;
+         return writer.Write(err, U8("x"), 1) && writer.Close(err, path);
+       }},
+      {"atomic write", false,
+       [](t_error& err, const t_path& path) {
+         const unsigned char bytes[] = {'x'};
+         return t_fileWrite::WriteReplacing(err, path, {std::span<const unsigned char>(bytes)});
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "f" + std::to_string(n++);
+    if (c.existing) {
+      WriteFile(S(name), "old");
+      ASSERT_EQ(chmod(S(name).c_str(), 0644), 0);
+    }
+    ASSERT_TRUE(c.write(err_, P(name)));
+    EXPECT_EQ(ModeOf(S(name)), 0600u);
+  }
+}
+
 // Sets or clears the immutable flag; false where the file system or the
 // process's rights do not allow it.
 bool SetImmutable(const std::string& path, bool on) {
