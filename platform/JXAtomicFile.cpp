@@ -10,6 +10,12 @@ bool write(const QString& path, const QByteArray& bytes) {
   // it over the target on commit; a failed write leaves the target alone.
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
+  // The side file takes the target's mode or the default one; what the
+  // programs keep is the user's alone.
+  if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    f.cancelWriting();
+    return false;
+  }
   if (f.write(bytes) != bytes.size()) {
     f.cancelWriting();
     return false;

@@ -8,7 +8,8 @@
 
 namespace JXAtomicFile {
 
-// Writes `bytes` as the new content of `path`; the folder must exist.
+// Writes `bytes` as the new content of `path`, mode 0600; the folder must
+// exist.
 // False (and the target untouched) when any step fails.
 bool write(const QString& path, const QByteArray& bytes);
 

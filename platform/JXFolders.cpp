@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +20,19 @@ QString envFolder(const char* name) {
   return {};
 }
 
-QString madeFolder(const QString& path) {
-  QDir().mkpath(path);
+// A per-user folder: its parents made as usual when missing, the folder
+// itself made 0700, and an existing one of ours (not a link) closed to
+// others, since it holds what the user typed and learned.
+QString userFolder(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QByteArray p = path.toUtf8();
+  ::mkdir(p.constData(), 0700);
+  const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) != 0) ::fchmod(fd, 0700);
+    ::close(fd);
+  }
   return path;
 }
 
@@ -50,13 +62,13 @@ QString home() {
 QString userData() {
   QString base = envFolder("XDG_DATA_HOME");
   if (base.isEmpty()) base = home() + QStringLiteral("/.local/share");
-  return madeFolder(base + QStringLiteral("/JXInput"));
+  return userFolder(base + QStringLiteral("/JXInput"));
 }
 
 QString userConfig() {
   QString base = envFolder("XDG_CONFIG_HOME");
   if (base.isEmpty()) base = home() + QStringLiteral("/.config");
-  return madeFolder(base + QStringLiteral("/JXInput"));
+  return userFolder(base + QStringLiteral("/JXInput"));
 }
 
 QString executableDir() {

@@ -12,10 +12,12 @@ namespace JXFolders {
 QString home();
 
 // $XDG_DATA_HOME/JXInput (default ~/.local/share/JXInput), created with its
-// parents when missing. No trailing slash.
+// parents when missing. The folder itself is private: made with mode 0700,
+// and set to 0700 when it was left open to others. No trailing slash.
 QString userData();
 
-// $XDG_CONFIG_HOME/JXInput (default ~/.config/JXInput), created when missing.
+// $XDG_CONFIG_HOME/JXInput (default ~/.config/JXInput), created and kept
+// private the same way.
 QString userConfig();
 
 // The resources: <prefix>/share/jxinput beside the running executable's

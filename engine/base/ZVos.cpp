@@ -1,6 +1,7 @@
 // Folders and versions, file operations, time and the stubs of the OS layer.
 #include "base/ZVos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
@@ -91,7 +92,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // Copies a regular file through a side file that is flushed and then renamed
-// over the target, so the target is never seen half written.
+// over the target, so the target is never seen half written. The copy is the
+// user's alone (0600), whatever the source's mode.
 bool CopyRegularFile(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
@@ -102,7 +104,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to) {
   }
   const std::string side = to + ".zvcopy";
   ::unlink(side.c_str());
-  const int out = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+  const int out = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
     ::close(in);
     return false;
@@ -127,11 +129,40 @@ bool CopyRegularFile(const std::string& from, const std::string& to) {
   return ok;
 }
 
-// Removes a folder standing where a file is to go; a file there is replaced
-// by the caller's rename.
-void ClearFolderTarget(const std::string& to) {
+// A folder standing where a file is to go is never replaced: its content
+// may be anything of the user's. A file or link there is replaced by the
+// rename itself.
+bool IsFolderTarget(const std::string& to) {
   struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RemoveItem(to);
+  return ::lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Sets the folder open as `fd` to 0700 when it is ours, then does the same
+// for each folder below it, opened without following links. `depth` bounds
+// the descent. Takes ownership of fd.
+void TightenFolder(int fd, int depth) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return;
+  }
+  if ((st.st_mode & 07777) != 0700) ::fchmod(fd, 0700);
+  if (depth <= 0) {
+    ::close(fd);
+    return;
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+    const int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child >= 0) TightenFolder(child, depth - 1);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -184,14 +215,21 @@ const char16_t* ZVGetAppDataPath() {
 
 ZVBOOL ZVCreateDirectory(const char16_t* path, void*) {
   const std::string p = ZVToUtf8(path);
-  return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
+  return !p.empty() && ::mkdir(p.c_str(), 0700) == 0;
+}
+
+void ZVTightenUserFolder(const char16_t* root) {
+  std::string p = ZVToUtf8(root);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p.empty()) return;
+  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) TightenFolder(fd, 8);
 }
 
 ZVBOOL ZVMoveFileEx(const char16_t* from, const char16_t* to, ZVDWORD) {
   const std::string src = ZVToUtf8(from);
   const std::string dst = ZVToUtf8(to);
-  if (src.empty() || dst.empty()) return false;
-  ClearFolderTarget(dst);
+  if (src.empty() || dst.empty() || IsFolderTarget(dst)) return false;
   if (::rename(src.c_str(), dst.c_str()) == 0) return true;
   // Across file systems a move is a copy followed by removing the source.
   if (errno != EXDEV) return false;
@@ -201,8 +239,7 @@ ZVBOOL ZVMoveFileEx(const char16_t* from, const char16_t* to, ZVDWORD) {
 ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL) {
   const std::string src = ZVToUtf8(from);
   const std::string dst = ZVToUtf8(to);
-  if (src.empty() || dst.empty()) return false;
-  ClearFolderTarget(dst);
+  if (src.empty() || dst.empty() || IsFolderTarget(dst)) return false;
   return CopyRegularFile(src, dst);
 }
 

@@ -65,9 +65,16 @@ const char16_t* ZVGetAppDataPath();
 // The UTF-8 form in which paths and object names reach the system; empty for
 // a null text.
 std::string ZVToUtf8(const char16_t* s);
-ZVBOOL ZVCreateDirectory(const char16_t* path, void* attributes);  // one level only
+// One level only, mode 0700: what the engine keeps is the user's alone.
+ZVBOOL ZVCreateDirectory(const char16_t* path, void* attributes);
+// Move and copy replace a file or link at the target; a folder there is
+// never replaced (false, the folder untouched). Flags are ignored, so an
+// existing file is always replaced. A copy is made with mode 0600.
 ZVBOOL ZVMoveFileEx(const char16_t* from, const char16_t* to, ZVDWORD flags);
-ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL failIfExists);  // always replaces
+ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL failIfExists);
+// Sets the per-user folder and each folder below it to 0700, for those that
+// belong to this user; links are not followed, nothing else is changed.
+void ZVTightenUserFolder(const char16_t* root);
 ZVBOOL ZVDeleteFile(const char16_t* path);  // a folder goes with its contents
 ZVBOOL ZVDeleteFolder(const char16_t* path);  // does nothing
 ZVBOOL ZVCopyDir(const char16_t* from, const char16_t* to);  // does nothing

@@ -112,7 +112,9 @@ char* crt_w2a(const char16_t* s);
 
 // ---- files and console ---------------------------------------------------
 
-// Paths and modes reach the C library as UTF-8.
+// Paths and modes reach the C library as UTF-8. A file opened for writing
+// or appending is created with mode 0600; an existing regular file of ours
+// loses the access of group and others.
 FILE* crt__wfopen(const char16_t* path, const char16_t* mode);
 // Stores the stream (null on failure) through `out`; returns 0 in every case.
 int crt__wfopen_s(FILE** out, const char16_t* path, const char16_t* mode);

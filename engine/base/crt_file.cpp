@@ -1,5 +1,10 @@
 // Wide-path file access, console input, the log line and time functions of
 // the 16-bit runtime. Paths reach the C library as UTF-8.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +31,23 @@ FILE* crt__wfopen(const char16_t* path, const char16_t* mode) {
   Utf8Text narrowPath = ToUtf8(path);
   Utf8Text narrowMode = ToUtf8(mode);
   if (!narrowPath || !narrowMode || narrowPath.get()[0] == 0) return nullptr;
-  return std::fopen(narrowPath.get(), narrowMode.get());
+  const char* m = narrowMode.get();
+  if (m[0] != 'w' && m[0] != 'a') return std::fopen(narrowPath.get(), m);
+  // What the engine writes is the user's alone: a new file is made 0600 and
+  // an existing regular one loses the access of group and others.
+  int flags = (std::strchr(m, '+') != nullptr ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC;
+  flags |= m[0] == 'w' ? O_TRUNC : O_APPEND;
+  int fd;
+  do {
+    fd = ::open(narrowPath.get(), flags, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
+    ::fchmod(fd, st.st_mode & 0700);
+  FILE* f = ::fdopen(fd, m);
+  if (f == nullptr) ::close(fd);
+  return f;
 }
 
 int crt__wfopen_s(FILE** out, const char16_t* path, const char16_t* mode) {

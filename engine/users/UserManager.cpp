@@ -59,6 +59,8 @@ bool UserManager::Init(t_error& err, const char16_t* sysDir, const char16_t* use
   t_runtime* runtime = GetRuntime();
   if (!runtime->IsInited() && !runtime->Init(err)) return false;
   FindDirs(sysDir, userRoot);
+  // A per-user folder made before its folders were private is made so now.
+  ZVTightenUserFolder(m_rootDir);
   InitCurrentDataFile(err, lock);
   m_userId = 0;
   m_inited = true;

@@ -1,3 +1,4 @@
+#include "JXAtomicFile.h"
 #include "JXBundle.h"
 #include "JXFolders.h"
 #include "JXPropertyList.h"
@@ -25,6 +26,38 @@ TEST(JXFolders, PerUserFoldersFollowTheEnvironmentAndAreCreated) {
 
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(JXFolders::userData(), JXFolders::home() + QStringLiteral("/.local/share/JXInput"));
+}
+
+unsigned modeOf(const QString& path) {
+  struct stat st {};
+  return ::lstat(path.toUtf8().constData(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+}
+
+TEST(JXFolders, PerUserFoldersAndFilesAreTheUsersAlone) {
+  struct Umask {
+    mode_t saved = ::umask(022);
+    ~Umask() { ::umask(saved); }
+  } mask;
+  const QString data = JXFolders::userData();
+  EXPECT_EQ(modeOf(data), 0700u);
+  EXPECT_EQ(modeOf(JXFolders::userConfig()), 0700u);
+  // One left open to others by an earlier version is closed.
+  ASSERT_EQ(::chmod(data.toUtf8().constData(), 0755), 0);
+  EXPECT_EQ(JXFolders::userData(), data);
+  EXPECT_EQ(modeOf(data), 0700u);
+
+  const QString fresh = data + QStringLiteral("/fresh.plist");
+  ASSERT_TRUE(JXAtomicFile::write(fresh, "a"));
+  EXPECT_EQ(modeOf(fresh), 0600u);
+  const QString open = data + QStringLiteral("/open.plist");
+  ASSERT_TRUE(JXAtomicFile::write(open, "a"));
+  ASSERT_EQ(::chmod(open.toUtf8().constData(), 0644), 0);
+  ASSERT_TRUE(JXAtomicFile::write(open, "b"));
+  EXPECT_EQ(modeOf(open), 0600u);
+  ASSERT_EQ(::chmod(open.toUtf8().constData(), 0644), 0);
+  const QString copied = data + QStringLiteral("/copied.plist");
+  ASSERT_TRUE(JXAtomicFile::copy(open, copied));
+  EXPECT_EQ(modeOf(copied), 0600u);
 }
 
 TEST(JXFolders, ResourcesLieBesideTheExecutable) {

@@ -213,6 +213,106 @@ TEST(ZVosFiles, CopyMoveCreateAndDelete) {
   EXPECT_FALSE(ZVDeleteFile(U16(c).c_str()));
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Sets the process umask for the life of the object.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+TEST(ZVosFiles, MoveAndCopyReplaceAFileButNeverAFolder) {
+  enum class Target { folderWithContent, emptyFolder, file, nothing };
+  struct Case {
+    const char* name;
+    bool move;
+    Target target;
+    bool result;
+  };
+  const Case cases[] = {
+      {"move onto a folder with content", true, Target::folderWithContent, false},
+      {"move onto an empty folder", true, Target::emptyFolder, false},
+      {"move onto a file", true, Target::file, true},
+      {"move onto nothing", true, Target::nothing, true},
+      {"copy onto a folder with content", false, Target::folderWithContent, false},
+      {"copy onto an empty folder", false, Target::emptyFolder, false},
+      {"copy onto a file", false, Target::file, true},
+      {"copy onto nothing", false, Target::nothing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = jxtest::MakeTempDir("zvtarget");
+    const std::string from = dir + "/from.dat", to = dir + "/to.dat";
+    WriteText(from, "source");
+    if (c.target == Target::folderWithContent || c.target == Target::emptyFolder) {
+      ASSERT_EQ(::mkdir(to.c_str(), 0700), 0);
+    }
+    if (c.target == Target::folderWithContent) WriteText(to + "/learned.bin", "words");
+    if (c.target == Target::file) WriteText(to, "old");
+
+    const bool ok = c.move ? ZVMoveFileEx(U16(from).c_str(), U16(to).c_str(), 11)
+                           : ZVCopyFile(U16(from).c_str(), U16(to).c_str(), false);
+    EXPECT_EQ(ok, c.result);
+    if (c.result) {
+      EXPECT_EQ(ReadText(to), "source");
+      EXPECT_EQ(Exists(from), !c.move);
+      continue;
+    }
+    // The folder and all it holds stay; so does the source.
+    struct stat st {};
+    ASSERT_EQ(::lstat(to.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    if (c.target == Target::folderWithContent) {
+      EXPECT_EQ(ReadText(to + "/learned.bin"), "words");
+    }
+    EXPECT_EQ(ReadText(from), "source");
+    EXPECT_FALSE(Exists(to + ".zvcopy"));
+  }
+}
+
+TEST(ZVosFiles, FoldersAndCopiesAreTheUsersAlone) {
+  const ScopedUmask mask(022);
+  const std::string dir = jxtest::MakeTempDir("zvmodes");
+  const std::string sub = dir + "/sub";
+  ASSERT_TRUE(ZVCreateDirectory(U16(sub).c_str(), nullptr));
+  EXPECT_EQ(ModeOf(sub), 0700u);
+
+  // A copy of a file open to everyone is still private.
+  const std::string shared = dir + "/shared.txt";
+  WriteText(shared, "x");
+  ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+  ASSERT_TRUE(ZVCopyFile(U16(shared).c_str(), U16(sub + "/copy.txt").c_str(), false));
+  EXPECT_EQ(ModeOf(sub + "/copy.txt"), 0600u);
+}
+
+TEST(ZVosFolders, TighteningClosesOurFoldersAndFollowsNoLink) {
+  const std::string root = jxtest::MakeTempDir("zvroot");
+  const std::string outside = jxtest::MakeTempDir("zvoutside");
+  for (const std::string& folder : {root + "/users", root + "/users/00000001", root + "/Backup"})
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  WriteText(root + "/env.ini", "x");
+  ASSERT_EQ(::symlink(outside.c_str(), (root + "/link").c_str()), 0);
+  for (const std::string& path : {root, root + "/users", root + "/users/00000001", root + "/Backup", outside})
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((root + "/env.ini").c_str(), 0644), 0);
+
+  ZVTightenUserFolder(U16(root + "/").c_str());
+  for (const std::string& path : {root, root + "/users", root + "/users/00000001", root + "/Backup"}) {
+    EXPECT_EQ(ModeOf(path), 0700u) << path;
+  }
+  EXPECT_EQ(ModeOf(outside), 0755u);             // reached only through a link
+  EXPECT_EQ(ModeOf(root + "/env.ini"), 0644u);  // files are left as they are
+  ZVTightenUserFolder(U16(root + "/missing").c_str());
+  ZVTightenUserFolder(nullptr);
+}
+
 TEST(ZVosFolders, VersionAndFoldersOfTheInstallation) {
   EXPECT_EQ(std::u16string(ZVGetFullVersion()), U16(JX_FULL_VERSION));
   EXPECT_EQ(ZVPathSeperatorCharacter(), u'/');

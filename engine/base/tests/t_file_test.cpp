@@ -1,5 +1,8 @@
 #include "base/t_file.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +192,98 @@ TEST_F(FileTest, BackupWriterGoesThroughItsOwnSideName) {
   t_fileBakWrite failing;
   ASSERT_TRUE(failing.Write(err_, U8("x"), 1));
   EXPECT_FALSE(failing.Close(err_, P("missing/acc.dat")));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(FileTest, FilesTheWritersMakeAreTheUsersAlone) {
+  struct Umask {
+    mode_t saved = umask(022);
+    ~Umask() { umask(saved); }
+  } mask;
+  struct Case {
+    const char* name;
+    bool existing;  // a file open to others is there before
+    bool (*write)(t_error&, const t_path&);
+  };
+  const Case cases[] = {
+      {"t_file creates", false,
+       [](t_error& err, const t_path& path) {
+         t_file file;
+         return file.Open(err, path, t_file::e_modeWrite);
+       }},
+      {"t_file appends", true,
+       [](t_error& err, const t_path& path) {
+         t_file file;
+         return file.Open(err, path, t_file::e_modeAppend);
+       }},
+      {"side-file writer replaces", true,
+       [](t_error& err, const t_path& path) {
+         t_fileBufWrite writer;
+         return writer.Write(err, U8("x"), 1) && writer.Close(err, path);
+       }},
+      {"side-file writer creates", false,
+       [](t_error& err, const t_path& path) {
+         t_fileBufWrite writer;
+         return writer.Write(err, U8("x"), 1) && writer.Close(err, path);
+       }},
+      {"backup writer replaces", true,
+       [](t_error& err, const t_path& path) {
+         t_fileBakWrite writer;
+         return writer.Write(err, U8("x"), 1) && writer.Close(err, path);
+       }},
+      {"atomic write", false,
+       [](t_error& err, const t_path& path) {
+         const unsigned char bytes[] = {'x'};
+         return t_fileWrite::WriteReplacing(err, path, {std::span<const unsigned char>(bytes)});
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "f" + std::to_string(n++);
+    if (c.existing) {
+      WriteFile(S(name), "old");
+      ASSERT_EQ(chmod(S(name).c_str(), 0644), 0);
+    }
+    ASSERT_TRUE(c.write(err_, P(name)));
+    EXPECT_EQ(ModeOf(S(name)), 0600u);
+  }
+}
+
+// Sets or clears the immutable flag; false where the file system or the
+// process's rights do not allow it.
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+TEST_F(FileTest, BackupWriterWhoseFinalMoveFailsKeepsTheDataAndTheTarget) {
+  // A folder stands where the file goes, holding a file nobody can remove.
+  ASSERT_EQ(mkdir(S("acc.dat").c_str(), 0700), 0);
+  WriteFile(S("acc.dat/pinned"), "pinned");
+  WriteFile(S("acc.dat/other"), "other");
+  if (!SetImmutable(S("acc.dat/pinned"), true)) GTEST_SKIP() << "the immutable flag cannot be set here";
+  struct Unpin {
+    std::string path;
+    ~Unpin() { SetImmutable(path, false); }
+  } unpin{S("acc.dat/pinned")};
+
+  t_fileBakWrite writer;
+  ASSERT_TRUE(writer.Write(err_, U8("accounts"), 8));
+  EXPECT_FALSE(writer.Close(err_, P("acc.dat")));
+  EXPECT_EQ(ReadFile(S("acc.dat.wtm")), "accounts");
+  EXPECT_EQ(ReadFile(S("acc.dat/pinned")), "pinned");
+  EXPECT_EQ(ReadFile(S("acc.dat/other")), "other");
 }
 
 }  // namespace

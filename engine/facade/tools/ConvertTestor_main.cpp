@@ -3,14 +3,21 @@
 // input is consumed (as the space key does), learning nothing; optional
 // flags: --prepare (start once to deploy the data, then exit),
 // --no-keystroke, --timing FILE. Typing at a terminal with no flags prints
-// the first page of candidates of each line instead. A command as the first
-// argument ("ConvertTestor [--user DIR] COMMAND ...", see Usage) runs one of
-// the console tools on a kept user folder instead.
+// the first page of candidates of each line instead. Piped and without
+// PEER_WORKDIR, the engine's user folder is a temporary one in $TMPDIR,
+// removed when the run ends, also on an error, a closed output or a
+// termination signal. A command as the first argument ("ConvertTestor
+// [--user DIR] COMMAND ...", see Usage) runs one of the console tools on a
+// kept user folder instead.
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -60,6 +67,62 @@ std::u16string LstrText(const unsigned char* lstr) {
   return text;
 }
 
+// The temporary user folder this run made, removed with all it holds when
+// the program ends: by an exit handler registered before the engine starts,
+// so that it runs after the engine's objects have been torn down, and after
+// a signal ended the reading of input.
+std::string g_tempFolder;
+volatile std::sig_atomic_t g_signal = 0;
+
+void RemoveTempFolder() {
+  if (g_tempFolder.empty()) return;
+  const std::u16string folder = Utf16(g_tempFolder);
+  g_tempFolder.clear();
+  ZVDeleteFile(folder.c_str());
+}
+
+// Notes the signal and ends the input: a read in progress fails on the
+// interruption, a later one finds the end of the input.
+void NoteSignal(int sig) {
+  g_signal = sig;
+  const int saved = errno;
+  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (none >= 0) {
+    ::dup2(none, STDIN_FILENO);
+    ::close(none);
+  }
+  errno = saved;
+}
+
+// Termination signals end the reading of input instead of the process, so
+// that the temporary folder is removed; the signal is raised again
+// afterwards. A closed output ends the run the same way, through a failed
+// write.
+void CatchTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked read returns
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+    struct sigaction inherited {};
+    if (::sigaction(sig, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &action, nullptr);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// After a signal, ends the process as the signal would have, once the
+// folder is gone; otherwise the exit handler removes it.
+int EndRun(int rc) {
+  if (g_signal != 0) {
+    RemoveTempFolder();
+    std::signal(g_signal, SIG_DFL);
+    std::raise(g_signal);
+  }
+  return rc;
+}
+
 // The folder for user data: PEER_WORKDIR, else a fresh temporary folder.
 std::string UserFolder(bool interactive) {
   const char* work = std::getenv("PEER_WORKDIR");
@@ -71,6 +134,10 @@ std::string UserFolder(bool interactive) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && tmp[0] != 0 ? tmp : "/tmp") + "/jxdriver.XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return std::string();
+  if (g_tempFolder.empty()) {
+    g_tempFolder = pattern;
+    std::atexit(RemoveTempFolder);
+  }
   return pattern;
 }
 
@@ -131,7 +198,7 @@ int RunProtocol(const t_options& options, double initMs) {
   }
   t_candEntry* entries[c_page] = {};
   std::string line;
-  for (int idx = 1; std::getline(std::cin, line); ++idx) {
+  for (int idx = 1; g_signal == 0 && std::getline(std::cin, line); ++idx) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::u16string input = Utf16(line);
     auto start = t_clock::now();
@@ -139,7 +206,7 @@ int RunProtocol(const t_options& options, double initMs) {
     const double wholeUs = MicrosSince(start);
     const std::string sentence = Utf8(SelectFirstUntilConsumed(input, entries, count));
     std::printf("%s\n", sentence.c_str());
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) break;  // nobody reads the results any more
     if (timing == nullptr) continue;
 
     std::string keys;
@@ -167,14 +234,14 @@ int RunInteractive() {
   std::string line;
   std::printf("> ");
   std::fflush(stdout);
-  while (std::getline(std::cin, line)) {
+  while (g_signal == 0 && std::getline(std::cin, line)) {
     if (!line.empty()) {
       std::u16string input = Utf16(line);
       py_clear_last_cand();
       py_convert_and_show(input.data());
     }
     std::printf("> ");
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) break;
   }
   std::printf("\n");
   return 0;
@@ -429,7 +496,8 @@ int RunConsoleTool(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (IsCommand(argv[1]) || std::string(argv[1]) == "--user")) return RunConsoleTool(argc, argv);
+  CatchTerminationSignals();
+  if (argc > 1 && (IsCommand(argv[1]) || std::string(argv[1]) == "--user")) return EndRun(RunConsoleTool(argc, argv));
   t_options options;
   if (!ParseArgs(argc, argv, options)) return 2;
   const char16_t* sys = ZVGetSystemDictPath();
@@ -445,8 +513,8 @@ int main(int argc, char** argv) {
   const double initMs = StartEngine(ZVToUtf8(sys), userDir);
   if (initMs < 0) {
     std::fprintf(stderr, "engine start failed\n");
-    return 1;
+    return EndRun(1);
   }
-  if (options.prepare) return 0;
-  return options.interactive ? RunInteractive() : RunProtocol(options, initMs);
+  if (options.prepare) return EndRun(0);
+  return EndRun(options.interactive ? RunInteractive() : RunProtocol(options, initMs));
 }

@@ -1,5 +1,7 @@
 #include "users/UserManager.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -97,6 +99,23 @@ TEST(UserManager, MissingFoldersFallBackToTheRuntime) {
     manager.GetUserDir(root, UserManager::c_dirUnits, 0);
     EXPECT_EQ(std::u16string(root), std::u16string(GetRuntime()->GetUserProfilePath()->sz()) + u"/");
     EXPECT_EQ(std::u16string(manager.GetSysDir()), std::u16string(GetRuntime()->GetInstallPath()->sz()));
+  }
+}
+
+TEST(UserManager, StartClosesAnOpenPerUserFolderToOthers) {
+  const std::string root = jxtest::MakeTempDir("open-root");
+  ASSERT_EQ(::mkdir((root + "/users").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((root + "/users/00000001").c_str(), 0755), 0);
+  for (const std::string& path : {root, root + "/users", root + "/users/00000001"})
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  const std::u16string root16 = std::filesystem::path(root).u16string();
+  UserManager manager;
+  t_error err;
+  ASSERT_TRUE(manager.Init(err, u"/s", root16.c_str()));
+  for (const std::string& path : {root, root + "/users", root + "/users/00000001"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << path;
   }
 }
 
