@@ -1,10 +1,12 @@
 #include "JXInputMain.h"
 
 #include "CandidatesWindow.h"
+#include "ConversionEngine.h"
 #include "JXBundle.h"
 #include "JXFolders.h"
 #include "ZVFolders.h"
 #include "ZVListFiles.h"
+#include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
 #include "ZevraInputDelegate.h"
@@ -70,7 +72,10 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   // TODO(NotifyServer, JXIMEPingback, ZVSkinLoader): the distributed-object
   // server, the post-update notice, the skin loader's views and the
   // pingbacks join the start-up here.
-  CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+  CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
+  window.checkCurrentSkin();
+  // The window shows what the composition object changes on its own.
+  ConversionEngine::sharedConversionEngine().currentEngine()->setObserver(&window);
   JXInputController::resetState();
   ZevraInputDelegate::sharedInstance().iCloudSyncStart();
   return server;
