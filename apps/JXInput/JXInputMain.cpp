@@ -52,7 +52,9 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const quint32 userId = JXInputUserIdFromPath(synUserPath);
   ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("phrases.ini"));
   // Without its dictionaries the engine converts nothing: a program that
-  // served anyway would type Latin letters, so it does not start.
+  // served anyway would type Latin letters, so it does not start. The
+  // reason ends up on standard error (main.cpp), where the user and
+  // JXInputRestartTest read the refused file's name.
   if (!core_init(resources + QLatin1Char('/'), support, userId)) {
     const QString why = core_last_load_error();
     return fail(why.isEmpty() ? QStringLiteral("the engine did not start")
