@@ -85,7 +85,8 @@ bool ZVPyConversionEngine::selectCandidateAtIndex(quint32 i, bool isFirstChoose,
     if (m_settings.mirror().pyMode == 1 || startsWithSpecialForm(m_candidates[0]) ||
         (m_leftRawInputText.size() == 1 && m_fullRawInputText.size() == 1) || entryAt(0) == nullptr)
       text = m_candidates[0];
-    if (m_settings.mirror().pyMode != 1 && !m_leftRawInputText.isEmpty() && !isLetter(m_leftRawInputText[0])) text = m_leftRawInputText;
+    if (m_settings.mirror().pyMode != 1 && !m_leftRawInputText.isEmpty() && !isLetter(m_leftRawInputText[0]))
+      text = m_leftRawInputText;
     if (!text.isNull()) {
       m_committedText += text;
       m_selectedCandIndex = 0;

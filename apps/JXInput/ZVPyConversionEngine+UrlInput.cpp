@@ -24,7 +24,9 @@ void ZVPyConversionEngine::initUrlFilterInfo() {
                   u"telnet"_qs};
 }
 
-bool ZVPyConversionEngine::checkCandPgInput(quint32 bits) const { return (m_settings.mirror().keyPressValue & bits) == bits; }
+bool ZVPyConversionEngine::checkCandPgInput(quint32 bits) const {
+  return (m_settings.mirror().keyPressValue & bits) == bits;
+}
 
 bool ZVPyConversionEngine::checkUrlInput(const QString& c, bool isUnknownCharacter) {
   if (c.isEmpty()) return false;
