@@ -1,7 +1,7 @@
 #include "CandidatesWindow.h"
 
 #include "ConversionEngine.h"
-#include "ZVCommitText.h"
+#include "ZVCandidateDataSource.h"
 #include "ZVPyConversionEngine.h"
 
 CandidatesWindow& CandidatesWindow::sharedCandidatesWindow() {
@@ -9,15 +9,25 @@ CandidatesWindow& CandidatesWindow::sharedCandidatesWindow() {
   return *instance;
 }
 
+void CandidatesWindow::setCandidateView(ZVCandidateView* view) {
+  if (view == nullptr) view = &clientView_;
+  if (view == view_) return;
+  if (visible_) view_->hideCandidates();
+  visible_ = false;
+  view_ = view;
+}
+
 void CandidatesWindow::remember(IMKTextClient& client) {
   if (sender_ != &client) sender_ = &client;
+  clientView_.setClient(sender_.data());
 }
 
 void CandidatesWindow::updateInput(IMKTextClient& client) {
   remember(client);
   ZVPyConversionEngine* engine = ConversionEngine::sharedConversionEngine().currentEngine();
   if (engine != nullptr && engine->hasInput()) {
-    client.setMarkedText(ZVEngineGetPinyinText(), {static_cast<qint64>(ZVEngineGetCursorLocation()), 0});
+    const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
+    client.setMarkedText(source.pinyinText(), {static_cast<qint64>(source.displayCursorLocation()), 0});
     showPage();
   } else {
     client.setMarkedText(QString(), {0, 0});
@@ -35,34 +45,40 @@ void CandidatesWindow::refreshWindow() {
 }
 
 void CandidatesWindow::commitCandidateAtIndex(int index) {
-  ZVChangeSelectedCand(index);
-  ZVSCommitCurrentCand();
+  if (commitActions_.chooseAndCommit) commitActions_.chooseAndCommit(index);
   if (sender_ != nullptr) updateInput(*sender_);
 }
 
 void CandidatesWindow::doCommittedAction() {
   ZVPyConversionEngine* engine = ConversionEngine::sharedConversionEngine().currentEngine();
-  if (engine != nullptr && sender_ != nullptr) ZVCommitText(engine->committedText(), *sender_);
+  if (engine != nullptr && sender_ != nullptr && commitActions_.commitText)
+    commitActions_.commitText(engine->committedText(), *sender_);
 }
 
 void CandidatesWindow::checkCurrentSkin() {
-  // Skins belong to the drawn window; the client's page display has none.
+  // Skins belong to a drawn view; the client's page display has none.
   if (visible_) refreshWindow();
 }
 
 void CandidatesWindow::showPage() {
-  const QStringList all = ZVEngineGetCandidates();
-  quint32 pageSize = ZVEngineGetCandPageSize();
-  if (pageSize == 0) pageSize = 5;
-  const quint32 selected = ZVEngineGetSelectedCandIndex();
-  const quint32 start = selected - selected % pageSize;
-  const QStringList page = all.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(pageSize));
-  sender_->setCandidatePage(page, page.isEmpty() ? -1 : static_cast<int>(selected - start));
-  visible_ = !page.isEmpty();
+  const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
+  const QStringList all = source.candidates();
+  const quint32 pageSize = source.candPageSize();
+  const quint32 selected = source.selectedCandIndex();
+  ZVCandidatePage page;
+  page.firstIndex = selected - selected % pageSize;
+  page.candidates = all.mid(static_cast<qsizetype>(page.firstIndex), static_cast<qsizetype>(pageSize));
+  for (qsizetype i = 0; i < page.candidates.size(); ++i) page.labels << QString::number(i + 1);
+  page.highlighted = page.candidates.isEmpty() ? -1 : static_cast<int>(selected - page.firstIndex);
+  page.hasPrevious = page.firstIndex > 0;
+  page.hasMore = page.firstIndex + pageSize < static_cast<quint32>(all.size());
+  const ZVComposition composition{source.pinyinText(), source.displayCursorLocation()};
+  view_->showCandidates(page, composition, sender_->caretRect());
+  visible_ = !page.candidates.isEmpty();
 }
 
 void CandidatesWindow::hide() {
   if (!visible_) return;
   visible_ = false;
-  if (sender_ != nullptr) sender_->setCandidatePage({}, -1);
+  view_->hideCandidates();
 }

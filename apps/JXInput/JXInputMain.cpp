@@ -1,10 +1,12 @@
 #include "JXInputMain.h"
 
 #include "CandidatesWindow.h"
+#include "ConversionEngine.h"
 #include "JXBundle.h"
 #include "JXFolders.h"
 #include "ZVFolders.h"
 #include "ZVListFiles.h"
+#include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
 #include "ZevraInputDelegate.h"
@@ -50,7 +52,9 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const quint32 userId = JXInputUserIdFromPath(synUserPath);
   ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("phrases.ini"));
   // Without its dictionaries the engine converts nothing: a program that
-  // served anyway would type Latin letters, so it does not start.
+  // served anyway would type Latin letters, so it does not start. The
+  // reason ends up on standard error (main.cpp), where the user and
+  // JXInputRestartTest read the refused file's name.
   if (!core_init(resources + QLatin1Char('/'), support, userId)) {
     const QString why = core_last_load_error();
     return fail(why.isEmpty() ? QStringLiteral("the engine did not start")
@@ -70,7 +74,10 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   // TODO(NotifyServer, JXIMEPingback, ZVSkinLoader): the distributed-object
   // server, the post-update notice, the skin loader's views and the
   // pingbacks join the start-up here.
-  CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+  CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
+  window.checkCurrentSkin();
+  // The window shows what the composition object changes on its own.
+  ConversionEngine::sharedConversionEngine().currentEngine()->setObserver(&window);
   JXInputController::resetState();
   ZevraInputDelegate::sharedInstance().iCloudSyncStart();
   return server;

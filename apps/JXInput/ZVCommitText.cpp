@@ -13,6 +13,22 @@ namespace {
 
 ZVPyConversionEngine& engine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
+// The candidate window, with the two steps of this layer it sets off
+// (a clicked candidate, the text of a finished composition) installed on
+// first use: every page it shows went through here first.
+CandidatesWindow& window() {
+  static CandidatesWindow& installed = []() -> CandidatesWindow& {
+    CandidatesWindow& w = CandidatesWindow::sharedCandidatesWindow();
+    w.setCommitActions({[](int index) {
+                          ZVChangeSelectedCand(index);
+                          ZVSCommitCurrentCand();
+                        },
+                        [](const QString& text, IMKTextClient& client) { ZVCommitText(text, client); }});
+    return w;
+  }();
+  return installed;
+}
+
 void logCommit(const QString& text) {
   ZVStatistician& stat = ZVStatistician::sharedInstance();
   stat.wToPer(QStringLiteral("Commit raw input:%1").arg(engine().rawInput().size()));
@@ -152,7 +168,7 @@ void ZVCommitHandWrite(const QString& text) {
 void ZVUpdateInput(IMKTextClient& client) {
   QElapsedTimer timer;
   timer.start();
-  CandidatesWindow::sharedCandidatesWindow().updateInput(client);
+  window().updateInput(client);
   ZVStatistician::sharedInstance().wToPer(
       QStringLiteral("updateInput Take time:%1").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
 }
@@ -160,32 +176,32 @@ void ZVUpdateInput(IMKTextClient& client) {
 void ZVCleanInput(IMKTextClient& client) {
   std::lock_guard guard(engine().lock());
   engine().clearInput();
-  CandidatesWindow::sharedCandidatesWindow().cleanInput(client);
+  window().cleanInput(client);
   engine().closeCandidateTipsAtIndex(-1);
 }
 
 void ZVChangeSelectedCand(int index) {
   if (index < 0 || static_cast<quint32>(index) == engine().selectedCandIndex()) return;
   engine().changeSelectedCandIndex(index);
-  CandidatesWindow::sharedCandidatesWindow().refreshWindow();
+  window().refreshWindow();
 }
 
 void ZVSCommitCurrentCand() {
   if (engine().committCurrenCandidate())
-    CandidatesWindow::sharedCandidatesWindow().doCommittedAction();
+    window().doCommittedAction();
   else
-    CandidatesWindow::sharedCandidatesWindow().refreshWindow();
+    window().refreshWindow();
 }
 
 void ZVPageUp() {
-  if (engine().pageUp()) CandidatesWindow::sharedCandidatesWindow().refreshWindow();
+  if (engine().pageUp()) window().refreshWindow();
 }
 
 void ZVPageDown() {
-  if (engine().pageDown()) CandidatesWindow::sharedCandidatesWindow().refreshWindow();
+  if (engine().pageDown()) window().refreshWindow();
 }
 
-IMKTextClient* ZVLastSender() { return CandidatesWindow::sharedCandidatesWindow().m_sender(); }
+IMKTextClient* ZVLastSender() { return window().m_sender(); }
 
 QString ZVEngineGetPinyinText() { return engine().composingText(); }
 QStringList ZVEngineGetCandidates() { return engine().candidates(); }

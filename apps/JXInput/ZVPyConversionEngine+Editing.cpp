@@ -57,9 +57,10 @@ void ZVPyConversionEngine::restoreLastChoice() {
 
 void ZVPyConversionEngine::handleDeleteEvent() {
   m_selectedCandIndex = 0;
-  const bool semicolonIsKey = m_pyMode == 1 && (m_spSchemeName == QStringLiteral("Zevra") ||
-                                                m_spSchemeName == QStringLiteral("MS2003") ||
-                                                m_spSchemeName == QStringLiteral("ZiGuang"));
+  const QString& scheme = m_settings.mirror().spSchemeName;
+  const bool semicolonIsKey =
+      m_settings.mirror().pyMode == 1 && (scheme == QStringLiteral("Zevra") || scheme == QStringLiteral("MS2003") ||
+                                          scheme == QStringLiteral("ZiGuang"));
   const quint32 committed = static_cast<quint32>(m_committedText.size());
   // Deletes one typed character in a string mode, ending the mode when only
   // pinyin is left.
@@ -155,7 +156,7 @@ void ZVPyConversionEngine::deleteForward() {
 }
 
 void ZVPyConversionEngine::moveCursorLeft() {
-  if (m_candidatePageSize != 0 && m_selectedCandIndex >= m_candidatePageSize) closeCandidateTipsAtIndex(-1);
+  if (mirroredPageSize() != 0 && m_selectedCandIndex >= mirroredPageSize()) closeCandidateTipsAtIndex(-1);
   m_selectedCandIndex = 0;
   m_hasInputJuhao = 0;
   const quint32 committed = static_cast<quint32>(m_committedText.size());
@@ -241,7 +242,7 @@ void ZVPyConversionEngine::selectNextCandidate() {
 
 bool ZVPyConversionEngine::pageUp() {
   if (m_candidates.isEmpty()) return false;
-  const quint32 size = std::max<quint32>(m_candidatePageSize, 1);
+  const quint32 size = std::max<quint32>(mirroredPageSize(), 1);
   const quint32 page = m_selectedCandIndex / size;
   if (page == 0) {
     updateComposingText();
@@ -255,7 +256,7 @@ bool ZVPyConversionEngine::pageUp() {
 
 bool ZVPyConversionEngine::pageDown() {
   if (m_candidates.isEmpty()) return false;
-  const quint32 size = std::max<quint32>(m_candidatePageSize, 1);
+  const quint32 size = std::max<quint32>(mirroredPageSize(), 1);
   const quint32 page = m_selectedCandIndex / size;
   const quint32 last = static_cast<quint32>(m_candidates.size() - 1) / size;
   if (page >= last) {

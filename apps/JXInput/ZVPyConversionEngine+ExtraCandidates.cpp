@@ -5,8 +5,8 @@
 // and nothing records a pending cloud request.
 #include "ZVPyConversionEngine.h"
 
-#include "CandidatesWindow.h"
 #include "JXPerson.h"
+#include "ZVCompositionObserver.h"
 #include "ZVEmojiSearch.h"
 #include "ZVListFiles.h"
 #include "ZVStatistician.h"
@@ -98,7 +98,7 @@ QString ZVPyConversionEngine::foundEmojiFromCandidate() {
 
 int32_t ZVPyConversionEngine::emojiCandidateIndex() const {
   if (m_currentEmojiArray.size() <= 1) return -1;
-  return onCurrentPage(m_emojiIndex, m_selectedCandIndex, m_candidatePageSize);
+  return onCurrentPage(m_emojiIndex, m_selectedCandIndex, mirroredPageSize());
 }
 
 // ---- contacts -------------------------------------------------------------------------
@@ -119,7 +119,7 @@ void ZVPyConversionEngine::foundPeopleInContact() {
 
 int32_t ZVPyConversionEngine::contactCandidateIndex() const {
   if (m_showPeopleArray.isEmpty()) return -1;
-  return onCurrentPage(m_contactIndex, m_selectedCandIndex, m_candidatePageSize);
+  return onCurrentPage(m_contactIndex, m_selectedCandIndex, mirroredPageSize());
 }
 
 QVariantList ZVPyConversionEngine::contactsLayout() {
@@ -177,7 +177,7 @@ void ZVPyConversionEngine::receiveCloudResult(const QByteArray& data, quint32 re
   m_cloudReceiveDataMap = {{QString::number(static_cast<int>(requestHash)), m_cloudReceiveData}};
   m_cloudCandEntry = t_candEntry{};
   m_cloudStatus = kCloudNonePlaced;
-  if (m_selectedCandIndex < m_candidatePageSize) CandidatesWindow::sharedCandidatesWindow().refreshWindow();
+  if (m_selectedCandIndex < mirroredPageSize() && m_observer != nullptr) m_observer->candidatesChanged();
 }
 
 void ZVPyConversionEngine::receiveCloudResultForFail(const QByteArray&, quint32 requestHash) {
@@ -186,9 +186,9 @@ void ZVPyConversionEngine::receiveCloudResultForFail(const QByteArray&, quint32 
   if (requestHash != m_requestCloudHash || m_cloudStatus != kCloudPending) return;
   m_cloudReceiveDataMap = {{QString::number(static_cast<int>(requestHash)), QStringLiteral("cloudFail")}};
   m_cloudStatus = kCloudNonePlaced;
-  if (m_selectedCandIndex < m_candidatePageSize) CandidatesWindow::sharedCandidatesWindow().refreshWindow();
+  if (m_selectedCandIndex < mirroredPageSize() && m_observer != nullptr) m_observer->candidatesChanged();
 }
 
 int32_t ZVPyConversionEngine::getCloudCandidateStatus() const {
-  return m_selectedCandIndex < m_candidatePageSize ? m_cloudStatus : 0;
+  return m_selectedCandIndex < mirroredPageSize() ? m_cloudStatus : 0;
 }

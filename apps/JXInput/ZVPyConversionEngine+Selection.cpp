@@ -82,10 +82,11 @@ bool ZVPyConversionEngine::selectCandidateAtIndex(quint32 i, bool isFirstChoose,
 
   if (m_candidates.size() == 1 && i == 0) {
     QString text;
-    if (m_pyMode == 1 || startsWithSpecialForm(m_candidates[0]) ||
+    if (m_settings.mirror().pyMode == 1 || startsWithSpecialForm(m_candidates[0]) ||
         (m_leftRawInputText.size() == 1 && m_fullRawInputText.size() == 1) || entryAt(0) == nullptr)
       text = m_candidates[0];
-    if (m_pyMode != 1 && !m_leftRawInputText.isEmpty() && !isLetter(m_leftRawInputText[0])) text = m_leftRawInputText;
+    if (m_settings.mirror().pyMode != 1 && !m_leftRawInputText.isEmpty() && !isLetter(m_leftRawInputText[0]))
+      text = m_leftRawInputText;
     if (!text.isNull()) {
       m_committedText += text;
       m_selectedCandIndex = 0;
@@ -130,7 +131,7 @@ bool ZVPyConversionEngine::selectCandidateAtIndex(quint32 i, bool isFirstChoose,
 
   m_leftRawInputText.clear();
   m_cursorLocation = 0;
-  if (m_keyAddPlanSwitch == 1) {
+  if (m_settings.mirror().keyAddPlanSwitch == 1) {
     const int cloudFlag = cloudPlaced ? (i == 1 ? 1 : 0) : -1;
     core_addDBG_sc(index, m_fullRawInputText, m_committedText, chosen.m_lstrPys, 0, !isFirstChoose,
                    chosen.m_zuciInfo, 0, -1, cloudFlag, QStringLiteral("NULL"));
@@ -216,7 +217,7 @@ bool ZVPyConversionEngine::hasCommitEmojis() const {
 
 bool ZVPyConversionEngine::canDeleteAtIndex(int32_t j) {
   if (m_isFanTi) return false;
-  const quint32 size = std::max<quint32>(m_candidatePageSize, 1);
+  const quint32 size = std::max<quint32>(mirroredPageSize(), 1);
   int32_t x = j + static_cast<int32_t>(m_selectedCandIndex - m_selectedCandIndex % size);
   if (m_cloudStatus != 0) {
     if (x == 1) return false;
@@ -229,7 +230,7 @@ bool ZVPyConversionEngine::canDeleteAtIndex(int32_t j) {
 }
 
 void ZVPyConversionEngine::prepareDeleteWordAtIndex(int32_t j) {
-  const quint32 size = std::max<quint32>(m_candidatePageSize, 1);
+  const quint32 size = std::max<quint32>(mirroredPageSize(), 1);
   int32_t x = j + static_cast<int32_t>(m_selectedCandIndex - m_selectedCandIndex % size);
   if (m_cloudStatus != 0 && x > 1) --x;
   const t_candEntry* entry = entryAt(x);
@@ -256,7 +257,7 @@ QString ZVPyConversionEngine::tipsForCand(int32_t i) const {
 }
 
 void ZVPyConversionEngine::localLearnWordToiCloud() {
-  if (m_iCloudSet == 0 || m_iCloudState == 0 || !m_isUserWord || m_lastLearnWord.isEmpty()) return;
+  if (m_settings.mirror().iCloudSet == 0 || m_iCloudState == 0 || !m_isUserWord || m_lastLearnWord.isEmpty()) return;
   SendNotification(QStringLiteral("kZevraNotifyLocalNewWordToiCloud"), m_lastLearnWord);
   m_lastLearnWord.clear();
   m_isUserWord = false;

@@ -1,14 +1,13 @@
-// ZVPyConversionEngine: the engine settings (each written through its core_
-// function and mirrored where the input method reads it often), the mode
+// ZVPyConversionEngine: the settings that also change the composition's
+// modes or display (the rest are forwarded to ZVEngineSettings), the mode
 // switches, the client codes, the automatic space and the process-wide
 // symbol tables (punctuation, full width, user substitutions, the
 // applications that start in English).
 #include "ZVPyConversionEngine.h"
 
-#include "CandidatesWindow.h"
+#include "ZVCompositionObserver.h"
 #include "ZVListFiles.h"
 #include "ZVStatistician.h"
-#include "ZevraInputController.h"
 #include "core_bridge.h"
 
 #include <optional>
@@ -123,174 +122,26 @@ constexpr ModuleCode kModuleCodes[] = {
 
 // ---- settings ------------------------------------------------------------------------
 
-void ZVPyConversionEngine::setFuzzyCode(int v) { core_set_fuzzy(v); }
-int ZVPyConversionEngine::fuzzyCode() { return core_get_fuzzy(); }
-
-void ZVPyConversionEngine::setPinYinMode(int v) {
-  m_pyMode = v;
-  core_set_pyMode(v);
-}
-int ZVPyConversionEngine::pinYinMode() { return m_pyMode = core_pyMode(); }
-
-void ZVPyConversionEngine::setSpChemeName(const QString& v) {
-  m_spSchemeName = v;
-  core_set_spSchemeName(v);
-}
-QString ZVPyConversionEngine::spSchemeName() { return m_spSchemeName = core_spSchemeName(); }
-
-void ZVPyConversionEngine::setSpUseQuanPin(int v) {
-  m_spUseQuanPin = v & 0xFF;
-  core_set_spUseQuanPin(v != 0);
-}
-int ZVPyConversionEngine::spUseQuanPin() { return m_spUseQuanPin = core_spUseQuanPin(); }
-
-void ZVPyConversionEngine::setCandPageSize(quint32 v) {
-  m_candidatePageSize = v;
-  core_set_pageSize(static_cast<int>(v));
-}
-quint32 ZVPyConversionEngine::candPageSize() { return m_candidatePageSize = static_cast<quint32>(core_pageSize()); }
-
-void ZVPyConversionEngine::setChUseCnSymbol(bool v) {
-  m_isCnUseCnSymbolMode = v;
-  core_set_defaultSymbol(v);
-}
-bool ZVPyConversionEngine::chUseCnSymbol() { return m_isCnUseCnSymbolMode = core_defaultSymbol(); }
-
-void ZVPyConversionEngine::setKeyPressValue(quint32 v) {
-  m_setKeyValue = v;
-  core_set_keyPressValue(static_cast<int>(v));
-}
-quint32 ZVPyConversionEngine::keyPressValue() { return m_setKeyValue = static_cast<quint32>(core_keyPressValue()); }
-
-void ZVPyConversionEngine::setKeyEnCnSwitch(quint32 v) {
-  m_keyEnCnSwitch = v;
-  core_set_keyEnCnSwitch(static_cast<int>(v));
-}
-quint32 ZVPyConversionEngine::keyEnCnSwitch() {
-  return m_keyEnCnSwitch = static_cast<quint32>(core_keyEnCnSwitch());
-}
-
-void ZVPyConversionEngine::setKeyAddPlanSwitch(quint32 v) {
-  m_keyAddPlanSwitch = v;
-  core_set_keyAddPlanSwitch(static_cast<int>(v));
-}
-quint32 ZVPyConversionEngine::keyAddPlanSwitch() {
-  return m_keyAddPlanSwitch = static_cast<quint32>(core_keyAddPlanSwitch());
-}
-
-void ZVPyConversionEngine::setKeyGrowlSwitch(quint32 v) {
-  m_keyGrowlSwitch = v;
-  core_set_keyGrowlSwitch(static_cast<int>(v));
-}
-quint32 ZVPyConversionEngine::keyGrowlSwitch() {
-  return m_keyGrowlSwitch = static_cast<quint32>(core_keyGrowlSwitch());
-}
-
-void ZVPyConversionEngine::setKeyNotiSwitch(quint32 v) {
-  m_keyNotiSwitch = v;
-  core_set_keyNotiSwitch(static_cast<int>(v));
-}
-quint32 ZVPyConversionEngine::keyNotiSwitch() { return m_keyNotiSwitch = static_cast<quint32>(core_keyNotiSwitch()); }
-
-void ZVPyConversionEngine::setKeyQuanBanSwitch(int v) {
-  m_isQuanBanSwitchOn = v != 0;
-  core_set_keyQuanBanSwitch(v);
-}
-int ZVPyConversionEngine::keyQuanBanSwitch() {
-  const int v = core_keyQuanBanSwitch();
-  m_isQuanBanSwitchOn = v != 0;
-  return v;
-}
-
-void ZVPyConversionEngine::setKeyboardName(const QString& v) {
-  m_keyboardName = v;
-  core_set_keyboardName(v);
-}
-QString ZVPyConversionEngine::keyboardName() { return m_keyboardName = core_keyboardName(); }
-
-void ZVPyConversionEngine::setKeyEmojiSwitch(quint32 v) {
-  m_keyEmojiSwitch = v;
-  core_set_keyEmojiSwitch(static_cast<int>(v));
-}
-
-void ZVPyConversionEngine::setKeyJianFanSwitch(int v) {
-  m_isJianFanSwitch = v;
-  core_setKeyJianFanSwitch(v);
-}
-
-void ZVPyConversionEngine::setKeyAutoSpaces(int v) {
-  m_autoSpaces = v;
-  core_setKeyAutoSpaces(v);
-}
-
 void ZVPyConversionEngine::setKeyEngHelper(int v) {
-  m_engHelper = v;
-  core_setKeyEngHelper(v);
+  m_settings.setKeyEngHelper(v);
   envChange();
-}
-
-void ZVPyConversionEngine::setKeyEngHelperSet(int v) {
-  m_engHelperSet = v;
-  core_setKeyMacEngHelperSet(v);
-}
-
-void ZVPyConversionEngine::setKeyMaciCloudSync(int v) {
-  m_iCloudSet = v;
-  core_setKeyMaciCloudSync(v);
-}
-
-void ZVPyConversionEngine::setKeyMacEngHelperView(int v) {
-  m_engHelperView = v;
-  core_setKeyMacEngHelperView(v);
-}
-
-void ZVPyConversionEngine::setKeyTempCnEnSymbolSwitch(quint32 v) {
-  m_keyTempCnEnSymbolSwitch = v;
-  core_set_keyTempCnEnSymbolSwitch(static_cast<int>(v));
 }
 
 // The defaults also set the current state; their getters leave it alone.
 void ZVPyConversionEngine::setDefaultJianFan(int v) {
   m_isFanTi = v != 0;
-  core_set_defaultJianFan(v);
+  m_settings.setDefaultJianFan(v);
 }
-int ZVPyConversionEngine::defaultJianFan() { return core_defaultJianFan(); }
 
 void ZVPyConversionEngine::setDefaultShape(int v) {
   m_isQuanJiao = v != 0;
-  core_set_defaultShape(v);
+  m_settings.setDefaultShape(v);
 }
-int ZVPyConversionEngine::defaultShape() { return core_defaultShape(); }
-
-void ZVPyConversionEngine::setDefaultCnEn(int v) { core_set_defaultCnEn(v); }
-int ZVPyConversionEngine::defaultCnEn() { return core_defaultCnEn(); }
 
 void ZVPyConversionEngine::setCompStyle(int v) {
-  core_set_compStyle(v);
-  CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+  m_settings.setCompStyle(v);
+  if (m_observer != nullptr) m_observer->compositionChanged();
 }
-int ZVPyConversionEngine::compStyle() { return core_compStyle(); }
-
-void ZVPyConversionEngine::setCurSkinPath(const QString& v) { core_set_curSkinPath(v); }
-QString ZVPyConversionEngine::curSkinPath() { return core_curSkinPath(); }
-void ZVPyConversionEngine::setUpSoftMode(int v) { core_set_upSoftMode(v); }
-int ZVPyConversionEngine::upSoftMode() { return core_upSoftMode(); }
-void ZVPyConversionEngine::setAutoUpSoftTime(int v) { core_set_autoUpSoftTime(v); }
-int ZVPyConversionEngine::autoUpSoftTime() { return core_autoUpSoftTime(); }
-void ZVPyConversionEngine::setLastAutoUpSoftTime(int v) { core_set_lastAutoUpSoftTime(v); }
-int ZVPyConversionEngine::lastAutoUpSoftTime() { return core_lastAutoUpSoftTime(); }
-void ZVPyConversionEngine::setAutoPBCounts(int v) { core_set_autoPBCounts(v); }
-int ZVPyConversionEngine::autoPBCounts() { return core_autoPBCounts(); }
-void ZVPyConversionEngine::setToDaySecondsForAutoPingBack(int v) { core_set_toDaySecondsForAutoPingBack(v); }
-int ZVPyConversionEngine::toDaySecondsForAutoPingBack() { return core_toDaySecondsForAutoPingBack(); }
-void ZVPyConversionEngine::setPingBackVersion(const QString& v) { core_set_pingBackVersion(v); }
-QString ZVPyConversionEngine::pingBackVersion() { return core_pingBackVersion(); }
-void ZVPyConversionEngine::setKeyAutoEngMode(int v) { core_set_keyAutoEngMode(v); }
-int ZVPyConversionEngine::keyAutoEngMode() { return core_keyAutoEngMode(); }
-void ZVPyConversionEngine::setKeyRandomChangeSkinSwitch(int v) { core_set_keyRandomChangeSkinSwitch(v); }
-int ZVPyConversionEngine::keyRandomChangeSkinSwith() { return core_KeyRandomChangeSkinSwitch(); }
-void ZVPyConversionEngine::setUseCellDict(int v) { core_setUseCellDict(v); }
-int ZVPyConversionEngine::useCellDict() { return core_useCellDict(); }
 
 void ZVPyConversionEngine::setPageDown(bool v) { tables().canPageDown = v; }
 bool ZVPyConversionEngine::canPageDown() { return tables().canPageDown; }
@@ -315,10 +166,10 @@ void ZVPyConversionEngine::remove_fat() { core_remove_fat(3145728, 2621440, 6000
 
 // The usage-event log is kept only while the user-experience plan is on.
 void ZVPyConversionEngine::saveDBG() {
-  if (m_keyAddPlanSwitch == 1) core_save_DBG();
+  if (m_settings.mirror().keyAddPlanSwitch == 1) core_save_DBG();
 }
 void ZVPyConversionEngine::addDBGpk(int value) {
-  if (m_keyAddPlanSwitch == 1) core_addDBG_pk(value);
+  if (m_settings.mirror().keyAddPlanSwitch == 1) core_addDBG_pk(value);
 }
 
 // ---- client, modes and tables ------------------------------------------------------------
@@ -337,24 +188,24 @@ void ZVPyConversionEngine::setModuleName(const QString& bundleIdentifier) {
   core_set_moduleName(code);
 }
 
-// The Caps Lock key as the latest key event reported it (the desktop gives
-// an input method no other reading); the login window and the security
-// agent read off.
-bool ZVPyConversionEngine::capsLockState() {
+// The Caps Lock key comes as the latest key event reported it (the desktop
+// gives an input method no other reading); the login window and the
+// security agent read off.
+bool ZVPyConversionEngine::capsLockState(bool keyCapsLock) const {
   if (m_bundleIdentifier.isEmpty()) return false;
   const QString id = m_bundleIdentifier.toLower();
   if (id == u"com.apple.loginwindow" || id == u"com.apple.securityagent") return false;
-  return ZevraInputController::m_capsOn;
+  return keyCapsLock;
 }
 
 bool ZVPyConversionEngine::isChUseCnMode() {
   const SymbolTables& t = tables();
-  return t.tempState != 0 ? t.tempValue : m_isCnUseCnSymbolMode;
+  return t.tempState != 0 ? t.tempValue : m_settings.mirror().chUseCnSymbol;
 }
 
 void ZVPyConversionEngine::setTempCnEnSymbolState(uint8_t s) {
   SymbolTables& t = tables();
-  if (s == 1) t.tempValue = t.tempState == 0 ? !m_isCnUseCnSymbolMode : !t.tempValue;
+  if (s == 1) t.tempValue = t.tempState == 0 ? !m_settings.mirror().chUseCnSymbol : !t.tempValue;
   t.tempState = s;
 }
 
@@ -457,7 +308,7 @@ const QStringList& ZVPyConversionEngine::forbidEnHelperArray() {
 // A space goes between a Chinese commit and a following Latin word, and
 // the other way round, while automatic spaces are on.
 bool ZVPyConversionEngine::shouldInsetSpacesWithInsertStr(const QString& t) {
-  if (m_autoSpaces == 0 || t.isEmpty()) return false;
+  if (m_settings.mirror().autoSpaces == 0 || t.isEmpty()) return false;
   const int first = charClass(t.front());
   const bool space = (first == 1 && m_lastCommitType == 2) || (first == 2 && m_lastCommitType == 1);
   m_lastCommitType = charClass(t.back());

@@ -24,14 +24,16 @@ void ZVPyConversionEngine::initUrlFilterInfo() {
                   u"telnet"_qs};
 }
 
-bool ZVPyConversionEngine::checkCandPgInput(quint32 bits) const { return (m_setKeyValue & bits) == bits; }
+bool ZVPyConversionEngine::checkCandPgInput(quint32 bits) const {
+  return (m_settings.mirror().keyPressValue & bits) == bits;
+}
 
 bool ZVPyConversionEngine::checkUrlInput(const QString& c, bool isUnknownCharacter) {
   if (c.isEmpty()) return false;
   const QChar ch = c.front();
   const bool atHead = m_committedText.isEmpty();
   const QString beforeCursor = textToCursorLocation(m_cursorLocation);
-  const bool firstPage = m_selectedCandIndex < std::max<quint32>(m_candidatePageSize, 1);
+  const bool firstPage = m_selectedCandIndex < std::max<quint32>(mirroredPageSize(), 1);
   const bool starts =
       isUnknownCharacter || m_isUrlMode ||
       (atHead && c.size() == 1 && std::u16string_view(kUrlStarters).find(ch.unicode()) != std::u16string_view::npos) ||
@@ -74,7 +76,7 @@ bool ZVPyConversionEngine::checkNumInput(const QString& c) {
       m_needRestore = true;
       m_hasInputJuhao = 0;
     } else if (ch >= u'1' && ch <= u'9') {
-      const quint32 pageSize = m_candidatePageSize == 0 ? 5 : m_candidatePageSize;
+      const quint32 pageSize = mirroredPageSize() == 0 ? 5 : mirroredPageSize();
       const quint32 offset = ch.unicode() - u'1';
       const quint32 pageStart = m_selectedCandIndex - m_selectedCandIndex % pageSize;
       if (offset < pageSize && offset + pageStart < static_cast<quint32>(candidates().size())) return false;

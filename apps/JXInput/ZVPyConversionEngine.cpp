@@ -23,26 +23,12 @@ ZVPyConversionEngine::ZVPyConversionEngine() {
 
 ZVPyConversionEngine::~ZVPyConversionEngine() = default;
 
+// The settings, and the modes that start from them.
 void ZVPyConversionEngine::loadSettingsFromEngine() {
-  m_pyMode = core_pyMode();
-  m_spSchemeName = core_spSchemeName();
-  m_spUseQuanPin = core_spUseQuanPin();
-  m_candidatePageSize = static_cast<quint32>(std::max(0, core_pageSize()));
-  m_isCnUseCnSymbolMode = core_defaultSymbol();
-  m_setKeyValue = static_cast<quint32>(core_keyPressValue());
-  m_keyAddPlanSwitch = static_cast<quint32>(core_keyAddPlanSwitch());
+  m_settings.load();
   m_isFanTi = core_defaultJianFan() != 0;
   m_isQuanJiao = core_defaultShape() != 0;
   m_isEngMode = core_defaultCnEn() == 0;
-  m_isQuanBanSwitchOn = core_keyQuanBanSwitch() != 0;
-  m_isJianFanSwitch = core_keyJianFanSwitch();
-  m_autoSpaces = core_keyAutoSpaces();
-  m_engHelper = core_keyEngHelper();
-  m_engHelperSet = core_keyMacEngHelperSet();
-  m_iCloudSet = core_keyMaciCloudSync();
-  m_engHelperView = core_keyMacEngHelperView();
-  m_keyEmojiSwitch = static_cast<quint32>(core_keyEmojiSwitch());
-  m_keyTempCnEnSymbolSwitch = static_cast<quint32>(core_keyTempCnEnSymbolSwitch());
 }
 
 void ZVPyConversionEngine::reset() {
@@ -217,7 +203,7 @@ void ZVPyConversionEngine::updateComposingText() {
   m_composingText = m_committedText + m_leftRawInputText;
   m_displayCursorLocation = m_cursorLocation;
   if (m_leftRawInputText.isEmpty()) return;
-  if (!m_isUrlMode && !m_isNumMode && !(m_pyMode == 0 && startsWithSpecialForm(m_leftRawInputText)))
+  if (!m_isUrlMode && !m_isNumMode && !(m_settings.mirror().pyMode == 0 && startsWithSpecialForm(m_leftRawInputText)))
     addSeperatorToComposingText();
   addCursorLineToComposingText();
 }

@@ -1,14 +1,17 @@
 // The pinyin composition object: what the user has typed and not yet
 // committed, the part already turned into Chinese by choosing candidates,
-// the cursor, the candidate list of the last conversion, the modes and the
-// settings mirrored from the engine. One instance per process, made by
-// ConversionEngine and shared by every client session; it reaches the
-// engine only through the core_ functions. Main thread only.
+// the cursor, the candidate list of the last conversion and the modes; the
+// engine's settings are kept by its ZVEngineSettings. One instance per
+// process, made by ConversionEngine and shared by every client session; it
+// reaches the engine only through the core_ functions, and tells its
+// observer (ZVCompositionObserver) of the changes it makes on its own.
+// Main thread only.
 //
 // The class is declared here and defined over several files, one per group
 // of operations (see README.md).
 #pragma once
 
+#include "ZVEngineSettings.h"
 #include "dict/t_candEntry.h"
 
 #include <QPointF>
@@ -24,6 +27,7 @@
 #include <mutex>
 #include <vector>
 
+class ZVCompositionObserver;
 class i_combineSender;
 class i_scdUpdateDelegate;
 
@@ -43,6 +47,11 @@ class ZVPyConversionEngine {
   // The lock that the controller and the commit layer hold around a
   // sequence of calls (the object takes it itself only for cloud results).
   std::recursive_mutex& lock() { return m_lock; }
+
+  // Who hears of the changes made outside the key handling (a cloud
+  // result, the composition style); null: nobody. Not owned.
+  void setObserver(ZVCompositionObserver* observer) { m_observer = observer; }
+  ZVCompositionObserver* observer() const { return m_observer; }
 
   // ---- composition state and conversion --------------------------------
   void reset();
@@ -133,76 +142,37 @@ class ZVPyConversionEngine {
   void setCloudCandidateStatus(int32_t s) { m_cloudStatus = s; }
 
   // ---- settings, modes and symbol tables ----------------------------------
-  void setFuzzyCode(int v);
-  int fuzzyCode();
-  void setPinYinMode(int v);
-  int pinYinMode();
-  void setSpChemeName(const QString& v);
-  QString spSchemeName();
-  void setSpUseQuanPin(int v);
-  int spUseQuanPin();
-  void setCandPageSize(quint32 v);
-  quint32 candPageSize();
-  void setChUseCnSymbol(bool v);
-  bool chUseCnSymbol();
-  void setKeyPressValue(quint32 v);
-  quint32 keyPressValue();
-  void setKeyEnCnSwitch(quint32 v);
-  quint32 keyEnCnSwitch();
-  void setKeyAddPlanSwitch(quint32 v);
-  quint32 keyAddPlanSwitch();
-  void setKeyGrowlSwitch(quint32 v);
-  quint32 keyGrowlSwitch();
-  void setKeyNotiSwitch(quint32 v);
-  quint32 keyNotiSwitch();
-  void setKeyQuanBanSwitch(int v);
-  int keyQuanBanSwitch();
-  void setKeyboardName(const QString& v);
-  QString keyboardName();
-  void setKeyEmojiSwitch(quint32 v);
-  quint32 keyEmojiSwitch() const { return m_keyEmojiSwitch; }
-  void setKeyJianFanSwitch(int v);
-  int keyJianFanSwitch() const { return m_isJianFanSwitch; }
-  void setKeyAutoSpaces(int v);
-  int keyAutoSpaces() const { return m_autoSpaces; }
+  // Every engine setting; the ones the input method uses are forwarded below.
+  ZVEngineSettings& settings() { return m_settings; }
+  int pinYinMode() { return m_settings.pinYinMode(); }
+  QString spSchemeName() { return m_settings.spSchemeName(); }
+  void setCandPageSize(quint32 v) { m_settings.setCandPageSize(v); }
+  quint32 candPageSize() { return m_settings.candPageSize(); }
+  void setChUseCnSymbol(bool v) { m_settings.setChUseCnSymbol(v); }
+  void setKeyPressValue(quint32 v) { m_settings.setKeyPressValue(v); }
+  void setKeyEnCnSwitch(quint32 v) { m_settings.setKeyEnCnSwitch(v); }
+  quint32 keyEnCnSwitch() { return m_settings.keyEnCnSwitch(); }
+  quint32 keyGrowlSwitch() { return m_settings.keyGrowlSwitch(); }
+  void setKeyQuanBanSwitch(int v) { m_settings.setKeyQuanBanSwitch(v); }
+  int keyQuanBanSwitch() { return m_settings.keyQuanBanSwitch(); }
+  QString keyboardName() { return m_settings.keyboardName(); }
+  quint32 keyEmojiSwitch() const { return m_settings.keyEmojiSwitch(); }
+  void setKeyJianFanSwitch(int v) { m_settings.setKeyJianFanSwitch(v); }
+  int keyJianFanSwitch() const { return m_settings.keyJianFanSwitch(); }
+  void setKeyAutoSpaces(int v) { m_settings.setKeyAutoSpaces(v); }
+  int keyAutoSpaces() const { return m_settings.keyAutoSpaces(); }
   void setKeyEngHelper(int v);
-  int keyEngHelper() const { return m_engHelper; }
-  void setKeyEngHelperSet(int v);
-  int keyEngHelperSet() const { return m_engHelperSet; }
-  void setKeyMaciCloudSync(int v);
-  int keyMaciCloudSync() const { return m_iCloudSet; }
-  void setKeyMacEngHelperView(int v);
-  int keyMacEngHelperView() const { return m_engHelperView; }
-  void setKeyTempCnEnSymbolSwitch(quint32 v);
-  quint32 keyTempCnEnSymbolSwitch() const { return m_keyTempCnEnSymbolSwitch; }
+  int keyEngHelper() const { return m_settings.keyEngHelper(); }
+  quint32 keyTempCnEnSymbolSwitch() const { return m_settings.keyTempCnEnSymbolSwitch(); }
+  int defaultCnEn() { return m_settings.defaultCnEn(); }
+  void setCurSkinPath(const QString& v) { m_settings.setCurSkinPath(v); }
+  QString curSkinPath() { return m_settings.curSkinPath(); }
+  int keyAutoEngMode() { return m_settings.keyAutoEngMode(); }
+  // These change the current modes or the display as well as the setting.
   void setDefaultJianFan(int v);
-  int defaultJianFan();
   void setDefaultShape(int v);
-  int defaultShape();
-  void setDefaultCnEn(int v);
-  int defaultCnEn();
   void setCompStyle(int v);
-  int compStyle();
-  void setCurSkinPath(const QString& v);
-  QString curSkinPath();
-  void setUpSoftMode(int v);
-  int upSoftMode();
-  void setAutoUpSoftTime(int v);
-  int autoUpSoftTime();
-  void setLastAutoUpSoftTime(int v);
-  int lastAutoUpSoftTime();
-  void setAutoPBCounts(int v);
-  int autoPBCounts();
-  void setToDaySecondsForAutoPingBack(int v);
-  int toDaySecondsForAutoPingBack();
-  void setPingBackVersion(const QString& v);
-  QString pingBackVersion();
-  void setKeyAutoEngMode(int v);
-  int keyAutoEngMode();
-  void setKeyRandomChangeSkinSwitch(int v);
-  int keyRandomChangeSkinSwith();
-  void setUseCellDict(int v);
-  int useCellDict();
+  int compStyle() { return m_settings.compStyle(); }
   void setMaxPinyinLength(int32_t v) { m_maxPinyinLength = v; }
   void setLastCommitType(int v) { m_lastCommitType = v; }
   int lastCommitType() const { return m_lastCommitType; }
@@ -235,7 +205,9 @@ class ZVPyConversionEngine {
 
   void setModuleName(const QString& bundleIdentifier);
   const QString& bundleIdentifier() const { return m_bundleIdentifier; }
-  bool capsLockState();
+  // The Caps Lock state `keyCapsLock` (as the latest key event carried it)
+  // for the current client: off for the login window and the security agent.
+  bool capsLockState(bool keyCapsLock) const;
   bool isChUseCnMode();
   void setTempCnEnSymbolState(uint8_t s);
   void envChange();
@@ -267,8 +239,11 @@ class ZVPyConversionEngine {
   void restoreLastChoice();
   void copyChoice(const t_candEntry& entry, const QString& prefix, const QString& emoji);
   void loadSettingsFromEngine();
+  // The composition's page size (5 before the engine gave one).
+  quint32 mirroredPageSize() const { return m_settings.mirror().candPageSize; }
 
   std::recursive_mutex m_lock;
+  ZVCompositionObserver* m_observer = nullptr;
 
   // Composition.
   QString m_composingText;
@@ -279,7 +254,6 @@ class ZVPyConversionEngine {
   quint32 m_cursorLocation = 0;
   quint32 m_displayCursorLocation = 0;
   quint32 m_selectedCandIndex = 0;
-  quint32 m_candidatePageSize = 5;
   // Candidates of the last conversion.
   QStringList m_candidates;
   std::vector<t_candEntry*> m_pcandEntryArray;
@@ -300,16 +274,7 @@ class ZVPyConversionEngine {
   QStringList m_maohaoUrls;
   uint32_t m_hasInputJuhao = 0;
   bool m_needRestore = true;
-  // Settings mirrored from the engine.
-  quint32 m_setKeyValue = 0;
-  quint32 m_keyEnCnSwitch = 0;
-  quint32 m_keyGrowlSwitch = 0;
-  quint32 m_keyNotiSwitch = 0;
-  quint32 m_keyAddPlanSwitch = 0;
-  bool m_isCnUseCnSymbolMode = true;
-  int32_t m_pyMode = 0;
-  QString m_spSchemeName;
-  int32_t m_spUseQuanPin = 0;
+  ZVEngineSettings m_settings;
   int32_t m_maxPinyinLength = 63;
   // Cloud candidate.
   int32_t m_cloudStatus = 0;
@@ -321,19 +286,15 @@ class ZVPyConversionEngine {
   QVariantMap m_cloudReceiveDataMap;
   // Modes.
   bool m_isFanTi = false;
-  QString m_keyboardName;
   bool m_isLearnLastWord = false;
   bool m_isHaveTurnNextPage = false;
   bool m_isQuanJiao = false;
   bool m_isEngMode = false;
   bool m_isCapsLockOn = false;
   bool m_isCommtiByReturn = false;
-  bool m_isQuanBanSwitchOn = false;
   // Word deletion.
   std::array<unsigned char, kLstringBytes> m_prepareDeleteStrPys{};
   std::array<unsigned char, kLstringBytes> m_prepareDeleteStrCand{};
-  int m_isJianFanSwitch = 0;
-  int m_autoSpaces = 0;
   int m_lastCommitType = 0;
   // Contacts and emoji.
   QVariantList m_peopleArray;
@@ -346,17 +307,11 @@ class ZVPyConversionEngine {
   QStringList m_currentEmojiArray;
   int32_t m_candiHasEmojiIndex = -1;
   bool m_hasAddListenForContactsChange = false;
-  int m_engHelper = 0;
   QString m_bundleIdentifier;
-  int m_engHelperSet = 0;
   // Learning hand-over.
   bool m_isUserWord = false;
   QVariantMap m_lastLearnWord;
   uint8_t m_iCloudState = 2;
-  int m_iCloudSet = 0;
-  int m_engHelperView = 0;
-  quint32 m_keyEmojiSwitch = 0;
   QStringList m_forbidEnHelperArray;
   bool m_forbidEnHelperLoaded = false;
-  quint32 m_keyTempCnEnSymbolSwitch = 0;
 };

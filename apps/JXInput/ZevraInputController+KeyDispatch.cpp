@@ -40,7 +40,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   const bool option = flags & IMKKeyEvent::kOption;
   const bool function = flags & IMKKeyEvent::kFunction;
 
-  // Step A.
+  // Before any key: a selection in the client ends the composition, the
+  // composition learns the Caps Lock state, and the key code is logged.
   if (senderHasSelected(client)) ZVCleanInput(client);
   e.setCapsLockOn(m_capsOn);
   if (chars.isEmpty()) return false;
@@ -51,7 +52,7 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   if (code != kKeySpace && ch == QLatin1Char(' ')) stat.wToPer100(perf);
   if (code != kKeyDelete) g_bBksp = false;
 
-  // Step B: the editing and navigation keys.
+  // The editing and navigation keys, by key code.
   bool handled = false;
   const bool input = e.hasInput();
   switch (code) {
@@ -136,8 +137,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
       break;
   }
 
-  // Step C: a digit committed outside a composition lets the next key be a
-  // plain period.
+  // The period after a number: a digit committed outside a composition
+  // lets the next key be a plain period.
   if (m_cnNumberMode) {
     m_cnNumberMode = false;
     m_enPeriod = true;
@@ -146,7 +147,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   }
   if (handled) return true;
 
-  // Step D: by the character.
+  // Everything else, by the character typed: letters for the composition,
+  // punctuation and symbols, digits that choose, the space.
   const bool english = enMode();
   const bool hasInput = e.hasInput();
   auto commit = [&](const QString& text) {

@@ -88,7 +88,7 @@ void ZevraInputController::commitAsTyped() { ZVCommitTextByInputSender(engine()-
 
 void ZevraInputController::resetState() {
   ZVPyConversionEngine& e = currentEngine();
-  m_lastCapsOn = m_capsOn = e.capsLockState();
+  m_lastCapsOn = m_capsOn = e.capsLockState(m_capsOn);
   modeFlag() = e.keyEnCnSwitch() == 3 ? m_capsOn : e.defaultCnEn() == 0;
   e.reSetFanTi();
   e.reSetQuanBanJiao();
@@ -206,7 +206,7 @@ void ZevraInputController::activateServer(IMKTextClient& client) {
   e.setTempCnEnSymbolState(0);
   bundleIdentifier = client.bundleIdentifier().isEmpty() ? QStringLiteral("null") : client.bundleIdentifier();
   e.setModuleName(bundleIdentifier);
-  m_lastCapsOn = m_capsOn = e.capsLockState();
+  m_lastCapsOn = m_capsOn = e.capsLockState(m_capsOn);
   if (e.keyEnCnSwitch() == 3) g_enMode = m_capsOn;
   ZVStatistician::setPubDataValue(bundleIdentifier, QStringLiteral("lastSender"));
   if (bundleIdentifier == QStringLiteral("com.adobe.Photoshop"))

@@ -34,6 +34,8 @@ bool core_init(const QString& sysDir, const QString& userRoot, quint32 userId) {
   return py_init(wide(sysDir).c_str(), wide(userRoot).c_str(), userId);
 }
 
+// The refused file and the reason, which the program prints when it cannot
+// start (main.cpp); JXInputRestartTest reads the file name from that line.
 QString core_last_load_error() {
   assertEngineThread();
   return fromWide(py_last_load_error());

@@ -44,11 +44,15 @@ int main(int argc, char** argv) {
   QString failure;
   std::unique_ptr<IMKServer> server = JXInputStartUp(name, &failure);
   if (!server) {
+    // Read by whoever starts the program: tools/run.sh shows it, and
+    // JXInputRestartTest looks in it for the refused file and the reason.
     std::fprintf(stderr, "JXInput: %s\n", failure.toUtf8().constData());
     return 1;
   }
   // Whoever started us may start a client now: the engine is loaded and
-  // the name is served.
+  // the name is served. The line is exactly "ready": tools/run.sh and the
+  // tests' readiness waits (wait_ready in platform/imk/tests/tmux_screen.sh,
+  // JXInputRestartTest, JXInputKillLoopTest) wait for it.
   std::printf("ready\n");
   std::fflush(stdout);
   app.exec();

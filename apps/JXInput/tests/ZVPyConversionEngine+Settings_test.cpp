@@ -76,6 +76,37 @@ TEST_F(EngineSettingsTest, TemporarySymbolSwitchFlipsFromTheSetting) {
   EXPECT_TRUE(e->isChUseCnMode()) << "state 0 reads the setting again";
 }
 
+TEST_F(EngineSettingsTest, CapsLockStateIsTheKeyStateGivenExceptForTheLoginClients) {
+  struct Case {
+    const char16_t* client;
+    bool key;
+    bool state;
+  };
+  const Case cases[] = {
+      {u"org.example.editor", true, true},        {u"org.example.editor", false, false},
+      {u"", true, false},                         {u"com.apple.loginwindow", true, false},
+      {u"com.apple.SecurityAgent", true, false},
+  };
+  for (const Case& c : cases) {
+    e->setModuleName(QString::fromUtf16(c.client));
+    EXPECT_EQ(e->capsLockState(c.key), c.state) << QString::fromUtf16(c.client).toStdString() << " " << c.key;
+  }
+}
+
+TEST_F(EngineSettingsTest, SettingsWrittenToTheSettingsObjectReachTheComposition) {
+  const quint32 before = e->settings().keyPressValue();
+  e->settings().setKeyPressValue(8 | 2);
+  EXPECT_TRUE(e->checkCandPgInput(8));
+  EXPECT_TRUE(e->checkCandPgInput(8 | 2));
+  EXPECT_FALSE(e->checkCandPgInput(8 | 1));
+  e->setKeyPressValue(0);
+  EXPECT_EQ(e->settings().mirror().keyPressValue, 0u);
+  EXPECT_FALSE(e->checkCandPgInput(8));
+  e->settings().setKeyAutoSpaces(1);
+  EXPECT_EQ(e->keyAutoSpaces(), 1);
+  e->setKeyPressValue(before);
+}
+
 TEST_F(EngineSettingsTest, ReturnFlagIsReadOnce) {
   e->setIsCommtiByReturn(true);
   EXPECT_TRUE(e->isCommitByReturn());
