@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The tree's own rules, checked before a build:
+#  - the engine's text is char16_t: no 32-bit wide type, literal or string;
+#  - code outside the engine includes only the engine's front door (the
+#    headers listed in engine/CMakeLists.txt) and its test support;
+#  - every C++ file is laid out as .clang-format says (when clang-format is
+#    installed).
+# Prints what breaks a rule and exits non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+status=0
+
+# L"..." literals: an L that is not part of a word or of another literal.
+if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
+  echo "error: the engine uses the 32-bit wide character type; use char16_t and u\"...\"" >&2
+  status=1
+fi
+
+# The front door: the list between "set(JX_ENGINE_PUBLIC_HEADERS" and ")".
+front_door=$(sed -n '/^set(JX_ENGINE_PUBLIC_HEADERS/,/)/p' engine/CMakeLists.txt |
+  grep -oE '(base|users|dict|auxdict|pinyin|facade|cell)/[A-Za-z0-9_+.-]+\.h' | sort -u)
+layers='base|users|dict|auxdict|pinyin|facade|cell'
+outside=$(git ls-files -- '*.h' '*.cpp' '*.hpp' '*.cc' | grep -vE '^(engine|fuzz)/' || true)
+if [ -n "$outside" ]; then
+  while IFS=: read -r file line include; do
+    header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$include")
+    if ! grep -qxF "$header" <<<"$front_door"; then
+      echo "$file:$line: includes the engine's inner header $header (only the front door and engine/testsupport are for code outside the engine)" >&2
+      status=1
+    fi
+  done < <(grep -nE "^\s*#\s*include \"($layers)/" $outside || true)
+fi
+
+if command -v clang-format >/dev/null 2>&1 && [ -f .clang-format ]; then
+  unformatted=()
+  while IFS= read -r f; do
+    if ! clang-format --dry-run -Werror "$f" >/dev/null 2>&1; then unformatted+=("$f"); fi
+  done < <(git ls-files -- '*.h' '*.cpp' '*.hpp' '*.cc')
+  if [ ${#unformatted[@]} -gt 0 ]; then
+    printf '%s: not laid out as .clang-format says (clang-format -i fixes it)\n' "${unformatted[@]}" >&2
+    status=1
+  fi
+fi
+
+exit $status
