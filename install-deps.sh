@@ -6,6 +6,9 @@ set -euo pipefail
 PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config git ccache
+  # fuzz targets (tools/fuzz.sh): clang with libFuzzer and the sanitizer
+  # runtimes, and the symbolizer for their reports
+  clang libclang-rt-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine
   libssl-dev zlib1g-dev

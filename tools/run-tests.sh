@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test in the normal build, then the
 # engine's tests once more in the AddressSanitizer + UndefinedBehaviorSanitizer
-# build (which leaves out the data build and the Qt programs' layers).
-# Also refuses the 32-bit wide character type in the engine, whose text is
-# char16_t. Ends with CTest's summary of the sanitizer run.
+# build (which leaves out the data build and the Qt programs' layers and
+# builds only the test programs). Before the tests, each fuzz target runs for
+# 20 seconds (tools/fuzz.sh); a fault it finds fails the run. Also refuses the
+# 32-bit wide character type in the engine, whose text is char16_t. Ends with
+# CTest's summary of the sanitizer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,17 +17,23 @@ if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --i
   exit 1
 fi
 
-build() {
+configure() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DJX_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
 }
 
-build build -DCMAKE_BUILD_TYPE=Release
-# The system data is built once, in the normal build.
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DJX_SANITIZE=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF \
-  -DJX_BUILD_PROGRAMS=OFF
-# Lend it the normal build's system data, so the engine's tests over the real
+configure build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+# The system data is built once, in the normal build; the sanitizer build's
+# tests over the real tables read the normal build's tables and their text.
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DJX_SANITIZE=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF \
+  -DJX_BUILD_PROGRAMS=OFF -DJX_SYSTEM_DATA_FROM="$PWD/build"
+# Only what its tests run: the test programs and the language-model export
+# the data pipeline's test calls (no data steps, builders or engine driver).
+mapfile -t asan_targets < <(cmake --build build-asan --target help |
+  sed -n 's/^\([A-Za-z0-9_]*_tests\|jx_lmexport\): .*/\1/p')
+cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
+# Lend it the normal build's resources, so the engine's tests over the real
 # tables run under the sanitizers too (files it made itself are kept).
 cp -rn build/share/jxinput/. build-asan/share/jxinput/
 
@@ -34,6 +42,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
+tools/fuzz.sh 20 || status=1
 dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure || status=1
 dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
 exit $status

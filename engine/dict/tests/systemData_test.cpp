@@ -2,7 +2,8 @@
 // real pinyin and hanzi tables, system dictionary, bigram model and tip
 // table in the resources folder, read by the engine's own readers and
 // compared with the text they were built from. Skipped when the build was
-// configured without the data build.
+// configured without the data build and without another tree's data
+// (JX_SYSTEM_DATA_FROM).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ class SystemDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifndef JX_SYSTEM_DATA_DIR
-    GTEST_SKIP() << "the system data is not built in this configuration (JX_BUILD_DATA=OFF)";
+    GTEST_SKIP() << "no system data in this configuration (JX_BUILD_DATA=OFF, JX_SYSTEM_DATA_FROM unset)";
 #else
     m_data = JX_SYSTEM_DATA_DIR;
     m_text = JX_SYSTEM_DATA_TEXT;

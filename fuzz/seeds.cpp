@@ -1,0 +1,189 @@
+// Writes the seed corpus of every fuzz target into <root>/<target>/, from
+// the same file writers the tests use and the shipped rule files:
+//   jx_fuzz_seeds <root>
+// Each file of a target's folder is one input of that target (with the
+// target's leading mode byte where it takes one).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef JX_FUZZ_PLIST
+#include <plist/plist.h>
+#endif
+
+#include "../engine/cell/tests/zcelFixture.h"
+#include "../engine/dict/tests/t_usrDictTestFile.h"
+#include "base/t_cryptText.h"
+#include "base/t_iniParser.h"
+#include "fuzz_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using t_bytes = std::vector<unsigned char>;
+
+std::string g_root;
+int g_written = 0;
+
+void Seed(const std::string& target, const std::string& name, const void* data, size_t size,
+          int mode = -1) {
+  const fs::path dir = fs::path(g_root) / target;
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  if (mode >= 0) out.put(static_cast<char>(mode));
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
+    std::exit(1);
+  }
+  ++g_written;
+}
+void Seed(const std::string& target, const std::string& name, const std::string& bytes, int mode = -1) {
+  Seed(target, name, bytes.data(), bytes.size(), mode);
+}
+void Seed(const std::string& target, const std::string& name, const t_bytes& bytes, int mode = -1) {
+  Seed(target, name, bytes.data(), bytes.size(), mode);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+#ifdef JX_FUZZ_PLIST
+void PlistSeeds() {
+  plist_t dict = plist_new_dict();
+  plist_dict_set_item(dict, "name", plist_new_string("输入法"));
+  plist_dict_set_item(dict, "count", plist_new_uint(42));
+  plist_dict_set_item(dict, "ratio", plist_new_real(0.5));
+  plist_dict_set_item(dict, "on", plist_new_bool(1));
+  plist_dict_set_item(dict, "blob", plist_new_data("\x00\x01\x02", 3));
+  plist_dict_set_item(dict, "when", plist_new_date(700000000, 0));
+  plist_t array = plist_new_array();
+  plist_array_append_item(array, plist_new_string("a"));
+  plist_t inner = plist_new_dict();
+  plist_dict_set_item(inner, "k", plist_new_string("v"));
+  plist_array_append_item(array, inner);
+  plist_dict_set_item(dict, "list", array);
+  for (int form = 0; form < 2; ++form) {
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (form == 0) {
+      plist_to_bin(dict, &out, &length);
+    } else {
+      plist_to_xml(dict, &out, &length);
+    }
+    if (out == nullptr) continue;
+    Seed("plist", form == 0 ? "dict.bplist" : "dict.xml", out, length);
+    if (form == 0) {
+      plist_to_bin_free(out);
+    } else {
+      plist_to_xml_free(out);
+    }
+  }
+  plist_free(dict);
+}
+#endif
+
+void IniSeeds(const fs::path& source) {
+  // Mode byte: bit 0 enciphered, bit 1 GBK for text without a byte-order mark.
+  int n = 0;
+  for (const char* folder : {"data/rules", "data/cell"})
+    for (const auto& entry : fs::recursive_directory_iterator(source / folder))
+      if (entry.is_regular_file() && entry.path().extension() == ".ini")
+        Seed("ini", "file" + std::to_string(n++), ReadFile(entry.path()), 0);
+  const std::string text = "; comment\r\n[General]\r\nPageSize=9\r\nName=输入法\r\n\r\n[Keys]\r\nA=1\r\n";
+  Seed("ini", "utf8", text, 0);
+  t_iniParser ini;
+  if (ini.ParseMem(reinterpret_cast<const unsigned char*>(text.data()), text.size(), ZV_CP_UTF8)) {
+    const std::string path = jxfuzz::WorkDir() + "/saved.ini";
+    t_error err;
+    if (ini.Save(err, t_path(jxfuzz::Wide(path).c_str()), ZV_CP_UTF8)) Seed("ini", "utf16", ReadFile(path), 0);
+  }
+  t_cryptText cipher(true);
+  if (char* record = cipher.Encode(text.c_str())) {
+    Seed("ini", "enciphered", std::string(record), 1);
+    std::free(record);
+  }
+}
+
+std::vector<t_bytes> ZcelSeeds() {
+  using namespace zceltest;
+  std::vector<t_zcel> files(3);
+  files[0].groups = {{Pys("zhong"), {{u"中"}, {u"钟", 5, 1, 0.5f}}}, {Pys("zhong guo"), {{u"中国"}}}};
+  files[1].groups = {{{-1, Id("ge")}, {{u"K歌"}, {u"唱歌"}}}};
+  files[1].flats = {{true, Pys("ni hao"), {u"你好", 3, 0, 0}}, {false, {'a', 'b'}, {u"阿", 1, 0, 0}}};
+  files[2].groups = {{Pys("ni hao"), {{u"你好"}}}};
+  files[2].delWords = {u"的", u"地"};
+  files[2].attached = {{u"你好", {{u"a", u"b"}}, {{u"c", u"d"}}}};
+  std::vector<t_bytes> out;
+  for (const t_zcel& z : files) out.push_back(z.Bytes());
+  for (size_t i = 0; i < out.size(); ++i) Seed("zcel", "seed" + std::to_string(i) + ".zcel", out[i]);
+  return out;
+}
+
+void ExtDictSeeds(const std::vector<t_bytes>& zcels) {
+  for (size_t i = 0; i < zcels.size(); ++i) {
+    const t_bytes image = zceltest::BuildImage(jxfuzz::WorkDir(), {zcels[i]});
+    if (!image.empty()) Seed("extdict", "image" + std::to_string(i), image);
+  }
+  const t_bytes both = zceltest::BuildImage(jxfuzz::WorkDir(), zcels);
+  if (!both.empty()) Seed("extdict", "merged", both);
+}
+
+void UsrDictSeeds() {
+  using namespace usrdicttest;
+  // Mode byte: bit 0 the whole file (else content behind a correct check
+  // block), bit 1 the old-format file, bit 2 save after learning.
+  const usrdicttest::t_bytes niHao = Pys({200, 100}), wo = Pys({300});
+  const std::string v1 = Content({{niHao, u"你好", 3, 0, 5}, {wo, u"我", 2, 0, 6}, {wo, u"窝", 1, 4, 7}});
+  const std::string v0 = Content({{niHao, u"你好", 2}, {wo, u"我", 1}}, {n_usrDict::c_magicV0});
+  const std::string wide = Content({{wo, u"我", 1, 0, 1}}, {n_usrDict::c_magicV1, 100, 12});
+  Seed("usrdict", "v1", v1, 0);
+  Seed("usrdict", "v1save", v1, 4);
+  Seed("usrdict", "v0", v0, 2);
+  Seed("usrdict", "widerecords", wide, 0);
+  const std::string path = jxfuzz::WorkDir() + "/checked.bin";
+  if (WriteChecked(path, v1)) Seed("usrdict", "v1whole", ReadFile(path), 1);
+}
+
+void ConvertSeeds() {
+  // Mode byte: bit 0 English, bit 1 string input.
+  const struct {
+    const char* keys;
+    int mode;
+  } inputs[] = {{"nihao", 0},      {"zhongguoren", 0}, {"woaibeijingtiananmen", 0}, {"xi'an", 0},
+                {"riqi", 0},       {"shijian", 0},     {"zhongguo.", 0},            {"v123", 0},
+                {"ZhongGuo", 0},   {"nh", 0},          {"zhshm", 0},                {"lve", 0},
+                {"hello", 1},      {"www.example", 2}, {"a", 0},                    {"u", 0}};
+  int n = 0;
+  for (const auto& in : inputs) Seed("convert", "keys" + std::to_string(n++), std::string(in.keys), in.mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus root>\n", argv[0]);
+    return 2;
+  }
+  g_root = argv[1];
+  jxfuzz::PrivateRoot();
+  zceltest::AttachPinyinTable();
+#ifdef JX_FUZZ_PLIST
+  PlistSeeds();
+#endif
+  IniSeeds(JX_SOURCE_DIR);
+  ExtDictSeeds(ZcelSeeds());
+  UsrDictSeeds();
+  ConvertSeeds();
+  std::error_code ec;
+  fs::remove_all(jxfuzz::PrivateRoot(), ec);
+  std::printf("%d seed files in %s\n", g_written, g_root.c_str());
+  return 0;
+}
