@@ -10,8 +10,8 @@
 #include "base/t_shareMem.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
-#include "cell/ExtDictFile_ng.h"
-#include "cell/t_extDict_ng.h"
+#include "dict/ExtDictFile_ng.h"
+#include "dict/t_extDict_ng.h"
 #include "fuzz_support.h"
 #include "users/UserManager.h"
 

@@ -6,7 +6,9 @@
 #   tools/fuzz.sh SECONDS
 #
 # The seed corpora are written fresh by the tree's own file writers; what a
-# run adds is kept in build-fuzz/corpus/<target>/ for the next run. The
+# run adds is kept in build-fuzz/corpus/<target>/ for the next run. Inputs
+# that once made a target fail are kept in fuzz/regressions/<target>/ and
+# replayed by every run. The
 # conversion target needs the built system data: the normal build's
 # (build/share/jxinput) unless $JX_FUZZ_SYSTEM_DATA names another. Prints the
 # runs per target; a target that finds a fault prints its report and the
@@ -61,7 +63,8 @@ run_one() {
   mkdir -p "$dir/corpus/$t" "$dir/run/$t" "$dir/seeds/$t"
   TMPDIR=$PWD/$dir/run/$t "$dir/fuzz/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
     -timeout=25 -rss_limit_mb=2048 -artifact_prefix="$dir/crashes/$t-" \
-    "$dir/corpus/$t" "$dir/seeds/$t" >"$dir/logs/$t.log" 2>&1 || rc=$?
+    "$dir/corpus/$t" "$dir/seeds/$t" $(test -d "fuzz/regressions/$t" && echo "fuzz/regressions/$t") \
+    >"$dir/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$dir/logs/$t.rc"
 }
 

@@ -3,19 +3,17 @@
 # engine's tests once more in the AddressSanitizer + UndefinedBehaviorSanitizer
 # build (which leaves out the data build and the Qt programs' layers and
 # builds only the test programs). Before the tests, each fuzz target runs for
-# 20 seconds (tools/fuzz.sh); a fault it finds fails the run. Also refuses the
-# 32-bit wide character type in the engine, whose text is char16_t. Ends with
-# CTest's summary of the sanitizer run.
+# 20 seconds (tools/fuzz.sh); a fault it finds fails the run. First checks
+# the tree's own rules (tools/check-tree.sh). Ends with CTest's summary of the
+# sanitizer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 
-# L"..." literals: an L that is not part of a word or of another literal.
-if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
-  echo "error: the engine uses the 32-bit wide character type; use char16_t and u\"...\"" >&2
-  exit 1
-fi
+# The tree's own rules: no 32-bit wide text in the engine, only the engine's
+# front door outside it, every C++ file laid out as .clang-format says.
+tools/check-tree.sh
 
 configure() {
   local dir=$1; shift

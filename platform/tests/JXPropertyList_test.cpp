@@ -200,6 +200,18 @@ TEST(JXPropertyList, DamagedBytesAreRefusedNeverFatal) {
   EXPECT_EQ(text->toMap(), (QVariantMap{{QStringLiteral("ke"), QStringLiteral("va")}}));
 }
 
+// The inputs that once stopped the reader under the fuzzer are refused.
+TEST(JXPropertyList, FuzzerFindingsAreRefused) {
+  const QDir dir(QStringLiteral(JX_FUZZ_REGRESSIONS "/plist"));
+  const QStringList files = dir.entryList(QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  for (const QString& name : files) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_FALSE(JXPropertyList::fromData(file.readAll()).has_value()) << name.toStdString();
+  }
+}
+
 TEST(JXPropertyList, UnreadableFileIsMovedAsideAndReadsAsMissing) {
   const QRegularExpression backupName(QStringLiteral("^stat2_\\d{8}_\\d{6}\\.dat$"));
   for (const Damaged& d : damagedLists()) {
