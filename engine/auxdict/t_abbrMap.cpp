@@ -9,6 +9,7 @@
 #include "base/lstring.h"
 #include "base/t_fileText.h"
 #include "base/t_path.h"
+#include "base/t_singleton.h"
 #include "base/t_userHooks.h"
 #include "auxdict/TimeConvertor.h"
 #include "dict/i_candSink.h"
@@ -83,12 +84,7 @@ const unsigned char* ExpandTime(t_heap& heap, const unsigned char* phrase) {
 
 }  // namespace
 
-t_abbrMap* t_abbrMap::pInstance = nullptr;
-
-t_abbrMap* t_abbrMap::Instance() {
-  if (pInstance == nullptr) pInstance = new t_abbrMap();
-  return pInstance;
-}
+t_abbrMap* t_abbrMap::Instance() { return &t_singleton<t_abbrMap, e_singletonLife::untilDestroy>::Get(); }
 
 t_abbrMap::t_abbrMap() : t_versionReg::t_interface(t_versionReg::vrPhrases) {}
 

@@ -87,6 +87,4 @@ class t_abbrMap : public t_versionReg::t_interface {
   const unsigned char* m_image = nullptr;
   uint32_t m_imageSize = 0;
   bool m_created = false;
-
-  static t_abbrMap* pInstance;
 };

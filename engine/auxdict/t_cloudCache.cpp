@@ -2,16 +2,14 @@
 
 #include <cstring>
 
+#include "base/t_singleton.h"
 #include "base/t_versionReg.h"
 
 namespace {
 constexpr const char16_t* c_blockBase = u"/tmp/fm_zv_cloud_cache";
 }  // namespace
 
-t_cloudCache* cloudCacheSingleton() {
-  static t_cloudCache instance;
-  return &instance;
-}
+t_cloudCache* cloudCacheSingleton() { return &t_singleton<t_cloudCache>::Get(); }
 
 bool t_cloudCache::Init(t_error& err, t_lockerMemSharable& lock) {
   if (IsInited()) return t_error::SUCCEED();

@@ -5,6 +5,7 @@
 
 #include "auxdict/t_delWordDictOperator.h"
 #include "base/lstring.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
 
 t_delWordDictHeader* Header(unsigned char* image) { return reinterpret_cast<t_delWordDictHeader*>(image); }
 
-}  // namespace
+using t_holder = t_singleton<t_delWordDict, e_singletonLife::untilDestroy>;
+using t_renewerHolder = t_singleton<t_delWordRenewer, e_singletonLife::untilDestroy>;
 
-t_delWordDict* t_delWordDict::pInstance = nullptr;
-t_delWordRenewer* t_delWordDict::s_pRenewer = nullptr;
+}  // namespace
 
 t_delWordRenewer::t_delWordRenewer() : t_renewerLoadAdp(c_fileName, false), m_mutex(c_blockName) {}
 
@@ -55,22 +56,17 @@ bool t_delWordRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage, 
   return t_error::SUCCEED();
 }
 
-t_delWordDict* t_delWordDict::Instance() {
-  if (s_pRenewer == nullptr) s_pRenewer = new t_delWordRenewer();
-  if (pInstance == nullptr) pInstance = new t_delWordDict();
-  return pInstance;
-}
+t_delWordDict* t_delWordDict::Instance() { return &t_holder::Get(); }
 
 void t_delWordDict::DestroyInstance() {
-  delete pInstance;
-  pInstance = nullptr;
-  delete s_pRenewer;
-  s_pRenewer = nullptr;
+  t_holder::Destroy();
+  t_renewerHolder::Destroy();
 }
 
-t_delWordDict::t_delWordDict()
-    : t_renewableMemory(s_pRenewer != nullptr ? s_pRenewer : (s_pRenewer = new t_delWordRenewer()), c_blockName,
-                        t_versionReg::vrDelWord, c_noSuffix) {}
+t_delWordRenewer& t_delWordDict::Renewer() { return t_renewerHolder::Get(); }
+
+// The renewer is made before the table, and outlives it.
+t_delWordDict::t_delWordDict() : t_renewableMemory(&Renewer(), c_blockName, t_versionReg::vrDelWord, c_noSuffix) {}
 
 bool t_delWordDict::Add(t_error& err, t_lockerMemSharable& lock, const unsigned char*, const unsigned char* word) {
   unsigned char* image = nullptr;
@@ -109,9 +105,9 @@ bool t_delWordDict::Reset(t_error& err) {
 
 bool t_delWordDict::Save(t_error& err) {
   t_path path;
-  if (!s_pRenewer->GetFileNameOfCurrentAccount(err, path, false)) return err << u"保存删词表失败";
+  if (!Renewer().GetFileNameOfCurrentAccount(err, path, false)) return err << u"保存删词表失败";
   t_mutex::t_locker procLock;
-  if (!procLock.Lock(err, *s_pRenewer->GetProcMutex())) return err << u"保存删词表时加过程锁失败";
+  if (!procLock.Lock(err, *Renewer().GetProcMutex())) return err << u"保存删词表时加过程锁失败";
   std::vector<unsigned char> copy;
   {
     t_lockerMemSharable lock;

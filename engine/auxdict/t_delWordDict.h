@@ -58,6 +58,6 @@ class t_delWordDict : public t_renewableMemory {
 
   const t_delWordDictHeader* m_checked = nullptr;
 
-  static t_delWordDict* pInstance;
-  static t_delWordRenewer* s_pRenewer;
+  // The renewer all tables of the process share.
+  static t_delWordRenewer& Renewer();
 };

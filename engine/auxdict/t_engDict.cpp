@@ -1,6 +1,7 @@
 #include "auxdict/t_engDict.h"
 
 #include "auxdict/t_strUpCaseMatcher.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -23,16 +24,14 @@ t_engDictConsts m_engConsts;
 
 }  // namespace
 
-t_engDict* t_engDict::pInstance = nullptr;
-
 t_engDict::t_engDict() : t_strDict(m_engConsts) {}
 
 t_strDict* t_engDict::Instance() {
-  if (pInstance == nullptr) {
-    pInstance = new t_engDict();
-    pInstance->Prepare(u"英文补全初始化内存数据管理器失败", u"英文补全初始加载数据时失败");
-  }
-  return pInstance;
+  return &t_singleton<t_engDict, e_singletonLife::untilDestroy>::Get([] {
+    auto* made = new t_engDict();
+    made->Prepare(u"英文补全初始化内存数据管理器失败", u"英文补全初始加载数据时失败");
+    return made;
+  });
 }
 
 bool t_engDict::Create(t_error& err) { return static_cast<t_engDict*>(Instance())->GetManager().Create(err); }

@@ -14,8 +14,6 @@ class t_engDict : public t_strDict {
 
   t_strMatcher* NewMatcher(int minLength) override;
 
-  static t_engDict* pInstance;
-
  private:
   t_engDict();
 };

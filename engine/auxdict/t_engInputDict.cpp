@@ -1,6 +1,7 @@
 #include "auxdict/t_engInputDict.h"
 
 #include "auxdict/t_strUpCaseMatcher.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -23,16 +24,14 @@ t_engInputDictConsts m_engiConsts;
 
 }  // namespace
 
-t_engInputDict* t_engInputDict::pInstance = nullptr;
-
 t_engInputDict::t_engInputDict() : t_strDict(m_engiConsts) {}
 
 t_strDict* t_engInputDict::Instance() {
-  if (pInstance == nullptr) {
-    pInstance = new t_engInputDict();
-    pInstance->Prepare(u"英文输入初始化内存数据管理器失败", u"英文输入法初始加载数据时失败");
-  }
-  return pInstance;
+  return &t_singleton<t_engInputDict, e_singletonLife::untilDestroy>::Get([] {
+    auto* made = new t_engInputDict();
+    made->Prepare(u"英文输入初始化内存数据管理器失败", u"英文输入法初始加载数据时失败");
+    return made;
+  });
 }
 
 bool t_engInputDict::Create(t_error& err) { return static_cast<t_engInputDict*>(Instance())->GetManager().Create(err); }

@@ -14,8 +14,6 @@ class t_engInputDict : public t_strDict {
 
   t_strMatcher* NewMatcher(int minLength) override;
 
-  static t_engInputDict* pInstance;
-
  private:
   t_engInputDict();
 };

@@ -4,6 +4,7 @@
 
 #include "base/lstring.h"
 #include "base/t_file.h"
+#include "base/t_singleton.h"
 #include "users/UserManager.h"
 
 namespace {
@@ -43,8 +44,7 @@ unsigned char* HeapCopy(t_heap& heap, const unsigned char* lstr) {
 }  // namespace
 
 t_engtraDict_ng* t_engtraDict_ng::GetInstance() {
-  static t_engtraDict_ng instance;
-  return &instance;
+  return &t_singleton<t_engtraDict_ng>::Get([] { return new t_engtraDict_ng(); });
 }
 
 t_engtraDict_ng::t_engtraDict_ng()

@@ -9,11 +9,11 @@
 #include "auxdict/t_fixFirstDataHeader.h"
 #include "auxdict/t_fixFirstMatcher.h"
 #include "auxdict/t_fixFirstSetter.h"
-#include "auxdict/n_publishSingleton.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
 #include "base/lstring.h"
+#include "base/t_singleton.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_candEntry.h"
 
@@ -27,12 +27,10 @@ void* Malloc(std::size_t n) { return std::malloc(n); }
 
 t_fixFirstDataHeader* Header(unsigned char* image) { return reinterpret_cast<t_fixFirstDataHeader*>(image); }
 
+using t_holder = t_singleton<t_fixFirstDict, e_singletonLife::untilDestroy>;
+using t_renewerHolder = t_singleton<t_fixFirstRenewer, e_singletonLife::untilDestroy>;
+
 }  // namespace
-
-using n_publishSingleton::Publish;
-
-t_fixFirstDict* volatile t_fixFirstDict::s_pInstance = nullptr;
-t_fixFirstRenewer* volatile t_fixFirstDict::s_pRenewer = nullptr;
 
 t_fixFirstRenewer::t_fixFirstRenewer() : t_renewerLoadAdp(c_fileName, true), m_mutex(c_blockName) {}
 
@@ -86,20 +84,17 @@ bool t_fixFirstRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage,
   return t_error::SUCCEED();
 }
 
-t_fixFirstDict* t_fixFirstDict::Instance() {
-  Publish(s_pRenewer);
-  return Publish(s_pInstance);
-}
+t_fixFirstDict* t_fixFirstDict::Instance() { return &t_holder::Get(); }
 
 void t_fixFirstDict::DestroyInstance() {
-  delete s_pInstance;
-  s_pInstance = nullptr;
-  delete s_pRenewer;
-  s_pRenewer = nullptr;
+  t_holder::Destroy();
+  t_renewerHolder::Destroy();
 }
 
-t_fixFirstDict::t_fixFirstDict()
-    : t_renewableMemory(Publish(s_pRenewer), c_blockName, t_versionReg::vrFixFirst, c_noSuffix) {}
+t_fixFirstRenewer& t_fixFirstDict::Renewer() { return t_renewerHolder::Get(); }
+
+// The renewer is made before the table, and outlives it.
+t_fixFirstDict::t_fixFirstDict() : t_renewableMemory(&Renewer(), c_blockName, t_versionReg::vrFixFirst, c_noSuffix) {}
 
 bool t_fixFirstDict::Get(t_error& err, t_lockerMemSharable& lock, t_heap& heap, const char16_t* input,
                          t_candEntry*& entry) {
@@ -153,9 +148,9 @@ bool t_fixFirstDict::Delete(t_error& err, t_lockerMemSharable& lock, const char1
 bool t_fixFirstDict::Save(t_error& err) {
   if (!IsValid()) return t_error::SUCCEED();
   t_path path;
-  if (!s_pRenewer->GetFileNameOfCurrentAccount(err, path, false)) return err << u"保存固首词失败";
+  if (!Renewer().GetFileNameOfCurrentAccount(err, path, false)) return err << u"保存固首词失败";
   t_mutex::t_locker procLock;
-  if (!procLock.Lock(err, *s_pRenewer->GetProcMutex())) return err << u"保存固首词时加过程锁失败";
+  if (!procLock.Lock(err, *Renewer().GetProcMutex())) return err << u"保存固首词时加过程锁失败";
   std::vector<unsigned char> copy;
   {
     t_lockerMemSharable lock;

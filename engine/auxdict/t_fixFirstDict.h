@@ -62,6 +62,6 @@ class t_fixFirstDict : public t_renewableMemory {
  private:
   bool m_script = false;
 
-  static t_fixFirstDict* volatile s_pInstance;
-  static t_fixFirstRenewer* volatile s_pRenewer;
+  // The renewer all tables of the process share.
+  static t_fixFirstRenewer& Renewer();
 };

@@ -8,6 +8,7 @@
 #include "base/crt.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_fileText.h"
+#include "base/t_singleton.h"
 #include "base/t_str.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
@@ -269,10 +270,7 @@ bool t_inputStatistics::t_renewAble::Load(t_error& err, unsigned char*& data, un
 t_inputStatistics::t_inputStatistics()
     : m_memory(&m_renewer, c_blockName, t_versionReg::vrInputStatistics, c_noSuffix, t_blockMode::shared) {}
 
-t_inputStatistics* inputStatisticsSingleton() {
-  static t_inputStatistics instance;
-  return &instance;
-}
+t_inputStatistics* inputStatisticsSingleton() { return &t_singleton<t_inputStatistics>::Get(); }
 
 uint32_t t_inputStatistics::CountHz(const char16_t* text) {
   uint32_t n = 0;

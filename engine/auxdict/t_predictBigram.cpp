@@ -4,6 +4,7 @@
 
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ char16_t Le16(const unsigned char* p) { return static_cast<char16_t>(p[0] | (p[1
 }  // namespace
 
 t_predictBigram& t_predictBigram::Instance() {
-  static t_predictBigram* instance = new t_predictBigram();
-  return *instance;
+  return t_singleton<t_predictBigram, e_singletonLife::untilDestroy>::Get([] { return new t_predictBigram(); });
 }
 
 void t_predictBigram::Reset() {

@@ -7,6 +7,7 @@
 #include "base/common.h"
 #include "base/crt.h"
 #include "base/t_iniParser.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -58,10 +59,7 @@ void t_puncture::t_data::AddPuncture(char16_t key, const char16_t*, const char16
   }
 }
 
-t_puncture* punctureSingleton() {
-  static t_puncture instance;
-  return &instance;
-}
+t_puncture* punctureSingleton() { return &t_singleton<t_puncture>::Get(); }
 
 t_puncture::t_puncture() : t_versionReg::t_interface(t_versionReg::vrPuncture) {}
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "auxdict/BinDict.h"
-#include "auxdict/n_publishSingleton.h"
 #include "auxdict/t_qiudDictOperator.h"
 #include "auxdict/t_qiudHeader.h"
 #include "auxdict/t_quickInputDict.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -20,12 +20,10 @@ void* Malloc(std::size_t n) { return std::malloc(n); }
 
 t_qiudHeader* Header(unsigned char* image) { return reinterpret_cast<t_qiudHeader*>(image); }
 
+using t_holder = t_singleton<t_qiudDict, e_singletonLife::untilDestroy>;
+using t_renewerHolder = t_singleton<t_qiudRenewer, e_singletonLife::untilDestroy>;
+
 }  // namespace
-
-using n_publishSingleton::Publish;
-
-t_qiudDict* volatile t_qiudDict::s_pInstance = nullptr;
-t_qiudRenewer* volatile t_qiudDict::s_pRenewer = nullptr;
 
 t_qiudRenewer::t_qiudRenewer() : t_renewerLoadAdp(c_fileName, false), m_mutex(c_blockName) {}
 
@@ -70,20 +68,17 @@ bool t_qiudRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage, uns
   return t_error::SUCCEED();
 }
 
-t_qiudDict* t_qiudDict::Instance() {
-  Publish(s_pRenewer);
-  return Publish(s_pInstance);
-}
+t_qiudDict* t_qiudDict::Instance() { return &t_holder::Get(); }
 
 void t_qiudDict::DestroyInstance() {
-  delete s_pInstance;
-  s_pInstance = nullptr;
-  delete s_pRenewer;
-  s_pRenewer = nullptr;
+  t_holder::Destroy();
+  t_renewerHolder::Destroy();
 }
 
-t_qiudDict::t_qiudDict()
-    : t_renewableMemory(Publish(s_pRenewer), c_blockName, t_versionReg::vrQuickInputUsage, c_noSuffix) {}
+t_qiudRenewer& t_qiudDict::Renewer() { return t_renewerHolder::Get(); }
+
+// The renewer is made before the table, and outlives it.
+t_qiudDict::t_qiudDict() : t_renewableMemory(&Renewer(), c_blockName, t_versionReg::vrQuickInputUsage, c_noSuffix) {}
 
 bool t_qiudDict::Add(t_error& err, t_lockerMemSharable& lock, int32_t type, int32_t value,
                      const unsigned char* text1, const unsigned char* text2, const unsigned char* content,
@@ -114,9 +109,9 @@ bool t_qiudDict::GetLastUsed(t_error& err, t_lockerMemSharable& lock, t_heap& he
 
 bool t_qiudDict::Save(t_error& err) {
   t_path path;
-  if (!s_pRenewer->GetFileNameOfCurrentAccount(err, path, false)) return err << u"保存快捷输入的用户使用数据失败";
+  if (!Renewer().GetFileNameOfCurrentAccount(err, path, false)) return err << u"保存快捷输入的用户使用数据失败";
   t_mutex::t_locker procLock;
-  if (!procLock.Lock(err, *s_pRenewer->GetProcMutex())) return err << u"保存快捷输入用户使用数据时加过程锁失败";
+  if (!procLock.Lock(err, *Renewer().GetProcMutex())) return err << u"保存快捷输入用户使用数据时加过程锁失败";
   std::vector<unsigned char> copy;
   {
     t_lockerMemSharable lock;

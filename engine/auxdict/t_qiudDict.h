@@ -60,6 +60,6 @@ class t_qiudDict : public t_renewableMemory {
   bool Save(t_error& err);
 
  private:
-  static t_qiudDict* volatile s_pInstance;
-  static t_qiudRenewer* volatile s_pRenewer;
+  // The renewer all tables of the process share.
+  static t_qiudRenewer& Renewer();
 };

@@ -6,6 +6,7 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "auxdict/TimeConvertor.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -32,23 +33,11 @@ bool StrInside(const unsigned char* store, int64_t size, int32_t offset) {
 
 }  // namespace
 
-t_quickInputDict* volatile t_quickInputDict::s_pInstance = nullptr;
-
 t_quickInputDict* t_quickInputDict::Instance() {
-  if (s_pInstance != nullptr) return s_pInstance;
-  auto* made = new t_quickInputDict();
-  void* previous = ZVInterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&s_pInstance), made, nullptr);
-  if (previous != nullptr) {
-    delete made;
-    return static_cast<t_quickInputDict*>(previous);
-  }
-  return made;
+  return &t_singleton<t_quickInputDict, e_singletonLife::untilDestroy>::Get();
 }
 
-void t_quickInputDict::DestroyInstance() {
-  delete s_pInstance;
-  s_pInstance = nullptr;
-}
+void t_quickInputDict::DestroyInstance() { t_singleton<t_quickInputDict, e_singletonLife::untilDestroy>::Destroy(); }
 
 bool t_quickInputDict::CheckImage(const unsigned char* image, unsigned long size) {
   if (image == nullptr || size < sizeof(t_quickFileHeader)) return false;

@@ -63,6 +63,4 @@ class t_quickInputDict {
 
   t_fileMapping_t<t_lockerMemSharable> m_map;
   const unsigned char* m_image = nullptr;
-
-  static t_quickInputDict* volatile s_pInstance;
 };

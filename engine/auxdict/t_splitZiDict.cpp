@@ -1,25 +1,22 @@
 #include "auxdict/t_splitZiDict.h"
 
 #include "base/ZVos.h"
+#include "base/t_singleton.h"
 
-t_splitZiDict* volatile t_splitZiDict::m_pInstance = nullptr;
+namespace {
+
+using t_holder = t_singleton<t_splitZiDict, e_singletonLife::untilDestroy>;
+
+}  // namespace
 
 t_splitZiDict* t_splitZiDict::Instance() {
-  if (m_pInstance != nullptr) return m_pInstance;
-  const char16_t* system = ZVGetSystemDictPath();
-  auto* made = new t_splitZiDict(system != nullptr ? t_path(system, u"ruzu_splitzi.bin") : t_path());
-  void* previous = ZVInterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&m_pInstance), made, nullptr);
-  if (previous != nullptr) {
-    delete made;
-    return static_cast<t_splitZiDict*>(previous);
-  }
-  return made;
+  return &t_holder::Get([] {
+    const char16_t* system = ZVGetSystemDictPath();
+    return new t_splitZiDict(system != nullptr ? t_path(system, u"ruzu_splitzi.bin") : t_path());
+  });
 }
 
-void t_splitZiDict::DestroyInstance() {
-  delete m_pInstance;
-  m_pInstance = nullptr;
-}
+void t_splitZiDict::DestroyInstance() { t_holder::Destroy(); }
 
 t_splitZiDict::t_splitZiDict(const t_path& path) {
   t_error err;

@@ -24,6 +24,4 @@ class t_splitZiDict {
 
  private:
   t_splitZiDictData m_data;
-
-  static t_splitZiDict* volatile m_pInstance;
 };

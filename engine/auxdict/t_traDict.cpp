@@ -1,10 +1,10 @@
 #include "auxdict/t_traDict.h"
 
 #include "auxdict/n_auxFolders.h"
+#include "base/t_singleton.h"
 
 t_traDict& t_traDict::Instance() {
-  static t_traDict instance;
-  return instance;
+  return t_singleton<t_traDict>::Get([] { return new t_traDict(); });
 }
 
 bool t_traDict::Load(t_error& err) {

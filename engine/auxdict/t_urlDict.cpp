@@ -1,6 +1,7 @@
 #include "auxdict/t_urlDict.h"
 
 #include "auxdict/t_urlJudgeMatcher.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -23,16 +24,14 @@ t_urlDictConsts s_urlConsts;
 
 }  // namespace
 
-t_urlDict* t_urlDict::pInstance = nullptr;
-
 t_urlDict::t_urlDict() : t_strDict(s_urlConsts) {}
 
 t_strDict* t_urlDict::Instance() {
-  if (pInstance == nullptr) {
-    pInstance = new t_urlDict();
-    pInstance->Prepare(u"网址补全初始化失败", u"网址补全初始化失败");
-  }
-  return pInstance;
+  return &t_singleton<t_urlDict, e_singletonLife::untilDestroy>::Get([] {
+    auto* made = new t_urlDict();
+    made->Prepare(u"网址补全初始化失败", u"网址补全初始化失败");
+    return made;
+  });
 }
 
 bool t_urlDict::Create(t_error& err) { return static_cast<t_urlDict*>(Instance())->GetManager().Create(err); }

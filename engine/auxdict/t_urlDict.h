@@ -14,8 +14,6 @@ class t_urlDict : public t_strDict {
 
   t_strMatcher* NewMatcher(int minLength) override;
 
-  static t_urlDict* pInstance;
-
  private:
   t_urlDict();
 };

@@ -2,19 +2,14 @@
 
 #include "base/ZVos.h"
 #include "base/t_fileBuffer.h"
+#include "base/t_singleton.h"
 #include "users/UserManager.h"
-
-t_urlGuideFilemap* t_urlGuideFilemap::pInstance = nullptr;
 
 t_urlGuideFilemap::t_urlGuideFilemap()
     : t_filemapAsync(u"/tmp/com.zevra.inputmethod.jx/urlGuide", t_versionReg::vrUrlGuide) {}
 
 t_urlGuideFilemap* t_urlGuideFilemap::Instance() {
-  if (pInstance != nullptr) return pInstance;
-  auto* fresh = new t_urlGuideFilemap();
-  void* before = ZVInterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&pInstance), fresh, nullptr);
-  if (before != nullptr) delete fresh;
-  return pInstance;
+  return &t_singleton<t_urlGuideFilemap, e_singletonLife::untilDestroy>::Get();
 }
 
 bool t_urlGuideFilemap::GetSysFileName(t_error& err, t_path& path) {

@@ -21,8 +21,6 @@ class t_urlGuideFilemap : public t_filemapAsync {
   // The content size of the last load.
   uint32_t GetContentSize() const { return m_size; }
 
-  static t_urlGuideFilemap* pInstance;
-
  private:
   uint32_t m_size = 0;
 };

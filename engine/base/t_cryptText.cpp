@@ -11,6 +11,7 @@
 #include "base/t_cryptKeys.h"
 #include "base/t_file.h"
 #include "base/t_path.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ char16_t* t_cryptText::Decode(const char16_t* record, int count) const {
 }
 
 t_cryptText* cryptTextSingleton() {
-  static t_cryptText instance(true);
-  return &instance;
+  return &t_singleton<t_cryptText>::Get([] { return new t_cryptText(true); });
 }
 
 bool decryptBin(t_error& err, const char16_t* inPath, const char16_t* outPath) {

@@ -10,6 +10,7 @@
 #include "base/n_allocGuard.h"
 #include "base/t_file.h"
 #include "base/t_fileBuffer.h"
+#include "base/t_singleton.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
 #include "dict/t_candEntry.h"
@@ -35,8 +36,7 @@ std::atomic<i_extDictBuilder*> g_builder{nullptr};
 void t_extDict_ng::SetBuilder(i_extDictBuilder* builder) { g_builder.store(builder); }
 
 t_extDict_ng* t_extDict_ng::GetInstance() {
-  static t_extDict_ng instance;
-  return &instance;
+  return &t_singleton<t_extDict_ng>::Get([] { return new t_extDict_ng(); });
 }
 
 t_extDict_ng::t_extDict_ng() : t_filemapAsync(c_blockName, t_versionReg::vrExtDict) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/t_path.h"
+#include "base/t_singleton.h"
 #include "dict/t_sysDict.h"
 
 using namespace n_coreFile;
@@ -16,8 +17,7 @@ constexpr int kMinModelBytes = 64;
 }  // namespace
 
 t_gramInfo& t_gramInfo::Instance() {
-  static t_gramInfo* instance = new t_gramInfo();
-  return *instance;
+  return t_singleton<t_gramInfo, e_singletonLife::untilDestroy>::Get([] { return new t_gramInfo(); });
 }
 
 void t_gramInfo::Detach() {

@@ -1,17 +1,18 @@
 #include "dict/t_kernelResult.h"
 
-std::atomic<t_kernelResult*> t_kernelResult::m_pInstance{nullptr};
+#include "base/t_singleton.h"
+
+namespace {
+
+using t_holder = t_singleton<t_kernelResult, e_singletonLife::untilDestroy>;
+
+}  // namespace
 
 t_kernelResult* t_kernelResult::GetInstance() {
-  t_kernelResult* current = m_pInstance.load();
-  if (current != nullptr) return current;
-  auto* made = new t_kernelResult();
-  if (m_pInstance.compare_exchange_strong(current, made)) return made;
-  delete made;
-  return current;
+  return &t_holder::Get([] { return new t_kernelResult(); });
 }
 
-void t_kernelResult::DestroyInstance() { delete m_pInstance.exchange(nullptr); }
+void t_kernelResult::DestroyInstance() { t_holder::Destroy(); }
 
 void t_kernelResult::SetLoadError(const char16_t* file, const char16_t* reason) {
   m_loadError.clear();

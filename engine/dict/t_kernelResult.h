@@ -43,5 +43,4 @@ class t_kernelResult {
 
   std::atomic<int> m_nResult{0};
   std::u16string m_loadError;
-  static std::atomic<t_kernelResult*> m_pInstance;
 };

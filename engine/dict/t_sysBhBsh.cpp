@@ -5,6 +5,7 @@
 
 #include "base/lstring.h"
 #include "base/n_dictAlgorithm.h"
+#include "base/t_singleton.h"
 #include "dict/t_hanziSetFilter.h"
 #include "dict/t_hzCommonFunc.h"
 #include "dict/t_pyToneString.h"
@@ -64,8 +65,7 @@ bool FindHzIndex(char16_t ch, const t_hzBhItem* items, int32_t count, int32_t& i
 t_sysBhBsh::~t_sysBhBsh() = default;
 
 t_sysBhBsh& t_sysBhBsh::Instance() {
-  static t_sysBhBsh* instance = new t_sysBhBsh;
-  return *instance;
+  return t_singleton<t_sysBhBsh, e_singletonLife::untilDestroy>::Get([] { return new t_sysBhBsh(); });
 }
 
 void t_sysBhBsh::Reset() {

@@ -1,5 +1,6 @@
 #include "dict/t_sysCopusHz.h"
 
+#include "base/t_singleton.h"
 #include "dict/t_pyCommonFunc.h"
 #include "dict/t_hzCommonFunc.h"
 
@@ -28,8 +29,7 @@ bool ContentValid(const t_hzBinRecord* records, int32_t n, const int16_t* readin
 t_sysCopusHz::~t_sysCopusHz() = default;
 
 t_sysCopusHz& t_sysCopusHz::Instance() {
-  static t_sysCopusHz* instance = new t_sysCopusHz;
-  return *instance;
+  return t_singleton<t_sysCopusHz, e_singletonLife::untilDestroy>::Get([] { return new t_sysCopusHz(); });
 }
 
 void t_sysCopusHz::Reset() {

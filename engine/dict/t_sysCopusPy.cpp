@@ -5,6 +5,7 @@
 
 #include "base/crt_format.h"
 #include "base/lstring.h"
+#include "base/t_singleton.h"
 #include "dict/t_pyCommonFunc.h"
 
 namespace {
@@ -16,8 +17,7 @@ constexpr const char16_t* c_mapName = u"/tmp/com.zevra.inputmethod.jx/mem_py_lis
 t_sysCopusPy::~t_sysCopusPy() = default;
 
 t_sysCopusPy& t_sysCopusPy::Instance() {
-  static t_sysCopusPy* instance = new t_sysCopusPy;
-  return *instance;
+  return t_singleton<t_sysCopusPy, e_singletonLife::untilDestroy>::Get([] { return new t_sysCopusPy(); });
 }
 
 void t_sysCopusPy::Reset() {

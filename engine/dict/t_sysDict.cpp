@@ -5,6 +5,7 @@
 #include "base/lstring.h"
 #include "base/t_file.h"
 #include "base/t_path.h"
+#include "base/t_singleton.h"
 #include "dict/t_sysDictIterator.h"
 
 using namespace n_coreFile;
@@ -20,8 +21,7 @@ int SyllableAt(const unsigned char* pys, int i) { return GetS16(pys + 2 + 2 * i)
 }  // namespace
 
 t_sysDict& t_sysDict::Instance() {
-  static t_sysDict* instance = new t_sysDict();
-  return *instance;
+  return t_singleton<t_sysDict, e_singletonLife::untilDestroy>::Get([] { return new t_sysDict(); });
 }
 
 int t_sysDict::GetFormat(int format) { return format == kFormatOld || format == kFormatNew ? format : 0; }

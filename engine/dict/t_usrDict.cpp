@@ -9,14 +9,13 @@
 #include "base/crt_format.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "base/t_singleton.h"
 #include "base/t_userHooks.h"
 #include "dict/t_usrDictLayout.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
 #include "users/t_runtime.h"
-
-t_usrDict* t_usrDict::s_instance = nullptr;
 
 t_usrDict::t_usrDict(const char16_t* appName) {
   m_main = std::make_unique<t_usrDictEntity>(c_mainBlockName, nullptr, t_versionReg::vrUserDict);
@@ -35,19 +34,17 @@ t_usrDict::~t_usrDict() {
   m_app.reset();
 }
 
+namespace {
+
+using t_holder = t_singleton<t_usrDict, e_singletonLife::untilDestroy>;
+
+}  // namespace
+
 t_usrDict* t_usrDict::GetInstance(const char16_t* appName) {
-  if (s_instance != nullptr) return s_instance;
-  auto* fresh = new t_usrDict(appName);
-  void* previous = ZVInterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&s_instance), fresh,
-                                                       nullptr);
-  if (previous != nullptr) delete fresh;
-  return s_instance;
+  return &t_holder::Get([appName] { return new t_usrDict(appName); });
 }
 
-void t_usrDict::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
-}
+void t_usrDict::DestroyInstance() { t_holder::Destroy(); }
 
 bool t_usrDict::Create(t_error& err, t_lockerMemSharable& lock) {
   if (!m_main->Create(err, lock) || !m_address->Create(err, lock) || !m_app->Create(err, lock))

@@ -117,6 +117,4 @@ class t_usrDict {
   int32_t m_appIds[c_maxWords] = {};
   uint16_t m_appFlags[c_maxWords] = {};
   int32_t m_appFreqs[c_maxWords] = {};
-
-  static t_usrDict* s_instance;
 };

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 
 #include "base/t_fileText.h"
+#include "base/t_singleton.h"
 #include "facade/t_counterLogLoader.h"
 
 // One counted record, in the table and as read back from the file.
@@ -30,14 +30,7 @@ class t_counterLogger {
  public:
   static constexpr int c_capacity = 4096;
 
-  static t_counterLogger* Instance() {
-    t_counterLogger* current = s_instance.load();
-    if (current != nullptr) return current;
-    auto* made = new t_counterLogger();
-    if (s_instance.compare_exchange_strong(current, made)) return made;
-    delete made;
-    return current;
-  }
+  static t_counterLogger* Instance() { return &t_singleton<t_counterLogger, e_singletonLife::untilDestroy>::Get(); }
 
   // A record the caller may fill before passing it to Add.
   T& GetOneTempData() { return m_temp; }
@@ -103,8 +96,6 @@ class t_counterLogger {
   const t_counterLogItem<T>& GetItem(int index) const { return m_items[index]; }
 
  private:
-  static inline std::atomic<t_counterLogger*> s_instance{nullptr};
-
   T m_temp{};
   int32_t m_count = 0;
   t_counterLogItem<T> m_items[c_capacity];

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -18,6 +17,7 @@
 #include "base/crt_format.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
+#include "base/t_singleton.h"
 #include "base/t_userHooks.h"
 
 template <typename TNames, typename TData>
@@ -31,15 +31,8 @@ class t_incLogger {
   t_incLogger(const t_incLogger&) = delete;
   t_incLogger& operator=(const t_incLogger&) = delete;
 
-  // The process logger, made on first use; a racing maker's object loses.
-  static t_incLogger* Instance() {
-    t_incLogger* current = s_instance.load();
-    if (current != nullptr) return current;
-    auto* made = new t_incLogger();
-    if (s_instance.compare_exchange_strong(current, made)) return made;
-    delete made;
-    return current;
-  }
+  // The process logger, made on first use and never released.
+  static t_incLogger* Instance() { return &t_singleton<t_incLogger, e_singletonLife::untilDestroy>::Get(); }
 
   // Mounts (making when needed) the block of the given engine user and
   // empties it; records not yet dumped are dropped. The caller holds the
@@ -111,8 +104,6 @@ class t_incLogger {
   TData& GetData() { return m_data; }
 
  private:
-  static inline std::atomic<t_incLogger*> s_instance{nullptr};
-
   t_shareMem_t<t_lockerMemSharable> m_mem;
   TData m_data;
   char16_t m_module[c_moduleUnits + 1] = {};

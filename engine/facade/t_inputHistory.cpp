@@ -1,6 +1,5 @@
 #include "facade/t_inputHistory.h"
 
-t_inputHistory& inputHistorySingleton() {
-  static t_inputHistory history;
-  return history;
-}
+#include "base/t_singleton.h"
+
+t_inputHistory& inputHistorySingleton() { return t_singleton<t_inputHistory>::Get(); }

@@ -1,10 +1,10 @@
 #include "facade/t_submittedUsrWord.h"
 
 #include "base/lstring.h"
+#include "base/t_singleton.h"
 
 t_submittedUsrWord& t_submittedUsrWord::Instance() {
-  static t_submittedUsrWord words;
-  return words;
+  return t_singleton<t_submittedUsrWord>::Get([] { return new t_submittedUsrWord(); });
 }
 
 void t_submittedUsrWord::add(const unsigned char* pys, const unsigned char* word) {

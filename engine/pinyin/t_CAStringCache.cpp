@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "base/lstring.h"
+#include "base/t_singleton.h"
 
 t_CAStringCache& t_CAStringCache::Instance() {
-  static t_CAStringCache cache;
-  return cache;
+  return t_singleton<t_CAStringCache>::Get([] { return new t_CAStringCache(); });
 }
 
 bool t_CAStringCache::KeyFits(const unsigned char* key) {

@@ -8,6 +8,7 @@
 #include "auxdict/t_cloudCache.h"
 #include "base/lstring.h"
 #include "base/t_renewableMemory.h"
+#include "base/t_singleton.h"
 #include "dict/t_sysCopusPy.h"
 #include "n_keyMapEnv.h"
 #include "t_keyMapSaver.h"
@@ -40,8 +41,7 @@ std::string Narrow(const char16_t* text, int units) {
 }  // namespace
 
 t_keyMap& t_keyMap::GetInstance() {
-  static t_keyMap instance;
-  return instance;
+  return t_singleton<t_keyMap>::Get([] { return new t_keyMap(); });
 }
 
 t_keyMap::t_keyMap() : t_versionReg::t_interface(t_versionReg::vrKeyMap), m_settings(n_keyMapEnv::ReadSettings) {}

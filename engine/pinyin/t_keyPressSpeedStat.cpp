@@ -1,13 +1,11 @@
 #include "pinyin/t_keyPressSpeedStat.h"
 
 #include "base/ZVos.h"
+#include "base/t_singleton.h"
 #include "users/envKeys.h"
 #include "users/t_env.h"
 
-t_keyPressSpeedStat& KeyPressStatInstance() {
-  static t_keyPressSpeedStat stat;
-  return stat;
-}
+t_keyPressSpeedStat& KeyPressStatInstance() { return t_singleton<t_keyPressSpeedStat>::Get(); }
 
 void t_keyPressSpeedStat::Init(const t_env& env) {
   const unsigned int stored = env.GetValueDword(DWORD_PKETMS);

@@ -2,30 +2,31 @@
 
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "base/t_singleton.h"
 #include "pinyin/t_pyTipRenewer.h"
 
 namespace {
 
 constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
 
-t_pyTip* s_instance = nullptr;
-t_pyTipRenewer* s_renewer = nullptr;
+using t_tipHolder = t_singleton<t_pyTip, e_singletonLife::untilDestroy>;
+using t_renewerHolder = t_singleton<t_pyTipRenewer, e_singletonLife::untilDestroy>;
 
 bool SameLstr(const uint8_t* a, const uint8_t* b) { return a == b || n_lstring::Compare(a, b) == 0; }
 
 }  // namespace
 
+// The renewer is made before the table, and outlives it.
 t_pyTip* t_pyTip::Instance() {
-  if (s_renewer == nullptr) s_renewer = new t_pyTipRenewer(c_blockName);
-  if (s_instance == nullptr) s_instance = new t_pyTip(s_renewer);
-  return s_instance;
+  return &t_tipHolder::Get([] {
+    t_pyTipRenewer& renewer = t_renewerHolder::Get([] { return new t_pyTipRenewer(c_blockName); });
+    return new t_pyTip(&renewer);
+  });
 }
 
 void t_pyTip::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
-  delete s_renewer;
-  s_renewer = nullptr;
+  t_tipHolder::Destroy();
+  t_renewerHolder::Destroy();
 }
 
 t_pyTip::t_pyTip(i_renewable* renewer) : t_renewableMemory(renewer, c_blockName, t_versionReg::vrPyTip, c_noSuffix) {}

@@ -4,6 +4,7 @@
 
 #include "base/crt.h"
 #include "base/t_fileText.h"
+#include "base/t_singleton.h"
 #include "base/t_userHooks.h"
 
 namespace {
@@ -56,7 +57,4 @@ bool t_smartFuzzyParams::Load(t_error& err) {
   return Load(err, t_path(folder.c_str(), c_fileName));
 }
 
-t_smartFuzzyParams* smartFuzzyParamsSingleton() {
-  static t_smartFuzzyParams params;
-  return &params;
-}
+t_smartFuzzyParams* smartFuzzyParamsSingleton() { return &t_singleton<t_smartFuzzyParams>::Get(); }

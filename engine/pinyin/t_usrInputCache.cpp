@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/t_singleton.h"
+
 t_usrInputCache::t_cacheQueue::t_cacheQueue(int slots) : m_ids(new int32_t[slots]()), m_slots(slots) {}
 
 bool t_usrInputCache::t_cacheQueue::push(int32_t id) {
@@ -82,8 +84,7 @@ void t_usrInputCache::t_arrayMap::clear() {
 t_usrInputCache::t_usrInputCache() : m_queue(c_slots), m_map(c_slots) { Clear(); }
 
 t_usrInputCache& t_usrInputCache::Instance() {
-  static t_usrInputCache cache;
-  return cache;
+  return t_singleton<t_usrInputCache>::Get([] { return new t_usrInputCache(); });
 }
 
 bool t_usrInputCache::AddSysCache(t_lockerMemSharable&, int32_t id) { return addCache(id); }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/t_singleton.h"
 #include "users/t_userFile.h"
 
 t_criticalSection UserEnv::s_mutexInner(3);
@@ -140,10 +141,7 @@ UserEnv::~UserEnv() {
   m_containers.clear();
 }
 
-UserEnv* UserEnvSingleton() {
-  static UserEnv s_userEnv;
-  return &s_userEnv;
-}
+UserEnv* UserEnvSingleton() { return &t_singleton<UserEnv>::Get(); }
 
 UserEnv* GetUserEnv() { return UserEnvSingleton(); }
 

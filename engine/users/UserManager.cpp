@@ -11,6 +11,7 @@
 #include "base/crt_format.h"
 #include "base/n_crypto.h"
 #include "base/t_cryptKeys.h"
+#include "base/t_singleton.h"
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
 #include "users/t_runtime.h"
@@ -44,10 +45,7 @@ std::u16string UserFolderHook() {
 
 }  // namespace
 
-UserManager* UserManagerSingleton() {
-  static UserManager s_manager;
-  return &s_manager;
-}
+UserManager* UserManagerSingleton() { return &t_singleton<UserManager>::Get(); }
 
 bool UserManager::Init(t_error& err, const char16_t* sysDir, const char16_t* userRoot) {
   if (!s_mutexProc.Create(err, u"zvime_user_lock_proc")) return err << u"UserManager初始化失败";

@@ -11,6 +11,7 @@
 #include "base/crt.h"
 #include "base/crt_format.h"
 #include "base/t_iniParser.h"
+#include "base/t_singleton.h"
 #include "base/t_versionReg.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
@@ -62,8 +63,7 @@ t_env::~t_env() = default;
 
 ImmAutoBasePtr<t_env> t_env::GetCachedEnv() {
   // The cached store lives as long as the process; the holder never owns it.
-  static t_env s_cached;
-  return ImmAutoBasePtr<t_env>(&s_cached, false);
+  return ImmAutoBasePtr<t_env>(&t_singleton<t_env>::Get([] { return new t_env(); }), false);
 }
 
 t_envMap* t_env::GetItems() {

@@ -1,11 +1,11 @@
 #include "users/t_envRegistry.h"
 
+#include "base/t_singleton.h"
 #include "users/envKeys.h"
 #include "users/t_envEntryBase.h"
 
 t_envRegistry& t_envRegistry::Instance() {
-  static t_envRegistry registry;
-  return registry;
+  return t_singleton<t_envRegistry>::Get([] { return new t_envRegistry(); });
 }
 
 t_envRegistry::t_envRegistry() {

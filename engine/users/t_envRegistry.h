@@ -1,7 +1,7 @@
 // The indexes through which setting definitions are found: by id, by key
 // name ignoring case, and by exact key name. One per process, built from the
-// key table at the first look-up (under the guard of a function-local
-// static); read-only afterwards, so look-ups need no lock. Definitions made
+// key table at the first look-up (t_singleton: a concurrent first look-up
+// waits for it); read-only afterwards, so look-ups need no lock. Definitions made
 // at run time are added from the main thread during start-up only.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include "base/common.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/t_singleton.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ constexpr const char16_t* c_aNoNames[] = {nullptr};
 t_runtime::t_runtime() = default;
 
 t_runtime* GetRuntime() {
-  static t_runtime s_runtime;
-  return &s_runtime;
+  return &t_singleton<t_runtime>::Get([] { return new t_runtime(); });
 }
 
 bool t_runtime::Init(t_error&) {
