@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_versionReg.h"
 
 namespace {
-constexpr const char16_t* c_blockBase = u"/tmp/fm_zv_cloud_cache";
+constexpr const char16_t* c_blockBase = n_crossProcessNames::c_cloudCacheBlock;
 }  // namespace
 
 t_cloudCache* cloudCacheSingleton() {

@@ -1,13 +1,14 @@
 #include "auxdict/t_urlGuideFilemap.h"
 
 #include "base/ZVos.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_fileBuffer.h"
 #include "users/UserManager.h"
 
 t_urlGuideFilemap* t_urlGuideFilemap::pInstance = nullptr;
 
 t_urlGuideFilemap::t_urlGuideFilemap()
-    : t_filemapAsync(u"/tmp/com.zevra.inputmethod.jx/urlGuide", t_versionReg::vrUrlGuide) {}
+    : t_filemapAsync(n_crossProcessNames::c_urlGuideBlock, t_versionReg::vrUrlGuide) {}
 
 t_urlGuideFilemap* t_urlGuideFilemap::Instance() {
   if (pInstance != nullptr) return pInstance;

@@ -9,6 +9,7 @@
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/n_crossProcessNames.h"
 #include "base/n_crypto.h"
 #include "base/t_cryptKeys.h"
 #include "base/t_userHooks.h"
@@ -50,8 +51,8 @@ UserManager* UserManagerSingleton() {
 }
 
 bool UserManager::Init(t_error& err, const char16_t* sysDir, const char16_t* userRoot) {
-  if (!s_mutexProc.Create(err, u"zvime_user_lock_proc")) return err << u"UserManager初始化失败";
-  if (!s_mutex.Create(err, u"zvime_user_lock")) return err << u"UserManager初始化失败";
+  if (!s_mutexProc.Create(err, n_crossProcessNames::c_userManagerThreadMutex)) return err << u"UserManager初始化失败";
+  if (!s_mutex.Create(err, n_crossProcessNames::c_userManagerMutex)) return err << u"UserManager初始化失败";
   t_locker lock;
   if (!lock.Lock(err)) return err << u"UserManager初始化失败";
   if (m_inited) return true;
