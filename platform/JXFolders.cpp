@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/ZVCrossProcessDir.h"
+
 namespace {
 
 QString envFolder(const char* name) {
@@ -37,13 +39,13 @@ QString userFolder(const QString& path) {
 }
 
 // A private folder we may trust: made here when missing, then checked
-// without following links.
+// without following links; one of ours left open to others is closed.
 bool privateFolder(const QString& path) {
   const QByteArray p = path.toUtf8();
   if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   if (::lstat(p.constData(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
   if ((st.st_mode & 077) != 0) return ::chmod(p.constData(), 0700) == 0;
   return true;
 }
@@ -80,10 +82,9 @@ QString resources() {
 }
 
 QString crossProcess() {
-  QString runtime = envFolder("XDG_RUNTIME_DIR");
-  QString path = runtime.isEmpty()
-                     ? QStringLiteral("/tmp/com.zevra.inputmethod.jx-%1").arg(::getuid())
-                     : runtime + QStringLiteral("/com.zevra.inputmethod.jx");
+  // The engine's rule, so that both name the same folder.
+  QString path = QString::fromStdString(ZVCrossProcessDir::Path());
+  path.chop(1);  // the trailing '/'
   return privateFolder(path) ? path : QString();
 }
 

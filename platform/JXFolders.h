@@ -28,7 +28,8 @@ QString resources();
 QString executableDir();
 
 // The cross-process folder: $XDG_RUNTIME_DIR/com.zevra.inputmethod.jx, or
-// /tmp/com.zevra.inputmethod.jx-<uid> without XDG_RUNTIME_DIR; made with
+// /tmp/com.zevra.inputmethod.jx-<uid> without XDG_RUNTIME_DIR, by the
+// engine's rule (ZVCrossProcessDir::Path, without the trailing '/'); made with
 // mode 0700 and accepted only when it is a real folder (not a link) owned by
 // this user with no access for others. Empty when no such folder can be had.
 QString crossProcess();

@@ -12,6 +12,7 @@
 #include "auxdict/n_auxFolders.h"
 #include "auxdict/t_traDict.h"
 #include "base/ZVos.h"
+#include "base/n_byteCoding.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool TokenUnit(const std::string& token, char16_t& unit) {
   char out[3];
   if (code_convert("utf-8", "utf-16le", token.data(), token.size(), out, sizeof(out)) != 0) return false;
   // Exactly one unit: the third byte stays clear and the unit is not empty.
-  unit = static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
+  unit = static_cast<char16_t>(n_byteCoding::Get16(reinterpret_cast<const unsigned char*>(out)));
   return unit != 0 && out[2] == 0;
 }
 

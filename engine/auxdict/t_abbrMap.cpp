@@ -7,6 +7,8 @@
 #include "auxdict/t_abbrLoader.h"
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_fileText.h"
 #include "base/t_path.h"
 #include "base/t_singleton.h"
@@ -19,32 +21,16 @@
 
 namespace {
 
-constexpr const char16_t* c_blockBase = u"/tmp/com.zevra.inputmethod.jx/mem_abbr";
+constexpr const char16_t* c_blockBase = n_crossProcessNames::c_phraseBlock;
 constexpr const char16_t* c_userFile = u"Phrases.ini";
 constexpr const char16_t* c_extFile = u"Phrases_ext.ini";
 constexpr unsigned int c_codePageGbk = 936;
-
-int32_t GetI32(const unsigned char* p) {
-  int32_t v = 0;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-int16_t GetI16(const unsigned char* p) {
-  int16_t v = 0;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-char16_t GetUnit(const unsigned char* p) {
-  char16_t v = 0;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 
 // Compares text with the zero-terminated trigger at record (16-bit units).
 int CompareTrigger(const char16_t* text, const unsigned char* record) {
   for (;; ++text, record += 2) {
     const char16_t a = *text;
-    const char16_t b = GetUnit(record);
+    const char16_t b = n_byteCoding::Get16(record);
     if (a != b) return a < b ? -1 : 1;
     if (a == 0) return 0;
   }
@@ -148,9 +134,9 @@ void t_abbrMap::Destroy() {
   m_imageSize = 0;
 }
 
-int t_abbrMap::Count() const { return m_image == nullptr ? 0 : GetI32(m_image); }
+int t_abbrMap::Count() const { return m_image == nullptr ? 0 : n_byteCoding::GetS32(m_image); }
 
-int32_t t_abbrMap::IdAt(int i) const { return GetI32(m_image + 4 + 4 * static_cast<long>(i)); }
+int32_t t_abbrMap::IdAt(int i) const { return n_byteCoding::GetS32(m_image + 4 + 4 * static_cast<long>(i)); }
 
 const unsigned char* t_abbrMap::LPtrAt(int i) const { return m_image + IdAt(i); }
 
@@ -173,16 +159,16 @@ int t_abbrMap::MatchAbbr(const char16_t* text) const {
 int t_abbrMap::MakeCands(int index, t_heap& heap, int typedUnits, t_phraseCand* out, int max) const {
   if (index < 0 || index >= Count() || out == nullptr) return 0;
   const unsigned char* p = LPtrAt(index);
-  while (GetUnit(p) != 0) p += 2;
+  while (n_byteCoding::Get16(p) != 0) p += 2;
   p += 2;
-  const int count = GetI16(p);
+  const int count = n_byteCoding::GetS16(p);
   p += 2;
   int made = 0;
   for (int i = 0; i < count && made < max; ++i) {
     const unsigned char* lstr = p;
     const int bytes = n_lstring::GetLen(lstr);
     const int units = bytes / 2;
-    const int16_t position = GetI16(p + 2 + bytes);
+    const int16_t position = n_byteCoding::GetS16(p + 2 + bytes);
     const bool system = (p[4 + bytes] & t_abbrLoader::c_flagSystem) != 0;
     p += 5 + bytes;
 
@@ -240,8 +226,8 @@ int t_abbrMap::ConvertAbbr(const char16_t* typed, t_heap& heap, t_phraseCand* ou
 int t_abbrMap::PhraseCount(int index) const {
   if (index < 0 || index >= Count()) return 0;
   const unsigned char* p = LPtrAt(index);
-  while (GetUnit(p) != 0) p += 2;
-  return GetI16(p + 2);
+  while (n_byteCoding::Get16(p) != 0) p += 2;
+  return n_byteCoding::GetS16(p + 2);
 }
 
 int t_abbrMap::ConvertAbbr(const char16_t* typed, i_candSink& sink, t_heap& heap) const {

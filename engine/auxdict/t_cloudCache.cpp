@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 #include "base/t_versionReg.h"
 
 namespace {
-constexpr const char16_t* c_blockBase = u"/tmp/fm_zv_cloud_cache";
+constexpr const char16_t* c_blockBase = n_crossProcessNames::c_cloudCacheBlock;
 }  // namespace
 
 t_cloudCache* cloudCacheSingleton() { return &t_singleton<t_cloudCache>::Get(); }

@@ -5,11 +5,12 @@
 
 #include "auxdict/t_delWordDictOperator.h"
 #include "base/lstring.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 
 namespace {
 
-constexpr const char16_t* c_blockName = u"/tmp/com.zevra.inputmethod.jx/delWordDict";
+constexpr const char16_t* c_blockName = n_crossProcessNames::c_deletedWordBlock;
 constexpr const char16_t* c_fileName = u"ruzu_delWord.bin";
 constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
 

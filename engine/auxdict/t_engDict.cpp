@@ -1,6 +1,7 @@
 #include "auxdict/t_engDict.h"
 
 #include "auxdict/t_strUpCaseMatcher.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 
 namespace {
@@ -8,9 +9,9 @@ namespace {
 class t_engDictConsts : public i_strDictConsts {
  public:
   t_engDictConsts() : i_strDictConsts(c_versionWord, t_versionReg::vrEngDict) {}
-  const char16_t* szProcMutexName() const override { return u"/tmp/com.zevra.inputmethod.jx/engDict.mutex.zevraime"; }
+  const char16_t* szProcMutexName() const override { return n_crossProcessNames::c_engDictMutex; }
   const char16_t* szSysFilemapName() const override {
-    return u"/tmp/com.zevra.inputmethod.jx/engSysM.filemap.zevraime";
+    return n_crossProcessNames::c_engSysMap;
   }
   const char16_t* szSysFileName() const override { return u"ruzu_eng.bin"; }
   const char16_t* szUserFileName() const override { return u"ruzu_eng.bin"; }

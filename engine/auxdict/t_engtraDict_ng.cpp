@@ -3,17 +3,13 @@
 #include <cstring>
 
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_file.h"
 #include "base/t_singleton.h"
 #include "users/UserManager.h"
 
 namespace {
-
-uint32_t Dword(const unsigned char* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // A bounded view of the loaded file.
 struct t_image {
@@ -23,7 +19,7 @@ struct t_image {
   // The 32-bit value at offset, false when it does not fit.
   bool Int(uint64_t offset, int32_t& v) const {
     if (offset > size || size - offset < 4) return false;
-    v = static_cast<int32_t>(Dword(base + offset));
+    v = static_cast<int32_t>(n_byteCoding::Get32(base + offset));
     return true;
   }
   // The lstring at offset, null when its length word or text does not fit.
@@ -48,7 +44,7 @@ t_engtraDict_ng* t_engtraDict_ng::GetInstance() {
 }
 
 t_engtraDict_ng::t_engtraDict_ng()
-    : t_filemapAsync(u"/tmp/com.zevra.inputmethod.jx/mem_engtra_dict", t_versionReg::vrEngTranslation) {}
+    : t_filemapAsync(n_crossProcessNames::c_engTranslationBlock, t_versionReg::vrEngTranslation) {}
 
 bool t_engtraDict_ng::GetCurrentFileName(t_error& err) {
   UserManager* users = UserManagerSingleton();
@@ -68,8 +64,8 @@ bool t_engtraDict_ng::IsDictExist() {
 }
 
 bool t_engtraDict_ng::CheckImage(const unsigned char* image, uint64_t size) {
-  if (image == nullptr || size < c_headerSize || Dword(image + 16) != c_magic) return false;
-  return Dword(image + 32) <= size && Dword(image + 36) <= size && Dword(image + 40) <= size;
+  if (image == nullptr || size < c_headerSize || n_byteCoding::Get32(image + 16) != c_magic) return false;
+  return n_byteCoding::Get32(image + 32) <= size && n_byteCoding::Get32(image + 36) <= size && n_byteCoding::Get32(image + 40) <= size;
 }
 
 bool t_engtraDict_ng::CBAsyncLoad(t_error& err) {
@@ -113,9 +109,9 @@ bool t_engtraDict_ng::GetWordData(t_error& err, t_lockerMemSharable& lock, t_hea
   if (base == nullptr || !CheckImage(base, GetSize())) return err << u"共享内存无效";
   if (word == nullptr || n_lstring::GetTcharLen(word) == 0) return err << u"查询词库失败";
   const t_image image{base, GetSize()};
-  const uint64_t letters = Dword(base + 32);
-  const uint64_t words = Dword(base + 36);
-  const uint64_t records = Dword(base + 40);
+  const uint64_t letters = n_byteCoding::Get32(base + 32);
+  const uint64_t words = n_byteCoding::Get32(base + 36);
+  const uint64_t records = n_byteCoding::Get32(base + 40);
 
   const uint64_t entry = letters + 6ull * n_lstring::UnitAt(word, 0);
   int32_t low = 0;

@@ -13,13 +13,14 @@
 #include "base/crt.h"
 #include "base/crt_format.h"
 #include "base/lstring.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_candEntry.h"
 
 namespace {
 
-constexpr const char16_t* c_blockName = u"/tmp/com.zevra.inputmethod.jx/fixFirst";
+constexpr const char16_t* c_blockName = n_crossProcessNames::c_fixFirstBlock;
 constexpr const char16_t* c_fileName = u"ruzu_fixFirst.bin";
 constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
 

@@ -6,6 +6,7 @@
 
 #include "base/ZVos.h"
 #include "base/crt.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_fileText.h"
 #include "base/t_singleton.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr const char16_t* c_blockName = u"/tmp/com.zevra.inputmethod.jx/inputStatistics";
+constexpr const char16_t* c_blockName = n_crossProcessNames::c_inputStatisticsBlock;
 constexpr const char16_t* c_fileName = u"InputStaticstics.dat";
 constexpr const char16_t* c_saveFailed = u"保存字数统计数据失败";
 constexpr unsigned int c_noSuffix = 0xFFFFFFFF;

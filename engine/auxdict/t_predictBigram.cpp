@@ -4,17 +4,12 @@
 
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 
-namespace {
-
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-char16_t Le16(const unsigned char* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
-
-}  // namespace
+using n_byteCoding::Get16;
+using n_byteCoding::Get32;
 
 t_predictBigram& t_predictBigram::Instance() {
   return t_singleton<t_predictBigram, e_singletonLife::untilDestroy>::Get([] { return new t_predictBigram(); });
@@ -31,19 +26,19 @@ void t_predictBigram::Reset() {
 
 bool t_predictBigram::Attach(t_error& err, t_lockerMemSharable& lock, const t_path& path, bool) {
   Reset();
-  if (!m_map.OpenFile(err, lock, path.sz(), u"/tmp/com.zevra.inputmethod.jx/mem_predict_bigram.filemap.zevraime"))
+  if (!m_map.OpenFile(err, lock, path.sz(), n_crossProcessNames::c_predictBigramMap))
     return false;
   const auto* image = static_cast<const unsigned char*>(m_map.GetBasePtr());
   const uint64_t size = m_map.GetLength();
-  if (size < c_headerSize || Le16(image) != c_headerSize || !CheckCoreDictVersion(Le16(image + 2))) {
+  if (size < c_headerSize || Get16(image) != c_headerSize || !CheckCoreDictVersion(Get16(image + 2))) {
     Reset();
     return false;
   }
   // The tables must lie inside the file and hold at least their used bytes.
   uint64_t at = c_headerSize;
   for (int k = 0; k < c_maxWordUnits; ++k) {
-    const uint32_t count = Le32(image + 8 + 8 * k);
-    const uint32_t recordSize = Le32(image + 12 + 8 * k);
+    const uint32_t count = Get32(image + 8 + 8 * k);
+    const uint32_t recordSize = Get32(image + 12 + 8 * k);
     const int32_t signedCount = static_cast<int32_t>(count);
     if (signedCount < 0 || (count > 0 && recordSize < 4u * (k + 1) + 4) || at + uint64_t{count} * recordSize > size) {
       Reset();
@@ -83,8 +78,8 @@ int t_predictBigram::BisearchPredict(const unsigned char* pinyin, const char16_t
     char16_t recWord[c_maxWordUnits];
     char16_t recPy[c_maxWordUnits];
     for (int i = 0; i < k; ++i) {
-      recWord[i] = Le16(rec + 2 * i);
-      recPy[i] = Le16(rec + 2 * k + 2 * i);
+      recWord[i] = static_cast<char16_t>(Get16(rec + 2 * i));
+      recPy[i] = static_cast<char16_t>(Get16(rec + 2 * k + 2 * i));
     }
     const int r = CompareLeft(py, word, recPy, recWord, k);
     if (r > 0) {
@@ -93,7 +88,7 @@ int t_predictBigram::BisearchPredict(const unsigned char* pinyin, const char16_t
       low = mid + 1;
     } else {
       const unsigned char* tail = rec + 4 * k;
-      offset = tail[0] | (tail[1] << 8) | (tail[2] << 16);
+      offset = n_byteCoding::GetN(tail, 3);
       return tail[3];
     }
   }
@@ -111,23 +106,22 @@ int t_predictBigram::FindBigramPredict(const unsigned char* pinyin, const char16
   uint64_t at = static_cast<uint64_t>(offset);
   for (int i = 0; i < count && written < maximum; ++i) {
     if (at + 2 > m_predictionBytes) break;
-    const uint16_t head = Le16(m_predictions + at);
+    const uint16_t head = Get16(m_predictions + at);
     t_preBigInfo& info = out[written];
     std::memset(&info, 0, sizeof(info));
     info.value = head & 0x3FF;
     if ((head & 0x8000) != 0) {
       if (at + 4 > m_predictionBytes) break;
       info.single = true;
-      info.hz = Le16(m_predictions + at + 2);
+      info.hz = static_cast<char16_t>(Get16(m_predictions + at + 2));
       at += 4;
     } else {
       const int n = (head >> 11) & 0xF;
       if (n > c_maxPredictionUnits || at + 2 + 4ULL * n > m_predictionBytes) break;
       info.single = false;
       for (int u = 0; u < n; ++u) {
-        info.word[u] = Le16(m_predictions + at + 2 + 2 * u);
-        const char16_t id = Le16(m_predictions + at + 2 + 2 * n + 2 * u);
-        std::memcpy(info.py + 2 + 2 * u, &id, 2);
+        info.word[u] = static_cast<char16_t>(Get16(m_predictions + at + 2 + 2 * u));
+        n_byteCoding::Set16(info.py + 2 + 2 * u, Get16(m_predictions + at + 2 + 2 * n + 2 * u));
       }
       n_lstring::SetLen(info.py, 2 * n);
       at += 2 + 4ULL * n;

@@ -6,12 +6,14 @@
 #include "auxdict/n_auxFolders.h"
 #include "base/common.h"
 #include "base/crt.h"
+#include "base/n_byteCoding.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_iniParser.h"
 #include "base/t_singleton.h"
 
 namespace {
 
-constexpr const char16_t* c_blockBase = u"/tmp/com.zevra.inputmethod.jx/ZVPY_puncture_sh";
+constexpr const char16_t* c_blockBase = n_crossProcessNames::c_punctuationBlock;
 constexpr int c_decodeUnits = 1024;
 
 // Copies at most c_textUnits - 1 units of text and terminates the field.
@@ -26,7 +28,7 @@ bool DecodeKey(const char16_t* name, char16_t& key) {
   unsigned char bytes[4] = {};
   const int n = n_commonFunc::ApDecode(bytes, sizeof bytes, name);
   if (n < 1 || n > 2) return false;
-  key = static_cast<char16_t>(bytes[0] | (n == 2 ? bytes[1] << 8 : 0));
+  key = static_cast<char16_t>(n_byteCoding::GetN(bytes, static_cast<std::size_t>(n)));
   return key != 0;
 }
 

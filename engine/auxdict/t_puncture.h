@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_error.h"
 #include "base/t_mutex.h"
 #include "base/t_path.h"
@@ -50,7 +51,7 @@ class t_puncture : public t_versionReg::t_interface {
   static_assert(sizeof(t_data) == 17620);
 
   static constexpr const char16_t* c_szNameMutexProc =
-      u"/tmp/com.zevra.inputmethod.jx/ZVPY_puncture_mutex.mutex.zevraime";
+      n_crossProcessNames::c_punctuationMutex;
   static constexpr const char16_t* c_szFilename = u"punctures.ini";
 
   t_puncture();

@@ -8,11 +8,12 @@
 #include "auxdict/t_qiudDictOperator.h"
 #include "auxdict/t_qiudHeader.h"
 #include "auxdict/t_quickInputDict.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 
 namespace {
 
-constexpr const char16_t* c_blockName = u"/tmp/com.zevra.inputmethod.jx/qiudDict";
+constexpr const char16_t* c_blockName = n_crossProcessNames::c_quickInputUsageBlock;
 constexpr const char16_t* c_fileName = u"ruzu_qiud.bin";
 constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
 

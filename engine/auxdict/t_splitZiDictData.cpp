@@ -3,14 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/n_byteCoding.h"
 #include "base/t_file.h"
-
-namespace {
-
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const unsigned char* p) { return U16(p) | (static_cast<uint32_t>(U16(p + 2)) << 16); }
-
-}  // namespace
 
 int t_splitZiDictData::ComparePys(const int16_t* ids, int count, const t_splitZiItem& item) {
   const int common = std::min(count, static_cast<int>(item.m_partCount));
@@ -66,8 +60,8 @@ bool t_splitZiDictData::LoadImage(t_error& err, const unsigned char* bytes, unsi
   m_Items.clear();
   m_readings.clear();
   std::memset(m_Filter, 0, sizeof m_Filter);
-  if (bytes == nullptr || size < 8 || U32(bytes) != c_magic) return err << u"拆分字数据格式错误";
-  const uint32_t count = U32(bytes + 4);
+  if (bytes == nullptr || size < 8 || n_byteCoding::Get32(bytes) != c_magic) return err << u"拆分字数据格式错误";
+  const uint32_t count = n_byteCoding::Get32(bytes + 4);
   if (count > (size - 8) / c_recordSize || size != 8 + static_cast<unsigned long>(count) * c_recordSize)
     return err << u"拆分字数据长度错误";
   // Records with the places of their readings, sorted before the
@@ -82,9 +76,9 @@ bool t_splitZiDictData::LoadImage(t_error& err, const unsigned char* bytes, unsi
     const unsigned char* p = bytes + 8 + static_cast<unsigned long>(r) * c_recordSize;
     t_splitZiItem& item = parsed[r].item;
     item = {};
-    item.m_partCount = U16(p);
-    for (int i = 0; i < 4; ++i) item.m_pys[i] = static_cast<int16_t>(U16(p + 2 + 2 * i));
-    const uint16_t results = U16(p + 10);
+    item.m_partCount = n_byteCoding::Get16(p);
+    for (int i = 0; i < 4; ++i) item.m_pys[i] = static_cast<int16_t>(n_byteCoding::Get16(p + 2 + 2 * i));
+    const uint16_t results = n_byteCoding::Get16(p + 10);
     if (item.m_partCount < 2 || item.m_partCount > 4 || results < 1 || results > 2)
       return err << u"拆分字数据记录错误";
     for (int i = 0; i < 4; ++i)
@@ -94,10 +88,10 @@ bool t_splitZiDictData::LoadImage(t_error& err, const unsigned char* bytes, unsi
     for (int e = 0; e < results; ++e) {
       const unsigned char* q = p + 12 + 18 * e;
       const size_t at = (static_cast<size_t>(r) * 2 + static_cast<size_t>(e)) * c_readingUnits;
-      for (int u = 0; u < c_readingUnits; ++u) readings[at + static_cast<size_t>(u)] = U16(q + 2 + 2 * u);
-      if (U16(q) == 0 || readings[at] == 0 || readings[at + c_readingUnits - 1] != 0)
+      for (int u = 0; u < c_readingUnits; ++u) readings[at + static_cast<size_t>(u)] = n_byteCoding::Get16(q + 2 + 2 * u);
+      if (n_byteCoding::Get16(q) == 0 || readings[at] == 0 || readings[at + c_readingUnits - 1] != 0)
         return err << u"拆分字数据记录错误";
-      item.m_entries[e].m_char = U16(q);
+      item.m_entries[e].m_char = n_byteCoding::Get16(q);
       parsed[r].reading[e] = at;
     }
   }

@@ -10,6 +10,7 @@
 #include "base/crt.h"
 #include "base/crt_format.h"
 #include "base/lstring.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_file.h"
 #include "dict/t_usrDictEntity.h"
 #include "users/UserManager.h"
@@ -19,7 +20,7 @@ char16_t g_szEngSysDictPathFromJX[260] = {};
 
 namespace {
 
-constexpr const char16_t* c_blockFolder = u"/tmp/com.zevra.inputmethod.jx/";
+constexpr const char16_t* c_blockFolder = n_crossProcessNames::c_folder;
 
 }  // namespace
 

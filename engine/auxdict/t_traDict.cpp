@@ -1,6 +1,7 @@
 #include "auxdict/t_traDict.h"
 
 #include "auxdict/n_auxFolders.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 
 t_traDict& t_traDict::Instance() {
@@ -23,7 +24,7 @@ bool t_traDict::Attach(t_error& err, const t_path& path) {
   m_operator = t_traDictOperator();
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return err << u"Load Tra Dict error!";
-  if (!m_map.OpenFile(err, lock, path.sz(), u"tra_dict_bin")) return false;
+  if (!m_map.OpenFile(err, lock, path.sz(), n_crossProcessNames::c_traditionalMap)) return false;
   lock.Unlock();
   if (!m_operator.Init(static_cast<const unsigned char*>(m_map.GetBasePtr()), m_map.GetLength())) {
     m_map.Destroy();

@@ -3,22 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "base/n_byteCoding.h"
 
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-char16_t Le16(const unsigned char* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
-
-}  // namespace
+using n_byteCoding::Get16;
+using n_byteCoding::Get32;
 
 bool t_traDictOperator::Init(const unsigned char* image, uint32_t size) {
   *this = t_traDictOperator();
   if (image == nullptr || size < 20) return false;
-  const uint64_t nodesAt = Le32(image);
-  const uint64_t count = Le32(image + 12);
-  const uint64_t nodeSize = Le32(image + 16);
+  const uint64_t nodesAt = Get32(image);
+  const uint64_t count = Get32(image + 12);
+  const uint64_t nodeSize = Get32(image + 16);
   if (count == 0 || nodeSize < 16 || nodesAt + count * nodeSize > size) return false;
   m_image = image;
   m_size = size;
@@ -33,10 +28,10 @@ bool t_traDictOperator::Init(const unsigned char* image, uint32_t size) {
 bool t_traDictOperator::GetNode(uint32_t index, t_node& node) const {
   if (index >= m_nodeCount) return false;
   const unsigned char* p = m_nodes + static_cast<uint64_t>(index) * m_nodeSize;
-  node.unit = Le16(p);
-  node.firstChild = Le32(p + 4);
-  node.childCount = Le32(p + 8);
-  node.phrase = static_cast<int32_t>(Le32(p + 12));
+  node.unit = static_cast<char16_t>(Get16(p));
+  node.firstChild = Get32(p + 4);
+  node.childCount = Get32(p + 8);
+  node.phrase = static_cast<int32_t>(Get32(p + 12));
   return true;
 }
 
@@ -48,7 +43,7 @@ int t_traDictOperator::FindChild(uint32_t index, char16_t unit) const {
   int64_t high = static_cast<int64_t>(node.firstChild) + node.childCount - 1;
   while (low <= high) {
     const int64_t mid = (low + high) / 2;
-    const char16_t u = Le16(m_nodes + static_cast<uint64_t>(mid) * m_nodeSize);
+    const auto u = static_cast<char16_t>(Get16(m_nodes + static_cast<uint64_t>(mid) * m_nodeSize));
     if (u == unit) return static_cast<int>(mid);
     if (u < unit) {
       low = mid + 1;
@@ -61,7 +56,7 @@ int t_traDictOperator::FindChild(uint32_t index, char16_t unit) const {
 
 bool t_traDictOperator::getTraWord(int32_t offset, const unsigned char*& units, int& count) const {
   if (offset < 0 || static_cast<uint64_t>(offset) + 2 > m_stringBytes) return false;
-  const uint32_t bytes = Le16(m_strings + offset);
+  const uint32_t bytes = Get16(m_strings + offset);
   if (static_cast<uint64_t>(offset) + 2 + bytes > m_stringBytes) return false;
   units = m_strings + offset + 2;
   count = static_cast<int>(bytes / 2);
@@ -89,7 +84,7 @@ int t_traDictOperator::MatchPrefix(char16_t* out, int capacity, const char16_t* 
     const unsigned char* units = nullptr;
     int count = 0;
     if (!getTraWord(bestPhrase, units, count)) return best;  // a broken phrase keeps the characters
-    for (int i = 0; i < count && i < capacity; ++i) out[i] = Le16(units + 2 * i);
+    for (int i = 0; i < count && i < capacity; ++i) out[i] = static_cast<char16_t>(Get16(units + 2 * i));
   }
   return best;
 }

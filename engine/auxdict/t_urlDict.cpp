@@ -1,6 +1,7 @@
 #include "auxdict/t_urlDict.h"
 
 #include "auxdict/t_urlJudgeMatcher.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 
 namespace {
@@ -8,9 +9,9 @@ namespace {
 class t_urlDictConsts : public i_strDictConsts {
  public:
   t_urlDictConsts() : i_strDictConsts(c_versionWord, t_versionReg::vrUrlDict) {}
-  const char16_t* szProcMutexName() const override { return u"/tmp/com.zevra.inputmethod.jx/urlDict.mutex.zevraime"; }
+  const char16_t* szProcMutexName() const override { return n_crossProcessNames::c_urlDictMutex; }
   const char16_t* szSysFilemapName() const override {
-    return u"/tmp/com.zevra.inputmethod.jx/urlSysM.filemap.zevraime";
+    return n_crossProcessNames::c_urlSysMap;
   }
   const char16_t* szSysFileName() const override { return u"ruzu_url.bin"; }
   const char16_t* szUserFileName() const override { return u"ruzu_url.bin"; }

@@ -1,12 +1,13 @@
 #include "auxdict/t_urlGuideFilemap.h"
 
 #include "base/ZVos.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_singleton.h"
 #include "users/UserManager.h"
 
 t_urlGuideFilemap::t_urlGuideFilemap()
-    : t_filemapAsync(u"/tmp/com.zevra.inputmethod.jx/urlGuide", t_versionReg::vrUrlGuide) {}
+    : t_filemapAsync(n_crossProcessNames::c_urlGuideBlock, t_versionReg::vrUrlGuide) {}
 
 t_urlGuideFilemap* t_urlGuideFilemap::Instance() {
   return &t_singleton<t_urlGuideFilemap, e_singletonLife::untilDestroy>::Get();

@@ -4,6 +4,7 @@
 
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 
 namespace {
 
@@ -40,14 +41,8 @@ bool Fits(uint32_t offset, uint32_t count, uint32_t size, uint32_t contentSize) 
 
 }  // namespace
 
-uint32_t t_urlGuideSearcher::Dword(const unsigned char* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 int32_t t_urlGuideSearcher::HeaderInt(uint32_t offset) const {
-  return static_cast<int32_t>(Dword(m_content + offset));
+  return static_cast<int32_t>(n_byteCoding::Get32(m_content + offset));
 }
 
 bool t_urlGuideSearcher::SetBasePtr(const unsigned char* content, uint32_t size) {
@@ -97,7 +92,7 @@ const unsigned char* t_urlGuideSearcher::PoolLstr(uint32_t offset) const {
 
 const t_urlTipData* t_urlGuideSearcher::TipOf(const unsigned char* entry) const {
   if (entry == nullptr) return nullptr;
-  const uint32_t tip = Dword(entry + 4);
+  const uint32_t tip = n_byteCoding::Get32(entry + 4);
   if (tip >= m_tipCount) return nullptr;
   return reinterpret_cast<const t_urlTipData*>(m_tips + tip * c_tipSize);
 }
@@ -105,7 +100,7 @@ const t_urlTipData* t_urlGuideSearcher::TipOf(const unsigned char* entry) const 
 const t_urlTipData* t_urlGuideSearcher::MatchInput(const char16_t* input) const {
   if (input == nullptr || m_inputCount == 0) return nullptr;
   return TipOf(Search(m_inputIndex, m_inputCount, [&](const unsigned char* entry, bool& readable) {
-    const char16_t* key = PoolSz(Dword(entry));
+    const char16_t* key = PoolSz(n_byteCoding::Get32(entry));
     readable = key != nullptr;
     return readable ? crt_wcscmp(input, key) : 0;
   }));
@@ -114,7 +109,7 @@ const t_urlTipData* t_urlGuideSearcher::MatchInput(const char16_t* input) const 
 const t_urlTipData* t_urlGuideSearcher::MatchCand(const unsigned char* cand) const {
   if (cand == nullptr || m_candCount == 0) return nullptr;
   return TipOf(Search(m_candIndex, m_candCount, [&](const unsigned char* entry, bool& readable) {
-    const unsigned char* key = PoolLstr(Dword(entry));
+    const unsigned char* key = PoolLstr(n_byteCoding::Get32(entry));
     readable = key != nullptr;
     return readable ? n_lstring::Compare(cand, key) : 0;
   }));

@@ -42,7 +42,6 @@ class t_urlGuideSearcher {
   const unsigned char* PoolLstr(uint32_t offset) const;
   // The tip that an index entry (8 bytes: key offset, tip index) names.
   const t_urlTipData* TipOf(const unsigned char* entry) const;
-  static uint32_t Dword(const unsigned char* p);
 
   const unsigned char* m_content = nullptr;
   const unsigned char* m_inputIndex = nullptr;

@@ -7,6 +7,7 @@
 
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/n_byteCoding.h"
 
 namespace {
 
@@ -40,13 +41,12 @@ void Join(unsigned char* out, const unsigned char* first, int firstBytes, const 
 
 namespace n_lstring {
 
-int GetLen(const unsigned char* lstr) { return lstr[0] | (lstr[1] << 8); }
+int GetLen(const unsigned char* lstr) { return n_byteCoding::Get16(lstr); }
 int GetCBLen(const unsigned char* lstr) { return lstr == nullptr ? 0 : GetLen(lstr); }
 int GetTcharLen(const unsigned char* lstr) { return GetCBLen(lstr) / 2; }
 
 void SetLen(unsigned char* lstr, int bytes) {
-  lstr[0] = static_cast<unsigned char>(bytes & 0xFF);
-  lstr[1] = static_cast<unsigned char>((bytes >> 8) & 0xFF);
+  n_byteCoding::Set16(lstr, static_cast<uint16_t>(bytes & 0xFFFF));
 }
 
 const unsigned char* GetBase(const unsigned char* lstr) { return lstr + 2; }
@@ -60,8 +60,7 @@ const char16_t* TcharAt(const unsigned char* lstr, int index) {
 char16_t* TcharAt(unsigned char* lstr, int index) { return reinterpret_cast<char16_t*>(lstr + 2 + 2 * index); }
 
 char16_t UnitAt(const unsigned char* lstr, int index) {
-  const unsigned char* p = lstr + 2 + 2 * index;
-  return static_cast<char16_t>(p[0] | (p[1] << 8));
+  return static_cast<char16_t>(n_byteCoding::Get16(lstr + 2 + 2 * index));
 }
 
 bool Make(unsigned char* out, int outSize, const char16_t* text, int units) {

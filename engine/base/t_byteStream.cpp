@@ -3,20 +3,11 @@
 #include <bit>
 #include <string>
 
+#include "base/n_byteCoding.h"
+
 namespace {
 
-// Little-endian packing of an unsigned integer into its sizeof(T) bytes.
-template <typename T>
-void PutLe(unsigned char* out, T v) {
-  for (unsigned i = 0; i < sizeof(T); ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-template <typename T>
-T GetLe(const unsigned char* in) {
-  T v = 0;
-  for (unsigned i = 0; i < sizeof(T); ++i) v = static_cast<T>(v | (static_cast<T>(in[i]) << (8 * i)));
-  return v;
-}
+using n_byteCoding::GetLe;
 
 // Reads sizeof(U) bytes and stores them, decoded as U, into v (of type T,
 // same width, possibly signed); v stays untouched when the read fails.
@@ -32,7 +23,7 @@ bool ReadLe(t_byteStreamRead& s, t_error& err, T& v) {
 template <typename U>
 bool WriteLe(t_byteStreamWrite& s, t_error& err, U v) {
   unsigned char bytes[sizeof(U)];
-  PutLe(bytes, v);
+  n_byteCoding::SetLe(bytes, v);
   return s.Write(err, bytes, sizeof bytes);
 }
 
@@ -56,7 +47,7 @@ bool t_byteStreamRead::ReadLstr(t_error& err, unsigned char* buf, unsigned long 
   if (bufSize < need) {
     return err << u"读LstrU4失败：缓冲区不足：" << static_cast<unsigned int>(need) << u"字节";
   }
-  PutLe(buf, count);
+  n_byteCoding::SetLe(buf, count);
   return Read(err, buf + 2, count);
 }
 
@@ -109,7 +100,7 @@ bool t_byteStreamWrite::WriteString(t_error& err, const char16_t* s) {
     return Write(err, reinterpret_cast<const unsigned char*>(s), units * 2);
   } else {
     std::basic_string<unsigned char> bytes(units * 2, 0);
-    for (unsigned long i = 0; i < units; ++i) PutLe(&bytes[2 * i], static_cast<unsigned short>(s[i]));
+    for (unsigned long i = 0; i < units; ++i) n_byteCoding::SetLe(&bytes[2 * i], static_cast<unsigned short>(s[i]));
     return Write(err, bytes.data(), bytes.size());
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/n_byteCoding.h"
 #include "base/n_crypto.h"
 #include "base/t_path.h"
 
@@ -16,22 +17,14 @@ constexpr unsigned int kContentDigestAt = 8;
 constexpr unsigned int kContentLengthAt = 24;
 constexpr unsigned int kBlockDigestAt = 28;
 
-void PutDword(unsigned char* p, unsigned int v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-unsigned int GetDword(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned int>(p[3]) << 24);
-}
-
 }  // namespace
 
 t_fileBufferHeader::t_block::t_block() { std::memset(m_bytes, 0, sizeof m_bytes); }
 
-unsigned int t_fileBufferHeader::t_block::GetVersion() const { return GetDword(m_bytes + kVersionAt); }
+unsigned int t_fileBufferHeader::t_block::GetVersion() const { return n_byteCoding::Get32(m_bytes + kVersionAt); }
 
 unsigned int t_fileBufferHeader::t_block::GetContentLength() const {
-  return GetDword(m_bytes + kContentLengthAt);
+  return n_byteCoding::Get32(m_bytes + kContentLengthAt);
 }
 
 bool t_fileBufferHeader::t_block::Copy(t_error& err, const t_block* other) {
@@ -46,10 +39,10 @@ bool t_fileBufferHeader::t_block::Copy(t_error& err, const t_block* other) {
 void t_fileBufferHeader::Fill(const unsigned char* contentDigest, unsigned long n) {
   m_block = t_block();
   unsigned char* b = m_block.m_bytes;
-  PutDword(b + kVersionAt, t_block::kVersion);
-  PutDword(b + kMagicAt, t_block::kMagic);
+  n_byteCoding::Set32(b + kVersionAt, t_block::kVersion);
+  n_byteCoding::Set32(b + kMagicAt, t_block::kMagic);
   std::memcpy(b + kContentDigestAt, contentDigest, n_crypto::kDigestSize);
-  PutDword(b + kContentLengthAt, static_cast<unsigned int>(n));
+  n_byteCoding::Set32(b + kContentLengthAt, static_cast<unsigned int>(n));
   n_crypto::Hash(b + kBlockDigestAt, b, t_block::GetSizeInMd5());
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/n_crossProcessNames.h"
 
 t_filemapAsync::t_filemapAsync(const char16_t* name, t_versionReg::t_serial serial)
     : t_versionReg::t_interface(serial) {
@@ -14,7 +15,7 @@ t_filemapAsync::~t_filemapAsync() { Destroy(); }
 
 bool t_filemapAsync::Create(t_error& err, t_lockerMemSharable&) {
   char16_t mutexName[c_nameUnits];
-  crt_swprintf(mutexName, c_nameUnits, u"%s.mutex.zevraime", m_name);
+  crt_swprintf(mutexName, c_nameUnits, u"%s%s", m_name, n_crossProcessNames::c_mutexSuffix);
   if (!m_mutex.Create(err, mutexName)) return err(u"异步Filemap(%s)创建失败(mutex)", m_name);
   return t_error::SUCCEED();
 }

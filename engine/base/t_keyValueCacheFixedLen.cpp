@@ -4,27 +4,14 @@
 
 #include "base/ZVos.h"
 #include "base/crt.h"
+#include "base/n_byteCoding.h"
 
 namespace {
 
 // The area is little-endian and may sit at any address: every field goes
-// through these byte-wise accessors.
-uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void Put16(unsigned char* p, uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-int32_t Get32(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-void Put32(unsigned char* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
+// through the byte-wise accessors.
+using n_byteCoding::Get16;
+using n_byteCoding::Set16;
 
 constexpr unsigned long kListHeader = 6;
 constexpr unsigned long kNodeSize = 6;
@@ -95,7 +82,7 @@ bool t_linkOfFixedLen::InitMem(unsigned char* mem, unsigned long size, uint16_t 
     owned_ = std::make_unique<unsigned char[]>(GetTotalContentSize(count));
     Bind(owned_.get(), count);
   }
-  Put16(header_, count);
+  Set16(header_, count);
   Reset();
   return true;
 }
@@ -122,13 +109,13 @@ uint16_t t_linkOfFixedLen::Field(uint16_t i, int which) const {
 
 void t_linkOfFixedLen::SetField(uint16_t i, int which, uint16_t v) {
   if (header_ == nullptr || i >= count_) return;
-  Put16(header_ + kListHeader + kNodeSize * i + 2 * which, v);
+  Set16(header_ + kListHeader + kNodeSize * i + 2 * which, v);
 }
 
 uint16_t t_linkOfFixedLen::FreeHead() const { return Get16(header_ + 2); }
-void t_linkOfFixedLen::SetFreeHead(uint16_t v) { Put16(header_ + 2, v); }
+void t_linkOfFixedLen::SetFreeHead(uint16_t v) { Set16(header_ + 2, v); }
 uint16_t t_linkOfFixedLen::Used() const { return header_ ? Get16(header_ + 4) : 0; }
-void t_linkOfFixedLen::SetUsed(uint16_t v) { Put16(header_ + 4, v); }
+void t_linkOfFixedLen::SetUsed(uint16_t v) { Set16(header_ + 4, v); }
 
 bool t_linkOfFixedLen::GetAnUnusedNode(uint16_t& out) {
   if (header_ == nullptr) return false;
@@ -225,12 +212,12 @@ bool t_keyValueCacheFixedLen::InitMem(unsigned char* mem, unsigned long size, in
     mem = owned_.get();
     size = static_cast<unsigned long>(total);
   }
-  Put32(mem + kKeySlot, keySlot);
-  Put32(mem + kValueSlot, valueSlot);
-  Put16(mem + kCount, count);
-  Put16(mem + kMask, mask);
-  Put16(mem + kQueueHead, count);
-  Put16(mem + kQueueTail, count);
+  n_byteCoding::SetS32(mem + kKeySlot, keySlot);
+  n_byteCoding::SetS32(mem + kValueSlot, valueSlot);
+  Set16(mem + kCount, count);
+  Set16(mem + kMask, mask);
+  Set16(mem + kQueueHead, count);
+  Set16(mem + kQueueTail, count);
   keySlot_ = keySlot;
   valueSlot_ = valueSlot;
   count_ = count;
@@ -249,8 +236,8 @@ bool t_keyValueCacheFixedLen::AttachToMem(unsigned char* mem, unsigned long size
   if (mem == nullptr || external_ != nullptr || header_ != nullptr) return false;
   external_ = mem;
   if (size <= kHeaderSize) return false;
-  const int keySlot = Get32(mem + kKeySlot);
-  const int valueSlot = Get32(mem + kValueSlot);
+  const int keySlot = n_byteCoding::GetS32(mem + kKeySlot);
+  const int valueSlot = n_byteCoding::GetS32(mem + kValueSlot);
   const uint16_t count = Get16(mem + kCount);
   const uint16_t mask = Get16(mem + kMask);
   if (((mask + 1u) & mask) != 0 || !GeometryFits(keySlot, valueSlot) ||
@@ -307,15 +294,15 @@ uint16_t t_keyValueCacheFixedLen::Bucket(uint16_t b) const {
 }
 
 void t_keyValueCacheFixedLen::SetBucket(uint16_t b, uint16_t node) {
-  if (b <= mask_) Put16(buckets_ + 2 * b, node);
+  if (b <= mask_) Set16(buckets_ + 2 * b, node);
 }
 
 uint16_t t_keyValueCacheFixedLen::QueueHead() const { return Get16(header_ + kQueueHead); }
 uint16_t t_keyValueCacheFixedLen::QueueTail() const { return Get16(header_ + kQueueTail); }
 
 void t_keyValueCacheFixedLen::SetQueue(uint16_t head, uint16_t tail) {
-  Put16(header_ + kQueueHead, head);
-  Put16(header_ + kQueueTail, tail);
+  Set16(header_ + kQueueHead, head);
+  Set16(header_ + kQueueTail, tail);
 }
 
 bool t_keyValueCacheFixedLen::Add(const char* key, int keyLen, const unsigned char* value, int valueLen,
@@ -344,13 +331,13 @@ bool t_keyValueCacheFixedLen::Add(const char* key, int keyLen, const unsigned ch
   entries_.SetPayload(e, b);
 
   unsigned char* ks = KeySlot(e);
-  Put16(ks, static_cast<uint16_t>(keyLen));
+  Set16(ks, static_cast<uint16_t>(keyLen));
   std::memcpy(ks + 2, key, static_cast<size_t>(keyLen));
   ks[2 + keyLen] = 0;
   unsigned char* vs = ValueSlot(e);
-  Put16(vs, static_cast<uint16_t>(valueLen));
+  Set16(vs, static_cast<uint16_t>(valueLen));
   if (valueLen > 0) std::memcpy(vs + 2, value, static_cast<size_t>(valueLen));
-  Put32(expiries_ + 4ul * e, lifetime == -1 ? -1 : NowSeconds() + lifetime);
+  n_byteCoding::SetS32(expiries_ + 4ul * e, lifetime == -1 ? -1 : NowSeconds() + lifetime);
   return true;
 }
 
@@ -378,7 +365,7 @@ const unsigned char* t_keyValueCacheFixedLen::GetByGivenHash(const char* key, in
   }
   if (e >= count_) return nullptr;
 
-  const int32_t expiry = Get32(expiries_ + 4ul * e);
+  const int32_t expiry = n_byteCoding::GetS32(expiries_ + 4ul * e);
   if (expiry > 0 && expiry < NowSeconds()) {
     WashOutOne(e);
     return nullptr;
@@ -428,9 +415,9 @@ void t_keyValueCacheFixedLen::WashOutHead() {
 void t_keyValueCacheFixedLen::SetDateAsNow() {
   if (header_ == nullptr) return;
   const ZVSYSTEMTIME today = Today();
-  Put16(header_ + kYear, today.wYear);
-  Put16(header_ + kMonth, today.wMonth);
-  Put16(header_ + kDay, today.wDay);
+  Set16(header_ + kYear, today.wYear);
+  Set16(header_ + kMonth, today.wMonth);
+  Set16(header_ + kDay, today.wDay);
 }
 
 bool t_keyValueCacheFixedLen::IsSameDate() const {

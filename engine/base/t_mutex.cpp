@@ -4,11 +4,12 @@
 
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_userHooks.h"
 
 namespace {
 
-constexpr const char16_t* c_folder = u"/tmp/com.zevra.inputmethod.jx/";
+constexpr const char16_t* c_folder = n_crossProcessNames::c_folder;
 
 }  // namespace
 
@@ -25,7 +26,7 @@ void t_mutex::SetName(const char16_t* name) {
 bool t_mutex::Create(t_error& err, const char16_t* name) {
   if (m_handle != nullptr) return true;
   if (name == nullptr) {
-    SetName(u"/tmp/com.zevra.inputmethod.jx/Mutex_NoName");
+    SetName(n_crossProcessNames::c_mutexNoName);
     return err(u"互斥量创建失败：%s", m_name);
   }
   SetName(name);

@@ -16,17 +16,10 @@
 
 #include "base/ZVCrossProcessDir.h"
 #include "base/ZVos.h"
+#include "base/n_byteCoding.h"
+#include "base/n_crossProcessNames.h"
 
 namespace {
-
-uint32_t ReadLe32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteLe32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 void* MapFd(int fd, uint32_t size, int protection, int flags) {
   void* p = ::mmap(nullptr, size, protection, flags, fd, 0);
@@ -40,7 +33,7 @@ bool IsBlockOfSize(int fd, uint32_t size) {
   if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(size)) return false;
   unsigned char header[4];
   return ::pread(fd, header, sizeof(header), 0) == sizeof(header) &&
-         ReadLe32(header) == size - t_memSharableBase::c_headerSize;
+         n_byteCoding::Get32(header) == size - t_memSharableBase::c_headerSize;
 }
 
 // The shared flock that marks a block file as mapped by this process.
@@ -70,7 +63,7 @@ void* BuildBlock(const ZVCrossProcessDir& dir, uint32_t size, std::string* temp,
     dir.Remove(*temp);
     return nullptr;
   }
-  WriteLe32(static_cast<unsigned char*>(p), size - t_memSharableBase::c_headerSize);
+  n_byteCoding::Set32(static_cast<unsigned char*>(p), size - t_memSharableBase::c_headerSize);
   *lockFd = fd;
   return p;
 }
@@ -120,7 +113,7 @@ volatile int32_t* t_memSharableBase::InitWord() const {
 
 uint32_t t_memSharableBase::PayloadSize() const {
   if (m_address == nullptr || m_length < c_headerSize) return 0;
-  return ReadLe32(static_cast<const unsigned char*>(m_address));
+  return n_byteCoding::Get32(static_cast<const unsigned char*>(m_address));
 }
 
 void t_memSharableBase::SwapState(t_memSharableBase& other) {
@@ -159,7 +152,7 @@ bool t_memSharableBase::MapDataFile(const char16_t* path, uint32_t shareMode) {
 bool t_memSharableBase::MapPrivateBlock(uint32_t size) {
   void* address = MapFd(-1, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS);
   if (address == nullptr) return false;
-  WriteLe32(static_cast<unsigned char*>(address), size - c_headerSize);
+  n_byteCoding::Set32(static_cast<unsigned char*>(address), size - c_headerSize);
   Mapped(address, size, true);
   return true;
 }
@@ -256,7 +249,7 @@ bool t_memSharable_t<t_lockerMemSharable>::Init(t_error& err) {
   // Makes and checks the cross-process folder; a folder that is refused makes
   // opening the mutex below fail.
   { ZVCrossProcessDir dir; }
-  if (!s_mutex.Create(err, u"filemap_mutex")) return err << u"t_filemap::Init失败";
+  if (!s_mutex.Create(err, n_crossProcessNames::c_sharedBlocksMutex)) return err << u"t_filemap::Init失败";
   s_bInit = true;
   return true;
 }

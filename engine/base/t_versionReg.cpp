@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "base/crt_format.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_userHooks.h"
 
 namespace {
@@ -25,7 +26,7 @@ t_versionReg::~t_versionReg() { m_counters = nullptr; }
 bool t_versionReg::Create(t_error& err) {
   static bool s_bInited = false;
   static bool s_bCalled = false;
-  constexpr const char16_t* mutexName = u"/tmp/com.zevra.inputmethod.jx/zvfmPyVRMutex";
+  constexpr const char16_t* mutexName = n_crossProcessNames::c_versionRegMutex;
   t_versionReg& reg = s_instance;
   if (!reg.m_mutex.Create(err, mutexName)) return err(u"创建Message filemap mutex失败:%s", mutexName);
   t_locker lock;
@@ -34,7 +35,7 @@ bool t_versionReg::Create(t_error& err) {
   if (s_bCalled) return err << u"failled load version reg before";
   s_bCalled = true;
 
-  t_interface::MakeFilemapName(c_szName, c_nameUnits, u"/tmp/com.zevra.inputmethod.jx/Filemap_VersionReg", 0);
+  t_interface::MakeFilemapName(c_szName, c_nameUnits, n_crossProcessNames::c_versionRegBlock, 0);
   if (!reg.m_block.CreateMem(err, lock, c_szName, c_blockBytes, false)) return false;
   auto* counters = static_cast<volatile int32_t*>(reg.m_block.GetBasePtr(lock));
   // Another process may already count: keep its values, only lift any below 1.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/n_byteCoding.h"
 #include "cell/HPEncode_CJK.h"
 #include "dict/t_sysCopusPy.h"
 
@@ -9,24 +10,12 @@ namespace n_jxDict {
 
 namespace {
 
-uint32_t U32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-uint32_t Unit(const unsigned char* p, uint32_t bytes) {
-  uint32_t v = 0;
-  for (uint32_t i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return v;
-}
-
 bool Inside(const t_block& b, uint64_t offset, uint64_t length) { return offset <= b.size && length <= b.size - offset; }
 
 }  // namespace
 
 bool IMDict_IsValidBlock(const unsigned char* data, uint32_t size) {
-  return data != nullptr && size > c_shortHeader && U32(data) == c_magic;
+  return data != nullptr && size > c_shortHeader && n_byteCoding::Get32(data) == c_magic;
 }
 
 bool IMDict_MakeData(const unsigned char* data, uint32_t size, t_block& out) {
@@ -34,14 +23,14 @@ bool IMDict_MakeData(const unsigned char* data, uint32_t size, t_block& out) {
   t_block b;
   b.data = data;
   b.size = size;
-  b.headerSize = U32(data + 144) == c_longHeaderVersion ? c_longHeader : c_shortHeader;
+  b.headerSize = n_byteCoding::Get32(data + 144) == c_longHeaderVersion ? c_longHeader : c_shortHeader;
   if (size < b.headerSize) return false;
-  b.unitBytes = static_cast<uint32_t>(data[150] | data[151] << 8);
-  b.itemCount = U32(data + 156);
-  b.indexCount = U32(data + 164);
-  b.groupTable = uint64_t{b.headerSize} + U32(data + 240);
-  b.codeArea = uint64_t{b.headerSize} + U32(data + 248);
-  b.index = uint64_t{b.headerSize} + U32(data + 280);
+  b.unitBytes = n_byteCoding::Get16(data + 150);
+  b.itemCount = n_byteCoding::Get32(data + 156);
+  b.indexCount = n_byteCoding::Get32(data + 164);
+  b.groupTable = uint64_t{b.headerSize} + n_byteCoding::Get32(data + 240);
+  b.codeArea = uint64_t{b.headerSize} + n_byteCoding::Get32(data + 248);
+  b.index = uint64_t{b.headerSize} + n_byteCoding::Get32(data + 280);
   // Units of 1 to 4 bytes; the index must lie wholly in the block.
   if (b.unitBytes < 1 || b.unitBytes > 4 || !Inside(b, b.index, uint64_t{b.indexCount} * 4)) return false;
   out = b;
@@ -52,15 +41,15 @@ bool IMDict_GetPhraseItem(const t_block& b, bool reverse, uint32_t i, std::vecto
   codes.clear();
   if (i >= b.indexCount) return false;
   const uint32_t position = reverse ? b.indexCount - i - 1 : i;
-  const uint32_t entry = U32(b.data + b.index + 4 * uint64_t{position});
+  const uint32_t entry = n_byteCoding::Get32(b.data + b.index + 4 * uint64_t{position});
   const uint32_t length = entry >> 24;
   const uint32_t ordinal = entry & 0xFFFFFF;
   if (entry == 0 || length == 0 || static_cast<int>(length) > capacity) return false;
   const uint64_t group = b.groupTable + 24 * uint64_t{length};
   if (!Inside(b, group, 24)) return false;
-  const uint64_t at = b.codeArea + U32(b.data + group + 12) + uint64_t{length} * ordinal * b.unitBytes;
+  const uint64_t at = b.codeArea + n_byteCoding::Get32(b.data + group + 12) + uint64_t{length} * ordinal * b.unitBytes;
   if (!Inside(b, at, uint64_t{length} * b.unitBytes)) return false;
-  for (uint32_t k = 0; k < length; ++k) codes.push_back(Unit(b.data + at + k * b.unitBytes, b.unitBytes));
+  for (uint32_t k = 0; k < length; ++k) codes.push_back(n_byteCoding::GetN(b.data + at + k * b.unitBytes, b.unitBytes));
   return true;
 }
 

@@ -5,15 +5,10 @@
 #include <string_view>
 
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "dict/t_sysCopusPy.h"
 
 namespace {
-
-int16_t GetInt16(const unsigned char* p) {
-  int16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -80,7 +75,7 @@ bool t_scdParser_ng::LoadPyMap(t_error& err) {
   for (int i = 0; i < count; ++i) {
     if (!Read(head, 2)) return err << u"无法得到拼音id";
     if (!Read(head + 2, 2)) return err << u"无法得到拼音长度";
-    const int16_t bytes = GetInt16(head + 2);
+    const int16_t bytes = n_byteCoding::GetS16(head + 2);
     if (bytes < 0 || bytes > c_maxPyTableBytes || bytes % 2 != 0) return false;
     char16_t text[c_maxPyTableBytes / 2 + 1] = {};
     if (!Read(reinterpret_cast<unsigned char*>(text), static_cast<unsigned long>(bytes)))
@@ -94,8 +89,8 @@ bool t_scdParser_ng::LoadPyMap(t_error& err) {
 int t_scdParser_ng::ReadGroupHead() {
   unsigned char head[4];
   if (!Read(head, 4)) return -1;
-  const int16_t words = GetInt16(head);
-  const int16_t bytes = GetInt16(head + 2);
+  const int16_t words = n_byteCoding::GetS16(head);
+  const int16_t bytes = n_byteCoding::GetS16(head + 2);
   // A group must hold a word, fit the buffers and stay within the count the
   // header announces.
   if (words <= 0 || words > m_header.groupWordCount - m_groupWordsDone) return 0;
@@ -114,12 +109,12 @@ int t_scdParser_ng::ReadGroupHead() {
 int t_scdParser_ng::ReadGroupWord() {
   unsigned char head[2];
   if (!Read(head, 2)) return -1;
-  const int16_t bytes = GetInt16(head);
+  const int16_t bytes = n_byteCoding::GetS16(head);
   if (bytes < 0 || bytes > c_maxWordBytes || bytes % 2 != 0) return 0;
   if (!Read(m_word, static_cast<unsigned long>(bytes))) return -1;
   m_wordBytes = bytes;
   if (!Read(head, 2)) return -1;
-  const int16_t extBytes = GetInt16(head);
+  const int16_t extBytes = n_byteCoding::GetS16(head);
   if (extBytes < 0) return 0;
   // Bytes missing from a short extension keep the previous word's values;
   // bytes beyond the ten known ones are skipped.
@@ -167,7 +162,7 @@ bool t_scdParser_ng::MakeRecord(t_heap& heap, ExtDictMem_WordRaw_ng& out, const 
 int t_scdParser_ng::ReadFlatRecord(t_heap& heap, ExtDictMem_WordRaw_ng& out) {
   unsigned char head[17];
   if (!Read(head, sizeof head)) return -1;
-  const int16_t length = GetInt16(head);
+  const int16_t length = n_byteCoding::GetS16(head);
   if (length < static_cast<int16_t>(sizeof head)) return 0;
   const int bodyBytes = length - static_cast<int>(sizeof head);
   unsigned char body[0x8000];
@@ -257,7 +252,7 @@ bool t_scdParser_ng::GetNextDelWord(t_heap& heap, ExtDictMem_DelWord_ng& out) {
   if (m_failed || m_broken || m_delWordsDone >= m_delWordCount) return false;
   unsigned char head[2];
   if (!Read(head, 2)) return false;
-  const int16_t units = GetInt16(head);
+  const int16_t units = n_byteCoding::GetS16(head);
   if (units < 0) return false;
   auto* word = static_cast<unsigned char*>(heap.Alloc(2 + 2 * static_cast<unsigned long>(units)));
   if (word == nullptr || !Read(word + 2, 2 * static_cast<unsigned long>(units))) return false;
@@ -271,7 +266,7 @@ bool t_scdParser_ng::GetNextAttached(t_heap& heap, ExtDictMem_AttachedRaw_ng& ou
   if (m_failed || m_broken || m_attachedDone >= m_header.attachedCount) return false;
   unsigned char head[6];
   if (!Read(head, sizeof head)) return false;
-  const int16_t total = GetInt16(head);
+  const int16_t total = n_byteCoding::GetS16(head);
   if (total < static_cast<int16_t>(sizeof head)) return false;
   auto* record = static_cast<unsigned char*>(heap.Alloc(static_cast<unsigned long>(total)));
   if (record == nullptr) return false;

@@ -3,6 +3,7 @@
 #include "dict/coreFileFormat.h"
 
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 namespace LM {
 

@@ -1,39 +1,15 @@
 // Layout of the system word dictionary and bigram model file (ruzu_core.bin,
 // also the update file ruzu_coreup.bin) and of its packed source
 // (sysmodel.bin): sizes, format numbers, capacities, the fixed-size records
-// read in place, and the one set of little-endian get/put helpers every
-// reader and writer of these files uses. Header only; no state, any thread.
+// read in place (their numbers go through n_byteCoding). Header only; no state, any thread.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace n_coreFile {
+#include "base/n_byteCoding.h"
 
-// Little-endian access. Readers pass pointers already checked against the
-// end of what they read.
-inline uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t GetS16(const unsigned char* p) { return static_cast<int16_t>(Get16(p)); }
-inline uint32_t Get32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline int32_t GetS32(const unsigned char* p) { return static_cast<int32_t>(Get32(p)); }
-inline void Set16(unsigned char* p, uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-inline void Set32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-inline void Put8(std::vector<unsigned char>& out, unsigned v) { out.push_back(static_cast<unsigned char>(v)); }
-inline void Put16(std::vector<unsigned char>& out, unsigned v) {
-  out.push_back(static_cast<unsigned char>(v));
-  out.push_back(static_cast<unsigned char>(v >> 8));
-}
-inline void Put32(std::vector<unsigned char>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
+namespace n_coreFile {
 
 // Word dictionary.
 constexpr int32_t kVersionMin = 20060000;
@@ -106,10 +82,10 @@ constexpr uint16_t pyBit16(int s) { return static_cast<uint16_t>(1u << (s & 15))
 struct s_sysPyData {
   unsigned char m_bytes[9];
 
-  uint16_t GramLow() const { return n_coreFile::Get16(m_bytes); }
-  uint32_t Packed() const { return n_coreFile::Get32(m_bytes + 2); }
+  uint16_t GramLow() const { return n_byteCoding::Get16(m_bytes); }
+  uint32_t Packed() const { return n_byteCoding::Get32(m_bytes + 2); }
   uint8_t Attr() const { return m_bytes[6]; }
-  uint16_t FreqWord() const { return n_coreFile::Get16(m_bytes + 7); }
+  uint16_t FreqWord() const { return n_byteCoding::Get16(m_bytes + 7); }
   int Freq() const { return FreqWord() & 0x7FF; }
   int NameIndex() const { return static_cast<int>(((Packed() >> 22) << 5) | (FreqWord() >> 11)); }
   int getGramIdW() const { return GramLow() + ((Attr() & 0x80) ? 65536 : 0); }
@@ -120,9 +96,9 @@ static_assert(sizeof(s_sysPyData) == 9);
 struct s_jpData {
   unsigned char m_bytes[16];
 
-  uint16_t GramLow() const { return n_coreFile::Get16(m_bytes); }
-  bool get_large_index() const { return (n_coreFile::Get16(m_bytes + 2) & 0x8000) != 0; }
-  int get_freq() const { return n_coreFile::Get16(m_bytes + 2) & 0x7FFF; }
+  uint16_t GramLow() const { return n_byteCoding::Get16(m_bytes); }
+  bool get_large_index() const { return (n_byteCoding::Get16(m_bytes + 2) & 0x8000) != 0; }
+  int get_freq() const { return n_byteCoding::Get16(m_bytes + 2) & 0x7FFF; }
   int GetGramId() const { return GramLow() + (get_large_index() ? 65536 : 0); }
   // Pinyin-id lstring of one or two ids, and the word's lstring.
   const unsigned char* Pys() const { return m_bytes + 4; }
@@ -134,7 +110,7 @@ static_assert(sizeof(s_jpData) == 16);
 struct t_uniInfo {
   unsigned char m_bytes[10];
 
-  uint16_t Field(int i) const { return n_coreFile::Get16(m_bytes + 2 * i); }
+  uint16_t Field(int i) const { return n_byteCoding::Get16(m_bytes + 2 * i); }
   int get_unigram() const { return Field(0) & 0x3FFF; }
   int get_backoff() const { return Field(1); }
   int get_pattern() const { return Field(2); }

@@ -8,6 +8,7 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/n_allocGuard.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_file.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_singleton.h"
@@ -19,7 +20,7 @@ namespace {
 
 using n_extDictFile::Load;
 
-constexpr const char16_t* c_blockName = u"/tmp/com.zevra.inputmethod.jx/mem_ext_dict";
+constexpr const char16_t* c_blockName = n_crossProcessNames::c_extDictBlock;
 
 // The current user's ruzu_ext.bin; false when the user has no folder.
 bool CurrentFile(t_path& out) {

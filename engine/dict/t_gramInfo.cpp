@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_path.h"
 #include "base/t_singleton.h"
 #include "dict/t_sysDict.h"
 
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 namespace {
 
-constexpr const char16_t* kMappingName = u"/tmp/com.zevra.inputmethod.jx/mem_core_dic.filemap.zevraime";
+constexpr const char16_t* kMappingName = n_crossProcessNames::c_coreDictMap;
 constexpr unsigned long kFallbackSize = 104857600;
 constexpr int kMinModelBytes = 64;
 

@@ -1,6 +1,7 @@
 #include "dict/t_multiBigram.h"
 
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 bool t_multiBigram::ReadHeader(const unsigned char*& p, const unsigned char* end) {
   if (end - p < kModelHeaderSize) return false;

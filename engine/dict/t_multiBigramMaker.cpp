@@ -3,6 +3,7 @@
 #include "base/t_file.h"
 
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 namespace {
 
@@ -81,8 +82,8 @@ bool t_multiBigramMaker::open(t_error& err, t_fileBufRead& src) {
         const unsigned char packed = codes[part][static_cast<size_t>(pair / 2)];
         const int code = pair % 2 == 0 ? packed >> 4 : packed & 0xF;
         const int flag = (flags[part][static_cast<size_t>(pair / 8)] >> (pair % 8)) & 1;
-        Put16(pairs, key);
-        Put8(pairs, kValueMap[code] | flag);
+        Append16(pairs, key);
+        Append8(pairs, kValueMap[code] | flag);
       }
       index.push_back(pair);
     }
@@ -91,9 +92,9 @@ bool t_multiBigramMaker::open(t_error& err, t_fileBufRead& src) {
 }
 
 bool t_multiBigramMaker::dumpHeader(t_error&, std::vector<unsigned char>& out) const {
-  Put32(out, static_cast<uint32_t>(m_format));
-  Put32(out, static_cast<uint32_t>(m_second));
-  Put32(out, static_cast<uint32_t>(GetCount()));
+  Append32(out, static_cast<uint32_t>(m_format));
+  Append32(out, static_cast<uint32_t>(m_second));
+  Append32(out, static_cast<uint32_t>(GetCount()));
   return true;
 }
 
@@ -110,11 +111,11 @@ bool t_multiBigramMaker::dumpContent(t_error& err, std::vector<unsigned char>& o
 }
 
 bool t_multiBigramMaker::dumpPart(t_error&, std::vector<unsigned char>& out, int part) const {
-  Put32(out, static_cast<uint32_t>(m_format));
-  Put32(out, static_cast<uint32_t>(m_second));
-  Put32(out, static_cast<uint32_t>(m_indexCount[part]));
-  Put32(out, static_cast<uint32_t>(m_pairCount[part]));
-  for (int32_t end : m_index[part]) Put32(out, static_cast<uint32_t>(end));
+  Append32(out, static_cast<uint32_t>(m_format));
+  Append32(out, static_cast<uint32_t>(m_second));
+  Append32(out, static_cast<uint32_t>(m_indexCount[part]));
+  Append32(out, static_cast<uint32_t>(m_pairCount[part]));
+  for (int32_t end : m_index[part]) Append32(out, static_cast<uint32_t>(end));
   out.insert(out.end(), m_pairs[part].begin(), m_pairs[part].end());
   return true;
 }

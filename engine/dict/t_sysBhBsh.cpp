@@ -4,6 +4,8 @@
 #include <new>
 
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
+#include "base/n_crossProcessNames.h"
 #include "base/n_dictAlgorithm.h"
 #include "base/t_singleton.h"
 #include "dict/t_hanziSetFilter.h"
@@ -14,23 +16,13 @@
 
 namespace {
 
-constexpr const char16_t* c_mapName = u"/tmp/com.zevra.inputmethod.jx/mem_bh_bsh.filemap.zevraime";
+constexpr const char16_t* c_mapName = n_crossProcessNames::c_strokeMap;
 constexpr char16_t c_noSplitMark = u'*';
 constexpr char16_t c_hiddenChar = u'@';
 
 // Little-endian reads of unaligned fields.
-int32_t ReadI32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
-int16_t ReadI16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
 char16_t Unit(const uint8_t* units, int32_t i) {
-  return static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
+  return static_cast<char16_t>(n_byteCoding::Get16(units + 2 * i));
 }
 
 // The number of units of a split record, or 0 when the record is to be
@@ -114,7 +106,7 @@ bool t_sysBhBsh::AttachMemory(t_error& err, const void* data, uint64_t length, c
   const uint8_t* previous = nullptr;
   for (int32_t i = 0; i < h->bhCount; ++i) {
     int64_t size = 0;
-    const int32_t offset = ReadI32(offsets + 4 * i);
+    const int32_t offset = n_byteCoding::GetS32(offsets + 4 * i);
     if (!GroupValid(groups, h->bhBytes, offset, size)) return err(u"笔画部首数据文件（%s）\n笔画数据错误", name);
     if (previous != nullptr && t_bhBshCommon::CompareBh(previous, groups + offset) >= 0)
       return err(u"笔画部首数据文件（%s）\n笔画数据错误", name);
@@ -146,7 +138,7 @@ bool t_sysBhBsh::AttachMemory(t_error& err, const void* data, uint64_t length, c
   return true;
 }
 
-int32_t t_sysBhBsh::IdBhAt(int32_t i) const { return ReadI32(m_offsets + 4 * i); }
+int32_t t_sysBhBsh::IdBhAt(int32_t i) const { return n_byteCoding::GetS32(m_offsets + 4 * i); }
 
 const uint8_t* t_sysBhBsh::LstrMemBhsByHzPos(int32_t itemIndex) const {
   const int32_t offset = m_items[itemIndex].strokeOffset;
@@ -175,7 +167,7 @@ int t_sysBhBsh::GetHzPyWithTone(char16_t ch, t_str& out) const {
   const int count = multi ? item->readingKind - 7 : 1;
   int written = 0;
   for (int i = 0; i < count; ++i) {
-    const int16_t id = multi ? ReadI16(m_readingIds + 2 * (item->reading + i)) : item->reading;
+    const int16_t id = multi ? n_byteCoding::GetS16(m_readingIds + 2 * (item->reading + i)) : item->reading;
     const uint8_t tone = multi ? m_readingTones[item->reading + i] : item->readingKind;
     char16_t text[t_pyBinRecord::c_units + 1] = {};
     if (!t_pyToneString::pyToneToString(id, tone, text)) continue;

@@ -1,12 +1,13 @@
 #include "dict/t_sysCopusHz.h"
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 #include "dict/t_pyCommonFunc.h"
 #include "dict/t_hzCommonFunc.h"
 
 namespace {
 
-constexpr const char16_t* c_mapName = u"/tmp/com.zevra.inputmethod.jx/mem_hz_list.filemap.zevraime";
+constexpr const char16_t* c_mapName = n_crossProcessNames::c_hanziListMap;
 
 // Records strictly ascending, each run of readings right after the previous
 // one and inside the array, every reading a syllable id.

@@ -5,12 +5,13 @@
 
 #include "base/crt_format.h"
 #include "base/lstring.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 #include "dict/t_pyCommonFunc.h"
 
 namespace {
 
-constexpr const char16_t* c_mapName = u"/tmp/com.zevra.inputmethod.jx/mem_py_list.filemap.zevraime";
+constexpr const char16_t* c_mapName = n_crossProcessNames::c_pinyinListMap;
 
 }  // namespace
 

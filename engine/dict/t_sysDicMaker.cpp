@@ -6,6 +6,7 @@
 #include "base/t_file.h"
 
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 namespace {
 
@@ -246,8 +247,8 @@ bool t_sysDicMaker::dumpToBin(t_error& err, std::vector<unsigned char>& out) {
       if (item.m_name != 0) {
         if (nameCount == kMaxNameRecords) return err << u"系统词库姓名超出容量";
         name = ++nameCount;
-        Put8(names, static_cast<unsigned>(item.m_nameX) & 0xFF);
-        Put32(names, static_cast<uint32_t>(item.m_nameY));
+        Append8(names, static_cast<unsigned>(item.m_nameX) & 0xFF);
+        Append32(names, static_cast<uint32_t>(item.m_nameY));
       }
       const uint32_t packed = (offset + (j == last ? kRunMark : 0)) | (static_cast<uint32_t>(name >> 5) << 22);
       unsigned char* rec = words.data() + static_cast<size_t>(j) * kWordRecordSize;
@@ -299,21 +300,21 @@ bool t_sysDicMaker::dumpToBin(t_error& err, std::vector<unsigned char>& out) {
     Set32(rec + 4, static_cast<uint32_t>(trie.word[i]));
   }
 
-  Put32(out, static_cast<uint32_t>(m_version));
-  Put32(out, kFormatNew);
-  Put32(out, static_cast<uint32_t>(nodes));
-  Put32(out, static_cast<uint32_t>(count));
-  Put32(out, static_cast<uint32_t>(text.size()));
-  Put32(out, static_cast<uint32_t>(nameCount + 1));
-  Put32(out, static_cast<uint32_t>(m_nJp));
+  Append32(out, static_cast<uint32_t>(m_version));
+  Append32(out, kFormatNew);
+  Append32(out, static_cast<uint32_t>(nodes));
+  Append32(out, static_cast<uint32_t>(count));
+  Append32(out, static_cast<uint32_t>(text.size()));
+  Append32(out, static_cast<uint32_t>(nameCount + 1));
+  Append32(out, static_cast<uint32_t>(m_nJp));
   for (int key = 0; key < kKeyCount; ++key) {
-    Put32(out, static_cast<uint32_t>(keyChild[key]));
-    Put32(out, static_cast<uint32_t>(keyWord[key]));
-    Put16(out, keyMask[key]);
+    Append32(out, static_cast<uint32_t>(keyChild[key]));
+    Append32(out, static_cast<uint32_t>(keyWord[key]));
+    Append16(out, keyMask[key]);
   }
   out.insert(out.end(), words.begin(), words.end());
   out.insert(out.end(), nodeBytes.begin(), nodeBytes.end());
-  for (uint16_t unit : text) Put16(out, unit);
+  for (uint16_t unit : text) Append16(out, unit);
   out.insert(out.end(), names.begin(), names.end());
   out.insert(out.end(), m_jpIndex, m_jpIndex + kJpIndexSize);
   out.insert(out.end(), m_jpRecords.begin(), m_jpRecords.end());

@@ -3,16 +3,18 @@
 #include <algorithm>
 
 #include "base/lstring.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_file.h"
 #include "base/t_path.h"
 #include "base/t_singleton.h"
 #include "dict/t_sysDictIterator.h"
 
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 namespace {
 
-constexpr const char16_t* kMappingName = u"/tmp/com.zevra.inputmethod.jx/mem_core_dic.filemap.zevraime";
+constexpr const char16_t* kMappingName = n_crossProcessNames::c_coreDictMap;
 constexpr unsigned long kFallbackSize = 52428800;
 
 int SyllableCount(const unsigned char* pys) { return pys == nullptr ? 0 : n_lstring::GetLen(pys) / 2; }

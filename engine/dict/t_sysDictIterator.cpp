@@ -7,9 +7,9 @@
 #include "dict/coreFileFormat.h"
 #include "dict/t_sysDict.h"
 
-using n_coreFile::Get16;
-using n_coreFile::GetS16;
-using n_coreFile::GetS32;
+using n_byteCoding::Get16;
+using n_byteCoding::GetS16;
+using n_byteCoding::GetS32;
 
 namespace {
 
@@ -138,7 +138,7 @@ int t_sysDictIterator::WalkSubtree(int* indexes, int max, const unsigned char* p
   const int count = m_dict->GetNodeCount();
   while (n >= 0 && n < count && level < kMaxLevels && base + level < kMaxIds) {
     const unsigned char* node = m_dict->Node(n);
-    n_coreFile::Set16(buf + 2 + 2 * (base + level), static_cast<uint16_t>(NodePy(node)));
+    n_byteCoding::Set16(buf + 2 + 2 * (base + level), static_cast<uint16_t>(NodePy(node)));
     if (NodeWord(node) >= 0) {
       indexes[stored] = NodeWord(node);
       if (longPys != nullptr) {

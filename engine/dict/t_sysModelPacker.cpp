@@ -7,6 +7,7 @@
 #include <utility>
 
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 namespace {
 
@@ -136,41 +137,41 @@ void t_sysModelPacker::PackWords(std::vector<unsigned char>& out) {
   for (const auto& group : byLength) packed.insert(packed.end(), group.begin(), group.end());
   auto indexOf = [&](const s_dicItem& w, int j) { return singleAt.at(std::make_pair(w.m_chars[j], w.m_py[j])); };
 
-  Put32(out, static_cast<uint32_t>(m_version));
-  Put32(out, kFormatNew);
-  Put32(out, static_cast<uint32_t>(packed.size()));
-  for (int k = 0; k < kSourceCounts; ++k) Put32(out, static_cast<uint32_t>(byLength[k].size()));
-  Put32(out, static_cast<uint32_t>(whole.size()));
+  Append32(out, static_cast<uint32_t>(m_version));
+  Append32(out, kFormatNew);
+  Append32(out, static_cast<uint32_t>(packed.size()));
+  for (int k = 0; k < kSourceCounts; ++k) Append32(out, static_cast<uint32_t>(byLength[k].size()));
+  Append32(out, static_cast<uint32_t>(whole.size()));
   uint16_t previousChar = 0;
   for (const s_dicItem* w : byLength[1]) {
-    Put16(out, static_cast<uint16_t>(w->m_chars[0] - previousChar));
+    Append16(out, static_cast<uint16_t>(w->m_chars[0] - previousChar));
     previousChar = w->m_chars[0];
   }
-  for (const s_dicItem* w : byLength[1]) Put16(out, static_cast<uint16_t>(w->m_py[0]));
+  for (const s_dicItem* w : byLength[1]) Append16(out, static_cast<uint16_t>(w->m_py[0]));
   uint32_t previousPair = 0;
   for (const s_dicItem* w : byLength[2]) {
     const uint32_t pair = (static_cast<uint32_t>(indexOf(*w, 0)) << 16) | static_cast<uint32_t>(indexOf(*w, 1));
-    Put32(out, pair - previousPair);
+    Append32(out, pair - previousPair);
     previousPair = pair;
   }
   for (int k = 3; k <= kMaxSyllables; ++k) {
     for (const s_dicItem* w : byLength[k]) {
-      for (int j = 0; j < k; ++j) Put16(out, static_cast<uint16_t>(indexOf(*w, j)));
+      for (int j = 0; j < k; ++j) Append16(out, static_cast<uint16_t>(indexOf(*w, j)));
     }
   }
-  for (const s_dicItem* w : packed) Put16(out, static_cast<uint16_t>(FreqWord(*w)));
-  for (const s_dicItem* w : packed) Put8(out, w->m_attr & 0x7F);
-  for (const s_dicItem* w : packed) Put16(out, w->m_gramLow);
+  for (const s_dicItem* w : packed) Append16(out, static_cast<uint16_t>(FreqWord(*w)));
+  for (const s_dicItem* w : packed) Append8(out, w->m_attr & 0x7F);
+  for (const s_dicItem* w : packed) Append16(out, w->m_gramLow);
   std::vector<unsigned char> nameEntries;
   int nameCount = 0;
   for (size_t i = 0; i < packed.size(); ++i) {
     if (packed[i]->m_name == 0) continue;
     ++nameCount;
-    Put32(nameEntries, static_cast<uint32_t>(i));
-    Put32(nameEntries, static_cast<uint32_t>(packed[i]->m_nameX));
-    Put32(nameEntries, static_cast<uint32_t>(packed[i]->m_nameY));
+    Append32(nameEntries, static_cast<uint32_t>(i));
+    Append32(nameEntries, static_cast<uint32_t>(packed[i]->m_nameX));
+    Append32(nameEntries, static_cast<uint32_t>(packed[i]->m_nameY));
   }
-  Put32(out, static_cast<uint32_t>(nameCount));
+  Append32(out, static_cast<uint32_t>(nameCount));
   out.insert(out.end(), nameEntries.begin(), nameEntries.end());
   unsigned char record[kItemRecordSize];
   for (const s_dicItem* w : whole) {
@@ -205,20 +206,20 @@ void t_sysModelPacker::PackJianpin(std::vector<unsigned char>& out) {
     for (const s_dicItem* w : words) {
       if (count == kJianpinPerKey) break;
       if (!seen.insert(std::u16string(w->m_chars, w->m_nChar)).second) continue;
-      Put16(records, w->m_gramLow);
-      Put16(records, static_cast<unsigned>(FreqWord(*w)));
-      Put16(records, 2u * w->m_nPy);
-      for (int j = 0; j < 2; ++j) Put16(records, j < w->m_nPy ? static_cast<uint16_t>(w->m_py[j]) : 0);
-      Put16(records, 2u * w->m_nChar);
-      for (int j = 0; j < 2; ++j) Put16(records, j < w->m_nChar ? w->m_chars[j] : 0);
+      Append16(records, w->m_gramLow);
+      Append16(records, static_cast<unsigned>(FreqWord(*w)));
+      Append16(records, 2u * w->m_nPy);
+      for (int j = 0; j < 2; ++j) Append16(records, j < w->m_nPy ? static_cast<uint16_t>(w->m_py[j]) : 0);
+      Append16(records, 2u * w->m_nChar);
+      for (int j = 0; j < 2; ++j) Append16(records, j < w->m_nChar ? w->m_chars[j] : 0);
       ++count;
     }
-    Put32(index, count == 0 ? 0 : first);
-    Put8(index, static_cast<unsigned>(count));
+    Append32(index, count == 0 ? 0 : first);
+    Append8(index, static_cast<unsigned>(count));
     first += static_cast<uint32_t>(count);
   }
   out.insert(out.end(), index.begin(), index.end());
-  Put32(out, first);
+  Append32(out, first);
   out.insert(out.end(), records.begin(), records.end());
 }
 
@@ -229,17 +230,17 @@ bool t_sysModelPacker::PackBigram(std::vector<unsigned char>& out) {
   const int count = GramCount() + 1;
   const int low = std::min(count, kLowRange);
   const int high = count - low;
-  Put32(out, kBigramFormat);
-  Put32(out, 0);
-  Put32(out, static_cast<uint32_t>(low));
-  Put32(out, static_cast<uint32_t>(high));
+  Append32(out, kBigramFormat);
+  Append32(out, 0);
+  Append32(out, static_cast<uint32_t>(low));
+  Append32(out, static_cast<uint32_t>(high));
   for (int id = 0; id < count; ++id) {
     const t_gram g = id == 0 ? t_gram{0, 0, 0, 0, 0} : m_grams[static_cast<size_t>(id - 1)];
-    Put16(out, static_cast<unsigned>(g.unigram | (g.left > 0xFFFF ? 0x8000 : 0) | (g.right > 0xFFFF ? 0x4000 : 0)));
-    Put16(out, static_cast<unsigned>(g.backoff));
-    Put16(out, static_cast<unsigned>(g.pattern));
-    Put16(out, static_cast<unsigned>(g.left & 0xFFFF));
-    Put16(out, static_cast<unsigned>(g.right & 0xFFFF));
+    Append16(out, static_cast<unsigned>(g.unigram | (g.left > 0xFFFF ? 0x8000 : 0) | (g.right > 0xFFFF ? 0x4000 : 0)));
+    Append16(out, static_cast<unsigned>(g.backoff));
+    Append16(out, static_cast<unsigned>(g.pattern));
+    Append16(out, static_cast<unsigned>(g.left & 0xFFFF));
+    Append16(out, static_cast<unsigned>(g.right & 0xFFFF));
   }
 
   auto partOf = [](const t_pair& p) { return (p.first >> 16) * 2 + (p.second >> 16); };
@@ -258,13 +259,13 @@ bool t_sysModelPacker::PackBigram(std::vector<unsigned char>& out) {
   for (int part = 0; part < kPartCount; ++part) {
     std::vector<uint32_t> perFirst(static_cast<size_t>(part < 2 ? low : high), 0);
     for (const t_pair* p : parts[part]) ++perFirst[static_cast<size_t>(p->first & 0xFFFF)];
-    for (uint32_t c : perFirst) Put32(out, c);
+    for (uint32_t c : perFirst) Append32(out, c);
   }
-  for (const auto& pairs : parts) Put32(out, static_cast<uint32_t>(pairs.size()));
+  for (const auto& pairs : parts) Append32(out, static_cast<uint32_t>(pairs.size()));
   for (const auto& pairs : parts) {
     for (size_t i = 0; i < pairs.size(); ++i) {
       const bool sameFirst = i > 0 && pairs[i - 1]->first == pairs[i]->first;
-      Put16(out, static_cast<unsigned>((pairs[i]->second - (sameFirst ? pairs[i - 1]->second : 0)) & 0xFFFF));
+      Append16(out, static_cast<unsigned>((pairs[i]->second - (sameFirst ? pairs[i - 1]->second : 0)) & 0xFFFF));
     }
   }
   auto codeOf = [](uint8_t value) {
@@ -274,13 +275,13 @@ bool t_sysModelPacker::PackBigram(std::vector<unsigned char>& out) {
     for (size_t i = 0; i < pairs.size(); i += 2) {
       const int high4 = codeOf(pairs[i]->value);
       const int low4 = i + 1 < pairs.size() ? codeOf(pairs[i + 1]->value) : 0;
-      Put8(out, static_cast<unsigned>((high4 << 4) | low4));
+      Append8(out, static_cast<unsigned>((high4 << 4) | low4));
     }
   }
   for (const auto& pairs : parts) {
     std::vector<unsigned char> flags((pairs.size() + 7) / 8, 0);
     for (size_t i = 0; i < pairs.size(); ++i) flags[i / 8] |= static_cast<unsigned char>((pairs[i]->value & 1) << (i % 8));
-    Put32(out, static_cast<uint32_t>(flags.size()));
+    Append32(out, static_cast<uint32_t>(flags.size()));
     out.insert(out.end(), flags.begin(), flags.end());
   }
   return true;

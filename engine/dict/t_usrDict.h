@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_heap.h"
 #include "base/t_path.h"
 #include "dict/t_addressDictEntity.h"
@@ -17,8 +18,8 @@
 class t_usrDict {
  public:
   static constexpr int c_maxWords = 64;
-  static constexpr const char16_t* c_mainBlockName = u"/tmp/com.zevra.inputmethod.jx/mem_user_dict";
-  static constexpr const char16_t* c_addressBlockName = u"/tmp/com.zevra.inputmethod.jx/mem_address_dict";
+  static constexpr const char16_t* c_mainBlockName = n_crossProcessNames::c_userDictBlock;
+  static constexpr const char16_t* c_addressBlockName = n_crossProcessNames::c_addressDictBlock;
 
   // appName null: the running program's short name.
   explicit t_usrDict(const char16_t* appName);

@@ -14,6 +14,7 @@
 #include "base/common.h"
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/n_crossProcessNames.h"
 #include "base/n_crypto.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_shareMem.h"
@@ -44,7 +45,7 @@ bool t_usrDictEntity::Create(t_error& err, t_lockerMemSharable& lock) {
   if (!t_filemapAsync::Create(err, lock)) return false;
   char16_t mutexName[c_nameUnits];
   crt_wcscpy_s(mutexName, c_nameUnits, GetName());
-  if (crt_wcscat_s(mutexName, c_nameUnits, u".mutex.zevraime") != 0) return err << u"用户词库创建失败";
+  if (crt_wcscat_s(mutexName, c_nameUnits, n_crossProcessNames::c_mutexSuffix) != 0) return err << u"用户词库创建失败";
   return m_procMutex.Create(err, mutexName);
 }
 

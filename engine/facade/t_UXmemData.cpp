@@ -2,9 +2,11 @@
 
 #include <bit>
 #include <ctime>
+#include <type_traits>
 
 #include "base/ZVos.h"
 #include "base/crt.h"
+#include "base/n_byteCoding.h"
 
 static_assert(std::endian::native == std::endian::little, "the record area is stored little-endian");
 
@@ -23,16 +25,15 @@ constexpr uint32_t kFrequency = 32;
 // The longest text a record can hold: its byte length is 16 bits.
 constexpr size_t kMaxUnits = 0x7FFF;
 
+// Header fields, little-endian at any address.
 template <typename T>
 T Get(const unsigned char* base, uint32_t offset) {
-  T value{};
-  std::memcpy(&value, base + offset, sizeof(T));
-  return value;
+  return static_cast<T>(n_byteCoding::GetLe<std::make_unsigned_t<T>>(base + offset));
 }
 
 template <typename T>
 void Put(unsigned char* base, uint32_t offset, T value) {
-  std::memcpy(base + offset, &value, sizeof(T));
+  n_byteCoding::SetLe(base + offset, static_cast<std::make_unsigned_t<T>>(value));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/ZVos.h"
+#include "base/n_byteCoding.h"
 
 t_unSubmittedUsrWord::t_unSubmittedUsrWord() {
   int64_t freq = 0;
@@ -21,13 +22,9 @@ void t_unSubmittedUsrWord::AddLearnTickle(int64_t t) {
 }
 
 int32_t t_unSubmittedUsrWord::GetStringTime() const {
-  const unsigned char* p = m_pys + 2;
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  return n_byteCoding::GetS32(m_pys + 2);
 }
 
 void t_unSubmittedUsrWord::SetStringTime(int32_t t) {
-  const auto v = static_cast<uint32_t>(t);
-  unsigned char* p = m_pys + 2;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+  n_byteCoding::SetS32(m_pys + 2, t);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/n_byteCoding.h"
+
 class t_unSubmittedUsrWord {
  public:
   static constexpr int c_wordUnits = 256;
@@ -26,7 +28,7 @@ class t_unSubmittedUsrWord {
 
   bool IsPending() const { return m_pendingTime > 0; }
   void ClearPending() { m_pendingTime = -1; }
-  int PysLen() const { return m_pys[0] | (m_pys[1] << 8); }
+  int PysLen() const { return n_byteCoding::Get16(m_pys); }
 
   // Counts one more learn of the current run at counter time t: the first
   // three times are kept, then always the three most recent, oldest first.

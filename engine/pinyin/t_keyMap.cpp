@@ -7,6 +7,7 @@
 
 #include "auxdict/t_cloudCache.h"
 #include "base/lstring.h"
+#include "base/n_crossProcessNames.h"
 #include "base/t_renewableMemory.h"
 #include "base/t_singleton.h"
 #include "dict/t_sysCopusPy.h"
@@ -18,8 +19,8 @@ using namespace n_keyMapTable;
 
 namespace {
 
-constexpr const char16_t* c_mutexName = u"/tmp/com.zevra.inputmethod.jx/keyMap.mutex.zevraime";
-constexpr const char16_t* c_blockBase = u"/tmp/com.zevra.inputmethod.jx/ruzuKeymap";
+constexpr const char16_t* c_mutexName = n_crossProcessNames::c_keyMapMutex;
+constexpr const char16_t* c_blockBase = n_crossProcessNames::c_keyMapBlock;
 
 const t_header* Header(const uint8_t* table) { return reinterpret_cast<const t_header*>(table); }
 const t_key* Keys(const uint8_t* table) { return reinterpret_cast<const t_key*>(table + sizeof(t_header)); }

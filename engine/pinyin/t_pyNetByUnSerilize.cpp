@@ -1,5 +1,6 @@
 #include "pinyin/t_pyNetByUnSerilize.h"
 
+#include "base/n_byteCoding.h"
 #include "pinyin/t_pyNetSerializer.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool t_pyNetByUnSerilize::Unserilize(t_error& err, const uint8_t* data, unsigned
   // The header, as a signed 16-bit value, must give the real length, and
   // that length must hold at least the fixed fields.
   if (len < kFixedBytes) return Fail(err, u"数据长度和长度头不匹配");
-  const auto header = static_cast<int16_t>(static_cast<uint16_t>(data[0] | data[1] << 8));
+  const auto header = n_byteCoding::GetS16(data);
   if (header < 0 || static_cast<unsigned long>(header) != len) return Fail(err, u"数据长度和长度头不匹配");
   if (data[2] != c_version) return Fail(err, u"格式版本号不匹配");
   const int n = data[3];

@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_renewableMemory.h"
 #include "pinyin/t_pyTipHeader.h"
 #include "pinyin/t_pyTipItem.h"
 
 class t_pyTip : public t_renewableMemory {
  public:
-  static constexpr const char16_t* c_blockName = u"/tmp/com.zevra.inputmethod.jx/pyTip";
+  static constexpr const char16_t* c_blockName = n_crossProcessNames::c_pinyinTipBlock;
   // Longest reading looked up, in bytes (7 pinyin ids).
   static constexpr int c_maxReadingBytes = 14;
 

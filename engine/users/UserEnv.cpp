@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 #include "users/t_userFile.h"
 
@@ -11,7 +12,7 @@ t_mutex UserEnv::s_mutex(4);
 
 namespace {
 
-constexpr const char16_t* c_szBlockName = u"zvime_env_fm";
+constexpr const char16_t* c_szBlockName = n_crossProcessNames::c_userEnvBlock;
 
 }  // namespace
 
@@ -151,8 +152,8 @@ bool GetEnv(t_error& err, t_env& store, const std::uint32_t& uid) {
 
 bool UserEnv::Init(t_error& err) {
   if (m_inited) return true;
-  if (!s_mutex.Create(err, u"userenv.mutex.zevraime")) return err(u"UserEnv::Init mutex失败：%d", 0);
-  if (!s_mutexInner.Create(err, u"userenv.mutex.zevraime.proc")) return err(u"UserEnv::Init cs失败：%d", 0);
+  if (!s_mutex.Create(err, n_crossProcessNames::c_userEnvMutex)) return err(u"UserEnv::Init mutex失败：%d", 0);
+  if (!s_mutexInner.Create(err, n_crossProcessNames::c_userEnvThreadMutex)) return err(u"UserEnv::Init cs失败：%d", 0);
   m_inited = true;
   return true;
 }

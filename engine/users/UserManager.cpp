@@ -9,6 +9,7 @@
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/n_crossProcessNames.h"
 #include "base/n_crypto.h"
 #include "base/t_cryptKeys.h"
 #include "base/t_singleton.h"
@@ -48,8 +49,8 @@ std::u16string UserFolderHook() {
 UserManager* UserManagerSingleton() { return &t_singleton<UserManager>::Get(); }
 
 bool UserManager::Init(t_error& err, const char16_t* sysDir, const char16_t* userRoot) {
-  if (!s_mutexProc.Create(err, u"zvime_user_lock_proc")) return err << u"UserManager初始化失败";
-  if (!s_mutex.Create(err, u"zvime_user_lock")) return err << u"UserManager初始化失败";
+  if (!s_mutexProc.Create(err, n_crossProcessNames::c_userManagerThreadMutex)) return err << u"UserManager初始化失败";
+  if (!s_mutex.Create(err, n_crossProcessNames::c_userManagerMutex)) return err << u"UserManager初始化失败";
   t_locker lock;
   if (!lock.Lock(err)) return err << u"UserManager初始化失败";
   if (m_inited) return true;

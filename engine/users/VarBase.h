@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/n_byteCoding.h"
 #include "base/t_heap.h"
 
 class VarBase {
@@ -42,15 +43,9 @@ namespace n_varBytes {
 // The size of every length prefix.
 inline constexpr int c_leader = 4;
 
-inline std::uint32_t GetU32(const void* p) {
-  const auto* b = static_cast<const unsigned char*>(p);
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-inline void PutU32(void* p, std::uint32_t v) {
-  auto* b = static_cast<unsigned char*>(p);
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-}
+// The byte forms sit in heaps and files at any address, hence the untyped
+// pointers; the bytes themselves go through n_byteCoding.
+inline std::uint32_t GetU32(const void* p) { return n_byteCoding::Get32(static_cast<const unsigned char*>(p)); }
+inline void PutU32(void* p, std::uint32_t v) { n_byteCoding::Set32(static_cast<unsigned char*>(p), v); }
 
 }  // namespace n_varBytes

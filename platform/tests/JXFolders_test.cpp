@@ -13,8 +13,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "base/ZVCrossProcessDir.h"
 
 namespace {
 
@@ -86,6 +90,30 @@ TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
   ASSERT_TRUE(QFile::link(other, runtime2 + QStringLiteral("/com.zevra.inputmethod.jx")));
   ::setenv("XDG_RUNTIME_DIR", runtime2.toUtf8().constData(), 1);
   EXPECT_TRUE(JXFolders::crossProcess().isEmpty());
+}
+
+// The programs and the engine meet in one folder: for the same
+// environment both name the same path.
+TEST(JXFolders, CrossProcessFolderIsTheEnginesFolder) {
+  const std::string fresh = jxtest::MakeTempDir("runtime-agree");
+  const std::optional<std::string> runtimes[] = {std::getenv("XDG_RUNTIME_DIR"), fresh, std::nullopt};
+  for (const std::optional<std::string>& runtime : runtimes) {
+    SCOPED_TRACE(runtime.value_or("(unset)"));
+    if (runtime) {
+      ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    const std::string engine = ZVCrossProcessDir::Path();
+    ASSERT_FALSE(engine.empty());
+    // Without a runtime folder the path lies in the shared /tmp: remove
+    // what this test made there.
+    struct stat st {};
+    const bool existed = ::lstat(engine.c_str(), &st) == 0;
+    const QString programs = JXFolders::crossProcess();
+    if (!existed) ::rmdir(engine.c_str());
+    EXPECT_EQ(programs.toStdString() + "/", engine);
+  }
 }
 
 TEST(JXBundle, ReadsInfoResourcesAndLocalizedStrings) {

@@ -13,6 +13,7 @@
 #include "aux_test_files.h"
 #include "auxdict/t_traDict.h"
 #include "base/ZVos.h"
+#include "base/n_byteCoding.h"
 
 namespace {
 
@@ -56,15 +57,12 @@ std::vector<unsigned char> Trie(const std::map<std::u16string, std::u16string>& 
     for (const auto& [unit, child] : tree[order[i]].children) order.push_back(child);
   }
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int>(i);
-  auto put32 = [](std::vector<unsigned char>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-  };
   std::vector<unsigned char> out;
-  put32(out, 20);
-  put32(out, 0);
-  put32(out, 0);
-  put32(out, static_cast<uint32_t>(order.size()));
-  put32(out, 16);
+  n_byteCoding::Append32(out, 20);
+  n_byteCoding::Append32(out, 0);
+  n_byteCoding::Append32(out, 0);
+  n_byteCoding::Append32(out, static_cast<uint32_t>(order.size()));
+  n_byteCoding::Append32(out, 16);
   for (int index : order) {
     const Node& n = tree[index];
     const char16_t unit = [&] {
@@ -77,9 +75,9 @@ std::vector<unsigned char> Trie(const std::map<std::u16string, std::u16string>& 
     out.push_back(static_cast<unsigned char>(unit >> 8));
     out.push_back(0);
     out.push_back(0);
-    put32(out, n.children.empty() ? 0 : static_cast<uint32_t>(position[n.children.begin()->second]));
-    put32(out, static_cast<uint32_t>(n.children.size()));
-    put32(out, static_cast<uint32_t>(n.phrase));
+    n_byteCoding::Append32(out, n.children.empty() ? 0 : static_cast<uint32_t>(position[n.children.begin()->second]));
+    n_byteCoding::Append32(out, static_cast<uint32_t>(n.children.size()));
+    n_byteCoding::Append32(out, static_cast<uint32_t>(n.phrase));
   }
   out.insert(out.end(), store.begin(), store.end());
   return out;

@@ -10,6 +10,7 @@
 
 using namespace sysCoreTest;
 using namespace n_coreFile;
+using namespace n_byteCoding;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/ZVos.h"
+#include "base/n_byteCoding.h"
 #include "base/t_error.h"
 #include "base/t_file.h"
 #include "dict/SysDicUnzip.h"
@@ -62,10 +63,6 @@ int Pack(const std::vector<std::u16string>& a) {
   return 0;
 }
 
-void Put32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 // The tip table's 16-byte header: magic, content version, item count, tip
 // bytes; with no items and no tips the header is the whole file.
 int PyTip(const std::vector<std::u16string>& a, const char* versionText) {
@@ -75,8 +72,8 @@ int PyTip(const std::vector<std::u16string>& a, const char* versionText) {
   if (versionText != nullptr && (*end != '\0' || version < 0 || version > INT32_MAX))
     return Fail("the version must be a number from 0 to 2147483647");
   unsigned char header[16] = {};
-  Put32(header, kPyTipMagic);
-  Put32(header + 4, static_cast<uint32_t>(version));
+  n_byteCoding::Set32(header, kPyTipMagic);
+  n_byteCoding::Set32(header + 4, static_cast<uint32_t>(version));
   t_error err;
   if (!t_fileWrite::WriteReplacing(err, t_path(a[0].c_str()), {std::span<const unsigned char>(header)}))
     return Fail("cannot write the output");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/n_byteCoding.h"
 #include "base/t_versionReg.h"
 #include "jx_test_support.h"
 #include "users/UserAccFile.h"
@@ -25,10 +26,6 @@ Bytes Image(const UserFile& file) {
   int length = 0;
   const unsigned char* data = file.GetData(&length);
   return Bytes(data, data + length);
-}
-
-void Put32(Bytes& b, size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // A version 2 image whose directory holds the given (index, offset) pairs
@@ -175,7 +172,7 @@ TEST(UserDataFile, ReadsPartialDirectoriesAndVersionOne) {
   EXPECT_EQ(file.GetExistTime(), 99);
 
   Bytes v3 = v1;
-  Put32(v3, 4, 3);
+  n_byteCoding::Set32(v3.data() + 4, 3);
   file.SetData(v3.data(), static_cast<int>(v3.size()));
   EXPECT_FALSE(file.Data2Property());
   EXPECT_TRUE(file.GetSaveData());
