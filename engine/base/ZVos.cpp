@@ -172,6 +172,11 @@ std::string ZVToUtf8(const char16_t* s) {
   return utf8 ? std::string(utf8.get()) : std::string();
 }
 
+std::u16string ZVFromUtf8(const std::string& utf8) {
+  std::unique_ptr<char16_t, decltype(&std::free)> wide(crt_cstr2wcstr(utf8.c_str()), &std::free);
+  return wide ? std::u16string(wide.get()) : std::u16string();
+}
+
 char16_t ZVPathSeperatorCharacter() { return u'/'; }
 
 const char16_t* ZVPathSeperatorString() { return u"/"; }

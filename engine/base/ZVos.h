@@ -65,6 +65,9 @@ const char16_t* ZVGetAppDataPath();
 // The UTF-8 form in which paths and object names reach the system; empty for
 // a null text.
 std::string ZVToUtf8(const char16_t* s);
+// The UTF-16 form of UTF-8 text (program arguments, names read from the
+// system); empty for bytes that are not valid UTF-8.
+std::u16string ZVFromUtf8(const std::string& utf8);
 // One level only, mode 0700: what the engine keeps is the user's alone.
 ZVBOOL ZVCreateDirectory(const char16_t* path, void* attributes);
 // Move and copy replace a file or link at the target; a folder there is

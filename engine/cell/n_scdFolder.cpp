@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/t_userHooks.h"
 #include "users/UserEnv.h"
@@ -36,7 +37,7 @@ t_str MakeLocalId(const t_path* scdFolder) {
   std::minstd_rand random(static_cast<uint32_t>(std::time(nullptr)) + seedOffset);
   for (;;) {
     const std::string digits = std::to_string(random() & 0x7FFFFFFF);
-    const std::u16string id = u"L" + std::u16string(digits.begin(), digits.end());
+    const std::u16string id = u"L" + ZVFromUtf8(digits);
     if (drawn.count(id) != 0) continue;
     if (scdFolder != nullptr && t_path(*scdFolder, id.c_str(), u".zcel").FileExists()) continue;
     drawn.insert(id);
@@ -87,7 +88,7 @@ namespace {
 
 std::u16string SectionName(size_t k) {
   const std::string digits = std::to_string(k);
-  return u"scd" + std::u16string(digits.begin(), digits.end());
+  return u"scd" + ZVFromUtf8(digits);
 }
 
 // The value of a key and whether the key is there.

@@ -23,13 +23,6 @@ bool EndsWithZcel(const std::string& name) {
   return name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
 }
 
-std::u16string Wide(const std::string& utf8) {
-  char16_t* w = crt_cstr2wcstr(utf8.c_str());
-  std::u16string out = w != nullptr ? w : u"";
-  std::free(w);
-  return out;
-}
-
 // Each file's path and header id, for the id table of a resolution.
 using t_idTable = std::map<std::u16string, std::u16string>;
 
@@ -62,7 +55,7 @@ void FindAllFile(t_error& err, const t_path& scdFolder, std::vector<t_str>& path
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    const t_path path(scdFolder, Wide(name).c_str());
+    const t_path path(scdFolder, ZVFromUtf8(name).c_str());
     ScdHeadMgr header;
     t_error ignored;
     if (!header.Open(ignored, path)) {

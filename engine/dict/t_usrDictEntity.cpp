@@ -162,19 +162,12 @@ struct t_copy {
   std::u16string path;
 };
 
-std::u16string Wide(const std::string& utf8) {
-  char16_t* w = crt_cstr2wcstr(utf8.c_str());
-  std::u16string out = w != nullptr ? w : u"";
-  std::free(w);
-  return out;
-}
-
 // A regular file (not a link) with its modification time.
 void AddCopy(const std::string& file, std::vector<t_copy>& out) {
   std::error_code ec;
   if (file.empty() || fs::symlink_status(file, ec).type() != fs::file_type::regular) return;
   const fs::file_time_type time = fs::last_write_time(file, ec);
-  if (!ec) out.push_back({time, Wide(file)});
+  if (!ec) out.push_back({time, ZVFromUtf8(file)});
 }
 
 // The files of a folder whose names start with prefix and end with suffix.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/ZVos.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "dict/t_extDict_ng.h"
@@ -55,12 +56,11 @@ constexpr uint8_t kNameGiven = 2;
 
 int Syllables(const unsigned char* pys) { return n_lstring::GetLen(pys) / 2; }
 
-std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-std::u16string Num(long long v) { return U16(std::to_string(v)); }
+std::u16string Num(long long v) { return ZVFromUtf8(std::to_string(v)); }
 std::u16string Pr(double p) {
   char buf[32];
   std::snprintf(buf, sizeof(buf), "%f", p);
-  return U16(buf);
+  return ZVFromUtf8(buf);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace jxtest {
 
@@ -69,5 +70,12 @@ int WaitChild(int pid) {
 }
 
 int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(body)); }
+
+// A path's narrow form is UTF-8 here, so its 16-bit form is the conversion.
+std::u16string U16(std::string_view utf8) { return std::filesystem::path(utf8).u16string(); }
+
+std::string Utf8(std::u16string_view utf16) { return std::filesystem::path(utf16).string(); }
+
+std::string Utf8(const char16_t* utf16) { return utf16 != nullptr ? Utf8(std::u16string_view(utf16)) : "<null>"; }
 
 }  // namespace jxtest

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace jxtest {
 
@@ -34,5 +35,14 @@ int SpawnChild(const std::function<int()>& body);
 
 // Waits for a child started by SpawnChild and returns its status as above.
 int WaitChild(int pid);
+
+// UTF-8 text (plain ASCII included) as UTF-16, for the engine's 16-bit
+// strings and paths, and UTF-16 back as UTF-8 for expectations and messages.
+// Both go through the standard library alone; text that is not valid UTF-8
+// or UTF-16 throws, which fails the test that passed it.
+std::u16string U16(std::string_view utf8);
+std::string Utf8(std::u16string_view utf16);
+// As above; a null text reads "<null>", so a failure message can show it.
+std::string Utf8(const char16_t* utf16);
 
 }  // namespace jxtest

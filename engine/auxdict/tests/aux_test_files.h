@@ -11,18 +11,12 @@
 #include "base/crt.h"
 
 #include "base/lstring.h"
+#include "jx_test_support.h"
 
 namespace auxtest {
 
-// The text as UTF-8, through the engine's own conversion.
-inline std::string Utf8(const std::u16string& text) {
-  char* converted = crt_wcstr2cstr(text.c_str());
-  std::string out = converted != nullptr ? converted : "";
-  std::free(converted);
-  return out;
-}
-
-inline std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using jxtest::U16;
+using jxtest::Utf8;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -118,7 +118,7 @@ class Jian2FanTest : public ::testing::Test {
 TEST_F(Jian2FanTest, LongestPhraseEndingAtEachPosition) {
   WriteBytes(sys + "/rules.bin", Trie({{u"BC", u"XY"}, {u"C", u"Z"}, {u"AB", u""}, {u"ABC", u""}, {u"CA", u"PQ"}}));
   t_error err;
-  ASSERT_TRUE(t_traDict::Instance().Attach(err, t_path(std::u16string(sys.begin(), sys.end()).c_str(), u"rules.bin")));
+  ASSERT_TRUE(t_traDict::Instance().Attach(err, t_path(jxtest::U16(sys).c_str(), u"rules.bin")));
   struct Case {
     std::u16string in, out;
   } cases[] = {
@@ -136,7 +136,7 @@ TEST_F(Jian2FanTest, CommonPhrasesOfTheShippedData) {
   if (!fs::exists(ResourceFile("ruzu_tra.bin"))) GTEST_SKIP() << "traditional data not built";
   t_error err;
   const std::string file = ResourceFile("ruzu_tra.bin");
-  const std::u16string path(file.begin(), file.end());
+  const std::u16string path = jxtest::U16(file);
   ASSERT_TRUE(t_traDict::Instance().Attach(err, t_path(path.c_str())));
   struct Case {
     std::u16string in, out;
@@ -150,7 +150,7 @@ TEST(loadDictTest, PairsCommentsAndBadTokens) {
   std::ofstream(dir + "/c.ini", std::ios::binary) << auxtest::Utf8(
       u"; 发 發 comment\n发 發 extra words\n发 髮\n太长的 字\n𠀀 字\n后 後\n  \n干 乾");
   std::map<char16_t, char16_t> map;
-  const std::u16string path(dir.begin(), dir.end());
+  const std::u16string path = jxtest::U16(dir);
   ASSERT_EQ(loadDict((path + u"/c.ini").c_str(), map), 0);
   EXPECT_EQ(map, (std::map<char16_t, char16_t>{{u'发', u'發'}, {u'后', u'後'}, {u'干', u'乾'}}));
   EXPECT_EQ(loadDict((path + u"/missing.ini").c_str(), map), -1);

@@ -85,7 +85,7 @@ TEST(AbbrLoader, ImageSizeAndLayout) {
 class AbbrEntryFile : public testing::Test {
  protected:
   std::string path = jxtest::MakeTempDir("abbr") + "/Phrases.ini";
-  std::u16string Path() const { return std::u16string(path.begin(), path.end()); }
+  std::u16string Path() const { return jxtest::U16(path); }
 };
 
 TEST_F(AbbrEntryFile, WriteThenReadKeepsEveryRecord) {

@@ -39,7 +39,7 @@ class DelWordFile : public testing::Test {
  protected:
   std::string dir = jxtest::MakeTempDir("delword");
   std::string file = dir + "/ruzu_delWord.bin";
-  t_path Path() const { return t_path(std::u16string(file.begin(), file.end()).c_str()); }
+  t_path Path() const { return t_path(jxtest::U16(file).c_str()); }
 
   bool Load(FreeImage& image, unsigned long& size) {
     t_error err;

@@ -86,7 +86,7 @@ class PredictTest : public ::testing::Test {
     t_error err;
     t_lockerMemSharable lock;
     EXPECT_TRUE(lock.Lock(err));
-    const std::u16string p(path.begin(), path.end());
+    const std::u16string p = jxtest::U16(path);
     return dict.Attach(err, lock, t_path(p.c_str()), false);
   }
   t_predictBigram dict;

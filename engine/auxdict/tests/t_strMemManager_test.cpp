@@ -215,7 +215,7 @@ TEST_F(StrDictTest, ImporterModeNamesTheImportFolders) {
     return std::make_pair(std::u16string(user.sz()), std::u16string(sys.sz()));
   };
   const auto own = names();
-  EXPECT_EQ(own.first, std::u16string(userFile.begin(), userFile.end()));
+  EXPECT_EQ(own.first, jxtest::U16(userFile));
   std::copy_n(u"/import/user", 13, g_szEngUsrDictPathFromJX);
   std::copy_n(u"/import/sys/", 13, g_szEngSysDictPathFromJX);
   const auto outside = names();  // the folders alone do not redirect

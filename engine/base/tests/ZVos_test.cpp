@@ -23,13 +23,7 @@
 
 namespace {
 
-std::u16string U16(const std::string& utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(),
-                                      static_cast<int>(out.size()));
-  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return out;
-}
+using jxtest::U16;
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -146,6 +140,27 @@ TEST(ZVosCodePage, WideToGbk) {
   // An explicit unit count converts only those units.
   char out[8];
   EXPECT_EQ(ZVWideCharToMultiByte(0, 0, u"中文", 1, out, 8, nullptr, nullptr), 2);
+}
+
+TEST(ZVosCodePage, Utf8RoundTrip) {
+  struct Case {
+    std::string utf8;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"scd12.zcel", u"scd12.zcel"},
+      {"\xE4\xB8\xAD\xE6\x96\x87", u"中文"},
+      {"a\xF0\x9F\x98\x80z", u"a\U0001F600z"},  // a surrogate pair
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(ZVFromUtf8(c.utf8), c.text);
+    EXPECT_EQ(ZVToUtf8(c.text.c_str()), c.utf8);
+  }
+  // Bytes that are not UTF-8 give no text at all, not a part of it.
+  EXPECT_EQ(ZVFromUtf8("ab\xFF" "cd"), u"");
+  EXPECT_EQ(ZVFromUtf8("ab\xE4\xB8"), u"");
 }
 
 TEST(ZVosInterlocked, OperationsReturnTheirDocumentedValues) {

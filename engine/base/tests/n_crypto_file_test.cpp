@@ -23,17 +23,17 @@ TEST(CryptoFileTest, FileDigestEqualsDigestOfTheContent) {
   unsigned char expected[16], got[16];
   n_crypto::Hash(expected, content.data(), content.size());
   t_error err;
-  ASSERT_TRUE(n_crypto::HashFile(err, got, t_path(std::u16string(name.begin(), name.end()).c_str())));
+  ASSERT_TRUE(n_crypto::HashFile(err, got, t_path(jxtest::U16(name).c_str())));
   EXPECT_TRUE(n_crypto::IsEqual(expected, got));
 
   const std::string empty = dir + "/empty.bin";
   std::ofstream(empty, std::ios::binary).close();
   n_crypto::Hash(expected, "", 0);
-  ASSERT_TRUE(n_crypto::HashFile(err, got, t_path(std::u16string(empty.begin(), empty.end()).c_str())));
+  ASSERT_TRUE(n_crypto::HashFile(err, got, t_path(jxtest::U16(empty).c_str())));
   EXPECT_TRUE(n_crypto::IsEqual(expected, got));
 
   const std::string missing = dir + "/missing.bin";
-  EXPECT_FALSE(n_crypto::HashFile(err, got, t_path(std::u16string(missing.begin(), missing.end()).c_str())));
+  EXPECT_FALSE(n_crypto::HashFile(err, got, t_path(jxtest::U16(missing).c_str())));
 }
 
 TEST(CryptoFileTest, DigestTextRoundTripAppendsUpperCase) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "jx_test_support.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -171,7 +173,7 @@ TEST(CryptoBase64Test, RfcVectorsInBothWidths) {
     const auto* data = reinterpret_cast<const unsigned char*>(c.plain);
     const unsigned long n = std::strlen(c.plain);
     const std::string text = c.text;
-    const std::u16string wide(text.begin(), text.end());
+    const std::u16string wide = jxtest::U16(text);
     ASSERT_EQ(n_crypto::GetBase64Len(n), static_cast<int>(text.size()));
 
     char narrow[16];

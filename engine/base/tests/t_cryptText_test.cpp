@@ -166,10 +166,7 @@ class DecryptBinTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = jxtest::MakeTempDir("decryptbin"); }
   std::string Native(const std::string& name) const { return dir_ + "/" + name; }
-  std::u16string Wide(const std::string& name) const {
-    const std::string s = Native(name);
-    return std::u16string(s.begin(), s.end());
-  }
+  std::u16string Wide(const std::string& name) const { return jxtest::U16(Native(name)); }
   std::string dir_;
 };
 

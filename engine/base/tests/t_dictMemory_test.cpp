@@ -46,7 +46,7 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Utf8(const char16_t* s) { return fs::path(std::u16string(s)).string(); }
+using jxtest::Utf8;
 
 // Runs body in a child and reports whether it exited with 0 within the time;
 // a child still waiting (on a lock held here) is killed.

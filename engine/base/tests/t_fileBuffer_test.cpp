@@ -47,7 +47,7 @@ class FileBufferTest : public ::testing::Test {
   std::string Native(const std::string& name) const { return dir_ + "/" + name; }
   t_path Path(const std::string& name) const {
     const std::string s = Native(name);
-    return t_path(std::u16string(s.begin(), s.end()).c_str());
+    return t_path(jxtest::U16(s).c_str());
   }
   Bytes Load(const std::string& name) const {
     std::ifstream f(Native(name), std::ios::binary);

@@ -13,7 +13,7 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using jxtest::U16;
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -18,11 +18,11 @@
 
 namespace {
 
-std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using jxtest::U16;
 
 std::u16string Ending(const char* userHex) {
-  return u".zevraime_" + std::u16string(ZVGetFullVersion()) + u"_" + Ascii(userHex) + u"_" +
-         Ascii(std::to_string(::getuid()));
+  return u".zevraime_" + std::u16string(ZVGetFullVersion()) + u"_" + U16(userHex) + u"_" +
+         U16(std::to_string(::getuid()));
 }
 
 uint32_t User1A2B() { return 0x1A2B; }

@@ -16,12 +16,8 @@
 
 namespace {
 
-std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-std::string Narrow(const char16_t* s) {
-  std::string out;
-  for (; s != nullptr && *s != 0; ++s) out.push_back(static_cast<char>(*s));
-  return out;
-}
+using jxtest::U16;
+using jxtest::Utf8;
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string ReadFile(const std::string& path) {
@@ -62,7 +58,7 @@ TEST(PathTest, JoinsPartsAsSubpathsOrSuffixes) {
   };
   for (const Case& c : cases) {
     t_path p(c.parts[0], c.parts[1], c.parts[2]);
-    EXPECT_EQ(std::u16string(p.sz()), c.expected) << Narrow(c.expected);
+    EXPECT_EQ(std::u16string(p.sz()), c.expected) << Utf8(c.expected);
   }
   t_path base(u"/x");
   EXPECT_EQ(std::u16string(t_path(base, u"y", u".ini").sz()), u"/x/y.ini");
@@ -89,7 +85,7 @@ TEST(PathTest, SplitsShortNameTypeAndParent) {
   };
   for (const Case& c : cases) {
     t_path p(c.path);
-    SCOPED_TRACE(Narrow(c.path));
+    SCOPED_TRACE(Utf8(c.path));
     EXPECT_EQ(std::u16string(p.GetShortName()), c.shortName);
     if (c.dotType == nullptr) {
       EXPECT_EQ(p.GetDotType(), nullptr);
@@ -123,7 +119,7 @@ TEST(PathTest, ReleaseBufferStripsOneQuotePair) {
     char16_t* buf = p.AllocateBuffer(static_cast<unsigned int>(text.size()));
     std::copy(text.begin(), text.end(), buf);
     buf[text.size()] = 0;
-    EXPECT_EQ(p.ReleaseBuffer(), c.ok) << Narrow(c.text);
+    EXPECT_EQ(p.ReleaseBuffer(), c.ok) << Utf8(c.text);
     if (c.ok) {
       EXPECT_EQ(std::u16string(p.sz()), c.result);
     }
@@ -146,7 +142,7 @@ TEST(PathTest, CleansCopyMarksAndBlanks) {
     t_path p(c.in);
     t_error err;
     EXPECT_TRUE(p.PurgeTempFlag(err));
-    EXPECT_EQ(std::u16string(p.sz()), c.out) << Narrow(c.in);
+    EXPECT_EQ(std::u16string(p.sz()), c.out) << Utf8(c.in);
   }
 }
 

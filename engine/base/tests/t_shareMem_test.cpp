@@ -17,9 +17,9 @@ namespace {
 
 using t_block = t_shareMem_t<t_lockerMemSharable>;
 
-std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using jxtest::U16;
 
-std::u16string BlockName(const std::string& leaf) { return u"/tmp/com.zevra.inputmethod.jx/" + Ascii(leaf); }
+std::u16string BlockName(const std::string& leaf) { return u"/tmp/com.zevra.inputmethod.jx/" + U16(leaf); }
 
 std::string BlockPath(const std::string& leaf) { return ZVCrossProcessDir::Path() + leaf; }
 
@@ -194,13 +194,13 @@ TEST_F(ShareMemTest, DataFilesAreMappedReadOnlyWithTheirSize) {
   const char16_t* unused = u"/tmp/com.zevra.inputmethod.jx/mem_py_list.filemap.zevraime";
 
   t_fileMapping_t<t_lockerMemSharable> missing, empty, data;
-  EXPECT_FALSE(missing.OpenFile(m_err, m_lock, Ascii(dir + "/none.bin").c_str(), unused));
-  EXPECT_FALSE(empty.OpenFile(m_err, m_lock, Ascii(dir + "/empty.bin").c_str(), unused));
+  EXPECT_FALSE(missing.OpenFile(m_err, m_lock, U16(dir + "/none.bin").c_str(), unused));
+  EXPECT_FALSE(empty.OpenFile(m_err, m_lock, U16(dir + "/empty.bin").c_str(), unused));
   EXPECT_FALSE(empty.IsValid());
-  ASSERT_TRUE(data.OpenFile(m_err, m_lock, Ascii(dir + "/data.bin").c_str(), unused));
+  ASSERT_TRUE(data.OpenFile(m_err, m_lock, U16(dir + "/data.bin").c_str(), unused));
   EXPECT_EQ(data.GetLength(), 10u);
   EXPECT_EQ(std::memcmp(data.GetBasePtr(), "0123456789", 10), 0);
-  EXPECT_FALSE(data.OpenFile(m_err, m_lock, Ascii(dir + "/data.bin").c_str(), unused));
+  EXPECT_FALSE(data.OpenFile(m_err, m_lock, U16(dir + "/data.bin").c_str(), unused));
 }
 
 TEST(t_lockerMemSharable, LocksTheGlobalMutexOnceInitialised) {

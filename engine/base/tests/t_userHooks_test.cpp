@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "jx_test_support.h"
+
 namespace {
 
 uint32_t SignedInUser() { return 42; }
@@ -13,7 +15,7 @@ std::u16string SignedInFolder() { return u"/data/users/0000002a/"; }
 TEST(t_userHooks, DefaultsUntilTheUserManagerAnswers) {
   EXPECT_EQ(t_userHooks::GetCurrentUserId(), 0u);
   const std::string data = std::getenv("XDG_DATA_HOME");
-  EXPECT_EQ(t_userHooks::GetUserFolder(), std::u16string(data.begin(), data.end()) + u"/JXInput/");
+  EXPECT_EQ(t_userHooks::GetUserFolder(), jxtest::U16(data) + u"/JXInput/");
 
   t_userHooks::SetCurrentUserIdHook(&SignedInUser);
   t_userHooks::SetUserFolderHook(&SignedInFolder);

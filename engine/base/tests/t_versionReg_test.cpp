@@ -163,7 +163,7 @@ TEST(t_versionReg, FilemapNames) {
   const std::string uid = std::to_string(::getuid());
   const std::u16string expected = u"/tmp/com.zevra.inputmethod.jx/Filemap_VersionReg.v0.filemap.zevraime_" +
                                   std::u16string(ZVGetFullVersion()) + u"_00000000_" +
-                                  std::u16string(uid.begin(), uid.end());
+                                  jxtest::U16(uid);
   EXPECT_EQ(std::u16string(name), expected);
   EXPECT_EQ(n, static_cast<int>(expected.size()));
   // A name that does not fit is not cut to another name: it stays empty.

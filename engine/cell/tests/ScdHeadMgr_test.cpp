@@ -21,7 +21,7 @@ class ScdHeadMgrTest : public ::testing::Test {
   t_path Write(const t_bytes& bytes) {
     const std::string path = m_dir + "/d.zcel";
     zceltest::WriteFile(path, bytes);
-    return t_path(zceltest::Wide(path).c_str());
+    return t_path(jxtest::U16(path).c_str());
   }
 
   // A header-only file with the given int32 stored at offset.
@@ -72,7 +72,7 @@ TEST_F(ScdHeadMgrTest, OpenChecksLengthMagicAndCounts) {
   }
   ScdHeadMgr missing;
   t_error err;
-  EXPECT_FALSE(missing.Open(err, t_path(zceltest::Wide(m_dir + "/none.zcel").c_str())));
+  EXPECT_FALSE(missing.Open(err, t_path(jxtest::U16(m_dir + "/none.zcel").c_str())));
 }
 
 TEST_F(ScdHeadMgrTest, ReadsFieldsAndDetectsChangedBody) {

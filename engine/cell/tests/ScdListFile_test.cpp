@@ -12,7 +12,7 @@
 
 namespace {
 
-using zceltest::Wide;
+using jxtest::U16;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,7 +31,7 @@ class ScdListFileTest : public ::testing::Test {
   void SetUp() override {
     zceltest::AttachPinyinTable();
     m_dir = jxtest::MakeTempDir("scdlist");
-    m_path = Wide(m_dir + "/scdlist_version.ini");
+    m_path = U16(m_dir + "/scdlist_version.ini");
   }
   std::string m_dir;
   std::u16string m_path;
@@ -56,10 +56,10 @@ TEST_F(ScdListFileTest, OpenStopsAtTheFirstGap) {
 
   WriteUtf16(m_dir + "/other.ini", u"[scd0]\r\nid=1\r\n");
   ScdListFile noList;
-  ASSERT_TRUE(noList.Open(err, Wide(m_dir + "/other.ini").c_str()));
+  ASSERT_TRUE(noList.Open(err, U16(m_dir + "/other.ini").c_str()));
   EXPECT_EQ(noList.GetCount(), 0);
   ScdListFile missing;
-  EXPECT_FALSE(missing.Open(err, Wide(m_dir + "/none.ini").c_str()));
+  EXPECT_FALSE(missing.Open(err, U16(m_dir + "/none.ini").c_str()));
 }
 
 TEST_F(ScdListFileTest, SaveWritesTheRecordAndReadsItBack) {
@@ -101,7 +101,7 @@ TEST_F(ScdListFileTest, AddFromHeaderUpdatesAnExistingId) {
   const std::u16string folder = t_userHooks::GetUserFolder();
   const std::string scd = std::string(folder.begin(), folder.end()) + "scd";
   t_error err;
-  ASSERT_TRUE(t_path(Wide(scd).c_str()).CreateFolder(err, false) || t_path(Wide(scd).c_str()).FolderExists());
+  ASSERT_TRUE(t_path(U16(scd).c_str()).CreateFolder(err, false) || t_path(U16(scd).c_str()).FolderExists());
   zceltest::t_zcel z;
   z.id = u"L7";
   z.version = 100;

@@ -68,8 +68,8 @@ class EntryPointTest : public ::testing::Test {
   // Runs body in a child whose engine was started on the private folders.
   int InStartedEngine(const std::function<int()>& body) {
     return jxtest::RunInChild([&] {
-      const std::u16string sys = zceltest::Wide(m_sys);
-      const std::u16string root = zceltest::Wide(m_root + "/");
+      const std::u16string sys = jxtest::U16(m_sys);
+      const std::u16string root = jxtest::U16(m_root + "/");
       return py_init(sys.c_str(), root.c_str(), 0) ? body() : 100;
     });
   }

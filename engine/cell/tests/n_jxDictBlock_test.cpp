@@ -110,7 +110,7 @@ TEST_F(JxDictBlockTest, CellDictionaryConvertsToAReadableZcel) {
   const std::string path = out + "/" + first + ".zcel";
   ScdHeadMgr header;
   t_error err;
-  ASSERT_TRUE(header.Open(err, t_path(zceltest::Wide(path).c_str())));
+  ASSERT_TRUE(header.Open(err, t_path(jxtest::U16(path).c_str())));
   EXPECT_TRUE(header.BodyMatchesDigest());
   EXPECT_EQ(std::u16string(header.GetName()), u"名");
   EXPECT_EQ(std::u16string(header.GetType()), u"类");
@@ -118,7 +118,7 @@ TEST_F(JxDictBlockTest, CellDictionaryConvertsToAReadableZcel) {
   EXPECT_EQ(header.GetWordCount(), 4);
 
   t_fileBufferRead reader;
-  ASSERT_TRUE(reader.Open(err, t_path(zceltest::Wide(path).c_str()), nullptr, t_fileBufferRead::e_wholeFile));
+  ASSERT_TRUE(reader.Open(err, t_path(jxtest::U16(path).c_str()), nullptr, t_fileBufferRead::e_wholeFile));
   t_scdParser_ng parser;
   ASSERT_TRUE(parser.Attach(err, &reader, 0));
   t_heap heap(131064);

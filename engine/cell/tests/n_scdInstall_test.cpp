@@ -15,7 +15,7 @@ namespace {
 using zceltest::Exists;
 using zceltest::ReadText;
 using zceltest::t_zcel;
-using zceltest::Wide;
+using jxtest::U16;
 
 class ScdInstallTest : public zceltest::ScdFolderTest {};
 
@@ -25,8 +25,8 @@ TEST_F(ScdInstallTest, InstallListsOnceBuildOffersWordsDeleteRemovesThem) {
   SetUseCellDict(false);
   const std::string src = Source(Dict(u"L100", u"测词甲", "ce ci jia"), "any name.zcel");
   t_error err;
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(src).c_str(), nullptr));
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(src).c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(src).c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(src).c_str(), nullptr));
   EXPECT_TRUE(Exists(m_user + "/scd/L100.zcel"));
   EXPECT_EQ(List(), "[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L100\r\nname=\r\ntype=\r\n")
       << "one entry for two installs (the texts are Chinese and narrow to nothing)";
@@ -50,7 +50,7 @@ TEST_F(ScdInstallTest, InstallListsOnceBuildOffersWordsDeleteRemovesThem) {
 
 TEST_F(ScdInstallTest, RefusedFilesLeaveTheInstalledOnesAlone) {
   t_error err;
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(Source(Dict(u"L1", u"好词", "hao ci"), "good.zcel")).c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(Source(Dict(u"L1", u"好词", "hao ci"), "good.zcel")).c_str(), nullptr));
   const std::string list = ReadText(m_user + "/scdlist.ini");
   const std::string installed = ReadText(m_user + "/scd/L1.zcel");
 
@@ -88,11 +88,11 @@ TEST_F(ScdInstallTest, RefusedFilesLeaveTheInstalledOnesAlone) {
     const std::string path = m_src + "/bad.zcel";
     zceltest::WriteFile(path, c.bytes);
     t_error refused;
-    EXPECT_FALSE(n_scd::InstallScd(refused, Wide(path).c_str(), nullptr));
+    EXPECT_FALSE(n_scd::InstallScd(refused, U16(path).c_str(), nullptr));
     EXPECT_EQ(ReadText(m_user + "/scdlist.ini"), list);
     EXPECT_EQ(ReadText(m_user + "/scd/L1.zcel"), installed);
   }
-  EXPECT_FALSE(n_scd::InstallScd(err, Wide(m_src + "/missing.zcel").c_str(), nullptr));
+  EXPECT_FALSE(n_scd::InstallScd(err, U16(m_src + "/missing.zcel").c_str(), nullptr));
   EXPECT_FALSE(std::filesystem::exists(m_user + "/scd/..L1.zcel"));
   EXPECT_FALSE(std::filesystem::exists(m_user + "/L1.zcel"));
 
@@ -107,7 +107,7 @@ TEST_F(ScdInstallTest, AFileAlreadyInTheFolderIsListedWithoutCopy) {
   const std::string path = m_user + "/scd/other.zcel";
   zceltest::WriteFile(path, Dict(u"L7", u"词", "ci").Bytes());
   t_error err;
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(path).c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(path).c_str(), nullptr));
   EXPECT_FALSE(Exists(m_user + "/scd/L7.zcel"));
   EXPECT_NE(List().find("id=L7"), std::string::npos);
   // No {id}.zcel: the delete fails and the entry stays.
@@ -117,7 +117,7 @@ TEST_F(ScdInstallTest, AFileAlreadyInTheFolderIsListedWithoutCopy) {
 
 TEST_F(ScdInstallTest, OneDamagedDictionaryLeavesTheOthersInTheBuild) {
   t_error err;
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(Source(Dict(u"L1", u"好词", "hao ci"), "a.zcel")).c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(Source(Dict(u"L1", u"好词", "hao ci"), "a.zcel")).c_str(), nullptr));
   // The header promises more words than the body holds; the digest covers
   // the body only, so the file installs and fails in the middle of its
   // stream.
@@ -127,7 +127,7 @@ TEST_F(ScdInstallTest, OneDamagedDictionaryLeavesTheOthersInTheBuild) {
   std::memcpy(bytes.data() + 292, &words, 4);
   const std::string path = m_src + "/broken.zcel";
   zceltest::WriteFile(path, bytes);
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(path).c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(path).c_str(), nullptr));
   ASSERT_TRUE(n_scd::UpdateScd(err, nullptr));
   EXPECT_TRUE(ExtHasWord("hao ci", u"好词"));
   EXPECT_FALSE(ExtHasWord("duan ci", u"断词"));
@@ -157,14 +157,14 @@ TEST_F(ScdInstallTest, ConcurrentInstallsFromSeveralProcessesLoseNoEntry) {
   std::vector<std::string> sources;
   for (int i = 0; i < c_children * c_each; ++i) {
     const std::string n = std::to_string(i);
-    sources.push_back(Source(Dict(u"L" + Wide(n), u"词", "ci"), "d" + n + ".zcel"));
+    sources.push_back(Source(Dict(u"L" + U16(n), u"词", "ci"), "d" + n + ".zcel"));
   }
   std::vector<int> pids;
   for (int c = 0; c < c_children; ++c) {
     pids.push_back(jxtest::SpawnChild([&, c] {
       for (int k = 0; k < c_each; ++k) {
         t_error err;
-        if (!n_scd::InstallScd(err, Wide(sources[static_cast<size_t>(c * c_each + k)]).c_str(), nullptr))
+        if (!n_scd::InstallScd(err, U16(sources[static_cast<size_t>(c * c_each + k)]).c_str(), nullptr))
           return 1;
       }
       return 0;
@@ -182,7 +182,7 @@ TEST_F(ScdInstallTest, ABuildInAnotherProcessReachesThisOneThroughTheSerial) {
   const std::string src = Source(Dict(u"L5", u"远词", "yuan ci"), "far.zcel");
   ASSERT_EQ(jxtest::RunInChild([&] {
               t_error childErr;
-              return n_scd::InstallScd(childErr, Wide(src).c_str(), nullptr) && n_scd::UpdateScd(childErr, nullptr)
+              return n_scd::InstallScd(childErr, U16(src).c_str(), nullptr) && n_scd::UpdateScd(childErr, nullptr)
                          ? 0
                          : 1;
             }),

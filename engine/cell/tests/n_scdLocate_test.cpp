@@ -20,7 +20,7 @@ namespace {
 
 using zceltest::Exists;
 using zceltest::t_zcel;
-using zceltest::Wide;
+using jxtest::U16;
 
 class ScdLocateTest : public zceltest::ScdFolderTest {
  protected:
@@ -41,11 +41,11 @@ class ScdLocateTest : public zceltest::ScdFolderTest {
     t_error err;
     if (version != nullptr) ini.SetKeyValue(u"scdlist", u"version", version);
     for (size_t k = 0; k < entries.size(); ++k) {
-      const std::u16string s = u"scd" + Wide(std::to_string(k));
+      const std::u16string s = u"scd" + U16(std::to_string(k));
       if (entries[k].hasId) ini.SetKeyValue(s.c_str(), u"id", entries[k].id.sz());
       if (entries[k].hasFilename) ini.SetKeyValue(s.c_str(), u"filename", entries[k].filename.sz());
     }
-    ASSERT_TRUE(ini.Save(err, t_path(Wide(path).c_str()), 936));
+    ASSERT_TRUE(ini.Save(err, t_path(U16(path).c_str()), 936));
   }
 
   static n_scd::t_listEntry ById(const std::u16string& id) {
@@ -57,7 +57,7 @@ class ScdLocateTest : public zceltest::ScdFolderTest {
 
   static n_scd::t_listEntry ByFile(const std::string& path) {
     n_scd::t_listEntry e;
-    e.filename = Wide(path).c_str();
+    e.filename = U16(path).c_str();
     e.hasFilename = true;
     return e;
   }
@@ -65,8 +65,8 @@ class ScdLocateTest : public zceltest::ScdFolderTest {
   std::vector<std::string> Resolve() {
     std::vector<t_str> paths;
     t_error err;
-    EXPECT_TRUE(n_scd::GetFilePathInScdlist(err, t_path(Wide(m_user + "/scdlist.ini").c_str()),
-                                            t_path(Wide(m_user + "/new_scdlist.ini").c_str()), paths, nullptr,
+    EXPECT_TRUE(n_scd::GetFilePathInScdlist(err, t_path(U16(m_user + "/scdlist.ini").c_str()),
+                                            t_path(U16(m_user + "/new_scdlist.ini").c_str()), paths, nullptr,
                                             nullptr));
     std::vector<std::string> out;
     for (const t_str& p : paths) {
@@ -95,14 +95,14 @@ TEST_F(ScdLocateTest, BuildSetFollowsHeaderIdsInIdOrder) {
 
   t_path found;
   ASSERT_TRUE(n_scd::FindScd(u"L31", found));
-  EXPECT_EQ(std::u16string(found.sz()), Wide(m_user + "/scd/b.zcel"));
+  EXPECT_EQ(std::u16string(found.sz()), U16(m_user + "/scd/b.zcel"));
   EXPECT_FALSE(n_scd::FindScd(u"L2094", found));
 
   std::filesystem::remove(m_user + "/scdlist.ini");
   std::vector<t_str> paths;
   t_error err;
-  EXPECT_FALSE(n_scd::GetFilePathInScdlist(err, t_path(Wide(m_user + "/scdlist.ini").c_str()),
-                                           t_path(Wide(m_user + "/new_scdlist.ini").c_str()), paths, nullptr,
+  EXPECT_FALSE(n_scd::GetFilePathInScdlist(err, t_path(U16(m_user + "/scdlist.ini").c_str()),
+                                           t_path(U16(m_user + "/new_scdlist.ini").c_str()), paths, nullptr,
                                            nullptr));
 }
 
@@ -139,11 +139,11 @@ TEST_F(ScdLocateTest, VersionOneUserFolderIsConvertedThenBuilt) {
 
   EXPECT_FALSE(Exists(m_user + "/scd/noid.zcel"));
   ScdHeadMgr five;
-  ASSERT_TRUE(five.Open(err, t_path(Wide(m_user + "/scd/L5.zcel").c_str())));
+  ASSERT_TRUE(five.Open(err, t_path(U16(m_user + "/scd/L5.zcel").c_str())));
   EXPECT_EQ(five.GetVersion(), 3);
 
   t_iniParser ini;
-  ASSERT_TRUE(ini.Parse(err, t_path(Wide(m_user + "/scdlist.ini").c_str()), 936));
+  ASSERT_TRUE(ini.Parse(err, t_path(U16(m_user + "/scdlist.ini").c_str()), 936));
   EXPECT_EQ(std::u16string(n_scd::ListVersion(ini)), u"2");
   const std::vector<n_scd::t_listEntry> entries = n_scd::ReadEntries(ini);
   ASSERT_EQ(entries.size(), 2u);
@@ -165,10 +165,10 @@ TEST_F(ScdLocateTest, NewLocalIdsDifferWithinOneRun) {
     zceltest::WriteFile(path, Dict(u"", u"词", "ci").Bytes());
     t_str id;
     t_error err;
-    ASSERT_TRUE(n_scd::ConvV1toV2LocalScd(err, t_path(Wide(path).c_str()), id, true));
+    ASSERT_TRUE(n_scd::ConvV1toV2LocalScd(err, t_path(U16(path).c_str()), id, true));
     ids.emplace_back(id.sz());
     ScdHeadMgr header;
-    ASSERT_TRUE(header.Open(err, t_path(Wide(m_user + "/scd/" + std::string(ids.back().begin(), ids.back().end()) +
+    ASSERT_TRUE(header.Open(err, t_path(U16(m_user + "/scd/" + std::string(ids.back().begin(), ids.back().end()) +
                                              ".zcel")
                                             .c_str())));
     EXPECT_TRUE(header.BodyMatchesDigest());
@@ -196,7 +196,7 @@ TEST_F(ScdLocateTest, LineBreaksInNamesAndTypesForgeNoListRows) {
     SCOPED_TRACE(list);
     t_iniParser ini;
     t_error err;
-    ASSERT_TRUE(ini.Parse(err, t_path(Wide(list).c_str()), 936));
+    ASSERT_TRUE(ini.Parse(err, t_path(U16(list).c_str()), 936));
     ASSERT_NE(n_scd::ListVersion(ini), nullptr);
     EXPECT_EQ(std::u16string(n_scd::ListVersion(ini)), u"2");
     const std::vector<n_scd::t_listEntry> entries = n_scd::ReadEntries(ini);
@@ -209,7 +209,7 @@ TEST_F(ScdLocateTest, LineBreaksInNamesAndTypesForgeNoListRows) {
   t_error err;
 
   zceltest::WriteFile(m_src + "/h.zcel", hostile(u"L1").Bytes());
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(m_src + "/h.zcel").c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(m_src + "/h.zcel").c_str(), nullptr));
   check(m_user + "/scdlist.ini", u"L1");
 
   Put(m_user, "old.zcel", hostile(u"L2"));
@@ -219,7 +219,7 @@ TEST_F(ScdLocateTest, LineBreaksInNamesAndTypesForgeNoListRows) {
 
   Put(m_sys, "shipped.zcel", hostile(u"L3"));
   WriteList(m_sys + "/scdlist.ini", {ById(u"L3")}, u"1");
-  ASSERT_TRUE(n_scd::DoConvV1toV2InstPath(err, t_path(Wide(m_sys).c_str())));
+  ASSERT_TRUE(n_scd::DoConvV1toV2InstPath(err, t_path(U16(m_sys).c_str())));
   check(m_sys + "/scdlist.ini", u"L3");
 }
 

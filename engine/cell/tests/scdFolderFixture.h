@@ -50,7 +50,7 @@ class ScdFolderTest : public ::testing::Test {
       t_error err;
       EXPECT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
       EXPECT_TRUE(t_versionReg::Create(err));
-      EXPECT_TRUE(UserManagerSingleton()->Init(err, Wide(sys).c_str(), Wide(root).c_str()));
+      EXPECT_TRUE(UserManagerSingleton()->Init(err, U16(sys).c_str(), U16(root).c_str()));
       EXPECT_TRUE(UserEnvSingleton()->Init(err));
       t_lockerMemSharable lock;
       EXPECT_TRUE(lock.Lock(err));

@@ -36,7 +36,7 @@ class ExtDictTest : public ::testing::Test {
       t_error err;
       EXPECT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
       EXPECT_TRUE(t_versionReg::Create(err));
-      EXPECT_TRUE(UserManagerSingleton()->Init(err, zceltest::Wide(sys).c_str(), zceltest::Wide(root).c_str()));
+      EXPECT_TRUE(UserManagerSingleton()->Init(err, jxtest::U16(sys).c_str(), jxtest::U16(root).c_str()));
       t_lockerMemSharable lock;
       EXPECT_TRUE(lock.Lock(err));
       EXPECT_TRUE(t_extDict_ng::GetInstance()->Create(err, lock));
@@ -59,8 +59,8 @@ class ExtDictTest : public ::testing::Test {
     t_extDict_ng* dict = t_extDict_ng::GetInstance();
     t_error err;
     t_heap heap(131064);
-    for (const std::string& p : paths) ASSERT_TRUE(dict->AddSCD(err, heap, zceltest::Wide(p).c_str(), 0));
-    ASSERT_TRUE(dict->Build(err, heap, zceltest::Wide(m_ext).c_str(), nullptr));
+    for (const std::string& p : paths) ASSERT_TRUE(dict->AddSCD(err, heap, jxtest::U16(p).c_str(), 0));
+    ASSERT_TRUE(dict->Build(err, heap, jxtest::U16(m_ext).c_str(), nullptr));
     ASSERT_TRUE(dict->CheckVersion(err, false));
   }
 
@@ -241,7 +241,7 @@ TEST_F(ExtDictTest, InvalidFileIsDeletedAndImageKept) {
     t_versionReg::Notify(t_versionReg::vrExtDict);
     t_error err;
     EXPECT_FALSE(dict->CheckVersion(err, false));
-    EXPECT_FALSE(t_path(zceltest::Wide(m_ext).c_str()).FileExists());
+    EXPECT_FALSE(t_path(jxtest::U16(m_ext).c_str()).FileExists());
     EXPECT_EQ(WordsOf("ni hao"), (std::vector<std::u16string>{u"你好"}));
   }
 }
@@ -330,8 +330,8 @@ TEST_F(ExtDictTest, RebuildInAnotherProcessIsPickedUp) {
     t_error err;
     t_heap heap(131064);
     t_extDict_ng* dict = t_extDict_ng::GetInstance();
-    if (!dict->AddSCD(err, heap, zceltest::Wide(path).c_str(), 0)) return 1;
-    return dict->Build(err, heap, zceltest::Wide(ext).c_str(), nullptr) ? 0 : 2;
+    if (!dict->AddSCD(err, heap, jxtest::U16(path).c_str(), 0)) return 1;
+    return dict->Build(err, heap, jxtest::U16(ext).c_str(), nullptr) ? 0 : 2;
   });
   ASSERT_EQ(status, 0);
   t_error err;

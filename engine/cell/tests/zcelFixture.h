@@ -19,6 +19,7 @@
 #include "base/t_path.h"
 #include "cell/SCDFileHeader.h"
 #include "dict/t_sysCopusPy.h"
+#include "jx_test_support.h"
 
 namespace zceltest {
 
@@ -184,7 +185,7 @@ inline void WriteFile(const std::string& path, const t_bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using jxtest::U16;
 
 // A loaded file ready for a parser.
 inline bool LoadReader(t_fileBufferRead& reader, const std::string& dir, const std::string& name,
@@ -192,7 +193,7 @@ inline bool LoadReader(t_fileBufferRead& reader, const std::string& dir, const s
   const std::string path = dir + "/" + name;
   WriteFile(path, bytes);
   t_error err;
-  return reader.Open(err, t_path(Wide(path).c_str()), nullptr, t_fileBufferRead::e_wholeFile);
+  return reader.Open(err, t_path(U16(path).c_str()), nullptr, t_fileBufferRead::e_wholeFile);
 }
 
 }  // namespace zceltest

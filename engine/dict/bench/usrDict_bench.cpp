@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/ZVos.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
@@ -83,8 +84,7 @@ class t_fixture {
       out.WriteWord(err, 0);
       out.WriteDword(err, static_cast<unsigned int>(k + 1));
     }
-    const std::u16string p(path.begin(), path.end());
-    out.Close(err, t_path(p.c_str()));
+    out.Close(err, t_path(ZVFromUtf8(path).c_str()));
   }
 
   std::string m_root;

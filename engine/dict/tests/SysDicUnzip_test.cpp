@@ -16,7 +16,7 @@ namespace {
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 int Unzip(const std::string& from, const std::string& to) {
-  return SysDicUnzip(Wide(from).c_str(), Wide(to).c_str());
+  return SysDicUnzip(U16(from).c_str(), U16(to).c_str());
 }
 
 TEST(SysDicUnzipTest, UnpackingIsDeterministicAndKeepsEveryWord) {
@@ -33,7 +33,7 @@ TEST(SysDicUnzipTest, UnpackingIsDeterministicAndKeepsEveryWord) {
   t_error err;
   t_lockerMemSharable lock;
   t_sysDict dict;
-  ASSERT_TRUE(dict.Attach(err, lock, Wide(built.core).c_str(), false));
+  ASSERT_TRUE(dict.Attach(err, lock, U16(built.core).c_str(), false));
   EXPECT_EQ(dict.GetWordCount(), static_cast<int>(kWords.size()));
   for (const t_word& w : kWords) {
     int index = 0, offset = 0, gram = 0, textOffset = 0, g = 0;
@@ -127,7 +127,7 @@ TEST(SysDicUnzipTest, TiesAreOrderedByHighGramBitThenLowBits) {
   t_error err;
   t_lockerMemSharable lock;
   t_sysDict dict;
-  ASSERT_TRUE(dict.Attach(err, lock, Wide(built.core).c_str(), false));
+  ASSERT_TRUE(dict.Attach(err, lock, U16(built.core).c_str(), false));
   std::u16string order;
   for (int i = 0; i < dict.GetWordCount(); ++i) order += LstrText(dict.GetWordLstrByPys(i));
   EXPECT_EQ(order, u"丙丁丁乙甲");

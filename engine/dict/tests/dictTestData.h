@@ -11,16 +11,12 @@
 
 #include "dict/t_hzBinHeader.h"
 #include "dict/t_pyBinHeader.h"
+#include "jx_test_support.h"
 
 namespace dicttest {
 
-inline std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using jxtest::U16;
 
-inline std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return out;
-}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

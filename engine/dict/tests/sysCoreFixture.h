@@ -46,7 +46,7 @@ inline const std::vector<t_word> kWords = {
     {u"\U00020000", {qu}, 1000, 0},  // two UTF-16 units for one syllable
 };
 
-inline std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using jxtest::U16;
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -116,7 +116,7 @@ inline t_builtCore BuildCore(t_sysModelPacker packer, const std::string& hint) {
   std::vector<unsigned char> bytes;
   EXPECT_TRUE(packer.Pack(bytes)) << packer.LastError();
   WriteBytes(built.model, bytes);
-  EXPECT_EQ(SysDicUnzip(Wide(built.model).c_str(), Wide(built.core).c_str()), e_sysDicUnzipOk);
+  EXPECT_EQ(SysDicUnzip(U16(built.model).c_str(), U16(built.core).c_str()), e_sysDicUnzipOk);
   return built;
 }
 

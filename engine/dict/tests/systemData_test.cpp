@@ -31,14 +31,7 @@ using sysCoreTest::LstrText;
 using sysCoreTest::PysLstr;
 using sysCoreTest::ReadBytes;
 using sysCoreTest::TextLstr;
-using sysCoreTest::Wide;
-
-std::u16string Utf16(const std::string& utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
+using jxtest::U16;
 
 // The TAB-separated fields of every line of a text input, the byte-order
 // mark dropped; `keep` selects lines by their first field (all when empty).
@@ -78,7 +71,7 @@ class SystemDataTest : public ::testing::Test {
     for (const char* name : {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_pytip.bin"})
       ASSERT_FALSE(ReadBytes(m_data + "/" + name).empty())
           << m_data << "/" << name << " is missing: build the target jx_system_data (part of all)";
-    ASSERT_TRUE(m_py.Attach(m_err, m_lock, Wide(m_data + "/ruzu_py.bin").c_str()));
+    ASSERT_TRUE(m_py.Attach(m_err, m_lock, U16(m_data + "/ruzu_py.bin").c_str()));
 #endif
   }
   void TearDown() override {
@@ -87,7 +80,7 @@ class SystemDataTest : public ::testing::Test {
   }
 
   bool AttachCore() {
-    const std::u16string core = Wide(m_data + "/ruzu_core.bin");
+    const std::u16string core = U16(m_data + "/ruzu_core.bin");
     return t_sysDict::Instance().Attach(m_err, m_lock, core.c_str(), false) &&
            t_gramInfo::Instance().Attach(m_err, m_lock, core.c_str(), false);
   }
@@ -99,7 +92,7 @@ class SystemDataTest : public ::testing::Test {
     for (;;) {
       const size_t mark = pinyin.find('\'', start);
       const std::string syllable = pinyin.substr(start, mark == std::string::npos ? std::string::npos : mark - start);
-      ids.push_back(m_py.Id(Wide(syllable).c_str()));
+      ids.push_back(m_py.Id(U16(syllable).c_str()));
       EXPECT_GE(ids.back(), 0) << syllable;
       if (mark == std::string::npos) return ids;
       start = mark + 1;
@@ -110,7 +103,7 @@ class SystemDataTest : public ::testing::Test {
     std::vector<t_textWord> words;
     for (const auto& f : ReadFields(m_text + "/words.txt")) {
       EXPECT_EQ(f.size(), 4u);
-      if (f.size() == 4) words.push_back({Utf16(f[0]), f[1], std::stoi(f[2]), std::stoi(f[3])});
+      if (f.size() == 4) words.push_back({U16(f[0]), f[1], std::stoi(f[2]), std::stoi(f[3])});
     }
     return words;
   }
@@ -153,7 +146,7 @@ TEST_F(SystemDataTest, PinyinAndHanziTablesHaveTheReferenceShape) {
   EXPECT_LT(m_py.GetUgm(m_py.Id(u"shi")), m_py.GetUgm(m_py.Id(u"zhuai")));
 
   t_sysCopusHz hz;
-  ASSERT_TRUE(hz.Attach(m_err, m_lock, Wide(m_data + "/ruzu_hz.bin").c_str()));
+  ASSERT_TRUE(hz.Attach(m_err, m_lock, U16(m_data + "/ruzu_hz.bin").c_str()));
   EXPECT_GT(hz.Count(), 20000);
   const int16_t* ids = nullptr;
   const int n = hz.GetPyByHz(u'行', ids);
@@ -307,7 +300,7 @@ TEST_F(SystemDataTest, StrokeTableHoldsTheStrokesAndSplitsOfTheText) {
   GTEST_SKIP() << "the data build has no component step: ruzu_annex.bin is not built";
 #endif
   t_sysBhBsh annex;
-  ASSERT_TRUE(annex.Attach(m_err, m_lock, Wide(m_data + "/ruzu_annex.bin").c_str()));
+  ASSERT_TRUE(annex.Attach(m_err, m_lock, U16(m_data + "/ruzu_annex.bin").c_str()));
   const auto strokeLines = ReadFields(m_text + "/char_strokes.txt");
   EXPECT_GE(annex.HzBhCount(), static_cast<int32_t>(strokeLines.size()));
   // 中 is szhs: vertical, turning, horizontal, vertical.

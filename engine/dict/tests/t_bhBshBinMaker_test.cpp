@@ -9,16 +9,18 @@
 #include "base/ZVos.h"
 #include "base/lstring.h"
 #include "bhBshTestData.h"
+#include "jx_test_support.h"
 #include "dict/t_sysBhBsh.h"
 
 namespace {
+
+using jxtest::Utf8;
 
 using bhbshtest::c_bom;
 
 class BhBshBinMakerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { bhbshtest::AttachTables(); }
-  static std::string Utf8(const char16_t* text) { return ZVToUtf8(text); }
 };
 
 std::vector<int> GroupCodes(const t_bhBshBinMaker::t_nodeHzBh* node) {

@@ -23,8 +23,8 @@ class GramInfoTest : public ::testing::Test {
 
   // Attaches the word dictionary and then the model of one file.
   bool Attach(const std::string& path) {
-    return t_sysDict::Instance().Attach(err, lock, Wide(path).c_str(), false) &&
-           model.Attach(err, lock, Wide(path).c_str(), false);
+    return t_sysDict::Instance().Attach(err, lock, U16(path).c_str(), false) &&
+           model.Attach(err, lock, U16(path).c_str(), false);
   }
 
   int Bigram(int a, int b, bool half, bool backoff, bool* found = nullptr, bool* flag = nullptr, int* extra = nullptr) {
@@ -177,8 +177,8 @@ TEST_F(GramInfoTest, RefusesTruncatedOrDamagedModels) {
     c.damage(bad);
     const std::string path = built.dir + "/damaged.bin";
     WriteBytes(path, bad);
-    ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, Wide(path).c_str(), false)) << c.what;
-    EXPECT_FALSE(model.Attach(err, lock, Wide(path).c_str(), false)) << c.what;
+    ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, U16(path).c_str(), false)) << c.what;
+    EXPECT_FALSE(model.Attach(err, lock, U16(path).c_str(), false)) << c.what;
     EXPECT_FALSE(model.IsAttached()) << c.what;
     EXPECT_EQ(model.GetUnigram(8), kUnknownUnigram) << c.what;
   }

@@ -39,8 +39,8 @@ TEST(PyCommonFuncTest, GetPyIdGivesTheInsertionPointOnAMiss) {
   };
   for (const auto& c : cases) {
     int16_t id = 7;
-    EXPECT_EQ(t_pyCommonFunc::GetPyId(c.text, id, records, 439), c.found) << dicttest::Narrow(c.text);
-    EXPECT_EQ(id, c.id) << dicttest::Narrow(c.text);
+    EXPECT_EQ(t_pyCommonFunc::GetPyId(c.text, id, records, 439), c.found) << jxtest::Utf8(c.text);
+    EXPECT_EQ(id, c.id) << jxtest::Utf8(c.text);
   }
 }
 

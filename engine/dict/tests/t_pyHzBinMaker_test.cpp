@@ -93,7 +93,7 @@ TEST_F(PyHzBinMakerTest, BuildsBothTables) {
     const int16_t* ids = nullptr;
     const int16_t n = hzTable.GetPyByHz(c, ids);
     std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back(dicttest::Narrow(pyTable.Sz(ids[i])));
+    for (int i = 0; i < n; ++i) out.push_back(jxtest::Utf8(pyTable.Sz(ids[i])));
     return out;
   };
   EXPECT_EQ(readingsOf(u'行'), (std::vector<std::string>{"xing", "hang", "heng"}));

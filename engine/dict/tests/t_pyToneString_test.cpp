@@ -34,8 +34,8 @@ TEST_F(PyToneStringTest, WritesTheMarkOnTheRightVowel) {
   };
   for (const auto& c : cases) {
     char16_t out[8] = {};
-    ASSERT_TRUE(t_pyToneString::pyToneToString(Id(c.syllable), c.tone, out)) << dicttest::Narrow(c.syllable);
-    EXPECT_EQ(std::u16string(out), c.written) << dicttest::Narrow(c.syllable) << int(c.tone);
+    ASSERT_TRUE(t_pyToneString::pyToneToString(Id(c.syllable), c.tone, out)) << jxtest::Utf8(c.syllable);
+    EXPECT_EQ(std::u16string(out), c.written) << jxtest::Utf8(c.syllable) << int(c.tone);
   }
   char16_t out[8] = {};
   EXPECT_FALSE(t_pyToneString::pyToneToString(-1, 1, out));
@@ -61,10 +61,10 @@ TEST_F(PyToneStringTest, ParsesTheMarkBack) {
   for (const auto& c : cases) {
     int16_t id = 99;
     uint8_t tone = 99;
-    EXPECT_EQ(t_pyToneString::stringToPyTone(c.text, id, tone), c.ok) << dicttest::Narrow(c.text);
-    EXPECT_EQ(id, c.syllable != nullptr ? Id(c.syllable) : -1) << dicttest::Narrow(c.text);
+    EXPECT_EQ(t_pyToneString::stringToPyTone(c.text, id, tone), c.ok) << jxtest::Utf8(c.text);
+    EXPECT_EQ(id, c.syllable != nullptr ? Id(c.syllable) : -1) << jxtest::Utf8(c.text);
     if (c.ok || c.tone != 0) {
-      EXPECT_EQ(tone, c.tone) << dicttest::Narrow(c.text);
+      EXPECT_EQ(tone, c.tone) << jxtest::Utf8(c.text);
     }
   }
 }
@@ -76,9 +76,9 @@ TEST_F(PyToneStringTest, EverySyllableRoundTrips) {
       ASSERT_TRUE(t_pyToneString::pyToneToString(id, tone, out));
       int16_t back = -1;
       uint8_t backTone = 99;
-      ASSERT_TRUE(t_pyToneString::stringToPyTone(out, back, backTone)) << dicttest::Narrow(out);
+      ASSERT_TRUE(t_pyToneString::stringToPyTone(out, back, backTone)) << jxtest::Utf8(out);
       EXPECT_EQ(back, id);
-      EXPECT_EQ(backTone, tone) << dicttest::Narrow(t_sysCopusPy::Instance().Sz(id));
+      EXPECT_EQ(backTone, tone) << jxtest::Utf8(t_sysCopusPy::Instance().Sz(id));
     }
   }
 }

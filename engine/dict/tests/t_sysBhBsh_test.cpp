@@ -81,7 +81,7 @@ TEST_F(SysBhBshTest, StrokeInputListsTheExactGroupThenItsExtensions) {
       {u"hspnhspnh", 0, 5, V{}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(dicttest::Narrow(c.comp));
+    SCOPED_TRACE(jxtest::Utf8(c.comp));
     EXPECT_EQ(Convert(c.comp, c.start, c.max), c.shown);
   }
 }
@@ -134,7 +134,7 @@ TEST_F(SysBhBshTest, ComponentFilter) {
       {u"tz", u"好", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(dicttest::Narrow(c.keys));
+    SCOPED_TRACE(jxtest::Utf8(c.keys));
     table().SetBhBshFilter(c.keys);
     EXPECT_TRUE(table().IsBshFilterOk());
     EXPECT_EQ(table().MatchZiCodes_Wildcard(Lstr(c.word).data()), c.match);

@@ -89,7 +89,7 @@ TEST_F(SysCopusPyTest, IdSearchesOnlyTheSectionOfTheFirstUnit) {
       {u"Z", 438},       {u"Zhuang", -1}, {u"1a", -1},      {u"'an", -1},      {u"", -1},
       {u"lv", static_cast<int16_t>(dicttest::SyllableId("lv"))},
   };
-  for (const auto& c : cases) EXPECT_EQ(table.Id(c.text), c.id) << dicttest::Narrow(c.text);
+  for (const auto& c : cases) EXPECT_EQ(table.Id(c.text), c.id) << jxtest::Utf8(c.text);
 }
 
 TEST_F(SysCopusPyTest, LetterIds) {

@@ -22,7 +22,7 @@ class SysDictTest : public ::testing::Test {
   }
   void TearDown() override { dict.Detach(); }
 
-  bool Attach(const std::string& path) { return dict.Attach(err, lock, Wide(path).c_str(), false); }
+  bool Attach(const std::string& path) { return dict.Attach(err, lock, U16(path).c_str(), false); }
 
   // The words of one pinyin, in stored order.
   std::vector<std::u16string> WordsOf(const std::vector<int16_t>& pys) {
@@ -246,16 +246,16 @@ TEST_F(SysDictTest, RefusesTruncatedOrDamagedFiles) {
 
 TEST_F(SysDictTest, HeaderOfAFileIsReadWithoutAttaching) {
   int version = 0, format = 0;
-  EXPECT_TRUE(t_sysDict::GetFormatAndVersionByFile(err, Wide(built.core).c_str(), version, format));
+  EXPECT_TRUE(t_sysDict::GetFormatAndVersionByFile(err, U16(built.core).c_str(), version, format));
   EXPECT_EQ(version, t_sysModelPacker::kDefaultVersion);
   EXPECT_EQ(format, kFormatNew);
   EXPECT_EQ(dict.GetFormat(), kFormatNew);
   EXPECT_EQ(t_sysDict::GetFormat(20090716), 20090716);
   EXPECT_EQ(t_sysDict::GetFormat(1), 0);
-  EXPECT_FALSE(t_sysDict::GetFormatAndVersionByFile(err, Wide(built.dir + "/none.bin").c_str(), version, format));
+  EXPECT_FALSE(t_sysDict::GetFormatAndVersionByFile(err, U16(built.dir + "/none.bin").c_str(), version, format));
   const std::string shortFile = built.dir + "/short.bin";
   WriteBytes(shortFile, {1, 2, 3, 4, 5});
-  EXPECT_FALSE(t_sysDict::GetFormatAndVersionByFile(err, Wide(shortFile).c_str(), version, format));
+  EXPECT_FALSE(t_sysDict::GetFormatAndVersionByFile(err, U16(shortFile).c_str(), version, format));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class SysModelTextTest : public ::testing::Test {
 
   std::u16string File(const std::string& name, const std::string& utf8) {
     std::ofstream(dir + "/" + name, std::ios::binary) << utf8;
-    return Wide(dir + "/" + name);
+    return U16(dir + "/" + name);
   }
 
   std::string dir;
@@ -114,8 +114,8 @@ TEST_F(SysModelTextTest, TextInputsPackIntoAWorkingDictionary) {
   t_lockerMemSharable lock;
   t_sysDict& dict = t_sysDict::Instance();
   t_gramInfo& model = t_gramInfo::Instance();
-  ASSERT_TRUE(dict.Attach(err, lock, Wide(built.core).c_str(), false));
-  ASSERT_TRUE(model.Attach(err, lock, Wide(built.core).c_str(), false));
+  ASSERT_TRUE(dict.Attach(err, lock, U16(built.core).c_str(), false));
+  ASSERT_TRUE(model.Attach(err, lock, U16(built.core).c_str(), false));
   int index = 0, offset = 0, gram = 0;
   EXPECT_TRUE(dict.FindPysWord(PysLstr({zhong, guo}).data(), TextLstr(u"中国").data(), index, offset, gram));
   EXPECT_EQ(gram, 1);
@@ -163,7 +163,7 @@ TEST_F(SysModelTextTest, BadLinesAreRefusedWithTheirPlace) {
   EXPECT_FALSE(text.ReadPairs(File("pairs.txt", "你\t他\t5\n").c_str(), packer));
   EXPECT_FALSE(text.ReadGrams(File("grams2.txt", "他\t16384\t0\n").c_str(), packer));
   EXPECT_FALSE(text.ReadGrams(File("grams3.txt", "你\t1\t1\n").c_str(), packer)) << "listed twice";
-  EXPECT_FALSE(text.ReadWords(Wide(dir + "/absent.txt").c_str(), packer));
+  EXPECT_FALSE(text.ReadWords(U16(dir + "/absent.txt").c_str(), packer));
 }
 
 }  // namespace

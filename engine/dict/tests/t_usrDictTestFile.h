@@ -14,6 +14,7 @@
 #include "base/t_fileBuffer.h"
 #include "base/t_path.h"
 #include "dict/t_usrDictLayout.h"
+#include "jx_test_support.h"
 
 namespace usrdicttest {
 
@@ -109,7 +110,7 @@ inline bool WriteChecked(const std::string& path, const std::string& content) {
   t_error err;
   t_fileBufferWrite out;
   if (!out.Write(err, reinterpret_cast<const unsigned char*>(content.data()), content.size())) return false;
-  const std::u16string p(path.begin(), path.end());
+  const std::u16string p = jxtest::U16(path);
   return out.Close(err, t_path(p.c_str()));
 }
 
@@ -122,6 +123,6 @@ inline std::string ReadRaw(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using jxtest::U16;
 
 }  // namespace usrdicttest

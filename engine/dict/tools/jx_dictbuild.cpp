@@ -20,13 +20,6 @@
 
 namespace {
 
-std::u16string Wide(const char* utf8) {
-  std::u16string out(std::strlen(utf8) + 1, u'\0');
-  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8, -1, out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
-
 int Usage() {
   std::fputs("usage: jx_dictbuild pyhz SYLLABLES READINGS UNIGRAM BIGRAM OUT_PY OUT_HZ\n"
              "       jx_dictbuild annex PY_TABLE HZ_TABLE STROKES SPLITS CODE_LETTERS OUT LOG\n",
@@ -50,7 +43,7 @@ bool AttachTables(const std::u16string& py, const std::u16string& hz) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::vector<std::u16string> args;
-  for (int i = 2; i < argc; ++i) args.push_back(Wide(argv[i]));
+  for (int i = 2; i < argc; ++i) args.push_back(ZVFromUtf8(argv[i]));
   if (std::strcmp(argv[1], "pyhz") == 0 && args.size() == 6) {
     t_pyHzBinMaker maker;
     if (maker.makeBins(args[0].c_str(), args[1].c_str(), args[2].c_str(), args[3].c_str(), args[4].c_str(),

@@ -24,13 +24,6 @@
 
 namespace {
 
-std::u16string Wide(const char* utf8) {
-  std::u16string out(std::strlen(utf8) + 1, u'\0');
-  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8, -1, out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
-
 int Usage() {
   std::fputs("usage: jx_sysmodel pack SYLLABLES GRAMS WORDS PAIRS OUT [NAMES]\n"
              "       jx_sysmodel unzip SYSMODEL OUT\n"
@@ -85,7 +78,7 @@ int PyTip(const std::vector<std::u16string>& a, const char* versionText) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::vector<std::u16string> args;
-  for (int i = 2; i < argc; ++i) args.push_back(Wide(argv[i]));
+  for (int i = 2; i < argc; ++i) args.push_back(ZVFromUtf8(argv[i]));
   if (std::strcmp(argv[1], "pack") == 0 && (args.size() == 5 || args.size() == 6)) return Pack(args);
   if (std::strcmp(argv[1], "unzip") == 0 && args.size() == 2) {
     const int result = SysDicUnzip(args[0].c_str(), args[1].c_str());

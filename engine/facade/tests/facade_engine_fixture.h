@@ -15,13 +15,7 @@
 
 namespace facadetest {
 
-inline std::u16string U16(const std::string& utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  while (!out.empty() && out.back() == 0) out.pop_back();
-  return out;
-}
+using jxtest::U16;
 
 class EngineTest : public ::testing::Test {
  protected:

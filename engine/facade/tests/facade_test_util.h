@@ -13,22 +13,17 @@
 #include "dict/t_sysCopusPy.h"
 #include "facade/py_api.h"
 #include "dict/t_candEntry.h"
+#include "jx_test_support.h"
 
 namespace facadetest {
 
-inline std::string Utf8(const char16_t* text) {
-  if (text == nullptr) return "<null>";
-  char* narrow = crt_wcstr2cstr(text);
-  std::string out = narrow != nullptr ? narrow : "<bad>";
-  std::free(narrow);
-  return out;
-}
+using jxtest::Utf8;
 
 inline std::string LstrUtf8(const unsigned char* lstr) {
   if (lstr == nullptr) return "<null>";
   std::u16string text;
   for (int i = 0; i < n_lstring::GetTcharLen(lstr); ++i) text.push_back(n_lstring::UnitAt(lstr, i));
-  return Utf8(text.c_str());
+  return Utf8(text);
 }
 
 // The pinyin lstring of the syllables (ids from the loaded pinyin table).

@@ -22,12 +22,7 @@
 
 namespace {
 
-std::u16string Utf16(const std::string& utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
+using jxtest::U16;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,8 +62,8 @@ class SettingsTest : public ::testing::Test {
     // Named shared blocks of one test stay apart from those of the others.
     ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
     t_error err;
-    const std::u16string sys = Utf16(m_sys);
-    const std::u16string root = Utf16(m_root);
+    const std::u16string sys = U16(m_sys);
+    const std::u16string root = U16(m_root);
     return GetRuntime()->Init(err) && t_memSharable_t<t_lockerMemSharable>::Init(err) &&
            t_versionReg::Create(err) && UserManagerSingleton()->Init(err, sys.c_str(), root.c_str()) &&
            n_convertor::InitVersionUsrManager(err, root.c_str()) && GetEnv(err, g_env, 0);

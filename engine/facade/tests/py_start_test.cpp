@@ -26,6 +26,8 @@
 
 namespace {
 
+using jxtest::U16;
+
 using facadetest::Convert;
 using facadetest::Pys;
 
@@ -67,8 +69,8 @@ class StartupTest : public ::testing::Test {
     const int status = jxtest::RunInChild([&] {
       ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
       std::freopen(errFile.c_str(), "w", stderr);
-      const std::u16string sys = Utf16(m_sys);
-      const std::u16string root = Utf16(m_root);
+      const std::u16string sys = U16(m_sys);
+      const std::u16string root = U16(m_root);
       const bool ok = py_init(sys.c_str(), root.c_str(), 0);
       std::fflush(stderr);
       return ok && g_bInitSuccess ? 0 : 1;
@@ -78,13 +80,6 @@ class StartupTest : public ::testing::Test {
       errText->assign(bytes.begin(), bytes.end());
     }
     return status == 0;
-  }
-
-  static std::u16string Utf16(const std::string& utf8) {
-    std::u16string out(utf8.size() + 1, u'\0');
-    const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
   }
 
   // A copy of the shipped core file with its version word replaced.
@@ -98,15 +93,15 @@ class StartupTest : public ::testing::Test {
 
   void ShippedVersion(int& version, int& format) {
     t_error err;
-    ASSERT_TRUE(t_sysDict::GetFormatAndVersionByFile(err, Utf16(m_data + "/ruzu_core.bin").c_str(), version, format));
+    ASSERT_TRUE(t_sysDict::GetFormatAndVersionByFile(err, U16(m_data + "/ruzu_core.bin").c_str(), version, format));
   }
 
   // Starts the engine in a child and runs body there.
   int InStartedEngine(const std::function<int()>& body) {
     return jxtest::RunInChild([&] {
       ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
-      const std::u16string sys = Utf16(m_sys);
-      const std::u16string root = Utf16(m_root);
+      const std::u16string sys = U16(m_sys);
+      const std::u16string root = U16(m_root);
       return py_init(sys.c_str(), root.c_str(), 0) ? body() : 100;
     });
   }
@@ -306,8 +301,8 @@ TEST_F(StartupTest, WithoutTheHanziTableTheEngineConvertsNothing) {
   EXPECT_EQ(InStartedEngine([] { return 0; }), 100);
   EXPECT_EQ(jxtest::RunInChild([&] {
               ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
-              const std::u16string sys = Utf16(m_sys);
-              const std::u16string root = Utf16(m_root);
+              const std::u16string sys = U16(m_sys);
+              const std::u16string root = U16(m_root);
               if (py_init(sys.c_str(), root.c_str(), 0)) return 1;
               return Convert(u"nihao").empty() && Convert(u"wo").empty() ? 0 : 2;
             }),
@@ -371,8 +366,8 @@ TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
   };
   const int reader = jxtest::SpawnChild([&] {
     ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
-    const std::u16string sys = Utf16(m_sys);
-    const std::u16string root = Utf16(m_root);
+    const std::u16string sys = U16(m_sys);
+    const std::u16string root = U16(m_root);
     if (!py_init(sys.c_str(), root.c_str(), 0) || py_pageSize() != 5) return 2;
     std::ofstream(ready).put('1');
     if (!waitFor(written)) return 3;

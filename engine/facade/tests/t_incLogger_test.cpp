@@ -159,7 +159,7 @@ TEST_F(UsageLogTest, OverlongEventsAndDamagedAreasAreRefused) {
   const int32_t badEnd = 4000;
   std::memcpy(header + 8, &badEnd, 4);
   const std::string side = jxtest::MakeTempDir("damaged") + "/dump.log";
-  const std::u16string sidePath(side.begin(), side.end());
+  const std::u16string sidePath = jxtest::U16(side);
   EXPECT_FALSE(area.DumpAndClear(m_err, sidePath.c_str()));
   t_lockerMemSharable lock;
   EXPECT_TRUE(area.Append(lock, u"x", u"m"));

@@ -52,14 +52,6 @@ double MicrosSince(t_clock::time_point start) {
   return std::chrono::duration<double, std::micro>(t_clock::now() - start).count();
 }
 
-std::u16string Utf16(const std::string& utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  const int n = ZVMultiByteToWideChar(ZV_CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  while (!out.empty() && out.back() == 0) out.pop_back();
-  return out;
-}
-
 std::u16string LstrText(const unsigned char* lstr) {
   std::u16string text;
   if (lstr == nullptr) return text;
@@ -76,7 +68,7 @@ volatile std::sig_atomic_t g_signal = 0;
 
 void RemoveTempFolder() {
   if (g_tempFolder.empty()) return;
-  const std::u16string folder = Utf16(g_tempFolder);
+  const std::u16string folder = ZVFromUtf8(g_tempFolder);
   g_tempFolder.clear();
   ZVDeleteFile(folder.c_str());
 }
@@ -150,7 +142,7 @@ double StartEngine(const std::string& sysDir, std::string userDir) {
   const int saved = ::dup(STDOUT_FILENO);
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
   const auto start = t_clock::now();
-  const bool ok = py_init(Utf16(sysDir).c_str(), Utf16(userDir).c_str(), 0);
+  const bool ok = py_init(ZVFromUtf8(sysDir).c_str(), ZVFromUtf8(userDir).c_str(), 0);
   const double ms = MicrosSince(start) / 1000.0;
   std::fflush(stdout);
   ::dup2(saved, STDOUT_FILENO);
@@ -200,7 +192,7 @@ int RunProtocol(const t_options& options, double initMs) {
   std::string line;
   for (int idx = 1; g_signal == 0 && std::getline(std::cin, line); ++idx) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::u16string input = Utf16(line);
+    const std::u16string input = ZVFromUtf8(line);
     auto start = t_clock::now();
     int count = input.empty() ? 0 : ConvertPage(input, entries);
     const double wholeUs = MicrosSince(start);
@@ -236,7 +228,7 @@ int RunInteractive() {
   std::fflush(stdout);
   while (g_signal == 0 && std::getline(std::cin, line)) {
     if (!line.empty()) {
-      std::u16string input = Utf16(line);
+      std::u16string input = ZVFromUtf8(line);
       py_clear_last_cand();
       py_convert_and_show(input.data());
     }
@@ -335,7 +327,7 @@ int RunShow(std::vector<std::string> args, char key) {
   if (args.empty()) return 2;
   if (key == 0 && args.size() > 1 && !args[1].empty()) key = args[1][0];
   t_heap heap(0x1FFF8);
-  const std::u16string input = Utf16(args[0]);
+  const std::u16string input = ZVFromUtf8(args[0]);
   n_console::convert_and_show(heap, input.c_str(), english, stringInput, true, key);
   SaveUserData();
   return 0;
@@ -369,7 +361,7 @@ int RunLegend(const std::u16string& input) {
 }
 
 int RunCommand(const std::string& command, const std::vector<std::string>& args, const std::string& sysDir) {
-  const auto arg = [&](size_t i) { return i < args.size() ? Utf16(args[i]) : std::u16string(); };
+  const auto arg = [&](size_t i) { return i < args.size() ? ZVFromUtf8(args[i]) : std::u16string(); };
   t_heap heap(0x1FFF8);
   t_error err;
   if (command == "show") return RunShow(args, 0);
@@ -443,7 +435,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& args,
     return 0;
   }
   if (command == "only-sys") {
-    const int lines = n_console::convert_only_sys(Utf16(sysDir).c_str(), arg(0).c_str(), arg(1).c_str());
+    const int lines = n_console::convert_only_sys(ZVFromUtf8(sysDir).c_str(), arg(0).c_str(), arg(1).c_str());
     std::printf("%d\n", lines);
     return lines < 0 ? 1 : 0;
   }

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ZVos.h"
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/tests/pyTableImage.h"
 
 namespace {
-
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::vector<uint8_t> KeyLstr(const std::string& text) {
   std::vector<uint8_t> out(2 + 2 * text.size());
@@ -74,8 +73,8 @@ void BM_KeyMapMatchPrefix(benchmark::State& state) {
     return;
   }
   t_keyMapSettings settings;
-  settings.systemFolder = t_path(U16(JX_RULES_DIR).c_str());
-  settings.userFolder = t_path(U16(folder.path).c_str());
+  settings.systemFolder = t_path(ZVFromUtf8(JX_RULES_DIR).c_str());
+  settings.userFolder = t_path(ZVFromUtf8(folder.path).c_str());
   settings.mohuYin = state.range(0) != 0;
   t_keyMap map;
   map.SetSource([&](t_keyMapSettings& s) {

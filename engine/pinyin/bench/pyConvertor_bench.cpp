@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kPageSize = 9;
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 // A private folder for the key map's user files, removed at exit.
 struct t_userFolder {
   std::string path;
@@ -62,8 +60,8 @@ bool LoadData() {
         return false;
     }
     static t_keyMapSettings settings;
-    settings.systemFolder = t_path(U16(JX_RULES_DIR).c_str());
-    settings.userFolder = t_path(U16(folder.path).c_str());
+    settings.systemFolder = t_path(ZVFromUtf8(JX_RULES_DIR).c_str());
+    settings.userFolder = t_path(ZVFromUtf8(folder.path).c_str());
     t_keyMap& map = t_keyMap::GetInstance();
     map.SetSource([](t_keyMapSettings& s) {
       s = settings;

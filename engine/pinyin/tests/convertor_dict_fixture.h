@@ -65,8 +65,8 @@ inline void SetUpDicts() {
   ASSERT_TRUE(lock.Lock(err));
   t_gramInfo::Instance().Detach();
   t_sysDict::Instance().Detach();
-  ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, sysCoreTest::Wide(corePath).c_str(), false));
-  ASSERT_TRUE(t_gramInfo::Instance().Attach(err, lock, sysCoreTest::Wide(corePath).c_str(), false));
+  ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, jxtest::U16(corePath).c_str(), false));
+  ASSERT_TRUE(t_gramInfo::Instance().Attach(err, lock, jxtest::U16(corePath).c_str(), false));
   static const std::string hz = HzImage();
   ASSERT_TRUE(t_sysCopusHz::Instance().AttachMemory(err, hz.data(), hz.size(), u"ruzu_hz.bin"));
   t_usrDict* dict = t_usrDict::GetInstance(u"convtest");

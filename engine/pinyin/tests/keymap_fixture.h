@@ -59,7 +59,7 @@ inline const t_pySpellings& Syllables() {
   return s;
 }
 
-inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using jxtest::U16;
 
 // Default settings over the shipped rule files and an empty user folder.
 inline t_keyMapSettings DefaultSettings() {

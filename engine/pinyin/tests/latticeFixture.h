@@ -106,7 +106,7 @@ class LatticeDictTest : public ::testing::Test {
   void SetUp() override {
     t_error err;
     built = BuildLatticeCore();
-    const std::u16string path = sysCoreTest::Wide(built.core);
+    const std::u16string path = jxtest::U16(built.core);
     ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, path.c_str(), false));
     ASSERT_TRUE(t_gramInfo::Instance().Attach(err, lock, path.c_str(), false));
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using jxtest::U16;
 
 // Candidates made in an arena, a list over them, and the page as text.
 class ArrayWordTest : public testing::Test {

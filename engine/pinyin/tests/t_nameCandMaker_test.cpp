@@ -8,6 +8,7 @@
 
 #include "convertor_dict_fixture.h"
 #include "dict/t_usrFreqer.h"
+#include "jx_test_support.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_nameArc.h"
 #include "pinyin/t_nameEntry.h"
@@ -134,7 +135,7 @@ TEST_F(NameCandTest, NameModeOffersNamesWithSecondScoresThenFirstCharacters) {
   EXPECT_EQ(first->m_cComp, 3);
   const std::string gram = std::to_string(first->m_idGram);
   ASSERT_NE(first->m_szScript, nullptr);
-  EXPECT_EQ(std::u16string(first->m_szScript), u"-名第一字(321," + std::u16string(gram.begin(), gram.end()) + u")");
+  EXPECT_EQ(std::u16string(first->m_szScript), u"-名第一字(321," + jxtest::U16(gram) + u")");
 }
 
 TEST(t_nameCandMaker, PairsOrderByTheEntryAddress) {

@@ -62,7 +62,7 @@ class PyConvertorRefineTest : public ::testing::Test {
     t_error err;
     ASSERT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
     ASSERT_TRUE(t_versionReg::Create(err));
-    m_dir = sysCoreTest::Wide(data) + u"/";
+    m_dir = jxtest::U16(data) + u"/";
     {
       t_lockerMemSharable lock;
       ASSERT_TRUE(lock.Lock(err));
@@ -258,7 +258,7 @@ class PyConvertorNameTest : public PyConvertorRefineTest {
       }
       return sysCoreTest::BuildCore(packer, "namecore").core;
     }();
-    AttachCore(sysCoreTest::Wide(core).c_str());
+    AttachCore(jxtest::U16(core).c_str());
   }
   void TearDown() override {
     if (!m_dir.empty()) AttachCore((m_dir + u"ruzu_core.bin").c_str());

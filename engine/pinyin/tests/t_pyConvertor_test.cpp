@@ -66,7 +66,7 @@ class PyConvertorTest : public ::testing::Test {
     {
       t_lockerMemSharable lock;
       ASSERT_TRUE(lock.Lock(err));
-      const std::u16string dir = sysCoreTest::Wide(data) + u"/";
+      const std::u16string dir = jxtest::U16(data) + u"/";
       ASSERT_TRUE(t_sysCopusPy::Instance().Attach(err, lock, (dir + u"ruzu_py.bin").c_str()));
       ASSERT_TRUE(t_sysCopusHz::Instance().Attach(err, lock, (dir + u"ruzu_hz.bin").c_str()));
       t_gramInfo::Instance().Detach();

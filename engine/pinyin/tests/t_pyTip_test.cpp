@@ -73,7 +73,7 @@ std::string WriteFile(const t_bytes& bytes) {
   return path;
 }
 
-t_path U16Path(const std::string& s) { return t_path(std::u16string(s.begin(), s.end()).c_str()); }
+t_path U16Path(const std::string& s) { return t_path(jxtest::U16(s).c_str()); }
 
 // A loader of the tip file at a path of the test's.
 class t_fixtureRenewer : public t_pyTipRenewer {

@@ -25,7 +25,7 @@ struct t_pysListMakerTest : ::testing::Test {
     static const t_builtCore core = BuildCore(MakePacker(), "pyslist-core");
     ASSERT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
     ASSERT_TRUE(lock.Lock(err));
-    ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, Wide(core.core).c_str(), false));
+    ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, U16(core.core).c_str(), false));
   }
   void TearDown() override { t_sysDict::Instance().Detach(); }
 

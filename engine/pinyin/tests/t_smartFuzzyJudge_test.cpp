@@ -47,7 +47,7 @@ t_smartFuzzyParams Params(int maxUsr, int maxSys, int minFreq, float ratio) {
   std::ofstream(dir + "/p.txt") << "20090410\n3\n" << maxUsr << "," << maxSys << "," << minFreq << "," << ratio << "\n";
   t_smartFuzzyParams params;
   t_error err;
-  EXPECT_TRUE(params.Load(err, t_path(std::u16string(dir.begin(), dir.end()).c_str(), u"p.txt")));
+  EXPECT_TRUE(params.Load(err, t_path(jxtest::U16(dir).c_str(), u"p.txt")));
   return params;
 }
 
@@ -129,7 +129,7 @@ TEST(t_smartFuzzyParams, LoadsTheFileOrKeepsWhatIsInForce) {
   const std::string dir = jxtest::MakeTempDir("sfp-load");
   const auto path = [&dir](const std::string& name) {
     const std::string full = dir + "/" + name;
-    return t_path(std::u16string(full.begin(), full.end()).c_str());
+    return t_path(jxtest::U16(full).c_str());
   };
   t_smartFuzzyParams params;
   t_error err;

@@ -31,7 +31,7 @@ Bytes Image(const UserFile& file) {
 }
 
 TEST(UserAccFile, ImageLayoutAndRoundTrip) {
-  const t_path path(fs::path(jxtest::MakeTempDir("acc") + "/acc.dat").u16string().c_str());
+  const t_path path(jxtest::U16(jxtest::MakeTempDir("acc") + "/acc.dat").c_str());
   t_error err;
   t_mutex::t_locker locker;
   UserAccFile empty;

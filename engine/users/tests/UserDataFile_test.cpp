@@ -66,7 +66,7 @@ TEST(UserDataFile, FreshImageLayout) {
 }
 
 TEST(UserDataFile, SavesAndLoadsEveryProperty) {
-  const t_path path(fs::path(jxtest::MakeTempDir("data") + "/user.dat").u16string().c_str());
+  const t_path path(jxtest::U16(jxtest::MakeTempDir("data") + "/user.dat").c_str());
   t_error err;
   t_mutex::t_locker locker;
   UserDataFile out;

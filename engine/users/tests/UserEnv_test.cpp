@@ -170,7 +170,7 @@ TEST_F(UserEnvTest, LevelStoreDoesNotWaitForTheSharedMemoryLock) {
 TEST_F(UserEnvTest, KilledSaveNeverLeavesAnUnreadableEnvIni) {
   t_env big;
   for (int i = 0; i < 400; ++i) {
-    const std::u16string name = u"Key" + fs::path(std::to_string(i)).u16string();
+    const std::u16string name = u"Key" + jxtest::U16(std::to_string(i));
     t_heap heap(0x1000);
     t_envItem item;
     ASSERT_TRUE(item.Create(heap, {0, name.c_str()}, std::u16string(64, u'v').c_str(), nullptr, nullptr));

@@ -24,7 +24,7 @@ using Bytes = std::vector<unsigned char>;
 const unsigned char c_key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 t_path TempFile(const char* name) {
-  return t_path(fs::path(jxtest::MakeTempDir("env") + "/" + name).u16string().c_str());
+  return t_path(jxtest::U16(jxtest::MakeTempDir("env") + "/" + name).c_str());
 }
 
 Bytes ReadAll(const t_path& path) {

@@ -108,7 +108,7 @@ TEST(UserManager, StartClosesAnOpenPerUserFolderToOthers) {
   ASSERT_EQ(::mkdir((root + "/users/00000001").c_str(), 0755), 0);
   for (const std::string& path : {root, root + "/users", root + "/users/00000001"})
     ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
-  const std::u16string root16 = std::filesystem::path(root).u16string();
+  const std::u16string root16 = jxtest::U16(root);
   UserManager manager;
   t_error err;
   ASSERT_TRUE(manager.Init(err, u"/s", root16.c_str()));
@@ -135,7 +135,7 @@ TEST(UserManager, PasswordHashes) {
 TEST(UserManager, AccountServiceCreatesVerifiesAndUpdatesAccounts) {
   namespace fs = std::filesystem;
   const std::string root = jxtest::MakeTempDir("accounts");
-  const std::u16string root16 = fs::path(root).u16string();
+  const std::u16string root16 = jxtest::U16(root);
   t_error err;
   UserManager manager;
   ASSERT_TRUE(manager.Init(err, u"/s", root16.c_str()));

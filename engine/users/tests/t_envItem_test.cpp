@@ -9,11 +9,12 @@
 
 #include "base/n_crypto.h"
 #include "users/envKeys.h"
+#include "jx_test_support.h"
 #include "users/t_traitsEnvKey.h"
 
 namespace {
 
-std::string Name(const char16_t* s) { return std::filesystem::path(std::u16string(s)).string(); }
+using jxtest::Utf8;
 
 using n_envConst::ModeSync;
 using n_envConst::Type;
@@ -47,10 +48,10 @@ TEST_F(EnvItem, CreateFromIniLineConvertsByDefinition) {
   for (const Case& c : cases) {
     t_envItem item;
     ASSERT_TRUE(item.Create(heap, c.key, c.value, nullptr, c.mode));
-    EXPECT_EQ(item.GetType().GetCode(), c.type) << Name(c.key.name);
-    EXPECT_EQ(item.GetModeSync().GetCode(), c.wantMode) << Name(c.key.name);
-    EXPECT_EQ(std::u16string(item.GetValueText().sz()), c.text) << Name(c.key.name);
-    EXPECT_EQ(item.GetValueInt(), c.asInt) << Name(c.key.name);
+    EXPECT_EQ(item.GetType().GetCode(), c.type) << Utf8(c.key.name);
+    EXPECT_EQ(item.GetModeSync().GetCode(), c.wantMode) << Utf8(c.key.name);
+    EXPECT_EQ(std::u16string(item.GetValueText().sz()), c.text) << Utf8(c.key.name);
+    EXPECT_EQ(item.GetValueInt(), c.asInt) << Utf8(c.key.name);
     EXPECT_TRUE(item.IsTouched());
   }
 }

@@ -17,11 +17,11 @@
 
 namespace {
 
-std::string Name(const char16_t* s) { return std::filesystem::path(std::u16string(s)).string(); }
 
 namespace fs = std::filesystem;
 
-std::u16string U16(const std::string& s) { return fs::path(s).u16string(); }
+using jxtest::U16;
+using jxtest::Utf8;
 
 // Writes a UTF-16LE env.ini with a byte-order mark and returns its path.
 t_path WriteIni(const std::string& dir, const std::u16string& text) {
@@ -55,24 +55,24 @@ TEST(Env, EmptyStoreReadsEveryDefaultExceptTheForcedValues) {
       case n_envConst::Type::Bool: {
         const auto* e = static_cast<const t_envEntry<bool>*>(entry);
         const bool forced = e == BOOL_InputStatistics || e == BOOL_IntelligentDelWord || e == BOOL_ArtWord;
-        EXPECT_EQ(env.GetValueBool(e), forced ? true : DefaultOf<bool>(entry)) << Name(key.name);
+        EXPECT_EQ(env.GetValueBool(e), forced ? true : DefaultOf<bool>(entry)) << Utf8(key.name);
         break;
       }
       case n_envConst::Type::Int: {
         const auto* e = static_cast<const t_envEntry<int>*>(entry);
         const int want = e == INT_ArtWordMode ? 1 : e == INT_HanziSet ? 5 : DefaultOf<int>(entry);
-        EXPECT_EQ(env.GetValueInt(e), want) << Name(key.name);
+        EXPECT_EQ(env.GetValueInt(e), want) << Utf8(key.name);
         break;
       }
       case n_envConst::Type::Dword:
         EXPECT_EQ(env.GetValueDword(static_cast<const t_envEntry<unsigned int>*>(entry)),
                   DefaultOf<unsigned int>(entry))
-            << Name(key.name);
+            << Utf8(key.name);
         break;
       default:
         EXPECT_EQ(env.GetValueStr(static_cast<const t_envEntry<const char16_t*>*>(entry)),
                   DefaultOf<const char16_t*>(entry))
-            << Name(key.name);
+            << Utf8(key.name);
         break;
     }
     ++checked;

@@ -14,15 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string U16(const std::string& s) { return fs::path(s).u16string(); }
+using jxtest::U16;
 
 TEST(UserFile, ExpandAndFindSearchTheFoldersInOrder) {
   const std::string sys = jxtest::MakeTempDir("sys");
   const std::string root = jxtest::MakeTempDir("root");
   t_error err;
   ASSERT_TRUE(UserManagerSingleton()->Init(err, U16(sys).c_str(), U16(root).c_str()));
-  const std::string user = fs::path(std::u16string(UserManagerSingleton()->GetUserDir(0).sz())).string();
-  const std::string system = fs::path(std::u16string(UserManagerSingleton()->GetSysDir())).string();
+  const std::string user = jxtest::Utf8(UserManagerSingleton()->GetUserDir(0).sz());
+  const std::string system = jxtest::Utf8(UserManagerSingleton()->GetSysDir());
   // Another test of this process may have started the manager elsewhere
   // (ctest runs every test in a process of its own).
   if (system != sys) GTEST_SKIP() << "user manager started with other folders";
@@ -34,11 +34,11 @@ TEST(UserFile, ExpandAndFindSearchTheFoldersInOrder) {
 
   t_path path(u"env.ini");
   ASSERT_TRUE(t_userFile::Expand(err, t_userFile::e_userThenSys, path, 0, false, nullptr));
-  EXPECT_EQ(fs::path(std::u16string(path.sz())).string(), user + "env.ini");
+  EXPECT_EQ(jxtest::Utf8(path.sz()), user + "env.ini");
 
   t_path sysOnly(u"sysonly.txt");
   ASSERT_TRUE(t_userFile::Expand(err, t_userFile::e_userThenSys, sysOnly, 0, true, nullptr));
-  EXPECT_EQ(fs::path(std::u16string(sysOnly.sz())).string(), system + "/sysonly.txt");
+  EXPECT_EQ(jxtest::Utf8(sysOnly.sz()), system + "/sysonly.txt");
   for (auto order : {t_userFile::e_userThenSys, t_userFile::e_user}) {
     t_path missing(u"none.txt");
     EXPECT_FALSE(t_userFile::Expand(err, order, missing, 0, true, nullptr));
