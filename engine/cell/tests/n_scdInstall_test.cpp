@@ -137,14 +137,14 @@ TEST_F(ScdInstallTest, OneDamagedDictionaryLeavesTheOthersInTheBuild) {
 // install or left out of the build; the sound dictionary stays in it.
 TEST_F(ScdInstallTest, FuzzerFindingsLeaveTheBuildToTheSoundDictionaries) {
   t_error err;
-  ASSERT_TRUE(n_scd::InstallScd(err, Wide(Source(Dict(u"L1", u"好词", "hao ci"), "a.zcel")).c_str(), nullptr));
+  ASSERT_TRUE(n_scd::InstallScd(err, U16(Source(Dict(u"L1", u"好词", "hao ci"), "a.zcel")).c_str(), nullptr));
   int found = 0;
   for (const auto& entry : std::filesystem::directory_iterator(JX_FUZZ_REGRESSIONS "/zcel")) {
     ++found;
     const std::string path = m_src + "/" + entry.path().filename().string() + ".zcel";
     std::filesystem::copy_file(entry.path(), path, std::filesystem::copy_options::overwrite_existing);
     t_error ignored;
-    n_scd::InstallScd(ignored, Wide(path).c_str(), nullptr);
+    n_scd::InstallScd(ignored, U16(path).c_str(), nullptr);
   }
   ASSERT_GT(found, 0);
   EXPECT_TRUE(n_scd::UpdateScd(err, nullptr));
