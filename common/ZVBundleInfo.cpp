@@ -53,9 +53,15 @@ std::optional<QString> cachedText(Slot<QString>& slot, F fill) {
 
 }  // namespace
 
-std::optional<QVariantMap> GetJXInfoDictionary() { return g_jxInfo.get([] { return readInfo(JXFolders::resources()); }); }
-std::optional<QVariantMap> GetInfoDictionary() { return g_info.get([] { return readInfo(JXFolders::resources()); }); }
-std::optional<QVariantMap> GetWBInfoDictionary() { return g_wbInfo.get([] { return readInfo(siblingFolder()); }); }
+std::optional<QVariantMap> GetJXInfoDictionary() {
+  return g_jxInfo.get([] { return readInfo(JXFolders::resources()); });
+}
+std::optional<QVariantMap> GetInfoDictionary() {
+  return g_info.get([] { return readInfo(JXFolders::resources()); });
+}
+std::optional<QVariantMap> GetWBInfoDictionary() {
+  return g_wbInfo.get([] { return readInfo(siblingFolder()); });
+}
 
 std::optional<QString> GetJXInputMethodVersion() {
   static Slot<QString> s;
@@ -83,11 +89,13 @@ std::optional<QString> GetWBInputMethodVersion() {
 }
 QString GetQuDao() {
   static Slot<QString> s;
-  return *s.get([] { return std::optional<QString>(textOf(GetInfoDictionary(), "ZVQuDao").value_or(QStringLiteral("0000"))); });
+  return *s.get(
+      [] { return std::optional<QString>(textOf(GetInfoDictionary(), "ZVQuDao").value_or(QStringLiteral("0000"))); });
 }
 QString GetWBQuDao() {
   static Slot<QString> s;
-  return *s.get([] { return std::optional<QString>(textOf(GetWBInfoDictionary(), "ZVQuDao").value_or(QStringLiteral("0000"))); });
+  return *s.get(
+      [] { return std::optional<QString>(textOf(GetWBInfoDictionary(), "ZVQuDao").value_or(QStringLiteral("0000"))); });
 }
 std::optional<QString> GetInputMethodBuildDate() {
   static Slot<QString> s;
@@ -138,11 +146,12 @@ int GetCFBundleName() {
 
 QString GetSystemVersion() {
   static Slot<QString> s;
-  return s.get([]() -> std::optional<QString> {
-            QString v = JXMachineInfo::systemVersion();
-            if (v.isEmpty()) return std::nullopt;
-            return v;
-          })
+  return s
+      .get([]() -> std::optional<QString> {
+        QString v = JXMachineInfo::systemVersion();
+        if (v.isEmpty()) return std::nullopt;
+        return v;
+      })
       .value_or(QString());
 }
 
@@ -153,11 +162,12 @@ QString GetHardwareModel() {
 
 QString GetUUID() {
   static Slot<QString> s;
-  return s.get([]() -> std::optional<QString> {
-            QString id = JXMachineInfo::machineIdentifier();
-            if (id.isEmpty()) return std::nullopt;
-            return id;
-          })
+  return s
+      .get([]() -> std::optional<QString> {
+        QString id = JXMachineInfo::machineIdentifier();
+        if (id.isEmpty()) return std::nullopt;
+        return id;
+      })
       .value_or(QString());
 }
 

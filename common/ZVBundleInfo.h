@@ -19,7 +19,7 @@ std::optional<QString> GetInputMethodBuildNumber();  // CFBundleVersion
 std::optional<QString> GetInputMethodCoreVersion();  // CFBundleInfoDictionaryVersion
 std::optional<QString> GetInputMethodVersion();      // CFBundleFullVersion
 std::optional<QString> GetWBInputMethodVersion();
-QString GetQuDao();    // ZVQuDao, "0000" when absent
+QString GetQuDao();  // ZVQuDao, "0000" when absent
 QString GetWBQuDao();
 std::optional<QString> GetInputMethodBuildDate();    // ZVBuildDate
 std::optional<QString> GetWBInputMethodBuildDate();  // CFBuildDate

@@ -12,7 +12,9 @@ QString ZVProgramPath(const QString& name) {
   return QDir::cleanPath(JXFolders::executableDir() + QStringLiteral("/../bin/") + name);
 }
 
-bool isZevraCharacterViewerProessExist() { return JXProcessList::isRunningName(QStringLiteral("ZevraCharacterViewer")); }
+bool isZevraCharacterViewerProessExist() {
+  return JXProcessList::isRunningName(QStringLiteral("ZevraCharacterViewer"));
+}
 bool isZevraInputProcessExit() { return JXProcessList::isRunningName(QStringLiteral("ZevraInput")); }
 bool isZevraServiceProcessExit() { return JXProcessList::isRunningName(QStringLiteral("ZevraService")); }
 bool isJXImeProessExist() { return JXProcessList::isRunningPath(ZVProgramPath(QStringLiteral("JXInput"))); }
@@ -23,9 +25,7 @@ bool isZevraWBPreferenceProessExist() {
   return JXProcessList::isRunningPath(ZVProgramPath(QStringLiteral("ZevraWBPreference")));
 }
 
-void OpenUrlWithUrlString(const QString& url) {
-  JXProcess::run(QStringLiteral("xdg-open"), {url});
-}
+void OpenUrlWithUrlString(const QString& url) { JXProcess::run(QStringLiteral("xdg-open"), {url}); }
 
 std::optional<QString> CallToSendDBG() {
   const QString uploaded = GetUserImPath() + QStringLiteral("userexC_u.log");

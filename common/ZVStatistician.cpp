@@ -18,9 +18,7 @@ namespace {
 const QString kStatVer = QStringLiteral("statVer");
 
 QString today() { return ZVStatistician::stringFromDate(QDate::currentDate()); }
-QString yesterday() {
-  return ZVStatistician::stringFromDate(QDateTime::currentDateTime().addSecs(-86400).date());
-}
+QString yesterday() { return ZVStatistician::stringFromDate(QDateTime::currentDateTime().addSecs(-86400).date()); }
 
 QVariantMap freshRecords() { return {{kStatVer, QStringLiteral("1")}}; }
 
@@ -171,7 +169,9 @@ void ZVStatistician::setPubDataValuesAndKeys(const QVariantMap& values) {
   queue().start([path, values] { updateShared(path, values); });
 }
 
-std::optional<QVariant> ZVStatistician::getAccsDataByKey(const QString& key) { return readKey(accountFile("accs.dat"), key); }
+std::optional<QVariant> ZVStatistician::getAccsDataByKey(const QString& key) {
+  return readKey(accountFile("accs.dat"), key);
+}
 
 std::optional<QVariant> ZVStatistician::getUsersDataByKey(const QString& key) {
   return readKey(accountFile("users.dat"), key);
@@ -189,8 +189,12 @@ QString ZVStatistician::getSynUserPath() {
   auto accs = JXPropertyList::readDictionary(accountFile("accs.dat"));
   if (!accs || accs->value(QStringLiteral("kCurrentUserState")).toString() != QLatin1String("1")) return {};
   const QString user = accs->value(QStringLiteral("kCurrentUser")).toString();
-  const QString dir = accs->value(QStringLiteral("kAccounts")).toMap().value(user).toMap()
-                          .value(QStringLiteral("kUserDirectory")).toString();
+  const QString dir = accs->value(QStringLiteral("kAccounts"))
+                          .toMap()
+                          .value(user)
+                          .toMap()
+                          .value(QStringLiteral("kUserDirectory"))
+                          .toString();
   const QString id = dir.split(QLatin1Char('/')).last();
   // The folder comes from another program's file: only an id of 8
   // hexadecimal digits names a user folder.

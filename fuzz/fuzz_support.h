@@ -27,8 +27,7 @@ inline const std::string& PrivateRoot() {
       std::perror("mkdtemp");
       std::exit(2);
     }
-    for (const char* d : {"home", "data", "config", "runtime", "tmp", "work"})
-      ::mkdir((tmpl + "/" + d).c_str(), 0700);
+    for (const char* d : {"home", "data", "config", "runtime", "tmp", "work"}) ::mkdir((tmpl + "/" + d).c_str(), 0700);
     ::setenv("HOME", (tmpl + "/home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (tmpl + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (tmpl + "/config").c_str(), 1);
@@ -56,8 +55,7 @@ inline bool WriteFile(const std::string& path, const void* data, size_t size) {
 inline void AttachPinyinTable() {
   static const std::string image = pytableimage::FromSyllableFile(JX_SYLLABLES_FILE);
   t_error err;
-  if (image.empty() ||
-      !t_sysCopusPy::Instance().AttachMemory(err, image.data(), image.size(), u"ruzu_py.bin")) {
+  if (image.empty() || !t_sysCopusPy::Instance().AttachMemory(err, image.data(), image.size(), u"ruzu_py.bin")) {
     std::fprintf(stderr, "cannot attach the pinyin table of %s\n", JX_SYLLABLES_FILE);
     std::exit(2);
   }

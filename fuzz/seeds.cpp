@@ -30,8 +30,7 @@ using t_bytes = std::vector<unsigned char>;
 std::string g_root;
 int g_written = 0;
 
-void Seed(const std::string& target, const std::string& name, const void* data, size_t size,
-          int mode = -1) {
+void Seed(const std::string& target, const std::string& name, const void* data, size_t size, int mode = -1) {
   const fs::path dir = fs::path(g_root) / target;
   fs::create_directories(dir);
   std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
@@ -157,10 +156,12 @@ void ConvertSeeds() {
   const struct {
     const char* keys;
     int mode;
-  } inputs[] = {{"nihao", 0},      {"zhongguoren", 0}, {"woaibeijingtiananmen", 0}, {"xi'an", 0},
-                {"riqi", 0},       {"shijian", 0},     {"zhongguo.", 0},            {"v123", 0},
-                {"ZhongGuo", 0},   {"nh", 0},          {"zhshm", 0},                {"lve", 0},
-                {"hello", 1},      {"www.example", 2}, {"a", 0},                    {"u", 0}};
+  } inputs[] = {{"nihao", 0},     {"zhongguoren", 0}, {"woaibeijingtiananmen", 0},
+                {"xi'an", 0},     {"riqi", 0},        {"shijian", 0},
+                {"zhongguo.", 0}, {"v123", 0},        {"ZhongGuo", 0},
+                {"nh", 0},        {"zhshm", 0},       {"lve", 0},
+                {"hello", 1},     {"www.example", 2}, {"a", 0},
+                {"u", 0}};
   int n = 0;
   for (const auto& in : inputs) Seed("convert", "keys" + std::to_string(n++), std::string(in.keys), in.mode);
 }

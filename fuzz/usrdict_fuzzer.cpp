@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove_all(UserFolder(), ec);
   std::filesystem::create_directories(UserFolder(), ec);
   const std::string path = UserFolder() + (oldFormat ? "ruzu_usr.bin" : "ruzu_usr_v1.bin");
-  if (checked ? !WriteChecked(path, data + 1, size - 1) : !jxfuzz::WriteFile(path, data + 1, size - 1))
-    std::abort();
+  if (checked ? !WriteChecked(path, data + 1, size - 1) : !jxfuzz::WriteFile(path, data + 1, size - 1)) std::abort();
 
   auto entity = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);
   t_error err;

@@ -9,9 +9,9 @@
 #include "base/t_fileBuffer.h"
 #include "base/t_heap.h"
 #include "base/t_path.h"
-#include "dict/ExtDictFile_ng.h"
 #include "cell/t_scdBuilder_ng.h"
 #include "cell/t_scdParser_ng.h"
+#include "dict/ExtDictFile_ng.h"
 #include "fuzz_support.h"
 
 namespace {

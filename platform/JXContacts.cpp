@@ -46,8 +46,8 @@ JXContacts::JXContacts(QString folder) : folder_(std::move(folder)) {}
 void JXContacts::reload() {
   people_.clear();
   const QDir dir(folder_);
-  const QStringList names = dir.entryList({QStringLiteral("*.vcf")}, QDir::Files | QDir::Readable,
-                                          QDir::Name | QDir::IgnoreCase);
+  const QStringList names =
+      dir.entryList({QStringLiteral("*.vcf")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
   for (qsizetype i = 0; i < names.size() && i < kMaxFiles && people_.size() < kMaxPeople; ++i) {
     const QByteArray bytes = smallFile(dir.filePath(names[i]), kMaxFileBytes);
     people_.append(JXVCardParser::parse(bytes, kMaxPeople - people_.size()));

@@ -20,9 +20,9 @@ JXDistributedNotificationCenter& JXDistributedNotificationCenter::defaultCenter(
 }
 
 JXDistributedNotificationCenter::JXDistributedNotificationCenter() {
-  connected_ = QDBusConnection::sessionBus().connect(
-      QString(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-      QString::fromLatin1(kMember), this, SLOT(onPosted(QDBusMessage)));
+  connected_ =
+      QDBusConnection::sessionBus().connect(QString(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+                                            QString::fromLatin1(kMember), this, SLOT(onPosted(QDBusMessage)));
 }
 
 int JXDistributedNotificationCenter::addObserver(const QString& name, Observer observer) {
@@ -40,17 +40,17 @@ bool JXDistributedNotificationCenter::post(const JXNotification& note) {
     payload = JXPropertyList::toXml(note.userInfo);
     if (payload.isEmpty()) return false;
   }
-  QDBusMessage signal = QDBusMessage::createSignal(
-      QString::fromLatin1(kPath), QString::fromLatin1(kInterface), QString::fromLatin1(kMember));
+  QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+                                                   QString::fromLatin1(kMember));
   signal << note.name << note.object << payload;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.send(signal)) return false;
   // One round trip to the bus daemon: messages leave in order, so when its
   // answer is back the notification is on the bus, even if this process
   // ends right after posting.
-  const QDBusMessage ping = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+  const QDBusMessage ping =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
   return bus.call(ping, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
 }
 

@@ -22,10 +22,9 @@ std::optional<QVariant> JXDistributedObjectClient::call(const QString& selector,
     packed = JXPropertyList::toXml(args);
     if (packed.isEmpty()) return std::nullopt;
   }
-  QDBusMessage msg = QDBusMessage::createMethodCall(JXDistributedObjectServer::busName(serverName_),
-                                                    JXDistributedObjectServer::objectPath(),
-                                                    JXDistributedObjectServer::interfaceName(),
-                                                    QStringLiteral("Invoke"));
+  QDBusMessage msg = QDBusMessage::createMethodCall(
+      JXDistributedObjectServer::busName(serverName_), JXDistributedObjectServer::objectPath(),
+      JXDistributedObjectServer::interfaceName(), QStringLiteral("Invoke"));
   msg << selector << packed;
   const QDBusMessage reply = QDBusConnection::sessionBus().call(msg, QDBus::Block, timeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return std::nullopt;

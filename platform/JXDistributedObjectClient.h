@@ -17,8 +17,7 @@ class JXDistributedObjectClient {
   // Calls `selector` with `args`. The answer is the server's value (an
   // invalid QVariant when it answers none); empty optional when the call
   // failed (server gone, unknown operation, refused, timed out).
-  std::optional<QVariant> call(const QString& selector, const QVariantList& args = {},
-                               int timeoutMs = 10000) const;
+  std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}, int timeoutMs = 10000) const;
 
   const QString& serverName() const { return serverName_; }
 

@@ -27,8 +27,7 @@ class JXDistributedObjectServer::Object : public QDBusVirtualObject {
   }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.type() != QDBusMessage::MethodCallMessage || message.member() != QLatin1String("Invoke"))
-      return false;
+    if (message.type() != QDBusMessage::MethodCallMessage || message.member() != QLatin1String("Invoke")) return false;
     auto refuse = [&](const QString& why) {
       connection.send(message.createErrorReply(QDBusError::AccessDenied, why));
       return true;

@@ -73,13 +73,9 @@ QString userConfig() {
   return userFolder(base + QStringLiteral("/JXInput"));
 }
 
-QString executableDir() {
-  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-}
+QString executableDir() { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath(); }
 
-QString resources() {
-  return QDir::cleanPath(executableDir() + QStringLiteral("/../share/jxinput"));
-}
+QString resources() { return QDir::cleanPath(executableDir() + QStringLiteral("/../share/jxinput")); }
 
 QString crossProcess() {
   // The engine's rule, so that both name the same folder.

@@ -22,8 +22,7 @@ QString versionFromOsRelease(const QByteArray& text) {
     const QByteArray line = raw.trimmed();
     if (!line.startsWith("VERSION_ID=")) continue;
     QByteArray v = line.mid(11).trimmed();
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-      v = v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
     return QString::fromUtf8(v);
   }
   return {};

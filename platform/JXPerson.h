@@ -53,8 +53,8 @@ struct JXPerson {
   QVariantMap dictionary() const;
 
   // Property names of the dictionary.
-  static const QString kFirst, kLast, kMiddle, kFirstPhonetic, kLastPhonetic, kMiddlePhonetic, kNickname,
-      kOrganization, kDepartment, kJobTitle, kNote, kBirthday, kFlags, kPhone, kEmail, kURLs, kAddress;
+  static const QString kFirst, kLast, kMiddle, kFirstPhonetic, kLastPhonetic, kMiddlePhonetic, kNickname, kOrganization,
+      kDepartment, kJobTitle, kNote, kBirthday, kFlags, kPhone, kEmail, kURLs, kAddress;
   // Keys inside an address.
   static const QString kStreet, kCity, kState, kZIP, kCountry;
 };

@@ -57,8 +57,7 @@ uint64_t bigEndian(const unsigned char* p, unsigned width) {
 class BinaryCheck {
  public:
   explicit BinaryCheck(const QByteArray& bytes)
-      : data_(reinterpret_cast<const unsigned char*>(bytes.constData())),
-        size_(static_cast<uint64_t>(bytes.size())) {}
+      : data_(reinterpret_cast<const unsigned char*>(bytes.constData())), size_(static_cast<uint64_t>(bytes.size())) {}
 
   bool ok() {
     if (size_ < 8 + 32) return false;
@@ -352,8 +351,7 @@ plist_t fromVariant(const QVariant& v, int depth) {
         rem += 1000;
         --sec;
       }
-      if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max())
-        return nullptr;
+      if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max()) return nullptr;
       return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(rem * 1000));
     }
     default:
@@ -397,8 +395,7 @@ bool installed(const QString& file) {
   const QString folder = realFolder.isEmpty() ? QFileInfo(file).absolutePath() : realFolder;
   for (const QString& top : {share, realShare}) {
     if (top.isEmpty()) continue;
-    if (folder == top || folder.startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/')))
-      return true;
+    if (folder == top || folder.startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/'))) return true;
   }
   return false;
 }
@@ -433,8 +430,7 @@ void setAside(const QString& path, const struct stat& read) {
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   const QString stem = dot < 0 ? name : name.left(dot);
   const QString type = dot < 0 ? QString() : name.mid(dot);
-  const QString stamped =
-      stem + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss"));
+  const QString stamped = stem + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss"));
   int result = EEXIST;
   QString leaf;
   for (int copy = 1; copy <= 99 && result == EEXIST; ++copy) {

@@ -13,7 +13,7 @@ struct ContentLine {
   QStringList types;  // TYPE values and bare parameters, lower case
   QString service;    // X-SERVICE-TYPE, lower case
   bool preferred = false;
-  QString value;      // still escaped
+  QString value;  // still escaped
 };
 
 QString limited(QString s) {
@@ -191,8 +191,8 @@ void apply(Card& card, const ContentLine& line) {
     const QStringList c = components(line.value, 7);
     JXPerson::Address a{labelFor(line.types), c[2], c[3], c[4], c[5], c[6], line.preferred};
     if (a.street.isEmpty()) a.street = c[1];
-    const bool empty = a.street.isEmpty() && a.city.isEmpty() && a.state.isEmpty() && a.postalCode.isEmpty() &&
-                       a.country.isEmpty();
+    const bool empty =
+        a.street.isEmpty() && a.city.isEmpty() && a.state.isEmpty() && a.postalCode.isEmpty() && a.country.isEmpty();
     if (!empty && p.addresses.size() < JXVCardParser::kMaxValues) p.addresses.append(a);
   } else if (n == u"IMPP") {
     // scheme:handle; the X-SERVICE-TYPE parameter names the service when
@@ -204,7 +204,8 @@ void apply(Card& card, const ContentLine& line) {
     if (!list) list = imList(p, line.service);
     if (list) addLabeled(*list, line, colon > 0 ? v.mid(colon + 1) : v);
   } else if (n.startsWith(u"X-")) {
-    if (QList<JXPerson::Labeled>* list = imList(p, n.mid(2).toLower())) addLabeled(*list, line, unescaped(line.value).trimmed());
+    if (QList<JXPerson::Labeled>* list = imList(p, n.mid(2).toLower()))
+      addLabeled(*list, line, unescaped(line.value).trimmed());
   }
 }
 

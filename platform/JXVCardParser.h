@@ -13,9 +13,9 @@
 class JXVCardParser {
  public:
   // Limits that keep a hostile file from costing more than a little memory.
-  static constexpr qsizetype kMaxCards = 20000;    // cards read from one text
-  static constexpr qsizetype kMaxValues = 64;      // values of one multi-valued property
-  static constexpr qsizetype kMaxTextChars = 4096; // longer texts are cut to this length
+  static constexpr qsizetype kMaxCards = 20000;     // cards read from one text
+  static constexpr qsizetype kMaxValues = 64;       // values of one multi-valued property
+  static constexpr qsizetype kMaxTextChars = 4096;  // longer texts are cut to this length
 
   // The persons of the well-formed cards in `bytes`, in order, at most
   // `maxCards` of them.

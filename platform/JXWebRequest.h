@@ -12,9 +12,9 @@
 class JXWebRequest {
  public:
   struct Reply {
-    bool sent = false;     // a request went out (false for an empty or bad endpoint)
-    bool finished = false; // a reply came back within the time limit
-    int status = 0;        // the HTTP status, 0 without a reply
+    bool sent = false;      // a request went out (false for an empty or bad endpoint)
+    bool finished = false;  // a reply came back within the time limit
+    int status = 0;         // the HTTP status, 0 without a reply
     QByteArray body;
   };
 

@@ -16,8 +16,7 @@ inline const QString kConnectionName = QStringLiteral("JXInput_1_Connection2");
 // null when the engine did not start or the name cannot be served on the
 // session bus, and then `failure` (when given) says why, naming the file
 // the engine refused.
-std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName = kConnectionName,
-                                          QString* failure = nullptr);
+std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName = kConnectionName, QString* failure = nullptr);
 
 // The engine user id of the synchronised user folder: its last path
 // component read as hexadecimal; 0 for none or a name that does not parse.

@@ -45,6 +45,8 @@ void ZVCandidateDataSource::showCandidateTips(const QRectF& rect, int32_t index)
   current().showCandidateTips(rect, index);
 }
 
-void ZVCandidateDataSource::closeCandidateTipsAtIndex(int32_t index) const { current().closeCandidateTipsAtIndex(index); }
+void ZVCandidateDataSource::closeCandidateTipsAtIndex(int32_t index) const {
+  current().closeCandidateTipsAtIndex(index);
+}
 int32_t ZVCandidateDataSource::contactCandidateIndex() const { return current().contactCandidateIndex(); }
 int32_t ZVCandidateDataSource::emojiCandidateIndex() const { return current().emojiCandidateIndex(); }

@@ -13,12 +13,12 @@
 
 // The page of the candidate list that holds the highlighted candidate.
 struct ZVCandidatePage {
-  QStringList candidates;   // the display texts, at most a page
-  QStringList labels;       // the selection key of each: "1", "2", ...
-  int highlighted = -1;     // place on the page; -1 when the page is empty
-  quint32 firstIndex = 0;   // index of the page's first candidate in the whole list
-  bool hasPrevious = false; // pages before this one
-  bool hasMore = false;     // candidates after this page, among those fetched so far
+  QStringList candidates;    // the display texts, at most a page
+  QStringList labels;        // the selection key of each: "1", "2", ...
+  int highlighted = -1;      // place on the page; -1 when the page is empty
+  quint32 firstIndex = 0;    // index of the page's first candidate in the whole list
+  bool hasPrevious = false;  // pages before this one
+  bool hasMore = false;      // candidates after this page, among those fetched so far
   bool operator==(const ZVCandidatePage&) const = default;
 };
 

@@ -9,7 +9,8 @@ namespace {
 // schemes that use it as a key of a syllable.
 bool isPinyinOnly(const QString& s, bool semicolonIsKey) {
   for (QChar c : s) {
-    const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    const bool letter =
+        (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     if (!letter && c != QLatin1Char('\'') && !(semicolonIsKey && c == QLatin1Char(';'))) return false;
   }
   return true;
@@ -42,8 +43,8 @@ void ZVPyConversionEngine::restoreLastChoice() {
   if (m_committedCandEntrySize == 0) return;
   const int k = static_cast<int>(m_committedCandEntrySize) - 1;
   const QString emoji = m_committedEmojis.value(k);
-  const qsizetype chosen = emoji.isEmpty() ? core_lstring_bytes(m_committedCandEntryArray[k].m_lstrCand) / 2
-                                           : emoji.size();
+  const qsizetype chosen =
+      emoji.isEmpty() ? core_lstring_bytes(m_committedCandEntryArray[k].m_lstrCand) / 2 : emoji.size();
   const qsizetype removed = std::min(chosen, m_committedText.size());
   m_committedText.chop(removed);
   const QString pinyin = m_committedPinyins.value(k);
@@ -59,8 +60,8 @@ void ZVPyConversionEngine::handleDeleteEvent() {
   m_selectedCandIndex = 0;
   const QString& scheme = m_settings.mirror().spSchemeName;
   const bool semicolonIsKey =
-      m_settings.mirror().pyMode == 1 && (scheme == QStringLiteral("Zevra") || scheme == QStringLiteral("MS2003") ||
-                                          scheme == QStringLiteral("ZiGuang"));
+      m_settings.mirror().pyMode == 1 &&
+      (scheme == QStringLiteral("Zevra") || scheme == QStringLiteral("MS2003") || scheme == QStringLiteral("ZiGuang"));
   const quint32 committed = static_cast<quint32>(m_committedText.size());
   // Deletes one typed character in a string mode, ending the mode when only
   // pinyin is left.
@@ -281,4 +282,6 @@ void ZVPyConversionEngine::changeSelectedCandIndex(int32_t i) {
   updateComposingText();
 }
 
-bool ZVPyConversionEngine::committCurrenCandidate() { return selectCandidateAtIndex(m_selectedCandIndex, false, false); }
+bool ZVPyConversionEngine::committCurrenCandidate() {
+  return selectCandidateAtIndex(m_selectedCandIndex, false, false);
+}

@@ -133,8 +133,8 @@ bool ZVPyConversionEngine::selectCandidateAtIndex(quint32 i, bool isFirstChoose,
   m_cursorLocation = 0;
   if (m_settings.mirror().keyAddPlanSwitch == 1) {
     const int cloudFlag = cloudPlaced ? (i == 1 ? 1 : 0) : -1;
-    core_addDBG_sc(index, m_fullRawInputText, m_committedText, chosen.m_lstrPys, 0, !isFirstChoose,
-                   chosen.m_zuciInfo, 0, -1, cloudFlag, QStringLiteral("NULL"));
+    core_addDBG_sc(index, m_fullRawInputText, m_committedText, chosen.m_lstrPys, 0, !isFirstChoose, chosen.m_zuciInfo,
+                   0, -1, cloudFlag, QStringLiteral("NULL"));
   }
   if (m_committedText.size() <= kMaxLearnedLength) {
     if (m_committedCandEntrySize == 1 && index == e) {
@@ -158,8 +158,8 @@ void ZVPyConversionEngine::learnWord() {
   int pinyinBytes = 0;
   for (uint32_t j = 0; j < k; ++j) pinyinBytes += core_lstring_bytes(m_committedCandEntryArray[j].m_lstrPys);
   const int firstType = k > 0 ? m_committedCandEntryArray[0].m_realType : 0;
-  const bool nothingToLearn = (pinyinBytes == 0 && !(k == 1 && (firstType == 5 || firstType == 6))) ||
-                              (k == 1 && firstType == 14);
+  const bool nothingToLearn =
+      (pinyinBytes == 0 && !(k == 1 && (firstType == 5 || firstType == 6))) || (k == 1 && firstType == 14);
   if (!nothingToLearn) {
     LstringBuilder word, pinyin, segs;
     for (uint32_t j = 0; j < k; ++j) {

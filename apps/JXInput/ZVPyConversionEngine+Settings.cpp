@@ -104,17 +104,28 @@ struct ModuleCode {
   bool contains;
 };
 constexpr ModuleCode kModuleCodes[] = {
-    {"com.kelvane.jx", "0", false},           {"com.apple.Safari", "1", false},
-    {"com.apple.mail", "2", false},           {"com.microsoft.Word", "3", false},
-    {"com.microsoft.Excel", "4", false},      {"com.microsoft.Powerpoint", "5", false},
-    {"com.microsoft.Outlook", "6", false},    {"com.apple.iWork.Pages", "7", false},
-    {"com.apple.iWork.Numbers", "8", false},  {"com.apple.iWork.Keynote", "9", false},
-    {"com.google.Chrome", "10", false},       {"org.mozilla.firefox", "11", false},
-    {"com.adobe.Photoshop", "12", false},     {"com.adobe.InDesign", "13", false},
-    {"com.adobe.illustrator", "14", false},   {"com.apple.Stickies", "15", false},
-    {"com.apple.iChat", "17", false},         {"Xcode", "18", true},
-    {"com.apple.Terminal", "19", false},      {"axure", "20", true},
-    {"com.omnigroup.OmniGraffle", "21", false}, {"com.kelvane.RARivizud", "22", false},
+    {"com.kelvane.jx", "0", false},
+    {"com.apple.Safari", "1", false},
+    {"com.apple.mail", "2", false},
+    {"com.microsoft.Word", "3", false},
+    {"com.microsoft.Excel", "4", false},
+    {"com.microsoft.Powerpoint", "5", false},
+    {"com.microsoft.Outlook", "6", false},
+    {"com.apple.iWork.Pages", "7", false},
+    {"com.apple.iWork.Numbers", "8", false},
+    {"com.apple.iWork.Keynote", "9", false},
+    {"com.google.Chrome", "10", false},
+    {"org.mozilla.firefox", "11", false},
+    {"com.adobe.Photoshop", "12", false},
+    {"com.adobe.InDesign", "13", false},
+    {"com.adobe.illustrator", "14", false},
+    {"com.apple.Stickies", "15", false},
+    {"com.apple.iChat", "17", false},
+    {"Xcode", "18", true},
+    {"com.apple.Terminal", "19", false},
+    {"axure", "20", true},
+    {"com.omnigroup.OmniGraffle", "21", false},
+    {"com.kelvane.RARivizud", "22", false},
     {"com.apple.TextEdit", "23", false},
 };
 
@@ -274,7 +285,8 @@ void ZVPyConversionEngine::reloadSymbolSub() {
   const QVariantList list = ZVGetSymbolSubsituteArray(ZVStatistician::getSynUserPath()).value_or(QVariantList{});
   for (const QVariant& element : list) {
     const QVariantMap item = element.toMap();
-    if (isChecked(item)) table.insert(item.value(QStringLiteral("key")).toString(), item.value(QStringLiteral("value")));
+    if (isChecked(item))
+      table.insert(item.value(QStringLiteral("key")).toString(), item.value(QStringLiteral("value")));
   }
   tables().symbolSubChars = keyCharacters(table);
   tables().symbolSub = std::move(table);
@@ -299,7 +311,8 @@ void ZVPyConversionEngine::reloadAutoEngSetIdentifier() {
 const QStringList& ZVPyConversionEngine::forbidEnHelperArray() {
   if (!m_forbidEnHelperLoaded) {
     m_forbidEnHelperArray.clear();
-    for (const QVariant& id : ZVGetForbidEnHelperArray().value_or(QVariantList{})) m_forbidEnHelperArray.append(id.toString());
+    for (const QVariant& id : ZVGetForbidEnHelperArray().value_or(QVariantList{}))
+      m_forbidEnHelperArray.append(id.toString());
     m_forbidEnHelperLoaded = true;
   }
   return m_forbidEnHelperArray;

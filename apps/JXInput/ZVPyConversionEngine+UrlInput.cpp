@@ -18,10 +18,11 @@ constexpr char16_t kUrlStarters[] = u"@_~#%&*+{}|/";
 
 void ZVPyConversionEngine::initUrlFilterInfo() {
   m_isUrlMode = false;
-  m_juhaoUrls = {u"www"_qs, u"bbs"_qs, u"mail"_qs, u"blog"_qs, u"mails"_qs, u"my"_qs, u"home"_qs, u"app"_qs, u"news"_qs,
-                 u"tv"_qs, u"map"_qs, u"wap"_qs, u"game"_qs, u"mil"_qs, u"pic"_qs, u"music"_qs, u"book"_qs, u"sports"_qs};
-  m_maohaoUrls = {u"ftp"_qs, u"http"_qs, u"file"_qs, u"site"_qs, u"link"_qs, u"inurl"_qs, u"https"_qs, u"mailto"_qs,
-                  u"telnet"_qs};
+  m_juhaoUrls = {u"www"_qs,  u"bbs"_qs, u"mail"_qs, u"blog"_qs,  u"mails"_qs, u"my"_qs,
+                 u"home"_qs, u"app"_qs, u"news"_qs, u"tv"_qs,    u"map"_qs,   u"wap"_qs,
+                 u"game"_qs, u"mil"_qs, u"pic"_qs,  u"music"_qs, u"book"_qs,  u"sports"_qs};
+  m_maohaoUrls = {u"ftp"_qs,   u"http"_qs,  u"file"_qs,   u"site"_qs,  u"link"_qs,
+                  u"inurl"_qs, u"https"_qs, u"mailto"_qs, u"telnet"_qs};
 }
 
 bool ZVPyConversionEngine::checkCandPgInput(quint32 bits) const {
@@ -37,11 +38,11 @@ bool ZVPyConversionEngine::checkUrlInput(const QString& c, bool isUnknownCharact
   const bool starts =
       isUnknownCharacter || m_isUrlMode ||
       (atHead && c.size() == 1 && std::u16string_view(kUrlStarters).find(ch.unicode()) != std::u16string_view::npos) ||
-      (atHead && c == u"-" && firstPage && !m_isHaveTurnNextPage) ||
-      (atHead && c == u"=" && !checkCandPgInput(2)) ||
+      (atHead && c == u"-" && firstPage && !m_isHaveTurnNextPage) || (atHead && c == u"=" && !checkCandPgInput(2)) ||
       (c == u"." && m_juhaoUrls.contains(beforeCursor)) ||
-      (c == u":" && ((m_fullRawInputText.size() == 1 && !beforeCursor.isEmpty() && isAsciiLetter(beforeCursor.front())) ||
-                     m_maohaoUrls.contains(beforeCursor)));
+      (c == u":" &&
+       ((m_fullRawInputText.size() == 1 && !beforeCursor.isEmpty() && isAsciiLetter(beforeCursor.front())) ||
+        m_maohaoUrls.contains(beforeCursor)));
   if (!starts) {
     if (c == u".") {
       ++m_hasInputJuhao;

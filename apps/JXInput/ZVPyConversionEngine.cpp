@@ -51,7 +51,9 @@ void ZVPyConversionEngine::reset() {
   m_showPeopleArray.clear();
 }
 
-void ZVPyConversionEngine::resetCandEntryArray() { std::fill(m_pcandEntryArray.begin(), m_pcandEntryArray.end(), nullptr); }
+void ZVPyConversionEngine::resetCandEntryArray() {
+  std::fill(m_pcandEntryArray.begin(), m_pcandEntryArray.end(), nullptr);
+}
 
 void ZVPyConversionEngine::resetCommittedCandInfo() {
   m_committedCandEntryArray.fill(t_candEntry{});

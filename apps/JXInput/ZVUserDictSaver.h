@@ -28,8 +28,8 @@ class ZVUserDictSaver {
   static ZVUserDictSaver& sharedInstance();
 
   explicit ZVUserDictSaver(std::function<void()> save, std::chrono::milliseconds delay = kDelay,
-                           std::chrono::milliseconds ceiling = kCeiling,
-                           std::chrono::milliseconds takeBack = kTakeBack, Clock clock = {});
+                           std::chrono::milliseconds ceiling = kCeiling, std::chrono::milliseconds takeBack = kTakeBack,
+                           Clock clock = {});
   ZVUserDictSaver(const ZVUserDictSaver&) = delete;
   ZVUserDictSaver& operator=(const ZVUserDictSaver&) = delete;
 

@@ -266,8 +266,7 @@ bool ZevraInputController::senderHasSelected(IMKTextClient& client) {
   return length > 0 && length != IMKRange::kNotFound;
 }
 
-bool ZevraInputController::inAddressFieldWithBundleIdentifier(const QString& bundleIdentifier,
-                                                              IMKTextClient& client) {
+bool ZevraInputController::inAddressFieldWithBundleIdentifier(const QString& bundleIdentifier, IMKTextClient& client) {
   const auto entry = sampleDic().constFind(bundleIdentifier);
   if (entry == sampleDic().constEnd()) return false;
   const IMKRect caret = client.caretRect();

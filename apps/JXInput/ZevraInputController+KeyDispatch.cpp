@@ -13,16 +13,48 @@ namespace {
 
 // Hardware key codes the dispatch tests.
 enum KeyCode : quint16 {
-  kKeyEquals = 24, kKeyMinus = 27, kKeyRightBracket = 30, kKeyLeftBracket = 33, kKeyReturn = 36, kKeyQuote = 39,
-  kKeySemicolon = 41, kKeyBackslash = 42, kKeyComma = 43, kKeySlash = 44, kKeyPeriod = 47, kKeyTab = 48,
-  kKeySpace = 49, kKeyGrave = 50, kKeyDelete = 51, kKeyEscape = 53, kKeyPadPeriod = 65, kKeyPadMultiply = 67,
-  kKeyPadPlus = 69, kKeyPadDivide = 75, kKeyPadEnter = 76, kKeyPadMinus = 78, kKeyPad0 = 82, kKeyHome = 115,
-  kKeyPageUp = 116, kKeyForwardDelete = 117, kKeyEnd = 119, kKeyPageDown = 121, kKeyLeft = 123, kKeyRight = 124,
-  kKeyDown = 125, kKeyUp = 126,
+  kKeyEquals = 24,
+  kKeyMinus = 27,
+  kKeyRightBracket = 30,
+  kKeyLeftBracket = 33,
+  kKeyReturn = 36,
+  kKeyQuote = 39,
+  kKeySemicolon = 41,
+  kKeyBackslash = 42,
+  kKeyComma = 43,
+  kKeySlash = 44,
+  kKeyPeriod = 47,
+  kKeyTab = 48,
+  kKeySpace = 49,
+  kKeyGrave = 50,
+  kKeyDelete = 51,
+  kKeyEscape = 53,
+  kKeyPadPeriod = 65,
+  kKeyPadMultiply = 67,
+  kKeyPadPlus = 69,
+  kKeyPadDivide = 75,
+  kKeyPadEnter = 76,
+  kKeyPadMinus = 78,
+  kKeyPad0 = 82,
+  kKeyHome = 115,
+  kKeyPageUp = 116,
+  kKeyForwardDelete = 117,
+  kKeyEnd = 119,
+  kKeyPageDown = 121,
+  kKeyLeft = 123,
+  kKeyRight = 124,
+  kKeyDown = 125,
+  kKeyUp = 126,
 };
 
 // Paging-key groups of the paging setting.
-enum PagingBits : quint32 { kPageBrackets = 1, kPageMinusEquals = 2, kPageCommaPeriod = 4, kPageTab = 8, kPageArrows = 0x10 };
+enum PagingBits : quint32 {
+  kPageBrackets = 1,
+  kPageMinusEquals = 2,
+  kPageCommaPeriod = 4,
+  kPageTab = 8,
+  kPageArrows = 0x10
+};
 
 // The number logged for a key with no composition (usage-event log).
 constexpr int kLogDigit = 29;
@@ -56,14 +88,25 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   bool handled = false;
   const bool input = e.hasInput();
   switch (code) {
-    case kKeyEquals: case kKeyMinus: case kKeyRightBracket: case kKeyLeftBracket: case kKeyQuote:
-    case kKeySemicolon: case kKeyBackslash: case kKeyComma: case kKeySlash: case kKeyPeriod: case kKeyGrave:
+    case kKeyEquals:
+    case kKeyMinus:
+    case kKeyRightBracket:
+    case kKeyLeftBracket:
+    case kKeyQuote:
+    case kKeySemicolon:
+    case kKeyBackslash:
+    case kKeyComma:
+    case kKeySlash:
+    case kKeyPeriod:
+    case kKeyGrave:
       if (!input) {
         e.addDBGpk(code);
         e.clear_lastCand();
       }
       break;
-    case kKeyPadMultiply: case kKeyPadPlus: case kKeyPadDivide:
+    case kKeyPadMultiply:
+    case kKeyPadPlus:
+    case kKeyPadDivide:
       if (!input) e.addDBGpk(code);
       break;
     case kKeyReturn:
@@ -103,9 +146,15 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
       if (!input) e.addDBGpk(code);
       handled = escapeHit(client);
       break;
-    case kKeyHome: handled = goHome(client); break;
-    case kKeyEnd: handled = goEnd(client); break;
-    case kKeyForwardDelete: handled = forwardDelete(client); break;
+    case kKeyHome:
+      handled = goHome(client);
+      break;
+    case kKeyEnd:
+      handled = goEnd(client);
+      break;
+    case kKeyForwardDelete:
+      handled = forwardDelete(client);
+      break;
     case kKeyPageUp:
       e.resetHasInputJuhao();
       handled = candidatePageUp(client);
@@ -114,7 +163,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
       e.resetHasInputJuhao();
       handled = candidatePageDown(client);
       break;
-    case kKeyLeft: case kKeyRight:
+    case kKeyLeft:
+    case kKeyRight:
       if (!input) {
         e.addDBGpk(code);
         e.clear_lastCand();
@@ -122,7 +172,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
       }
       handled = code == kKeyLeft ? moveCursorLeft(client) : moveCursorRight(client);
       break;
-    case kKeyDown: case kKeyUp:
+    case kKeyDown:
+    case kKeyUp:
       if (!input) {
         e.addDBGpk(code);
         e.clear_lastCand();
@@ -200,10 +251,10 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
     if (code == kKeyPadMinus && c == u'-' && enterUrlModeWithUnknownCharacter(chars, client)) return true;
     if (urlOrNumber()) return true;
     if (function) return true;
-    if (c == u'=') return e.checkCandPgInput(kPageMinusEquals) ? candidatePageDown(client)
-                                                               : forceSendComposingText(event, client);
-    if (c == u'-') return e.checkCandPgInput(kPageMinusEquals) ? candidatePageUp(client)
-                                                               : forceSendComposingText(event, client);
+    if (c == u'=')
+      return e.checkCandPgInput(kPageMinusEquals) ? candidatePageDown(client) : forceSendComposingText(event, client);
+    if (c == u'-')
+      return e.checkCandPgInput(kPageMinusEquals) ? candidatePageUp(client) : forceSendComposingText(event, client);
     return e.checkCandPgInput(kPageCommaPeriod) ? candidatePageUp(client) : forceSendComposingText(event, client);
   }
   if (c == u'.') {
@@ -248,7 +299,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
     if (!hasInput && QStringLiteral("!#$%&()*^@").contains(ch)) e.clear_lastCand();
     const QString scheme = e.spSchemeName();
     if (hasInput && c == u';' && e.pinYinMode() == 1 &&
-        (scheme == QStringLiteral("Zevra") || scheme == QStringLiteral("MS2003") || scheme == QStringLiteral("ZiGuang"))) {
+        (scheme == QStringLiteral("Zevra") || scheme == QStringLiteral("MS2003") ||
+         scheme == QStringLiteral("ZiGuang"))) {
       e.addInput(chars);
       refreshInput(client);
       return true;

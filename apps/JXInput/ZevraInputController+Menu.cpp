@@ -48,10 +48,17 @@ QList<IMKMenuItem> ZevraInputController::menu() {
   IMKMenuItem english;
   QString switchKey;
   switch (e.keyEnCnSwitch()) {
-    case 3: switchKey = u"⇪"_qs; break;
-    case 1: switchKey = u"⌃"_qs; break;
-    case 0: switchKey = u"⇧"_qs; break;
-    default: break;
+    case 3:
+      switchKey = u"⇪"_qs;
+      break;
+    case 1:
+      switchKey = u"⌃"_qs;
+      break;
+    case 0:
+      switchKey = u"⇧"_qs;
+      break;
+    default:
+      break;
   }
   english.title = localized("EnglishMode") + switchKey;
   english.checked = enMode();
@@ -142,9 +149,8 @@ void ZevraInputController::setEngHelper() {
 void ZevraInputController::syncContacts() { setOpenItemBit(kSyncedContacts); }
 
 bool ZevraInputController::newVersion() {
-  const QString remote = ZVStatistician::getPubDataByKey(QStringLiteral("ZevraInputNewVersion"))
-                             .value_or(QVariant())
-                             .toString();
+  const QString remote =
+      ZVStatistician::getPubDataByKey(QStringLiteral("ZevraInputNewVersion")).value_or(QVariant()).toString();
   return !remote.isEmpty() && GetVersionCompareResult(remote) == 1;
 }
 

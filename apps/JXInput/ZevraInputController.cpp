@@ -114,8 +114,7 @@ bool ZevraInputController::handleEvent(const IMKKeyEvent& event, IMKTextClient& 
   {
     std::lock_guard guard(e.lock());
     m_capsOn = (flags & IMKKeyEvent::kCapsLock) != 0;
-    if (event.type == IMKKeyEvent::kFlagsChanged && m_capsOn != m_lastCapsOn && e.keyEnCnSwitch() == 3 &&
-        !m_otherOn) {
+    if (event.type == IMKKeyEvent::kFlagsChanged && m_capsOn != m_lastCapsOn && e.keyEnCnSwitch() == 3 && !m_otherOn) {
       modeFlag() = m_capsOn;
       if (enMode()) commitAsTyped();
       if (e.keyGrowlSwitch() != 0) showNotice(enMode() ? kNoticeEnglish : kNoticeChinese);

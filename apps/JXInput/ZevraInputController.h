@@ -21,8 +21,14 @@ class ZVPyConversionEngine;
 class ZevraInputController : public IMKInputController {
  public:
   // The mode notices shown on a switch.
-  enum NoticeType { kNoticeChinese = 0, kNoticeEnglish, kNoticeSimplified, kNoticeTraditional, kNoticeFullWidth,
-                    kNoticeHalfWidth };
+  enum NoticeType {
+    kNoticeChinese = 0,
+    kNoticeEnglish,
+    kNoticeSimplified,
+    kNoticeTraditional,
+    kNoticeFullWidth,
+    kNoticeHalfWidth
+  };
   // A tap counts when the modifier is released sooner than this.
   static constexpr double kTapSeconds = 0.3;
 

@@ -23,9 +23,7 @@ std::u16string wide(const QString& s) {
   return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
 
-QString fromWide(const char16_t* s) {
-  return s == nullptr ? QString() : QString::fromUtf16(s);
-}
+QString fromWide(const char16_t* s) { return s == nullptr ? QString() : QString::fromUtf16(s); }
 
 }  // namespace
 
@@ -187,22 +185,22 @@ int core_need_import_address() { return 0; }
 
 // Setters and getters that pass their value straight through.
 #define JX_CORE_INT_SETTING(setter, getter, pySetter, pyGetter) \
-  void setter(int v) {                                         \
-    assertEngineThread();                                      \
-    pySetter(v);                                               \
-  }                                                            \
-  int getter() {                                               \
-    assertEngineThread();                                      \
-    return pyGetter();                                         \
+  void setter(int v) {                                          \
+    assertEngineThread();                                       \
+    pySetter(v);                                                \
+  }                                                             \
+  int getter() {                                                \
+    assertEngineThread();                                       \
+    return pyGetter();                                          \
   }
 #define JX_CORE_STRING_SETTING(setter, getter, pySetter, pyGetter) \
-  void setter(const QString& v) {                                 \
-    assertEngineThread();                                         \
-    pySetter(wide(v).c_str());                                    \
-  }                                                               \
-  QString getter() {                                              \
-    assertEngineThread();                                         \
-    return fromWide(pyGetter());                                  \
+  void setter(const QString& v) {                                  \
+    assertEngineThread();                                          \
+    pySetter(wide(v).c_str());                                     \
+  }                                                                \
+  QString getter() {                                               \
+    assertEngineThread();                                          \
+    return fromWide(pyGetter());                                   \
   }
 
 JX_CORE_INT_SETTING(core_set_fuzzy, core_get_fuzzy, py_set_fuzzy, py_get_fuzzy)
@@ -239,8 +237,8 @@ JX_CORE_INT_SETTING(core_setKeyMacEngHelperSet, core_keyMacEngHelperSet, py_setK
                     py_keyMacEngHelperSet)
 JX_CORE_INT_SETTING(core_setKeyMacEngHelperView, core_keyMacEngHelperView, py_setKeyMacEngHelperView,
                     py_keyMacEngHelperView)
-JX_CORE_INT_SETTING(core_set_keyRandomChangeSkinSwitch, core_KeyRandomChangeSkinSwitch,
-                    py_setRandomChangeSkinSwitch, py_keyRandomChangeSkinSwitch)
+JX_CORE_INT_SETTING(core_set_keyRandomChangeSkinSwitch, core_KeyRandomChangeSkinSwitch, py_setRandomChangeSkinSwitch,
+                    py_keyRandomChangeSkinSwitch)
 #undef JX_CORE_INT_SETTING
 #undef JX_CORE_STRING_SETTING
 
@@ -309,8 +307,8 @@ bool core_addDBG_pk(int value) {
   return py_addDBG_pk(value);
 }
 
-void core_addDBG_sc(int index, const QString& input, const QString& text, const unsigned char* pys, int zero,
-                    bool notF, int zuci, int other, int minusOne, int cloud, const QString& tail) {
+void core_addDBG_sc(int index, const QString& input, const QString& text, const unsigned char* pys, int zero, bool notF,
+                    int zuci, int other, int minusOne, int cloud, const QString& tail) {
   assertEngineThread();
   py_addDBG_sc(index, wide(input).c_str(), wide(text).c_str(), pys, zero != 0, notF, zuci, other, minusOne, cloud,
                wide(tail).c_str());

@@ -1,6 +1,6 @@
+#include "ZVListFiles.h"
 #include "JXPropertyList.h"
 #include "ZVFolders.h"
-#include "ZVListFiles.h"
 
 #include <jx_test_support.h>
 
@@ -17,7 +17,8 @@ TEST(ZVListFiles, ShippedDefaultsHaveTheExpectedShape) {
   ASSERT_TRUE(symbols.has_value());
   for (const char* table : {"eng-quan", "jian-ban", "fan-ban", "jian-quan", "fan-quan", "num-quan", "let-quan"})
     EXPECT_FALSE(symbols->value(QString::fromLatin1(table)).toMap().isEmpty()) << table;
-  EXPECT_EQ(symbols->value(QStringLiteral("jian-ban")).toMap().value(QStringLiteral(",")).toString(), QStringLiteral("，"));
+  EXPECT_EQ(symbols->value(QStringLiteral("jian-ban")).toMap().value(QStringLiteral(",")).toString(),
+            QStringLiteral("，"));
   EXPECT_EQ(symbols->value(QStringLiteral("jian-ban")).toMap().value(QStringLiteral("\"")).toString().size(), 2);
 
   auto subs = ZVGetSymbolSubsituteArray(QString());
@@ -36,7 +37,8 @@ TEST(ZVListFiles, UserCopyIsSeededOnceThenRead) {
   auto first = ZVGetAutoEngUserSetArray(QString());
   ASSERT_TRUE(first.has_value());
   ASSERT_TRUE(QFile::exists(user));
-  ASSERT_TRUE(JXPropertyList::writeFile(user, QVariantList{QVariantMap{{QStringLiteral("identifier"), QStringLiteral("mine")}}}));
+  ASSERT_TRUE(JXPropertyList::writeFile(
+      user, QVariantList{QVariantMap{{QStringLiteral("identifier"), QStringLiteral("mine")}}}));
   auto second = ZVGetAutoEngUserSetArray(QString());
   ASSERT_TRUE(second.has_value());
   ASSERT_EQ(second->size(), 1);
@@ -45,13 +47,15 @@ TEST(ZVListFiles, UserCopyIsSeededOnceThenRead) {
 
 TEST(ZVListFiles, SignedInAccountGetsItsOwnCopyFromTheUserCopy) {
   const QString user = GetUserImPath() + QStringLiteral("symbolSubsitute.plist");
-  const QVariantList mine{QVariantMap{{QStringLiteral("key"), QStringLiteral("zz")}, {QStringLiteral("value"), QStringLiteral("再见")}}};
+  const QVariantList mine{
+      QVariantMap{{QStringLiteral("key"), QStringLiteral("zz")}, {QStringLiteral("value"), QStringLiteral("再见")}}};
   ASSERT_TRUE(JXPropertyList::writeFile(user, mine));
   const QString account = GetUserImPath() + QStringLiteral("users/0000001f");
   auto got = ZVGetSymbolSubsituteArray(account);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, mine);
-  EXPECT_EQ(JXPropertyList::readArray(account + QStringLiteral("/symbolSubsitute.plist")).value_or(QVariantList()), mine);
+  EXPECT_EQ(JXPropertyList::readArray(account + QStringLiteral("/symbolSubsitute.plist")).value_or(QVariantList()),
+            mine);
   // The account's copy wins from then on; the per-user copy is untouched.
   ASSERT_TRUE(JXPropertyList::writeFile(account + QStringLiteral("/symbolSubsitute.plist"), QVariantList{}));
   EXPECT_EQ(ZVGetSymbolSubsituteArray(account)->size(), 0);

@@ -9,12 +9,34 @@ namespace {
 
 QVariantMap preferenceSet() {
   QVariantMap p;
-  const char* keys[] = {"pinYinMode", "spUseQuanPin", "keyCnUseCnSymbol", "fuzzyCode", "keyEnCnSwitch",
-                        "keyPressValue", "candPageSize", "keyGrowlSwitch", "upSoftMode", "keyAddPlanSwitch",
-                        "autoUpSoftTime", "singleLineMode", "keyCurrentUser", "keyDefaultCnEn", "keyDefaultJianFan",
-                        "keyPreferenceTab", "keyDefaultShape", "keyQuanBanSwitch", "keyAutoEngMode",
-                        "keyRandomChangeSkinSwitch", "keyNotiSwitch", "keyUseCellDict", "keyJianFanSwitch",
-                        "keyAutoSpaces", "keyEngHelper", "keyEngHelperSet", "keyMaciCloudSet", "keyEmojiSwitch",
+  const char* keys[] = {"pinYinMode",
+                        "spUseQuanPin",
+                        "keyCnUseCnSymbol",
+                        "fuzzyCode",
+                        "keyEnCnSwitch",
+                        "keyPressValue",
+                        "candPageSize",
+                        "keyGrowlSwitch",
+                        "upSoftMode",
+                        "keyAddPlanSwitch",
+                        "autoUpSoftTime",
+                        "singleLineMode",
+                        "keyCurrentUser",
+                        "keyDefaultCnEn",
+                        "keyDefaultJianFan",
+                        "keyPreferenceTab",
+                        "keyDefaultShape",
+                        "keyQuanBanSwitch",
+                        "keyAutoEngMode",
+                        "keyRandomChangeSkinSwitch",
+                        "keyNotiSwitch",
+                        "keyUseCellDict",
+                        "keyJianFanSwitch",
+                        "keyAutoSpaces",
+                        "keyEngHelper",
+                        "keyEngHelperSet",
+                        "keyMaciCloudSet",
+                        "keyEmojiSwitch",
                         "keyTempCnEnSymbolSwitch"};
   int n = 0;
   for (const char* k : keys) p.insert(QString::fromLatin1(k), QString::number(n++));
@@ -41,10 +63,42 @@ class ZVPreferenceLauncherTest : public testing::Test {
 };
 
 TEST_F(ZVPreferenceLauncherTest, LaunchListHasTheThirtySixArgumentsInOrder) {
-  const QStringList expected = {
-      "-ZVPreferences", "-0", "-1", "-Zevra", "-2", "-3", "-4", "-5", "-6", "-13", "-Noto Sans CJK SC", "-7", "-8", "-9",
-      "-10", "-16", "-WenQuanYi Micro Hei", "-11", "-12", "-13", "-14", "--US", "-2", "-16", "-17", "-18", "-19", "-20",
-      "-21", "-22", "-23", "-24", "-25", "-26", "-27", "-28"};
+  const QStringList expected = {"-ZVPreferences",
+                                "-0",
+                                "-1",
+                                "-Zevra",
+                                "-2",
+                                "-3",
+                                "-4",
+                                "-5",
+                                "-6",
+                                "-13",
+                                "-Noto Sans CJK SC",
+                                "-7",
+                                "-8",
+                                "-9",
+                                "-10",
+                                "-16",
+                                "-WenQuanYi Micro Hei",
+                                "-11",
+                                "-12",
+                                "-13",
+                                "-14",
+                                "--US",
+                                "-2",
+                                "-16",
+                                "-17",
+                                "-18",
+                                "-19",
+                                "-20",
+                                "-21",
+                                "-22",
+                                "-23",
+                                "-24",
+                                "-25",
+                                "-26",
+                                "-27",
+                                "-28"};
   EXPECT_EQ(ZVPreferenceArguments(preferenceSet()), expected);
 }
 
@@ -54,7 +108,8 @@ TEST_F(ZVPreferenceLauncherTest, NoticeCarriesFontsAsTextAndNoFontObjects) {
   EXPECT_FALSE(info.contains(QStringLiteral("currentFontInCandidatesWindow")));
   EXPECT_FALSE(info.contains(QStringLiteral("defaultFontInCandidatesWindow")));
   EXPECT_EQ(info.value(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow")).toString(), QStringLiteral("13.500000"));
-  EXPECT_EQ(info.value(QStringLiteral("kNameOfCurrentFontInCandidatesWindow")).toString(), QStringLiteral("Noto Sans CJK SC"));
+  EXPECT_EQ(info.value(QStringLiteral("kNameOfCurrentFontInCandidatesWindow")).toString(),
+            QStringLiteral("Noto Sans CJK SC"));
   EXPECT_EQ(info.value(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow")).toString(), QStringLiteral("16.000000"));
   EXPECT_EQ(info.value(QStringLiteral("keyboardSelected")).toString(), QStringLiteral("-US"));
 }

@@ -1,6 +1,6 @@
+#include "ZVStatistician.h"
 #include "JXPropertyList.h"
 #include "ZVFolders.h"
-#include "ZVStatistician.h"
 
 #include <jx_test_support.h>
 
@@ -34,7 +34,7 @@ TEST(ZVStatistician, CountsLandUnderTodayInTheStatisticsFile) {
 TEST(ZVStatistician, OtherStatisticsVersionStartsEmptyAndOldDaysArePruned) {
   const QString path = GetUserImPath() + QStringLiteral("stat2.dat");
   ASSERT_TRUE(JXPropertyList::writeFile(path, QVariantMap{{QStringLiteral("statVer"), QStringLiteral("2")},
-                                                         {QStringLiteral("wc"), QVariantMap{{today(), 9}}}}));
+                                                          {QStringLiteral("wc"), QVariantMap{{today(), 9}}}}));
   auto& stats = ZVStatistician::sharedInstance();
   stats.reloadStat();
   EXPECT_FALSE(stats.records().contains(QStringLiteral("wc")));

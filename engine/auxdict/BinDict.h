@@ -20,8 +20,7 @@ using t_binDictAlloc = void* (*)(std::size_t);
 // header's empty table of 32 items. The file's header must verify and the
 // file must hold the whole image it describes.
 template <typename THeader>
-bool BinDictLoad(t_error& err, const t_path& path, unsigned char*& image, unsigned long& size,
-                 t_binDictAlloc alloc) {
+bool BinDictLoad(t_error& err, const t_path& path, unsigned char*& image, unsigned long& size, t_binDictAlloc alloc) {
   image = nullptr;
   size = 0;
   t_fileBufferRead in;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "base/crt.h"
 #include "auxdict/DigitalToHanzi.h"
 #include "auxdict/t_lunarDate.h"
+#include "base/crt.h"
 
 const char16_t* const TimeConvertor::s_szaMacro[] = {
     u"YEAR_YY", u"YEAR",    u"MONTH_MM", u"MONTH",    u"FULLMONTH", u"HALFMONTH", u"DAY_DD", u"DAY",     u"WEEKDAY",

@@ -13,8 +13,7 @@ class i_strDictConsts {
  public:
   static constexpr uint32_t c_versionWord = 0x00012345;
 
-  i_strDictConsts(uint32_t versionWord, t_versionReg::t_serial serial)
-      : m_versionWord(versionWord), m_serial(serial) {}
+  i_strDictConsts(uint32_t versionWord, t_versionReg::t_serial serial) : m_versionWord(versionWord), m_serial(serial) {}
   virtual ~i_strDictConsts() = default;
   i_strDictConsts(const i_strDictConsts&) = delete;
   i_strDictConsts& operator=(const i_strDictConsts&) = delete;

@@ -1,8 +1,8 @@
 // Adds quick-input entries to a conversion's candidate list: the first
 // candidate of the first page (the list's fixed-position and ranked parts, in
 // rank order) that covers the whole input and is a trigger word of the
-// quick-input table brings all its entries, at their wanted positions. Made on the conversion's stack; records go to the
-// conversion's heap. Converting thread, caller's lock held.
+// quick-input table brings all its entries, at their wanted positions. Made on the conversion's stack; records go to
+// the conversion's heap. Converting thread, caller's lock held.
 #pragma once
 
 #include "base/t_heap.h"

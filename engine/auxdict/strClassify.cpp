@@ -21,9 +21,9 @@ bool All(const char16_t* text, Pred pred) {
   return true;
 }
 
-constexpr const char16_t* c_urlEndings[] = {u"com", u"net", u"org",  u"cn",  u"biz",  u"name",   u"tv",  u"info",
-                                           u"mobi", u"cc", u"hk",   u"tw",  u"us",   u"eu",     u"gov", u"int",
-                                           u"edu", u"mil", u"coop", u"aero", u"museum", u"arpa"};
+constexpr const char16_t* c_urlEndings[] = {u"com",  u"net", u"org",  u"cn",   u"biz",    u"name", u"tv",  u"info",
+                                            u"mobi", u"cc",  u"hk",   u"tw",   u"us",     u"eu",   u"gov", u"int",
+                                            u"edu",  u"mil", u"coop", u"aero", u"museum", u"arpa"};
 
 }  // namespace
 
@@ -47,12 +47,11 @@ const char16_t* IsMailAddr(const char16_t* text) {
   return dots >= 1 && dots <= 3 ? at : nullptr;
 }
 
-const unsigned char* AppendBestMailNS(t_heap& heap, const char16_t* input, int atIndex, bool& fromUser,
-                                      int minLength) {
+const unsigned char* AppendBestMailNS(t_heap& heap, const char16_t* input, int atIndex, bool& fromUser, int minLength) {
   if (input == nullptr || atIndex < 0 || static_cast<size_t>(atIndex) > crt_wcslen(input)) return nullptr;
   const int min = minLength < atIndex ? 0 : minLength - atIndex;
-  const unsigned char* best = t_urlDict::Instance()->PrefixMatchBestOne(heap, input + atIndex, min, fromUser,
-                                                                       nullptr, nullptr);
+  const unsigned char* best =
+      t_urlDict::Instance()->PrefixMatchBestOne(heap, input + atIndex, min, fromUser, nullptr, nullptr);
   if (best == nullptr) return nullptr;
   return heap.strCombine(input, atIndex, best);
 }

@@ -13,8 +13,7 @@ const char16_t* IsInputingMail(const char16_t* text);
 const char16_t* IsMailAddr(const char16_t* text);
 // The input's first atIndex units followed by the best URL-dictionary
 // completion of the input from its at sign on; null when none.
-const unsigned char* AppendBestMailNS(t_heap& heap, const char16_t* input, int atIndex, bool& fromUser,
-                                      int minLength);
+const unsigned char* AppendBestMailNS(t_heap& heap, const char16_t* input, int atIndex, bool& fromUser, int minLength);
 // A new copy (delete[]) of the text before its first "\" or "/" after the
 // first unit; null when there is none or the text starts with one.
 char16_t* IsIncludePath(const char16_t* text);

@@ -8,7 +8,7 @@
 
 struct t_abbrEntry {
   t_str trigger;
-  t_str phrase;        // lines of a multi-line phrase are joined with CR LF
+  t_str phrase;          // lines of a multi-line phrase are joined with CR LF
   int16_t position = 0;  // always the magnitude; 1 is the first place
   bool checked = false;  // the phrase is active
 };

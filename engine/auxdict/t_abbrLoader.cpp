@@ -165,8 +165,7 @@ int t_abbrLoader::LoadFromFile(t_fileTextRead& reader) {
 int t_abbrLoader::LoadFiltered(t_fileTextRead& reader, const t_abbrLoader& filter) {
   int added = 0;
   ForEachParsed(reader, [&](const char16_t* trigger, const t_str& phrase, int16_t position) {
-    if (!filter.HasAbbrPhraseAtPos(trigger, phrase.sz(), position) && Add(trigger, phrase.sz(), position))
-      ++added;
+    if (!filter.HasAbbrPhraseAtPos(trigger, phrase.sz(), position) && Add(trigger, phrase.sz(), position)) ++added;
   });
   return added;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "auxdict/TimeConvertor.h"
 #include "auxdict/n_auxFolders.h"
 #include "auxdict/t_abbrLoader.h"
 #include "base/crt.h"
@@ -13,7 +14,6 @@
 #include "base/t_path.h"
 #include "base/t_singleton.h"
 #include "base/t_userHooks.h"
-#include "auxdict/TimeConvertor.h"
 #include "dict/i_candSink.h"
 #include "dict/t_candEntry.h"
 #include "users/UserEnv.h"
@@ -98,8 +98,8 @@ bool t_abbrMap::LoadData(t_error& err, const char16_t* blockName) {
   return ConstructFromFile(err, true, true, readSys, blockName, added);
 }
 
-bool t_abbrMap::ConstructFromFile(t_error& err, bool readUser, bool readExt, bool readSys,
-                                  const char16_t* blockName, int& added) {
+bool t_abbrMap::ConstructFromFile(t_error& err, bool readUser, bool readExt, bool readSys, const char16_t* blockName,
+                                  int& added) {
   added = 0;
   t_abbrLoader loader;
   // Later files win: the user's own file comes last.

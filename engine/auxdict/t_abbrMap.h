@@ -36,7 +36,7 @@ class t_abbrMap : public t_versionReg::t_interface {
     int cComp;      // typed units the phrase covers
     int wordPower;  // the phrase's place in the trigger's list
     int realType;
-    bool bWord;     // more than one unit
+    bool bWord;  // more than one unit
   };
 
   static t_abbrMap* Instance();

@@ -76,8 +76,8 @@ bool t_delWordDict::Add(t_error& err, t_lockerMemSharable& lock, const unsigned 
   // A word longer than the free room asks for a block that holds it.
   const int bytes = n_lstring::GetCBLen(word);
   if (!t_delWordDictOperator::Fits(*Header(image), bytes)) {
-    const unsigned long need = Header(image)->GetTotalSize() + 2ul * (static_cast<unsigned long>(bytes) + 2 +
-                                                                      t_delWordDictHeader::c_minFree + 20);
+    const unsigned long need = Header(image)->GetTotalSize() +
+                               2ul * (static_cast<unsigned long>(bytes) + 2 + t_delWordDictHeader::c_minFree + 20);
     if (!Access(err, lock, image, need) || image == nullptr) return err << u"删词表已满，删词项目没有保存";
   }
   return t_delWordDictOperator(Header(image)).Add(err, word);
@@ -97,8 +97,7 @@ bool t_delWordDict::Reset(t_error& err) {
     unsigned char* image = nullptr;
     if (!Access(err, lock, image, 0)) return err << u"清空删词表时删词表尚未成功加载";
     if (image == nullptr) return t_error::SUCCEED();
-    if (!t_delWordDictOperator(Header(image)).Reset(err, static_cast<unsigned long>(GetSize())))
-      return false;
+    if (!t_delWordDictOperator(Header(image)).Reset(err, static_cast<unsigned long>(GetSize()))) return false;
   }
   if (!Save(err)) return err << u"清空删词表失败";
   return t_error::SUCCEED();

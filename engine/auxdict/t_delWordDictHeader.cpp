@@ -196,7 +196,8 @@ bool t_delWordDictHeader::LoadAndUpdateFromV40(t_error& err, const t_path& path,
   image = nullptr;
   size = 0;
   t_fileBufferRead file;
-  if (!file.Open(err, path, nullptr, t_fileBufferRead::e_verifyBlock)) return err << u"加载数据" << path.sz() << u"失败";
+  if (!file.Open(err, path, nullptr, t_fileBufferRead::e_verifyBlock))
+    return err << u"加载数据" << path.sz() << u"失败";
   t_delWordDictHeader old;
   if (!file.Read(err, reinterpret_cast<unsigned char*>(&old), sizeof old)) return err << u"加载文件头部失败";
   if (old.format != c_formatV40) return err << u"头部数据版本号不符，这个不是4.0版删词表";

@@ -10,9 +10,7 @@ class t_engDictConsts : public i_strDictConsts {
  public:
   t_engDictConsts() : i_strDictConsts(c_versionWord, t_versionReg::vrEngDict) {}
   const char16_t* szProcMutexName() const override { return n_crossProcessNames::c_engDictMutex; }
-  const char16_t* szSysFilemapName() const override {
-    return n_crossProcessNames::c_engSysMap;
-  }
+  const char16_t* szSysFilemapName() const override { return n_crossProcessNames::c_engSysMap; }
   const char16_t* szSysFileName() const override { return u"ruzu_eng.bin"; }
   const char16_t* szUserFileName() const override { return u"ruzu_eng.bin"; }
   const char16_t* szAbbreviation() const override { return u"eng"; }

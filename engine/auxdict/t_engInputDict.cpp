@@ -10,9 +10,7 @@ class t_engInputDictConsts : public i_strDictConsts {
  public:
   t_engInputDictConsts() : i_strDictConsts(c_versionWord, t_versionReg::vrEngInputDict) {}
   const char16_t* szProcMutexName() const override { return n_crossProcessNames::c_engInputDictMutex; }
-  const char16_t* szSysFilemapName() const override {
-    return n_crossProcessNames::c_engSysMap;
-  }
+  const char16_t* szSysFilemapName() const override { return n_crossProcessNames::c_engSysMap; }
   const char16_t* szSysFileName() const override { return u"ruzu_ein.bin"; }
   const char16_t* szUserFileName() const override { return u"ruzu_ein.bin"; }
   const char16_t* szAbbreviation() const override { return u"ein"; }

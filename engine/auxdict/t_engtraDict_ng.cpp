@@ -65,7 +65,8 @@ bool t_engtraDict_ng::IsDictExist() {
 
 bool t_engtraDict_ng::CheckImage(const unsigned char* image, uint64_t size) {
   if (image == nullptr || size < c_headerSize || n_byteCoding::Get32(image + 16) != c_magic) return false;
-  return n_byteCoding::Get32(image + 32) <= size && n_byteCoding::Get32(image + 36) <= size && n_byteCoding::Get32(image + 40) <= size;
+  return n_byteCoding::Get32(image + 32) <= size && n_byteCoding::Get32(image + 36) <= size &&
+         n_byteCoding::Get32(image + 40) <= size;
 }
 
 bool t_engtraDict_ng::CBAsyncLoad(t_error& err) {

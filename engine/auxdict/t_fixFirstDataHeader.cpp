@@ -47,8 +47,7 @@ bool t_fixFirstDataHeader::CheckItems() const {
   return true;
 }
 
-bool t_fixFirstDataHeader::MakeEmptyDataMem(int k, unsigned char*& image, unsigned long& size,
-                                            t_binDictAlloc alloc) {
+bool t_fixFirstDataHeader::MakeEmptyDataMem(int k, unsigned char*& image, unsigned long& size, t_binDictAlloc alloc) {
   image = nullptr;
   size = 0;
   if (k <= 0 || k > c_maxCapacity) return false;

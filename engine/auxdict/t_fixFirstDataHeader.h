@@ -47,8 +47,7 @@ struct t_fixFirstDataHeader {
     return reinterpret_cast<t_fixFirstItemIndex*>(reinterpret_cast<unsigned char*>(this) + m_indexOffset);
   }
   const t_fixFirstItemIndex* Items() const {
-    return reinterpret_cast<const t_fixFirstItemIndex*>(reinterpret_cast<const unsigned char*>(this) +
-                                                        m_indexOffset);
+    return reinterpret_cast<const t_fixFirstItemIndex*>(reinterpret_cast<const unsigned char*>(this) + m_indexOffset);
   }
   unsigned char* Store() { return reinterpret_cast<unsigned char*>(this) + m_strOffset; }
   const unsigned char* Store() const { return reinterpret_cast<const unsigned char*>(this) + m_strOffset; }

@@ -15,8 +15,8 @@
 #include "base/lstring.h"
 #include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
-#include "dict/t_sysCopusPy.h"
 #include "dict/t_candEntry.h"
+#include "dict/t_sysCopusPy.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ bool t_fixFirstRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage,
   h.m_strOffset = 20 * h.m_capacity + t_fixFirstDataHeader::c_indexOffset;
   if (!h.Verify() || h.GetTotalSize() > newSize) return err << u"固首词头部数据错误";
   std::memcpy(newImage, &h, sizeof h);
-  std::memcpy(newImage + h.m_indexOffset, old->Items(), sizeof(t_fixFirstItemIndex) * static_cast<size_t>(old->m_count));
+  std::memcpy(newImage + h.m_indexOffset, old->Items(),
+              sizeof(t_fixFirstItemIndex) * static_cast<size_t>(old->m_count));
   std::memcpy(newImage + h.m_strOffset, old->Store(), static_cast<size_t>(old->m_strUsed));
   return t_error::SUCCEED();
 }
@@ -134,8 +135,8 @@ bool t_fixFirstDict::Set(t_error& err, t_lockerMemSharable& lock, const char16_t
   return t_error::FAIL();
 }
 
-bool t_fixFirstDict::Delete(t_error& err, t_lockerMemSharable& lock, const char16_t* input,
-                            const unsigned char* word, bool& deleted) {
+bool t_fixFirstDict::Delete(t_error& err, t_lockerMemSharable& lock, const char16_t* input, const unsigned char* word,
+                            bool& deleted) {
   deleted = false;
   unsigned char* image = nullptr;
   if (!GetBasePtr(err, lock, image, 0)) return err << u"删除固首词时数据尚未成功加载";

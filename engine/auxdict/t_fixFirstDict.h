@@ -51,8 +51,7 @@ class t_fixFirstDict : public t_renewableMemory {
   bool Set(t_error& err, t_lockerMemSharable& lock, const char16_t* input, const unsigned char* word,
            const unsigned char* pys, const unsigned char* segs);
   // Removes the pin of input when it pins exactly word.
-  bool Delete(t_error& err, t_lockerMemSharable& lock, const char16_t* input, const unsigned char* word,
-              bool& deleted);
+  bool Delete(t_error& err, t_lockerMemSharable& lock, const char16_t* input, const unsigned char* word, bool& deleted);
   // Writes the table to the current user's file; the caller holds no lock.
   bool Save(t_error& err);
   // Prints every pin to standard output.

@@ -6,8 +6,7 @@ t_fixFirstMatcher::t_result* t_fixFirstMatcher::Match(const char16_t* key) {
   if (key == nullptr || key[0] == 0) return nullptr;
   const t_fixFirstDataHeader& h = m_image;
   int pos = 0;
-  if (!n_dictAlgorithm::BinFindPos(h.Items(), 0, h.m_count - 1, key, t_fixCompComparer(h.Store()), pos))
-    return nullptr;
+  if (!n_dictAlgorithm::BinFindPos(h.Items(), 0, h.m_count - 1, key, t_fixCompComparer(h.Store()), pos)) return nullptr;
   const t_fixFirstItemIndex& item = h.Items()[pos];
   auto* result = m_heap.New<t_result>();
   if (result == nullptr) return nullptr;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "base/n_dictAlgorithm.h"
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/n_dictAlgorithm.h"
 #include "base/t_strStore.h"
 
 namespace {
@@ -64,8 +64,7 @@ bool t_fixFirstSetter::DeleteFix(const char16_t* key, const unsigned char* word)
   if (key == nullptr || word == nullptr) return false;
   t_fixFirstDataHeader& h = m_image;
   int pos = 0;
-  if (!n_dictAlgorithm::BinFindPos(h.Items(), 0, h.m_count - 1, key, t_fixCompComparer(h.Store()), pos))
-    return false;
+  if (!n_dictAlgorithm::BinFindPos(h.Items(), 0, h.m_count - 1, key, t_fixCompComparer(h.Store()), pos)) return false;
   if (n_lstring::Compare(h.Store() + h.Items()[pos].m_word, word) != 0) return false;
   t_fixFirstItemIndex* items = h.Items();
   std::memmove(items + pos, items + pos + 1, sizeof(t_fixFirstItemIndex) * static_cast<size_t>(h.m_count - pos - 1));

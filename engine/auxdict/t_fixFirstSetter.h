@@ -12,8 +12,7 @@ class t_fixFirstSetter {
   // Pins word (with its pinyin and segmentation) for key, replacing an
   // earlier pin of key. The table is changed only when the whole pin fits:
   // false, with nothing changed, when it does not.
-  bool SetFix(const char16_t* key, const unsigned char* word, const unsigned char* pys,
-              const unsigned char* segs);
+  bool SetFix(const char16_t* key, const unsigned char* word, const unsigned char* pys, const unsigned char* segs);
   // Removes the pin of key when it pins exactly word; true when removed.
   bool DeleteFix(const char16_t* key, const unsigned char* word);
   // No free item, or the string store has no room left.

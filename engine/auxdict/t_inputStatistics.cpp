@@ -66,8 +66,7 @@ void DumpTime(t_fileTextWrite& out, const char16_t* label, int64_t seconds) {
   out << when.sz() << t_fileTextWrite::endl;
 }
 
-void DumpItem(t_fileTextWrite& out, const char16_t* prefix, int index,
-              const t_inputStatistics::t_data::t_item& item) {
+void DumpItem(t_fileTextWrite& out, const char16_t* prefix, int index, const t_inputStatistics::t_data::t_item& item) {
   out.Printf(u"%s_%d_local: %u\r\n", prefix, index, item.local);
   out.Printf(u"%s_%d_remote: %u\r\n", prefix, index, item.remote);
   out.Printf(u"%s_%d_speed: %u\r\n", prefix, index, item.speed);
@@ -280,9 +279,7 @@ uint32_t t_inputStatistics::CountHz(const char16_t* text) {
   return n;
 }
 
-t_path t_inputStatistics::FilePath(uint32_t uid) {
-  return t_path(UserManagerSingleton()->GetUserDir(uid), c_fileName);
-}
+t_path t_inputStatistics::FilePath(uint32_t uid) { return t_path(UserManagerSingleton()->GetUserDir(uid), c_fileName); }
 
 t_inputStatistics::t_data* t_inputStatistics::GetData(t_error& err, t_lockerMemSharable& lock) {
   unsigned char* image = nullptr;

@@ -46,9 +46,9 @@ class t_inputStatistics {
 
     t_clock clock;
     uint32_t uid;
-    int64_t start;  // first counted commit, 0 when unknown
-    int64_t last;   // last counted commit
-    uint32_t tick;  // tick count of the last counted commit
+    int64_t start;                // first counted commit, 0 when unknown
+    int64_t last;                 // last counted commit
+    uint32_t tick;                // tick count of the last counted commit
     uint32_t seconds[c_seconds];  // [0] the second of the last commit
     t_item hours[c_hours];        // [0] the hour of the last commit
     t_item totals;

@@ -26,8 +26,7 @@ void t_predictBigram::Reset() {
 
 bool t_predictBigram::Attach(t_error& err, t_lockerMemSharable& lock, const t_path& path, bool) {
   Reset();
-  if (!m_map.OpenFile(err, lock, path.sz(), n_crossProcessNames::c_predictBigramMap))
-    return false;
+  if (!m_map.OpenFile(err, lock, path.sz(), n_crossProcessNames::c_predictBigramMap)) return false;
   const auto* image = static_cast<const unsigned char*>(m_map.GetBasePtr());
   const uint64_t size = m_map.GetLength();
   if (size < c_headerSize || Get16(image) != c_headerSize || !CheckCoreDictVersion(Get16(image + 2))) {
@@ -54,8 +53,8 @@ bool t_predictBigram::Attach(t_error& err, t_lockerMemSharable& lock, const t_pa
   return true;
 }
 
-int t_predictBigram::CompareLeft(const char16_t* pyA, const char16_t* wordA, const char16_t* pyB,
-                                 const char16_t* wordB, int k) {
+int t_predictBigram::CompareLeft(const char16_t* pyA, const char16_t* wordA, const char16_t* pyB, const char16_t* wordB,
+                                 int k) {
   for (int i = 0; i < k; ++i) {
     if (pyA[i] != pyB[i]) return pyA[i] < pyB[i] ? 1 : -1;
   }

@@ -13,9 +13,9 @@
 
 // One prediction handed to the caller.
 struct t_preBigInfo {
-  bool single;        // a single character
-  uint16_t value;     // bits 0 to 9 of the stored head
-  char16_t hz;        // the character of a single-character prediction
+  bool single;                   // a single character
+  uint16_t value;                // bits 0 to 9 of the stored head
+  char16_t hz;                   // the character of a single-character prediction
   unsigned char py[2 + 2 * 16];  // the word's pinyin ids as an lstring (at most 15)
   char16_t word[17];             // the word's text, zero-terminated (at most 15 units)
 };
@@ -45,8 +45,7 @@ class t_predictBigram {
   int BisearchPredict(const unsigned char* pinyin, const char16_t* word, int k, int64_t& offset) const;
   static bool CheckCoreDictVersion(uint16_t) { return true; }
   // 1 when a sorts before b, -1 after, 0 equal (ids first, then units).
-  static int CompareLeft(const char16_t* pyA, const char16_t* wordA, const char16_t* pyB, const char16_t* wordB,
-                         int k);
+  static int CompareLeft(const char16_t* pyA, const char16_t* wordA, const char16_t* pyB, const char16_t* wordB, int k);
 
  private:
   struct t_table {

@@ -151,7 +151,8 @@ bool t_puncture::ExternalLoadIni(t_error& err, const t_path& path, t_data& data)
     const char16_t* n = ini.GetKeyValue(section, u"Name");
     const char16_t* h = ini.GetKeyValue(section, u"ChHalf");
     const char16_t* f = ini.GetKeyValue(section, u"ChFull");
-    if (n == nullptr || h == nullptr || f == nullptr || n_commonFunc::ApDecode(name.get(), c_decodeUnits, n) == nullptr ||
+    if (n == nullptr || h == nullptr || f == nullptr ||
+        n_commonFunc::ApDecode(name.get(), c_decodeUnits, n) == nullptr ||
         n_commonFunc::ApDecode(half.get(), c_decodeUnits, h) == nullptr ||
         n_commonFunc::ApDecode(full.get(), c_decodeUnits, f) == nullptr)
       continue;

@@ -50,8 +50,7 @@ class t_puncture : public t_versionReg::t_interface {
   static_assert(sizeof(t_data::t_item) == 518);
   static_assert(sizeof(t_data) == 17620);
 
-  static constexpr const char16_t* c_szNameMutexProc =
-      n_crossProcessNames::c_punctuationMutex;
+  static constexpr const char16_t* c_szNameMutexProc = n_crossProcessNames::c_punctuationMutex;
   static constexpr const char16_t* c_szFilename = u"punctures.ini";
 
   t_puncture();

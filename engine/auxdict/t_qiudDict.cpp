@@ -81,9 +81,8 @@ t_qiudRenewer& t_qiudDict::Renewer() { return t_renewerHolder::Get(); }
 // The renewer is made before the table, and outlives it.
 t_qiudDict::t_qiudDict() : t_renewableMemory(&Renewer(), c_blockName, t_versionReg::vrQuickInputUsage, c_noSuffix) {}
 
-bool t_qiudDict::Add(t_error& err, t_lockerMemSharable& lock, int32_t type, int32_t value,
-                     const unsigned char* text1, const unsigned char* text2, const unsigned char* content,
-                     int32_t time) {
+bool t_qiudDict::Add(t_error& err, t_lockerMemSharable& lock, int32_t type, int32_t value, const unsigned char* text1,
+                     const unsigned char* text2, const unsigned char* content, int32_t time) {
   if (type == e_quickDateTime) return t_error::SUCCEED();
   unsigned char* image = nullptr;
   if (!GetBasePtr(err, lock, image, 0)) return err << u"添加快捷输入使用记录失败";

@@ -66,16 +66,18 @@ const unsigned char* t_qiudDictOperator::CopyText(t_heap& heap, int32_t offset) 
 bool t_qiudDictOperator::GetLastUsed(t_error& err, t_heap& heap, bool onlyArt, t_quickInputEntry**& out, int max,
                                      int& count) const {
   count = 0;
-  out = max > 0 ? static_cast<t_quickInputEntry**>(heap.Malloc(sizeof(t_quickInputEntry*) * static_cast<unsigned long>(max)))
-                : nullptr;
+  out =
+      max > 0
+          ? static_cast<t_quickInputEntry**>(heap.Malloc(sizeof(t_quickInputEntry*) * static_cast<unsigned long>(max)))
+          : nullptr;
   if (out == nullptr) return err << u"查询最近使用的快捷输入失败：内存分配失败";
   for (int i = m_h.m_count - 1; i >= 0 && count < max; --i) {
     const t_qiudTimeIndex& t = m_h.Times()[i];
     if ((t.m_type == e_quickArt) != onlyArt) continue;
     auto* e = heap.New<t_quickInputEntry>();
     if (e == nullptr) break;
-    *e = t_quickInputEntry{t.m_type, -1, -1, t.m_value, CopyText(heap, t.m_text1), CopyText(heap, t.m_text2),
-                           CopyText(heap, t.m_content)};
+    *e = t_quickInputEntry{
+        t.m_type, -1, -1, t.m_value, CopyText(heap, t.m_text1), CopyText(heap, t.m_text2), CopyText(heap, t.m_content)};
     if (e->m_content == nullptr) break;
     out[count++] = e;
   }

@@ -42,8 +42,8 @@ bool t_qiudHeader::MakeEmptyDataMem(int k, unsigned char*& image, unsigned long&
   image = nullptr;
   size = 0;
   if (k <= 0 || k > c_maxCapacity) return false;
-  const unsigned long total = static_cast<unsigned long>(c_recordBytes + c_strPerRecord) * static_cast<unsigned long>(k) +
-                              c_headerSize;
+  const unsigned long total =
+      static_cast<unsigned long>(c_recordBytes + c_strPerRecord) * static_cast<unsigned long>(k) + c_headerSize;
   image = static_cast<unsigned char*>(alloc(total));
   if (image == nullptr) return false;
   std::memset(image, 0, total);

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "auxdict/TimeConvertor.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/lstring.h"
-#include "auxdict/TimeConvertor.h"
 #include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 
@@ -73,8 +73,7 @@ bool t_quickInputDict::CheckImage(const unsigned char* image, unsigned long size
 bool t_quickInputDict::Attach(t_error& err, const t_lockerMemSharable& lock, const char16_t* path) {
   m_image = nullptr;
   m_map.Destroy();
-  if (!m_map.OpenFile(err, lock, path, n_crossProcessNames::c_quickInputMap))
-    return err << u"快捷输入数据加载失败";
+  if (!m_map.OpenFile(err, lock, path, n_crossProcessNames::c_quickInputMap)) return err << u"快捷输入数据加载失败";
   const auto* image = static_cast<const unsigned char*>(m_map.GetBasePtr());
   if (m_map.GetLength() < sizeof(t_quickFileHeader) ||
       reinterpret_cast<const t_quickFileHeader*>(image)->m_magic != t_quickFileHeader::c_magic) {

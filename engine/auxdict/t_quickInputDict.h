@@ -33,8 +33,7 @@ class t_quickInputDict {
   bool MatchByType(t_error& err, t_heap& heap, int type, int typeL2, int typeL3, t_quickInputEntry**& out,
                    int& count) const;
   // Entries triggered by word, in trigger order.
-  bool MatchByCand(t_error& err, t_heap& heap, const unsigned char* word, t_quickInputEntry**& out,
-                   int& count) const;
+  bool MatchByCand(t_error& err, t_heap& heap, const unsigned char* word, t_quickInputEntry**& out, int& count) const;
   // Data item index as an entry whose texts point into the mapping.
   bool GetByDataIndex(t_error& err, int index, t_quickInputEntry& entry) const;
 

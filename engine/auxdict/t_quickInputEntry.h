@@ -10,8 +10,8 @@
 enum e_quickTypeL1 : int32_t {
   e_quickSymbol = 0,
   e_quickEmoticon = 1,
-  e_quickArt = 2,      // character art
-  e_quickDateTime = 3, // never found by text search; "#" starts a time template
+  e_quickArt = 2,       // character art
+  e_quickDateTime = 3,  // never found by text search; "#" starts a time template
   e_quickPhrase = 4,
 };
 

@@ -79,8 +79,7 @@ bool t_splitZiDictData::LoadImage(t_error& err, const unsigned char* bytes, unsi
     item.m_partCount = n_byteCoding::Get16(p);
     for (int i = 0; i < 4; ++i) item.m_pys[i] = static_cast<int16_t>(n_byteCoding::Get16(p + 2 + 2 * i));
     const uint16_t results = n_byteCoding::Get16(p + 10);
-    if (item.m_partCount < 2 || item.m_partCount > 4 || results < 1 || results > 2)
-      return err << u"拆分字数据记录错误";
+    if (item.m_partCount < 2 || item.m_partCount > 4 || results < 1 || results > 2) return err << u"拆分字数据记录错误";
     for (int i = 0; i < 4; ++i)
       if (item.m_pys[i] < 0 || item.m_pys[i] > 412 || (i >= item.m_partCount && item.m_pys[i] != 0))
         return err << u"拆分字数据记录错误";
@@ -88,7 +87,8 @@ bool t_splitZiDictData::LoadImage(t_error& err, const unsigned char* bytes, unsi
     for (int e = 0; e < results; ++e) {
       const unsigned char* q = p + 12 + 18 * e;
       const size_t at = (static_cast<size_t>(r) * 2 + static_cast<size_t>(e)) * c_readingUnits;
-      for (int u = 0; u < c_readingUnits; ++u) readings[at + static_cast<size_t>(u)] = n_byteCoding::Get16(q + 2 + 2 * u);
+      for (int u = 0; u < c_readingUnits; ++u)
+        readings[at + static_cast<size_t>(u)] = n_byteCoding::Get16(q + 2 + 2 * u);
       if (n_byteCoding::Get16(q) == 0 || readings[at] == 0 || readings[at + c_readingUnits - 1] != 0)
         return err << u"拆分字数据记录错误";
       item.m_entries[e].m_char = n_byteCoding::Get16(q);

@@ -38,8 +38,7 @@ void t_strDataBase::AdjustSearchRange(int& first, int& end) const {
   end = GetItemCount();
 }
 
-int t_strDataBase::FindPrefixRangeNoCase(const unsigned char* key, int& first, int rangeFirst,
-                                         int rangeEnd) const {
+int t_strDataBase::FindPrefixRangeNoCase(const unsigned char* key, int& first, int rangeFirst, int rangeEnd) const {
   AdjustSearchRange(rangeFirst, rangeEnd);
   const int start = LowerBound(*this, key, rangeFirst, rangeEnd);
   int i = start;

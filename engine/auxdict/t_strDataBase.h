@@ -42,7 +42,6 @@ class t_strDataBase {
   bool FindWordPrefixRange(const unsigned char* prefix, int& first, int& end, bool& exact) const;
   // Successive calls return the dictionary texts (use count at least
   // minUseCount) that text starts with, shortest first; null at the end.
-  const unsigned char* FindWordPrefixNoCase(const unsigned char* text, t_wordMatchData& data,
-                                            int minUseCount) const;
+  const unsigned char* FindWordPrefixNoCase(const unsigned char* text, t_wordMatchData& data, int minUseCount) const;
   void PrintAllStrs() const;
 };

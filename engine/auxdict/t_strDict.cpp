@@ -140,7 +140,8 @@ bool t_strDict::PrefixMatch(t_error& err, t_heap& heap, const char16_t* input, b
   matcher->GetSearchResultRange(m_lastFirst, m_lastEnd);
   if (total <= 0) return true;
 
-  candidates = static_cast<t_strMatcher::t_strCandidate**>(heap.Malloc(sizeof(void*) * static_cast<unsigned long>(total)));
+  candidates =
+      static_cast<t_strMatcher::t_strCandidate**>(heap.Malloc(sizeof(void*) * static_cast<unsigned long>(total)));
   if (candidates == nullptr) {
     total = -1;
     return true;
@@ -165,8 +166,8 @@ bool t_strDict::PrefixMatch(t_error& err, t_heap& heap, const char16_t* input, b
   return true;
 }
 
-const unsigned char* t_strDict::PrefixMatchBestOne(t_heap& heap, const char16_t* input, int minLength,
-                                                   bool& fromUser, bool* alsoInSystem, const unsigned char* filter) {
+const unsigned char* t_strDict::PrefixMatchBestOne(t_heap& heap, const char16_t* input, int minLength, bool& fromUser,
+                                                   bool* alsoInSystem, const unsigned char* filter) {
   t_error err;
   t_strMatcher::t_strCandidate** candidates = nullptr;
   int count = 0;
@@ -232,8 +233,8 @@ bool t_strDict::IsStrSysWord(t_error&, t_heap& heap, const char16_t* text) {
   return false;
 }
 
-bool t_strDict::HeadMatchWord(t_error& err, t_heap& heap, bool user, const unsigned char* text,
-                              unsigned long length, t_strMatcher::t_strLinkInHeap& list, int& count) {
+bool t_strDict::HeadMatchWord(t_error& err, t_heap& heap, bool user, const unsigned char* text, unsigned long length,
+                              t_strMatcher::t_strLinkInHeap& list, int& count) {
   std::unique_ptr<t_strMatcher> matcher(NewMatcher(0));
   if (!matcher || !matcher->InitData(err)) return err << u"创建初始化字符串匹配器失败";
   const int n = static_cast<int>(length);

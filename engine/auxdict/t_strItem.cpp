@@ -5,8 +5,8 @@
 #include "auxdict/t_strFileHeader.h"
 #include "base/lstring.h"
 
-bool t_strItem::FindStrPos(const unsigned char* text, const t_strItem* items, int count,
-                           const unsigned char* store, int& index) {
+bool t_strItem::FindStrPos(const unsigned char* text, const t_strItem* items, int count, const unsigned char* store,
+                           int& index) {
   int low = 0;
   int high = count - 1;
   while (low <= high) {

@@ -218,8 +218,9 @@ bool t_strMatcher::WildcardStringMatch(const unsigned char* text, int keyLen, ch
 }
 
 void t_strMatcher::SortCandidates(t_strCandidate** candidates, int count) {
-  std::stable_sort(candidates, candidates + count,
-                   [](const t_strCandidate* a, const t_strCandidate* b) { return t_strCandidate::CompareFreq(*a, *b) < 0; });
+  std::stable_sort(candidates, candidates + count, [](const t_strCandidate* a, const t_strCandidate* b) {
+    return t_strCandidate::CompareFreq(*a, *b) < 0;
+  });
 }
 
 int t_strMatcher::HeadMatchWordInData(t_heap& heap, const t_strDataBase* data, int minUseCount,

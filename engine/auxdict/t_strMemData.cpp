@@ -9,8 +9,7 @@ uint32_t t_strMemData::t_header::GetUsedSizeOfMem() const {
 }
 
 bool t_strMemData::IsFull() const {
-  return m_header->itemCount >= m_header->itemCapacity ||
-         m_header->byteCapacity < m_header->usedBytes + c_minFreeBytes;
+  return m_header->itemCount >= m_header->itemCapacity || m_header->byteCapacity < m_header->usedBytes + c_minFreeBytes;
 }
 
 void t_strMemData::CalcMaxCountToHold(int count, uint32_t strBytes, int& itemCapacity, uint32_t& byteCapacity) {

@@ -43,7 +43,9 @@ class t_strMemData : public t_strDataBase {
   const unsigned char* GetStrDataStore() const override { return MyStrDataStore(); }
   int GetItemCount() const override { return m_header->itemCount; }
 
-  t_strItem* MyStrItems() const { return reinterpret_cast<t_strItem*>(reinterpret_cast<unsigned char*>(m_header) + sizeof(t_header)); }
+  t_strItem* MyStrItems() const {
+    return reinterpret_cast<t_strItem*>(reinterpret_cast<unsigned char*>(m_header) + sizeof(t_header));
+  }
   unsigned char* MyStrDataStore() const {
     return reinterpret_cast<unsigned char*>(MyStrItems() + m_header->itemCapacity);
   }

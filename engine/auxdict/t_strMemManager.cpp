@@ -111,8 +111,8 @@ bool t_strMemManager::ReadUserImage(t_error& err, const t_path& userFile, std::u
   int itemCapacity = 0;
   uint32_t byteCapacity = 0;
   t_strMemData::CalcMaxCountToHold(header.itemCount, header.strBytes, itemCapacity, byteCapacity);
-  imageSize = static_cast<uint32_t>(sizeof(t_strMemData::t_header) + static_cast<uint64_t>(itemCapacity) * sizeof(t_strItem) +
-                                    byteCapacity);
+  imageSize = static_cast<uint32_t>(sizeof(t_strMemData::t_header) +
+                                    static_cast<uint64_t>(itemCapacity) * sizeof(t_strItem) + byteCapacity);
   image.reset(new (std::nothrow) unsigned char[imageSize]());
   if (!image) return err << u"str数据内存申请失败";
   t_strMemData view(image.get());
@@ -134,7 +134,8 @@ bool t_strMemManager::ReadUserImage(t_error& err, const t_path& userFile, std::u
   for (int i = 0; i < header.itemCount; ++i) {
     t_strItem item{};
     std::memcpy(&item, data + itemsAt + static_cast<uint64_t>(i) * header.itemSize, keep);
-    if (item.strOffset < 0 || static_cast<uint64_t>(item.strOffset) + 2 > header.strBytes) return err << u"str data may be lost";
+    if (item.strOffset < 0 || static_cast<uint64_t>(item.strOffset) + 2 > header.strBytes)
+      return err << u"str data may be lost";
     const uint32_t len = n_lstring::GetLen(store + item.strOffset);
     if (item.strOffset + 2ULL + len > header.strBytes) return err << u"str data may be lost";
     std::memcpy(items + i, &item, sizeof(item));
@@ -220,7 +221,8 @@ bool t_strMemManager::PrepareData(t_error& err, bool checkFull) {
 t_strMemData* t_strMemManager::GetMemUserData(t_lockerMemSharable& lock) {
   if (!m_prepared || !m_userBlock.IsValid()) return nullptr;
   if (!m_userView)
-    m_userView = std::make_unique<t_strMemData>(static_cast<unsigned char*>(m_userBlock.GetBasePtr(lock)) + c_metadataSize);
+    m_userView =
+        std::make_unique<t_strMemData>(static_cast<unsigned char*>(m_userBlock.GetBasePtr(lock)) + c_metadataSize);
   return m_userView.get();
 }
 
@@ -255,7 +257,8 @@ bool t_strMemManager::SaveToPathOfLoad(t_error& err) {
   {
     t_lockerMemSharable lock;
     if (!lock.Lock(err)) return err << u"拷贝str的filemap数据时加锁失败";
-    if (!m_userBlock.IsValid() || !m_userBlock.IsInited(lock)) return err << u"拷贝str的filemap数据时发现str尚未成功加载";
+    if (!m_userBlock.IsValid() || !m_userBlock.IsInited(lock))
+      return err << u"拷贝str的filemap数据时发现str尚未成功加载";
     auto* payload = static_cast<unsigned char*>(m_userBlock.GetBasePtr(lock));
     std::memcpy(path, payload, sizeof(char16_t) * (c_pathUnits - 1));
     t_strMemData view(payload + c_metadataSize);
@@ -285,7 +288,8 @@ bool t_strMemManager::SaveToPathOfLoad(t_error& err) {
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return err << u"拷贝str的filemap数据时加锁失败";
   if (m_userBlock.IsValid())
-    reinterpret_cast<t_strMemData::t_header*>(static_cast<unsigned char*>(m_userBlock.GetBasePtr(lock)) + c_metadataSize)
+    reinterpret_cast<t_strMemData::t_header*>(static_cast<unsigned char*>(m_userBlock.GetBasePtr(lock)) +
+                                              c_metadataSize)
         ->changed = 0;
   return true;
 }
@@ -319,7 +323,8 @@ bool t_strMemManager::MergeStrFile(t_error& err, const t_path& target, const t_p
 }
 
 bool t_strMemManager::CopyUserStrFile(t_error& err, const t_path& target, const t_path& source) {
-  if (!ZVCopyFile(source.sz(), target.sz(), 0)) return err(u"复制str文件(%s -> %s)失败:%d", source.sz(), target.sz(), 0);
+  if (!ZVCopyFile(source.sz(), target.sz(), 0))
+    return err(u"复制str文件(%s -> %s)失败:%d", source.sz(), target.sz(), 0);
   return true;
 }
 

@@ -94,8 +94,11 @@ void t_traDictOperator::ShowTree(uint32_t index, int depth) const {
   if (!GetNode(index, node) || depth > 64) return;
   for (int i = 0; i < depth; ++i) std::printf(" ");
   std::printf("%04X", node.unit);
-  if (node.phrase == c_keepCharacters) std::printf("(**)");
-  else if (node.phrase != c_noPhrase) std::printf("(%d)", node.phrase);
+  if (node.phrase == c_keepCharacters)
+    std::printf("(**)");
+  else if (node.phrase != c_noPhrase)
+    std::printf("(%d)", node.phrase);
   std::printf("\r\n");
-  for (uint32_t c = 0; c < node.childCount && node.firstChild + c < m_nodeCount; ++c) ShowTree(node.firstChild + c, depth + 1);
+  for (uint32_t c = 0; c < node.childCount && node.firstChild + c < m_nodeCount; ++c)
+    ShowTree(node.firstChild + c, depth + 1);
 }

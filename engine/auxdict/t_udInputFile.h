@@ -21,7 +21,9 @@ class t_udInputFile {
   uint32_t GetItemSize() const { return m_header.itemSize; }
   const unsigned char* GetItems() const { return m_items.data(); }
   // The stored bytes of item index (GetItemSize bytes).
-  const unsigned char* GetItem(int index) const { return m_items.data() + static_cast<size_t>(index) * m_header.itemSize; }
+  const unsigned char* GetItem(int index) const {
+    return m_items.data() + static_cast<size_t>(index) * m_header.itemSize;
+  }
   // The item widened or cut to the 24-byte record.
   t_strItem GetRecord(int index) const;
   const unsigned char* GetlstrStr(int32_t offset) const { return m_strs.data() + offset; }

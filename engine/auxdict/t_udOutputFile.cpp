@@ -14,7 +14,9 @@ bool t_udOutputFile::Create(int itemCapacity, uint32_t strCapacity) {
   return true;
 }
 
-uint32_t t_udOutputFile::lstrLen(const unsigned char* lstr) { return static_cast<uint32_t>(n_lstring::GetLen(lstr)) + 2; }
+uint32_t t_udOutputFile::lstrLen(const unsigned char* lstr) {
+  return static_cast<uint32_t>(n_lstring::GetLen(lstr)) + 2;
+}
 
 bool t_udOutputFile::Append(const t_strItem& item, const unsigned char* lstr) {
   const uint32_t n = lstrLen(lstr);

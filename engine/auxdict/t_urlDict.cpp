@@ -10,9 +10,7 @@ class t_urlDictConsts : public i_strDictConsts {
  public:
   t_urlDictConsts() : i_strDictConsts(c_versionWord, t_versionReg::vrUrlDict) {}
   const char16_t* szProcMutexName() const override { return n_crossProcessNames::c_urlDictMutex; }
-  const char16_t* szSysFilemapName() const override {
-    return n_crossProcessNames::c_urlSysMap;
-  }
+  const char16_t* szSysFilemapName() const override { return n_crossProcessNames::c_urlSysMap; }
   const char16_t* szSysFileName() const override { return u"ruzu_url.bin"; }
   const char16_t* szUserFileName() const override { return u"ruzu_url.bin"; }
   const char16_t* szAbbreviation() const override { return u"url"; }

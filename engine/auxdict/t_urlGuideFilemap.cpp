@@ -27,8 +27,7 @@ bool t_urlGuideFilemap::CBAsyncLoad(t_error& err) {
   t_path path;
   if (!GetSysFileName(err, path)) return err << u"获取网址提示数据路径失败";
   t_fileBufferRead in;
-  if (!in.Open(err, path, nullptr, t_fileBufferRead::e_verifyBlock))
-    return err << u"打开网址提示数据文件失败";
+  if (!in.Open(err, path, nullptr, t_fileBufferRead::e_verifyBlock)) return err << u"打开网址提示数据文件失败";
   m_size = in.GetRemain();
   if (m_size == 0) return err << u"网址提示数据文件异常：尺寸过小";
   unsigned char* block = AllocateBuffer(err, static_cast<int>(m_size));

@@ -55,8 +55,7 @@ bool t_urlGuideSearcher::SetBasePtr(const unsigned char* content, uint32_t size)
   const int32_t offsets[4] = {HeaderInt(24), HeaderInt(28), HeaderInt(32), HeaderInt(36)};
   const bool valid = HeaderInt(0) == c_formatVersion && tips > 0 && inputs >= 0 && cands >= 0 && tips >= inputs &&
                      tips >= cands && offsets[0] == static_cast<int32_t>(c_headerSize) && offsets[1] >= 0 &&
-                     offsets[2] >= 0 && offsets[3] >= 0 &&
-                     offsets[2] % 4 == 0 && offsets[3] % 2 == 0 &&
+                     offsets[2] >= 0 && offsets[3] >= 0 && offsets[2] % 4 == 0 && offsets[3] % 2 == 0 &&
                      Fits(static_cast<uint32_t>(offsets[0]), static_cast<uint32_t>(inputs), c_entrySize, size) &&
                      Fits(static_cast<uint32_t>(offsets[1]), static_cast<uint32_t>(cands), c_entrySize, size) &&
                      Fits(static_cast<uint32_t>(offsets[2]), static_cast<uint32_t>(tips), c_tipSize, size) &&

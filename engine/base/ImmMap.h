@@ -177,9 +177,7 @@ class ImmMap {
 
   explicit ImmMap(const Allocator& alloc, std::uint32_t nBins = 17, float fOptimalLoad = 0.75f,
                   float fLoThreshold = 0.25f, float fHiThreshold = 2.25f, std::uint32_t nBlockSize = 10)
-      : m_nBins(nBins != 0 ? nBins : 1),
-        m_nBlockSize(nBlockSize != 0 ? nBlockSize : 1),
-        m_alloc(alloc) {
+      : m_nBins(nBins != 0 ? nBins : 1), m_nBlockSize(nBlockSize != 0 ? nBlockSize : 1), m_alloc(alloc) {
     SetOptimalLoad(fOptimalLoad, fLoThreshold, fHiThreshold, false);
   }
   ImmMap(const ImmMap&) = delete;

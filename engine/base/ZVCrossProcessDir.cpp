@@ -27,8 +27,7 @@ bool IsOurs(int fd, bool folder) {
 
 std::string ZVCrossProcessDir::Path() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/')
-    return std::string(runtime) + "/" + c_folderName + "/";
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/" + c_folderName + "/";
   return std::string("/tmp/") + c_folderName + "-" + std::to_string(::geteuid()) + "/";
 }
 
@@ -38,8 +37,7 @@ bool ZVCrossProcessDir::LeafName(std::string_view name, std::string* leaf) {
   else if (name.starts_with(c_tmpPrefix))
     name.remove_prefix(c_tmpPrefix.size());
   if (name.empty() || name == "." || name == ".." || name.size() > NAME_MAX) return false;
-  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-    return false;
+  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
   leaf->assign(name);
   return true;
 }
@@ -82,16 +80,14 @@ int ZVCrossProcessDir::CreateTemp(std::string* tempLeaf) const {
     // A name left behind by a process that died with a recycled pid only
     // costs another attempt.
     *tempLeaf = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::openat(m_fd, tempLeaf->c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat(m_fd, tempLeaf->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
   }
   return -1;
 }
 
-bool ZVCrossProcessDir::Publish(const std::string& tempLeaf, const std::string& leaf,
-                                bool replace) const {
+bool ZVCrossProcessDir::Publish(const std::string& tempLeaf, const std::string& leaf, bool replace) const {
   if (m_fd < 0) return false;
   if (replace) {
     if (::renameat(m_fd, tempLeaf.c_str(), m_fd, leaf.c_str()) == 0) return true;

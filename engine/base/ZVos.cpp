@@ -60,8 +60,7 @@ std::string DistributionVersion() {
   while (std::getline(in, line)) {
     if (!line.starts_with("VERSION_ID=")) continue;
     std::string value = line.substr(11);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
-      value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);
     return value;
   }
   return {};
@@ -304,9 +303,7 @@ void ZVSleep(ZVDWORD milliseconds) {
   }
 }
 
-ZVHANDLE ZVCreateFile(const char16_t*, ZVDWORD, ZVDWORD, void*, ZVDWORD, ZVDWORD, ZVHANDLE) {
-  return nullptr;
-}
+ZVHANDLE ZVCreateFile(const char16_t*, ZVDWORD, ZVDWORD, void*, ZVDWORD, ZVDWORD, ZVHANDLE) { return nullptr; }
 ZVBOOL ZVReadFile(ZVHANDLE, void*, ZVDWORD, ZVDWORD*, void*) { return 0; }
 ZVBOOL ZVWriteFile(ZVHANDLE, const void*, ZVDWORD, ZVDWORD*, void*) { return true; }
 ZVDWORD ZVSetFilePointer(ZVHANDLE, ZVLONG, ZVLONG*, ZVDWORD) { return 0; }

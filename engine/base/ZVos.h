@@ -78,9 +78,9 @@ ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL failIfExists)
 // Sets the per-user folder and each folder below it to 0700, for those that
 // belong to this user; links are not followed, nothing else is changed.
 void ZVTightenUserFolder(const char16_t* root);
-ZVBOOL ZVDeleteFile(const char16_t* path);  // a folder goes with its contents
-ZVBOOL ZVDeleteFolder(const char16_t* path);  // does nothing
-ZVBOOL ZVCopyDir(const char16_t* from, const char16_t* to);  // does nothing
+ZVBOOL ZVDeleteFile(const char16_t* path);                             // a folder goes with its contents
+ZVBOOL ZVDeleteFolder(const char16_t* path);                           // does nothing
+ZVBOOL ZVCopyDir(const char16_t* from, const char16_t* to);            // does nothing
 ZVBOOL ZVSetFileAttributes(const char16_t* path, ZVDWORD attributes);  // does nothing
 
 // ---- Time ----------------------------------------------------------------
@@ -99,15 +99,14 @@ void ZVSleep(ZVDWORD milliseconds);
 // after them, so nothing is ever written past outUnits; stops at an invalid
 // sequence keeping what came before. Returns the units converted, -1 for any
 // other code page or a converter that cannot be opened.
-int ZVMultiByteToWideChar(unsigned codePage, ZVDWORD flags, const char* src, int srcLen,
-                          char16_t* out, int outUnits);
+int ZVMultiByteToWideChar(unsigned codePage, ZVDWORD flags, const char* src, int srcLen, char16_t* out, int outUnits);
 // UTF-16 to GBK whatever the code page. srcUnits < 0: up to the terminator.
 // With no output (outBytes 0 or out null) returns the bytes needed, writing
 // nothing. Otherwise converts into at most outBytes - 1 bytes, stops before a
 // character GBK cannot hold or an invalid sequence, writes a zero byte after
 // the converted text and returns its length.
-int ZVWideCharToMultiByte(unsigned codePage, ZVDWORD flags, const char16_t* src, int srcUnits,
-                          char* out, int outBytes, const char* defaultChar, ZVBOOL* usedDefault);
+int ZVWideCharToMultiByte(unsigned codePage, ZVDWORD flags, const char16_t* src, int srcUnits, char* out, int outBytes,
+                          const char* defaultChar, ZVBOOL* usedDefault);
 
 // ---- Interlocked operations (sequentially consistent atomics) -------------
 // Each returns 0 (null) and writes nothing when p is null.
@@ -137,16 +136,14 @@ void ZVLeaveCriticalSection(ZVCRITICAL_SECTION* section);
 void ZVDeleteCriticalSection(ZVCRITICAL_SECTION* section);
 
 // ---- Stubs -------------------------------------------------------------------
-ZVHANDLE ZVCreateFile(const char16_t* name, ZVDWORD access, ZVDWORD share, void* security,
-                      ZVDWORD disposition, ZVDWORD flags, ZVHANDLE templateFile);
+ZVHANDLE ZVCreateFile(const char16_t* name, ZVDWORD access, ZVDWORD share, void* security, ZVDWORD disposition,
+                      ZVDWORD flags, ZVHANDLE templateFile);
 ZVBOOL ZVReadFile(ZVHANDLE file, void* buffer, ZVDWORD bytes, ZVDWORD* read, void* overlapped);
-ZVBOOL ZVWriteFile(ZVHANDLE file, const void* buffer, ZVDWORD bytes, ZVDWORD* written,
-                   void* overlapped);
+ZVBOOL ZVWriteFile(ZVHANDLE file, const void* buffer, ZVDWORD bytes, ZVDWORD* written, void* overlapped);
 ZVDWORD ZVSetFilePointer(ZVHANDLE file, ZVLONG distance, ZVLONG* distanceHigh, ZVDWORD method);
 ZVBOOL ZVFlushFileBuffers(ZVHANDLE file);
 ZVDWORD ZVGetFileSize(ZVHANDLE file, ZVDWORD* high);
-ZVHANDLE ZVCreateEvent(void* security, ZVBOOL manualReset, ZVBOOL initialState,
-                       const char16_t* name);
+ZVHANDLE ZVCreateEvent(void* security, ZVBOOL manualReset, ZVBOOL initialState, const char16_t* name);
 ZVHANDLE ZVGetCurrentProcess();
 ZVDWORD ZVGetLastError();
 void ZVSetLastError(ZVDWORD code);

@@ -71,23 +71,22 @@ size_t WideLength(const char16_t* s) {
 
 }  // namespace
 
-int ZVMultiByteToWideChar(unsigned codePage, ZVDWORD, const char* src, int srcLen, char16_t* out,
-                          int outUnits) {
+int ZVMultiByteToWideChar(unsigned codePage, ZVDWORD, const char* src, int srcLen, char16_t* out, int outUnits) {
   if (codePage != ZV_CP_UTF8 && codePage != ZV_CP_GBK) return -1;
   const size_t len = src == nullptr ? 0 : srcLen < 0 ? std::strlen(src) : static_cast<size_t>(srcLen);
   if (outUnits == 0) return static_cast<int>((len + 1) * 2);
   if (outUnits < 0 || out == nullptr) return 0;
   size_t written = 0;
-  if (!ToWide(codePage).Convert(src, len, reinterpret_cast<char*>(out),
-                                static_cast<size_t>(outUnits - 1) * 2, &written))
+  if (!ToWide(codePage).Convert(src, len, reinterpret_cast<char*>(out), static_cast<size_t>(outUnits - 1) * 2,
+                                &written))
     return -1;
   const size_t units = written / 2;
   out[units] = 0;
   return static_cast<int>(units);
 }
 
-int ZVWideCharToMultiByte(unsigned, ZVDWORD, const char16_t* src, int srcUnits, char* out,
-                          int outBytes, const char*, ZVBOOL*) {
+int ZVWideCharToMultiByte(unsigned, ZVDWORD, const char16_t* src, int srcUnits, char* out, int outBytes, const char*,
+                          ZVBOOL*) {
   const size_t units = src == nullptr ? 0 : srcUnits < 0 ? WideLength(src) : static_cast<size_t>(srcUnits);
   const bool countOnly = out == nullptr || outBytes <= 0;
   size_t written = 0;

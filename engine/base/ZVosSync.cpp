@@ -36,8 +36,7 @@ t_mutexRecord* MapRecord(int fd) {
 // Maps an existing mutex file; null when it is not one of ours.
 t_mutexRecord* AttachRecord(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(t_mutexRecord)))
-    return nullptr;
+  if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(t_mutexRecord))) return nullptr;
   t_mutexRecord* record = MapRecord(fd);
   if (record != nullptr && __atomic_load_n(&record->ready, __ATOMIC_ACQUIRE) != c_ready) {
     ::munmap(record, sizeof(t_mutexRecord));

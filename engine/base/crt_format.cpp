@@ -176,8 +176,7 @@ char* IntegerDigits(uint64_t value, unsigned radix, bool upper, int precision, c
 
 // Converts one floating value with the C library; a leading '-' moves to
 // the sign. The text stays in `out`.
-void FloatingText(double value, char type, const Field& field, int precision, std::string& out,
-                  ConvText& text) {
+void FloatingText(double value, char type, const Field& field, int precision, std::string& out, ConvText& text) {
   char pattern[8] = {'%', '.', '*', type, 0};
   int n = std::snprintf(nullptr, 0, pattern, precision, value);
   out.assign(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');

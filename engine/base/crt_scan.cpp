@@ -90,20 +90,28 @@ class Scanner {
     }
     char16_t type = *f++;
     switch (type) {
-      case u'd': return Integer(10, width, size, suppress);
-      case u'i': return Integer(0, width, size, suppress);
-      case u'u': return Integer(10, width, size, suppress);
+      case u'd':
+        return Integer(10, width, size, suppress);
+      case u'i':
+        return Integer(0, width, size, suppress);
+      case u'u':
+        return Integer(10, width, size, suppress);
       case u'x':
-      case u'X': return Integer(16, width, size, suppress);
-      case u'o': return Integer(8, width, size, suppress);
+      case u'X':
+        return Integer(16, width, size, suppress);
+      case u'o':
+        return Integer(8, width, size, suppress);
       case u'e':
       case u'E':
       case u'f':
       case u'g':
       case u'G':
-      case u'a': return Floating(width, size, suppress);
-      case u's': return Text(nullptr, width, suppress);
-      case u'c': return Chars(width == 0 ? 1 : width, suppress);
+      case u'a':
+        return Floating(width, size, suppress);
+      case u's':
+        return Text(nullptr, width, suppress);
+      case u'c':
+        return Chars(width == 0 ? 1 : width, suppress);
       case u'[': {
         ScanSet set;
         set.negate = *f == u'^';
@@ -118,7 +126,8 @@ class Scanner {
       case u'n':
         if (!suppress) *va_arg(m_args, int*) = static_cast<int>(m_pos - m_text);
         return true;
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -147,16 +156,23 @@ class Scanner {
     if (base == 16 && hexPrefix && static_cast<size_t>(p + 2 - m_pos) < limit) p += 2;
     uint64_t value = 0;
     const char16_t* digits = p;
-    while (room() && DigitValue(*p) < base) value = value * static_cast<unsigned>(base) + static_cast<unsigned>(DigitValue(*p++));
+    while (room() && DigitValue(*p) < base)
+      value = value * static_cast<unsigned>(base) + static_cast<unsigned>(DigitValue(*p++));
     if (p == digits) return false;
     m_pos = p;
     m_converted = true;
     if (negative) value = 0 - value;
     if (suppress) return true;
     switch (size) {
-      case Size::Short: *va_arg(m_args, uint16_t*) = static_cast<uint16_t>(value); break;
-      case Size::LongLong: *va_arg(m_args, uint64_t*) = value; break;
-      default: *va_arg(m_args, uint32_t*) = static_cast<uint32_t>(value); break;
+      case Size::Short:
+        *va_arg(m_args, uint16_t*) = static_cast<uint16_t>(value);
+        break;
+      case Size::LongLong:
+        *va_arg(m_args, uint64_t*) = value;
+        break;
+      default:
+        *va_arg(m_args, uint32_t*) = static_cast<uint32_t>(value);
+        break;
     }
     ++m_assigned;
     return true;
@@ -169,8 +185,8 @@ class Scanner {
     std::string narrow;
     for (const char16_t* p = m_pos; *p != 0 && *p < 0x80 && narrow.size() < limit; ++p) {
       char c = static_cast<char>(*p);
-      bool part = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                  c == '.' || c == '+' || c == '-';
+      bool part = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+                  c == '-';
       if (!part) break;
       narrow += c;
     }

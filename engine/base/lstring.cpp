@@ -45,9 +45,7 @@ int GetLen(const unsigned char* lstr) { return n_byteCoding::Get16(lstr); }
 int GetCBLen(const unsigned char* lstr) { return lstr == nullptr ? 0 : GetLen(lstr); }
 int GetTcharLen(const unsigned char* lstr) { return GetCBLen(lstr) / 2; }
 
-void SetLen(unsigned char* lstr, int bytes) {
-  n_byteCoding::Set16(lstr, static_cast<uint16_t>(bytes & 0xFFFF));
-}
+void SetLen(unsigned char* lstr, int bytes) { n_byteCoding::Set16(lstr, static_cast<uint16_t>(bytes & 0xFFFF)); }
 
 const unsigned char* GetBase(const unsigned char* lstr) { return lstr + 2; }
 unsigned char* GetBase(unsigned char* lstr) { return lstr + 2; }

@@ -75,11 +75,21 @@ std::optional<T> Read(const unsigned char* p, const unsigned char* limit) {
   return static_cast<T>(GetLe<U>(p));
 }
 
-inline std::optional<uint8_t> ReadU8(const unsigned char* p, const unsigned char* limit) { return Read<uint8_t>(p, limit); }
-inline std::optional<uint16_t> ReadU16(const unsigned char* p, const unsigned char* limit) { return Read<uint16_t>(p, limit); }
-inline std::optional<uint32_t> ReadU32(const unsigned char* p, const unsigned char* limit) { return Read<uint32_t>(p, limit); }
-inline std::optional<int32_t> ReadI32(const unsigned char* p, const unsigned char* limit) { return Read<int32_t>(p, limit); }
-inline std::optional<uint64_t> ReadU64(const unsigned char* p, const unsigned char* limit) { return Read<uint64_t>(p, limit); }
+inline std::optional<uint8_t> ReadU8(const unsigned char* p, const unsigned char* limit) {
+  return Read<uint8_t>(p, limit);
+}
+inline std::optional<uint16_t> ReadU16(const unsigned char* p, const unsigned char* limit) {
+  return Read<uint16_t>(p, limit);
+}
+inline std::optional<uint32_t> ReadU32(const unsigned char* p, const unsigned char* limit) {
+  return Read<uint32_t>(p, limit);
+}
+inline std::optional<int32_t> ReadI32(const unsigned char* p, const unsigned char* limit) {
+  return Read<int32_t>(p, limit);
+}
+inline std::optional<uint64_t> ReadU64(const unsigned char* p, const unsigned char* limit) {
+  return Read<uint64_t>(p, limit);
+}
 
 // Checked writes: false, and nothing written, when the value's bytes would
 // not all land in [p, limit).

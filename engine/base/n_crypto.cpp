@@ -15,10 +15,14 @@ namespace {
 
 const EVP_CIPHER* CbcCipher(int bits) {
   switch (bits) {
-    case 128: return EVP_aes_128_cbc();
-    case 192: return EVP_aes_192_cbc();
-    case 256: return EVP_aes_256_cbc();
-    default: return nullptr;
+    case 128:
+      return EVP_aes_128_cbc();
+    case 192:
+      return EVP_aes_192_cbc();
+    case 256:
+      return EVP_aes_256_cbc();
+    default:
+      return nullptr;
   }
 }
 

@@ -96,12 +96,8 @@ int OrgLen(const Ch* text) {
 }  // namespace
 
 int to64frombitsa(char* out, const unsigned char* data, unsigned long length) { return Encode(out, data, length); }
-int to64frombitsw(char16_t* out, const unsigned char* data, unsigned long length) {
-  return Encode(out, data, length);
-}
-int from64tobitsa(unsigned char* out, unsigned long outSize, const char* text) {
-  return Decode(out, outSize, text);
-}
+int to64frombitsw(char16_t* out, const unsigned char* data, unsigned long length) { return Encode(out, data, length); }
+int from64tobitsa(unsigned char* out, unsigned long outSize, const char* text) { return Decode(out, outSize, text); }
 int from64tobitsw(unsigned char* out, unsigned long outSize, const char16_t* text) {
   return Decode(out, outSize, text);
 }

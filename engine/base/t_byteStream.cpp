@@ -82,9 +82,7 @@ bool t_byteStreamWrite::WriteTChar(t_error& err, char16_t v) {
   return WriteLe(*this, err, static_cast<unsigned short>(v));
 }
 bool t_byteStreamWrite::WriteByte(t_error& err, unsigned char v) { return Write(err, &v, 1); }
-bool t_byteStreamWrite::WriteChar(t_error& err, char v) {
-  return WriteLe(*this, err, static_cast<unsigned char>(v));
-}
+bool t_byteStreamWrite::WriteChar(t_error& err, char v) { return WriteLe(*this, err, static_cast<unsigned char>(v)); }
 
 bool t_byteStreamWrite::WriteLstr(t_error& err, const unsigned char* lstr) {
   return Write(err, lstr, GetLe<unsigned short>(lstr) + 2UL);

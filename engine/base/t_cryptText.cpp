@@ -131,9 +131,7 @@ char16_t* t_cryptText::Decode(const char16_t* record) const {
   return reinterpret_cast<char16_t*>(plain);
 }
 
-char16_t* t_cryptText::Decode(const char16_t* record, int count) const {
-  return Decode(Prefix(record, count).c_str());
-}
+char16_t* t_cryptText::Decode(const char16_t* record, int count) const { return Decode(Prefix(record, count).c_str()); }
 
 t_cryptText* cryptTextSingleton() {
   return &t_singleton<t_cryptText>::Get([] { return new t_cryptText(true); });

@@ -33,8 +33,8 @@ class i_renewable : public i_loadable, public i_lockable {
   // The image asks for a larger block.
   virtual bool IsFull(const unsigned char* image, unsigned long size) = 0;
   // Moves an image into a larger block.
-  virtual bool ReLayoutMem(t_error& err, const unsigned char* oldImage, unsigned long oldSize,
-                           unsigned char* newImage, unsigned long newSize) = 0;
+  virtual bool ReLayoutMem(t_error& err, const unsigned char* oldImage, unsigned long oldSize, unsigned char* newImage,
+                           unsigned long newSize) = 0;
 };
 
 class i_savable : public i_lockable {
@@ -55,8 +55,7 @@ class i_uploadable : public i_savable {
 // lock. Not deleted through this interface.
 class i_memory {
  public:
-  virtual bool GetBasePtr(t_error& err, t_lockerMemSharable& lock, unsigned char*& image,
-                          unsigned long minSize) = 0;
+  virtual bool GetBasePtr(t_error& err, t_lockerMemSharable& lock, unsigned char*& image, unsigned long minSize) = 0;
   virtual int GetSize() const = 0;
   virtual bool IsValid() const = 0;
   virtual void Destory() = 0;

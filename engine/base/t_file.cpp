@@ -117,8 +117,8 @@ bool t_fileWrite::Write(t_error& err, const unsigned char* data, unsigned long n
   unsigned int put = 0;
   t_file::Write(err, data, n, &put);
   if (put < n) {
-    return err << u"写数据不充分" << u"[预期写" << static_cast<unsigned int>(n) << u"字节，实际写" << put
-               << u"字节]：" << GetFilename();
+    return err << u"写数据不充分" << u"[预期写" << static_cast<unsigned int>(n) << u"字节，实际写" << put << u"字节]："
+               << GetFilename();
   }
   return t_error::SUCCEED();
 }

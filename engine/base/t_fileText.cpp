@@ -112,8 +112,7 @@ char16_t* t_fileTextRead::ConvertAnsi(t_error& err, unsigned char* data, unsigne
   return memToWide(err, codePage, data, n);
 }
 
-char16_t* t_fileTextRead::memToWide(t_error& err, unsigned int codePage, const unsigned char* data,
-                                    unsigned long n) {
+char16_t* t_fileTextRead::memToWide(t_error& err, unsigned int codePage, const unsigned char* data, unsigned long n) {
   if (n == 0) return static_cast<char16_t*>(calloc(1, sizeof(char16_t)));
   if (n > INT_MAX / 2 - 1) return nullptr;
   const auto* src = reinterpret_cast<const char*>(data);

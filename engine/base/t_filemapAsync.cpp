@@ -89,9 +89,7 @@ unsigned char* t_filemapAsync::GetBasePtr(const t_lockerMemSharable& lock) {
   return static_cast<unsigned char*>(m_block.GetBasePtr(lock));
 }
 
-bool t_filemapAsync::IsInited(t_lockerMemSharable& lock) const {
-  return m_block.IsValid() && m_block.IsInited(lock);
-}
+bool t_filemapAsync::IsInited(t_lockerMemSharable& lock) const { return m_block.IsValid() && m_block.IsInited(lock); }
 
 void t_filemapAsync::Destroy() {
   if (m_mutex.IsValid()) {

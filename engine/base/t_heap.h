@@ -174,9 +174,7 @@ class t_heapT : public allocator<unsigned char, TAlloc> {
     return JoinSz(src, static_cast<std::size_t>(count), nullptr, 0);
   }
 
-  char16_t* SzDup(const char16_t* src) {
-    return src == nullptr ? nullptr : JoinSz(src, crt_wcslen(src), nullptr, 0);
-  }
+  char16_t* SzDup(const char16_t* src) { return src == nullptr ? nullptr : JoinSz(src, crt_wcslen(src), nullptr, 0); }
 
   // A copy of the whole lstring, length word included; null for null.
   unsigned char* LStrDup(const unsigned char* lstr) {

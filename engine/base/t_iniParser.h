@@ -24,8 +24,8 @@ class t_iniParser {
   using ParserArray =
       itl::ImmSimpleArray<const char16_t*, itl::ImmSimpleArrayEqualHelper<const char16_t*>, ParserAllocator>;
   template <typename V>
-  using ParserMap = itl::ImmMap<const char16_t*, V, itl::CNoCaseElementTraits<const char16_t*>,
-                                itl::CElementTraits<V>, ParserAllocator>;
+  using ParserMap = itl::ImmMap<const char16_t*, V, itl::CNoCaseElementTraits<const char16_t*>, itl::CElementTraits<V>,
+                                ParserAllocator>;
 
   // Section names and top-level comments, or keys and comments of one
   // section, in file order. Entries starting with ';' are comments.

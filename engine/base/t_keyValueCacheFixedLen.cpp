@@ -62,9 +62,7 @@ uint16_t HashBounded(const unsigned char* key, size_t maxLen, uint16_t mask) {
 // ---------------------------------------------------------------------------
 // t_linkOfFixedLen
 
-unsigned long t_linkOfFixedLen::GetTotalContentSize(uint16_t count) {
-  return kListHeader + kNodeSize * count;
-}
+unsigned long t_linkOfFixedLen::GetTotalContentSize(uint16_t count) { return kListHeader + kNodeSize * count; }
 
 void t_linkOfFixedLen::Bind(unsigned char* mem, uint16_t count) {
   header_ = mem;
@@ -191,8 +189,7 @@ void t_linkOfFixedLen::ShiftToTail(uint16_t& head, uint16_t& tail, uint16_t i) {
 //       C value slots of V + 2 bytes: int16 length, value bytes
 //       C int32 expiries: -1 for never, else seconds since 1970
 
-unsigned t_keyValueCacheFixedLen::GetTotalContentSize(int keySlot, int valueSlot, uint16_t count,
-                                                      uint16_t mask) {
+unsigned t_keyValueCacheFixedLen::GetTotalContentSize(int keySlot, int valueSlot, uint16_t count, uint16_t mask) {
   return static_cast<unsigned>(TotalSize(keySlot, valueSlot, count, mask));
 }
 
@@ -200,8 +197,8 @@ uint16_t t_keyValueCacheFixedLen::HashComp(const unsigned char* key, uint16_t ma
   return HashBounded(key, SIZE_MAX, mask);
 }
 
-bool t_keyValueCacheFixedLen::InitMem(unsigned char* mem, unsigned long size, int keySlot,
-                                      int valueSlot, uint16_t count, uint16_t mask) {
+bool t_keyValueCacheFixedLen::InitMem(unsigned char* mem, unsigned long size, int keySlot, int valueSlot,
+                                      uint16_t count, uint16_t mask) {
   if (external_ != nullptr || !GeometryFits(keySlot, valueSlot)) return false;
   const uint64_t total = TotalSize(keySlot, valueSlot, count, mask);
   if (mem != nullptr) {
@@ -258,8 +255,7 @@ bool t_keyValueCacheFixedLen::AttachToMem(unsigned char* mem, unsigned long size
 
 bool t_keyValueCacheFixedLen::Layout(unsigned char* mem, unsigned long size) {
   if (size < TotalSize(keySlot_, valueSlot_, count_, mask_)) return false;
-  const unsigned long slotsAt =
-      kHeaderSize + 2 * (mask_ + 1ul) + 2 * t_linkOfFixedLen::GetTotalContentSize(count_);
+  const unsigned long slotsAt = kHeaderSize + 2 * (mask_ + 1ul) + 2 * t_linkOfFixedLen::GetTotalContentSize(count_);
   header_ = mem;
   buckets_ = mem + kHeaderSize;
   keys_ = mem + slotsAt;
@@ -289,9 +285,7 @@ unsigned char* t_keyValueCacheFixedLen::ValueSlot(uint16_t e) const {
   return values_ + static_cast<unsigned long>(e) * (valueSlot_ + 2);
 }
 
-uint16_t t_keyValueCacheFixedLen::Bucket(uint16_t b) const {
-  return b <= mask_ ? Get16(buckets_ + 2 * b) : count_;
-}
+uint16_t t_keyValueCacheFixedLen::Bucket(uint16_t b) const { return b <= mask_ ? Get16(buckets_ + 2 * b) : count_; }
 
 void t_keyValueCacheFixedLen::SetBucket(uint16_t b, uint16_t node) {
   if (b <= mask_) Set16(buckets_ + 2 * b, node);
@@ -305,10 +299,9 @@ void t_keyValueCacheFixedLen::SetQueue(uint16_t head, uint16_t tail) {
   Set16(header_ + kQueueTail, tail);
 }
 
-bool t_keyValueCacheFixedLen::Add(const char* key, int keyLen, const unsigned char* value, int valueLen,
-                                  int lifetime) {
-  if (!inited_ || key == nullptr || keyLen < 0 || keyLen >= keySlot_ || valueLen < 0 ||
-      valueLen >= valueSlot_ || (value == nullptr && valueLen > 0) || (lifetime <= 0 && lifetime != -1))
+bool t_keyValueCacheFixedLen::Add(const char* key, int keyLen, const unsigned char* value, int valueLen, int lifetime) {
+  if (!inited_ || key == nullptr || keyLen < 0 || keyLen >= keySlot_ || valueLen < 0 || valueLen >= valueSlot_ ||
+      (value == nullptr && valueLen > 0) || (lifetime <= 0 && lifetime != -1))
     return false;
   uint16_t e = 0;
   if (!entries_.GetAnUnusedNode(e)) {
@@ -341,8 +334,7 @@ bool t_keyValueCacheFixedLen::Add(const char* key, int keyLen, const unsigned ch
   return true;
 }
 
-const unsigned char* t_keyValueCacheFixedLen::HashGet(const char* key, int keyLen, int& valueLen,
-                                                      uint16_t& hash) {
+const unsigned char* t_keyValueCacheFixedLen::HashGet(const char* key, int keyLen, int& valueLen, uint16_t& hash) {
   if (key == nullptr || keyLen < 0) return nullptr;
   hash = HashBounded(reinterpret_cast<const unsigned char*>(key), static_cast<size_t>(keyLen), mask_);
   return GetByGivenHash(key, keyLen, valueLen, hash);

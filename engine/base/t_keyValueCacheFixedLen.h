@@ -81,8 +81,7 @@ class t_keyValueCacheFixedLen {
 
   // Lays out a new, empty cache in mem (size bytes), or on the heap when mem
   // is null. An object bound to outside memory cannot be bound again.
-  bool InitMem(unsigned char* mem, unsigned long size, int keySlot, int valueSlot, uint16_t count,
-               uint16_t mask);
+  bool InitMem(unsigned char* mem, unsigned long size, int keySlot, int valueSlot, uint16_t count, uint16_t mask);
   // Binds to a cache that another object, in any process, laid out in mem.
   // Refuses an area whose geometry does not fit its size.
   bool AttachToMem(unsigned char* mem, unsigned long size);
@@ -121,7 +120,7 @@ class t_keyValueCacheFixedLen {
   unsigned char* keys_ = nullptr;
   unsigned char* values_ = nullptr;
   unsigned char* expiries_ = nullptr;
-  unsigned char* external_ = nullptr;  // recorded by the first InitMem/AttachToMem with memory
+  unsigned char* external_ = nullptr;       // recorded by the first InitMem/AttachToMem with memory
   std::unique_ptr<unsigned char[]> owned_;  // heap mode
   // Geometry, fixed when bound; every offset is computed from these, never
   // from the area again.

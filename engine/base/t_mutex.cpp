@@ -16,9 +16,8 @@ constexpr const char16_t* c_folder = n_crossProcessNames::c_folder;
 void t_mutex::SetName(const char16_t* name) {
   if (name == nullptr) return;
   const bool inFolder = crt_wcsncmp(name, c_folder, crt_wcslen(c_folder)) == 0;
-  const int n = crt_swprintf(m_name, c_nameUnits, u"%s%s.zevraime_%s_%08x_%d", inFolder ? u"" : c_folder,
-                             name, ZVGetFullVersion(), t_userHooks::GetCurrentUserId(),
-                             static_cast<int>(::getuid()));
+  const int n = crt_swprintf(m_name, c_nameUnits, u"%s%s.zevraime_%s_%08x_%d", inFolder ? u"" : c_folder, name,
+                             ZVGetFullVersion(), t_userHooks::GetCurrentUserId(), static_cast<int>(::getuid()));
   // A cut name could belong to another object: no name at all is safer.
   if (n < 0) m_name[0] = 0;
 }

@@ -77,16 +77,16 @@ int MoveNoReplace(const std::string& from, int dirFd, const std::string& to) {
 
 t_path::t_path() = default;
 
-t_path::t_path(const char16_t* p0, const char16_t* p1, const char16_t* p2, const char16_t* p3,
-               const char16_t* p4, const char16_t* p5)
+t_path::t_path(const char16_t* p0, const char16_t* p1, const char16_t* p2, const char16_t* p3, const char16_t* p4,
+               const char16_t* p5)
     : m_str(p0) {
   for (const char16_t* part : {p1, p2, p3, p4, p5}) {
     if (part != nullptr) Append(t_path(part));
   }
 }
 
-t_path::t_path(const t_path& base, const char16_t* p1, const char16_t* p2, const char16_t* p3,
-               const char16_t* p4, const char16_t* p5)
+t_path::t_path(const t_path& base, const char16_t* p1, const char16_t* p2, const char16_t* p3, const char16_t* p4,
+               const char16_t* p5)
     : m_str(base.m_str) {
   for (const char16_t* part : {p1, p2, p3, p4, p5}) {
     if (part != nullptr) Append(t_path(part));
@@ -343,8 +343,7 @@ bool t_path::PurgeTempFlag(t_error&) {
     char16_t open = v[end - 3];
     char16_t digit = v[end - 2];
     char16_t close = v[end - 1];
-    bool mark = digit >= u'0' && digit <= u'9' &&
-                ((open == u'[' && close == u']') || (open == u'(' && close == u')'));
+    bool mark = digit >= u'0' && digit <= u'9' && ((open == u'[' && close == u']') || (open == u'(' && close == u')'));
     if (mark) {
       m_str.DeleteFrom(static_cast<unsigned int>(end - 3), static_cast<unsigned int>(end));
       TrimRight();

@@ -22,8 +22,7 @@ class t_path {
 
   // Copies p0, then appends each of p1..p5 that is not null (see Append).
   explicit(false) t_path(const char16_t* p0, const char16_t* p1 = nullptr, const char16_t* p2 = nullptr,
-                         const char16_t* p3 = nullptr, const char16_t* p4 = nullptr,
-                         const char16_t* p5 = nullptr);
+                         const char16_t* p3 = nullptr, const char16_t* p4 = nullptr, const char16_t* p5 = nullptr);
   t_path(const t_path& base, const char16_t* p1, const char16_t* p2 = nullptr, const char16_t* p3 = nullptr,
          const char16_t* p4 = nullptr, const char16_t* p5 = nullptr);
 
@@ -101,11 +100,10 @@ class t_pathTemp : public t_path {
  public:
   t_pathTemp() = default;
   explicit(false) t_pathTemp(const char16_t* p0, const char16_t* p1 = nullptr, const char16_t* p2 = nullptr,
-                             const char16_t* p3 = nullptr, const char16_t* p4 = nullptr,
-                             const char16_t* p5 = nullptr)
+                             const char16_t* p3 = nullptr, const char16_t* p4 = nullptr, const char16_t* p5 = nullptr)
       : t_path(p0, p1, p2, p3, p4, p5) {}
-  t_pathTemp(const t_path& base, const char16_t* p1, const char16_t* p2 = nullptr,
-             const char16_t* p3 = nullptr, const char16_t* p4 = nullptr, const char16_t* p5 = nullptr)
+  t_pathTemp(const t_path& base, const char16_t* p1, const char16_t* p2 = nullptr, const char16_t* p3 = nullptr,
+             const char16_t* p4 = nullptr, const char16_t* p5 = nullptr)
       : t_path(base, p1, p2, p3, p4, p5) {}
   t_pathTemp(const t_pathTemp&) = delete;
   t_pathTemp& operator=(const t_pathTemp&) = delete;

@@ -23,8 +23,8 @@ struct FreeDeleter {
 
 }  // namespace
 
-t_renewableMemory::t_renewableMemory(i_renewable* renewer, const char16_t* name,
-                                     t_versionReg::t_serial serial, const unsigned int& id, t_blockMode mode)
+t_renewableMemory::t_renewableMemory(i_renewable* renewer, const char16_t* name, t_versionReg::t_serial serial,
+                                     const unsigned int& id, t_blockMode mode)
     : t_versionReg::t_interface(serial), m_renewer(renewer), m_mode(mode) {
   if (name == nullptr)
     crt_wcscpy_s(m_baseName, c_nameUnits, u"???");
@@ -125,8 +125,8 @@ bool t_renewableMemory::CBUpdate(t_error& err, int32_t version, bool) {
   if (!memLock.Lock(err)) return err << u"加对象锁失败";
 
   t_shareMem_t<t_lockerMemSharable> fresh;
-  if (size > kMaxImage || !fresh.CreateMem(err, memLock, name, static_cast<uint32_t>(size + c_guardSize),
-                                           false, m_mode))
+  if (size > kMaxImage ||
+      !fresh.CreateMem(err, memLock, name, static_cast<uint32_t>(size + c_guardSize), false, m_mode))
     return err << u"新建共享内存失败";
   // A shared block that another process already built for this version is
   // taken as it is: its image may hold changes not yet in the file.
@@ -145,8 +145,7 @@ bool t_renewableMemory::CBUpdate(t_error& err, int32_t version, bool) {
   return true;
 }
 
-bool t_renewableMemory::ReSize(t_error& err, t_lockerMemSharable& lock, unsigned long newSize,
-                               unsigned char** image) {
+bool t_renewableMemory::ReSize(t_error& err, t_lockerMemSharable& lock, unsigned long newSize, unsigned char** image) {
   if (!IsValid() || newSize > kMaxImage) return err << u"创建内存失败";
   const int32_t seen = GetLastSeen();
   const int32_t version = Notify();

@@ -28,16 +28,15 @@ class t_renewableMemory : public i_memory, public t_versionReg::t_interface {
   // block file of its own; a version superseded by a newer one is removed
   // once no process maps it, by the process that moves past it or, when
   // another still maps it then, by the last one to leave it.
-  t_renewableMemory(i_renewable* renewer, const char16_t* name, t_versionReg::t_serial serial,
-                    const unsigned int& id, t_blockMode mode = t_blockMode::processPrivate);
+  t_renewableMemory(i_renewable* renewer, const char16_t* name, t_versionReg::t_serial serial, const unsigned int& id,
+                    t_blockMode mode = t_blockMode::processPrivate);
   virtual ~t_renewableMemory();
   t_renewableMemory(const t_renewableMemory&) = delete;
   t_renewableMemory& operator=(const t_renewableMemory&) = delete;
 
   // With lock held: the current image, rebuilt first when its kind changed,
   // grown first when it is smaller than minSize or the loader finds it full.
-  bool GetBasePtr(t_error& err, t_lockerMemSharable& lock, unsigned char*& image,
-                  unsigned long minSize) override;
+  bool GetBasePtr(t_error& err, t_lockerMemSharable& lock, unsigned char*& image, unsigned long minSize) override;
   // The image's size in bytes, guard excluded.
   int GetSize() const override;
   bool IsValid() const override;

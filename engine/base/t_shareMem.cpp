@@ -55,9 +55,8 @@ bool IsLinked(int fd) {
 void* BuildBlock(const ZVCrossProcessDir& dir, uint32_t size, std::string* temp, int* lockFd) {
   const int fd = dir.CreateTemp(temp);
   if (fd < 0) return nullptr;
-  void* p = ::ftruncate(fd, size) == 0 && LockShared(fd)
-                ? MapFd(fd, size, PROT_READ | PROT_WRITE, MAP_SHARED)
-                : nullptr;
+  void* p =
+      ::ftruncate(fd, size) == 0 && LockShared(fd) ? MapFd(fd, size, PROT_READ | PROT_WRITE, MAP_SHARED) : nullptr;
   if (p == nullptr) {
     ::close(fd);
     dir.Remove(*temp);
@@ -86,9 +85,8 @@ int64_t VersionOf(std::string_view name, std::string_view head, std::string_view
 
 t_memSharableBase::~t_memSharableBase() { Destroy(); }
 
-bool t_memSharableBase::Create(t_error& err, bool, const char16_t* name, bool, uint32_t size,
-                               const char16_t* dataFile, uint32_t, uint32_t shareMode, uint32_t,
-                               uint32_t, t_blockMode mode) {
+bool t_memSharableBase::Create(t_error& err, bool, const char16_t* name, bool, uint32_t size, const char16_t* dataFile,
+                               uint32_t, uint32_t shareMode, uint32_t, uint32_t, t_blockMode mode) {
   if (m_handle != 0) return err << u"重复创建Filemap";
   if (dataFile != nullptr) return MapDataFile(dataFile, shareMode);
   if (size == 0) return err << u"not create of faking share mem";
@@ -138,8 +136,8 @@ bool t_memSharableBase::MapDataFile(const char16_t* path, uint32_t shareMode) {
   const int fd = p.empty() ? -1 : ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  const bool sizable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-                       static_cast<uint64_t>(st.st_size) <= UINT32_MAX;
+  const bool sizable =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= UINT32_MAX;
   const uint32_t length = sizable ? static_cast<uint32_t>(st.st_size) : 0;
   const int flags = shareMode == c_mapShared ? MAP_SHARED : MAP_PRIVATE;
   void* address = sizable ? MapFd(fd, length, PROT_READ, flags) : nullptr;
@@ -175,8 +173,7 @@ bool t_memSharableBase::MapNamedBlock(const char16_t* name, uint32_t size) {
         ::close(fd);
         continue;
       }
-      void* address = IsBlockOfSize(fd, size) ? MapFd(fd, size, PROT_READ | PROT_WRITE, MAP_SHARED)
-                                              : nullptr;
+      void* address = IsBlockOfSize(fd, size) ? MapFd(fd, size, PROT_READ | PROT_WRITE, MAP_SHARED) : nullptr;
       if (address != nullptr) {
         Mapped(address, size, false, fd);
         return true;

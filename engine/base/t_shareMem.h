@@ -50,9 +50,8 @@ class t_memSharableBase {
   // included (see above); with mode processPrivate the block is private
   // memory and the name is not used. The flags and the other 32-bit values
   // have no effect here. Fails when something is mapped already.
-  bool Create(t_error& err, bool, const char16_t* name, bool, uint32_t size,
-              const char16_t* dataFile, uint32_t, uint32_t shareMode, uint32_t, uint32_t,
-              t_blockMode mode = t_blockMode::shared);
+  bool Create(t_error& err, bool, const char16_t* name, bool, uint32_t size, const char16_t* dataFile, uint32_t,
+              uint32_t shareMode, uint32_t, uint32_t, t_blockMode mode = t_blockMode::shared);
   void Destroy();
   bool IsValid() const { return m_handle != 0; }
   // True when the last Create made a new zero-filled block or mapped a data
@@ -92,9 +91,8 @@ class t_lockerMemSharable;
 template <class L>
 class t_memSharable_t : public t_memSharableBase {
  public:
-  bool Create(t_error& err, const L&, bool b1, const char16_t* name, bool b2, uint32_t size,
-              const char16_t* dataFile, uint32_t v1, uint32_t shareMode, uint32_t v3, uint32_t v4,
-              t_blockMode mode = t_blockMode::shared) {
+  bool Create(t_error& err, const L&, bool b1, const char16_t* name, bool b2, uint32_t size, const char16_t* dataFile,
+              uint32_t v1, uint32_t shareMode, uint32_t v3, uint32_t v4, t_blockMode mode = t_blockMode::shared) {
     return t_memSharableBase::Create(err, b1, name, b2, size, dataFile, v1, shareMode, v3, v4, mode);
   }
 
@@ -112,13 +110,12 @@ class t_shareMem_t : public t_memSharable_t<L> {
   // block is zero apart from its payload size; an existing one is kept.
   bool CreateMem(t_error& err, const L& lock, const char16_t* name, uint32_t payloadSize, bool,
                  t_blockMode mode = t_blockMode::shared) {
-    return this->Create(err, lock, false, name, false, payloadSize + t_memSharableBase::c_headerSize,
-                        nullptr, 0, t_memSharableBase::c_mapShared, 0, 0, mode);
+    return this->Create(err, lock, false, name, false, payloadSize + t_memSharableBase::c_headerSize, nullptr, 0,
+                        t_memSharableBase::c_mapShared, 0, 0, mode);
   }
   // Attaching without creating is not offered: always fails.
   bool OpenMem(t_error& err, const L& lock, const char16_t* name, bool) {
-    return this->Create(err, lock, false, name, false, 0, nullptr, 0, t_memSharableBase::c_mapShared,
-                        0, 0);
+    return this->Create(err, lock, false, name, false, 0, nullptr, 0, t_memSharableBase::c_mapShared, 0, 0);
   }
 
   void* GetBasePtr(const L&) { return Payload(); }
@@ -146,8 +143,7 @@ class t_shareMem_t : public t_memSharable_t<L> {
 
  private:
   void* Payload() const {
-    return this->IsValid() ? static_cast<char*>(this->Address()) + t_memSharableBase::c_headerSize
-                           : nullptr;
+    return this->IsValid() ? static_cast<char*>(this->Address()) + t_memSharableBase::c_headerSize : nullptr;
   }
   int32_t ReadInit() const {
     volatile int32_t* word = this->InitWord();
@@ -160,8 +156,8 @@ class t_fileMapping_t : public t_memSharable_t<L> {
  public:
   // Maps the data file read-only and private; the shared name is not used.
   bool OpenFile(t_error& err, const L& lock, const char16_t* path, const char16_t* sharedName) {
-    if (path != nullptr && this->Create(err, lock, false, sharedName, false, 0, path, 0,
-                                        t_memSharableBase::c_mapPrivate, 0, 0))
+    if (path != nullptr &&
+        this->Create(err, lock, false, sharedName, false, 0, path, 0, t_memSharableBase::c_mapPrivate, 0, 0))
       return true;
     return err << u"打开基于文件的filemap失败";
   }

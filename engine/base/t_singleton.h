@@ -64,9 +64,7 @@ class t_singleton {
 
   // Deletes the instance; the next Get makes a fresh one. The caller makes
   // sure no other thread still uses the old one.
-  static void Destroy()
-    requires(Life == e_singletonLife::untilDestroy)
-  {
+  static void Destroy() requires(Life == e_singletonLife::untilDestroy) {
     std::lock_guard<std::mutex> hold(s_lock);
     delete s_instance.exchange(nullptr, std::memory_order_acq_rel);
   }

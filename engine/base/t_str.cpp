@@ -405,15 +405,32 @@ void t_str::FormatTime(const struct tm& time, const char16_t* pattern) {
       continue;
     }
     switch (*++p) {
-      case u'%': Cat(u'%'); break;
-      case u'Y': CatFormat(u"%04d", time.tm_year + 1900); break;
-      case u'M': CatFormat(u"%02d", time.tm_mon + 1); break;
-      case u'D': CatFormat(u"%02d", time.tm_mday); break;
-      case u'h': CatFormat(u"%02d", time.tm_hour); break;
-      case u'm': CatFormat(u"%02d", time.tm_min); break;
-      case u's': CatFormat(u"%02d", time.tm_sec); break;
-      case u'W': CatFormat(u"%01d", time.tm_wday); break;
-      default: return;  // an unknown unit or the end of the pattern
+      case u'%':
+        Cat(u'%');
+        break;
+      case u'Y':
+        CatFormat(u"%04d", time.tm_year + 1900);
+        break;
+      case u'M':
+        CatFormat(u"%02d", time.tm_mon + 1);
+        break;
+      case u'D':
+        CatFormat(u"%02d", time.tm_mday);
+        break;
+      case u'h':
+        CatFormat(u"%02d", time.tm_hour);
+        break;
+      case u'm':
+        CatFormat(u"%02d", time.tm_min);
+        break;
+      case u's':
+        CatFormat(u"%02d", time.tm_sec);
+        break;
+      case u'W':
+        CatFormat(u"%01d", time.tm_wday);
+        break;
+      default:
+        return;  // an unknown unit or the end of the pattern
     }
   }
 }
@@ -433,8 +450,8 @@ bool t_str::FromAnsi(const char* bytes, unsigned int codePage) {
   size_t n = std::strlen(bytes);
   if (n >= 0x7FFFFFFF) return false;
   std::vector<char16_t> units(n + 1);
-  int converted = ZVMultiByteToWideChar(codePage, 0, bytes, static_cast<int>(n), units.data(),
-                                        static_cast<int>(units.size()));
+  int converted =
+      ZVMultiByteToWideChar(codePage, 0, bytes, static_cast<int>(n), units.data(), static_cast<int>(units.size()));
   if (converted <= 0) {
     Reset();
     return false;

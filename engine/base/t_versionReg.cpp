@@ -63,9 +63,7 @@ volatile int32_t* t_versionReg::pnVersion(t_serial serial) {
 
 int32_t t_versionReg::Notify(t_serial serial) { return ZVInterlockedIncrement(pnVersion(serial)); }
 
-int32_t t_versionReg::GetVersion(t_serial serial) {
-  return ZVInterlockedCompareExchange(pnVersion(serial), 0, 0);
-}
+int32_t t_versionReg::GetVersion(t_serial serial) { return ZVInterlockedCompareExchange(pnVersion(serial), 0, 0); }
 
 bool t_versionReg::UpToDate(t_serial serial, int32_t v) { return GetVersion(serial) == v; }
 
@@ -77,8 +75,7 @@ bool t_versionReg::t_interface::CheckVersion(t_error& err, bool flag) {
     t_versionReg::Notify(m_serial);
     current = GetVersion(m_serial);
   }
-  if (!CBUpdate(err, current, flag))
-    return err << u"检查数据更新失败（t_versionReg::t_interface::CheckVersion）";
+  if (!CBUpdate(err, current, flag)) return err << u"检查数据更新失败（t_versionReg::t_interface::CheckVersion）";
   ZVInterlockedCompareExchange(&m_lastSeen, current, seen);
   return true;
 }
@@ -97,9 +94,8 @@ int32_t t_versionReg::t_interface::GetLastSeen() const {
 
 int t_versionReg::t_interface::MakeFilemapName(char16_t* out, int units, const char16_t* base, int n) {
   if (out == nullptr || units <= 0) return -1;
-  const int written = crt_swprintf(out, static_cast<size_t>(units), u"%s.v%d.filemap.zevraime_%s_%08x_%d",
-                                   base, n, ZVGetFullVersion(), t_userHooks::GetCurrentUserId(),
-                                   static_cast<int>(::getuid()));
+  const int written = crt_swprintf(out, static_cast<size_t>(units), u"%s.v%d.filemap.zevraime_%s_%08x_%d", base, n,
+                                   ZVGetFullVersion(), t_userHooks::GetCurrentUserId(), static_cast<int>(::getuid()));
   // A cut name could be another block's: leave no name rather than a wrong one.
   if (written < 0) out[0] = 0;
   return written;

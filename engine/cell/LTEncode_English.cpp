@@ -66,9 +66,14 @@ constexpr std::array<t_ltGroupDefault, 10> MakeDefaults() {
 constexpr std::array<t_ltCharGroup, c_charCount - 1> c_groups = MakeGroups();
 constexpr std::array<t_ltGroupDefault, 10> c_defaults = MakeDefaults();
 
-const t_ltEncodeData c_english = {u"<new>",        94, static_cast<uint8_t>(c_groups.size()),
-                                  static_cast<uint8_t>(c_defaults.size()), c_head, c_chars.data(),
-                                  c_groups.data(), c_defaults.data()};
+const t_ltEncodeData c_english = {u"<new>",
+                                  94,
+                                  static_cast<uint8_t>(c_groups.size()),
+                                  static_cast<uint8_t>(c_defaults.size()),
+                                  c_head,
+                                  c_chars.data(),
+                                  c_groups.data(),
+                                  c_defaults.data()};
 
 // A code that names a character of the table proper (not a keypad key).
 bool IsChar(uint32_t code) { return code >= 1 && code < c_charCount; }
@@ -130,7 +135,8 @@ void LTEncode_SetGroupDefaultChar(t_ltEncode& enc, const t_ltGroupDefault* defau
     const uint8_t group = enc.entries[id].group;
     if (group == 0) continue;
     for (int i = 0; i < count; ++i)
-      if (defaults[i].group == enc.entries[group].character) enc.defaults[id] = LTEncode_GetCharId(enc, defaults[i].character);
+      if (defaults[i].group == enc.entries[group].character)
+        enc.defaults[id] = LTEncode_GetCharId(enc, defaults[i].character);
   }
 }
 

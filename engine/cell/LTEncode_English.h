@@ -74,7 +74,6 @@ enum e_ltMode { e_ltLower = 1, e_ltUpper = 2, e_ltCapital = 3, e_ltAsCoded = 4 }
 // The letters of codes in a mode: lower case, upper case, capital first and
 // the rest as coded, or each as coded. False for another mode or a code
 // that names no character of the table (0, or a keypad key).
-bool LTEncode_GetPhraseString(const t_ltEncode& enc, const std::vector<uint32_t>& codes, std::u16string& out,
-                              int mode);
+bool LTEncode_GetPhraseString(const t_ltEncode& enc, const std::vector<uint32_t>& codes, std::u16string& out, int mode);
 
 }  // namespace n_jxDict

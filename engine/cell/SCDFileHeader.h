@@ -21,24 +21,24 @@ struct SCDFileHeader {
   static constexpr int c_nameUnits = 260;
   static constexpr int c_descUnits = 1024;
 
-  int32_t headSize;          // 0: offset of the pinyin table (readers continue at 5,440)
-  uint32_t magic;            // 4
-  int32_t formatVersion;     // 8
-  unsigned char md5[16];     // 12: digest of every byte after the header
-  char16_t id[c_idUnits];    // 28
-  int32_t flatCount;         // 92: records of the flat word section
-  int32_t reserved96;        // 96
-  int32_t reserved100;       // 100
-  int32_t attachedCount;     // 104
-  int32_t reserved108;       // 108
-  int32_t reserved112;       // 112
-  int32_t delWordCount;      // 116: 0 or less when there are none
+  int32_t headSize;        // 0: offset of the pinyin table (readers continue at 5,440)
+  uint32_t magic;          // 4
+  int32_t formatVersion;   // 8
+  unsigned char md5[16];   // 12: digest of every byte after the header
+  char16_t id[c_idUnits];  // 28
+  int32_t flatCount;       // 92: records of the flat word section
+  int32_t reserved96;      // 96
+  int32_t reserved100;     // 100
+  int32_t attachedCount;   // 104
+  int32_t reserved108;     // 108
+  int32_t reserved112;     // 112
+  int32_t delWordCount;    // 116: 0 or less when there are none
   unsigned char reserved120[164];
-  int32_t contentVersion;    // 284
-  int32_t groupCount;        // 288: pinyin groups of the grouped section
-  int32_t groupWordCount;    // 292: words of the grouped section
-  int32_t groupPysSize;      // 296
-  int32_t groupWordSize;     // 300
+  int32_t contentVersion;          // 284
+  int32_t groupCount;              // 288: pinyin groups of the grouped section
+  int32_t groupWordCount;          // 292: words of the grouped section
+  int32_t groupPysSize;            // 296
+  int32_t groupWordSize;           // 300
   char16_t name[c_nameUnits];      // 304
   char16_t type[c_nameUnits];      // 824
   char16_t desc[c_descUnits];      // 1344

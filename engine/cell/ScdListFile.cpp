@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
 #include "base/t_file.h"
 #include "base/t_iniParser.h"
 #include "base/t_userHooks.h"
-#include "base/ZVos.h"
 #include "cell/SCDFileHeader.h"
 #include "cell/n_scdFolder.h"
 

@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "auxdict/t_engDict.h"
 #include "auxdict/t_strMemManager.h"
 #include "base/crt.h"
+#include "base/t_fileBuffer.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
-#include "base/t_fileBuffer.h"
 #include "cell/ScdMkrFrmJX.h"
 #include "cell/n_jxDictBlock.h"
 #include "dict/t_sysCopusPy.h"
@@ -58,9 +58,7 @@ static_assert(std::size(g_szEngUsrDictPathFromJX) == c_importPathUnits &&
 bool FitsImportField(const char16_t* path) {
   return path != nullptr && path[0] != 0 && crt_wcslen(path) < c_importPathUnits;
 }
-void CopyToImportField(char16_t* field, const char16_t* path) {
-  std::copy(path, path + crt_wcslen(path) + 1, field);
-}
+void CopyToImportField(char16_t* field, const char16_t* path) { std::copy(path, path + crt_wcslen(path) + 1, field); }
 
 bool EnsureFolder(const t_path& folder) {
   t_error err;
@@ -199,8 +197,7 @@ bool ConvertJXEngToZevra(const char* source, const char* userFolder, const char*
   const t_wide sys(sysFolder);
   std::vector<unsigned char> data;
   n_jxDict::t_block block;
-  if (!ReadBlock(from.get(), data, block) || !FitsImportField(user.get()) || !FitsImportField(sys.get()))
-    return false;
+  if (!ReadBlock(from.get(), data, block) || !FitsImportField(user.get()) || !FitsImportField(sys.get())) return false;
   g_bJXPath = true;
   CopyToImportField(g_szEngUsrDictPathFromJX, user.get());
   CopyToImportField(g_szEngSysDictPathFromJX, sys.get());

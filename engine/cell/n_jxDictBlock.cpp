@@ -10,7 +10,9 @@ namespace n_jxDict {
 
 namespace {
 
-bool Inside(const t_block& b, uint64_t offset, uint64_t length) { return offset <= b.size && length <= b.size - offset; }
+bool Inside(const t_block& b, uint64_t offset, uint64_t length) {
+  return offset <= b.size && length <= b.size - offset;
+}
 
 }  // namespace
 

@@ -21,8 +21,8 @@ bool IsSafeId(const char16_t* id) {
   int n = 0;
   for (; id[n] != 0; ++n) {
     const char16_t c = id[n];
-    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-                    c == u'_';
+    const bool ok =
+        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
     if (!ok || n >= c_maxIdUnits) return false;
   }
   return true;

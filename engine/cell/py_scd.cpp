@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "cell/ScdHeadMgr.h"
 #include "base/n_allocGuard.h"
+#include "cell/ScdHeadMgr.h"
 #include "cell/n_scdInstall.h"
 #include "cell/n_scdUpdate.h"
 #include "facade/n_convertorEntry.h"

@@ -176,8 +176,8 @@ t_bytes MakeDelTable(std::vector<const unsigned char*> words, int64_t d, ExtDict
   }
   size_t used = 0;
   for (const auto& list : buckets) used += list.empty() ? 0 : 1;
-  const int64_t arr = d + 4 * n_extDictFile::c_bucketCount + 2 * static_cast<int64_t>(used) +
-                      16 * static_cast<int64_t>(elements);
+  const int64_t arr =
+      d + 4 * n_extDictFile::c_bucketCount + 2 * static_cast<int64_t>(used) + 16 * static_cast<int64_t>(elements);
   h.delOffsetArrayOffset = static_cast<int32_t>(arr);
   t_bytes out(4 * n_extDictFile::c_bucketCount, 0);
   for (int b = 0; b < n_extDictFile::c_bucketCount; ++b) {
@@ -206,12 +206,11 @@ bool t_scdBuilder_ng::Build(t_error& err, t_heap& heap, unsigned char*& image, i
   // counts only limit it. Dictionaries without words still pass through the
   // merge, which collects their deleted words.
   std::vector<ExtDictMem_WordRaw_ng> raws;
-  if (GetCount() > 0 && GetAllWord(strings, raws, EstimateWordCount()) < 0)
-    return err << u"细胞词库数据不一致";
+  if (GetCount() > 0 && GetAllWord(strings, raws, EstimateWordCount()) < 0) return err << u"细胞词库数据不一致";
   // The attached records come after the words and deleted words of every
   // dictionary; reading them settles which dictionaries failed.
   std::vector<std::pair<const unsigned char*, int>> attachedRaw;
-  for (ExtDictMem_AttachedRaw_ng rec{}; ;) {
+  for (ExtDictMem_AttachedRaw_ng rec{};;) {
     int source = -1;
     if (!GetNextAttached(strings, rec, source)) break;
     attachedRaw.emplace_back(rec.record, source);
@@ -307,10 +306,9 @@ bool t_scdBuilder_ng::Build(t_error& err, t_heap& heap, unsigned char*& image, i
   };
   copy(&h, sizeof h);
   copy(hash.data(), hash.size() * sizeof(ExtDictFile_Hash_ng));
-  const std::initializer_list<const t_bytes*> parts = {&inputIndex, &candIndex,   &attachedIndex, &inputData,
-                                                         &wordData,   &labelData,   &attachedData,  &delTable};
-  for (const t_bytes* part : parts)
-    copy(part->data(), part->size());
+  const std::initializer_list<const t_bytes*> parts = {&inputIndex, &candIndex, &attachedIndex, &inputData,
+                                                       &wordData,   &labelData, &attachedData,  &delTable};
+  for (const t_bytes* part : parts) copy(part->data(), part->size());
   image = out;
   size = static_cast<int>(at);
   return t_error::SUCCEED();

@@ -13,7 +13,8 @@ bool t_scdLock::Lock(t_error& err) {
   static std::mutex opening;
   {
     std::lock_guard<std::mutex> guard(opening);
-    if (!s_scdMutex.IsValid() && !s_scdMutex.Create(err, n_crossProcessNames::c_cellListMutex)) return err << u"细胞词库锁创建失败";
+    if (!s_scdMutex.IsValid() && !s_scdMutex.Create(err, n_crossProcessNames::c_cellListMutex))
+      return err << u"细胞词库锁创建失败";
   }
   return m_locker.Lock(err, s_scdMutex);
 }

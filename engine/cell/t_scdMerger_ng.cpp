@@ -100,8 +100,7 @@ int64_t t_scdMerger_ng::Merge(t_heap& heap, int64_t max, TPut put) {
 
 int t_scdMerger_ng::GetAllWord(t_heap& heap, ExtDictMem_WordRaw_ng* out, int max) {
   if (out == nullptr && max > 0) return -1;
-  return static_cast<int>(
-      Merge(heap, max, [out](int64_t i, const ExtDictMem_WordRaw_ng& rec) { out[i] = rec; }));
+  return static_cast<int>(Merge(heap, max, [out](int64_t i, const ExtDictMem_WordRaw_ng& rec) { out[i] = rec; }));
 }
 
 int64_t t_scdMerger_ng::GetAllWord(t_heap& heap, std::vector<ExtDictMem_WordRaw_ng>& out, int64_t max) {

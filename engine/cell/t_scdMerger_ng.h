@@ -17,8 +17,8 @@
 #include "base/t_error.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_heap.h"
-#include "dict/ExtDictMem_ng.h"
 #include "cell/t_scdParser_ng.h"
+#include "dict/ExtDictMem_ng.h"
 
 class t_scdMerger_ng {
  public:

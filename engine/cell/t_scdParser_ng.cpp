@@ -216,9 +216,8 @@ int t_scdParser_ng::NextRecord(t_heap& heap, ExtDictMem_WordRaw_ng& out, bool so
     }
     if (r == 1) {
       if (sorted)
-        std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const auto& a, const auto& b) {
-          return n_lstring::Compare(a.word, b.word) < 0;
-        });
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [](const auto& a, const auto& b) { return n_lstring::Compare(a.word, b.word) < 0; });
       return NextRecord(heap, out, sorted);
     }
   } else if (m_flatDone < m_header.flatCount) {
@@ -244,9 +243,7 @@ int t_scdParser_ng::NextRecord(t_heap& heap, ExtDictMem_WordRaw_ng& out, bool so
 
 int t_scdParser_ng::GetNextMinWord(t_heap& heap, ExtDictMem_WordRaw_ng& out) { return NextRecord(heap, out, true); }
 
-bool t_scdParser_ng::GetNextWord(t_heap& heap, ExtDictMem_WordRaw_ng& out) {
-  return NextRecord(heap, out, false) == 1;
-}
+bool t_scdParser_ng::GetNextWord(t_heap& heap, ExtDictMem_WordRaw_ng& out) { return NextRecord(heap, out, false) == 1; }
 
 bool t_scdParser_ng::GetNextDelWord(t_heap& heap, ExtDictMem_DelWord_ng& out) {
   if (m_failed || m_broken || m_delWordsDone >= m_delWordCount) return false;

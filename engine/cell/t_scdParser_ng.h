@@ -12,8 +12,8 @@
 #include "base/t_error.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_heap.h"
-#include "dict/ExtDictMem_ng.h"
 #include "cell/SCDFileHeader.h"
+#include "dict/ExtDictMem_ng.h"
 
 class t_scdParser_ng {
  public:

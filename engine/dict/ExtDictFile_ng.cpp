@@ -65,8 +65,8 @@ bool Validate(const unsigned char* image, uint64_t size64) {
   if (h.inputIndexOffset != inputIndex || h.candIndexOffset != candIndex || h.attachedIndexOffset != attachedIndex ||
       h.inputDataOffset != inputData)
     return false;
-  const int64_t chain[] = {h.inputDataOffset,    h.wordDataOffset, h.labelDataOffset, h.attachedDataOffset,
-                           h.delTableOffset,     size};
+  const int64_t chain[] = {h.inputDataOffset,    h.wordDataOffset, h.labelDataOffset,
+                           h.attachedDataOffset, h.delTableOffset, size};
   for (size_t i = 1; i < sizeof chain / sizeof chain[0]; ++i)
     if (chain[i] < chain[i - 1]) return false;
   if (h.delOffsetArrayOffset < h.delTableOffset || h.delOffsetArrayOffset > size) return false;

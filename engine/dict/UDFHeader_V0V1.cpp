@@ -15,13 +15,10 @@ void UDFHeader_V0V1::Reset() {
   wordDataSize = n_usrDict::c_wordDataSize;
 }
 
-bool UDFHeader_V0V1::IsKnownMagic() const {
-  return magic == n_usrDict::c_magicV1 || magic == n_usrDict::c_magicV0;
-}
+bool UDFHeader_V0V1::IsKnownMagic() const { return magic == n_usrDict::c_magicV1 || magic == n_usrDict::c_magicV0; }
 
 bool UDFHeader_V0V1::Verify() const {
-  return IsKnownMagic() && pyCount >= 0 && wordCount >= 0 && pyBytes >= 0 && wordCount >= pyCount &&
-         pyBytes >= pyCount;
+  return IsKnownMagic() && pyCount >= 0 && wordCount >= 0 && pyBytes >= 0 && wordCount >= pyCount && pyBytes >= pyCount;
 }
 
 bool UDFHeader_V0V1::Read(t_error& err, t_byteStreamRead& in) {

@@ -22,8 +22,7 @@ class t_UDFFormatter {
   static bool MakeFileName(int k, const char16_t* appName, t_path& out);
   static bool FindLatestFile(const t_path& folder, const char16_t* appName, bool deleteOlder, t_path& found,
                              uint32_t& version);
-  static bool ConvertFolder(t_error& err, const t_path& folder, const char16_t* appName, bool deleteOlder,
-                            bool& found);
+  static bool ConvertFolder(t_error& err, const t_path& folder, const char16_t* appName, bool deleteOlder, bool& found);
   static bool ConvertFile(t_error& err, const t_path& source, const t_path& dest);
   static bool ConvertV0V1toCurrent(t_error& err, const t_path& source, const t_path& dest);
   static bool DeleteAllUsrDict(t_error& err, const t_path& folder);

@@ -15,9 +15,9 @@ static_assert(std::endian::native == std::endian::little, "the table is read in 
 #pragma pack(push, 1)
 // One character (or component) of the table.
 struct t_hzBhItem {
-  static constexpr uint8_t c_noReading = 7;      // kind: no reading
-  static constexpr uint8_t c_multiReading = 8;   // kind - 7 = number of readings from here on
-  static constexpr uint8_t c_noCode = 255;       // code letter: none
+  static constexpr uint8_t c_noReading = 7;     // kind: no reading
+  static constexpr uint8_t c_multiReading = 8;  // kind - 7 = number of readings from here on
+  static constexpr uint8_t c_noCode = 255;      // code letter: none
 
   uint16_t hz;
   uint16_t reserved;

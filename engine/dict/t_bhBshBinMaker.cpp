@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "base/n_dictAlgorithm.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
 #include "base/lstring.h"
+#include "base/n_dictAlgorithm.h"
 #include "base/t_file.h"
 #include "base/t_fileText.h"
 #include "base/t_str.h"
@@ -50,7 +50,9 @@ void Report(const char16_t* format, ...) {
   va_end(args);
 }
 
-FILE* OpenLog(const char16_t* path, const char16_t* mode) { return path != nullptr ? crt__wfopen(path, mode) : nullptr; }
+FILE* OpenLog(const char16_t* path, const char16_t* mode) {
+  return path != nullptr ? crt__wfopen(path, mode) : nullptr;
+}
 
 char16_t* SkipControl(char16_t* p) {
   while (*p >= 1 && *p <= 32) ++p;
@@ -157,15 +159,16 @@ bool t_bhBshBinMaker::findHzBh(char16_t ch, int32_t& index) const {
 
 bool t_bhBshBinMaker::findBhs(const uint8_t* strokes, int32_t& index) const {
   struct t_byStrokes {
-    int Compare(const uint8_t* key, const t_nodeBhs* node) const { return t_bhBshCommon::CompareBh(key, node->strokes); }
+    int Compare(const uint8_t* key, const t_nodeBhs* node) const {
+      return t_bhBshCommon::CompareBh(key, node->strokes);
+    }
   };
   return n_dictAlgorithm::BinFindPos(m_bhs.get(), 0, m_bhCount - 1, strokes, t_byStrokes(), index);
 }
 
 t_bhBshBinMaker::t_nodeHzBh* t_bhBshBinMaker::insertHzBh(t_heap& heap, char16_t ch, int32_t index) {
   if (m_hzCount >= t_bhBshBinHeader::c_maxChars) {
-    Report(u"error: more than %d characters, the table cannot hold %c\n", t_bhBshBinHeader::c_maxChars,
-                 ch);
+    Report(u"error: more than %d characters, the table cannot hold %c\n", t_bhBshBinHeader::c_maxChars, ch);
     return nullptr;
   }
   auto* node = heap.New<t_nodeHzBh>();
@@ -475,11 +478,11 @@ int t_bhBshBinMaker::DumpToBin(const char16_t* outputFile) {
     int32_t m = 0;
     for (const t_nodeHzBh* node = group->first; node != nullptr; node = node->next) ++m;
     if (m > t_bhBshBinHeader::c_maxGroupChars) {
-      Report(u"error: %d characters share one stroke sequence, at most %d fit\n", m,
-                   t_bhBshBinHeader::c_maxGroupChars);
+      Report(u"error: %d characters share one stroke sequence, at most %d fit\n", m, t_bhBshBinHeader::c_maxGroupChars);
       return 0;
     }
-    block.append(reinterpret_cast<const char*>(group->strokes), 2 + static_cast<size_t>(n_lstring::GetLen(group->strokes)));
+    block.append(reinterpret_cast<const char*>(group->strokes),
+                 2 + static_cast<size_t>(n_lstring::GetLen(group->strokes)));
     block += static_cast<char>(m);
     for (t_nodeHzBh* node = group->first; node != nullptr; node = node->next) {
       Append(block, static_cast<uint16_t>(node->hz));
@@ -527,14 +530,13 @@ int t_bhBshBinMaker::DumpToBin(const char16_t* outputFile) {
                                                   m_multiPyCount, static_cast<int64_t>(parts.size()));
   if (total > INT32_MAX) return 0;
   std::string header;
-  Append(header, t_bhBshBinHeader{t_bhBshBinHeader::c_version, m_hzCount, m_bhCount,
-                                  static_cast<int32_t>(block.size()), static_cast<int32_t>(parts.size()),
-                                  static_cast<uint32_t>(m_splitCount), m_multiPyCount, static_cast<int32_t>(total)});
+  Append(header, t_bhBshBinHeader{t_bhBshBinHeader::c_version, m_hzCount, m_bhCount, static_cast<int32_t>(block.size()),
+                                  static_cast<int32_t>(parts.size()), static_cast<uint32_t>(m_splitCount),
+                                  m_multiPyCount, static_cast<int32_t>(total)});
   t_error err;
-  if (outputFile == nullptr ||
-      !t_fileWrite::WriteReplacing(err, outputFile,
-                                   {Bytes(header), Bytes(items), Bytes(offsets), Bytes(block), Bytes(ids),
-                                    Bytes(tones), Bytes(parts)}))
+  if (outputFile == nullptr || !t_fileWrite::WriteReplacing(err, outputFile,
+                                                            {Bytes(header), Bytes(items), Bytes(offsets), Bytes(block),
+                                                             Bytes(ids), Bytes(tones), Bytes(parts)}))
     return 0;
   return static_cast<int>(total);
 }

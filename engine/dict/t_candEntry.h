@@ -12,11 +12,11 @@ class t_candEntry {
  public:
   // Ranking scales (m_freqType).
   enum e_freqType : int32_t {
-    e_freqCost = 0,      // m_sysFreq as a cost, smaller first
-    e_freqUser = 1,      // m_userFreq, larger first, above the others
-    e_freqFixPos = 2,    // fixed position m_fixPos
-    e_freqWeight = 3,    // m_sysFreq as a weight, larger first
-    e_freqNone = 11,     // no frequency
+    e_freqCost = 0,    // m_sysFreq as a cost, smaller first
+    e_freqUser = 1,    // m_userFreq, larger first, above the others
+    e_freqFixPos = 2,  // fixed position m_fixPos
+    e_freqWeight = 3,  // m_sysFreq as a weight, larger first
+    e_freqNone = 11,   // no frequency
   };
   static constexpr int32_t c_realTypeAdjusted = 0x80;
 

@@ -159,8 +159,7 @@ const unsigned char* t_extDict_ng::Image(const t_lockerMemSharable& lock, ExtDic
   return image;
 }
 
-const unsigned char* t_extDict_ng::EntryPinyin(const unsigned char* image, const ExtDictFile_Header_ng& h,
-                                               int entry) {
+const unsigned char* t_extDict_ng::EntryPinyin(const unsigned char* image, const ExtDictFile_Header_ng& h, int entry) {
   const auto in = Load<ExtDictFile_InputIndex_ng>(image + h.inputIndexOffset + 12 * entry);
   return image + h.inputDataOffset + in.pinyinOffset;
 }
@@ -312,8 +311,7 @@ const unsigned char* t_extDict_ng::GetAttachedInfo(const t_lockerMemSharable& lo
   int hi = h.attachedCount - 1;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    const unsigned char* record =
-        image + h.attachedDataOffset + Load<int32_t>(image + h.attachedIndexOffset + 4 * mid);
+    const unsigned char* record = image + h.attachedDataOffset + Load<int32_t>(image + h.attachedIndexOffset + 4 * mid);
     const int c = n_lstring::Compare(word, record + 4);
     if (c == 0) return record;
     if (c < 0)

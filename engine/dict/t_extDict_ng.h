@@ -71,8 +71,7 @@ class t_extDict_ng : public t_filemapAsync {
   // The entry whose pinyin equals the given one, or -1. more: 0xFFFF when an
   // entry has the pinyin as a proper prefix. pos: in, the lowest entry to
   // search; out, the index after the match or where it would be inserted.
-  int MatchPrefix(const t_lockerMemSharable& lock, const unsigned char* pinyin, unsigned short& more,
-                  int& pos) const;
+  int MatchPrefix(const t_lockerMemSharable& lock, const unsigned char* pinyin, unsigned short& more, int& pos) const;
   // Up to max entries whose pinyin is longer and starts with the given one.
   int GetLongPys(const t_lockerMemSharable& lock, const unsigned char* pinyin, int* entries,
                  const unsigned char** pinyins, int max) const;
@@ -80,8 +79,8 @@ class t_extDict_ng : public t_filemapAsync {
   int GetWord(const t_lockerMemSharable& lock, int entry, const ExtDictFile_CandIndex_ng*& first) const;
   const unsigned char* GetWordData(const t_lockerMemSharable& lock, int offset) const;
   const unsigned char* GetLabelData(const t_lockerMemSharable& lock, int offset) const;
-  bool WordExists(t_error& err, const t_lockerMemSharable& lock, const unsigned char* pinyin,
-                  const unsigned char* word, bool& exists) const;
+  bool WordExists(t_error& err, const t_lockerMemSharable& lock, const unsigned char* pinyin, const unsigned char* word,
+                  bool& exists) const;
   void QueryDelWordTbl(const t_lockerMemSharable& lock, const unsigned char* word, bool& deleted) const;
   // The stored attached record of a word, or null.
   const unsigned char* GetAttachedInfo(const t_lockerMemSharable& lock, const unsigned char* word) const;

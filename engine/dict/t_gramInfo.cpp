@@ -68,8 +68,8 @@ int t_gramInfo::GetUnigram(int id) const {
   return m_bigram.GetUnigram(id);
 }
 
-int t_gramInfo::GetBigram(int a, int b, bool useHalf, bool& found, bool& flag, int& extra, int& position,
-                          int limit, bool useBackoff) const {
+int t_gramInfo::GetBigram(int a, int b, bool useHalf, bool& found, bool& flag, int& extra, int& position, int limit,
+                          bool useBackoff) const {
   found = false;
   if (a <= 0 || b <= 0 || a >= m_count || b >= m_count) return kNeutralBigram;
   int cost = m_bigram.GetBigram(a, b, flag, position, limit);
@@ -98,6 +98,4 @@ int t_gramInfo::getHalfBigram(int a, int b) const {
   return (std::min(first, second) + kNeutralBigram) / 2;
 }
 
-int t_gramInfo::GetPattern(int id) const {
-  return id > 0 && id < m_count ? m_bigram.GetPattern(id) : 0;
-}
+int t_gramInfo::GetPattern(int id) const { return id > 0 && id < m_count ? m_bigram.GetPattern(id) : 0; }

@@ -1,8 +1,8 @@
 #include "dict/t_hanziSetFilter.h"
 
 #include "base/ZVos.h"
-#include "base/lstring.h"
 #include "base/crt.h"
+#include "base/lstring.h"
 
 namespace {
 
@@ -12,12 +12,24 @@ bool InRange(unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <=
 
 void t_hanziSetFilter::SetHanziSet(int type) {
   switch (type) {
-    case e_commonUse1: m_test = &IsCommonUse1; break;
-    case e_commonUse2: m_test = &IsCommonUse2; break;
-    case e_commonUseZi: m_test = &IsCommonUseZi; break;
-    case e_rareUseZi: m_test = &IsRareUseZi; break;
-    case e_gbk: m_test = &IsGBK; break;
-    default: m_test = nullptr; break;
+    case e_commonUse1:
+      m_test = &IsCommonUse1;
+      break;
+    case e_commonUse2:
+      m_test = &IsCommonUse2;
+      break;
+    case e_commonUseZi:
+      m_test = &IsCommonUseZi;
+      break;
+    case e_rareUseZi:
+      m_test = &IsRareUseZi;
+      break;
+    case e_gbk:
+      m_test = &IsGBK;
+      break;
+    default:
+      m_test = nullptr;
+      break;
   }
 }
 
@@ -41,8 +53,8 @@ bool t_hanziSetFilter::IsGBK(const unsigned char* p) { return IsCommonUseZi(p) |
 
 bool t_hanziSetFilter::CanPassUnits(const char16_t* units, int count) const {
   unsigned char gbk[256];
-  const int n = ZVWideCharToMultiByte(936, 0, units, count, reinterpret_cast<char*>(gbk), sizeof(gbk), nullptr,
-                                      nullptr);
+  const int n =
+      ZVWideCharToMultiByte(936, 0, units, count, reinterpret_cast<char*>(gbk), sizeof(gbk), nullptr, nullptr);
   // The converter stops at a unit GBK cannot hold or when the buffer is
   // full, converting whole characters only: count the characters it wrote
   // (a lead byte of 0x81 or more opens a two-byte one).

@@ -77,8 +77,8 @@ int t_majorUsrDict::GetLongPys(const unsigned char* pys, int32_t* indexes, const
   return found;
 }
 
-int t_majorUsrDict::GetWord(t_usrFreqer& freqer, int32_t index, int32_t* ids, uint16_t* flags, int32_t* freqs,
-                            int max, const unsigned char*) const {
+int t_majorUsrDict::GetWord(t_usrFreqer& freqer, int32_t index, int32_t* ids, uint16_t* flags, int32_t* freqs, int max,
+                            const unsigned char*) const {
   if (m_mgr == nullptr || index < 0 || index >= GetPysCounter()) return 0;
   const UDMMajPy& e = *Entry(index);
   const UDMMajWord* rec = GetWordBlockStart() + e.firstWord;
@@ -93,8 +93,7 @@ int t_majorUsrDict::GetWord(t_usrFreqer& freqer, int32_t index, int32_t* ids, ui
   return n;
 }
 
-int t_majorUsrDict::GetWord_Address(int32_t index, int32_t* ids, uint16_t* flags, int32_t* values,
-                                    int max) const {
+int t_majorUsrDict::GetWord_Address(int32_t index, int32_t* ids, uint16_t* flags, int32_t* values, int max) const {
   if (m_mgr == nullptr || index < 0 || index >= GetPysCounter()) return 0;
   const UDMMajPy& e = *Entry(index);
   const UDMMajWord* rec = GetWordBlockStart() + e.firstWord;
@@ -376,8 +375,7 @@ bool t_majorUsrDict::WriteBack(t_error& err, const t_path& path) const {
   for (int32_t p = 0; p < GetPysCounter(); ++p) {
     const UDMMajPy& e = *Entry(p);
     if (e.wordCount == 0) continue;
-    if (!out.WriteDword(err, e.wordCount) || !out.WriteLstr(err, EntryPys(e)))
-      return err << u"写用户词库失败 - 写数据";
+    if (!out.WriteDword(err, e.wordCount) || !out.WriteLstr(err, EntryPys(e))) return err << u"写用户词库失败 - 写数据";
     for (uint32_t i = 0; i < e.wordCount; ++i) {
       const UDMMajWord& r = records[e.firstWord + static_cast<int32_t>(i)];
       const unsigned char* word = GetWordLStr(r.wordPos);

@@ -128,7 +128,8 @@ bool PysText(const unsigned char* pys, char16_t* out, size_t units) {
 }  // namespace
 
 bool t_majorUsrDict::Export(t_error&, t_fileTextWrite& out, bool withPys, bool withCount, bool withDetails) const {
-  out << u";说明\r\n;本文件是泽维拼音输入法导出的txt文本词库。本词库只用于查看用途，重新导入输入法将会以细胞词库的格式存在，"
+  out << u";说明\r\n;"
+         u"本文件是泽维拼音输入法导出的txt文本词库。本词库只用于查看用途，重新导入输入法将会以细胞词库的格式存在，"
          u"而不会覆盖原来的用户词库。所以要想完全的复现用户词库，请使用【用户词库备份】功能。\r\n;"
          u"小提示：在输入法里删除特定词汇，请使用ctrl+shift+1快捷键。\r\n\r\n";
   const UDMMajWord* records = GetWordBlockStart();

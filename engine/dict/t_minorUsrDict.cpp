@@ -67,8 +67,7 @@ int t_minorUsrDict::GetWord(t_usrFreqer& freqer, int32_t pyBlock, int32_t* ids, 
   return n;
 }
 
-int t_minorUsrDict::GetWord_Address(int32_t pyBlock, int32_t* ids, uint16_t* flags, int32_t* values,
-                                    int max) const {
+int t_minorUsrDict::GetWord_Address(int32_t pyBlock, int32_t* ids, uint16_t* flags, int32_t* values, int max) const {
   const UDMMinBlock* blocks = GetRootBlock();
   if (pyBlock < 0 || pyBlock >= c_minorBlocks || blocks[pyBlock].py.kind != c_blockKindPy) return 0;
   int n = 0;
@@ -84,8 +83,7 @@ int t_minorUsrDict::GetWord_Address(int32_t pyBlock, int32_t* ids, uint16_t* fla
   return n;
 }
 
-int t_minorUsrDict::GetLongPys(const unsigned char* pys, int32_t* ids, const unsigned char** pyLstrs,
-                               int max) const {
+int t_minorUsrDict::GetLongPys(const unsigned char* pys, int32_t* ids, const unsigned char** pyLstrs, int max) const {
   int32_t pos = -1;
   if (Search(pys, pos)) ++pos;
   if (pos < 0) return 0;
@@ -262,7 +260,11 @@ class t_combineWriter {
  public:
   t_combineWriter(unsigned char* majBase, int64_t limit, int64_t pyBlock, int64_t wordBlock, int64_t pyStr,
                   int64_t wordStr)
-      : m_base(majBase), m_limit(limit), m_pyBlock(pyBlock), m_wordBlock(wordBlock), m_pyStr(pyStr),
+      : m_base(majBase),
+        m_limit(limit),
+        m_pyBlock(pyBlock),
+        m_wordBlock(wordBlock),
+        m_pyStr(pyStr),
         m_wordStr(wordStr) {}
 
   void BeginEntry() { m_entryWords = 0; }
@@ -347,8 +349,7 @@ bool t_minorUsrDict::CombineMemDict(const unsigned char* source, unsigned char* 
   const int64_t wordStr = (pyStr + major.GetPyLStrBytes() + minor.GetPyLStrBytes() + 3) & ~int64_t{3};
   const int64_t limit = int64_t{src.GetTotalSize()} - c_imageHeaderSize;
   if (wordStr > limit) return false;
-  t_combineWriter out(reinterpret_cast<unsigned char*>(dst.GetMajHeader()), limit, pyBlock, wordBlock, pyStr,
-                      wordStr);
+  t_combineWriter out(reinterpret_cast<unsigned char*>(dst.GetMajHeader()), limit, pyBlock, wordBlock, pyStr, wordStr);
 
   auto addMajor = [&](int32_t p) {
     for (uint32_t i = 0; i < entries[p].wordCount; ++i) {

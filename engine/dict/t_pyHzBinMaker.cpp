@@ -253,11 +253,10 @@ int32_t t_pyHzBinMaker::DumpPy(const char16_t* path) {
                              static_cast<int32_t>(t_pyBinHeader::calcPyBinSize(t_pyBinStaticInfo::c_recordCount))};
   t_error err;
   // The spell-model block is not written; readers never need it.
-  if (!t_fileWrite::WriteReplacing(err, path,
-                                   {Bytes(&header, sizeof(header)),
-                                    Bytes(m_records.get(), sizeof(t_pyBinRecord) * header.count),
-                                    Bytes(m_bgm.get(), 2 * t_pyBinHeader::c_bgmEntries),
-                                    Bytes(m_ugm.get(), 2 * t_pyBinHeader::c_ugmEntries)}))
+  if (!t_fileWrite::WriteReplacing(
+          err, path,
+          {Bytes(&header, sizeof(header)), Bytes(m_records.get(), sizeof(t_pyBinRecord) * header.count),
+           Bytes(m_bgm.get(), 2 * t_pyBinHeader::c_bgmEntries), Bytes(m_ugm.get(), 2 * t_pyBinHeader::c_ugmEntries)}))
     return -1;
   return header.size;
 }
@@ -276,8 +275,8 @@ int32_t t_pyHzBinMaker::DumpHz(const char16_t* path) {
   for (int32_t i = 0; i < m_charCount; ++i) {
     const size_t start = readings.size();
     if (start > static_cast<size_t>(t_hzBinHeader::c_maxReadingOffset)) {
-      crt_wprintf(u"error dump hanzi: readings of %c start at %d, past %d\n", m_chars[i].hz,
-                  static_cast<int>(start), t_hzBinHeader::c_maxReadingOffset);
+      crt_wprintf(u"error dump hanzi: readings of %c start at %d, past %d\n", m_chars[i].hz, static_cast<int>(start),
+                  t_hzBinHeader::c_maxReadingOffset);
       return -1;
     }
     for (const t_pyLink* link = m_chars[i].first; link != nullptr; link = link->next) readings.push_back(link->id);
@@ -287,10 +286,10 @@ int32_t t_pyHzBinMaker::DumpHz(const char16_t* path) {
   const t_hzBinHeader header{m_hzValue0, m_charCount, m_readingCount,
                              static_cast<int32_t>(t_hzBinHeader::calcLen(m_charCount, m_readingCount))};
   t_error err;
-  if (!t_fileWrite::WriteReplacing(err, path,
-                                   {Bytes(&header, sizeof(header)),
-                                    Bytes(records.data(), sizeof(t_hzBinRecord) * records.size()),
-                                    Bytes(readings.data(), sizeof(int16_t) * readings.size())}))
+  if (!t_fileWrite::WriteReplacing(
+          err, path,
+          {Bytes(&header, sizeof(header)), Bytes(records.data(), sizeof(t_hzBinRecord) * records.size()),
+           Bytes(readings.data(), sizeof(int16_t) * readings.size())}))
     return -1;
   return m_charCount;
 }

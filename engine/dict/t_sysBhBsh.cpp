@@ -8,11 +8,11 @@
 #include "base/n_crossProcessNames.h"
 #include "base/n_dictAlgorithm.h"
 #include "base/t_singleton.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_hanziSetFilter.h"
 #include "dict/t_hzCommonFunc.h"
 #include "dict/t_pyToneString.h"
 #include "dict/t_sysCopusPy.h"
-#include "dict/t_candEntry.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ constexpr char16_t c_noSplitMark = u'*';
 constexpr char16_t c_hiddenChar = u'@';
 
 // Little-endian reads of unaligned fields.
-char16_t Unit(const uint8_t* units, int32_t i) {
-  return static_cast<char16_t>(n_byteCoding::Get16(units + 2 * i));
-}
+char16_t Unit(const uint8_t* units, int32_t i) { return static_cast<char16_t>(n_byteCoding::Get16(units + 2 * i)); }
 
 // The number of units of a split record, or 0 when the record is to be
 // treated as absent.
@@ -380,8 +378,7 @@ bool t_sysBhBsh::MatchZiPartRecursive(const uint8_t* units, int32_t count, bool 
   const char key = m_keys[pos];
   const t_hzBhItem* item = FindItem(unit);
   if (item == nullptr) {
-    return key == '?' &&
-           MatchZiPartRecursive(units + 2, count - 1, splittable, pos + 1, chars, n, frame, depth);
+    return key == '?' && MatchZiPartRecursive(units + 2, count - 1, splittable, pos + 1, chars, n, frame, depth);
   }
   if ((key == '?' || static_cast<uint8_t>(key) == item->codeLetter) &&
       MatchZiPartRecursive(units + 2, count - 1, splittable, pos + 1, chars, n, frame, depth))

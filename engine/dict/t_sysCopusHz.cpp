@@ -2,8 +2,8 @@
 
 #include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
-#include "dict/t_pyCommonFunc.h"
 #include "dict/t_hzCommonFunc.h"
+#include "dict/t_pyCommonFunc.h"
 
 namespace {
 

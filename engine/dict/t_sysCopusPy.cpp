@@ -43,12 +43,11 @@ bool t_sysCopusPy::AttachMemory(t_error& err, const void* data, uint64_t length,
   using H = t_pyBinHeader;
   Reset();
   const auto* base = static_cast<const unsigned char*>(data);
-  if (base == nullptr || length < sizeof(H))
-    return err << u"拼音表文件(" << name << u")长度不足";
+  if (base == nullptr || length < sizeof(H)) return err << u"拼音表文件(" << name << u")长度不足";
   const auto* header = reinterpret_cast<const H*>(base);
   if (header->magic != H::c_magic || header->count <= 0 || header->size != H::calcPyBinSize(header->count))
-    return err << u"拼音表文件(" << name << u")头部数据错误(" << header->magic << u":" << header->count
-               << u":" << header->size << u")";
+    return err << u"拼音表文件(" << name << u")头部数据错误(" << header->magic << u":" << header->count << u":"
+               << header->size << u")";
   // The sections are fixed, so a table holds exactly their records; the
   // spell-model block is never read and may be missing.
   if (header->count != t_pyBinStaticInfo::c_recordCount)

@@ -149,8 +149,7 @@ bool t_sysDicMaker::ReadPacked(t_error& err, t_fileBufRead& src) {
     if (!src.ReadWord(err, m_items[i].m_gramLow)) return false;
   }
   int32_t names = 0;
-  if (!ReadCount(err, src, names) || names > kMaxNameRecords || int64_t{names} * 12 > src.GetRemain())
-    return false;
+  if (!ReadCount(err, src, names) || names > kMaxNameRecords || int64_t{names} * 12 > src.GetRemain()) return false;
   for (int k = 0; k < names; ++k) {
     int32_t index = 0;
     if (!src.ReadInt(err, index) || index < 0 || index >= packed) return false;
@@ -167,8 +166,7 @@ bool t_sysDicMaker::ReadPacked(t_error& err, t_fileBufRead& src) {
   for (int i = 0; i < m_nWhole; ++i) {
     if (!src.Read(err, record, kItemRecordSize)) return false;
     s_dicItem item = s_dicItem::FromRecord(record);
-    if (item.m_nPy < 1 || item.m_nPy > kMaxSyllables || item.m_nChar < 1 || item.m_nChar > kMaxSyllables)
-      return false;
+    if (item.m_nPy < 1 || item.m_nPy > kMaxSyllables || item.m_nChar < 1 || item.m_nChar > kMaxSyllables) return false;
     for (int j = 0; j < item.m_nPy; ++j) {
       if (!ValidId(item.m_py[j])) return false;
     }
@@ -179,8 +177,7 @@ bool t_sysDicMaker::ReadPacked(t_error& err, t_fileBufRead& src) {
 }
 
 bool t_sysDicMaker::ReadJianpin(t_error& err, t_fileBufRead& src) {
-  if (!src.Read(err, m_jpIndex, kJpIndexSize) || !ReadCount(err, src, m_nJp) || m_nJp > kMaxJpRecords)
-    return false;
+  if (!src.Read(err, m_jpIndex, kJpIndexSize) || !ReadCount(err, src, m_nJp) || m_nJp > kMaxJpRecords) return false;
   m_jpRecords.resize(static_cast<size_t>(m_nJp) * kJpRecordSize);
   return m_nJp == 0 || src.Read(err, m_jpRecords.data(), m_jpRecords.size());
 }

@@ -81,8 +81,7 @@ bool t_sysDict::Attach(t_error& err, t_lockerMemSharable& lock, const char16_t* 
   if (end > limit) return refuse(u"sysdic 数据越界\n");
   if (words == 0) return refuse(u"sysdic数据格式错误\n");
   if (version < kVersionMin || version > kVersionMax) return refuse(u"sysdic数据版本错误\n");
-  if (nodes > kMaxNodes || units > kMaxTextUnits || names > kMaxNameRecords + 1 || names < 1 ||
-      jps > kMaxJpRecords)
+  if (nodes > kMaxNodes || units > kMaxTextUnits || names > kMaxNameRecords + 1 || names < 1 || jps > kMaxJpRecords)
     return refuse(u"sysdic数据格式错误\n");
 
   m_version = version;
@@ -193,9 +192,7 @@ const unsigned char* t_sysDict::GetWordLstrByPys(int index) const {
   return GetWord(index, offset, freq, gram, next) ? GetWordLstr(offset) : nullptr;
 }
 
-uint8_t t_sysDict::GetAttr(int index) const {
-  return index >= 0 && index < m_nWords ? Record(index).Attr() : 0;
-}
+uint8_t t_sysDict::GetAttr(int index) const { return index >= 0 && index < m_nWords ? Record(index).Attr() : 0; }
 
 bool t_sysDict::GetNameInfo(int index, t_nameInfo& info) const {
   info.m_info &= ~0xFFu;
@@ -297,8 +294,8 @@ int t_sysDict::GetSubsByPrePys(const unsigned char* pys, const unsigned char* pr
   return stored;
 }
 
-int t_sysDict::GetSingleSuffixSubsByPrePys(const unsigned char* pys, const unsigned char* prefix, int max,
-                                           int* indexes, uint16_t* freqs) const {
+int t_sysDict::GetSingleSuffixSubsByPrePys(const unsigned char* pys, const unsigned char* prefix, int max, int* indexes,
+                                           uint16_t* freqs) const {
   const int n = SyllableCount(pys);
   if (n < 2 || n > 5 || max <= 0) return 0;
   int count = 0, found = -1;
@@ -317,8 +314,7 @@ int t_sysDict::GetSingleSuffixSubsByPrePys(const unsigned char* pys, const unsig
   return 1;
 }
 
-bool t_sysDict::IsSubPysWord(const unsigned char* pys, const unsigned char* word, int& index,
-                             uint16_t& freq) const {
+bool t_sysDict::IsSubPysWord(const unsigned char* pys, const unsigned char* word, int& index, uint16_t& freq) const {
   index = -1;
   freq = 10000;
   const int n = SyllableCount(pys);
@@ -383,8 +379,8 @@ bool t_sysDict::pwNameInfo(const unsigned char* pys, const unsigned char* word, 
   return byClass ? (attr & 7) == value : (attr & 0x38 & value) != 0;
 }
 
-bool t_sysDict::pwNameMatch(const unsigned char* pys, const unsigned char* word, int first1, int last1,
-                            int value1, bool byClass1, int first2, int last2, int value2, bool byClass2) const {
+bool t_sysDict::pwNameMatch(const unsigned char* pys, const unsigned char* word, int first1, int last1, int value1,
+                            bool byClass1, int first2, int last2, int value2, bool byClass2) const {
   return pwNameInfo(pys, word, first1, last1, value1, byClass1) &&
          pwNameInfo(pys, word, first2, last2, value2, byClass2);
 }

@@ -56,13 +56,12 @@ class t_sysDict {
   static int GetJpId(char16_t a, char16_t b, int type);
   int GetJpDatas(char16_t a, char16_t b, int type, const s_jpData*& records) const;
 
-  bool FindPysWord(const unsigned char* pys, const unsigned char* word, int& index, int& textOffset,
-                   int& gramId) const;
+  bool FindPysWord(const unsigned char* pys, const unsigned char* word, int& index, int& textOffset, int& gramId) const;
   bool IsSysWord(const unsigned char* pys, const char16_t* text) const;
   int GetSubsByPrePys(const unsigned char* pys, const unsigned char* prefix, int max, int* indexes,
                       uint16_t* freqs) const;
-  int GetSingleSuffixSubsByPrePys(const unsigned char* pys, const unsigned char* prefix, int max,
-                                  int* indexes, uint16_t* freqs) const;
+  int GetSingleSuffixSubsByPrePys(const unsigned char* pys, const unsigned char* prefix, int max, int* indexes,
+                                  uint16_t* freqs) const;
   bool IsSubPysWord(const unsigned char* pys, const unsigned char* word, int& index, uint16_t& freq) const;
   bool IsSingleSuffixPysWord(const unsigned char* pys, const unsigned char* prefix, const unsigned char* suffix,
                              int& index, uint16_t& freq) const;
@@ -70,8 +69,7 @@ class t_sysDict {
   // Whether the word reads as a person's name.
   bool JudgeNamePysWord(const unsigned char* pys, const unsigned char* word) const;
   // The sub-word of payload bytes first..last of both lstrings.
-  bool findSubPysWord(const unsigned char* pys, const unsigned char* word, int first, int last,
-                      int& index) const;
+  bool findSubPysWord(const unsigned char* pys, const unsigned char* word, int first, int last, int& index) const;
   // byClass: bits 0..2 of the name attribute equal value; otherwise bits
   // 3..5 share a bit with value.
   bool pwNameInfo(const unsigned char* pys, const unsigned char* word, int first, int last, int value,

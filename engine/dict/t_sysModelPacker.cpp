@@ -34,10 +34,8 @@ int t_sysModelPacker::AddWord(const std::u16string& text, const std::vector<int1
     if (id < 0 || id > kMaxPinyinId || static_cast<size_t>(id) >= m_syllables.size())
       return Refuse("unknown pinyin id " + std::to_string(id)), -1;
   }
-  if (freq < 0 || freq > kMaxFreqCode)
-    return Refuse("frequency code " + std::to_string(freq) + " outside 0..2047"), -1;
-  if (gramId < 0 || gramId > kMaxGramId)
-    return Refuse("gram id " + std::to_string(gramId) + " outside 0..131071"), -1;
+  if (freq < 0 || freq > kMaxFreqCode) return Refuse("frequency code " + std::to_string(freq) + " outside 0..2047"), -1;
+  if (gramId < 0 || gramId > kMaxGramId) return Refuse("gram id " + std::to_string(gramId) + " outside 0..131071"), -1;
   if (attr & 0x80) return Refuse("attribute bit 7 is reserved for the gram id"), -1;
   s_dicItem item;
   item.m_nPy = static_cast<uint16_t>(pys.size());
@@ -96,7 +94,8 @@ bool t_sysModelPacker::Pack(std::vector<unsigned char>& out) {
   for (const s_dicItem& w : m_words) {
     textUnits += 1 + w.m_nChar;
     names += w.m_name != 0;
-    if (w.GetGramId() > GramCount()) return Refuse("word with gram id " + std::to_string(w.GetGramId()) + " beyond the grams");
+    if (w.GetGramId() > GramCount())
+      return Refuse("word with gram id " + std::to_string(w.GetGramId()) + " beyond the grams");
     for (int j = 3; j <= w.m_nPy; ++j) prefixes.insert(std::vector<int16_t>(w.m_py, w.m_py + j));
   }
   if (textUnits > kMaxTextUnits) return Refuse("words need more than 2,000,000 text units");
@@ -280,7 +279,8 @@ bool t_sysModelPacker::PackBigram(std::vector<unsigned char>& out) {
   }
   for (const auto& pairs : parts) {
     std::vector<unsigned char> flags((pairs.size() + 7) / 8, 0);
-    for (size_t i = 0; i < pairs.size(); ++i) flags[i / 8] |= static_cast<unsigned char>((pairs[i]->value & 1) << (i % 8));
+    for (size_t i = 0; i < pairs.size(); ++i)
+      flags[i / 8] |= static_cast<unsigned char>((pairs[i]->value & 1) << (i % 8));
     Append32(out, static_cast<uint32_t>(flags.size()));
     out.insert(out.end(), flags.begin(), flags.end());
   }

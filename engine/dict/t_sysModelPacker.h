@@ -27,8 +27,7 @@ class t_sysModelPacker {
   // A word of 1 to 11 UTF-16 units and 1 to 11 syllables; frequency code 0
   // (most frequent) to 2,047; gram id 0 (none) to 131,071; attribute bits
   // 0 to 6. Returns the word's index, -1 when refused.
-  int AddWord(const std::u16string& text, const std::vector<int16_t>& pys, int freq, int gramId,
-              uint8_t attr = 0);
+  int AddWord(const std::u16string& text, const std::vector<int16_t>& pys, int freq, int gramId, uint8_t attr = 0);
   // Gives a word a name record: byte 0 the name attribute, bytes 1..4 value.
   bool SetName(int word, uint8_t attribute, int32_t value);
   // Gram ids run from 1 without gaps. Unigram cost 0..16,383, back-off

@@ -38,7 +38,8 @@ bool ParseInt(const std::u16string& text, int64_t& value) {
 
 // Code points of a UTF-16 text: a surrogate pair is one character.
 size_t CharCount(const std::u16string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c < 0xDC00 || c > 0xDFFF; }));
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char16_t c) { return c < 0xDC00 || c > 0xDFFF; }));
 }
 
 // Calls each(lineNumber, fields) for every non-empty line; stops at false.

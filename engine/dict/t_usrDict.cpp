@@ -89,8 +89,8 @@ bool t_usrDict::Save(t_error& err, bool) {
   return true;
 }
 
-bool t_usrDict::AddWithRoom(t_error& err, t_lockerMemSharable& lock, t_usrDictEntity& entity,
-                            const unsigned char* pys, const char16_t* word, uint16_t flags, bool cloud) {
+bool t_usrDict::AddWithRoom(t_error& err, t_lockerMemSharable& lock, t_usrDictEntity& entity, const unsigned char* pys,
+                            const char16_t* word, uint16_t flags, bool cloud) {
   bool full = false;
   auto once = [&](const unsigned char* p, const char16_t* w) {
     return cloud ? entity.AddFromiCloud(err, lock, p, w, &full) : entity.Add(err, lock, p, w, flags, &full);
@@ -124,14 +124,13 @@ bool t_usrDict::Add(t_error& err, t_lockerMemSharable& lock, const unsigned char
   return true;
 }
 
-bool t_usrDict::AddFromiCloud(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys,
-                              const char16_t* word) {
+bool t_usrDict::AddFromiCloud(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word) {
   if (!AddWithRoom(err, lock, *m_main, pys, word, 0, true)) return err << u"用户词库添加失败";
   return true;
 }
 
-bool t_usrDict::AddOneAddress(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys,
-                              const char16_t* word, uint16_t flags) {
+bool t_usrDict::AddOneAddress(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
+                              uint16_t flags) {
   if (!AddWithRoom(err, lock, *m_address, pys, word, flags, false)) return err << u"用户词库添加失败";
   return true;
 }
@@ -171,8 +170,8 @@ void t_usrDict::ClearUserFreq() {
   m_app->ClearUserFreq();
 }
 
-int t_usrDict::GetWord(t_lockerMemSharable& lock, const t_usrFreqer& freqer, int32_t pos, int32_t* ids,
-                       uint16_t* flags, int32_t* freqs, int max) {
+int t_usrDict::GetWord(t_lockerMemSharable& lock, const t_usrFreqer& freqer, int32_t pos, int32_t* ids, uint16_t* flags,
+                       int32_t* freqs, int max) {
   if (max > c_maxWords) max = c_maxWords;
   const int n = m_main->GetWord(lock, freqer, pos, ids, flags, freqs, max);
   if (n <= 0) return n;

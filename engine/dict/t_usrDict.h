@@ -43,8 +43,7 @@ class t_usrDict {
   // Learns into the main, then the per-application dictionary. When an
   // image's minor block area is full, the caller's lock is released, the
   // dictionary saved and reloaded, and the word tried once more.
-  bool Add(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
-           uint16_t flags);
+  bool Add(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word, uint16_t flags);
   bool AddFromiCloud(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word);
   bool AddOneAddress(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
                      uint16_t flags);

@@ -21,8 +21,8 @@
 #include "base/t_userHooks.h"
 #include "dict/UDFHeader_V0V1.h"
 #include "dict/t_UDFFormatter.h"
-#include "dict/t_minorUsrDict.h"
 #include "dict/t_kernelResult.h"
+#include "dict/t_minorUsrDict.h"
 #include "users/t_runtime.h"
 
 using namespace n_usrDict;
@@ -227,8 +227,8 @@ namespace {
 
 // Reads and checks the header, then returns the reader to the start.
 bool ReadValidHeader(t_error& err, t_fileBufferRead& reader, UDFHeader_V0V1& header) {
-  const bool ok = reader.GetFileSize() >= static_cast<unsigned int>(c_fileHeaderSize) &&
-                  header.Read(err, reader) && header.Verify();
+  const bool ok = reader.GetFileSize() >= static_cast<unsigned int>(c_fileHeaderSize) && header.Read(err, reader) &&
+                  header.Verify();
   reader.Seek(err, 0);
   if (!ok) header.Reset();
   return ok;
@@ -256,8 +256,8 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
       } else {
         bits |= e_loadInvalidFile;
         if (SetAside(path) && RecoverFromCopies(path)) {
-          opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) &&
-                   ReadValidHeader(err, reader, header);
+          opened =
+              reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
           if (opened) fileSize = reader.GetFileSize();
         }
       }

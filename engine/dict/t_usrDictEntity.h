@@ -109,8 +109,8 @@ class t_usrDictEntity : public t_filemapAsync {
   // Learns a word (1 to 64 legal units) under a pinyin (1 to 64 ids).
   // When the minor block area has no room the word is not learned: false,
   // with full set when given.
-  bool Add(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
-           uint16_t flags, bool* full = nullptr);
+  bool Add(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word, uint16_t flags,
+           bool* full = nullptr);
   bool AddFromiCloud(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
                      bool* full = nullptr);
   // Removes the word from both halves; true when either held it.
@@ -167,8 +167,8 @@ class t_usrDictEntity : public t_filemapAsync {
   // Applies one change to an image: done, nothing (a deletion of a word the
   // image lacks) or full (an add the minor block area has no room for).
   static e_applied Apply(t_UDHeaderMgr& mgr, const t_change& change);
-  bool LearnChecked(t_error& err, t_lockerMemSharable& lock, e_op op, const unsigned char* pys,
-                    const char16_t* word, uint16_t flags, bool* full);
+  bool LearnChecked(t_error& err, t_lockerMemSharable& lock, e_op op, const unsigned char* pys, const char16_t* word,
+                    uint16_t flags, bool* full);
   bool Forget(t_lockerMemSharable& lock, e_op op, const unsigned char* pys, const unsigned char* word);
   // Plays the journal onto a freshly loaded image (see CBUpdate).
   void Replay(t_UDHeaderMgr& mgr);

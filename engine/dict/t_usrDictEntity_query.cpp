@@ -9,8 +9,8 @@ using namespace n_usrDict;
 
 bool t_usrDictEntity::bIsLegalChar(char16_t c) {
   if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return true;
-  return (c >= 0x4E00 && c <= 0x9FA5) || (c >= 0x3400 && c <= 0x4DB7 && c != 0x4DB5) ||
-         (c >= 0xE817 && c <= 0xE863) || (c >= 0x2E80 && c <= 0x2FDF) || c == 0xF979 || c == 0x3007;
+  return (c >= 0x4E00 && c <= 0x9FA5) || (c >= 0x3400 && c <= 0x4DB7 && c != 0x4DB5) || (c >= 0xE817 && c <= 0xE863) ||
+         (c >= 0x2E80 && c <= 0x2FDF) || c == 0xF979 || c == 0x3007;
 }
 
 int32_t t_usrDictEntity::MatchPrefix(t_lockerMemSharable& lock, const unsigned char* pys, bool& longer) {
@@ -155,8 +155,7 @@ bool t_usrDictEntity::Delete(t_lockerMemSharable& lock, const unsigned char* pys
   return Forget(lock, e_op::remove, pys, word);
 }
 
-bool t_usrDictEntity::DeleteOneAddress(t_lockerMemSharable& lock, const unsigned char* pys,
-                                       const unsigned char* word) {
+bool t_usrDictEntity::DeleteOneAddress(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word) {
   return Forget(lock, e_op::removeOne, pys, word);
 }
 

@@ -7,9 +7,7 @@
 
 namespace {
 
-uint16_t Mix(uint16_t a, uint16_t b) {
-  return static_cast<uint16_t>(8u * a + a / 4u + 8u * b + b / 4u);
-}
+uint16_t Mix(uint16_t a, uint16_t b) { return static_cast<uint16_t>(8u * a + a / 4u + 8u * b + b / 4u); }
 
 uint16_t Hash(const char16_t* word, const unsigned char* pys) {
   const int ids = n_lstring::GetTcharLen(pys);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "base/crt.h"
 #include "auxdict/DigitalToHanzi.h"
+#include "base/crt.h"
 
 const char16_t* const DigitalConvertorCore::szTimeUnit[3] = {u"秒", u"分", u"时"};
 const char16_t* const DigitalConvertorCore::s_szWeekdays[7] = {u"(星期日)", u"(星期一)", u"(星期二)", u"(星期三)",

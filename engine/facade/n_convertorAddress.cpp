@@ -38,8 +38,7 @@ bool CheckAndAddPureCnOrEn(const char16_t* text, t_heap* heap, int& count, int f
   return AddOrDelAddressWord(text, heap, count, first, end, add);
 }
 
-bool CheckAndAddCnLenEq3(const char16_t* text, t_heap* heap, int& count, int first, int end, int runClass,
-                         bool add) {
+bool CheckAndAddCnLenEq3(const char16_t* text, t_heap* heap, int& count, int first, int end, int runClass, bool add) {
   if (runClass != e_addrChinese || end - first != 3) return false;
   return AddOrDelAddressWord(text, heap, count, first + 1, end, add);
 }

@@ -25,15 +25,13 @@ int ParseAddress(const char16_t* text, t_heap* heap, bool add);
 bool AddOrDelAddressWord(const char16_t* text, t_heap* heap, int& count, int first, int end, bool add);
 bool CheckAndAddPureCnOrEn(const char16_t* text, t_heap* heap, int& count, int first, int end, bool add);
 // The last two units of a Chinese run of exactly three.
-bool CheckAndAddCnLenEq3(const char16_t* text, t_heap* heap, int& count, int first, int end, int runClass,
-                         bool add);
+bool CheckAndAddCnLenEq3(const char16_t* text, t_heap* heap, int& count, int first, int end, int runClass, bool add);
 // The whole word when it holds more than one run.
 bool CheckAndAddMixCnAndEn(const char16_t* text, t_heap* heap, int& count, int wordStart, int end, int runStart,
                            bool add);
 // With both flags: the Chinese units of [first, end) without spaces, up to
 // the first unit that is neither, as one fragment.
-bool CheckAndAddJoinSpace(const char16_t* text, t_heap* heap, int& count, int first, int end, bool a, bool b,
-                          bool add);
+bool CheckAndAddJoinSpace(const char16_t* text, t_heap* heap, int& count, int first, int end, bool a, bool b, bool add);
 bool AddOneAddress(const char16_t* word);
 bool DelOneAddress(const char16_t* word);
 bool DelAllAddress();

@@ -7,6 +7,7 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysBhBsh.h"
 #include "facade/DigitalConvertor.h"
 #include "facade/n_convertorAbbr.h"
@@ -15,7 +16,6 @@
 #include "facade/n_convertorSupport.h"
 #include "facade/t_calculator.h"
 #include "pinyin/t_arrayWord.h"
-#include "dict/t_candEntry.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_pyConvertor.h"
 #include "users/envKeys.h"
@@ -25,7 +25,9 @@ namespace n_convertor {
 
 namespace {
 
-int Units(const char16_t* text) { return text != nullptr ? static_cast<int>(std::char_traits<char16_t>::length(text)) : 0; }
+int Units(const char16_t* text) {
+  return text != nullptr ? static_cast<int>(std::char_traits<char16_t>::length(text)) : 0;
+}
 
 // Appends a calculator result as an entry without frequency; false when
 // the arena is out.
@@ -77,8 +79,8 @@ int CalculatorForms(const char16_t* expression, t_candEntry** results, int room)
 // Places the digit or stroke results on the caller's page around the
 // custom phrases of the composition; -1 when the candidate list cannot be
 // used (the caller then copies the results itself), else the count.
-int PlaceWithPhrases(const t_env& env, const char16_t* comp, t_candEntry** results, int n, t_candEntry** out,
-                     int first, int capacity, bool scoreOne) {
+int PlaceWithPhrases(const t_env& env, const char16_t* comp, t_candEntry** results, int n, t_candEntry** out, int first,
+                     int capacity, bool scoreOne) {
   t_error err;
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return 0;
@@ -119,8 +121,8 @@ int CopyOrPinyin(t_env& env, const char16_t* comp, t_candEntry** results, int n,
   if (count == 0 && IsPurePy(comp)) {
     t_error err;
     const t_candLast empty;
-    return ConvertPy(err, env, comp, 0, nullptr, empty, out, first, capacity, flag, nullptr, nullptr, status,
-                     nullptr, nullptr, nullptr);
+    return ConvertPy(err, env, comp, 0, nullptr, empty, out, first, capacity, flag, nullptr, nullptr, status, nullptr,
+                     nullptr, nullptr);
   }
   return count;
 }
@@ -178,8 +180,7 @@ int ConvertName(t_error& err, t_env&, const char16_t* comp, int, const char16_t*
   return g_pyConvertor.convertName(err, params, out, first, capacity);
 }
 
-bool Convert(t_error& err, t_env& env, t_candLast& last, e_convertType kind, t_convertInput& in,
-             t_convertOutput& out) {
+bool Convert(t_error& err, t_env& env, t_candLast& last, e_convertType kind, t_convertInput& in, t_convertOutput& out) {
   // The output holds c_entries places; a larger request is cut to them.
   const int capacity = in.capacity < t_convertOutput::c_entries ? in.capacity : t_convertOutput::c_entries;
   switch (kind) {
@@ -194,8 +195,8 @@ bool Convert(t_error& err, t_env& env, t_candLast& last, e_convertType kind, t_c
       out.count = ConvertBh(env, in.comp, in.codes, in.flag, out.entries, in.first, capacity, out.status);
       break;
     case e_convertDigital:
-      out.count = ConvertDigital(env, in.comp, in.codes, in.flag, out.entries, in.first, capacity,
-                                 out.digitResults, out.status);
+      out.count = ConvertDigital(env, in.comp, in.codes, in.flag, out.entries, in.first, capacity, out.digitResults,
+                                 out.status);
       if (out.count > 0 || Units(in.comp) == 1) break;
       in.stringFlags = e_strUrl;
       [[fallthrough]];

@@ -28,12 +28,11 @@ enum e_convertType : int {
 };
 
 // Runs the conversion of the kind; failures show only as a count of 0.
-bool Convert(t_error& err, t_env& env, t_candLast& last, e_convertType kind, t_convertInput& in,
-             t_convertOutput& out);
+bool Convert(t_error& err, t_env& env, t_candLast& last, e_convertType kind, t_convertInput& in, t_convertOutput& out);
 // Person's names for the composition; the pinyin converter makes none yet,
 // so this finds nothing.
-int ConvertName(t_error& err, t_env& env, const char16_t* comp, int intArg, const char16_t* second,
-                t_candLast& last, t_candEntry** out, int first, int capacity);
+int ConvertName(t_error& err, t_env& env, const char16_t* comp, int intArg, const char16_t* second, t_candLast& last,
+                t_candEntry** out, int first, int capacity);
 int ConvertDigital(t_env& env, const char16_t* comp, const char16_t* digits, bool flag, t_candEntry** out, int first,
                    int capacity, int& digitResults, uint16_t& status);
 int ConvertBh(t_env& env, const char16_t* comp, const char16_t* strokes, bool flag, t_candEntry** out, int first,

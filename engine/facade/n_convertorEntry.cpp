@@ -6,16 +6,16 @@
 #include "base/ZVos.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
+#include "dict/t_candEntry.h"
 #include "facade/n_convertorKeyMapLearn.h"
 #include "facade/n_convertorLoad.h"
 #include "facade/n_convertorPy.h"
 #include "facade/n_convertorString.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/n_convertorUserData.h"
-#include "facade/t_candLast.h"
 #include "facade/py_api.h"
+#include "facade/t_candLast.h"
 #include "facade/t_submittedUsrWord.h"
-#include "dict/t_candEntry.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/t_env.h"
@@ -157,9 +157,9 @@ int convert_any(t_error& err, char16_t* input, bool bEnglish, bool bStringInput,
   }
   uint16_t status = 0;
   t_candEntry* suggestion = nullptr;
-  const int count = n_convertor::ConvertPy(err, g_env, input, Length(input), second, g_candLast, entries, 0, max, true,
-                                           cloud, verdict, status, &splitZi, interactive ? &suggestion : nullptr,
-                                           nullptr);
+  const int count =
+      n_convertor::ConvertPy(err, g_env, input, Length(input), second, g_candLast, entries, 0, max, true, cloud,
+                             verdict, status, &splitZi, interactive ? &suggestion : nullptr, nullptr);
   if (suggestion != nullptr) OfferFuzzySuggestion(input, *suggestion);
   return count;
 }

@@ -10,8 +10,7 @@
 
 namespace n_convertor {
 
-void SetFixFirst(const char16_t* comp, const unsigned char* word, const unsigned char* pys,
-                 const unsigned char* segs) {
+void SetFixFirst(const char16_t* comp, const unsigned char* word, const unsigned char* pys, const unsigned char* segs) {
   t_error err;
   t_fixFirstDict* dict = t_fixFirstDict::Instance();
   {

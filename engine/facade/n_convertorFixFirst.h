@@ -10,8 +10,7 @@ namespace n_convertor {
 inline constexpr int c_fixFirstRepeats = 3;
 inline constexpr long long c_fixFirstWindowMs = 19999;
 
-void SetFixFirst(const char16_t* comp, const unsigned char* word, const unsigned char* pys,
-                 const unsigned char* segs);
+void SetFixFirst(const char16_t* comp, const unsigned char* word, const unsigned char* pys, const unsigned char* segs);
 // 0 when the pin was removed, -1 on failure.
 int DeleteFixFirst(const char16_t* comp, const unsigned char* word);
 void FixFirstLearnWord(const char16_t* comp, const unsigned char* word, const unsigned char* pys,

@@ -25,8 +25,8 @@ int Units(const char16_t* text) { return static_cast<int>(std::char_traits<char1
 
 }  // namespace
 
-bool LearnGrayFuzzy(t_error& err, uint32_t userId, const t_env& env, const char16_t* comp,
-                    const unsigned char* segs, const unsigned char* pys) {
+bool LearnGrayFuzzy(t_error& err, uint32_t userId, const t_env& env, const char16_t* comp, const unsigned char* segs,
+                    const unsigned char* pys) {
   if (comp == nullptr || segs == nullptr || pys == nullptr) return err << u"学习模糊音失败：参数为空";
   const int segCount = n_lstring::GetTcharLen(segs);
   if (n_lstring::GetTcharLen(pys) < segCount) return err << u"学习模糊音：拼音串和分割串长度不匹配";

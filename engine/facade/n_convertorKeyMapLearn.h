@@ -13,8 +13,8 @@ class t_env;
 
 namespace n_convertor {
 
-bool LearnGrayFuzzy(t_error& err, uint32_t userId, const t_env& env, const char16_t* comp,
-                    const unsigned char* segs, const unsigned char* pys);
+bool LearnGrayFuzzy(t_error& err, uint32_t userId, const t_env& env, const char16_t* comp, const unsigned char* segs,
+                    const unsigned char* pys);
 bool LearnKeymapUsed(t_error& err, const t_env& env, const char16_t* comp, const unsigned char* segs,
                      const unsigned char* pys, const unsigned char* cand);
 

@@ -7,12 +7,12 @@
 #include "base/lstring.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
-#include "pinyin/n_showScript.h"
 #include "facade/n_convertorSupport.h"
+#include "pinyin/n_showScript.h"
 #include "pinyin/t_arrayWord.h"
-#include "dict/t_candEntry.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_pyConvertor.h"
 #include "users/UserManager.h"
@@ -111,7 +111,9 @@ int PYSelect(const char16_t* comp, std::vector<std::u16string>& out) {
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return 0;
   out.clear();
-  const auto less = [](const std::u16string& a, const std::u16string& b) { return TCHAR_Compare(a.c_str(), b.c_str()) < 0; };
+  const auto less = [](const std::u16string& a, const std::u16string& b) {
+    return TCHAR_Compare(a.c_str(), b.c_str()) < 0;
+  };
   std::set<std::u16string, decltype(less)> found(less);
   const t_keyMap& keyMap = t_keyMap::GetInstance();
   const t_sysCopusPy& syllables = t_sysCopusPy::Instance();
@@ -139,8 +141,8 @@ int PYSelect(const char16_t* comp, std::vector<std::u16string>& out) {
   return static_cast<int>(out.size());
 }
 
-int ChangeTop(t_candEntry** entries, int count, const char16_t* word, const char16_t* show,
-              const unsigned char* pys, const unsigned char* segs, int length) {
+int ChangeTop(t_candEntry** entries, int count, const char16_t* word, const char16_t* show, const unsigned char* pys,
+              const unsigned char* segs, int length) {
   if (entries == nullptr || word == nullptr) return 0;
   const unsigned char* lstrWord = g_convertorHeap.DupStrToLstr(word, Units(word));
   const unsigned char* lstrShow = show != nullptr ? g_convertorHeap.DupStrToLstr(show, Units(show)) : nullptr;
@@ -157,11 +159,10 @@ int ChangeTop(t_candEntry** entries, int count, const char16_t* word, const char
   auto* entry = g_convertorHeap.New<t_candEntry>();
   if (entry == nullptr) return 0;
   entry->SetCandShow(lstrWord, lstrShow);
-  entry->m_lstrPys = pys != nullptr ? g_convertorHeap.DupBinToLstr(n_lstring::GetBase(pys), n_lstring::GetLen(pys))
-                                    : nullptr;
-  entry->m_lstrSegs = segs != nullptr
-                          ? g_convertorHeap.DupBinToLstr(n_lstring::GetBase(segs), n_lstring::GetLen(segs))
-                          : nullptr;
+  entry->m_lstrPys =
+      pys != nullptr ? g_convertorHeap.DupBinToLstr(n_lstring::GetBase(pys), n_lstring::GetLen(pys)) : nullptr;
+  entry->m_lstrSegs =
+      segs != nullptr ? g_convertorHeap.DupBinToLstr(n_lstring::GetBase(segs), n_lstring::GetLen(segs)) : nullptr;
   entry->m_cComp = length;
   entry->m_bWord = length > 2;
   entry->m_fixPos = 1;

@@ -27,8 +27,8 @@ int LegendWord(t_candEntry** out, const unsigned char* word, const unsigned char
 int PYSelect(const char16_t* comp, std::vector<std::u16string>& out);
 // Moves the word to place 0 when one of the first count entries holds it
 // (0), else puts a new entry there (1 when nothing fell off the 10 places).
-int ChangeTop(t_candEntry** entries, int count, const char16_t* word, const char16_t* show,
-              const unsigned char* pys, const unsigned char* segs, int length);
+int ChangeTop(t_candEntry** entries, int count, const char16_t* word, const char16_t* show, const unsigned char* pys,
+              const unsigned char* segs, int length);
 // The candidate's pinyin as typed, syllables joined by apostrophes; a
 // static buffer that the next call overwrites, or null.
 const char16_t* GetSegString(const t_candEntry* entry, const char16_t* comp);

@@ -9,19 +9,19 @@
 #include "auxdict/t_quickInputDict.h"
 #include "auxdict/t_urlDict.h"
 #include "auxdict/t_urlGuideFilemap.h"
+#include "base/ImmAutoBasePtr.h"
 #include "base/crt.h"
-#include "dict/t_extDict_ng.h"
 #include "dict/SysDicUnzip.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_gramInfo.h"
+#include "dict/t_kernelResult.h"
 #include "dict/t_sysBhBsh.h"
 #include "dict/t_sysCopusHz.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
-#include "base/ImmAutoBasePtr.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/py_api.h"
-#include "dict/t_kernelResult.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_smartFuzzyParams.h"
 #include "users/UserEnv.h"
@@ -77,7 +77,8 @@ bool ReadCoreUpInfo(t_error& err, const t_path& path, int& version, int& format)
 }
 
 bool AttachCore(t_error& err, t_lockerMemSharable& lock, const char16_t* path, bool upgraded) {
-  if (t_sysDict::Instance().Attach(err, lock, path, upgraded) && t_gramInfo::Instance().Attach(err, lock, path, upgraded))
+  if (t_sysDict::Instance().Attach(err, lock, path, upgraded) &&
+      t_gramInfo::Instance().Attach(err, lock, path, upgraded))
     return true;
   t_sysDict::Instance().Detach();
   t_gramInfo::Instance().Detach();
@@ -90,8 +91,7 @@ bool IsNewer(int versionA, int formatA, int versionB, int formatB) {
 
 }  // namespace
 
-bool LoadSysDict_inner(t_error& err, t_lockerMemSharable& lock, const char16_t* coreUpPath,
-                       const char16_t* corePath) {
+bool LoadSysDict_inner(t_error& err, t_lockerMemSharable& lock, const char16_t* coreUpPath, const char16_t* corePath) {
   const t_path coreUp(coreUpPath);
   int upVersion = 0;
   int upFormat = 0;

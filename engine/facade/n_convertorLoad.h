@@ -39,5 +39,4 @@ bool GetSysDictInfo(t_error& err, const char16_t* sysDir, const char16_t* userDi
 // Attaches the upgraded system dictionary when it is newer than the shipped
 // one, else the shipped one; an upgraded file that is unreadable, of an
 // unknown format, not newer or failing to attach is deleted.
-bool LoadSysDict_inner(t_error& err, t_lockerMemSharable& lock, const char16_t* coreUpPath,
-                       const char16_t* corePath);
+bool LoadSysDict_inner(t_error& err, t_lockerMemSharable& lock, const char16_t* coreUpPath, const char16_t* corePath);

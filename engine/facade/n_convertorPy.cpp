@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "auxdict/t_abbrMap.h"
-#include "dict/t_extDict_ng.h"
 #include "auxdict/t_fixFirstDict.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
 #include "facade/n_convertorSupport.h"
-#include "pinyin/t_CAStringCache.h"
 #include "facade/t_candLast.h"
 #include "facade/t_inputHistory.h"
 #include "facade/t_submittedUsrWord.h"
+#include "pinyin/t_CAStringCache.h"
 #include "pinyin/t_cloudJudgeResult.h"
 #include "pinyin/t_convertPyParams.h"
 #include "pinyin/t_keyMap.h"
@@ -147,8 +147,7 @@ void UpdateData(t_error& err, const t_convertPyParams& params) {
       s_bFaultFixFirst = true;
     }
   }
-  if (params.m_bExtDict && !t_extDict_ng::GetInstance()->CheckVersion(err, false))
-    err << u"扩展词库检查数据更替失败";
+  if (params.m_bExtDict && !t_extDict_ng::GetInstance()->CheckVersion(err, false)) err << u"扩展词库检查数据更替失败";
   if (params.m_bCustomPhrase && !s_bFaultAbbr) {
     t_abbrMap* abbr = t_abbrMap::Instance();
     if (abbr == nullptr || !abbr->CheckVersion(err, false)) {
@@ -159,9 +158,9 @@ void UpdateData(t_error& err, const t_convertPyParams& params) {
 }
 
 int ConvertPy(t_error& err, const t_env& env, const char16_t* input, int compLength, const char16_t* secondInput,
-              const t_candLast& last, t_candEntry** entries, int skip, int max, bool fullConvert,
-              t_cloudParams* cloud, t_cloudJudgeResult* verdict, uint16_t& status, t_splitZiQueryResult* split,
-              t_candEntry** fuzzyTip, i_candidateFilter* filter) {
+              const t_candLast& last, t_candEntry** entries, int skip, int max, bool fullConvert, t_cloudParams* cloud,
+              t_cloudJudgeResult* verdict, uint16_t& status, t_splitZiQueryResult* split, t_candEntry** fuzzyTip,
+              i_candidateFilter* filter) {
   inputHistorySingleton().inc();
   if (input == nullptr || input[0] == 0 || entries == nullptr || max <= 0) return 0;
   const int length = Length(input);
@@ -191,8 +190,8 @@ int ConvertPy(t_error& err, const t_env& env, const char16_t* input, int compLen
   params.m_bQuickInput = env.GetValueBool(BOOL_QuickInput);
   params.m_bMakeName = env.GetValueBool(BOOL_MakeName);
   params.m_bFixFirst = env.GetValueBool(BOOL_fixfirstEnable);
-  params.m_bCorrection = !shuangPin && env.GetValueBool(BOOL_Correction) &&
-                         env.GetValueInt(INT_KeyboardType) == 0 && !capital;
+  params.m_bCorrection =
+      !shuangPin && env.GetValueBool(BOOL_Correction) && env.GetValueInt(INT_KeyboardType) == 0 && !capital;
   params.m_nMaxWordCand = env.GetValueBool(BOOL_LimitWordCand) ? env.GetValueInt(INT_MaxWordCand) : 0;
   params.m_lastNametype = last.m_nameTypeLast;
   params.m_lastNamerank = last.m_nameRankLast;
@@ -221,9 +220,8 @@ int ConvertPy(t_error& err, const t_env& env, const char16_t* input, int compLen
 
   params.m_bSuperJp = false;
   if (!capital && lowerOnly && env.GetValueBool(BOOL_SuperSPJP) && length < 12) {
-    params.m_bSuperJp = shuangPin ? length > 3
-                                  : length > 2 && env.GetValueBool(BOOL_JianPinUseZCS) &&
-                                        NeedSuperJpForQuanpin(input);
+    params.m_bSuperJp =
+        shuangPin ? length > 3 : length > 2 && env.GetValueBool(BOOL_JianPinUseZCS) && NeedSuperJpForQuanpin(input);
   }
 
   if (split != nullptr) split->m_count = 0;

@@ -25,9 +25,9 @@ namespace n_convertor {
 // With fuzzyTip given, a smart-fuzzy second pass may leave a suggested
 // correction there (null when none).
 int ConvertPy(t_error& err, const t_env& env, const char16_t* input, int compLength, const char16_t* secondInput,
-              const t_candLast& last, t_candEntry** entries, int skip, int max, bool fullConvert,
-              t_cloudParams* cloud, t_cloudJudgeResult* verdict, uint16_t& status, t_splitZiQueryResult* split,
-              t_candEntry** fuzzyTip, i_candidateFilter* filter);
+              const t_candLast& last, t_candEntry** entries, int skip, int max, bool fullConvert, t_cloudParams* cloud,
+              t_cloudJudgeResult* verdict, uint16_t& status, t_splitZiQueryResult* split, t_candEntry** fuzzyTip,
+              i_candidateFilter* filter);
 
 // Version checks of the key map, the user dictionary, the fix-first words
 // and the custom phrases before a conversion; a failure is latched per kind

@@ -20,8 +20,8 @@ int GetQuickInputByType(t_error& err, e_quickTypeL1 type, int typeL2, int typeL3
 // report failure.
 int GetQuickInputLastUsed(t_error& err, e_quickTypeL1 type, t_quickInputEntry**& out);
 bool LearnQuickInputBySysIndex(t_error& err, int index);
-bool LearnQuickInput(t_error& err, e_quickTypeL1 type, int pos, const unsigned char* text1,
-                     const unsigned char* text2, const unsigned char* content);
+bool LearnQuickInput(t_error& err, e_quickTypeL1 type, int pos, const unsigned char* text1, const unsigned char* text2,
+                     const unsigned char* content);
 bool LearnQuickInput(t_error& err, e_quickTypeL1 type, int pos, const char16_t* text1, const char16_t* text2,
                      const char16_t* content);
 

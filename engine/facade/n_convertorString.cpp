@@ -14,17 +14,17 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
-#include "pinyin/n_showScript.h"
 #include "facade/n_convertorSupport.h"
 #include "pinyin/n_convertorEng.h"
+#include "pinyin/n_showScript.h"
 #include "pinyin/t_arrayWord.h"
-#include "dict/t_candEntry.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
-#include "users/t_runtime.h"
 #include "users/t_env.h"
+#include "users/t_runtime.h"
 
 namespace n_convertor {
 
@@ -140,8 +140,8 @@ t_candEntry* MakeStringEntry(t_lockerMemSharable& lock, t_engtraDict_ng* glosses
   entry->m_cComp = typedUnits;
   entry->m_bWord = false;
   entry->m_freqType = t_candEntry::e_freqFixPos;
-  entry->m_realType = url ? (fromUser ? c_realTypeUrlUser : c_realTypeUrlSys)
-                          : (fromUser ? c_realTypeEngUser : c_realTypeEngSys);
+  entry->m_realType =
+      url ? (fromUser ? c_realTypeUrlUser : c_realTypeUrlSys) : (fromUser ? c_realTypeEngUser : c_realTypeEngSys);
   entry->m_sysFreq = c_stringFreq;
   entry->m_szScript = g_bShowScript ? u"英文输入法" : nullptr;
   return entry;
@@ -180,8 +180,8 @@ bool ConvertStringInput(t_error& err, const char16_t* typed, int, unsigned flags
   int passed = 0;
   const int phraseCount = withPhrases ? CustomPhrases(typed, first, capacity, phrases, passed) : 0;
 
-  const int matches = MatchStrings(err, dict, flags, typed, exact, first - passed, capacity, matchOffset, texts,
-                                   fromUser);
+  const int matches =
+      MatchStrings(err, dict, flags, typed, exact, first - passed, capacity, matchOffset, texts, fromUser);
   if (matches < 0) {
     count = -1;
     return err << u"进行字符串补全查询时发生异常";
@@ -203,8 +203,8 @@ bool ConvertStringInput(t_error& err, const char16_t* typed, int, unsigned flags
   int nextPhrase = 0;
   int nextMatch = 0;
   while (count < capacity && (nextPhrase < phraseCount || nextMatch < made)) {
-    const bool phraseDue = nextPhrase < phraseCount && (phrases[nextPhrase]->m_fixPos <= first + count + 1 ||
-                                                        nextMatch >= made);
+    const bool phraseDue =
+        nextPhrase < phraseCount && (phrases[nextPhrase]->m_fixPos <= first + count + 1 || nextMatch >= made);
     out[count++] = phraseDue ? phrases[nextPhrase++] : entries[nextMatch++];
   }
   return t_error::SUCCEED();
@@ -225,8 +225,8 @@ int GuideUrl(t_error& err, const t_candRecover* cands, int, int count, const cha
   if (guide != nullptr && !guide->CheckVersion(err, false)) err << u"网址提示数据升级、加载过程中出现错误";
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return Unavailable(err, u"网址提示内存数据加锁失败");
-  const unsigned char* base = guide != nullptr ? static_cast<const t_urlGuideFilemap*>(guide)->GetBasePtr(lock)
-                                               : nullptr;
+  const unsigned char* base =
+      guide != nullptr ? static_cast<const t_urlGuideFilemap*>(guide)->GetBasePtr(lock) : nullptr;
   if (base == nullptr) return Unavailable(err, u"网址提示内存数据尚未准备好");
   t_urlGuideSearcher searcher;
   if (!searcher.SetBasePtr(base, guide->GetContentSize())) return Unavailable(err, u"网址提示内存数据没有准备好");

@@ -52,8 +52,7 @@ struct t_urlHint {
 };
 
 // 0 hint filled, 1 no hint, 2 guide not available or its texts too long.
-int GuideUrl(t_error& err, const t_candRecover* cands, int unused, int count, const char16_t* typed,
-             t_urlHint& hint);
+int GuideUrl(t_error& err, const t_candRecover* cands, int unused, int count, const char16_t* typed, t_urlHint& hint);
 
 // Forget what the user taught the URL, English completion or English input
 // dictionary; the first two note the time of the reset in the settings.

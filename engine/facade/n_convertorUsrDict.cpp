@@ -35,8 +35,7 @@ bool WordLstr(const char16_t* word, unsigned char* out, int outSize) {
 
 // Adds through `add` under the lock, then saves a dictionary that reports
 // itself full; the cache forgets user ids first since saving renumbers them.
-bool AddAndSaveWhenFull(t_error& err, t_usrDict& dict,
-                        const std::function<bool(t_lockerMemSharable&)>& add) {
+bool AddAndSaveWhenFull(t_error& err, t_usrDict& dict, const std::function<bool(t_lockerMemSharable&)>& add) {
   if (!dict.CheckVersion(err, false)) return false;
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return false;
@@ -111,7 +110,8 @@ bool UsrDict_Add_OneWord(t_error& err, const unsigned char* pys, const char16_t*
   if (dict == nullptr) return err << u"用户词库尚未加载";
   uint16_t tag = CheckUserNameTag(word, pys, nameTag);
   if (together) tag = static_cast<uint16_t>(tag + e_nameTogether);
-  return AddAndSaveWhenFull(err, *dict, [&](t_lockerMemSharable& lock) { return dict->Add(err, lock, pys, word, tag); });
+  return AddAndSaveWhenFull(err, *dict,
+                            [&](t_lockerMemSharable& lock) { return dict->Add(err, lock, pys, word, tag); });
 }
 
 bool UsrDict_Add_FromiCloud(t_error& err, const unsigned char* pys, const char16_t* word) {

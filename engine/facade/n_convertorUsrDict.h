@@ -29,8 +29,7 @@ inline constexpr int c_maxTogetherUnits = 6;
 // cache and, when the previous submitted word is short enough, also learns
 // the two together.
 bool UsrDict_Add(t_error& err, const unsigned char* pys, const char16_t* word, uint16_t nameTag);
-bool UsrDict_Add_OneWord(t_error& err, const unsigned char* pys, const char16_t* word, uint16_t nameTag,
-                         bool together);
+bool UsrDict_Add_OneWord(t_error& err, const unsigned char* pys, const char16_t* word, uint16_t nameTag, bool together);
 bool UsrDict_Add_FromiCloud(t_error& err, const unsigned char* pys, const char16_t* word);
 // e_nameAsk becomes e_nameYes or e_nameNone by the system dictionary's
 // name judgement; other tags are kept.

@@ -30,8 +30,8 @@ bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId);
 // file was refused, the reason alone otherwise; empty after a load that
 // succeeded or when the start failed before the load. Valid until the next load.
 const char16_t* py_last_load_error();
-int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud,
-                   t_cloudJudgeResult* verdict, bool bEnglish, bool bStringInput);
+int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud, t_cloudJudgeResult* verdict,
+                   bool bEnglish, bool bStringInput);
 void py_clear_last_cand();
 void py_add_last_cand(const unsigned char* pys, const unsigned char* word);
 void py_record_last_cand(t_candEntry* entry);

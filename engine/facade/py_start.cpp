@@ -7,13 +7,13 @@
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
+#include "dict/t_candEntry.h"
+#include "dict/t_kernelResult.h"
 #include "facade/n_convertorEntry.h"
 #include "facade/n_convertorLearn.h"
 #include "facade/py_api.h"
 #include "facade/t_candLast.h"
-#include "dict/t_kernelResult.h"
 #include "pinyin/t_splitZiQueryResult.h"
-#include "dict/t_candEntry.h"
 #include "users/UserManager.h"
 #include "users/t_runtime.h"
 
@@ -67,8 +67,8 @@ bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned user
 
 extern "C" {
 
-int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud,
-                   t_cloudJudgeResult* verdict, bool bEnglish, bool bStringInput) {
+int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud, t_cloudJudgeResult* verdict,
+                   bool bEnglish, bool bStringInput) {
   if (!g_bInitSuccess) return 0;
   t_kernelResult::GetInstance()->Prepare();
   t_error err;

@@ -21,10 +21,6 @@ void t_unSubmittedUsrWord::AddLearnTickle(int64_t t) {
   ++m_repeat;
 }
 
-int32_t t_unSubmittedUsrWord::GetStringTime() const {
-  return n_byteCoding::GetS32(m_pys + 2);
-}
+int32_t t_unSubmittedUsrWord::GetStringTime() const { return n_byteCoding::GetS32(m_pys + 2); }
 
-void t_unSubmittedUsrWord::SetStringTime(int32_t t) {
-  n_byteCoding::SetS32(m_pys + 2, t);
-}
+void t_unSubmittedUsrWord::SetStringTime(int32_t t) { n_byteCoding::SetS32(m_pys + 2, t); }

@@ -5,9 +5,9 @@
 #include "auxdict/t_engDict.h"
 #include "base/crt.h"
 #include "base/lstring.h"
-#include "pinyin/n_showScript.h"
-#include "pinyin/n_convertorEngFill.h"
 #include "dict/t_candEntry.h"
+#include "pinyin/n_convertorEngFill.h"
+#include "pinyin/n_showScript.h"
 
 namespace n_convertor {
 
@@ -47,8 +47,8 @@ struct t_accumulator {
 // -1 (failed). Answers 1 when completed, 0 when no mid word is left, -1 on a
 // failed query or an accumulator overflow.
 template <typename Complete>
-int WalkMidWords(t_error& err, t_heap& heap, t_strDict& dict, const char16_t* input, int length,
-                 t_accumulator& acc, Complete complete) {
+int WalkMidWords(t_error& err, t_heap& heap, t_strDict& dict, const char16_t* input, int length, t_accumulator& acc,
+                 Complete complete) {
   const char16_t* rest = input;
   int restLen = length;
   for (;;) {
@@ -68,8 +68,7 @@ int WalkMidWords(t_error& err, t_heap& heap, t_strDict& dict, const char16_t* in
 
 }  // namespace
 
-const unsigned char* Get1stUsableMidEng(const t_strMatcher::t_strLinkInHeap& list, const char16_t* input,
-                                        int length) {
+const unsigned char* Get1stUsableMidEng(const t_strMatcher::t_strLinkInHeap& list, const char16_t* input, int length) {
   for (const auto* node = list.GetHead(); node != nullptr; node = node->next) {
     const int units = n_lstring::GetTcharLen(node->text);
     if (units > 0 && units < length && IsCapital(input[units])) return node->text;
@@ -96,16 +95,15 @@ bool MatchMidEng(t_error& err, t_heap& heap, t_strDict& dict, const unsigned cha
   return true;
 }
 
-bool ConvertEngHeadWord(t_error& err, t_heap& heap, const char16_t* input, int length, t_candEntry**& out,
-                        int& count, t_strDict* dict) {
+bool ConvertEngHeadWord(t_error& err, t_heap& heap, const char16_t* input, int length, t_candEntry**& out, int& count,
+                        t_strDict* dict) {
   out = nullptr;
   count = 0;
   const unsigned char* text = heap.DupStrToLstr(input, length);
   if (text == nullptr) return err << u"构造英文选项读音失败：分配内存失败";
   t_strMatcher::t_strLinkInHeap list(heap);
   int found = 0;
-  if (!Dict(dict).HeadMatchWord(err, heap, true, text, static_cast<unsigned long>(length), list, found))
-    return false;
+  if (!Dict(dict).HeadMatchWord(err, heap, true, text, static_cast<unsigned long>(length), list, found)) return false;
   int n = 0;
   for (const auto* node = list.GetHead(); node != nullptr; node = node->next) ++n;
   if (n == 0) return true;

@@ -17,8 +17,7 @@ namespace n_convertor {
 
 // The first word of the list whose length points at a capital A-Z of the
 // input (of length units); null when none.
-const unsigned char* Get1stUsableMidEng(const t_strMatcher::t_strLinkInHeap& list, const char16_t* input,
-                                        int length);
+const unsigned char* Get1stUsableMidEng(const t_strMatcher::t_strLinkInHeap& list, const char16_t* input, int length);
 // The dictionary word that begins the input and is followed there by a
 // capital: the system one when it is at least as long as the user one. False
 // only when a dictionary query fails; word null when there is none.
@@ -26,8 +25,8 @@ bool MatchMidEng(t_error& err, t_heap& heap, t_strDict& dict, const unsigned cha
                  int length);
 // Candidates for the user's English words that begin the input, each
 // covering only its own length. count 0 when none.
-bool ConvertEngHeadWord(t_error& err, t_heap& heap, const char16_t* input, int length, t_candEntry**& out,
-                        int& count, t_strDict* dict = nullptr);
+bool ConvertEngHeadWord(t_error& err, t_heap& heap, const char16_t* input, int length, t_candEntry**& out, int& count,
+                        t_strDict* dict = nullptr);
 // One candidate covering the whole input: its leading capitalised words as
 // typed, and the completion of the last; null when there is none.
 t_candEntry* ConvertEngFillBySeg(t_heap& heap, const char16_t* input, int length, t_strDict* dict = nullptr);

@@ -3,9 +3,9 @@
 #include "auxdict/t_engDict.h"
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/n_showScript.h"
-#include "dict/t_candEntry.h"
 
 namespace n_convertor {
 

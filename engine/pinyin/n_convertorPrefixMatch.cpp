@@ -3,8 +3,8 @@
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "dict/t_sysDict.h"
-#include "pinyin/t_CAStringCache.h"
 #include "pinyin/n_usrPrefixQuery.h"
+#include "pinyin/t_CAStringCache.h"
 
 namespace n_convertor {
 

@@ -14,9 +14,9 @@ namespace n_convertor {
 // Results of DictPrefixMatch.
 enum e_prefixMatch : int {
   e_prefixNone = 0,
-  e_prefixSysWord = 1,        // continues a system word
-  e_prefixUsrWord = 32,       // continues a user word
-  e_prefixUsrTogether = 64,   // continues a user word learned as two commits
+  e_prefixSysWord = 1,       // continues a system word
+  e_prefixUsrWord = 32,      // continues a user word
+  e_prefixUsrTogether = 64,  // continues a user word learned as two commits
 };
 
 // Empties the continuation cache.

@@ -75,7 +75,8 @@ bool SubPysWordInUserToCache(t_lockerMemSharable& lock, t_CAStringCache& cache, 
   for (int i = 0; i < words.count; ++i) {
     unsigned char key[2 + 2 * t_CAStringCache::c_maxKeyUnits];
     if (!ContinuationKey(prefixWord, words.Word(lock, i), key)) continue;
-    const uint8_t flag = (words.attrs[i] & 4) != 0 ? t_CAStringCache::c_flagUsrTogether : t_CAStringCache::c_flagUsrWord;
+    const uint8_t flag =
+        (words.attrs[i] & 4) != 0 ? t_CAStringCache::c_flagUsrTogether : t_CAStringCache::c_flagUsrWord;
     cache.AddCAString(key, static_cast<int16_t>(words.freqs[i]), flag);
     added = true;
   }
@@ -112,8 +113,8 @@ bool SingleSuffixIsSubPysWordInUser(t_lockerMemSharable& lock, const unsigned ch
   return true;
 }
 
-bool IsSubPysWordInUser(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word,
-                        int32_t& index, int16_t& freq) {
+bool IsSubPysWordInUser(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word, int32_t& index,
+                        int16_t& freq) {
   t_usrWordsUnder words;
   if (word == nullptr || !words.Load(lock, pys)) return false;
   for (int i = 0; i < words.count; ++i) {

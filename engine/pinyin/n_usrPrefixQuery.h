@@ -31,8 +31,8 @@ bool SingleSuffixIsSubPysWordInUser(t_lockerMemSharable& lock, const unsigned ch
                                     int16_t& freq, int16_t& attr);
 
 // True when the word is stored under the pinyin; index and freq of it.
-bool IsSubPysWordInUser(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word,
-                        int32_t& index, int16_t& freq);
+bool IsSubPysWordInUser(t_lockerMemSharable& lock, const unsigned char* pys, const unsigned char* word, int32_t& index,
+                        int16_t& freq);
 
 // As SubPysWordInUserToCache, but only when exactly one user word
 // continues the prefix word, and then with value 1 and flag 64.

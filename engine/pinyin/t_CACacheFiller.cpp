@@ -2,8 +2,8 @@
 
 #include "base/lstring.h"
 #include "dict/t_sysDict.h"
-#include "pinyin/t_CAStringCache.h"
 #include "pinyin/n_usrPrefixQuery.h"
+#include "pinyin/t_CAStringCache.h"
 
 t_CACacheFiller::t_CACacheFiller() : m_cache(t_CAStringCache::Instance()), m_sysDict(t_sysDict::Instance()) {}
 

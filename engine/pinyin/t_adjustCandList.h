@@ -20,10 +20,10 @@ class t_adjustCandList {
     char16_t* letters = nullptr;  // edited letters, zero-terminated, in the heap
     int count = 0;
     e_adjustType type = adjNone;
-    int pos = 0;                                 // where the edit was made
-    std::unique_ptr<t_pyNetNormalMaker> maker;   // the network of the letters
-    int shortPath = 0;                           // arcs of its shortest reading
-    double pr = 0;                               // forward probability at its end
+    int pos = 0;                                // where the edit was made
+    std::unique_ptr<t_pyNetNormalMaker> maker;  // the network of the letters
+    int shortPath = 0;                          // arcs of its shortest reading
+    double pr = 0;                              // forward probability at its end
   };
 
   // The typed letters' forward probability and shortest reading.

@@ -10,9 +10,9 @@
 
 #include "base/t_error.h"
 #include "base/t_heap.h"
+#include "dict/t_candEntry.h"
 #include "pinyin/i_objectBuffer.h"
 #include "pinyin/i_pyPassRunner.h"
-#include "dict/t_candEntry.h"
 
 class t_arrayWord;
 class t_entryDecorator;

@@ -6,8 +6,8 @@
 #include "auxdict/t_delWordDict.h"
 #include "base/lstring.h"
 #include "dict/t_extDict_ng.h"
-#include "dict/t_sysBhBsh.h"
 #include "dict/t_pyBinHeader.h"
+#include "dict/t_sysBhBsh.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ void RemoveAt(t_candEntry** items, int count, int at) {
   items[count - 1] = nullptr;
 }
 
-bool IsLetterId(int id) {
-  return id >= t_pyBinStaticInfo::c_syllableCount && id < t_pyBinStaticInfo::c_recordCount;
-}
+bool IsLetterId(int id) { return id >= t_pyBinStaticInfo::c_syllableCount && id < t_pyBinStaticInfo::c_recordCount; }
 
 }  // namespace
 
@@ -260,8 +258,7 @@ void t_arrayWord::RemoveHeld(int indexPos, const t_candEntry* held) {
 }
 
 bool t_arrayWord::WordLimitReached(const t_candEntry* entry) const {
-  return m_wordLimit != 0 && entry->m_bWord &&
-         static_cast<uint32_t>(m_fixPart.words + m_freqPart.words) >= m_wordLimit;
+  return m_wordLimit != 0 && entry->m_bWord && static_cast<uint32_t>(m_fixPart.words + m_freqPart.words) >= m_wordLimit;
 }
 
 bool t_arrayWord::JudgeDeleteLastWord(const t_candEntry* entry, int& indexPos) {
@@ -346,8 +343,7 @@ bool t_arrayWord::AddFreqWord(t_candEntry* entry, bool& deleted) {
   return true;
 }
 
-int t_arrayWord::AddPhrases(t_lockerMemSharable& lock, const t_abbrMap& phrases, const char16_t* typed,
-                            t_heap& heap) {
+int t_arrayWord::AddPhrases(t_lockerMemSharable& lock, const t_abbrMap& phrases, const char16_t* typed, t_heap& heap) {
   t_error err;
   EnableDelFilter(err, lock);  // without the filter the phrases still come
   return phrases.ConvertAbbr(typed, *this, heap);

@@ -107,8 +107,7 @@ class t_arrayWord : public i_candSink {
   bool WordLimitReached(const t_candEntry* entry) const;
   // The next candidate of the merged order at 1-based position `pos`, or
   // null when none is left; `fixed` tells one of the fixed part.
-  t_candEntry* NextForPosition(int pos, int& fixCursor, int& freqCursor, t_posGateEntryLink& gated,
-                               bool& fixed) const;
+  t_candEntry* NextForPosition(int pos, int& fixCursor, int& freqCursor, t_posGateEntryLink& gated, bool& fixed) const;
   static void CompactSegments(t_candEntry* entry);
   static int CopyEntryPtrArray(t_heap& heap, const t_part& part, t_candEntry**& out);
 

@@ -167,8 +167,8 @@ void t_bigramPhrase::compute2gram(int end, const t_pysDist& /*dist*/) {
     if (!r.found || r.prev == nullptr) return;
     const t_wordArc* before = r.prev->m_bestPrev;
     const bool twoWords = StartOf(r.prev) == 0;
-    const bool threeWords = before != nullptr && before->m_pysArc != nullptr && StartOf(before) == 0 &&
-                            r.prev->m_prevHit;
+    const bool threeWords =
+        before != nullptr && before->m_pysArc != nullptr && StartOf(before) == 0 && r.prev->m_prevHit;
     if (!twoWords && !threeWords) return;
     out.last = r.last;
     out.prev = r.prev;
@@ -212,11 +212,20 @@ int t_bigramPhrase::fillPaths(const t_wordArc* arc, unsigned char* pys, unsigned
   flags |= arc->m_bigramFlags;
   const bool noGram = arc->m_gramId < 1;
   switch (arc->m_kind) {
-    case t_wordArc::kKindExt: flags |= 4; break;
-    case t_wordArc::kKindSysInUsr: flags |= 3; break;
-    case t_wordArc::kKindSys: flags |= noGram ? 1 : 0; break;
-    case t_wordArc::kKindUsr: flags |= 2; break;
-    default: break;
+    case t_wordArc::kKindExt:
+      flags |= 4;
+      break;
+    case t_wordArc::kKindSysInUsr:
+      flags |= 3;
+      break;
+    case t_wordArc::kKindSys:
+      flags |= noGram ? 1 : 0;
+      break;
+    case t_wordArc::kKindUsr:
+      flags |= 2;
+      break;
+    default:
+      break;
   }
 
   const t_pysArc* run = arc->m_pysArc;

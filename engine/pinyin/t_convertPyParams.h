@@ -33,7 +33,7 @@ struct t_convertPyParams {
   uint8_t m_lastNamerank = 0;
   const unsigned char* m_lstrLastWord = nullptr;  // text of the last committed word
   const unsigned char* m_lstrLastPys = nullptr;   // its pinyin ids
-  int32_t m_idLastTwoChars = 0;  // the last two committed single characters read as one word
-  bool m_bSecondPass = false;    // the smart-fuzzy second pass
+  int32_t m_idLastTwoChars = 0;                   // the last two committed single characters read as one word
+  bool m_bSecondPass = false;                     // the smart-fuzzy second pass
   bool m_bShuangPin = false;
 };

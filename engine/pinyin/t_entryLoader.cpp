@@ -8,8 +8,9 @@
 #include "base/ZVos.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
-#include "dict/t_extDict_ng.h"
 #include "dict/i_candidateFilter.h"
+#include "dict/t_candEntry.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_pyCommonFunc.h"
 #include "dict/t_sysDict.h"
@@ -17,16 +18,15 @@
 #include "dict/t_usrDict.h"
 #include "dict/t_usrFreqer.h"
 #include "pinyin/n_convertorPrefixMatch.h"
-#include "pinyin/t_usrInputCache.h"
 #include "pinyin/t_CACacheFiller.h"
 #include "pinyin/t_arrayWord.h"
-#include "dict/t_candEntry.h"
 #include "pinyin/t_entryDecorator.h"
 #include "pinyin/t_nameList.h"
 #include "pinyin/t_pyNetwork.h"
 #include "pinyin/t_pysArc.h"
 #include "pinyin/t_pysBundle.h"
 #include "pinyin/t_pysList.h"
+#include "pinyin/t_usrInputCache.h"
 
 namespace {
 
@@ -146,8 +146,9 @@ bool t_entryLoader::addSysEntry(int firstId, const unsigned char* pys, const uns
       bestCost = f;
     }
     const unsigned char* word = m_sysDict.GetWordLstr(offset);
-    const bool skip = word == nullptr || (m_filter != nullptr && !m_filter->CanPassLstr(word)) ||
-                      (capitalHead && one && t_pyCommonFunc::IsEngPyArc(static_cast<int16_t>(n_lstring::UnitAt(pys, 0))));
+    const bool skip =
+        word == nullptr || (m_filter != nullptr && !m_filter->CanPassLstr(word)) ||
+        (capitalHead && one && t_pyCommonFunc::IsEngPyArc(static_cast<int16_t>(n_lstring::UnitAt(pys, 0))));
     if (!skip) {
       e->m_lstrCand = word;
       e->m_cComp = end;
@@ -161,8 +162,7 @@ bool t_entryLoader::addSysEntry(int firstId, const unsigned char* pys, const uns
         e->m_prPos = 1.0;
         e->m_freqType = t_candEntry::e_freqCost;
         e->m_sysFreq = static_cast<int16_t>(f + costAdjust);
-        if (m_script)
-          Label(e, (u"-联想系统(" + Num(f) + u"," + Num(gram) + u")&" + Pr(readingPr)).c_str());
+        if (m_script) Label(e, (u"-联想系统(" + Num(f) + u"," + Num(gram) + u")&" + Pr(readingPr)).c_str());
       } else {
         e->m_prPos = pr;
         bool raised = false, byPrefix = false;
@@ -189,7 +189,7 @@ bool t_entryLoader::addSysEntry(int firstId, const unsigned char* pys, const uns
           bool found = false, other = false;
           int32_t value = 0;
           const int res = n_convertor::DictPrefixMatch(m_prefixPys, m_prefixWord, pys, word, m_locker, found, other,
-                                                      value, readingPr < 1.0f, false);
+                                                       value, readingPr < 1.0f, false);
           --m_prefixBudget;
           if (found && res == n_convertor::e_prefixUsrWord) {
             raised = byPrefix = true;
@@ -307,7 +307,7 @@ bool t_entryLoader::addUsrLike(bool address, int index, const unsigned char* pys
         bool found = false, other = false;
         int32_t value = 0;
         const int res = n_convertor::DictPrefixMatch(m_prefixPys, m_prefixWord, pys, word, m_locker, found, other,
-                                                    value, false, true);
+                                                     value, false, true);
         if (found) {
           if (res == n_convertor::e_prefixUsrWord || res == n_convertor::e_prefixUsrTogether) value += u + kUsrRaise;
           if (value > 0) {
@@ -352,8 +352,8 @@ bool t_entryLoader::addUsrEntry(int index, const unsigned char* pys, const unsig
   return addUsrLike(false, index, pys, segs, end, pr, readingPr, best, bestValue);
 }
 
-bool t_entryLoader::addAddressEntry(int index, const unsigned char* pys, const unsigned char* segs, int end,
-                                    double pr, float readingPr, t_candEntry*& best, int& bestValue) {
+bool t_entryLoader::addAddressEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr,
+                                    float readingPr, t_candEntry*& best, int& bestValue) {
   return addUsrLike(true, index, pys, segs, end, pr, readingPr, best, bestValue);
 }
 
@@ -466,8 +466,7 @@ bool t_entryLoader::addSysName(int firstId, const unsigned char* pys, const unsi
     if (!m_sysDict.GetWord(index, offset, f, gram, hasNext)) break;
     const unsigned char* word = m_sysDict.GetWordLstr(offset);
     t_nameInfo info;
-    if (word != nullptr && (m_filter == nullptr || m_filter->CanPassLstr(word)) &&
-        m_sysDict.GetNameInfo(index, info)) {
+    if (word != nullptr && (m_filter == nullptr || m_filter->CanPassLstr(word)) && m_sysDict.GetNameInfo(index, info)) {
       uint8_t kind = static_cast<uint8_t>(info.m_info & 0xFF);
       bool matched = false;
       if (m_nameType != 0) {
@@ -552,7 +551,8 @@ void t_entryLoader::fillWord(const t_pysList& list, const t_pyNetwork& net, bool
         }
         if (!made) continue;
         any = true;
-        const bool lettersOnly = (arc->m_source == kDictSourceSys || arc->m_source == kDictSourceExt) && isPureEng(*arc);
+        const bool lettersOnly =
+            (arc->m_source == kDictSourceSys || arc->m_source == kDictSourceExt) && isPureEng(*arc);
         if (!lettersOnly) withHz = true;
       }
     }
@@ -601,8 +601,7 @@ void t_entryLoader::FillCACache(t_lockerMemSharable& locker, const t_pysList& li
 }
 
 void t_entryLoader::fillLongWord(int depth, const t_sysDictIterator& it, int cellMatch, bool withUser,
-                                 const unsigned char* pys,
-                                 const unsigned char* segs, int end, float readingPr) {
+                                 const unsigned char* pys, const unsigned char* segs, int end, float readingPr) {
   t_candEntry* best = nullptr;
   int value = 0;
   if (it.deepth() == depth && it.HasChild()) {

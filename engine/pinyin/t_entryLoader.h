@@ -76,14 +76,14 @@ class t_entryLoader {
   // word. pr below 0 marks predicted longer words.
   bool addSysEntry(int firstId, const unsigned char* pys, const unsigned char* segs, int end, double pr,
                    int16_t costAdjust, float readingPr, bool capitalHead, t_candEntry*& best, int& bestCost);
-  bool addUsrEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr,
-                   float readingPr, t_candEntry*& best, int& bestValue);
+  bool addUsrEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr, float readingPr,
+                   t_candEntry*& best, int& bestValue);
   bool addAddressEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr,
                        float readingPr, t_candEntry*& best, int& bestValue);
   // Cell-dictionary words of one extension entry; positions: their wanted
   // candidate positions are honoured.
-  bool addExtEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr,
-                   float readingPr, bool positions);
+  bool addExtEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr, float readingPr,
+                   bool positions);
   bool addSysJpEntry(const s_jpData* records, int count, int end, double pr);
   bool addSysName(int firstId, const unsigned char* pys, const unsigned char* segs, int end, double pr,
                   int16_t costAdjust);

@@ -31,8 +31,8 @@ char16_t* t_iniArrayParser::FindPartStirng(char16_t*& cursor, char16_t separator
   return *start == 0 ? nullptr : start;
 }
 
-bool t_iniArrayParser::Load(t_error& err, const t_sink& sink, const t_path& path,
-                            const char16_t* const* sections, int count) {
+bool t_iniArrayParser::Load(t_error& err, const t_sink& sink, const t_path& path, const char16_t* const* sections,
+                            int count) {
   t_fileTextRead reader;
   if (!reader.Open(err, path, nullptr, 936)) return err << u"加载顺序ini文件失败";
 

@@ -17,8 +17,7 @@ class t_iniArrayParser {
 
   // Reads the file (byte-order mark, else code page 936). Section names are
   // compared exactly. False only when the file cannot be read.
-  static bool Load(t_error& err, const t_sink& sink, const t_path& path, const char16_t* const* sections,
-                   int count);
+  static bool Load(t_error& err, const t_sink& sink, const t_path& path, const char16_t* const* sections, int count);
 
   // From *cursor: skips blanks and tabs; when `separator` follows somewhere,
   // terminates the text before it (blanks and tabs trimmed), moves the

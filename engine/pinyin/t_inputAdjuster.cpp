@@ -4,9 +4,9 @@
 
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_arrayWord.h"
-#include "dict/t_candEntry.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_letterTgmBitmap.h"
 #include "pinyin/t_midLetterEnum.h"
@@ -96,8 +96,8 @@ bool t_inputAdjuster::NeedAdjustInput(bool, bool, const t_pyNetwork& net, int le
 }
 
 bool t_inputAdjuster::AdjustInput(t_heap& heap, t_lockerMemSharable& lock, const char16_t* letters, int len,
-                                  const t_pyNetwork& net, bool cautious, char16_t*& outLetters,
-                                  t_pyNetByCopy& outNet, int& outOffset, e_adjustType& outType) {
+                                  const t_pyNetwork& net, bool cautious, char16_t*& outLetters, t_pyNetByCopy& outNet,
+                                  int& outOffset, e_adjustType& outType) {
   outOffset = 0;
   t_inputAdjuster adjuster(heap, lock, letters, len, net, cautious);
   if (!adjuster.PreAnalysis() || !adjuster.MakeBestTgmAdjust()) return false;

@@ -85,9 +85,7 @@ uint8_t* t_keyMap::GetPDefaultMap(uint8_t* table) { return table + TableSize(tab
 
 uint8_t* t_keyMap::GetPFuzzyMap(uint8_t* table) { return GetPDefaultMap(table) + 1; }
 
-bool t_keyMap::IsInited(const t_lockerMemSharable& lock) const {
-  return m_block.IsValid() && m_block.IsInited(lock);
-}
+bool t_keyMap::IsInited(const t_lockerMemSharable& lock) const { return m_block.IsValid() && m_block.IsInited(lock); }
 
 bool t_keyMap::IsValid(const t_lockerMemSharable& lock) const { return m_mutex.IsValid() && IsInited(lock); }
 
@@ -99,8 +97,7 @@ t_path t_keyMap::GetUserFolder() const {
 
 // ---------------------------------------------------------------- queries
 
-int t_keyMap::MatchPrefix(const t_lockerMemSharable& lock, const uint8_t* key, bool& hasLonger,
-                          bool& allCover) const {
+int t_keyMap::MatchPrefix(const t_lockerMemSharable& lock, const uint8_t* key, bool& hasLonger, bool& allCover) const {
   if (key == nullptr || !IsInited(lock)) return -1;
   const int length = n_lstring::GetTcharLen(key);
   if (length == 0) return -1;
@@ -129,8 +126,7 @@ int t_keyMap::MatchPrefix(const t_lockerMemSharable& lock, const uint8_t* key, b
     const int c = n_lstring::Compare(reinterpret_cast<const unsigned char*>(&keys[mid]), key);
     if (c == 0) {
       const int end = bucket.first + bucket.count;
-      if (mid + 1 < end &&
-          n_lstring::Compare(key, reinterpret_cast<const unsigned char*>(&keys[mid + 1])) == -1)
+      if (mid + 1 < end && n_lstring::Compare(key, reinterpret_cast<const unsigned char*>(&keys[mid + 1])) == -1)
         hasLonger = true;
       const int position = mid - bucket.first;
       if (position < 32) allCover = ((bucket.coverMask >> position) & 1u) != 0;
@@ -147,8 +143,8 @@ int t_keyMap::MatchPrefix(const t_lockerMemSharable& lock, const uint8_t* key, b
   return -1;
 }
 
-int t_keyMap::GetPy(t_error&, const t_lockerMemSharable& lock, int keyIndex, int16_t* ids, float* weights,
-                    bool* cover, int max) const {
+int t_keyMap::GetPy(t_error&, const t_lockerMemSharable& lock, int keyIndex, int16_t* ids, float* weights, bool* cover,
+                    int max) const {
   if (!lock.IsValid() || !IsInited(lock)) return 0;
   const uint8_t* table = GetBasePtr(lock);
   if (keyIndex < 0 || keyIndex >= Header(table)->keyCount) return 0;
@@ -344,8 +340,11 @@ void t_keyMap::DumpMem(const t_lockerMemSharable& lock, const char16_t* filter) 
       std::printf("\t%s, %s ", Narrow(spelling ? spelling : u"", 8).c_str(), py.fuzzy ? "fuzzy" : "noFuzzy");
       if (py.fuzzy) std::printf("%s ", py.gray ? "Gray" : "noGray");
       std::printf(" %s ", py.cover ? "cover" : "noCover");
-      static const std::pair<int32_t, const char*> c_flags[] = {
-          {e_ruleCorrect, "correct "}, {e_ruleQP, "qp "}, {e_ruleQPJP, "qp_jp "}, {e_ruleSP, "sp "}, {e_ruleSPJP, "sp_jp "}};
+      static const std::pair<int32_t, const char*> c_flags[] = {{e_ruleCorrect, "correct "},
+                                                                {e_ruleQP, "qp "},
+                                                                {e_ruleQPJP, "qp_jp "},
+                                                                {e_ruleSP, "sp "},
+                                                                {e_ruleSPJP, "sp_jp "}};
       for (const auto& [flag, label] : c_flags) {
         if (py.flags & flag) std::printf("%s", label);
       }

@@ -42,11 +42,11 @@ bool IsPlainName(std::u16string_view name) {
 }  // namespace
 
 const char16_t* const t_keyMapIniParser::c_aItemFuzzy[c_itemFuzzyCount][2] = {
-    {u"z", u"zh"}, {u"c", u"ch"},   {u"s", u"sh"},   {u"l", u"n"},     {u"f", u"h"},     {u"r", u"l"},
+    {u"z", u"zh"},   {u"c", u"ch"},   {u"s", u"sh"},   {u"l", u"n"},      {u"f", u"h"},      {u"r", u"l"},
     {u"an", u"ang"}, {u"en", u"eng"}, {u"in", u"ing"}, {u"ian", u"iang"}, {u"uan", u"uang"},
 };
-const unsigned t_keyMapIniParser::c_aItemFuzzyBits[c_itemFuzzyCount] = {0x1,  0x2,  0x4,   0x8,   0x10, 0x20,
-                                                                         0x80, 0x100, 0x200, 0x400, 0x800};
+const unsigned t_keyMapIniParser::c_aItemFuzzyBits[c_itemFuzzyCount] = {0x1,  0x2,   0x4,   0x8,   0x10, 0x20,
+                                                                        0x80, 0x100, 0x200, 0x400, 0x800};
 
 t_keyMapIniParser::t_pairNode::t_pairNode(std::u16string_view a, std::u16string_view b) {
   CopySide(first, a);
@@ -54,8 +54,8 @@ t_keyMapIniParser::t_pairNode::t_pairNode(std::u16string_view a, std::u16string_
 }
 
 void t_keyMapIniParser::ResetAll() {
-  for (t_pairList* list : {&m_initials, &m_finals, &m_zeroFinals, &m_fuzzy, &m_corrections, &m_metadata, &m_gray,
-                           &m_committed})
+  for (t_pairList* list :
+       {&m_initials, &m_finals, &m_zeroFinals, &m_fuzzy, &m_corrections, &m_metadata, &m_gray, &m_committed})
     list->clear();
 }
 
@@ -82,8 +82,8 @@ bool t_keyMapIniParser::LoadSp(t_error& err, t_keyMapSettings& settings) {
     const char16_t* name;
     bool user;
   };
-  const std::u16string chosen = settings.shuangPinName.empty() ? std::u16string(c_szNameSpDefault)
-                                                               : settings.shuangPinName;
+  const std::u16string chosen =
+      settings.shuangPinName.empty() ? std::u16string(c_szNameSpDefault) : settings.shuangPinName;
   const t_candidate candidates[4] = {
       {&settings.userFolder, chosen.c_str(), true},
       {&settings.systemFolder, chosen.c_str(), false},
@@ -144,8 +144,8 @@ void t_keyMapIniParser::LoadDefaultSp() {
 }
 
 void t_keyMapIniParser::InsertSp(std::u16string_view pinyin, std::u16string_view code, int type) {
-  t_pairList* list = type == e_spInitial ? &m_initials
-                     : type == e_spFinal ? &m_finals
+  t_pairList* list = type == e_spInitial     ? &m_initials
+                     : type == e_spFinal     ? &m_finals
                      : type == e_spZeroFinal ? &m_zeroFinals
                                              : nullptr;
   if (list == nullptr) return;
@@ -200,8 +200,7 @@ bool t_keyMapIniParser::LoadFileFuzzy(t_error& err, const t_path& path, bool wit
   const auto sink = [&lists](int section, const char16_t* key, const char16_t* value) {
     lists[section]->emplace_back(key, value);
   };
-  if (!t_iniArrayParser::Load(err, sink, path, sections, withGray ? 4 : 3))
-    return err << u"无法解析模糊音配置文件";
+  if (!t_iniArrayParser::Load(err, sink, path, sections, withGray ? 4 : 3)) return err << u"无法解析模糊音配置文件";
 
   const t_pairNode* version = nullptr;
   for (const t_pairNode& node : m_metadata) {
@@ -238,9 +237,7 @@ bool t_keyMapIniParser::LoadCorrection(t_error& err, const t_keyMapSettings& set
 bool t_keyMapIniParser::LoadFileCorrection(t_error& err, const t_path& path) {
   m_corrections.clear();
   static const char16_t* const sections[1] = {u"Correction"};
-  const auto sink = [this](int, const char16_t* key, const char16_t* value) {
-    m_corrections.emplace_back(key, value);
-  };
+  const auto sink = [this](int, const char16_t* key, const char16_t* value) { m_corrections.emplace_back(key, value); };
   if (!t_iniArrayParser::Load(err, sink, path, sections, 1)) return err << u"无法解析纠错配置文件";
   return true;
 }
@@ -248,8 +245,7 @@ bool t_keyMapIniParser::LoadFileCorrection(t_error& err, const t_path& path) {
 // ----------------------------------------------------------- pair editing
 
 bool t_keyMapIniParser::FindppPair(const t_pairList& list, std::u16string_view a, std::u16string_view b) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const t_pairNode& n) { return n.Is(a, b) || n.Is(b, a); });
+  return std::any_of(list.begin(), list.end(), [&](const t_pairNode& n) { return n.Is(a, b) || n.Is(b, a); });
 }
 
 void t_keyMapIniParser::DeletePair(t_pairList& list, std::u16string_view a, std::u16string_view b) {
@@ -278,9 +274,15 @@ void t_keyMapIniParser::SetFuzzyByItem(int item, e_fuzzyType type) {
   const char16_t* a = c_aItemFuzzy[item][0];
   const char16_t* b = c_aItemFuzzy[item][1];
   switch (type) {
-    case e_fuzzyOn: SetFuzzy(a, b); break;
-    case e_fuzzyOff: SetNoFuzzy(a, b); break;
-    case e_fuzzyGray: SetGrayFuzzy(a, b); break;
+    case e_fuzzyOn:
+      SetFuzzy(a, b);
+      break;
+    case e_fuzzyOff:
+      SetNoFuzzy(a, b);
+      break;
+    case e_fuzzyGray:
+      SetGrayFuzzy(a, b);
+      break;
   }
 }
 
@@ -294,8 +296,7 @@ t_keyMapIniParser::e_fuzzyType t_keyMapIniParser::GetFuzzyItemType(int item) con
 }
 
 void t_keyMapIniParser::SetCommitFuzzy(std::u16string_view spelling, std::u16string_view key) {
-  if (!std::any_of(m_committed.begin(), m_committed.end(),
-                   [&](const t_pairNode& n) { return n.Is(key, spelling); }))
+  if (!std::any_of(m_committed.begin(), m_committed.end(), [&](const t_pairNode& n) { return n.Is(key, spelling); }))
     m_committed.emplace_back(key, spelling);
 }
 
@@ -332,8 +333,8 @@ bool t_keyMapIniParser::SaveFuzzy(t_error& err, const t_path& userFolder) {
 // ---------------------------------------------------------------- queries
 
 bool t_keyMapIniParser::FindSp(char16_t* out, int units, std::u16string_view pinyin, int type) const {
-  const t_pairList* list = type == e_spInitial ? &m_initials
-                           : type == e_spFinal ? &m_finals
+  const t_pairList* list = type == e_spInitial     ? &m_initials
+                           : type == e_spFinal     ? &m_finals
                            : type == e_spZeroFinal ? &m_zeroFinals
                                                    : nullptr;
   if (list == nullptr || out == nullptr || units < 3) return false;
@@ -362,8 +363,8 @@ int t_keyMapIniParser::FindFuzzy(std::u16string* out, int max, std::u16string_vi
   return n;
 }
 
-bool t_keyMapIniParser::Replace(std::u16string& out, int units, std::u16string_view text,
-                                std::u16string_view fragment, std::u16string_view with) {
+bool t_keyMapIniParser::Replace(std::u16string& out, int units, std::u16string_view text, std::u16string_view fragment,
+                                std::u16string_view with) {
   if (fragment.empty()) return false;
   const size_t at = text.find(fragment);
   if (at == std::u16string_view::npos) return false;

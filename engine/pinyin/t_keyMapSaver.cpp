@@ -111,17 +111,15 @@ bool t_keyMapSaver::ReConstruct(t_error& err, const t_pySpellings& spellings, t_
   return true;
 }
 
-bool t_keyMapSaver::MergePysOfSameKeyByCover(t_error&, const t_py_file* first, int firstCount,
-                                             const t_py_file* second, int secondCount, t_py_file* out,
-                                             int& outCount) {
+bool t_keyMapSaver::MergePysOfSameKeyByCover(t_error&, const t_py_file* first, int firstCount, const t_py_file* second,
+                                             int secondCount, t_py_file* out, int& outCount) {
   MergeBySpelling(first, firstCount, second, secondCount, out, outCount,
                   [](const t_py_file& a, const t_py_file&) { return a; });
   return true;
 }
 
-bool t_keyMapSaver::MergePysOfSameKeyByMax(t_error&, const t_py_file* first, int firstCount,
-                                           const t_py_file* second, int secondCount, t_py_file* out,
-                                           int& outCount) {
+bool t_keyMapSaver::MergePysOfSameKeyByMax(t_error&, const t_py_file* first, int firstCount, const t_py_file* second,
+                                           int secondCount, t_py_file* out, int& outCount) {
   MergeBySpelling(first, firstCount, second, secondCount, out, outCount, [](const t_py_file& a, const t_py_file& b) {
     t_py_file r = a;
     r.hit = std::max(a.hit, b.hit);

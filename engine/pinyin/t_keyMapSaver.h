@@ -48,17 +48,16 @@ class t_keyMapSaver {
   static bool LoadFile(t_error& err, const t_path& path, t_buffer& buffer);
   static bool CheckLocalInfoValid(const uint8_t* data, unsigned long length);
   static bool Merge(t_error& err, const t_buffer& first, const t_buffer& second, t_buffer& out, t_pyMerger merger);
-  static bool MergePysOfSameKeyByCover(t_error& err, const t_py_file* first, int firstCount,
-                                       const t_py_file* second, int secondCount, t_py_file* out, int& outCount);
-  static bool MergePysOfSameKeyByMax(t_error& err, const t_py_file* first, int firstCount,
-                                     const t_py_file* second, int secondCount, t_py_file* out, int& outCount);
+  static bool MergePysOfSameKeyByCover(t_error& err, const t_py_file* first, int firstCount, const t_py_file* second,
+                                       int secondCount, t_py_file* out, int& outCount);
+  static bool MergePysOfSameKeyByMax(t_error& err, const t_py_file* first, int firstCount, const t_py_file* second,
+                                     int secondCount, t_py_file* out, int& outCount);
   // Merges two files by maximum into out.
   static bool Merge(t_error& err, t_mutex::t_locker& locker, const t_path& first, const t_path& second,
                     const t_path& out);
   static bool SaveFile(t_error& err, const t_path& path, const t_buffer& data);
   // Copies the file's counts into a freshly built table (hit counts reset)
   // and adds every reading's count to its pinyin use counter.
-  static bool LoadLocalInfoToMem(t_error& err, uint8_t* table, const t_buffer& file,
-                                 const t_pySpellings& spellings);
+  static bool LoadLocalInfoToMem(t_error& err, uint8_t* table, const t_buffer& file, const t_pySpellings& spellings);
   static void Dump(const t_buffer& file);
 };

@@ -9,14 +9,14 @@
 #include "base/t_path.h"
 
 struct t_keyMapSettings {
-  bool quanPin = true;          // "QuanPin": full pinyin
-  bool allowQuanPin = false;    // "AllowQuanPin": full spellings also in double pinyin
-  bool superSPJP = true;        // "SuperSPJP": zero-initial double-pinyin abbreviation
-  bool shuangPin = false;       // "ShuangPin": double pinyin
-  bool mohuYin = false;         // "MohuYin": fuzzy pinyin
-  bool correction = true;       // "Correction": typing corrections
-  bool zcsForZhChSh = true;     // "ZCSForZhChSh": z, c, s abbreviate zh, ch, sh
-  bool mohuSmart = true;        // "MohuSmart": smart fuzzy (gray pairs)
+  bool quanPin = true;                      // "QuanPin": full pinyin
+  bool allowQuanPin = false;                // "AllowQuanPin": full spellings also in double pinyin
+  bool superSPJP = true;                    // "SuperSPJP": zero-initial double-pinyin abbreviation
+  bool shuangPin = false;                   // "ShuangPin": double pinyin
+  bool mohuYin = false;                     // "MohuYin": fuzzy pinyin
+  bool correction = true;                   // "Correction": typing corrections
+  bool zcsForZhChSh = true;                 // "ZCSForZhChSh": z, c, s abbreviate zh, ch, sh
+  bool mohuSmart = true;                    // "MohuSmart": smart fuzzy (gray pairs)
   std::u16string shuangPinName = u"Zevra";  // "ShuangPinName"
 
   t_path userFolder;    // the engine user's folder; empty: none could be determined

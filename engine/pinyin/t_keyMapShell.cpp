@@ -15,8 +15,8 @@ constexpr float c_fuzzyWeight = 0.9f;
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                             [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
 }
 
 }  // namespace
@@ -125,8 +125,8 @@ bool t_keyMapShell::Construct(t_error& err, t_keyMapSettings& settings, const t_
 bool t_keyMapShell::CreatePyListFromU2VRule(const t_pyInfoNode& node, t_pyInfoNode& out) {
   const std::u16string_view ini = node.initial;
   const std::u16string_view fin = node.final;
-  const bool jqxy = EqualNoCase(ini, u"j") || EqualNoCase(ini, u"q") || EqualNoCase(ini, u"x") ||
-                    EqualNoCase(ini, u"y");
+  const bool jqxy =
+      EqualNoCase(ini, u"j") || EqualNoCase(ini, u"q") || EqualNoCase(ini, u"x") || EqualNoCase(ini, u"y");
   const bool ln = EqualNoCase(ini, u"l") || EqualNoCase(ini, u"n");
   const bool applies = (jqxy && (EqualNoCase(fin, u"u") || EqualNoCase(fin, u"un") || EqualNoCase(fin, u"uan"))) ||
                        ((jqxy || ln) && EqualNoCase(fin, u"ue"));
@@ -140,8 +140,8 @@ void t_keyMapShell::CreatePyListFromFuzzyRule(const t_pyInfoNode& node, bool gra
                                               std::vector<t_pyInfoNode>& out) const {
   auto partners = [&](const std::u16string& text, std::vector<std::u16string>& list) {
     std::u16string found[c_maxPartners];
-    const int n = gray ? m_parser.FindGrayFuzzy(found, c_maxPartners, text)
-                       : m_parser.FindFuzzy(found, c_maxPartners, text);
+    const int n =
+        gray ? m_parser.FindGrayFuzzy(found, c_maxPartners, text) : m_parser.FindFuzzy(found, c_maxPartners, text);
     list.assign(found, found + n);
     list.push_back(text);  // the text itself comes last
   };
@@ -201,17 +201,14 @@ void t_keyMapShell::InsertQP(const t_pyInfoNode& node, int id) {
   m_maker.Add(key, id, node.weight, node.fuzzy, false, e_ruleQP, node.gray);
 }
 
-void t_keyMapShell::InsertQPCorrection(const std::u16string& spelling, int id, float weight, bool fuzzy,
-                                       bool cover) {
+void t_keyMapShell::InsertQPCorrection(const std::u16string& spelling, int id, float weight, bool fuzzy, bool cover) {
   std::u16string corrected[c_maxCorrections];
   const int n = m_parser.FindCorrection(corrected, c_maxCorrections, spelling);
   for (int i = 0; i < n; ++i) m_maker.Add(corrected[i], id, weight, fuzzy, cover, e_ruleCorrect, false);
 }
 
 void t_keyMapShell::InsertQPJP(const t_pyInfoNode& node, int id, float weight) {
-  auto add = [&](std::u16string_view key, float w) {
-    m_maker.Add(key, id, w, node.fuzzy, true, e_ruleQPJP, false);
-  };
+  auto add = [&](std::u16string_view key, float w) { m_maker.Add(key, id, w, node.fuzzy, true, e_ruleQPJP, false); };
   const std::u16string& ini = node.initial;
   const std::u16string& fin = node.final;
   if (!ini.empty()) {

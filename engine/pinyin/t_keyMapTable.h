@@ -22,12 +22,12 @@ static_assert(std::endian::native == std::endian::little, "the table is read in 
 namespace n_keyMapTable {
 
 inline constexpr uint32_t c_magic = 0x01326A35;
-inline constexpr int c_keyUnits = 7;       // most characters in a key
-inline constexpr int c_counterCount = 441;  // pinyin use counters, by pinyin id
-inline constexpr int c_bucketCount = 36;    // 'a'..'z', then '0'..'9'
-inline constexpr int c_counterStart = 100;  // a counter's value with no hits
-inline constexpr uint32_t c_countersSize = 4 * c_counterCount;  // 1,764
-inline constexpr uint32_t c_bucketsSize = 12 * c_bucketCount;   // 432
+inline constexpr int c_keyUnits = 7;                                             // most characters in a key
+inline constexpr int c_counterCount = 441;                                       // pinyin use counters, by pinyin id
+inline constexpr int c_bucketCount = 36;                                         // 'a'..'z', then '0'..'9'
+inline constexpr int c_counterStart = 100;                                       // a counter's value with no hits
+inline constexpr uint32_t c_countersSize = 4 * c_counterCount;                   // 1,764
+inline constexpr uint32_t c_bucketsSize = 12 * c_bucketCount;                    // 432
 inline constexpr uint32_t c_tailSize = c_countersSize + c_bucketsSize + 2 + 64;  // 2,262
 
 // Rule flags of a reading.

@@ -1,9 +1,9 @@
 #include "pinyin/t_nameCandMaker.h"
 
 #include <algorithm>
-#include <new>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/lstring.h"

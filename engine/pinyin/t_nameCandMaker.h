@@ -68,8 +68,8 @@ class t_nameCandMaker {
   // Appends the characters of up to three name parts.
   static void AppendParts(t_nameArc* const* parts, int count, unsigned char* pys, unsigned char* segs,
                           unsigned char* text);
-  t_candEntry* NewNameEntry(const unsigned char* pys, const unsigned char* segs, const unsigned char* text,
-                            int length, int score, bool prime);
+  t_candEntry* NewNameEntry(const unsigned char* pys, const unsigned char* segs, const unsigned char* text, int length,
+                            int score, bool prime);
   const char16_t* Label(const char16_t* prefix, const char* tail);
 
   t_context m_ctx;

@@ -102,12 +102,23 @@ t_nameArc* t_nameList::genNewArc(int start, int end, int role, uint8_t rank, int
   m_last[end] = arc;
   int counter = -1;
   switch (role) {
-    case t_nameArc::kSurname: counter = kCountSurname; break;
-    case t_nameArc::kSingleGiven: counter = kCountSingle; break;
-    case t_nameArc::kTwoCharGiven: counter = kCountTwoChar; break;
-    case t_nameArc::kFirstGiven: counter = kCountFirst; break;
-    case t_nameArc::kSecondGiven: counter = kCountSecond; break;
-    default: break;
+    case t_nameArc::kSurname:
+      counter = kCountSurname;
+      break;
+    case t_nameArc::kSingleGiven:
+      counter = kCountSingle;
+      break;
+    case t_nameArc::kTwoCharGiven:
+      counter = kCountTwoChar;
+      break;
+    case t_nameArc::kFirstGiven:
+      counter = kCountFirst;
+      break;
+    case t_nameArc::kSecondGiven:
+      counter = kCountSecond;
+      break;
+    default:
+      break;
   }
   if (counter >= 0 && m_counts[end][counter] < 255) ++m_counts[end][counter];
   return arc;
@@ -124,8 +135,8 @@ void t_nameList::addPureNameArc(int start, int end, const t_nameInfo& info, int 
   if (start < 0 || end > m_n || start >= end) return;
   const uint8_t codes = InfoByte(info, 0);
   if (start == 0) {
-    if ((codes & 0x07) == 2) genNewArc(0, end, t_nameArc::kSurname, getRank(t_nameArc::kSurname, info), sysIndex,
-                                       wordArc, 1);
+    if ((codes & 0x07) == 2)
+      genNewArc(0, end, t_nameArc::kSurname, getRank(t_nameArc::kSurname, info), sysIndex, wordArc, 1);
     return;
   }
   unsigned rolesSeen = 0;
@@ -138,8 +149,8 @@ void t_nameList::addPureNameArc(int start, int end, const t_nameInfo& info, int 
           genNewArc(start, end, t_nameArc::kSingleGiven, getRank(t_nameArc::kSingleGiven, info), sysIndex, wordArc,
                     p->m_length + 1);
         else if ((codes & 0x07) == 4)
-          genNewArc(start, end, t_nameArc::kTwoCharGiven, getRank(t_nameArc::kTwoCharGiven, info), sysIndex,
-                    wordArc, p->m_length + 2);
+          genNewArc(start, end, t_nameArc::kTwoCharGiven, getRank(t_nameArc::kTwoCharGiven, info), sysIndex, wordArc,
+                    p->m_length + 2);
       } else if ((codes & 0x10) != 0) {
         genNewArc(start, end, t_nameArc::kFirstGiven, getRank(t_nameArc::kFirstGiven, info), sysIndex, wordArc,
                   p->m_length + 1);
@@ -168,13 +179,9 @@ void t_nameList::addName2Arc(int start, int end, const t_nameInfo& info, int sys
   }
 }
 
-bool t_nameList::GenNameMax(t_nameEntry& entry) {
-  return m_bLastName ? genName2Max(entry) : genWholeNameMax(entry);
-}
+bool t_nameList::GenNameMax(t_nameEntry& entry) { return m_bLastName ? genName2Max(entry) : genWholeNameMax(entry); }
 
-bool t_nameList::GenNameCand(t_nameSet& set) {
-  return m_bLastName ? genName2Cand(set) : genWholeNameCand(set);
-}
+bool t_nameList::GenNameCand(t_nameSet& set) { return m_bLastName ? genName2Cand(set) : genWholeNameCand(set); }
 
 bool t_nameList::genWholeNameMax(t_nameEntry& entry) {
   if (m_first[m_n] == nullptr || (m_longest != 2 && m_longest != 3)) return false;

@@ -12,10 +12,10 @@
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_usrDict.h"
-#include "pinyin/n_convertorEngFill.h"
 #include "pinyin/n_adjustMask.h"
 #include "pinyin/n_cloudRequest.h"
 #include "pinyin/n_convertorEng.h"
+#include "pinyin/n_convertorEngFill.h"
 #include "pinyin/t_adjustedConvertor.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_cloudJudgeResult.h"
@@ -217,8 +217,8 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
           eng->m_fixPos = kEngFillLow;
         } else {
           const bool wordsCover = loader.GetMaxPosWordWithHz() >= len;
-          eng->m_fixPos = wordsCover && (eng->m_realType != 7 || list.HasWholeMatchedUsr(len)) ? kEngFillLow
-                                                                                              : kEngFillTop;
+          eng->m_fixPos =
+              wordsCover && (eng->m_realType != 7 || list.HasWholeMatchedUsr(len)) ? kEngFillLow : kEngFillTop;
         }
         list.AddFixPosWord(eng, deleted);
         if (demoted) eng = nullptr;
@@ -257,7 +257,8 @@ int t_pyConvertor::convert(t_error& err, t_convertPyParams& params, t_candEntry*
       verdict = judge.GetJudgeResultData();
       verdict->m_bRequest = true;
     }
-    if (cloud != nullptr && verdict != nullptr && verdict->m_bRequest) prepareForCloud(net, p.m_szInput, *cloud, *verdict);
+    if (cloud != nullptr && verdict != nullptr && verdict->m_bRequest)
+      prepareForCloud(net, p.m_szInput, *cloud, *verdict);
 
     if (p.m_bCorrection && p.m_cInput > 2 && p.m_cConvert == p.m_cInput && eng == nullptr && phraseCount < 1 &&
         fixFirst == nullptr) {

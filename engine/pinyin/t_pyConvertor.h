@@ -12,10 +12,10 @@
 
 #include "base/t_error.h"
 #include "base/t_heap.h"
-#include "dict/t_usrFreqer.h"
 #include "dict/t_candEntry.h"
-#include "pinyin/t_convertPyParams.h"
+#include "dict/t_usrFreqer.h"
 #include "pinyin/i_pyPassRunner.h"
+#include "pinyin/t_convertPyParams.h"
 #include "pinyin/t_entryDecorator.h"
 #include "pinyin/t_nameArc.h"
 #include "pinyin/t_pysArc.h"
@@ -53,9 +53,8 @@ class t_pyConvertor : public t_heap, private i_pyPassRunner {
   // Writes the candidates at places skip .. skip + max - 1 into out[0..n-1]
   // and returns n. cloud, verdict and split may be null. adjustMask tells
   // which returned candidate came from a corrected composition (0: none).
-  int convert(t_error& err, t_convertPyParams& params, t_candEntry** out, int skip, int max,
-              const t_cloudParams* cloud, t_cloudJudgeResult* verdict, t_splitZiQueryResult* split,
-              uint16_t& adjustMask);
+  int convert(t_error& err, t_convertPyParams& params, t_candEntry** out, int skip, int max, const t_cloudParams* cloud,
+              t_cloudJudgeResult* verdict, t_splitZiQueryResult* split, uint16_t& adjustMask);
 
   // The person-name mode: name candidates only, written like convert's.
   int convertName(t_error& err, t_convertPyParams& params, t_candEntry** out, int skip, int max);
@@ -95,8 +94,8 @@ class t_pyConvertor : public t_heap, private i_pyPassRunner {
                      t_pysList& list, t_entryLoader& loader, t_arrayWord& cands, t_splitZiQueryResult* split);
   // Sentence pass over the first `length` keys.
   void makePurePhrase(t_lockerMemSharable& lock, t_pysList& list, t_pysListMaker& maker,
-                      const t_convertPyParams& params, int length, bool whole, bool& bigramValid,
-                      bool& moreSentences, t_arrayWord& cands, bool* verdictFlag);
+                      const t_convertPyParams& params, int length, bool whole, bool& bigramValid, bool& moreSentences,
+                      t_arrayWord& cands, bool* verdictFlag);
   void fillPrimaryEntry(t_arrayWord& cands, int length, t_bigramPhrase& phrase, const t_convertPyParams& params,
                         bool* verdictFlag);
   void fillMorePhrasesEntry(t_arrayWord& cands, int length, t_bigramPhrase& phrase);

@@ -44,8 +44,8 @@ int t_pyInjector::Inject(t_lockerMemSharable& lock, t_heap& heap, const t_conver
   for (int i = 0; i < count; ++i) {
     t_candEntry* e = entries[i];
     if (e == nullptr || e->m_lstrPys == nullptr) continue;
-    const uint8_t* tip = params.m_bPyTip && tips != nullptr ? tips->FindLstrTip(lock, e->m_lstrPys, e->m_lstrCand)
-                                                            : nullptr;
+    const uint8_t* tip =
+        params.m_bPyTip && tips != nullptr ? tips->FindLstrTip(lock, e->m_lstrPys, e->m_lstrCand) : nullptr;
     if (tip != nullptr) {
       if (t_candEntry* copy = ChangeLstrShow(heap, e, tip); copy != nullptr) entries[i] = copy;
     } else if (params.m_bFuzzyTip && fuzzyPos > first + count && e->m_lstrSegs != nullptr) {
@@ -99,9 +99,8 @@ unsigned char* t_pyInjector::MakeMohuTip(t_heap& heap, const char16_t* compositi
         const char16_t* text = reinterpret_cast<const char16_t*>(entry->m_lstrCand + 2);
         if (!Append(out, capacity, text, cand.GetNGotChar())) return nullptr;
       }
-      if (spelling != nullptr &&
-          !(Append(out, capacity, u"(", 1) && Append(out, capacity, spelling, Length(spelling)) &&
-            Append(out, capacity, u")", 1)))
+      if (spelling != nullptr && !(Append(out, capacity, u"(", 1) &&
+                                   Append(out, capacity, spelling, Length(spelling)) && Append(out, capacity, u")", 1)))
         break;
     }
     pyIndex += n;

@@ -25,11 +25,11 @@ class t_pyInjector {
   // Decorates count entries whose list positions start at first; fuzzyPos
   // is the list position of the candidate carrying the fuzzy tip (1,000,000
   // for none yet). Uses the process's tip table and key map. Returns count.
-  int InjectCorrectPy(t_lockerMemSharable& lock, t_heap& heap, const t_convertPyParams& params,
-                      t_candEntry** entries, int count, int first, int& fuzzyPos);
+  int InjectCorrectPy(t_lockerMemSharable& lock, t_heap& heap, const t_convertPyParams& params, t_candEntry** entries,
+                      int count, int first, int& fuzzyPos);
   // The same over a given tip table (null: none) and fuzzy test.
-  int Inject(t_lockerMemSharable& lock, t_heap& heap, const t_convertPyParams& params, t_candEntry** entries,
-             int count, int first, int& fuzzyPos, t_pyTip* tips, const t_fuzzyTest& isFuzzy);
+  int Inject(t_lockerMemSharable& lock, t_heap& heap, const t_convertPyParams& params, t_candEntry** entries, int count,
+             int first, int& fuzzyPos, t_pyTip* tips, const t_fuzzyTest& isFuzzy);
 
   // A heap copy of the entry with its display text replaced; null when the
   // heap is exhausted.

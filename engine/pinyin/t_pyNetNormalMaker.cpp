@@ -1,8 +1,8 @@
 #include "pinyin/t_pyNetNormalMaker.h"
 
 #include <algorithm>
-#include <iterator>
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "dict/t_sysCopusPy.h"
@@ -18,8 +18,7 @@ class t_keyLookup {
  public:
   t_keyLookup(const t_keyMap& map, t_keyMapCache* cache) : m_map(map), m_cache(cache) {}
 
-  int MatchPrefix(const t_lockerMemSharable& lock, const char16_t* keys, int count, bool& hasLonger,
-                  bool& allCover) {
+  int MatchPrefix(const t_lockerMemSharable& lock, const char16_t* keys, int count, bool& hasLonger, bool& allCover) {
     if (m_cache != nullptr) return m_cache->MatchPrefix(lock, keys, count, hasLonger, allCover);
     t_keyMapCache::MakeKey(m_key, keys, count);
     return m_map.MatchPrefix(lock, m_key, hasLonger, allCover);
@@ -195,8 +194,8 @@ void t_pyNetNormalMaker::CreatePyNetworkHopCoverable(t_error& err, const t_locke
               [](int, const t_passState&) {});
 }
 
-void t_pyNetNormalMaker::RecordStrict(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys,
-                                      int keyCount, t_keyMapCache* cache, t_strictPass& out) {
+void t_pyNetNormalMaker::RecordStrict(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys, int keyCount,
+                                      t_keyMapCache* cache, t_strictPass& out) {
   out = t_strictPass{};
   if (keys == nullptr || keyCount < 1) return;
   // A separator lets a reading reach past its window: keep it simple and

@@ -49,7 +49,7 @@ class t_pyNetNormalMaker {
   struct t_strictPass {
     struct t_mark {
       t_passState state;
-      size_t arcs = 0;             // readings of the positions before
+      size_t arcs = 0;              // readings of the positions before
       double ahead[c_window] = {};  // forward probabilities of the next nodes
     };
     std::u16string keys;
@@ -69,13 +69,13 @@ class t_pyNetNormalMaker {
     double prFore = 0;
     int shortPath = INT_MAX;
   };
-  static t_strictEnd MeasureStrict(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys,
-                                   int keyCount, t_keyMapCache* cache, const t_strictPass* typed = nullptr);
+  static t_strictEnd MeasureStrict(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys, int keyCount,
+                                   t_keyMapCache* cache, const t_strictPass* typed = nullptr);
 
  private:
   void DoParse(t_error& err, t_lockerMemSharable& lock, const char16_t* keys, bool bSingleKey, bool bHopUnreached);
-  void CreatePyNetworkHopCoverable(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys,
-                                   bool bSingleKey, bool bHopUnreached);
+  void CreatePyNetworkHopCoverable(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys, bool bSingleKey,
+                                   bool bHopUnreached);
   void InitPrFore();
   void PurgeUnusedArc();
   void RemoveDeleted();

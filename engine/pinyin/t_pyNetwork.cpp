@@ -52,8 +52,7 @@ void t_pyNetwork::ResetNodes(int keyCount) {
   m_count = keyCount;
 }
 
-t_pyNetwork::t_arcPy* t_pyNetwork::AddArc(int start, int end, int keyCount, int pinyinId, float weight,
-                                          bool covered) {
+t_pyNetwork::t_arcPy* t_pyNetwork::AddArc(int start, int end, int keyCount, int pinyinId, float weight, bool covered) {
   if (m_nodes == nullptr || start < 0 || end <= start || end > m_count) return nullptr;
   auto* arc = m_heap.New<t_arcPy>();
   if (arc == nullptr) return nullptr;
@@ -68,7 +67,9 @@ t_pyNetwork::t_arcPy* t_pyNetwork::ArcAt(t_pos pos) {
   return *reinterpret_cast<t_arcPy* const*>(static_cast<t_pos>(*pos) + 1);
 }
 
-void t_pyNetwork::RemoveArcOut(int i, t_pos pos) { m_nodes[i].ArcsOut().DeleteData(const_cast<t_heapLink::t_pos>(pos)); }
+void t_pyNetwork::RemoveArcOut(int i, t_pos pos) {
+  m_nodes[i].ArcsOut().DeleteData(const_cast<t_heapLink::t_pos>(pos));
+}
 
 void t_pyNetwork::RemoveArcIn(int i, t_pos pos) { m_nodes[i].ArcsIn().DeleteData(const_cast<t_heapLink::t_pos>(pos)); }
 
@@ -168,7 +169,8 @@ unsigned t_pyNetwork::CalcFreqToEnd() const {
   };
   for (t_pos pos = GetHeadArcOutPos(0); *pos != nullptr; pos = GetNextArcOutPos(0, pos)) {
     const t_arcPy* arc = ArcAt(pos);
-    if (arc->IsHzPy()) push(arc->GetNodeEnd(), static_cast<int16_t>(arc->GetPy()), table.GetUgm(static_cast<int16_t>(arc->GetPy())));
+    if (arc->IsHzPy())
+      push(arc->GetNodeEnd(), static_cast<int16_t>(arc->GetPy()), table.GetUgm(static_cast<int16_t>(arc->GetPy())));
   }
   for (int i = 1; i < m_count; ++i) {
     if (*lists[i].GetHeadPos() == nullptr) continue;

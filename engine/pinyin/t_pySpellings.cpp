@@ -4,9 +4,7 @@
 
 #include "dict/t_sysCopusPy.h"
 
-t_pySpellings::t_pySpellings(std::vector<std::u16string> spellings) : m_spellings(std::move(spellings)) {
-  Normalise();
-}
+t_pySpellings::t_pySpellings(std::vector<std::u16string> spellings) : m_spellings(std::move(spellings)) { Normalise(); }
 
 void t_pySpellings::Normalise() {
   std::erase_if(m_spellings, [](const std::u16string& s) { return s.empty(); });

@@ -34,14 +34,12 @@ t_pyTip::t_pyTip(i_renewable* renewer) : t_renewableMemory(renewer, c_blockName,
 bool t_pyTip::IsTableValid() const { return t_renewableMemory::IsValid() && m_header != nullptr; }
 
 const t_pyTipItem* t_pyTip::GetItems() const {
-  return m_header == nullptr ? nullptr
-                             : reinterpret_cast<const t_pyTipItem*>(reinterpret_cast<const uint8_t*>(m_header) +
-                                                                    sizeof(t_pyTipHeader));
+  return m_header == nullptr
+             ? nullptr
+             : reinterpret_cast<const t_pyTipItem*>(reinterpret_cast<const uint8_t*>(m_header) + sizeof(t_pyTipHeader));
 }
 
-const uint8_t* t_pyTip::GetTipBase() const {
-  return reinterpret_cast<const uint8_t*>(GetItems() + GetItemCount());
-}
+const uint8_t* t_pyTip::GetTipBase() const { return reinterpret_cast<const uint8_t*>(GetItems() + GetItemCount()); }
 
 void t_pyTip::ClearCache() {
   m_hasLastReading = false;

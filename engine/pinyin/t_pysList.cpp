@@ -1,8 +1,8 @@
 #include "pinyin/t_pysList.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 t_pysList::t_pysList(int keyCount, i_objectBuffer<t_pysBundle>& bundles, i_objectBuffer<t_pysArc>& arcs)
     : m_bundles(bundles), m_arcs(arcs) {
@@ -56,8 +56,8 @@ void t_pysList::UpdateDistances(int start, int end, int pyLength) {
   m_dist.setPyLengthFromBegin(end, start == 0 ? pyLength : pyLength + m_dist.m_pyLenFromBegin[start]);
 }
 
-void t_pysList::addPysArc(int start, int end, int id, const unsigned char* pys, const unsigned char* ends,
-                          float weight, e_dictSource source, int syllables) {
+void t_pysList::addPysArc(int start, int end, int id, const unsigned char* pys, const unsigned char* ends, float weight,
+                          e_dictSource source, int syllables) {
   if (syllables < m_pyLenMin) return;
   t_pysArc* arc = newPysArc(start, end);
   if (arc == nullptr) return;

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "auxdict/t_splitZiDict.h"
 #include "base/lstring.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_pyCommonFunc.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_sysDictIterator.h"
 #include "dict/t_usrDict.h"
-#include "auxdict/t_splitZiDict.h"
-#include "dict/t_extDict_ng.h"
 #include "pinyin/t_entryLoader.h"
 
 namespace {

@@ -31,8 +31,7 @@ class t_pysListMaker {
   void SetMinComp(int minEnd) { m_minEnd = minEnd; }
 
   // Adds every list arc that begins at start.
-  void fillPys(int start, bool bExt, bool bUser, t_entryLoader* loader, int longWordGate,
-               t_splitZiQueryResult* split);
+  void fillPys(int start, bool bExt, bool bUser, t_entryLoader* loader, int longWordGate, t_splitZiQueryResult* split);
   // The jianpin arc start -> N from the system dictionary; false when none.
   bool FillSysJp(int start);
 

@@ -29,12 +29,21 @@ void t_wordExtractor::initTopPyss() {
     if (w == nullptr) return;
     bool built = false;
     switch (arc->m_source) {
-      case kDictSourceSys: built = buildSys(arc, *w); break;
-      case kDictSourceSysJp: built = buildJp(arc, *w); break;
-      case kDictSourceUsr: built = buildUsr(arc, *w); break;
-      case kDictSourceExt: built = buildExt(arc, *w); break;
+      case kDictSourceSys:
+        built = buildSys(arc, *w);
+        break;
+      case kDictSourceSysJp:
+        built = buildJp(arc, *w);
+        break;
+      case kDictSourceUsr:
+        built = buildUsr(arc, *w);
+        break;
+      case kDictSourceExt:
+        built = buildExt(arc, *w);
+        break;
       // Address words are not lattice material.
-      default: break;
+      default:
+        break;
     }
     if (!built) continue;
     w->m_arc = arc;

@@ -13,8 +13,7 @@ class t_usrFreqer;
 
 class t_wordExtractor final : public t_wordStream {
  public:
-  t_wordExtractor(t_lockerMemSharable& lock, int wanted, const t_pysBundle& bundle, t_heap& heap,
-                  t_usrFreqer& freqer);
+  t_wordExtractor(t_lockerMemSharable& lock, int wanted, const t_pysBundle& bundle, t_heap& heap, t_usrFreqer& freqer);
 
   // Kept for the interface; there is nothing to refill.
   void popNewSysDict() {}

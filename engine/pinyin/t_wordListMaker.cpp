@@ -98,11 +98,11 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
           if (user.arc == nullptr) break;
           // The system form of the user's word: a system word by its text
           // offset, a jianpin word by its text.
-          const bool same = source == kDictSourceSys
-                                ? user.sysId >= 0 && wordId == user.sysId
-                                : usrDict != nullptr &&
-                                      n_lstring::Compare(JpWordText(arc, wordId),
-                                                         usrDict->GetWordLstr(m_lock, user.wordId)) == 0;
+          const bool same =
+              source == kDictSourceSys
+                  ? user.sysId >= 0 && wordId == user.sysId
+                  : usrDict != nullptr &&
+                        n_lstring::Compare(JpWordText(arc, wordId), usrDict->GetWordLstr(m_lock, user.wordId)) == 0;
           if (same) userMatch = word;
           break;
         }
@@ -125,8 +125,8 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
         if (word != nullptr) word->m_kind = t_wordArc::kKindUsr;
       } else {
         if (!singleSeen) userMatch->m_cost = userCost;
-        userMatch->m_kind = userMatch->m_kind == t_wordArc::kKindSys ? t_wordArc::kKindSysInUsr
-                                                                     : t_wordArc::kKindSysJpInUsr;
+        userMatch->m_kind =
+            userMatch->m_kind == t_wordArc::kKindSys ? t_wordArc::kKindSysInUsr : t_wordArc::kKindSysJpInUsr;
       }
     }
     if (ext.arc != nullptr) {

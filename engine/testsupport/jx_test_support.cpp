@@ -27,8 +27,7 @@ std::string MakeTempDir(const std::string& hint) {
   return path;
 }
 
-std::string LinkFolder(const std::string& hint, const std::string& source,
-                       std::initializer_list<const char*> names) {
+std::string LinkFolder(const std::string& hint, const std::string& source, std::initializer_list<const char*> names) {
   const std::string dest = MakeTempDir(hint);
   auto link = [&](const std::string& name) {
     const std::string from = source + "/" + name;

@@ -14,10 +14,9 @@ constexpr int c_headerSize = 8;
 }  // namespace
 
 UserDataFile::UserDataFile()
-    : m_aProperty{&m_autoLogon,         &m_saveData,         &m_netPasswd,
-                  &m_passport,          &m_userDictMd5,      &m_lastSyncDictTime,
-                  &m_lastSyncDictEndTime, &m_lastUploadConfigTime, &m_syncContext,
-                  &m_logonTime,         &m_logonMode,        &m_existTime,
+    : m_aProperty{&m_autoLogon,         &m_saveData,         &m_netPasswd,           &m_passport,
+                  &m_userDictMd5,       &m_lastSyncDictTime, &m_lastSyncDictEndTime, &m_lastUploadConfigTime,
+                  &m_syncContext,       &m_logonTime,        &m_logonMode,           &m_existTime,
                   &m_sizeServerUserDict} {
   SetCheckSum(true);
 }

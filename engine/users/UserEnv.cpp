@@ -38,9 +38,8 @@ bool UserEnv::t_envContainer::t_loader::Load(t_error&, unsigned char*& data, uns
   return true;
 }
 
-bool UserEnv::t_envContainer::t_loader::ReLayoutMem(t_error&, const unsigned char* oldImage,
-                                                    unsigned long oldSize, unsigned char* newImage,
-                                                    unsigned long newSize) {
+bool UserEnv::t_envContainer::t_loader::ReLayoutMem(t_error&, const unsigned char* oldImage, unsigned long oldSize,
+                                                    unsigned char* newImage, unsigned long newSize) {
   if (oldImage != nullptr && oldSize < newSize) {
     std::memcpy(newImage, oldImage, oldSize);
     std::memset(newImage + oldSize, 0, newSize - oldSize);
@@ -84,8 +83,8 @@ bool UserEnv::t_envContainer::CopyFrom(t_error& err, const t_env& store) {
   return CopyFrom(err, lock, store);
 }
 
-bool UserEnv::t_envContainer::MergeLocked(t_error& err, t_lockerMemSharable& lock, const t_env& store,
-                                          t_env& scratch, bool notify) {
+bool UserEnv::t_envContainer::MergeLocked(t_error& err, t_lockerMemSharable& lock, const t_env& store, t_env& scratch,
+                                          bool notify) {
   if (!lock.Lock(err) || !GetEnv(err, lock, scratch) || !scratch.MergeFrom(err, store, notify) ||
       !CopyFrom(err, lock, scratch))
     return err << u"UserEnv::t_envContainer::MergeFrom 失败";

@@ -41,8 +41,8 @@ class UserEnv {
       bool Load(t_error& err, unsigned char*& data, unsigned long& size) override;
       bool PrepareLoadPath(t_error& err) override;
       bool IsFull(const unsigned char*, unsigned long) override { return false; }
-      bool ReLayoutMem(t_error& err, const unsigned char* oldImage, unsigned long oldSize,
-                       unsigned char* newImage, unsigned long newSize) override;
+      bool ReLayoutMem(t_error& err, const unsigned char* oldImage, unsigned long oldSize, unsigned char* newImage,
+                       unsigned long newSize) override;
       t_mutex* GetProcMutex() override { return &UserEnv::s_mutex; }
       const t_path& GetPath() const { return m_path; }
 

@@ -28,7 +28,7 @@ std::atomic<UserManager::t_saveUserDictHook> g_saveUserDict{nullptr};
 // The kinds of per-user data every process reloads after a switch of the
 // engine user, in the order they are announced.
 constexpr t_versionReg::t_serial c_aSwitchSerials[] = {
-    t_versionReg::vrUserDict, t_versionReg::vrPhrases, t_versionReg::vrUrlDict, t_versionReg::vrExtDict,
+    t_versionReg::vrUserDict, t_versionReg::vrPhrases,  t_versionReg::vrUrlDict, t_versionReg::vrExtDict,
     t_versionReg::vrEngDict,  t_versionReg::vrFixFirst, t_versionReg::vrDelWord};
 
 bool IsSupplied(const char16_t* dir) { return dir != nullptr && dir[0] != 0 && dir[0] != u'*'; }
@@ -230,8 +230,7 @@ bool UserManager::InitDataFile(t_error& err, t_mutex::t_locker& locker, UserData
   return true;
 }
 
-UserDataFile* UserManager::OpenDataFile(t_error& err, t_mutex::t_locker& locker, std::uint32_t id,
-                                        UserDataFile& temp) {
+UserDataFile* UserManager::OpenDataFile(t_error& err, t_mutex::t_locker& locker, std::uint32_t id, UserDataFile& temp) {
   if (static_cast<std::uint32_t>(m_accFile.GetCurrentUser(locker)) == id) return &m_curDataFile;
   return InitDataFile(err, locker, &temp, id) ? &temp : nullptr;
 }

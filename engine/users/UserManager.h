@@ -143,13 +143,13 @@ class UserManager {
   UserDataFile* OpenDataFile(t_error& err, t_mutex::t_locker& locker, std::uint32_t id, UserDataFile& temp);
   bool GetUserProperty_NoLock(t_error& err, t_mutex::t_locker& locker, t_heap& heap, std::uint32_t id,
                               UserProperty*& out);
-  bool SetUserProperty_NoLock(t_error& err, t_mutex::t_locker& locker, const UserProperty& property,
-                              std::uint32_t mask, std::uint32_t id);
+  bool SetUserProperty_NoLock(t_error& err, t_mutex::t_locker& locker, const UserProperty& property, std::uint32_t mask,
+                              std::uint32_t id);
   bool SetUserNetPasswd(t_error& err, t_mutex::t_locker& locker, const unsigned char* net, std::uint32_t id);
-  bool SetUserProperty_acc(t_error& err, t_mutex::t_locker& locker, const UserProperty& property,
-                           std::uint32_t mask, std::uint32_t id);
-  bool SetUserProperty_user(t_error& err, t_mutex::t_locker& locker, const UserProperty& property,
-                            std::uint32_t mask, std::uint32_t id);
+  bool SetUserProperty_acc(t_error& err, t_mutex::t_locker& locker, const UserProperty& property, std::uint32_t mask,
+                           std::uint32_t id);
+  bool SetUserProperty_user(t_error& err, t_mutex::t_locker& locker, const UserProperty& property, std::uint32_t mask,
+                            std::uint32_t id);
   bool VerifyLocked(t_error& err, const VarUserAcc* account, const unsigned char* localPasswd);
   bool PrepareUserDirectory(t_error& err, std::uint32_t id);
 

@@ -17,7 +17,8 @@ class VarPairOffset {
   int Load(const void* data, unsigned long length, t_heap* heap) {
     const int a = m_index.Load(data, length, heap);
     if (a < 0) return -1;
-    const int b = m_offset.Load(static_cast<const unsigned char*>(data) + a, length - static_cast<unsigned long>(a), heap);
+    const int b =
+        m_offset.Load(static_cast<const unsigned char*>(data) + a, length - static_cast<unsigned long>(a), heap);
     return b < 0 ? -1 : a + b;
   }
   int Save(void* out) const {

@@ -5,8 +5,8 @@
 
 using n_envConst::ModeSync;
 
-#define JX_ENV_DEFINE(prefix, value, handle, id, key, def, mode, serial, pref) \
-  constinit t_envEntry<value> const g_##prefix##_##handle{id, key, def, ModeSync::mode,                \
+#define JX_ENV_DEFINE(prefix, value, handle, id, key, def, mode, serial, pref)          \
+  constinit t_envEntry<value> const g_##prefix##_##handle{id, key, def, ModeSync::mode, \
                                                           static_cast<t_versionReg::t_serial>(serial)};
 #define JX_ENV_BOOL(...) JX_ENV_DEFINE(BOOL, bool, __VA_ARGS__)
 #define JX_ENV_INT(...) JX_ENV_DEFINE(INT, int, __VA_ARGS__)
@@ -33,8 +33,7 @@ constexpr t_envEntryBase const* c_aEntries[] = {
 #undef JX_ENV_STR
 
 // Rows without a preference key leave nothing; the others leave one link.
-#define JX_ENV_LINK(prefix, handle, id, key, def, mode, serial, pref) \
-  {pref, &g_##prefix##_##handle},
+#define JX_ENV_LINK(prefix, handle, id, key, def, mode, serial, pref) {pref, &g_##prefix##_##handle},
 #define JX_ENV_BOOL(...) JX_ENV_LINK(BOOL, __VA_ARGS__)
 #define JX_ENV_INT(...) JX_ENV_LINK(INT, __VA_ARGS__)
 #define JX_ENV_DWORD(...) JX_ENV_LINK(DWORD, __VA_ARGS__)

@@ -8,8 +8,8 @@
 
 #include "users/t_envEntry.h"
 
-#define JX_ENV_DECLARE(prefix, value, handle)                   \
-  extern t_envEntry<value> const g_##prefix##_##handle;         \
+#define JX_ENV_DECLARE(prefix, value, handle)           \
+  extern t_envEntry<value> const g_##prefix##_##handle; \
   inline constexpr t_envEntry<value> const* prefix##_##handle = &g_##prefix##_##handle;
 #define JX_ENV_BOOL(handle, ...) JX_ENV_DECLARE(BOOL, bool, handle)
 #define JX_ENV_INT(handle, ...) JX_ENV_DECLARE(INT, int, handle)

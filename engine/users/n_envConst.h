@@ -52,8 +52,7 @@ class Type {
     Str = 4,
   };
 
-  static constexpr t_mapSz<T> m_aMap[] = {
-      {u"b", Bool}, {u"n", Int}, {u"u", Dword}, {u"s", Str}, {nullptr, None}};
+  static constexpr t_mapSz<T> m_aMap[] = {{u"b", Bool}, {u"n", Int}, {u"u", Dword}, {u"s", Str}, {nullptr, None}};
   static constexpr char16_t c_szName[] = u"type";
 
   constexpr Type(T code = None) : m_code(code) {}

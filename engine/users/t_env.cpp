@@ -158,7 +158,8 @@ unsigned int t_env::GetValueDword(const t_envEntry<unsigned int>* entry) const {
 const char16_t* t_env::GetValueStr(const t_envEntry<const char16_t*>* entry) const { return GetByEntry(*entry); }
 
 void t_env::IncreaseValueInt(const t_envEntry<int>* entry, int delta) {
-  SetValueInt(entry, static_cast<int>(static_cast<unsigned int>(GetValueInt(entry)) + static_cast<unsigned int>(delta)));
+  SetValueInt(entry,
+              static_cast<int>(static_cast<unsigned int>(GetValueInt(entry)) + static_cast<unsigned int>(delta)));
 }
 
 int t_env::GetValueInt(const char16_t* name) const {
@@ -235,9 +236,9 @@ void t_env::AddItem_End() {
   GetVesionInt(old.c_str(), major, minor, build, revision);
   if (!old.empty() && (major > 5 || (major == 5 && minor > 0))) return;
 
-  for (const t_envEntry<int>* state : {INT_StateKeyShortcutName, INT_StateKeyShortcutMailUrl,
-                                       INT_StateKeyShortcutQuickInput, INT_StateKeyShortcutEngFill,
-                                       INT_StateKeyShortcutSearch}) {
+  for (const t_envEntry<int>* state :
+       {INT_StateKeyShortcutName, INT_StateKeyShortcutMailUrl, INT_StateKeyShortcutQuickInput,
+        INT_StateKeyShortcutEngFill, INT_StateKeyShortcutSearch}) {
     if (GetValueInt(state) == 186) {
       SetValueBool(BOOL_ShortcutJJGMenu, false);
       SetValueInt(INT_ShortcutJJGMenu, 0);
@@ -291,9 +292,7 @@ bool t_env::CheckDir(t_error& err, const t_path& path) const {
   return true;
 }
 
-t_path t_env::GetEnvFileName(std::uint32_t uid) {
-  return t_path(UserManagerSingleton()->GetUserDir(uid), u"env.ini");
-}
+t_path t_env::GetEnvFileName(std::uint32_t uid) { return t_path(UserManagerSingleton()->GetUserDir(uid), u"env.ini"); }
 
 std::uint32_t t_env::GetSizeToDump() const {
   std::uint32_t size = 4 + 2;
@@ -361,8 +360,7 @@ bool t_env::MergeFrom(t_error&, const t_env& source, bool notify) {
       if (!from.IsTouched()) continue;
       if (t_envItem* target = FindOrAdd(pair.m_key, true)) target->CopyFrom(from, m_heap);
       from.Untouch();
-      if (notify && from.GetSerial() != -1)
-        t_versionReg::Notify(static_cast<t_versionReg::t_serial>(from.GetSerial()));
+      if (notify && from.GetSerial() != -1) t_versionReg::Notify(static_cast<t_versionReg::t_serial>(from.GetSerial()));
     }
   }
   source.m_touched = false;

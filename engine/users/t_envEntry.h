@@ -9,8 +9,8 @@
 
 template <typename TValue>
 class t_envEntry : public t_envEntryBase {
-  static_assert(std::is_same_v<TValue, bool> || std::is_same_v<TValue, int> ||
-                    std::is_same_v<TValue, unsigned int> || std::is_same_v<TValue, char16_t const*>,
+  static_assert(std::is_same_v<TValue, bool> || std::is_same_v<TValue, int> || std::is_same_v<TValue, unsigned int> ||
+                    std::is_same_v<TValue, char16_t const*>,
                 "a setting holds a bool, an int, an unsigned int or a 16-bit string");
 
  public:

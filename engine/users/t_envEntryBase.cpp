@@ -3,9 +3,7 @@
 #include "base/crt.h"
 #include "users/t_envRegistry.h"
 
-void t_envEntryBase::EnterTotalMap() const {
-  t_envRegistry::Instance().EnterExact(m_key.name, this);
-}
+void t_envEntryBase::EnterTotalMap() const { t_envRegistry::Instance().EnterExact(m_key.name, this); }
 
 void t_envEntryBase::RegisterEntry(std::int32_t id, char16_t const* name, t_envEntryBase const* entry) {
   t_envRegistry::Instance().RegisterEntry(t_envEntryKey{id, name}, entry);

@@ -23,8 +23,8 @@ class t_envEntryBase {
   // objects) enters itself in the exact-name index here; its typed subclass
   // then registers it by id and by name. Such a definition must have static
   // storage: nothing is ever unregistered.
-  constexpr t_envEntryBase(std::int32_t id, char16_t const* name, n_envConst::Type type,
-                           n_envConst::ModeSync mode, t_serial serial)
+  constexpr t_envEntryBase(std::int32_t id, char16_t const* name, n_envConst::Type type, n_envConst::ModeSync mode,
+                           t_serial serial)
       : m_key{id, name}, m_type(type), m_mode(mode), m_serial(serial) {
     if (!std::is_constant_evaluated()) EnterTotalMap();
   }

@@ -6,6 +6,6 @@
 #include <cstdint>
 
 struct t_envEntryKey {
-  std::int32_t id = 0;            // 0: the name has no definition
+  std::int32_t id = 0;  // 0: the name has no definition
   char16_t const* name = nullptr;
 };

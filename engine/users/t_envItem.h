@@ -88,17 +88,25 @@ class t_envItem {
 
 template <typename T>
 T t_envItem::GetValue() const {
-  if constexpr (std::is_same_v<T, bool>) return GetValueBool();
-  else if constexpr (std::is_same_v<T, int>) return GetValueInt();
-  else if constexpr (std::is_same_v<T, unsigned int>) return GetValueDword();
-  else return GetValueSz();
+  if constexpr (std::is_same_v<T, bool>)
+    return GetValueBool();
+  else if constexpr (std::is_same_v<T, int>)
+    return GetValueInt();
+  else if constexpr (std::is_same_v<T, unsigned int>)
+    return GetValueDword();
+  else
+    return GetValueSz();
 }
 
 template <typename T>
 void t_envItem::SetValue(const t_envEntry<T>& entry, const std::type_identity_t<T>& v, t_heap& heap) {
-  if constexpr (std::is_same_v<T, bool>) SetValueBool(v, heap);
-  else if constexpr (std::is_same_v<T, int>) SetValueInt(v, heap);
-  else if constexpr (std::is_same_v<T, unsigned int>) SetValueDword(v, heap);
-  else SetValueSz(v, heap);
+  if constexpr (std::is_same_v<T, bool>)
+    SetValueBool(v, heap);
+  else if constexpr (std::is_same_v<T, int>)
+    SetValueInt(v, heap);
+  else if constexpr (std::is_same_v<T, unsigned int>)
+    SetValueDword(v, heap);
+  else
+    SetValueSz(v, heap);
   CopyAttrib(entry);
 }

@@ -31,8 +31,8 @@ bool t_runtime::Init(t_error&) {
   const char16_t* appData = ZVGetAppDataPath();
   m_appDataPath = t_path(appData != nullptr ? appData : u"");
   m_userProfilePath = m_appDataPath;
-  crt__ultow_s(n_commonFunc::HashStringToDword(m_userProfilePath.sz()), m_userPathSuffix,
-               std::size(m_userPathSuffix), 16);
+  crt__ultow_s(n_commonFunc::HashStringToDword(m_userProfilePath.sz()), m_userPathSuffix, std::size(m_userPathSuffix),
+               16);
 
   const char16_t* build = n_imeVersion::GetBuildVersionString();
   crt_wcscpy_s(m_buildNo, std::size(m_buildNo), build != nullptr ? build : u"0000");

@@ -67,8 +67,7 @@ t_userFile::e_dir t_userFile::FindFile(e_dir order, const char16_t* name, std::u
   return inSecond ? folders.second : e_none;
 }
 
-bool t_userFile::CopyFileToUserDir(t_error& err, const t_path& source, const char16_t* subFolder,
-                                   std::uint32_t uid) {
+bool t_userFile::CopyFileToUserDir(t_error& err, const t_path& source, const char16_t* subFolder, std::uint32_t uid) {
   t_path target = FolderOf(e_user, uid);
   if (target.IsEmpty()) return err << u"拷贝文件失败：无法获取用户目录";
   if (subFolder != nullptr && subFolder[0] != 0) target.AppendSubpath(t_path(subFolder));

@@ -24,7 +24,8 @@ IMKClientSession::~IMKClientSession() {
 
 void IMKClientSession::call(const QString& method, const QVariantList& args,
                             std::function<void(const QDBusMessage&)> done) {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, IMKServer::objectPath(), IMKServer::interfaceName(), method);
+  QDBusMessage m =
+      QDBusMessage::createMethodCall(service_, IMKServer::objectPath(), IMKServer::interfaceName(), method);
   m.setArguments(args);
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(m), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
@@ -52,8 +53,8 @@ void IMKClientSession::deactivate() {
 void IMKClientSession::handleEvent(const IMKKeyEvent& event, std::function<void(bool)> done) {
   call(QStringLiteral("HandleEvent"), {QVariant::fromValue(session_), event.toMap(), state.toMap()},
        [done = std::move(done)](const QDBusMessage& r) {
-         const bool handled = r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() &&
-                              r.arguments()[0].toBool();
+         const bool handled =
+             r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() && r.arguments()[0].toBool();
          if (done) done(handled);
        });
 }
@@ -86,7 +87,8 @@ void IMKClientSession::onAction(const QDBusMessage& m) {
   if (a.isEmpty() || session_ == 0 || a[0].toUInt() != session_) return;
   const QString action = m.member();
   if (action == QLatin1String("MarkedText") && a.size() == 6) {
-    sink_.setMarkedText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()}, {a[4].toLongLong(), a[5].toLongLong()});
+    sink_.setMarkedText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()},
+                        {a[4].toLongLong(), a[5].toLongLong()});
   } else if (action == QLatin1String("InsertText") && a.size() == 4) {
     sink_.insertText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()});
   } else if (action == QLatin1String("Candidates") && a.size() == 3) {

@@ -131,13 +131,13 @@ quint32 IMKServer::openSession(const QString& owner) {
   s->owner = owner;
   QDBusConnection bus = bus_;
   const QString path = objectPath(), iface = interfaceName();
-  s->client = std::make_unique<IMKTextClient>(id, [bus, owner, path, iface, id](const QString& action,
-                                                                                const QVariantList& args) {
-    QDBusMessage signal = QDBusMessage::createTargetedSignal(owner, path, iface, action);
-    signal << QVariant::fromValue(id);
-    for (const QVariant& v : args) signal << v;
-    bus.send(signal);
-  });
+  s->client = std::make_unique<IMKTextClient>(
+      id, [bus, owner, path, iface, id](const QString& action, const QVariantList& args) {
+        QDBusMessage signal = QDBusMessage::createTargetedSignal(owner, path, iface, action);
+        signal << QVariant::fromValue(id);
+        for (const QVariant& v : args) signal << v;
+        bus.send(signal);
+      });
   s->controller = factory_(*this, *s->client);
   auto* w = static_cast<QDBusServiceWatcher*>(watcher_.get());
   if (w && !w->watchedServices().contains(owner)) w->addWatchedService(owner);

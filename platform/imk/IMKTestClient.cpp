@@ -23,8 +23,8 @@ QString newBusName() {
 }  // namespace
 
 IMKTestClient::IMKTestClient(const QString& connectionName) : busName_(newBusName()) {
-  session_ = std::make_unique<IMKClientSession>(
-      connectionName, *this, QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName_));
+  session_ = std::make_unique<IMKClientSession>(connectionName, *this,
+                                                QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName_));
 }
 
 IMKTestClient::~IMKTestClient() {

@@ -87,13 +87,18 @@ TEST(JXContacts, PersonDictionaryKeepsTheReadPropertiesAndSurvivesAPropertyList)
   EXPECT_EQ(li.value(JXPerson::kBirthday).toDateTime().date(), QDate(1990, 1, 2));
   // Only properties with a value: no empty note, middle name or
   // department; the instant-messaging handles are never part of it.
-  const QStringList keys{JXPerson::kFirst, JXPerson::kLast,    JXPerson::kOrganization,
-                         JXPerson::kBirthday, JXPerson::kFlags, JXPerson::kPhone, JXPerson::kAddress};
-  EXPECT_EQ(QStringList(li.keys()), [&] { QStringList k = keys; k.sort(); return k; }());
+  const QStringList keys{JXPerson::kFirst, JXPerson::kLast,  JXPerson::kOrganization, JXPerson::kBirthday,
+                         JXPerson::kFlags, JXPerson::kPhone, JXPerson::kAddress};
+  EXPECT_EQ(QStringList(li.keys()), [&] {
+    QStringList k = keys;
+    k.sort();
+    return k;
+  }());
 
   const QVariantList phones = li.value(JXPerson::kPhone).toList();
   ASSERT_EQ(phones.size(), 2);
-  EXPECT_EQ(phones[1].toMap(), (QVariantMap{{q("Identifier"), q("1")}, {q("label"), q("work")}, {q("value"), q("010")}}));
+  EXPECT_EQ(phones[1].toMap(),
+            (QVariantMap{{q("Identifier"), q("1")}, {q("label"), q("work")}, {q("value"), q("010")}}));
 
   // The preferred address comes first and carries the primary identifier.
   const QVariantList addresses = li.value(JXPerson::kAddress).toList();

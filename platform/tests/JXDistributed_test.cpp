@@ -41,7 +41,8 @@ TEST(JXDistributedNotification, ReachesAnotherProcessWithNameAndPayload) {
     ASSERT_TRUE(peer.waitForFinished(15000)) << raw;
     EXPECT_EQ(peer.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(peer.readAllStandardOutput()).trimmed(),
-              name + QStringLiteral("|obj|fontName=PingFang SC 苹方")) << raw;
+              name + QStringLiteral("|obj|fontName=PingFang SC 苹方"))
+        << raw;
   }
 }
 
@@ -52,14 +53,12 @@ TEST(JXDistributedNotification, ArrivesFromAnotherProcessOnTheMainLoop) {
   std::vector<JXNotification> got;
   const QString name = unique(QStringLiteral("a name with spaces.and dots"));
   const QString unrelated = unique(QStringLiteral("unrelated"));
-  const int token = center.addObserver(name,
-                                       [&](const JXNotification& n) { got.push_back(n); });
+  const int token = center.addObserver(name, [&](const JXNotification& n) { got.push_back(n); });
   int others = 0;
   center.addObserver(unrelated, [&](const JXNotification&) { ++others; });
 
   QProcess poster;
-  poster.start(kPeer, {QStringLiteral("post"), name, QStringLiteral("o"),
-                       QStringLiteral("key"), QStringLiteral("值")});
+  poster.start(kPeer, {QStringLiteral("post"), name, QStringLiteral("o"), QStringLiteral("key"), QStringLiteral("值")});
   ASSERT_TRUE(jxqt::spinUntil([&] { return !got.empty(); }));
   poster.waitForFinished(5000);
   EXPECT_EQ(poster.exitCode(), 0);

@@ -1,6 +1,6 @@
+#include "JXFolders.h"
 #include "JXAtomicFile.h"
 #include "JXBundle.h"
-#include "JXFolders.h"
 #include "JXPropertyList.h"
 
 #include <jx_test_support.h>
@@ -67,7 +67,8 @@ TEST(JXFolders, PerUserFoldersAndFilesAreTheUsersAlone) {
 TEST(JXFolders, ResourcesLieBesideTheExecutable) {
   // Tests run from build/tests, programs from build/bin: both find
   // build/share/jxinput, which holds the generated Info.plist.
-  EXPECT_TRUE(QFileInfo::exists(JXFolders::resources() + QStringLiteral("/Info.plist"))) << JXFolders::resources().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(JXFolders::resources() + QStringLiteral("/Info.plist")))
+      << JXFolders::resources().toStdString();
 }
 
 TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
@@ -118,9 +119,10 @@ TEST(JXFolders, CrossProcessFolderIsTheEnginesFolder) {
 
 TEST(JXBundle, ReadsInfoResourcesAndLocalizedStrings) {
   const QString dir = QString::fromStdString(jxtest::MakeTempDir("bundle"));
-  ASSERT_TRUE(JXPropertyList::writeFile(dir + QStringLiteral("/Info.plist"),
-                                        QVariantMap{{QStringLiteral("CFBundleFullVersion"), QStringLiteral("5.3.0.1234")},
-                                                    {QStringLiteral("ZVVersionForPreviewTest"), true}}));
+  ASSERT_TRUE(
+      JXPropertyList::writeFile(dir + QStringLiteral("/Info.plist"),
+                                QVariantMap{{QStringLiteral("CFBundleFullVersion"), QStringLiteral("5.3.0.1234")},
+                                            {QStringLiteral("ZVVersionForPreviewTest"), true}}));
   ASSERT_TRUE(JXPropertyList::writeFile(dir + QStringLiteral("/Localizable.plist"),
                                         QVariantMap{{QStringLiteral("EnglishMode"), QStringLiteral("英文模式")}}));
   JXBundle bundle(dir);

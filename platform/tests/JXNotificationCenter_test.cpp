@@ -16,7 +16,8 @@ TEST(JXNotificationCenter, DeliversByNameSynchronouslyOnThePostingThread) {
     seen << n.name + QLatin1Char(':') + n.userInfo.value(QStringLiteral("k")).toString();
     where = std::this_thread::get_id();
   });
-  const int any = center.addObserver(QString(), [&](const JXNotification& n) { seen << QStringLiteral("any:") + n.name; });
+  const int any =
+      center.addObserver(QString(), [&](const JXNotification& n) { seen << QStringLiteral("any:") + n.name; });
 
   center.post({QStringLiteral("a.b c"), {}, {{QStringLiteral("k"), QStringLiteral("v")}}});
   EXPECT_EQ(seen, (QStringList{QStringLiteral("a.b c:v"), QStringLiteral("any:a.b c")}));

@@ -128,8 +128,8 @@ TEST(JXVCardParser, ReadsVersion4CardsWithUrisQuotedParametersAndKinds) {
 }
 
 TEST(JXVCardParser, ShowAsCompanyMarksAVersion3Card) {
-  const QList<JXPerson> people = parse(
-      "BEGIN:VCARD\nVERSION:3.0\nN:Wang;Wu;;;\nORG:ACME;\nX-ABShowAs:COMPANY\nEND:VCARD\n");
+  const QList<JXPerson> people =
+      parse("BEGIN:VCARD\nVERSION:3.0\nN:Wang;Wu;;;\nORG:ACME;\nX-ABShowAs:COMPANY\nEND:VCARD\n");
   ASSERT_EQ(people.size(), 1);
   EXPECT_TRUE(people[0].isCompany());
   EXPECT_EQ(people[0].organization, q("ACME"));
@@ -143,10 +143,14 @@ TEST(JXVCardParser, LabelsAndDatesFollowTheTypes) {
     bool preferred;
   };
   const Case labels[] = {
-      {"TEL;TYPE=CELL:1", "mobile", false},   {"TEL;CELL;PREF:1", "mobile", true},
-      {"TEL;TYPE=HOME,FAX:1", "fax", false},  {"TEL;TYPE=pager:1", "pager", false},
-      {"TEL;TYPE=MAIN:1", "main", false},     {"TEL;TYPE=VOICE:1", "other", false},
-      {"TEL:1", "other", false},              {"TEL;TYPE=\"work\";PREF=2:1", "work", true},
+      {"TEL;TYPE=CELL:1", "mobile", false},
+      {"TEL;CELL;PREF:1", "mobile", true},
+      {"TEL;TYPE=HOME,FAX:1", "fax", false},
+      {"TEL;TYPE=pager:1", "pager", false},
+      {"TEL;TYPE=MAIN:1", "main", false},
+      {"TEL;TYPE=VOICE:1", "other", false},
+      {"TEL:1", "other", false},
+      {"TEL;TYPE=\"work\";PREF=2:1", "work", true},
   };
   for (const Case& c : labels) {
     const QList<JXPerson> people = parse(QByteArray("BEGIN:VCARD\n") + c.line + "\nEND:VCARD\n");
@@ -157,9 +161,12 @@ TEST(JXVCardParser, LabelsAndDatesFollowTheTypes) {
   }
 
   const std::pair<const char*, QDate> dates[] = {
-      {"19850412", QDate(1985, 4, 12)},       {"1985-04-12", QDate(1985, 4, 12)},
-      {"1985-04-12T08:00:00Z", QDate(1985, 4, 12)}, {"--0412", QDate()},
-      {"circa 1800", QDate()},                {"1985-02-30", QDate()},
+      {"19850412", QDate(1985, 4, 12)},
+      {"1985-04-12", QDate(1985, 4, 12)},
+      {"1985-04-12T08:00:00Z", QDate(1985, 4, 12)},
+      {"--0412", QDate()},
+      {"circa 1800", QDate()},
+      {"1985-02-30", QDate()},
   };
   for (const auto& [text, date] : dates) {
     const QList<JXPerson> people = parse(QByteArray("BEGIN:VCARD\nBDAY:") + text + "\nEND:VCARD\n");

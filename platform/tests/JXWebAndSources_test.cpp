@@ -34,7 +34,9 @@ class LoopbackServer {
       });
     });
   }
-  QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path)); }
+  QString url(const char* path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path));
+  }
   QList<QByteArray> requests;
 
  private:
@@ -52,8 +54,9 @@ TEST(JXWebRequest, GetAndUploadReachTheEndpoint) {
   ASSERT_EQ(server.requests.size(), 1);
   EXPECT_TRUE(server.requests[0].startsWith("GET /ping?v=5.3%20%E4%B8%AD HTTP/1.1")) << server.requests[0].constData();
 
-  auto up = JXWebRequest::upload(server.url("/up"), {{QStringLiteral("kind"), {}, "crash"},
-                                                      {QStringLiteral("file"), QStringLiteral("report.log"), "LOG\x01"}});
+  auto up = JXWebRequest::upload(
+      server.url("/up"),
+      {{QStringLiteral("kind"), {}, "crash"}, {QStringLiteral("file"), QStringLiteral("report.log"), "LOG\x01"}});
   EXPECT_EQ(up.status, 200);
   ASSERT_EQ(server.requests.size(), 2);
   const QByteArray& post = server.requests[1];

@@ -11,108 +11,99 @@ namespace {
 // coarsely, while float rounding of the sum stays far below it.
 constexpr float kExplicitTolerance = 1e-3f;
 
-} // namespace
+}  // namespace
 
-t_lmExporter::t_lmExporter(const std::string &lmPath)
-    : m_lm(lmPath.c_str()), m_unknown("", m_lm.unknown())
-{
-    libime::State out;
-    m_unknownScore = m_lm.score(m_lm.nullState(), m_unknown, out);
+t_lmExporter::t_lmExporter(const std::string& lmPath) : m_lm(lmPath.c_str()), m_unknown("", m_lm.unknown()) {
+  libime::State out;
+  m_unknownScore = m_lm.score(m_lm.nullState(), m_unknown, out);
 }
 
-void t_lmExporter::PrepareTails(const std::vector<std::string> &words)
-{
-    m_nodes.clear();
-    m_unigram.clear();
-    m_known.clear();
-    m_nodes.reserve(words.size());
-    libime::State out;
-    for (const std::string &w : words) {
-        const libime::WordIndex idx = m_lm.index(w);
-        m_nodes.emplace_back(w, idx);
-        m_known.push_back(idx != m_lm.unknown());
-        m_unigram.push_back(m_lm.score(m_lm.nullState(), m_nodes.back(), out));
-    }
+void t_lmExporter::PrepareTails(const std::vector<std::string>& words) {
+  m_nodes.clear();
+  m_unigram.clear();
+  m_known.clear();
+  m_nodes.reserve(words.size());
+  libime::State out;
+  for (const std::string& w : words) {
+    const libime::WordIndex idx = m_lm.index(w);
+    m_nodes.emplace_back(w, idx);
+    m_known.push_back(idx != m_lm.unknown());
+    m_unigram.push_back(m_lm.score(m_lm.nullState(), m_nodes.back(), out));
+  }
 }
 
-void t_lmExporter::WriteUnigrams(const std::vector<std::string> &words, std::FILE *out) const
-{
-    libime::State state;
-    for (const std::string &w : words) {
-        const libime::WordIndex idx = m_lm.index(w);
-        const libime::WordNode node(w, idx);
-        const float score = m_lm.score(m_lm.nullState(), node, state);
-        std::fprintf(out, "%s\t%.5f\t%d\n", w.c_str(), static_cast<double>(score),
-                     idx != m_lm.unknown() ? 1 : 0);
-    }
+void t_lmExporter::WriteUnigrams(const std::vector<std::string>& words, std::FILE* out) const {
+  libime::State state;
+  for (const std::string& w : words) {
+    const libime::WordIndex idx = m_lm.index(w);
+    const libime::WordNode node(w, idx);
+    const float score = m_lm.score(m_lm.nullState(), node, state);
+    std::fprintf(out, "%s\t%.5f\t%d\n", w.c_str(), static_cast<double>(score), idx != m_lm.unknown() ? 1 : 0);
+  }
 }
 
-t_lmExporter::t_headPairs t_lmExporter::PairsOfHead(size_t head, bool withPairs) const
-{
-    t_headPairs result;
-    if (!m_known[head]) {
-        return result;
-    }
-    libime::State context;
-    libime::State out;
-    m_lm.score(m_lm.nullState(), m_nodes[head], context);
-
-    // The model has no explicit pair ending in the unknown word, so its
-    // score after the head is the head's back-off plus its own score alone.
-    result.backoff = m_lm.score(context, m_unknown, out) - m_unknownScore;
-
-    for (unsigned t = 0; withPairs && t < m_nodes.size(); ++t) {
-        if (!m_known[t]) {
-            continue;
-        }
-        const float score = m_lm.score(context, m_nodes[t], out);
-        if (std::fabs(score - m_unigram[t] - result.backoff) > kExplicitTolerance) {
-            result.pairs.emplace_back(t, score);
-        }
-    }
+t_lmExporter::t_headPairs t_lmExporter::PairsOfHead(size_t head, bool withPairs) const {
+  t_headPairs result;
+  if (!m_known[head]) {
     return result;
+  }
+  libime::State context;
+  libime::State out;
+  m_lm.score(m_lm.nullState(), m_nodes[head], context);
+
+  // The model has no explicit pair ending in the unknown word, so its
+  // score after the head is the head's back-off plus its own score alone.
+  result.backoff = m_lm.score(context, m_unknown, out) - m_unknownScore;
+
+  for (unsigned t = 0; withPairs && t < m_nodes.size(); ++t) {
+    if (!m_known[t]) {
+      continue;
+    }
+    const float score = m_lm.score(context, m_nodes[t], out);
+    if (std::fabs(score - m_unigram[t] - result.backoff) > kExplicitTolerance) {
+      result.pairs.emplace_back(t, score);
+    }
+  }
+  return result;
 }
 
 template <typename Job>
-void t_lmExporter::RunParallel(size_t count, unsigned threads, const Job &job)
-{
-    threads = std::max(1u, threads);
-    std::vector<std::thread> workers;
-    for (unsigned k = 0; k < threads; ++k) {
-        workers.emplace_back([&, k] {
-            for (size_t i = k; i < count; i += threads) {
-                job(i);
-            }
-        });
-    }
-    for (std::thread &w : workers) {
-        w.join();
-    }
+void t_lmExporter::RunParallel(size_t count, unsigned threads, const Job& job) {
+  threads = std::max(1u, threads);
+  std::vector<std::thread> workers;
+  for (unsigned k = 0; k < threads; ++k) {
+    workers.emplace_back([&, k] {
+      for (size_t i = k; i < count; i += threads) {
+        job(i);
+      }
+    });
+  }
+  for (std::thread& w : workers) {
+    w.join();
+  }
 }
 
-void t_lmExporter::WritePairs(const std::vector<std::string> &words, size_t heads, unsigned threads,
-                              std::FILE *pairsOut, std::FILE *backoffOut)
-{
-    PrepareTails(words);
-    // Heads are handed out in blocks and written in order once the block is
-    // done, so the output is the same for any number of threads.
-    constexpr size_t kBlock = 256;
-    std::vector<t_headPairs> block(kBlock);
-    for (size_t first = 0; first < words.size(); first += kBlock) {
-        const size_t count = std::min(kBlock, words.size() - first);
-        RunParallel(count, threads, [&](size_t i) { block[i] = PairsOfHead(first + i, first + i < heads); });
-        for (size_t i = 0; i < count; ++i) {
-            const std::string &head = words[first + i];
-            if (!m_known[first + i]) {
-                continue;
-            }
-            std::fprintf(backoffOut, "%s\t%.5f\n", head.c_str(), static_cast<double>(block[i].backoff));
-            for (const auto &[tail, score] : block[i].pairs) {
-                std::fprintf(pairsOut, "%s\t%s\t%.5f\n", head.c_str(), words[tail].c_str(),
-                             static_cast<double>(score));
-            }
-        }
+void t_lmExporter::WritePairs(const std::vector<std::string>& words, size_t heads, unsigned threads,
+                              std::FILE* pairsOut, std::FILE* backoffOut) {
+  PrepareTails(words);
+  // Heads are handed out in blocks and written in order once the block is
+  // done, so the output is the same for any number of threads.
+  constexpr size_t kBlock = 256;
+  std::vector<t_headPairs> block(kBlock);
+  for (size_t first = 0; first < words.size(); first += kBlock) {
+    const size_t count = std::min(kBlock, words.size() - first);
+    RunParallel(count, threads, [&](size_t i) { block[i] = PairsOfHead(first + i, first + i < heads); });
+    for (size_t i = 0; i < count; ++i) {
+      const std::string& head = words[first + i];
+      if (!m_known[first + i]) {
+        continue;
+      }
+      std::fprintf(backoffOut, "%s\t%.5f\n", head.c_str(), static_cast<double>(block[i].backoff));
+      for (const auto& [tail, score] : block[i].pairs) {
+        std::fprintf(pairsOut, "%s\t%s\t%.5f\n", head.c_str(), words[tail].c_str(), static_cast<double>(score));
+      }
     }
+  }
 }
 
 // A three-word context a b c is explicit when P(c | a b) differs from what
@@ -122,81 +113,79 @@ void t_lmExporter::WritePairs(const std::vector<std::string> &words, size_t head
 // extends to three words has no back-off weight of its own (weight 1, log
 // exactly 0), so no word after it needs to be tried.
 t_lmExporter::t_phraseStats t_lmExporter::StatsOfPhrase(unsigned a, unsigned b,
-                                                         const std::vector<std::vector<t_pair>> &after,
-                                                         const std::vector<std::vector<t_pair>> &before) const
-{
-    t_phraseStats stats;
-    libime::State afterA;
-    libime::State afterAB;
-    libime::State afterB;
-    libime::State out;
-    const float pa = m_lm.score(m_lm.nullState(), m_nodes[a], afterA);
-    const float pbGivenA = m_lm.score(afterA, m_nodes[b], afterAB);
-    m_lm.score(m_lm.nullState(), m_nodes[b], afterB);
-    stats.joint = pa + pbGivenA;
-    const float unknownAfterAB = m_lm.score(afterAB, m_unknown, out);
-    stats.backoff = unknownAfterAB - m_unknownScore;
+                                                        const std::vector<std::vector<t_pair>>& after,
+                                                        const std::vector<std::vector<t_pair>>& before) const {
+  t_phraseStats stats;
+  libime::State afterA;
+  libime::State afterAB;
+  libime::State afterB;
+  libime::State out;
+  const float pa = m_lm.score(m_lm.nullState(), m_nodes[a], afterA);
+  const float pbGivenA = m_lm.score(afterA, m_nodes[b], afterAB);
+  m_lm.score(m_lm.nullState(), m_nodes[b], afterB);
+  stats.joint = pa + pbGivenA;
+  const float unknownAfterAB = m_lm.score(afterAB, m_unknown, out);
+  stats.backoff = unknownAfterAB - m_unknownScore;
 
-    const float backoffAB = unknownAfterAB - m_lm.score(afterB, m_unknown, out);
-    if (backoffAB != 0.0f) {
-        for (const t_pair &bc : after[b]) {
-            const float score = m_lm.score(afterAB, m_nodes[bc.second], out);
-            if (std::fabs(score - backoffAB - bc.value) > kExplicitTolerance) {
-                stats.next.emplace_back(bc.second, score);
-            }
-        }
+  const float backoffAB = unknownAfterAB - m_lm.score(afterB, m_unknown, out);
+  if (backoffAB != 0.0f) {
+    for (const t_pair& bc : after[b]) {
+      const float score = m_lm.score(afterAB, m_nodes[bc.second], out);
+      if (std::fabs(score - backoffAB - bc.value) > kExplicitTolerance) {
+        stats.next.emplace_back(bc.second, score);
+      }
     }
+  }
 
-    const float unknownAfterA = m_lm.score(afterA, m_unknown, out);
-    libime::State afterH;
-    libime::State afterHA;
-    for (const t_pair &ha : before[a]) {
-        m_lm.score(m_lm.nullState(), m_nodes[ha.first], afterH);
-        const float paGivenH = m_lm.score(afterH, m_nodes[a], afterHA);
-        const float backoffHA = m_lm.score(afterHA, m_unknown, out) - unknownAfterA;
-        if (backoffHA == 0.0f) {
-            continue;
-        }
-        const float score = m_lm.score(afterHA, m_nodes[b], out);
-        if (std::fabs(score - backoffHA - pbGivenA) > kExplicitTolerance) {
-            stats.prev.emplace_back(ha.first, paGivenH + score);
-        }
+  const float unknownAfterA = m_lm.score(afterA, m_unknown, out);
+  libime::State afterH;
+  libime::State afterHA;
+  for (const t_pair& ha : before[a]) {
+    m_lm.score(m_lm.nullState(), m_nodes[ha.first], afterH);
+    const float paGivenH = m_lm.score(afterH, m_nodes[a], afterHA);
+    const float backoffHA = m_lm.score(afterHA, m_unknown, out) - unknownAfterA;
+    if (backoffHA == 0.0f) {
+      continue;
     }
-    return stats;
+    const float score = m_lm.score(afterHA, m_nodes[b], out);
+    if (std::fabs(score - backoffHA - pbGivenA) > kExplicitTolerance) {
+      stats.prev.emplace_back(ha.first, paGivenH + score);
+    }
+  }
+  return stats;
 }
 
-void t_lmExporter::WritePhrases(const std::vector<std::string> &words, const std::vector<t_pair> &pairs,
-                                const std::vector<std::pair<unsigned, unsigned>> &phrases, unsigned threads,
-                                std::FILE *phrasesOut, std::FILE *nextOut, std::FILE *prevOut)
-{
-    PrepareTails(words);
-    std::vector<std::vector<t_pair>> after(words.size());
-    std::vector<std::vector<t_pair>> before(words.size());
-    for (const t_pair &p : pairs) {
-        after[p.first].push_back(p);
-        before[p.second].push_back(p);
+void t_lmExporter::WritePhrases(const std::vector<std::string>& words, const std::vector<t_pair>& pairs,
+                                const std::vector<std::pair<unsigned, unsigned>>& phrases, unsigned threads,
+                                std::FILE* phrasesOut, std::FILE* nextOut, std::FILE* prevOut) {
+  PrepareTails(words);
+  std::vector<std::vector<t_pair>> after(words.size());
+  std::vector<std::vector<t_pair>> before(words.size());
+  for (const t_pair& p : pairs) {
+    after[p.first].push_back(p);
+    before[p.second].push_back(p);
+  }
+  std::vector<t_phraseStats> stats(phrases.size());
+  RunParallel(phrases.size(), threads, [&](size_t i) {
+    const auto [a, b] = phrases[i];
+    if (m_known[a] && m_known[b]) {
+      stats[i] = StatsOfPhrase(a, b, after, before);
     }
-    std::vector<t_phraseStats> stats(phrases.size());
-    RunParallel(phrases.size(), threads, [&](size_t i) {
-        const auto [a, b] = phrases[i];
-        if (m_known[a] && m_known[b]) {
-            stats[i] = StatsOfPhrase(a, b, after, before);
-        }
-    });
-    for (size_t i = 0; i < phrases.size(); ++i) {
-        const auto [a, b] = phrases[i];
-        if (!m_known[a] || !m_known[b]) {
-            continue;
-        }
-        const char *wa = words[a].c_str();
-        const char *wb = words[b].c_str();
-        std::fprintf(phrasesOut, "%s\t%s\t%.5f\t%.5f\n", wa, wb, static_cast<double>(stats[i].joint),
-                     static_cast<double>(stats[i].backoff));
-        for (const auto &[c, score] : stats[i].next) {
-            std::fprintf(nextOut, "%s\t%s\t%s\t%.5f\n", wa, wb, words[c].c_str(), static_cast<double>(score));
-        }
-        for (const auto &[h, score] : stats[i].prev) {
-            std::fprintf(prevOut, "%s\t%s\t%s\t%.5f\n", words[h].c_str(), wa, wb, static_cast<double>(score));
-        }
+  });
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    const auto [a, b] = phrases[i];
+    if (!m_known[a] || !m_known[b]) {
+      continue;
     }
+    const char* wa = words[a].c_str();
+    const char* wb = words[b].c_str();
+    std::fprintf(phrasesOut, "%s\t%s\t%.5f\t%.5f\n", wa, wb, static_cast<double>(stats[i].joint),
+                 static_cast<double>(stats[i].backoff));
+    for (const auto& [c, score] : stats[i].next) {
+      std::fprintf(nextOut, "%s\t%s\t%s\t%.5f\n", wa, wb, words[c].c_str(), static_cast<double>(score));
+    }
+    for (const auto& [h, score] : stats[i].prev) {
+      std::fprintf(prevOut, "%s\t%s\t%s\t%.5f\n", words[h].c_str(), wa, wb, static_cast<double>(score));
+    }
+  }
 }

@@ -14,71 +14,71 @@
 #include <vector>
 
 class t_lmExporter {
-public:
-    // Explicit pairs of one first word, and its back-off (log10).
-    struct t_headPairs {
-        float backoff = 0.0f;
-        std::vector<std::pair<unsigned, float>> pairs; // tail position, log10 P
-    };
+ public:
+  // Explicit pairs of one first word, and its back-off (log10).
+  struct t_headPairs {
+    float backoff = 0.0f;
+    std::vector<std::pair<unsigned, float>> pairs;  // tail position, log10 P
+  };
 
-    // An explicit pair of the model by word positions, with log10 P(second | first).
-    struct t_pair {
-        unsigned first = 0;
-        unsigned second = 0;
-        float value = 0.0f;
-    };
+  // An explicit pair of the model by word positions, with log10 P(second | first).
+  struct t_pair {
+    unsigned first = 0;
+    unsigned second = 0;
+    float value = 0.0f;
+  };
 
-    // What the model says of a phrase of two words a b.
-    struct t_phraseStats {
-        float joint = 0.0f;    // log10 P(a) P(b | a)
-        float backoff = 0.0f;  // log10 of what a word's own probability is scaled by after a b
-        std::vector<std::pair<unsigned, float>> next; // c, log10 P(c | a b), explicit a b c
-        std::vector<std::pair<unsigned, float>> prev; // h, log10 P(a b | h), explicit h a b
-    };
+  // What the model says of a phrase of two words a b.
+  struct t_phraseStats {
+    float joint = 0.0f;                            // log10 P(a) P(b | a)
+    float backoff = 0.0f;                          // log10 of what a word's own probability is scaled by after a b
+    std::vector<std::pair<unsigned, float>> next;  // c, log10 P(c | a b), explicit a b c
+    std::vector<std::pair<unsigned, float>> prev;  // h, log10 P(a b | h), explicit h a b
+  };
 
-    explicit t_lmExporter(const std::string &lmPath);
+  explicit t_lmExporter(const std::string& lmPath);
 
-    // One line per word: word, log10 P(w), 1 when the word is in the model's
-    // vocabulary (else the value is the model's score for an unseen word).
-    void WriteUnigrams(const std::vector<std::string> &words, std::FILE *out) const;
+  // One line per word: word, log10 P(w), 1 when the word is in the model's
+  // vocabulary (else the value is the model's score for an unseen word).
+  void WriteUnigrams(const std::vector<std::string>& words, std::FILE* out) const;
 
-    // Writes "w1 TAB backoff" for every word of `words` in the vocabulary to
-    // `backoffOut`, and "w1 TAB w2 TAB log10" to `pairsOut` for the explicit
-    // pairs whose first word is one of the first `heads` words and whose
-    // second word is any of `words`; both in the order of `words`. The
-    // result does not depend on the thread count.
-    void WritePairs(const std::vector<std::string> &words, size_t heads, unsigned threads,
-                    std::FILE *pairsOut, std::FILE *backoffOut);
+  // Writes "w1 TAB backoff" for every word of `words` in the vocabulary to
+  // `backoffOut`, and "w1 TAB w2 TAB log10" to `pairsOut` for the explicit
+  // pairs whose first word is one of the first `heads` words and whose
+  // second word is any of `words`; both in the order of `words`. The
+  // result does not depend on the thread count.
+  void WritePairs(const std::vector<std::string>& words, size_t heads, unsigned threads, std::FILE* pairsOut,
+                  std::FILE* backoffOut);
 
-    // For each phrase (a, b) of word positions, writes "a TAB b TAB joint
-    // TAB back-off" to `phrasesOut`, "a TAB b TAB c TAB log10" to `nextOut`
-    // for every word c after which the model holds the three words a b c
-    // (c among the second words of `pairs` with first word b), and
-    // "h TAB a TAB b TAB log10" to `prevOut` for every h for which it holds
-    // h a b (h among the first words of `pairs` with second word a). The
-    // result does not depend on the thread count.
-    void WritePhrases(const std::vector<std::string> &words, const std::vector<t_pair> &pairs,
-                      const std::vector<std::pair<unsigned, unsigned>> &phrases, unsigned threads,
-                      std::FILE *phrasesOut, std::FILE *nextOut, std::FILE *prevOut);
+  // For each phrase (a, b) of word positions, writes "a TAB b TAB joint
+  // TAB back-off" to `phrasesOut`, "a TAB b TAB c TAB log10" to `nextOut`
+  // for every word c after which the model holds the three words a b c
+  // (c among the second words of `pairs` with first word b), and
+  // "h TAB a TAB b TAB log10" to `prevOut` for every h for which it holds
+  // h a b (h among the first words of `pairs` with second word a). The
+  // result does not depend on the thread count.
+  void WritePhrases(const std::vector<std::string>& words, const std::vector<t_pair>& pairs,
+                    const std::vector<std::pair<unsigned, unsigned>>& phrases, unsigned threads, std::FILE* phrasesOut,
+                    std::FILE* nextOut, std::FILE* prevOut);
 
-private:
-    // Prepares the word nodes and unigram scores used by PairsOfHead.
-    void PrepareTails(const std::vector<std::string> &words);
-    // The back-off of the word at position `head` and, when `withPairs`, its
-    // explicit pairs over the prepared words.
-    t_headPairs PairsOfHead(size_t head, bool withPairs) const;
-    // The statistics of the phrase (a, b); `after` lists the explicit
-    // pairs by first word, `before` by second word.
-    t_phraseStats StatsOfPhrase(unsigned a, unsigned b, const std::vector<std::vector<t_pair>> &after,
-                                const std::vector<std::vector<t_pair>> &before) const;
-    // Runs job(i) for i in [0, count) on `threads` threads.
-    template <typename Job>
-    static void RunParallel(size_t count, unsigned threads, const Job &job);
+ private:
+  // Prepares the word nodes and unigram scores used by PairsOfHead.
+  void PrepareTails(const std::vector<std::string>& words);
+  // The back-off of the word at position `head` and, when `withPairs`, its
+  // explicit pairs over the prepared words.
+  t_headPairs PairsOfHead(size_t head, bool withPairs) const;
+  // The statistics of the phrase (a, b); `after` lists the explicit
+  // pairs by first word, `before` by second word.
+  t_phraseStats StatsOfPhrase(unsigned a, unsigned b, const std::vector<std::vector<t_pair>>& after,
+                              const std::vector<std::vector<t_pair>>& before) const;
+  // Runs job(i) for i in [0, count) on `threads` threads.
+  template <typename Job>
+  static void RunParallel(size_t count, unsigned threads, const Job& job);
 
-    libime::LanguageModel m_lm;
-    std::vector<libime::WordNode> m_nodes;   // one per word, in input order
-    std::vector<float> m_unigram;            // log10 P(w) per word
-    std::vector<bool> m_known;               // word is in the vocabulary
-    libime::WordNode m_unknown;              // probe for the back-off
-    float m_unknownScore = 0.0f;             // its score without context
+  libime::LanguageModel m_lm;
+  std::vector<libime::WordNode> m_nodes;  // one per word, in input order
+  std::vector<float> m_unigram;           // log10 P(w) per word
+  std::vector<bool> m_known;              // word is in the vocabulary
+  libime::WordNode m_unknown;             // probe for the back-off
+  float m_unknownScore = 0.0f;            // its score without context
 };

@@ -53,21 +53,23 @@ bool startProgram(QProcess& program, const QString& name) {
 // Two-syllable inputs, each used once in the run.
 std::vector<QByteArray> pinyinPool() {
   static const char* const syllables[] = {
-      "ba",   "bai", "ban",  "bao",  "bei",  "ben",  "bi",   "bian", "biao", "bu",   "ca",   "cai",  "can",  "cao",
-      "ce",   "cha", "chan", "chang", "chao", "che",  "chen", "cheng", "chi", "chu",  "chuan", "ci",  "cong", "cun",
-      "da",   "dai", "dan",  "dang", "dao",  "de",   "deng", "di",   "dian", "diao", "ding", "dong", "du",   "duan",
-      "fa",   "fan", "fang", "fei",  "fen",  "feng", "fu",   "gai",  "gan",  "gang", "gao",  "ge",   "gong", "gu",
-      "guan", "gui", "guo",  "hai",  "han",  "hao",  "he",   "hong", "hu",   "hua",  "huan", "hui",  "ji",   "jia",
-      "jian", "jiang", "jiao", "jie", "jin",  "jing", "ju",   "kai",  "kan",  "ke",   "kong", "kou",  "la",   "lai",
-      "lan",  "lao", "li",   "lian", "liang", "lin",  "ling", "liu",  "long", "lu",   "ma",   "mai",  "man",  "mao",
-      "mei",  "men", "mi",   "mian", "min",  "ming", "mu",   "na",   "nan",  "nei",  "neng", "ni",   "nian", "nong",
-      "pai",  "pan", "pei",  "pi",   "pian", "pin",  "ping", "qi",   "qian", "qiang", "qing", "qu",  "quan", "ran",
-      "ren",  "ri",  "rong", "ru",   "san",  "se",   "shan", "shang", "shao", "she", "shen", "sheng", "shi", "shou",
-      "shu",  "shui", "si",  "song", "su",   "suo",  "ta",   "tai",  "tan",  "tang", "ti",   "tian", "tiao", "ting",
-      "tong", "tou", "tu",   "wai",  "wan",  "wang", "wei",  "wen",  "wo",   "wu",   "xi",   "xia",  "xian", "xiang",
-      "xiao", "xie", "xin",  "xing", "xiu",  "xu",   "xue",  "ya",   "yan",  "yang", "yao",  "ye",   "yi",   "yin",
-      "ying", "yong", "you", "yu",   "yuan", "yue",  "yun",  "zai",  "zao",  "ze",   "zhan", "zhang", "zhao", "zhe",
-      "zhen", "zheng", "zhi", "zhong", "zhou", "zhu", "zhuan", "zi",  "zong", "zou",  "zu",   "zui",  "zuo"};
+      "ba",   "bai",  "ban",   "bao",   "bei",   "ben",  "bi",    "bian",  "biao",  "bu",   "ca",    "cai",   "can",
+      "cao",  "ce",   "cha",   "chan",  "chang", "chao", "che",   "chen",  "cheng", "chi",  "chu",   "chuan", "ci",
+      "cong", "cun",  "da",    "dai",   "dan",   "dang", "dao",   "de",    "deng",  "di",   "dian",  "diao",  "ding",
+      "dong", "du",   "duan",  "fa",    "fan",   "fang", "fei",   "fen",   "feng",  "fu",   "gai",   "gan",   "gang",
+      "gao",  "ge",   "gong",  "gu",    "guan",  "gui",  "guo",   "hai",   "han",   "hao",  "he",    "hong",  "hu",
+      "hua",  "huan", "hui",   "ji",    "jia",   "jian", "jiang", "jiao",  "jie",   "jin",  "jing",  "ju",    "kai",
+      "kan",  "ke",   "kong",  "kou",   "la",    "lai",  "lan",   "lao",   "li",    "lian", "liang", "lin",   "ling",
+      "liu",  "long", "lu",    "ma",    "mai",   "man",  "mao",   "mei",   "men",   "mi",   "mian",  "min",   "ming",
+      "mu",   "na",   "nan",   "nei",   "neng",  "ni",   "nian",  "nong",  "pai",   "pan",  "pei",   "pi",    "pian",
+      "pin",  "ping", "qi",    "qian",  "qiang", "qing", "qu",    "quan",  "ran",   "ren",  "ri",    "rong",  "ru",
+      "san",  "se",   "shan",  "shang", "shao",  "she",  "shen",  "sheng", "shi",   "shou", "shu",   "shui",  "si",
+      "song", "su",   "suo",   "ta",    "tai",   "tan",  "tang",  "ti",    "tian",  "tiao", "ting",  "tong",  "tou",
+      "tu",   "wai",  "wan",   "wang",  "wei",   "wen",  "wo",    "wu",    "xi",    "xia",  "xian",  "xiang", "xiao",
+      "xie",  "xin",  "xing",  "xiu",   "xu",    "xue",  "ya",    "yan",   "yang",  "yao",  "ye",    "yi",    "yin",
+      "ying", "yong", "you",   "yu",    "yuan",  "yue",  "yun",   "zai",   "zao",   "ze",   "zhan",  "zhang", "zhao",
+      "zhe",  "zhen", "zheng", "zhi",   "zhong", "zhou", "zhu",   "zhuan", "zi",    "zong", "zou",   "zu",    "zui",
+      "zuo"};
   std::vector<QByteArray> pool;
   for (const char* a : syllables)
     for (const char* b : syllables) pool.push_back(QByteArray(a) + b);
@@ -134,9 +136,10 @@ TEST(JXInputKillLoopTest, DISABLED_LearnedWordsSurviveRandomKills) {
       int lostAtEnd = 0;
       for (const Learned& w : all)
         if (firstFor(client, w.pinyin).value_or(QString()) != w.word) ++lostAtEnd;
-      std::printf("kills %d, words learned %zu, checked after a restart %d, lost learned shortly before a kill %d, "
-                  "lost learned earlier %d, lost at the end %d of %zu, failed starts %d\n",
-                  kills, all.size(), checked, lostRecent, lostOld, lostAtEnd, all.size(), failedStarts);
+      std::printf(
+          "kills %d, words learned %zu, checked after a restart %d, lost learned shortly before a kill %d, "
+          "lost learned earlier %d, lost at the end %d of %zu, failed starts %d\n",
+          kills, all.size(), checked, lostRecent, lostOld, lostAtEnd, all.size(), failedStarts);
       EXPECT_EQ(lostOld, 0);
       EXPECT_EQ(lostAtEnd, lostRecent);
       program.terminate();

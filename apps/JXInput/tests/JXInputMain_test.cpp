@@ -2,8 +2,8 @@
 // starts it and driven by the test client over the real bus transport:
 // typing, the candidate page, committing, choosing, editing, paging, the
 // mode keys and hot keys.
-#include "ConversionEngine.h"
 #include "JXInputMain.h"
+#include "ConversionEngine.h"
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
 #include "ZVPyConversionEngine.h"
@@ -30,7 +30,9 @@ class JXInputRoadTest : public testing::Test {
     // Earlier tests of this process may have left a composition.
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
   }
-  void TearDown() override { ZevraInputController::TEST_setClock([] { return QDateTime::currentDateTimeUtc(); }); }
+  void TearDown() override {
+    ZevraInputController::TEST_setClock([] { return QDateTime::currentDateTimeUtc(); });
+  }
 
   // A lone modifier press and release, held `seconds` by the controller's
   // clock; `locked` carries the Caps Lock state.

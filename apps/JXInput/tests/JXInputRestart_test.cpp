@@ -164,14 +164,15 @@ TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
 
 TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady) {
   jxqt::app();
-  const QString resources = QFileInfo(QStringLiteral(JX_INPUT_PROGRAM)).absolutePath() +
-                            QStringLiteral("/../share/jxinput");
+  const QString resources =
+      QFileInfo(QStringLiteral(JX_INPUT_PROGRAM)).absolutePath() + QStringLiteral("/../share/jxinput");
   ASSERT_TRUE(QFileInfo::exists(resources + QStringLiteral("/ruzu_hz.bin")));
   const struct {
     const char* file;
     bool removed;  // removed, or else replaced by a few zero bytes
     const char* reason;
-  } cases[] = {{"ruzu_hz.bin", true, "missing"}, {"ruzu_py.bin", false, "refused"}, {"ruzu_core.bin", false, "refused"}};
+  } cases[] = {
+      {"ruzu_hz.bin", true, "missing"}, {"ruzu_py.bin", false, "refused"}, {"ruzu_core.bin", false, "refused"}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -43,7 +43,8 @@ TEST(ZVEmojiSearchTest, HandFixedRows) {
   EXPECT_EQ(words().value(u"扩音喇叭"_qs), (QStringList{u"📢"_qs, u"📣"_qs}));
   EXPECT_EQ(emoji().value(u"🚢"_qs), (QStringList{u"轮船"_qs, u"游轮"_qs, u"邮轮"_qs, u"船"_qs, u"交通"_qs}));
 
-  const QStringList signs = QStringLiteral("♈️ ♉️ ♊️ ♋️ ♌️ ♍️ ♎️ ♏️ ♐️ ♑️ ♒️ ♓️").split(u' ');
+  const QStringList signs =
+      QStringLiteral("♈️ ♉️ ♊️ ♋️ ♌️ ♍️ ♎️ ♏️ ♐️ ♑️ ♒️ ♓️").split(u' ');
   const QStringList zodiac =
       QStringLiteral("白羊座 金牛座 双子座 巨蟹座 狮子座 处女座 天秤座 天蝎座 射手座 摩羯座 水瓶座 双鱼座").split(u' ');
   EXPECT_EQ(words().value(u"星座"_qs), signs);

@@ -43,8 +43,8 @@ TEST_F(EngineSettingsTest, AutomaticSpaceSeparatesChineseAndLatinWords) {
   e->setKeyAutoSpaces(1);
   e->setLastCommitType(0);
   const Step steps[] = {
-      {u"你好", false}, {u"abc", true},  {u"def", false}, {u"中文", true}, {u"世界", false},
-      {u"1a", false},   {u"abc", false}, {u"!中", false}, {u"中", false}, {u"abc", true}, {u"中", true},
+      {u"你好", false}, {u"abc", true},  {u"def", false}, {u"中文", true}, {u"世界", false}, {u"1a", false},
+      {u"abc", false},  {u"!中", false}, {u"中", false},  {u"abc", true},  {u"中", true},
   };
   for (const Step& s : steps)
     EXPECT_EQ(e->shouldInsetSpacesWithInsertStr(QString::fromUtf16(s.text)), s.space)
@@ -83,9 +83,8 @@ TEST_F(EngineSettingsTest, CapsLockStateIsTheKeyStateGivenExceptForTheLoginClien
     bool state;
   };
   const Case cases[] = {
-      {u"org.example.editor", true, true},        {u"org.example.editor", false, false},
-      {u"", true, false},                         {u"com.apple.loginwindow", true, false},
-      {u"com.apple.SecurityAgent", true, false},
+      {u"org.example.editor", true, true},     {u"org.example.editor", false, false},     {u"", true, false},
+      {u"com.apple.loginwindow", true, false}, {u"com.apple.SecurityAgent", true, false},
   };
   for (const Case& c : cases) {
     e->setModuleName(QString::fromUtf16(c.client));
@@ -137,16 +136,15 @@ TEST_F(EngineSettingsTest, PunctuationTableFollowsLanguageScriptAndWidth) {
 
 TEST_F(EngineSettingsTest, CheckedSubstitutionsOnlyAndTheLaterOneWins) {
   auto item = [](const char16_t* key, const char16_t* value, bool checked) {
-    return QVariantMap{{u"key"_qs, QString::fromUtf16(key)},
-                       {u"value"_qs, QString::fromUtf16(value)},
-                       {u"isCheck"_qs, checked}};
+    return QVariantMap{
+        {u"key"_qs, QString::fromUtf16(key)}, {u"value"_qs, QString::fromUtf16(value)}, {u"isCheck"_qs, checked}};
   };
   const QString folder = ZVGetUserLibAppSupportFolder();
   ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(JXPropertyList::writeFile(folder + u"/symbolSubsitute.plist"_qs,
-                                        QVariantList{item(u"a", u"first", true), item(u"b", u"unused", false),
-                                                     item(u"a", u"second", true), item(u"c", u"third", false),
-                                                     item(u"c", u"kept", true)}));
+  ASSERT_TRUE(JXPropertyList::writeFile(
+      folder + u"/symbolSubsitute.plist"_qs,
+      QVariantList{item(u"a", u"first", true), item(u"b", u"unused", false), item(u"a", u"second", true),
+                   item(u"c", u"third", false), item(u"c", u"kept", true)}));
   e->reloadSymbolSub();
   const QVariantMap& table = e->symbolSubDict();
   EXPECT_EQ(table.size(), 2);

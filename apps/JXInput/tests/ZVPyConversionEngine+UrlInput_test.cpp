@@ -43,9 +43,8 @@ TEST_F(UrlInputTest, CharactersThatStartTheUrlMode) {
     bool taken;
   };
   const Case cases[] = {
-      {"www", ".", true},  {"abc", ".", false}, {"c", ":", true},    {"http", ":", true},
-      {"abcd", ":", false}, {"n", "@", true},   {"ni", "/", true},   {"ni", "?", false},
-      {"ni", "-", true},    {"ni", "=", true},
+      {"www", ".", true}, {"abc", ".", false}, {"c", ":", true},   {"http", ":", true}, {"abcd", ":", false},
+      {"n", "@", true},   {"ni", "/", true},   {"ni", "?", false}, {"ni", "-", true},   {"ni", "=", true},
   };
   for (const Case& c : cases) {
     e->clearInput();

@@ -1,11 +1,11 @@
 // The composition object on its own, over the real engine: typing rules,
 // the length limit, syllable separators, cursor moves and the requests that
 // the engine answers on threads of its own.
+#include "ZVPyConversionEngine.h"
 #include "ConversionEngine.h"
 #include "JXFolders.h"
 #include "JXQtTestApp.h"
 #include "ZVFolders.h"
-#include "ZVPyConversionEngine.h"
 #include "core_bridge.h"
 
 #include "cell/i_scdUpdateDelegate.h"
@@ -90,13 +90,11 @@ TEST_F(ZVPyConversionEngineTest, CursorJumpsBySyllableAndWraps) {
     bool left;
     quint32 cursor, display;
   } steps[] = {
-      {true, 2, 2},   // to the start of "hao"
-      {true, 0, 0},   // to the start of "ni"
-      {true, 5, 6},   // from the start it wraps to the end
-      {false, 0, 0},  // from the end right wraps to the start of the pinyin
-      {false, 1, 1},
-      {false, 2, 2},
-      {false, 3, 4},  // past the separator the display cursor is one ahead
+      {true, 2, 2},                                 // to the start of "hao"
+      {true, 0, 0},                                 // to the start of "ni"
+      {true, 5, 6},                                 // from the start it wraps to the end
+      {false, 0, 0},                                // from the end right wraps to the start of the pinyin
+      {false, 1, 1}, {false, 2, 2}, {false, 3, 4},  // past the separator the display cursor is one ahead
   };
   for (const auto& s : steps) {
     s.left ? engine.moveCursorLeft() : engine.moveCursorRight();

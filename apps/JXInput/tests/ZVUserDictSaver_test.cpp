@@ -2,8 +2,8 @@
 // save, the save follows the last learning but never waits past the
 // ceiling, a chosen word is not forced in while Backspace may take it back,
 // and a save by another path drops the timer.
-#include "JXQtTestApp.h"
 #include "ZVUserDictSaver.h"
+#include "JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,7 @@ TEST(ZVUserDictSaverTest, ChosenWordIsSavedOnlyAfterItsTakeBackWindow) {
   jxqt::app();
   qint64 now = 0;
   int saves = 0;
-  ZVUserDictSaver saver([&] { ++saves; }, milliseconds(10), milliseconds(1000), milliseconds(200),
-                        [&] { return now; });
+  ZVUserDictSaver saver([&] { ++saves; }, milliseconds(10), milliseconds(1000), milliseconds(200), [&] { return now; });
   saver.learned(true);
   // The timer fires at the delay, finds the word still pending and waits
   // for the end of its window.

@@ -45,8 +45,7 @@ TEST_F(KeyActionsTest, QuotesAlternateBetweenOpeningAndClosing) {
   e->setChUseCnSymbol(true);
   client->log.clear();
   ASSERT_TRUE(client->type("\"\"\"''"));
-  EXPECT_EQ(inserts(), (QStringList{u"insert:“"_qs, u"insert:”"_qs, u"insert:“"_qs, u"insert:‘"_qs,
-                                    u"insert:’"_qs}));
+  EXPECT_EQ(inserts(), (QStringList{u"insert:“"_qs, u"insert:”"_qs, u"insert:“"_qs, u"insert:‘"_qs, u"insert:’"_qs}));
 }
 
 TEST_F(KeyActionsTest, DigitChoosesOnTheHighlightedPage) {

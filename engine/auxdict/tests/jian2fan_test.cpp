@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,8 +84,8 @@ std::vector<unsigned char> Trie(const std::map<std::u16string, std::u16string>& 
 }
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::u16string Convert(const std::u16string& text) {
@@ -95,9 +95,7 @@ std::u16string Convert(const std::u16string& text) {
   return std::u16string(out.data(), text.size());
 }
 
-std::string ResourceFile(const char* name) {
-  return auxtest::Utf8(ZVGetSystemDictPath()) + "/" + name;
-}
+std::string ResourceFile(const char* name) { return auxtest::Utf8(ZVGetSystemDictPath()) + "/" + name; }
 
 // The process's character map is filled once: the shipped characters (when
 // built) plus private-use pairs for the phrase-rule cases.
@@ -122,12 +120,11 @@ TEST_F(Jian2FanTest, LongestPhraseEndingAtEachPosition) {
   struct Case {
     std::u16string in, out;
   } cases[] = {
-      {u"", u""},
-      {u"C", u"c"},      // one unit: the character pass only
-      {u"BC", u"XY"},    // the two-unit phrase beats the one-unit phrase
-      {u"AC", u"aZ"},    // a one-unit phrase applies after the first unit
-      {u"ABC", u"abc"},  // a kept phrase covers BC and C
-      {u"BCA", u"bPQ"},  // walked from the end: CA first; B, the first unit, alone never
+      {u"", u""},       {u"C", u"c"},  // one unit: the character pass only
+      {u"BC", u"XY"},                  // the two-unit phrase beats the one-unit phrase
+      {u"AC", u"aZ"},                  // a one-unit phrase applies after the first unit
+      {u"ABC", u"abc"},                // a kept phrase covers BC and C
+      {u"BCA", u"bPQ"},                // walked from the end: CA first; B, the first unit, alone never
   };
   for (const Case& c : cases) EXPECT_EQ(Convert(c.in), c.out) << auxtest::Utf8(c.in);
 }
@@ -140,15 +137,15 @@ TEST_F(Jian2FanTest, CommonPhrasesOfTheShippedData) {
   ASSERT_TRUE(t_traDict::Instance().Attach(err, t_path(path.c_str())));
   struct Case {
     std::u16string in, out;
-  } cases[] = {{u"头发", u"頭髮"}, {u"发展", u"發展"}, {u"干净", u"乾淨"}, {u"皇后", u"皇后"},
-               {u"中国人民", u"中國人民"}, {u"我们的头发很干净", u"我們的頭髮很乾淨"}};
+  } cases[] = {{u"头发", u"頭髮"}, {u"发展", u"發展"},         {u"干净", u"乾淨"},
+               {u"皇后", u"皇后"}, {u"中国人民", u"中國人民"}, {u"我们的头发很干净", u"我們的頭髮很乾淨"}};
   for (const Case& c : cases) EXPECT_EQ(Convert(c.in), c.out) << auxtest::Utf8(c.in);
 }
 
 TEST(loadDictTest, PairsCommentsAndBadTokens) {
   const std::string dir = jxtest::MakeTempDir("chars");
-  std::ofstream(dir + "/c.ini", std::ios::binary) << auxtest::Utf8(
-      u"; 发 發 comment\n发 發 extra words\n发 髮\n太长的 字\n𠀀 字\n后 後\n  \n干 乾");
+  std::ofstream(dir + "/c.ini", std::ios::binary)
+      << auxtest::Utf8(u"; 发 發 comment\n发 發 extra words\n发 髮\n太长的 字\n𠀀 字\n后 後\n  \n干 乾");
   std::map<char16_t, char16_t> map;
   const std::u16string path = jxtest::U16(dir);
   ASSERT_EQ(loadDict((path + u"/c.ini").c_str(), map), 0);

@@ -67,7 +67,8 @@ inline std::vector<unsigned char> FileBytes(std::vector<Row> rows, uint32_t magi
   h.itemCount = static_cast<int32_t>(rows.size());
   h.strBytes = static_cast<uint32_t>(store.size());
   h.fileSize = static_cast<uint32_t>(h.CalcSizeOfFile());
-  std::vector<unsigned char> out(reinterpret_cast<unsigned char*>(&h), reinterpret_cast<unsigned char*>(&h) + sizeof(h));
+  std::vector<unsigned char> out(reinterpret_cast<unsigned char*>(&h),
+                                 reinterpret_cast<unsigned char*>(&h) + sizeof(h));
   out.insert(out.end(), items.begin(), items.end());
   out.insert(out.end(), store.begin(), store.end());
   return out;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "auxdict/t_abbrMap.h"
 #include "aux_test_files.h"
+#include "auxdict/t_abbrMap.h"
 #include "jx_test_support.h"
 
 namespace {
@@ -36,8 +36,7 @@ TEST(AbbrLoader, CollisionsPushOlderPhrasesDown) {
       // is not compared again with those already passed.
       {{{u"x", 1, true}, {u"y", 2, true}, {u"z", 1, true}}, {u"z@1", u"y@2", u"x@2"}},
       // A cascade down the list.
-      {{{u"a", 3, true}, {u"b", 2, true}, {u"c", 1, true}, {u"d", 1, true}},
-       {u"d@1", u"c@2", u"b@3", u"a@4"}},
+      {{{u"a", 3, true}, {u"b", 2, true}, {u"c", 1, true}, {u"d", 1, true}}, {u"d@1", u"c@2", u"b@3", u"a@4"}},
       // The same text again: a duplicate, or a move to the new position.
       {{{u"x", 1, true}, {u"x", 1, false}}, {u"x@1"}},
       {{{u"x", 1, true}, {u"x", 5, false}}, {u"x@5"}},
@@ -76,9 +75,27 @@ TEST(AbbrLoader, ImageSizeAndLayout) {
   ASSERT_EQ(loader.CalcSize(), 40u);
   std::string image(40, '\0');
   ASSERT_TRUE(loader.Fill(reinterpret_cast<unsigned char*>(image.data()), 40));
-  const std::string want = std::string("\x02\0\0\0" "\x0c\0\0\0" "\x19\0\0\0", 12) +
-                           std::string("a\0\0\0" "\x01\0" "\x02\0" "z\0" "\x01\0" "\x01", 13) +
-                           std::string("b\0\0\0" "\x01\0" "\x04\0" "x\0y\0" "\x03\0" "\x00", 15);
+  const std::string want = std::string(
+                               "\x02\0\0\0"
+                               "\x0c\0\0\0"
+                               "\x19\0\0\0",
+                               12) +
+                           std::string(
+                               "a\0\0\0"
+                               "\x01\0"
+                               "\x02\0"
+                               "z\0"
+                               "\x01\0"
+                               "\x01",
+                               13) +
+                           std::string(
+                               "b\0\0\0"
+                               "\x01\0"
+                               "\x04\0"
+                               "x\0y\0"
+                               "\x03\0"
+                               "\x00",
+                               15);
   EXPECT_EQ(image, want);
 }
 

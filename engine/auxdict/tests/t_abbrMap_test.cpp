@@ -10,9 +10,9 @@
 
 #include "aux_test_env.h"
 #include "aux_test_files.h"
+#include "auxdict/t_delWordDict.h"
 #include "base/ZVos.h"
 #include "base/lstring.h"
-#include "auxdict/t_delWordDict.h"
 #include "pinyin/t_arrayWord.h"
 #include "users/envKeys.h"
 

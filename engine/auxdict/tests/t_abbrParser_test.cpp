@@ -83,8 +83,7 @@ TEST(AbbrParser, MultiLinePhrases) {
   };
   const Case cases[] = {
       // Empty lines inside stay; the next entry line ends the phrase.
-      {u"abc=\r\nline one\r\n\r\nline two\r\nabd=x",
-       {{u"abc", u"line one\r\n\r\nline two", 1}, {u"abd", u"x", 1}}},
+      {u"abc=\r\nline one\r\n\r\nline two\r\nabd=x", {{u"abc", u"line one\r\n\r\nline two", 1}, {u"abd", u"x", 1}}},
       // Leading empty lines are dropped, trailing ones kept; raw lines keep
       // their blanks and a ";" line is text.
       {u"abc,4= \n\n  indented\n;not a comment\n\n", {{u"abc", u"  indented\r\n;not a comment\r\n", 4}}},

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "auxdict/t_delWordDictOperator.h"
 #include "aux_test_env.h"
 #include "aux_test_files.h"
+#include "auxdict/t_delWordDictOperator.h"
 #include "base/lstring.h"
 #include "base/t_fileBuffer.h"
 
@@ -81,7 +81,8 @@ TEST_F(DelWordFile, SaveThenLoadKeepsTheEntries) {
 }
 
 TEST_F(DelWordFile, DamagedFilesAreRefused) {
-  const std::u16string good = u"[header]\r\n20090122\r\n2\r\n32\r\n36\r\n8\r\n512\r\n164\r\n\r\n[data]\r\naadb\r\naadc\r\n";
+  const std::u16string good =
+      u"[header]\r\n20090122\r\n2\r\n32\r\n36\r\n8\r\n512\r\n164\r\n\r\n[data]\r\naadb\r\naadc\r\n";
   auxtest::WriteUtf16(file, good);
   FreeImage ok;
   unsigned long size = 0;
@@ -277,7 +278,8 @@ TEST_F(DelWordDictTest, DamagedFileIsMovedAsideForAnEmptyDictionary) {
   for (int round = 0; round < 20; ++round) {
     std::string bytes(static_cast<size_t>(random() % 400), '\0');
     for (char& c : bytes) c = static_cast<char>(random());
-    if (round % 2 == 0) bytes = auxtest::Utf16File(u"[header]\r\n20090122\r\n9\r\n32\r\n36\r\n0\r\n512\r\n164\r\n") + bytes;
+    if (round % 2 == 0)
+      bytes = auxtest::Utf16File(u"[header]\r\n20090122\r\n9\r\n32\r\n36\r\n0\r\n512\r\n164\r\n") + bytes;
     auxtest::WriteBytes(file, bytes);
     t_delWordDict fresh;
     t_error err;

@@ -70,7 +70,7 @@ std::vector<unsigned char> L(const std::u16string& s) {
 
 const std::vector<Entry> kEntries = {
     {u"apple", u"苹果", u"n."}, {u"apply", u"申请", u"v."}, {u"app", u"应用", u""},
-    {u"book", u"书", u"n."},    {u"Book", u"预订", u""},     {u"zoo", u"动物园", u"n."},
+    {u"book", u"书", u"n."},    {u"Book", u"预订", u""},    {u"zoo", u"动物园", u"n."},
 };
 
 class EngtraDict : public ::testing::Test {
@@ -111,9 +111,9 @@ TEST_F(EngtraDict, FindsWordsExactly) {
     const char16_t* word;
     const char16_t* expected;
   } cases[] = {
-      {u"apple", u"苹果|n."}, {u"app", u"应用|"},    {u"apply", u"申请|v."}, {u"book", u"书|n."},
-      {u"Book", u"预订|"},    {u"BOOK", u"<none>"},  {u"appl", u"<none>"},   {u"zoo", u"动物园|n."},
-      {u"cat", u"<none>"},    {u"", u"<none>"},      {u"中", u"<none>"},     {u"applesauce", u"<none>"},
+      {u"apple", u"苹果|n."}, {u"app", u"应用|"},   {u"apply", u"申请|v."}, {u"book", u"书|n."},
+      {u"Book", u"预订|"},    {u"BOOK", u"<none>"}, {u"appl", u"<none>"},   {u"zoo", u"动物园|n."},
+      {u"cat", u"<none>"},    {u"", u"<none>"},     {u"中", u"<none>"},     {u"applesauce", u"<none>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Lookup(c.word), c.expected) << auxtest::Utf8(c.word);
 }

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "aux_test_env.h"
+#include "aux_test_files.h"
 #include "auxdict/BinDict.h"
 #include "auxdict/t_fixFirstDataHeader.h"
 #include "auxdict/t_fixFirstSetter.h"
-#include "aux_test_env.h"
-#include "aux_test_files.h"
 #include "base/lstring.h"
 #include "dict/t_candEntry.h"
 
@@ -104,8 +104,7 @@ class FixFirstFile : public testing::Test {
   t_path Path() const { return t_path(auxtest::U16(file).c_str()); }
   bool Load(Image& image) {
     t_error err;
-    return BinDictLoad<t_fixFirstDataHeader>(err, Path(), image.p, image.size, Malloc) &&
-           image.h().CheckItems();
+    return BinDictLoad<t_fixFirstDataHeader>(err, Path(), image.p, image.size, Malloc) && image.h().CheckItems();
   }
 };
 
@@ -262,7 +261,6 @@ TEST_F(FixFirstDictTest, DamagedUserFileGoesToBackup) {
   }
   EXPECT_FALSE(auxtest::Exists(file));
   EXPECT_TRUE(std::filesystem::exists(auxtest::SetUpEngine().user + "/Backup"));
-
 }
 
 }  // namespace

@@ -110,9 +110,9 @@ TEST(InputStatistics, ClockGoingBackShiftsTheOtherWay) {
 TEST(InputStatistics, DayReadOuts) {
   auto d = Fresh();
   const int64_t day = (kT0 / 86400) * 86400;
-  d->AddWordAt(10, day - 3600, 0);      // the day before
-  d->AddWordAt(4, day + 3600, 0);       // hour 1 of the day
-  d->AddWordAt(6, day + 5 * 3600, 0);   // hour 5
+  d->AddWordAt(10, day - 3600, 0);     // the day before
+  d->AddWordAt(4, day + 3600, 0);      // hour 1 of the day
+  d->AddWordAt(6, day + 5 * 3600, 0);  // hour 5
   d->AddWordAt(1, day + 5 * 3600 + 1, 0);
   EXPECT_EQ(d->GetCountDay(day), 11u);
   EXPECT_EQ(d->GetSpeedDay(day), 7u);

@@ -80,8 +80,8 @@ class PredictTest : public ::testing::Test {
  protected:
   bool Attach(const std::vector<unsigned char>& bytes) {
     const std::string path = jxtest::MakeTempDir("pred") + "/ruzu_pred.bin";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     auxtest::SetUpEngine();
     t_error err;
     t_lockerMemSharable lock;

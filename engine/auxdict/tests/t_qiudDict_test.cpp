@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "aux_test_env.h"
+#include "aux_test_files.h"
 #include "auxdict/BinDict.h"
 #include "auxdict/t_qiudDictOperator.h"
 #include "auxdict/t_qiudHeader.h"
-#include "aux_test_env.h"
-#include "aux_test_files.h"
 #include "base/lstring.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "auxdict/quickInputCand.h"
 #include "aux_test_env.h"
 #include "aux_test_files.h"
+#include "auxdict/quickInputCand.h"
 #include "base/lstring.h"
-#include "pinyin/t_arrayWord.h"
 #include "dict/t_candEntry.h"
+#include "pinyin/t_arrayWord.h"
 
 namespace {
 

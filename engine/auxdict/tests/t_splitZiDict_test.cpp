@@ -13,9 +13,9 @@
 namespace {
 
 // Syllable ids of the inventory (alphabetical order of the 413 syllables).
-const std::map<std::string, int16_t> c_ids = {{"a", 0},     {"ao", 4},   {"bai", 6},  {"bei", 10}, {"che", 34},
-                                              {"mu", 209},  {"niu", 226}, {"ri", 274}, {"yue", 374}, {"zhuo", 404},
-                                              {"zu", 408},  {"zuo", 412}};
+const std::map<std::string, int16_t> c_ids = {{"a", 0},     {"ao", 4},     {"bai", 6},   {"bei", 10},
+                                              {"che", 34},  {"mu", 209},   {"niu", 226}, {"ri", 274},
+                                              {"yue", 374}, {"zhuo", 404}, {"zu", 408},  {"zuo", 412}};
 
 std::vector<int16_t> Ids(const std::vector<std::string>& parts) {
   std::vector<int16_t> out;

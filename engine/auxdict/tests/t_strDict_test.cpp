@@ -64,8 +64,13 @@ TEST_F(StrDictTest, BestCompletion) {
 }
 
 TEST_F(StrDictTest, PagesPutTheExactWordFirst) {
-  WriteFile(sysFile, FileBytes({{u"hello", 1, 0}, {u"helloa", 50, 0}, {u"hellob", 40, 0}, {u"helloc", 30, 0},
-                                {u"hellod", 20, 0}, {u"helloe", 10, 0}, {u"hellof", 5, 0}}));
+  WriteFile(sysFile, FileBytes({{u"hello", 1, 0},
+                                {u"helloa", 50, 0},
+                                {u"hellob", 40, 0},
+                                {u"helloc", 30, 0},
+                                {u"hellod", 20, 0},
+                                {u"helloe", 10, 0},
+                                {u"hellof", 5, 0}}));
   Open();
   t_error err;
   t_heap heap(4096);
@@ -107,15 +112,15 @@ TEST(strClassifyTest, MailAndTextClasses) {
     std::u16string text;
     bool addr;
   } addrs[] = {{u"a@b.c", true}, {u"a@b.c.d.e", true}, {u"a@b", false}, {u"a@b.c.d.e.f", false}, {u"a@b..c", false}};
-  for (const Case& c : addrs) EXPECT_EQ(IsMailAddr(c.text.c_str()) != nullptr, c.addr) << std::string(c.text.begin(), c.text.end());
+  for (const Case& c : addrs)
+    EXPECT_EQ(IsMailAddr(c.text.c_str()) != nullptr, c.addr) << std::string(c.text.begin(), c.text.end());
 
   struct Classes {
     std::u16string text;
     bool py, eng, engChinese, printable;
   } classes[] = {
-      {u"", true, true, true, true},          {u"abC", true, true, true, true},
-      {u"xi'an", true, false, false, true},   {u"中文", false, false, true, false},
-      {u"ab中", false, false, true, false},    {u"a1", false, false, false, true},
+      {u"", true, true, true, true},        {u"abC", true, true, true, true},     {u"xi'an", true, false, false, true},
+      {u"中文", false, false, true, false}, {u"ab中", false, false, true, false}, {u"a1", false, false, false, true},
       {u"a b", false, false, false, false},
   };
   for (const Classes& c : classes) {

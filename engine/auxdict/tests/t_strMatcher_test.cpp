@@ -33,7 +33,8 @@ TEST(t_strDataBaseTest, PrefixRanges) {
   } cases[] = {{u"ab", 3, 0}, {u"abx", 0, 3}, {u"a'b", 3, 0}, {u"b", 1, 3}, {u"", 4, 0}, {u"c", 0, 4}};
   for (const Case& c : cases) {
     int first = -1;
-    EXPECT_EQ(data.FindPrefixRangeNoCase(Lstr(c.key).data(), first, 0, -1), c.count) << std::string(c.key.begin(), c.key.end());
+    EXPECT_EQ(data.FindPrefixRangeNoCase(Lstr(c.key).data(), first, 0, -1), c.count)
+        << std::string(c.key.begin(), c.key.end());
     if (c.count > 0) {
       EXPECT_EQ(first, c.first);
     }
@@ -58,8 +59,16 @@ TEST_F(StrDictTest, HeadWordsLongestFirstInTheTextsSpelling) {
 }
 
 TEST_F(StrDictTest, WildcardsAndTypedCapitals) {
-  WriteFile(sysFile, FileBytes({{u"abxxcd"}, {u"abcd"}, {u"abcdx"}, {u"ab"}, {u"abxcdy"}, {u"abxcyd"}, {u"abxdyc"},
-                                {u"hello"}, {u"don't"}, {u"dont"}}));
+  WriteFile(sysFile, FileBytes({{u"abxxcd"},
+                                {u"abcd"},
+                                {u"abcdx"},
+                                {u"ab"},
+                                {u"abxcdy"},
+                                {u"abxcyd"},
+                                {u"abxdyc"},
+                                {u"hello"},
+                                {u"don't"},
+                                {u"dont"}}));
   Open();
   using V = std::vector<std::u16string>;
   auto sorted = [](V v) {
@@ -94,11 +103,11 @@ TEST(strClassifyTest, UrlEndings) {
   struct Case {
     std::u16string text;
     bool like;
-  } cases[] = {{u"abc.com", true},  {u"abc.COM", false}, {u"abc.museum", true}, {u"abc.c", false},
-               {u"a..com", false},  {u"abc.", false},    {u"abc", false},       {u"a.b.cn", true},
-               {u"abc.comx", false}};
+  } cases[] = {{u"abc.com", true}, {u"abc.COM", false}, {u"abc.museum", true}, {u"abc.c", false},   {u"a..com", false},
+               {u"abc.", false},   {u"abc", false},     {u"a.b.cn", true},     {u"abc.comx", false}};
   for (const Case& c : cases)
-    EXPECT_EQ(IsUrlLike(c.text.c_str(), static_cast<int>(c.text.size())), c.like) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(IsUrlLike(c.text.c_str(), static_cast<int>(c.text.size())), c.like)
+        << std::string(c.text.begin(), c.text.end());
 }
 
 TEST(t_doubleSortedTopNTest, KeepsTheBestWithoutDoubles) {

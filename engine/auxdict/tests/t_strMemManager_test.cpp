@@ -70,7 +70,7 @@ TEST(t_strMemDataTest, DeletingTheFirstTextMovesTheOthersDown) {
   t_strMemData data(image.data());
   data.GetHeader().itemCapacity = 4;
   data.GetHeader().byteCapacity = 100;
-  ASSERT_TRUE(data.InsertItem(0, Lstr(u"bb").data(), 1));   // first in the string area
+  ASSERT_TRUE(data.InsertItem(0, Lstr(u"bb").data(), 1));  // first in the string area
   ASSERT_TRUE(data.InsertItem(0, Lstr(u"a").data(), 1));
   ASSERT_TRUE(data.InsertItem(2, Lstr(u"ccc").data(), 1));
   ASSERT_FALSE(data.InsertItem(3, Lstr(std::u16string(60, u'x')).data(), 1)) << "does not fit";

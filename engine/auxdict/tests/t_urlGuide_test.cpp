@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "auxdict/t_urlGuideFilemap.h"
-#include "auxdict/t_urlGuideSearcher.h"
 #include "aux_test_env.h"
 #include "aux_test_files.h"
+#include "auxdict/t_urlGuideFilemap.h"
+#include "auxdict/t_urlGuideSearcher.h"
 #include "base/lstring.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_shareMem.h"
@@ -48,8 +48,16 @@ struct Guide {
     const uint32_t tipAt = candAt + 8 * static_cast<uint32_t>(cands.size());
     const uint32_t poolAt = tipAt + 12 * static_cast<uint32_t>(tips.size());
     std::vector<unsigned char> out(poolAt);
-    const uint32_t header[10] = {3, 11, 22, static_cast<uint32_t>(tips.size()), static_cast<uint32_t>(inputs.size()),
-                                 static_cast<uint32_t>(cands.size()), inputAt, candAt, tipAt, poolAt};
+    const uint32_t header[10] = {3,
+                                 11,
+                                 22,
+                                 static_cast<uint32_t>(tips.size()),
+                                 static_cast<uint32_t>(inputs.size()),
+                                 static_cast<uint32_t>(cands.size()),
+                                 inputAt,
+                                 candAt,
+                                 tipAt,
+                                 poolAt};
     std::memcpy(out.data(), header, sizeof header);
     for (size_t i = 0; i < inputs.size(); ++i) {
       Put32(out, inputAt + 8 * i, addSz(inputs[i].first));
@@ -100,8 +108,8 @@ TEST(UrlGuideSearcher, FindsInputsAndCandidatesExactly) {
   const struct {
     const char16_t* input;
     const char16_t* hint;
-  } inputs[] = {{u"weibo", u"微博"}, {u"wiki", u"维基百科"}, {u"zhihu", u"知乎"},
-                {u"Weibo", u"<none>"}, {u"wei", u"<none>"}, {u"weibos", u"<none>"}, {u"", u"<none>"}};
+  } inputs[] = {{u"weibo", u"微博"}, {u"wiki", u"维基百科"}, {u"zhihu", u"知乎"}, {u"Weibo", u"<none>"},
+                {u"wei", u"<none>"}, {u"weibos", u"<none>"}, {u"", u"<none>"}};
   for (const auto& c : inputs) EXPECT_EQ(Hint(s, s.MatchInput(c.input)), c.hint) << auxtest::Utf8(c.input);
 
   const t_urlTipData* wiki = s.MatchCand(L(u"维基百科").data());
@@ -122,9 +130,15 @@ TEST(UrlGuideSearcher, RefusesBadHeaders) {
     size_t at;
     int32_t value;
   } cases[] = {
-      {"format 2", 0, 2},           {"no tips", 12, 0},           {"more inputs than tips", 16, 4},
-      {"more candidates than tips", 20, 4}, {"negative inputs", 16, -1}, {"input index at 44", 24, 44},
-      {"candidate index negative", 28, -8}, {"tips past the end", 32, 0x7FFFFFF0}, {"pool past the end", 36, 100000},
+      {"format 2", 0, 2},
+      {"no tips", 12, 0},
+      {"more inputs than tips", 16, 4},
+      {"more candidates than tips", 20, 4},
+      {"negative inputs", 16, -1},
+      {"input index at 44", 24, 44},
+      {"candidate index negative", 28, -8},
+      {"tips past the end", 32, 0x7FFFFFF0},
+      {"pool past the end", 36, 100000},
       {"tips misaligned", 32, 58},
   };
   for (const auto& c : cases) {

@@ -49,7 +49,8 @@ class Probe : public Map {
   bool HasBinArray() const { return this->m_ppBins != nullptr; }
 };
 
-using IntMap = Probe<itl::ImmMap<unsigned int, int, itl::CElementTraits<unsigned int>, itl::CElementTraits<int>, CountingAlloc>>;
+using IntMap =
+    Probe<itl::ImmMap<unsigned int, int, itl::CElementTraits<unsigned int>, itl::CElementTraits<int>, CountingAlloc>>;
 using TextMap = itl::ImmMap<const char16_t*, const char16_t*, itl::CNoCaseElementTraits<const char16_t*>,
                             itl::CElementTraits<const char16_t*>, HeapAllocatorT<t_heap>>;
 
@@ -187,7 +188,7 @@ TEST(ImmMap, RefusedMemoryLeavesTheMapConsistent) {
   for (unsigned int k = 0; k < 10; ++k) map.insert(k, 1);  // fills one node block
   stats.refuse = true;
   EXPECT_TRUE(map.insert(10, 1) == map.end());  // no node block
-  map.Rehash(53);  // no new bin array: unchanged
+  map.Rehash(53);                               // no new bin array: unchanged
   EXPECT_EQ(map.Bins(), 17u);
   stats.refuse = false;
   EXPECT_EQ(map.size(), 10u);

@@ -107,7 +107,8 @@ TEST(ImmRBTree, ManyInsertionsKeepTheRulesAndEveryKeyFindable) {
   Probe<HeapAllocatorT<t_heap>> tree(10, HeapAllocatorT<t_heap>(&heap));
   std::mt19937 rng(11);
   std::vector<std::u16string> keys;
-  for (int i = 0; i < 3000; ++i) keys.push_back(std::u16string(1 + rng() % 3, static_cast<char16_t>(u'a' + rng() % 26)));
+  for (int i = 0; i < 3000; ++i)
+    keys.push_back(std::u16string(1 + rng() % 3, static_cast<char16_t>(u'a' + rng() % 26)));
   for (std::size_t i = 0; i < keys.size(); ++i) tree.RBInsert(keys[i].c_str(), static_cast<int>(i));
   EXPECT_TRUE(tree.Valid());
   for (const auto& k : keys) {

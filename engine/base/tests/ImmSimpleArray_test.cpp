@@ -27,10 +27,10 @@ class Probe : public Array {
   int Capacity() const { return this->m_capacity; }
 };
 
-using TextArray = Probe<itl::ImmSimpleArray<const char16_t*, itl::ImmSimpleArrayEqualHelper<const char16_t*>,
-                                            HeapAllocatorT<t_heap>>>;
-using StringArray = Probe<itl::ImmSimpleArray<std::string, itl::ImmSimpleArrayEqualHelper<std::string>,
-                                              HeapAllocatorT<t_heap>>>;
+using TextArray = Probe<
+    itl::ImmSimpleArray<const char16_t*, itl::ImmSimpleArrayEqualHelper<const char16_t*>, HeapAllocatorT<t_heap>>>;
+using StringArray =
+    Probe<itl::ImmSimpleArray<std::string, itl::ImmSimpleArrayEqualHelper<std::string>, HeapAllocatorT<t_heap>>>;
 
 std::vector<std::u16string> Texts(const TextArray& a) {
   std::vector<std::u16string> out;
@@ -66,8 +66,8 @@ TEST_F(ImmSimpleArrayTest, CapacityDoublesFromTheFirstCapacity) {
 
 TEST_F(ImmSimpleArrayTest, InsertEraseFindAndRemoveByPosition) {
   TextArray a(alloc);
-  EXPECT_TRUE(a.insert(0, u"b"));   // into an empty array
-  EXPECT_TRUE(a.insert(1, u"c"));   // at size: appends
+  EXPECT_TRUE(a.insert(0, u"b"));  // into an empty array
+  EXPECT_TRUE(a.insert(1, u"c"));  // at size: appends
   EXPECT_TRUE(a.insert(0, u"a"));
   EXPECT_FALSE(a.insert(4, u"z"));  // beyond size
   EXPECT_FALSE(a.insert(-1, u"z"));

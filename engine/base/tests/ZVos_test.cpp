@@ -86,19 +86,25 @@ TEST(ZVosCodePage, MultiByteToWide) {
   const Case cases[] = {
       {1252, "abc", 8, -1, u""},
       {ZV_CP_UTF8, "abc", 0, 8, u""},  // size query: (3 + 1) * 2
-      {ZV_CP_UTF8, "\xE4\xB8\xAD\xE6\x96\x87" "a", 8, 3, u"中文a"},
+      {ZV_CP_UTF8,
+       "\xE4\xB8\xAD\xE6\x96\x87"
+       "a",
+       8, 3, u"中文a"},
       {ZV_CP_GBK, "\xD6\xD0\xCE\xC4", 8, 2, u"中文"},
-      {ZV_CP_UTF8, "ab\xFF" "cd", 8, 2, u"ab"},          // stops at an invalid sequence
-      {ZV_CP_UTF8, "ab\xE4\xB8", 8, 2, u"ab"},           // and at a cut one
-      {ZV_CP_UTF8, "abcdef", 3, 2, u"ab"},               // the terminator fits in the output
+      {ZV_CP_UTF8,
+       "ab\xFF"
+       "cd",
+       8, 2, u"ab"},                            // stops at an invalid sequence
+      {ZV_CP_UTF8, "ab\xE4\xB8", 8, 2, u"ab"},  // and at a cut one
+      {ZV_CP_UTF8, "abcdef", 3, 2, u"ab"},      // the terminator fits in the output
       {ZV_CP_GBK, "", 4, 0, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     char16_t out[9];
     std::fill(std::begin(out), std::end(out), u'#');
-    const int n = ZVMultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), static_cast<int>(c.bytes.size()),
-                                        out, c.outUnits);
+    const int n =
+        ZVMultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), static_cast<int>(c.bytes.size()), out, c.outUnits);
     EXPECT_EQ(n, c.result);
     if (n < 0 || c.outUnits == 0) {
       EXPECT_EQ(out[0], u'#');
@@ -119,18 +125,22 @@ TEST(ZVosCodePage, WideToGbk) {
   };
   const Case cases[] = {
       {u"中", 8, 2, "\xD6\xD0"},
-      {u"a中b", 8, 4, "a\xD6\xD0" "b"},
+      {u"a中b", 8, 4,
+       "a\xD6\xD0"
+       "b"},
       {u"ab\U0001F600cd", 8, 2, "ab"},  // stops before a character GBK lacks
-      {u"ab\xD800" u"cd", 8, 2, "ab"},  // and at an unpaired surrogate
-      {u"中文", 4, 2, "\xD6\xD0"},      // only whole characters, terminator included
-      {u"中文", 0, 4, ""},              // size query writes nothing
+      {u"ab\xD800"
+       u"cd",
+       8, 2, "ab"},                 // and at an unpaired surrogate
+      {u"中文", 4, 2, "\xD6\xD0"},  // only whole characters, terminator included
+      {u"中文", 0, 4, ""},          // size query writes nothing
       {u"", 4, 0, ""},
   };
   for (const Case& c : cases) {
     char out[9];
     std::memset(out, '#', sizeof(out));
-    const int n = ZVWideCharToMultiByte(ZV_CP_GBK, 0, c.text.c_str(), -1, c.outBytes ? out : nullptr,
-                                        c.outBytes, nullptr, nullptr);
+    const int n = ZVWideCharToMultiByte(ZV_CP_GBK, 0, c.text.c_str(), -1, c.outBytes ? out : nullptr, c.outBytes,
+                                        nullptr, nullptr);
     EXPECT_EQ(n, c.result);
     if (c.outBytes == 0) continue;
     EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.bytes);
@@ -159,7 +169,9 @@ TEST(ZVosCodePage, Utf8RoundTrip) {
     EXPECT_EQ(ZVToUtf8(c.text.c_str()), c.utf8);
   }
   // Bytes that are not UTF-8 give no text at all, not a part of it.
-  EXPECT_EQ(ZVFromUtf8("ab\xFF" "cd"), u"");
+  EXPECT_EQ(ZVFromUtf8("ab\xFF"
+                       "cd"),
+            u"");
   EXPECT_EQ(ZVFromUtf8("ab\xE4\xB8"), u"");
 }
 
@@ -322,7 +334,7 @@ TEST(ZVosFolders, TighteningClosesOurFoldersAndFollowsNoLink) {
   for (const std::string& path : {root, root + "/users", root + "/users/00000001", root + "/Backup"}) {
     EXPECT_EQ(ModeOf(path), 0700u) << path;
   }
-  EXPECT_EQ(ModeOf(outside), 0755u);             // reached only through a link
+  EXPECT_EQ(ModeOf(outside), 0755u);            // reached only through a link
   EXPECT_EQ(ModeOf(root + "/env.ini"), 0644u);  // files are left as they are
   ZVTightenUserFolder(U16(root + "/missing").c_str());
   ZVTightenUserFolder(nullptr);

@@ -13,8 +13,8 @@ namespace {
 class L {
  public:
   explicit L(const std::u16string& text) : m_storage(2 * text.size() + 3) {
-    EXPECT_TRUE(n_lstring::Make(ptr(), static_cast<int>(m_storage.size() - 1), text.data(),
-                                static_cast<int>(text.size())));
+    EXPECT_TRUE(
+        n_lstring::Make(ptr(), static_cast<int>(m_storage.size() - 1), text.data(), static_cast<int>(text.size())));
   }
   unsigned char* ptr() { return m_storage.data() + 1; }
   operator const unsigned char*() { return ptr(); }
@@ -99,20 +99,11 @@ TEST(Lstring, OrderingsAndEquality) {
     int byLetter;
   };
   const Case cases[] = {
-      {u"ab", u"abc", -1, -1, -1},
-      {u"abc", u"ab", 1, 1, 1},
-      {u"abd", u"abc", 2, 2, 2},
-      {u"b", u"abc", 2, 2, 2},
-      {u"", u"", 0, 0, 0},
-      {u"it's", u"ITS", 2, 0, -3},
-      {u"it's", u"its", -2, 0, 3},
-      {u"ITS", u"its", -2, -2, 3},
-      {u"Abc", u"abc", -2, -2, 3},
-      {u"abc", u"Abc", 2, 0, -3},
-      {u"abc", u"abcd", -1, -1, -1},
-      {u"its", u"it's", 2, 0, -3},
-      {u"a'", u"a", 1, 0, 3},
-      {u"\xFFFF", u"a", 2, 2, 2},
+      {u"ab", u"abc", -1, -1, -1}, {u"abc", u"ab", 1, 1, 1},      {u"abd", u"abc", 2, 2, 2},
+      {u"b", u"abc", 2, 2, 2},     {u"", u"", 0, 0, 0},           {u"it's", u"ITS", 2, 0, -3},
+      {u"it's", u"its", -2, 0, 3}, {u"ITS", u"its", -2, -2, 3},   {u"Abc", u"abc", -2, -2, 3},
+      {u"abc", u"Abc", 2, 0, -3},  {u"abc", u"abcd", -1, -1, -1}, {u"its", u"it's", 2, 0, -3},
+      {u"a'", u"a", 1, 0, 3},      {u"\xFFFF", u"a", 2, 2, 2},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);

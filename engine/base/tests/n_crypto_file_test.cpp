@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "jx_test_support.h"
 #include "base/n_crypto.h"
 #include "base/t_path.h"
 #include "base/t_str.h"
+#include "jx_test_support.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ TEST(CryptoFileTest, FileDigestEqualsDigestOfTheContent) {
   std::vector<unsigned char> content(5 << 19);
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<unsigned char>(i * 31 + (i >> 12));
   const std::string name = dir + "/big.bin";
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
-                                              static_cast<std::streamsize>(content.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
 
   unsigned char expected[16], got[16];
   n_crypto::Hash(expected, content.data(), content.size());

@@ -163,8 +163,12 @@ struct Base64Case {
   const char* text;
 };
 // RFC 4648, section 10.
-const Base64Case kRfcVectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                  {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+const Base64Case kRfcVectors[] = {{"", ""},
+                                  {"f", "Zg=="},
+                                  {"fo", "Zm8="},
+                                  {"foo", "Zm9v"},
+                                  {"foob", "Zm9vYg=="},
+                                  {"fooba", "Zm9vYmE="},
                                   {"foobar", "Zm9vYmFy"}};
 
 TEST(CryptoBase64Test, RfcVectorsInBothWidths) {
@@ -203,15 +207,15 @@ TEST(CryptoBase64Test, DecodingRules) {
     const char* bytes;  // expected output for a non-negative result
   };
   const Case cases[] = {
-      {"Zg", 8, -1, ""},              // the terminator is not a character of a group
-      {"Zm9vYmFy", 5, -1, ""},        // the second group would pass the output size
-      {"\rZm9v", 8, 0, ""},           // a leading carriage return means no data
-      {"+ Zm9v", 8, 3, "foo"},        // a leading plus and space are skipped
-      {"Zm9v\rZm9v", 8, 3, "foo"},    // a carriage return ends the text
-      {"Zg=AZm8=", 8, 3, "ffo"},      // "=" third with a fourth character goes on
-      {"Zm8=Zm9v", 8, 2, "fo"},       // "=" fourth ends the text
-      {"Zm9v*m9v", 8, -1, ""},        // a character outside the alphabet
-      {"Zm9vZ", 8, -1, ""},           // a group cut short
+      {"Zg", 8, -1, ""},            // the terminator is not a character of a group
+      {"Zm9vYmFy", 5, -1, ""},      // the second group would pass the output size
+      {"\rZm9v", 8, 0, ""},         // a leading carriage return means no data
+      {"+ Zm9v", 8, 3, "foo"},      // a leading plus and space are skipped
+      {"Zm9v\rZm9v", 8, 3, "foo"},  // a carriage return ends the text
+      {"Zg=AZm8=", 8, 3, "ffo"},    // "=" third with a fourth character goes on
+      {"Zm8=Zm9v", 8, 2, "fo"},     // "=" fourth ends the text
+      {"Zm9v*m9v", 8, -1, ""},      // a character outside the alphabet
+      {"Zm9vZ", 8, -1, ""},         // a group cut short
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -46,23 +46,62 @@ TEST(ByteStreamTest, TypedWritesAreLittleEndianAndReadBack) {
     std::function<bool(t_byteStreamRead&, t_error&)> readsBack;
   };
   const Case cases[] = {
-      {"dword", [](auto& s, auto& e) { return s.WriteDword(e, 258); }, {0x02, 0x01, 0, 0},
-       [](auto& s, auto& e) { unsigned int v = 0; return s.ReadDword(e, v) && v == 258; }},
-      {"dword64", [](auto& s, auto& e) { return s.WriteDword64(e, 0x0102030405060708ULL); },
+      {"dword",
+       [](auto& s, auto& e) { return s.WriteDword(e, 258); },
+       {0x02, 0x01, 0, 0},
+       [](auto& s, auto& e) {
+         unsigned int v = 0;
+         return s.ReadDword(e, v) && v == 258;
+       }},
+      {"dword64",
+       [](auto& s, auto& e) { return s.WriteDword64(e, 0x0102030405060708ULL); },
        {8, 7, 6, 5, 4, 3, 2, 1},
-       [](auto& s, auto& e) { unsigned long long v = 0; return s.ReadDword64(e, v) && v == 0x0102030405060708ULL; }},
-      {"int", [](auto& s, auto& e) { return s.WriteInt(e, -2); }, {0xFE, 0xFF, 0xFF, 0xFF},
-       [](auto& s, auto& e) { int v = 0; return s.ReadInt(e, v) && v == -2; }},
-      {"word", [](auto& s, auto& e) { return s.WriteWord(e, 0xBEEF); }, {0xEF, 0xBE},
-       [](auto& s, auto& e) { unsigned short v = 0; return s.ReadWord(e, v) && v == 0xBEEF; }},
-      {"short", [](auto& s, auto& e) { return s.WriteShort(e, -2); }, {0xFE, 0xFF},
-       [](auto& s, auto& e) { short v = 0; return s.ReadShort(e, v) && v == -2; }},
-      {"tchar", [](auto& s, auto& e) { return s.WriteTChar(e, u'中'); }, {0x2D, 0x4E},
-       [](auto& s, auto& e) { char16_t v = 0; return s.ReadTChar(e, v) && v == u'中'; }},
-      {"byte", [](auto& s, auto& e) { return s.WriteByte(e, 0xA5); }, {0xA5},
-       [](auto& s, auto& e) { unsigned char v = 0; return s.ReadByte(e, v) && v == 0xA5; }},
-      {"char", [](auto& s, auto& e) { return s.WriteChar(e, static_cast<char>(-3)); }, {0xFD},
-       [](auto& s, auto& e) { char v = 0; return s.ReadChar(e, v) && v == static_cast<char>(-3); }},
+       [](auto& s, auto& e) {
+         unsigned long long v = 0;
+         return s.ReadDword64(e, v) && v == 0x0102030405060708ULL;
+       }},
+      {"int",
+       [](auto& s, auto& e) { return s.WriteInt(e, -2); },
+       {0xFE, 0xFF, 0xFF, 0xFF},
+       [](auto& s, auto& e) {
+         int v = 0;
+         return s.ReadInt(e, v) && v == -2;
+       }},
+      {"word",
+       [](auto& s, auto& e) { return s.WriteWord(e, 0xBEEF); },
+       {0xEF, 0xBE},
+       [](auto& s, auto& e) {
+         unsigned short v = 0;
+         return s.ReadWord(e, v) && v == 0xBEEF;
+       }},
+      {"short",
+       [](auto& s, auto& e) { return s.WriteShort(e, -2); },
+       {0xFE, 0xFF},
+       [](auto& s, auto& e) {
+         short v = 0;
+         return s.ReadShort(e, v) && v == -2;
+       }},
+      {"tchar",
+       [](auto& s, auto& e) { return s.WriteTChar(e, u'中'); },
+       {0x2D, 0x4E},
+       [](auto& s, auto& e) {
+         char16_t v = 0;
+         return s.ReadTChar(e, v) && v == u'中';
+       }},
+      {"byte",
+       [](auto& s, auto& e) { return s.WriteByte(e, 0xA5); },
+       {0xA5},
+       [](auto& s, auto& e) {
+         unsigned char v = 0;
+         return s.ReadByte(e, v) && v == 0xA5;
+       }},
+      {"char",
+       [](auto& s, auto& e) { return s.WriteChar(e, static_cast<char>(-3)); },
+       {0xFD},
+       [](auto& s, auto& e) {
+         char v = 0;
+         return s.ReadChar(e, v) && v == static_cast<char>(-3);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -363,8 +363,8 @@ TEST_F(DictMemory, BaseAndBlockNames) {
     const char16_t* name;
     unsigned int id;
     const char16_t* base;
-  } cases[] = {{nullptr, 5, u"???"}, {u"fixFirst", 26, u"fixFirst1a"}, {u"fixFirst", kNoId, u"fixFirst"},
-               {u"env", 0, u"env0"}};
+  } cases[] = {
+      {nullptr, 5, u"???"}, {u"fixFirst", 26, u"fixFirst1a"}, {u"fixFirst", kNoId, u"fixFirst"}, {u"env", 0, u"env0"}};
   for (const auto& c : cases) {
     t_renewableMemory mem(nullptr, c.name, kSerial, c.id);
     EXPECT_EQ(std::u16string(mem.GetBaseName()), c.base);

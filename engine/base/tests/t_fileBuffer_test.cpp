@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "jx_test_support.h"
 #include "base/n_crypto.h"
 #include "base/t_path.h"
+#include "jx_test_support.h"
 
 namespace {
 

@@ -54,7 +54,11 @@ TEST(TextReadTest, DecodesByMarkOrByCodePage) {
   } cases[] = {
       {"utf16le", Bytes({0xFF, 0xFE, 0x41, 0, 0x0A, 0, 0x42, 0}), 936, {u"A", u"B"}},
       {"utf16be", Bytes({0xFE, 0xFF, 0, 0x41, 0, 0x0A, 0, 0x42}), 936, {u"A", u"B"}},
-      {"utf8 mark", "\xEF\xBB\xBF" "a\n\xE4\xB8\xAD", 936, {u"a", u"中"}},
+      {"utf8 mark",
+       "\xEF\xBB\xBF"
+       "a\n\xE4\xB8\xAD",
+       936,
+       {u"a", u"中"}},
       {"gbk", "\xD6\xD0\nA", 936, {u"中", u"A"}},
       {"utf8 by code page", "\xE4\xB8\xAD", 65001, {u"中"}},
       {"mark only", Bytes({0xFF, 0xFE}), 936, {}},
@@ -68,7 +72,7 @@ TEST(TextReadTest, DecodesByMarkOrByCodePage) {
   }
   Lines lines;
   EXPECT_FALSE(Decode(Bytes({0xFE, 0xFF, 0, 0x41, 0}), 936, lines));  // odd big-endian length
-  EXPECT_FALSE(Decode("abc", 1252, lines));                            // no such code page here
+  EXPECT_FALSE(Decode("abc", 1252, lines));                           // no such code page here
 }
 
 TEST(TextReadTest, SplitsLinesAtEveryKindOfBreak) {

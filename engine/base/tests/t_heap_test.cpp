@@ -162,7 +162,7 @@ TEST_F(HeapTest, AssignedHeapsShareTrunksAndReleaseEachOnce) {
     target.Alloc(8);  // the target's own trunk goes back to the C heap
     target = source;
     EXPECT_EQ(Addr(target.Alloc(8)), Addr(text) + 8);  // the source's trunk serves the target
-    target.Clear();  // a shared oldest trunk is let go, never emptied
+    target.Clear();                                    // a shared oldest trunk is let go, never emptied
     EXPECT_EQ(g_log.releases, 0);
     EXPECT_NE(target.Alloc(8), text + 16);
     EXPECT_EQ(g_log.requests.size(), 2u);

@@ -81,17 +81,17 @@ TEST_F(IniTest, RepeatedKeyKeepsFirstSpellingAndSavesInCanonicalForm) {
 TEST_F(IniTest, ClassifiesLinesByTheirFirstUnit) {
   t_iniParser ini;
   ASSERT_TRUE(ParseBytes(ini,
-                         "orphan=1\n"          // before any section
-                         "[ Setting ]\n"       // blanks around the name
-                         "k=a=b\n"             // the value keeps further '='
-                         "empty=\n"            // an empty value
-                         "=value\n"            // no key
+                         "orphan=1\n"     // before any section
+                         "[ Setting ]\n"  // blanks around the name
+                         "k=a=b\n"        // the value keeps further '='
+                         "empty=\n"       // an empty value
+                         "=value\n"       // no key
                          "no equals sign\n"
                          "  \t;indented comment\n"
                          "\t[a] trailing text\n"
                          "x=1\n"
                          "[]\n"
-                         "lost1=1\n"           // after a bad header: no section
+                         "lost1=1\n"  // after a bad header: no section
                          "[abc\n"
                          "lost2=1\n"
                          "[a]\n"

@@ -22,8 +22,8 @@ size_t ExpiriesAt(uint16_t mask, uint16_t count) {
 }
 
 bool Add(t_keyValueCacheFixedLen& c, const std::string& key, const std::string& value, int lifetime = -1) {
-  return c.Add(key.c_str(), int(key.size()), reinterpret_cast<const unsigned char*>(value.data()),
-               int(value.size()), lifetime);
+  return c.Add(key.c_str(), int(key.size()), reinterpret_cast<const unsigned char*>(value.data()), int(value.size()),
+               lifetime);
 }
 
 // The stored value, or "<none>".
@@ -37,8 +37,7 @@ std::string Get(t_keyValueCacheFixedLen& c, const std::string& key) {
 // A cache of `count` entries and 4 buckets laid out in its own buffer.
 struct Area {
   explicit Area(uint16_t count, uint16_t mask = 3)
-      : bytes(t_keyValueCacheFixedLen::GetTotalContentSize(kKey, kValue, count, mask)), count(count),
-        mask(mask) {
+      : bytes(t_keyValueCacheFixedLen::GetTotalContentSize(kKey, kValue, count, mask)), count(count), mask(mask) {
     EXPECT_TRUE(cache.InitMem(bytes.data(), bytes.size(), kKey, kValue, count, mask));
   }
   std::vector<unsigned char> bytes;
@@ -56,8 +55,7 @@ TEST(KeyValueCacheFixedLen, SizesAndHashFollowTheLayout) {
     uint16_t hash;
   } cases[] = {{"A", 1023, 85}, {"", 1023, 17}, {"AB", 1023, (85 * 5 + 1) & 1023}, {"A", 3, 85 & 3}};
   for (const auto& c : cases)
-    EXPECT_EQ(t_keyValueCacheFixedLen::HashComp(reinterpret_cast<const unsigned char*>(c.key), c.mask),
-              c.hash)
+    EXPECT_EQ(t_keyValueCacheFixedLen::HashComp(reinterpret_cast<const unsigned char*>(c.key), c.mask), c.hash)
         << c.key;
 }
 
@@ -68,10 +66,10 @@ TEST(KeyValueCacheFixedLen, AddChecksLengthsAndLifetime) {
     int lifetime;
     bool ok;
   } cases[] = {
-      {"1234567", "12345", -1, true},    // K - 1 and V - 1 bytes
-      {"12345678", "v", -1, false},      // key of K bytes
-      {"k", "123456", -1, false},        // value of V bytes
-      {"k", "", 5, true},                // empty value, 5 s lifetime
+      {"1234567", "12345", -1, true},  // K - 1 and V - 1 bytes
+      {"12345678", "v", -1, false},    // key of K bytes
+      {"k", "123456", -1, false},      // value of V bytes
+      {"k", "", 5, true},              // empty value, 5 s lifetime
       {"k", "v", 0, false},
       {"k", "v", -2, false},
   };
@@ -91,7 +89,7 @@ TEST(KeyValueCacheFixedLen, AddChecksLengthsAndLifetime) {
 TEST(KeyValueCacheFixedLen, EvictsTheLeastRecentlyUsedEntry) {
   Area a(3);
   ASSERT_TRUE(Add(a.cache, "a", "1") && Add(a.cache, "b", "2") && Add(a.cache, "c", "3"));
-  EXPECT_EQ(Get(a.cache, "a"), "1");  // a becomes the most recent
+  EXPECT_EQ(Get(a.cache, "a"), "1");    // a becomes the most recent
   ASSERT_TRUE(Add(a.cache, "d", "4"));  // evicts b
   EXPECT_EQ(Get(a.cache, "b"), "<none>");
   ASSERT_TRUE(Add(a.cache, "e", "5"));  // evicts c

@@ -95,7 +95,8 @@ TEST_F(ShareMemTest, OnlyUnmappedOlderVersionsAreRemoved) {
   const char* const numbered[] = {"ver.v1.end", "ver.v2.end", "ver.v3.end", "ver.v10.end"};
   const char* const others[] = {"ver.vx.end", "ver.v1.other", "ver.v.end", "ver.v-1.end"};
   t_block blocks[4];
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(blocks[i].CreateMem(m_err, m_lock, BlockName(numbered[i]).c_str(), 16, false));
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(blocks[i].CreateMem(m_err, m_lock, BlockName(numbered[i]).c_str(), 16, false));
   for (const char* leaf : others) {
     t_block block;
     ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName(leaf).c_str(), 16, false));
@@ -110,9 +111,8 @@ TEST_F(ShareMemTest, OnlyUnmappedOlderVersionsAreRemoved) {
     const char* leaf;
     bool kept;
   };
-  const Case first[] = {{"ver.v1.end", false}, {"ver.v2.end", true},   {"ver.v3.end", false},
-                        {"ver.v10.end", true}, {"ver.vx.end", true},   {"ver.v1.other", true},
-                        {"ver.v.end", true},   {"ver.v-1.end", true}};
+  const Case first[] = {{"ver.v1.end", false}, {"ver.v2.end", true},   {"ver.v3.end", false}, {"ver.v10.end", true},
+                        {"ver.vx.end", true},  {"ver.v1.other", true}, {"ver.v.end", true},   {"ver.v-1.end", true}};
   for (const Case& c : first) EXPECT_EQ(FileSize(BlockPath(c.leaf)) >= 0, c.kept) << c.leaf;
   // A mapping of this process's keeps it from this process too.
   EXPECT_EQ(t_block::RemoveUnmappedVersions(prefix.c_str(), suffix, 10), 0);
@@ -170,8 +170,7 @@ TEST_F(ShareMemTest, VersionWordAndSwap) {
 
 TEST_F(ShareMemTest, PrivateBlocksBelongToOneProcess) {
   t_block block;
-  ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName("private").c_str(), 32, false,
-                              t_blockMode::processPrivate));
+  ASSERT_TRUE(block.CreateMem(m_err, m_lock, BlockName("private").c_str(), 32, false, t_blockMode::processPrivate));
   EXPECT_EQ(block.GetSize(), 32u);
   EXPECT_EQ(FileSize(BlockPath("private")), -1);  // nothing in the folder
   std::strcpy(Payload(block), "parent");
@@ -179,8 +178,7 @@ TEST_F(ShareMemTest, PrivateBlocksBelongToOneProcess) {
               t_error err;
               t_lockerMemSharable lock;
               t_block mine;
-              if (!mine.CreateMem(err, lock, BlockName("private").c_str(), 32, false,
-                                  t_blockMode::processPrivate))
+              if (!mine.CreateMem(err, lock, BlockName("private").c_str(), 32, false, t_blockMode::processPrivate))
                 return 1;
               return static_cast<char*>(mine.GetBasePtr(lock))[0] == 0 ? 0 : 2;
             }),

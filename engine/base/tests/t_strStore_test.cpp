@@ -81,8 +81,8 @@ TEST(StrStore, OffsetsAreCheckedAgainstTheUsedBytes) {
   int used = 0;
   t_strStore store(area.data(), used, 32);
   ASSERT_TRUE(store.AppendLstr(Lstr(4).data()));  // offsets 0..5
-  area[6] = 200;  // a stray length just past the used bytes
-  used = 8;       // ... which now counts as used, but its text does not
+  area[6] = 200;                                  // a stray length just past the used bytes
+  used = 8;                                       // ... which now counts as used, but its text does not
 
   const struct {
     int offset;

@@ -26,12 +26,10 @@ int InProcess(const std::string& runtime, const std::function<int()>& body) {
 
 // Children inherit a register this process made (when other tests ran
 // first in the same process); the cases need one made by the child itself.
-#define SKIP_IF_REGISTER_INHERITED()                                         \
+#define SKIP_IF_REGISTER_INHERITED() \
   if (t_versionReg::c_szName[0] != 0) GTEST_SKIP() << "register already made in this process"
 
-int InFreshProcess(const std::function<int()>& body) {
-  return InProcess(jxtest::MakeTempDir("vreg"), body);
-}
+int InFreshProcess(const std::function<int()>& body) { return InProcess(jxtest::MakeTempDir("vreg"), body); }
 
 class t_consumer : public t_versionReg::t_interface {
  public:
@@ -158,12 +156,11 @@ TEST(t_versionReg, WithoutARegisterNothingFaults) {
 
 TEST(t_versionReg, FilemapNames) {
   char16_t name[260];
-  const int n = t_versionReg::t_interface::MakeFilemapName(
-      name, 260, u"/tmp/com.zevra.inputmethod.jx/Filemap_VersionReg", 0);
+  const int n =
+      t_versionReg::t_interface::MakeFilemapName(name, 260, u"/tmp/com.zevra.inputmethod.jx/Filemap_VersionReg", 0);
   const std::string uid = std::to_string(::getuid());
   const std::u16string expected = u"/tmp/com.zevra.inputmethod.jx/Filemap_VersionReg.v0.filemap.zevraime_" +
-                                  std::u16string(ZVGetFullVersion()) + u"_00000000_" +
-                                  jxtest::U16(uid);
+                                  std::u16string(ZVGetFullVersion()) + u"_00000000_" + jxtest::U16(uid);
   EXPECT_EQ(std::u16string(name), expected);
   EXPECT_EQ(n, static_cast<int>(expected.size()));
   // A name that does not fit is not cut to another name: it stays empty.

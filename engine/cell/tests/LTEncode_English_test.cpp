@@ -38,9 +38,12 @@ TEST(LTEncodeEnglishTest, CodesTurnIntoLettersByMode) {
     const char16_t* expected;  // null: refused
   };
   const Case cases[] = {
-      {u"hElLo", n_jxDict::e_ltAsCoded, u"hElLo"}, {u"hElLo", n_jxDict::e_ltLower, u"hello"},
-      {u"hElLo", n_jxDict::e_ltUpper, u"HELLO"},   {u"hElLo", n_jxDict::e_ltCapital, u"HElLo"},
-      {u"hello", 5, nullptr},                      {u"hello", 0, nullptr},
+      {u"hElLo", n_jxDict::e_ltAsCoded, u"hElLo"},
+      {u"hElLo", n_jxDict::e_ltLower, u"hello"},
+      {u"hElLo", n_jxDict::e_ltUpper, u"HELLO"},
+      {u"hElLo", n_jxDict::e_ltCapital, u"HElLo"},
+      {u"hello", 5, nullptr},
+      {u"hello", 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -75,7 +78,7 @@ TEST(LTEncodeEnglishTest, PreparedEncodingGroupsByKeypadKey) {
     uint8_t key;  // 0: none
     char tag;
   };
-  const Case cases[] = {{u'0', 0, 'D'}, {u'7', 7, 'D'}, {u'@', 1, 'S'},  {u'#', 0xFF, 'S'},
+  const Case cases[] = {{u'0', 0, 'D'}, {u'7', 7, 'D'}, {u'@', 1, 'S'}, {u'#', 0xFF, 'S'},
                         {u'S', 7, 'U'}, {u's', 7, 'L'}, {u'z', 9, 'L'}, {u'c', 2, 'L'}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.c));

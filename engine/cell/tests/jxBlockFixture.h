@@ -12,8 +12,7 @@ namespace jxblocktest {
 
 using t_bytes = std::vector<unsigned char>;
 
-inline t_bytes Block(const std::vector<std::vector<uint16_t>>& words, bool longHeader = false,
-                     uint16_t unitBytes = 2) {
+inline t_bytes Block(const std::vector<std::vector<uint16_t>>& words, bool longHeader = false, uint16_t unitBytes = 2) {
   const uint32_t header = longHeader ? 472 : 424;
   size_t longest = 17;
   for (const auto& w : words) longest = std::max(longest, w.size());

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "auxdict/t_engDict.h"
-#include "auxdict/t_strMemData.h"
 #include "auxdict/t_strFileHeader.h"
+#include "auxdict/t_strMemData.h"
 #include "base/ZVos.h"
 #include "base/lstring.h"
-#include "facade/py_api.h"
-#include "jx_test_support.h"
-#include "jxBlockFixture.h"
 #include "dict/t_candEntry.h"
+#include "facade/py_api.h"
+#include "jxBlockFixture.h"
+#include "jx_test_support.h"
 #include "zcelFixture.h"
 
 namespace {
@@ -77,8 +77,8 @@ class EntryPointTest : public ::testing::Test {
   static std::vector<std::u16string> Convert(const std::u16string& input) {
     std::u16string text = input;
     std::vector<t_candEntry*> entries(60);
-    const int n = py_convert_any(text.data(), entries.data(), static_cast<int>(entries.size()), nullptr, nullptr,
-                                 false, false);
+    const int n =
+        py_convert_any(text.data(), entries.data(), static_cast<int>(entries.size()), nullptr, nullptr, false, false);
     std::vector<std::u16string> words;
     for (int i = 0; i < n; ++i) words.push_back(zceltest::Text(entries[static_cast<size_t>(i)]->m_lstrCand));
     return words;

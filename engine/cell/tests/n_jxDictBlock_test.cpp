@@ -12,8 +12,8 @@
 #include "cell/ScdHeadMgr.h"
 #include "cell/jxDictToZevra.h"
 #include "cell/t_scdParser_ng.h"
-#include "jx_test_support.h"
 #include "jxBlockFixture.h"
+#include "jx_test_support.h"
 #include "zcelFixture.h"
 
 namespace {
@@ -60,13 +60,12 @@ TEST_F(JxDictBlockTest, DecodingRefusesWhatItCannotRead) {
     const char16_t* reading;
   };
   const Case cases[] = {
-      {0, false, u"一", u"yao"},          // the second reading of U+4E00
-      {1, false, u"〇七", u"ling'qi"},
-      {2, false, nullptr, nullptr},      // code 0 has no character
-      {3, false, nullptr, nullptr},      // a code beyond the table
-      {4, false, nullptr, nullptr},      // 17 codes
-      {0, true, u"丁丂", u"zheng'yu"},    // counted from the end
-      {6, false, nullptr, nullptr},      // past the index
+      {0, false, u"一", u"yao"},                                      // the second reading of U+4E00
+      {1, false, u"〇七", u"ling'qi"}, {2, false, nullptr, nullptr},  // code 0 has no character
+      {3, false, nullptr, nullptr},                                   // a code beyond the table
+      {4, false, nullptr, nullptr},                                   // 17 codes
+      {0, true, u"丁丂", u"zheng'yu"},                                // counted from the end
+      {6, false, nullptr, nullptr},                                   // past the index
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -131,9 +130,10 @@ TEST_F(JxDictBlockTest, CellDictionaryConvertsToAReadableZcel) {
   }
   // Readings in pinyin order (ding before yi ding before zheng), words in
   // arrival order, the first word with the highest frequency.
-  const std::vector<std::pair<std::vector<int16_t>, int32_t>> expected = {
-      {zceltest::Pys("ding"), 4}, {zceltest::Pys("yi ding"), 3}, {zceltest::Pys("yi ding"), 2},
-      {zceltest::Pys("zheng"), 1}};
+  const std::vector<std::pair<std::vector<int16_t>, int32_t>> expected = {{zceltest::Pys("ding"), 4},
+                                                                          {zceltest::Pys("yi ding"), 3},
+                                                                          {zceltest::Pys("yi ding"), 2},
+                                                                          {zceltest::Pys("zheng"), 1}};
   auto sorted = expected;
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   EXPECT_EQ(seen, sorted);

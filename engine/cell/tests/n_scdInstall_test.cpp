@@ -12,10 +12,10 @@
 
 namespace {
 
+using jxtest::U16;
 using zceltest::Exists;
 using zceltest::ReadText;
 using zceltest::t_zcel;
-using jxtest::U16;
 
 class ScdInstallTest : public zceltest::ScdFolderTest {};
 
@@ -72,8 +72,7 @@ TEST_F(ScdInstallTest, RefusedFilesLeaveTheInstalledOnesAlone) {
       {"negative count", with([](zceltest::t_bytes& b) { std::memset(b.data() + 296, 0xFF, 4); })},
       // The digest covers the body only, so these stay whole files.
       {"word count at the 32-bit limit", with([](zceltest::t_bytes& b) { Store(b, 292, 0x7FFFFFFF); })},
-      {"word counts whose sum overflows",
-       with([](zceltest::t_bytes& b) {
+      {"word counts whose sum overflows", with([](zceltest::t_bytes& b) {
          Store(b, 292, 0x7FFFFFFF);
          Store(b, 92, 0x7FFFFFFF);
        })},
@@ -164,8 +163,7 @@ TEST_F(ScdInstallTest, ConcurrentInstallsFromSeveralProcessesLoseNoEntry) {
     pids.push_back(jxtest::SpawnChild([&, c] {
       for (int k = 0; k < c_each; ++k) {
         t_error err;
-        if (!n_scd::InstallScd(err, U16(sources[static_cast<size_t>(c * c_each + k)]).c_str(), nullptr))
-          return 1;
+        if (!n_scd::InstallScd(err, U16(sources[static_cast<size_t>(c * c_each + k)]).c_str(), nullptr)) return 1;
       }
       return 0;
     }));
@@ -182,9 +180,8 @@ TEST_F(ScdInstallTest, ABuildInAnotherProcessReachesThisOneThroughTheSerial) {
   const std::string src = Source(Dict(u"L5", u"远词", "yuan ci"), "far.zcel");
   ASSERT_EQ(jxtest::RunInChild([&] {
               t_error childErr;
-              return n_scd::InstallScd(childErr, U16(src).c_str(), nullptr) && n_scd::UpdateScd(childErr, nullptr)
-                         ? 0
-                         : 1;
+              return n_scd::InstallScd(childErr, U16(src).c_str(), nullptr) && n_scd::UpdateScd(childErr, nullptr) ? 0
+                                                                                                                   : 1;
             }),
             0);
   EXPECT_TRUE(ExtHasWord("yuan ci", u"远词"));

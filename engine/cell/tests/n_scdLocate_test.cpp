@@ -18,9 +18,9 @@
 
 namespace {
 
+using jxtest::U16;
 using zceltest::Exists;
 using zceltest::t_zcel;
-using jxtest::U16;
 
 class ScdLocateTest : public zceltest::ScdFolderTest {
  protected:
@@ -66,8 +66,7 @@ class ScdLocateTest : public zceltest::ScdFolderTest {
     std::vector<t_str> paths;
     t_error err;
     EXPECT_TRUE(n_scd::GetFilePathInScdlist(err, t_path(U16(m_user + "/scdlist.ini").c_str()),
-                                            t_path(U16(m_user + "/new_scdlist.ini").c_str()), paths, nullptr,
-                                            nullptr));
+                                            t_path(U16(m_user + "/new_scdlist.ini").c_str()), paths, nullptr, nullptr));
     std::vector<std::string> out;
     for (const t_str& p : paths) {
       const std::u16string w = p.sz();
@@ -88,8 +87,8 @@ TEST_F(ScdLocateTest, BuildSetFollowsHeaderIdsInIdOrder) {
   WriteList(m_user + "/scdlist.ini", {ById(u"123"), ById(u"L31"), ById(u"L2094"), ById(u"123")}, u"2");
 
   SetUseCellDict(true);
-  EXPECT_EQ(Resolve(), (std::vector<std::string>{m_user + "/scd/other.zcel", m_sys + "/scd/4.zcel",
-                                                 m_user + "/scd/b.zcel"}));
+  EXPECT_EQ(Resolve(),
+            (std::vector<std::string>{m_user + "/scd/other.zcel", m_sys + "/scd/4.zcel", m_user + "/scd/b.zcel"}));
   SetUseCellDict(false);
   EXPECT_EQ(Resolve(), std::vector<std::string>{m_sys + "/scd/4.zcel"});
 
@@ -102,8 +101,7 @@ TEST_F(ScdLocateTest, BuildSetFollowsHeaderIdsInIdOrder) {
   std::vector<t_str> paths;
   t_error err;
   EXPECT_FALSE(n_scd::GetFilePathInScdlist(err, t_path(U16(m_user + "/scdlist.ini").c_str()),
-                                           t_path(U16(m_user + "/new_scdlist.ini").c_str()), paths, nullptr,
-                                           nullptr));
+                                           t_path(U16(m_user + "/new_scdlist.ini").c_str()), paths, nullptr, nullptr));
 }
 
 TEST_F(ScdLocateTest, FirstUseCopiesTheShippedListsAndBuilds) {
@@ -168,9 +166,8 @@ TEST_F(ScdLocateTest, NewLocalIdsDifferWithinOneRun) {
     ASSERT_TRUE(n_scd::ConvV1toV2LocalScd(err, t_path(U16(path).c_str()), id, true));
     ids.emplace_back(id.sz());
     ScdHeadMgr header;
-    ASSERT_TRUE(header.Open(err, t_path(U16(m_user + "/scd/" + std::string(ids.back().begin(), ids.back().end()) +
-                                             ".zcel")
-                                            .c_str())));
+    ASSERT_TRUE(header.Open(
+        err, t_path(U16(m_user + "/scd/" + std::string(ids.back().begin(), ids.back().end()) + ".zcel").c_str())));
     EXPECT_TRUE(header.BodyMatchesDigest());
     EXPECT_EQ(std::u16string(header.GetID()), ids.back());
   }

@@ -11,8 +11,8 @@
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
 #include "cell/n_scdUpdate.h"
-#include "jx_test_support.h"
 #include "dict/t_candEntry.h"
+#include "jx_test_support.h"
 #include "users/UserManager.h"
 #include "zcelFixture.h"
 

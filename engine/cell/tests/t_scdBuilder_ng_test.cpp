@@ -81,9 +81,9 @@ TEST_F(ScdBuilderTest, NoWordsGiveAnEmptyHashTable) {
   const t_view v{img};
   EXPECT_EQ(v.h.slots, slots);
   EXPECT_EQ(v.h.inputCount + v.h.candCount + v.h.attachedCount + v.h.delWordCount, 0);
-  for (int32_t off : {v.h.inputIndexOffset, v.h.candIndexOffset, v.h.attachedIndexOffset, v.h.inputDataOffset,
-                      v.h.wordDataOffset, v.h.labelDataOffset, v.h.attachedDataOffset, v.h.delTableOffset,
-                      v.h.delOffsetArrayOffset})
+  for (int32_t off :
+       {v.h.inputIndexOffset, v.h.candIndexOffset, v.h.attachedIndexOffset, v.h.inputDataOffset, v.h.wordDataOffset,
+        v.h.labelDataOffset, v.h.attachedDataOffset, v.h.delTableOffset, v.h.delOffsetArrayOffset})
     EXPECT_EQ(off, 64 + 12 * slots);
   for (int id = 0; id < slots; ++id) EXPECT_EQ(+v.Slot(id).filter, 0u);
 }
@@ -153,8 +153,7 @@ TEST_F(ScdBuilderTest, AttachedRecordsOfOneKeyAreCombined) {
   ASSERT_EQ(v.h.attachedCount, 2);
   int nA = 0, nB = 0;
   EXPECT_EQ(v.Attached(0, nA, nB), (std::vector<std::u16string>{u"啊", u"b", u"1"}));
-  EXPECT_EQ(v.Attached(1, nA, nB),
-            (std::vector<std::u16string>{u"词", u"x", u"y", u"z", u"1", u"2", u"3"}));
+  EXPECT_EQ(v.Attached(1, nA, nB), (std::vector<std::u16string>{u"词", u"x", u"y", u"z", u"1", u"2", u"3"}));
   EXPECT_EQ(nA, 3);
   EXPECT_EQ(nB, 0);
 }
@@ -188,9 +187,9 @@ TEST_F(ScdBuilderTest, DamagedDictionariesAreLeftOut) {
     std::memcpy(b.data() + 92, &flat, 4);
     return b;
   };
-  const t_bytes img = zceltest::BuildImage(m_dir, {good.Bytes(), cutBytes, shortCount.Bytes(),
-                                                   overstated(u"L4", 0x7FFFFFFF, 0),
-                                                   overstated(u"L5", 0x7FFFFFFF, 0x7FFFFFFF)});
+  const t_bytes img =
+      zceltest::BuildImage(m_dir, {good.Bytes(), cutBytes, shortCount.Bytes(), overstated(u"L4", 0x7FFFFFFF, 0),
+                                   overstated(u"L5", 0x7FFFFFFF, 0x7FFFFFFF)});
   const t_view v{img};
   EXPECT_EQ(v.Words(), (std::vector<std::u16string>{u"你好"}));
   EXPECT_EQ(v.DelWords(), (std::vector<std::u16string>{u"的"}));

@@ -198,8 +198,8 @@ inline bool LoadReader(t_fileBufferRead& reader, const std::string& dir, const s
 
 }  // namespace zceltest
 
-#include "dict/ExtDictFile_ng.h"
 #include "cell/t_scdBuilder_ng.h"
+#include "dict/ExtDictFile_ng.h"
 
 namespace zceltest {
 

@@ -15,9 +15,7 @@ namespace {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-int Unzip(const std::string& from, const std::string& to) {
-  return SysDicUnzip(U16(from).c_str(), U16(to).c_str());
-}
+int Unzip(const std::string& from, const std::string& to) { return SysDicUnzip(U16(from).c_str(), U16(to).c_str()); }
 
 TEST(SysDicUnzipTest, UnpackingIsDeterministicAndKeepsEveryWord) {
   const t_builtCore built = BuildCore(MakePacker(), "unzip");

@@ -20,20 +20,19 @@ namespace bhbshtest {
 inline const std::string c_bom = "\xEF\xBB\xBF";
 
 // One group per stroke sequence except 十 and @ (hs); 丁 has no reading.
-inline const std::string c_strokes =
-    c_bom +
-    "中,szhs,\"zhōng,zhòng\",4\n"
-    "十,hs,\"shí\",2\n"
-    "@,hs\n"
-    "干,hhs,\"gān,gàn\",3\n"
-    "土,hsh,\"tǔ\",3\n"
-    "木,hspn,\"mù\",4\n"
-    "林,hspnhspn,\"lín\",8\n"
-    "口,szh,\"kǒu\",3\n"
-    "女,znh,\"nǚ\",3\n"
-    "好,znhzsh,\"hǎo,hào\",6\n"
-    "子,zsh,\"zǐ\",3\n"
-    "丁,hs\n";
+inline const std::string c_strokes = c_bom +
+                                     "中,szhs,\"zhōng,zhòng\",4\n"
+                                     "十,hs,\"shí\",2\n"
+                                     "@,hs\n"
+                                     "干,hhs,\"gān,gàn\",3\n"
+                                     "土,hsh,\"tǔ\",3\n"
+                                     "木,hspn,\"mù\",4\n"
+                                     "林,hspnhspn,\"lín\",8\n"
+                                     "口,szh,\"kǒu\",3\n"
+                                     "女,znh,\"nǚ\",3\n"
+                                     "好,znhzsh,\"hǎo,hào\",6\n"
+                                     "子,zsh,\"zǐ\",3\n"
+                                     "丁,hs\n";
 
 // 丨 is an approximate component (one vertical stroke). 干 and 张 are
 // dropped (丁 has no reading, 长 two with different letters), 口口 is too
@@ -55,10 +54,12 @@ inline const std::string c_codeLetters = c_bom + "行x\n";
 // Readings of the hanzi table (sorted by code unit here).
 inline std::vector<dicttest::t_hzRow> HzRows() {
   const std::vector<std::pair<const char16_t*, std::vector<const char*>>> rows = {
-      {u"中", {"zhong"}}, {u"丨", {"gun"}},  {u"十", {"shi"}},  {u"口", {"kou"}},  {u"土", {"tu"}},
-      {u"女", {"nv"}},    {u"好", {"hao"}},  {u"婪", {"lan"}},  {u"子", {"zi"}},   {u"干", {"gan"}},
-      {u"张", {"zhang"}}, {u"弓", {"gong"}}, {u"木", {"mu"}},   {u"林", {"lin"}},  {u"森", {"sen"}},
-      {u"行", {"xing", "hang"}}, {u"街", {"jie"}}, {u"长", {"zhang", "chang"}},
+      {u"中", {"zhong"}},        {u"丨", {"gun"}},   {u"十", {"shi"}},
+      {u"口", {"kou"}},          {u"土", {"tu"}},    {u"女", {"nv"}},
+      {u"好", {"hao"}},          {u"婪", {"lan"}},   {u"子", {"zi"}},
+      {u"干", {"gan"}},          {u"张", {"zhang"}}, {u"弓", {"gong"}},
+      {u"木", {"mu"}},           {u"林", {"lin"}},   {u"森", {"sen"}},
+      {u"行", {"xing", "hang"}}, {u"街", {"jie"}},   {u"长", {"zhang", "chang"}},
   };
   std::vector<dicttest::t_hzRow> out;
   for (const auto& [hz, syllables] : rows) {

@@ -17,7 +17,6 @@ namespace dicttest {
 
 using jxtest::U16;
 
-
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

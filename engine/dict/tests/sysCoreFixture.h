@@ -19,8 +19,8 @@ namespace sysCoreTest {
 
 // Pinyin ids of the fixture: positions in kSyllables.
 enum : int16_t { ge, guo, hao, hua, men, min, ni, qu, ren, wen, zhong };
-inline const std::vector<std::u16string> kSyllables = {u"ge",  u"guo", u"hao", u"hua", u"men",  u"min",
-                                                       u"ni",  u"qu",  u"ren", u"wen", u"zhong"};
+inline const std::vector<std::u16string> kSyllables = {u"ge", u"guo", u"hao", u"hua", u"men",  u"min",
+                                                       u"ni", u"qu",  u"ren", u"wen", u"zhong"};
 
 struct t_word {
   std::u16string text;
@@ -31,18 +31,26 @@ struct t_word {
 
 // Gram ids are the positions in this list plus one where gram is set.
 inline const std::vector<t_word> kWords = {
-    {u"你", {ni}, 100, 1},          {u"妮", {ni}, 800, 0},
-    {u"好", {hao}, 90, 2},          {u"中", {zhong}, 80, 3},
-    {u"国", {guo}, 85, 4},          {u"人", {ren}, 70, 5},
-    {u"们", {men}, 60, 6},          {u"妮好", {ni, hao}, 900, 0},  // listed before the more frequent 你好
-    {u"你好", {ni, hao}, 300, 7},   {u"中国", {zhong, guo}, 200, 8},
+    {u"你", {ni}, 100, 1},
+    {u"妮", {ni}, 800, 0},
+    {u"好", {hao}, 90, 2},
+    {u"中", {zhong}, 80, 3},
+    {u"国", {guo}, 85, 4},
+    {u"人", {ren}, 70, 5},
+    {u"们", {men}, 60, 6},
+    {u"妮好", {ni, hao}, 900, 0},  // listed before the more frequent 你好
+    {u"你好", {ni, hao}, 300, 7},
+    {u"中国", {zhong, guo}, 200, 8},
     {u"中国人", {zhong, guo, ren}, 400, 9},
     {u"中国人民", {zhong, guo, ren, min}, 500, 10},
-    {u"民", {min}, 150, 11},        {u"中华", {zhong, hua}, 250, 12},
-    {u"华", {hua}, 160, 13},        {u"中文", {zhong, wen}, 260, 0},
-    {u"文", {wen}, 170, 14},        {u"你们", {ni, men}, 220, 0},
+    {u"民", {min}, 150, 11},
+    {u"中华", {zhong, hua}, 250, 12},
+    {u"华", {hua}, 160, 13},
+    {u"中文", {zhong, wen}, 260, 0},
+    {u"文", {wen}, 170, 14},
+    {u"你们", {ni, men}, 220, 0},
     {u"中国歌", {zhong, guo, ge}, 700, 0},
-    {u"国歌", {guo, ge}, 600, 0},   // 歌 is no one-syllable word: a whole record
+    {u"国歌", {guo, ge}, 600, 0},    // 歌 is no one-syllable word: a whole record
     {u"\U00020000", {qu}, 1000, 0},  // two UTF-16 units for one syllable
 };
 
@@ -92,8 +100,7 @@ inline constexpr int kAboveBackoffCost = 100;  // stored as 106
 
 inline t_sysModelPacker MakePacker() {
   t_sysModelPacker packer(kSyllables);
-  for (int g = 1; g <= 14; ++g)
-    EXPECT_TRUE(packer.AddGram(1000 + g, g == 7 ? 100 : 500)) << packer.LastError();
+  for (int g = 1; g <= 14; ++g) EXPECT_TRUE(packer.AddGram(1000 + g, g == 7 ? 100 : 500)) << packer.LastError();
   for (const t_word& w : kWords) EXPECT_GE(packer.AddWord(w.text, w.pys, w.freq, w.gram), 0) << packer.LastError();
   EXPECT_TRUE(packer.SetName(14, 2, 77));  // 华: surname
   EXPECT_TRUE(packer.SetName(16, 8, 0));   // 文: given-name character

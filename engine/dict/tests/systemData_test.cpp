@@ -27,11 +27,11 @@
 
 namespace {
 
+using jxtest::U16;
 using sysCoreTest::LstrText;
 using sysCoreTest::PysLstr;
 using sysCoreTest::ReadBytes;
 using sysCoreTest::TextLstr;
-using jxtest::U16;
 
 // The TAB-separated fields of every line of a text input, the byte-order
 // mark dropped; `keep` selects lines by their first field (all when empty).
@@ -172,7 +172,10 @@ TEST_F(SystemDataTest, DictionaryFindsWordsUnderTheirPinyinWithTheirGrams) {
   const struct {
     std::u16string text;
     std::string pinyin;
-  } cases[] = {{u"你好", "ni'hao"}, {u"中国", "zhong'guo"}, {u"略", "lue"}, {u"女人", "nv'ren"},
+  } cases[] = {{u"你好", "ni'hao"},
+               {u"中国", "zhong'guo"},
+               {u"略", "lue"},
+               {u"女人", "nv'ren"},
                {u"中华人民共和国", "zhong'hua'ren'min'gong'he'guo"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pinyin);
@@ -180,8 +183,8 @@ TEST_F(SystemDataTest, DictionaryFindsWordsUnderTheirPinyinWithTheirGrams) {
                                    [&](const t_textWord& w) { return w.text == c.text && w.pinyin == c.pinyin; });
     ASSERT_NE(text, words.end()) << c.pinyin;
     int index = 0, offset = 0, gram = -1;
-    EXPECT_TRUE(t_sysDict::Instance().FindPysWord(PysLstr(Ids(c.pinyin)).data(), TextLstr(c.text).data(), index,
-                                                  offset, gram))
+    EXPECT_TRUE(
+        t_sysDict::Instance().FindPysWord(PysLstr(Ids(c.pinyin)).data(), TextLstr(c.text).data(), index, offset, gram))
         << c.pinyin;
     EXPECT_EQ(gram, text->gram) << c.pinyin;
   }
@@ -227,8 +230,12 @@ TEST_F(SystemDataTest, TwoInitialJianpinListsHoldTheMostFrequentWords) {
   const struct {
     char16_t a, b;
     std::u16string word;
-  } cases[] = {{u'z', u'g', u"中国"}, {u'w', u'm', u"我们"}, {u'x', u'z', u"现在"},
-               {u'b', u'j', u"北京"}, {u'r', u'm', u"人民"}, {u's', u'h', u"上海"},
+  } cases[] = {{u'z', u'g', u"中国"},
+               {u'w', u'm', u"我们"},
+               {u'x', u'z', u"现在"},
+               {u'b', u'j', u"北京"},
+               {u'r', u'm', u"人民"},
+               {u's', u'h', u"上海"},
                // rare in the language model, frequent in typing
                {u'n', u'h', u"你好"}};
   for (const auto& c : cases) {
@@ -290,8 +297,7 @@ TEST_F(SystemDataTest, BigramGivesStoredLevelsAndTheNeutralCostOtherwise) {
 
   int unknown = static_cast<int>(grams.size());
   while (followers.count(unknown) != 0) --unknown;
-  EXPECT_EQ(model.GetBigram(first, unknown, false, found, flag, extra, position, 0, false),
-            n_coreFile::kNeutralBigram);
+  EXPECT_EQ(model.GetBigram(first, unknown, false, found, flag, extra, position, 0, false), n_coreFile::kNeutralBigram);
   EXPECT_FALSE(found);
 }
 

@@ -73,8 +73,8 @@ TEST_F(MergerTest, CombinesNameTypes) {
     uint16_t a, b;
     bool flag;
     uint16_t out;
-  } cases[] = {{1, 2, false, 0}, {3, 1, false, 1}, {2, 0, false, 2}, {0x4 | 1, 0x4 | 1, false, 0x4 | 1},
-               {0x4, 0, false, 0},  {1, 2, true, 1}};
+  } cases[] = {{1, 2, false, 0},   {3, 1, false, 1}, {2, 0, false, 2}, {0x4 | 1, 0x4 | 1, false, 0x4 | 1},
+               {0x4, 0, false, 0}, {1, 2, true, 1}};
   for (const auto& k : cases) {
     ASSERT_EQ(Merge(Content({{kNi, u"你", 1, k.a, 1}}), Content({{kNi, u"你", 1, k.b, 1}}), k.flag), 0);
     EXPECT_EQ(ReadC().entries[0].words[0].flags, k.out) << k.a << " " << k.b;

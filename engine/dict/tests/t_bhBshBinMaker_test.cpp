@@ -9,8 +9,8 @@
 #include "base/ZVos.h"
 #include "base/lstring.h"
 #include "bhBshTestData.h"
-#include "jx_test_support.h"
 #include "dict/t_sysBhBsh.h"
+#include "jx_test_support.h"
 
 namespace {
 
@@ -32,15 +32,16 @@ std::vector<int> GroupCodes(const t_bhBshBinMaker::t_nodeHzBh* node) {
 
 TEST_F(BhBshBinMakerTest, StrokeLines) {
   const std::string text = c_bom +
-                           "丁,12hs,\"dīng\"\n"         // digits, then letters: the digits only
-                           "七,hz, \"qī\" ,2\n"         // blanks before a segment
-                           "丁,hs,\"dīng\"\n"           // repeated character
-                           "a,hs,\"a\"\n"               // not a character
-                           "万\n"                       // no strokes
-                           "三,x1,\"sān\"\n"            // no stroke key first
+                           "丁,12hs,\"dīng\"\n"           // digits, then letters: the digits only
+                           "七,hz, \"qī\" ,2\n"           // blanks before a segment
+                           "丁,hs,\"dīng\"\n"             // repeated character
+                           "a,hs,\"a\"\n"                 // not a character
+                           "万\n"                         // no strokes
+                           "三,x1,\"sān\"\n"              // no stroke key first
                            "上,shh,\"shàng,shang,xx\"\n"  // an unreadable reading is dropped
-                           "下,hsn\n" +                 // no reading
-                           "丈," + std::string(39, 'h') + ",\"zhàng\"\n";  // too long to store
+                           "下,hsn\n" +                   // no reading
+                           "丈," +
+                           std::string(39, 'h') + ",\"zhàng\"\n";  // too long to store
   bhbshtest::t_sources sources("strokelines", text);
   t_bhBshBinMaker maker;
   t_heap heap(131064);
@@ -59,8 +60,9 @@ TEST_F(BhBshBinMakerTest, StrokeLines) {
     EXPECT_EQ(maker.HzAt(index)->readingCount, e.readings);
   }
   const std::string log = dicttest::ReadFile(sources.log);
-  for (const char16_t* message : {u" 重复汉字：丁,hs,\"dīng\" ", u" 错误汉字，跳过：a,hs", u" 错误行，缺少笔画信息: 万 ",
-                                  u"跳过错误笔画串行：三,x1", u"无法解析 xx", u"缺少读音: 下,hsn", u"跳过错误笔画串行：丈"})
+  for (const char16_t* message :
+       {u" 重复汉字：丁,hs,\"dīng\" ", u" 错误汉字，跳过：a,hs", u" 错误行，缺少笔画信息: 万 ",
+        u"跳过错误笔画串行：三,x1", u"无法解析 xx", u"缺少读音: 下,hsn", u"跳过错误笔画串行：丈"})
     EXPECT_NE(log.find(Utf8(message)), std::string::npos) << Utf8(message);
 }
 
@@ -81,12 +83,12 @@ TEST_F(BhBshBinMakerTest, BuildsTheTable) {
   };
   const Split splits[] = {
       {u'好', {u'女', u'子'}},
-      {u'中', {u'口', 2}},             // the approximate component's stroke
-      {u'森', {u'*', u'木', u'林'}},   // no approximate 木: * stays as the mark
-      {u'街', {u'行', u'土'}},         // 行 settled by the code-letter file
-      {u'干', {}},                     // 丁 has no reading
-      {u'张', {}},                     // 长 has readings with different letters
-      {u'口', {}},                     // one part only
+      {u'中', {u'口', 2}},            // the approximate component's stroke
+      {u'森', {u'*', u'木', u'林'}},  // no approximate 木: * stays as the mark
+      {u'街', {u'行', u'土'}},        // 行 settled by the code-letter file
+      {u'干', {}},                    // 丁 has no reading
+      {u'张', {}},                    // 长 has readings with different letters
+      {u'口', {}},                    // one part only
   };
   for (const Split& s : splits) {
     SCOPED_TRACE(static_cast<int>(s.hz));
@@ -141,10 +143,12 @@ TEST_F(BhBshBinMakerTest, MissingSourcesFail) {
   bhbshtest::t_sources sources("missing");
   t_bhBshBinMaker maker;
   const std::u16string absent = dicttest::U16(sources.dir + "/absent.txt");
-  EXPECT_FALSE(maker.makeBin(absent.c_str(), dicttest::U16(sources.splits).c_str(), dicttest::U16(sources.codes).c_str(),
-                             dicttest::U16(sources.out).c_str(), dicttest::U16(sources.log).c_str()));
-  EXPECT_FALSE(maker.makeBin(dicttest::U16(sources.strokes).c_str(), absent.c_str(), dicttest::U16(sources.codes).c_str(),
-                             dicttest::U16(sources.out).c_str(), dicttest::U16(sources.log).c_str()));
+  EXPECT_FALSE(maker.makeBin(absent.c_str(), dicttest::U16(sources.splits).c_str(),
+                             dicttest::U16(sources.codes).c_str(), dicttest::U16(sources.out).c_str(),
+                             dicttest::U16(sources.log).c_str()));
+  EXPECT_FALSE(maker.makeBin(dicttest::U16(sources.strokes).c_str(), absent.c_str(),
+                             dicttest::U16(sources.codes).c_str(), dicttest::U16(sources.out).c_str(),
+                             dicttest::U16(sources.log).c_str()));
   EXPECT_FALSE(maker.makeBin(dicttest::U16(sources.strokes).c_str(), dicttest::U16(sources.splits).c_str(),
                              absent.c_str(), dicttest::U16(sources.out).c_str(), dicttest::U16(sources.log).c_str()));
 }

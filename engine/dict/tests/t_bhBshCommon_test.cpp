@@ -23,12 +23,9 @@ TEST(BhBshCommonTest, KeysToCodes) {
     std::vector<uint8_t> codes;
   };
   const Case cases[] = {
-      {u"hspnz", false, {1, 2, 3, 4, 5}},
-      {u"12345d", false, {1, 2, 3, 4, 5, 4}},
-      {u"h?s", false, {1, 100, 2}},
-      {u"hxs", false, {}},
-      {u"hxs", true, {1, 255, 2}},
-      {u"", false, {}},
+      {u"hspnz", false, {1, 2, 3, 4, 5}}, {u"12345d", false, {1, 2, 3, 4, 5, 4}},
+      {u"h?s", false, {1, 100, 2}},       {u"hxs", false, {}},
+      {u"hxs", true, {1, 255, 2}},        {u"", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys, c.keys + std::char_traits<char16_t>::length(c.keys)));
@@ -56,8 +53,8 @@ TEST(BhBshCommonTest, CompareAndMatch) {
   };
   const Case cases[] = {
       {{1, 2}, {1, 2}, 0, 0},
-      {{1, 2, 3}, {1, 2}, 1, 1},     // the filter is longer than the strokes
-      {{1, 2}, {1, 2, 3}, -1, -1},   // the strokes begin with the filter
+      {{1, 2, 3}, {1, 2}, 1, 1},    // the filter is longer than the strokes
+      {{1, 2}, {1, 2, 3}, -1, -1},  // the strokes begin with the filter
       {{1, 3}, {1, 2, 3}, 2, 1},
       {{1, 2}, {1, 3}, -2, 1},
       {{100, 2}, {4, 2, 1}, 2, -1},  // the wildcard matches any stroke

@@ -56,15 +56,12 @@ TEST_F(GramInfoTest, StoredPairsGiveTheirLevelAndUnknownPairsTheNeutralCost) {
     int cost;
     bool found, flag;
   } cases[] = {
-      {8, 5, false, false, -296, true, false},
-      {8, 5, true, true, -296, true, false},
-      {8, 4, false, false, -95, true, true},
-      {5, 8, false, false, 350, false, false},  // unknown pair
-      {5, 8, true, true, 350, false, false},    // back-off 500 does not lower it
-      {7, 5, false, true, 100, false, false},   // back-off 100 does
-      {7, 2, false, true, 100, true, false},    // and caps a stored 106
-      {7, 2, false, false, 106, true, false},
-      {0, 5, false, false, 350, false, false},
+      {8, 5, false, false, -296, true, false},  {8, 5, true, true, -296, true, false},
+      {8, 4, false, false, -95, true, true},    {5, 8, false, false, 350, false, false},  // unknown pair
+      {5, 8, true, true, 350, false, false},   // back-off 500 does not lower it
+      {7, 5, false, true, 100, false, false},  // back-off 100 does
+      {7, 2, false, true, 100, true, false},   // and caps a stored 106
+      {7, 2, false, false, 106, true, false},   {0, 5, false, false, 350, false, false},
       {8, 15, false, false, 350, false, false},  // 15 is not a gram
   };
   for (const auto& c : cases) {
@@ -92,10 +89,10 @@ TEST_F(GramInfoTest, AdaptorAddsUnigramsOnlyToStoredPairs) {
       {8, -1, false, t_gramAdaptor::kNoBigram, false},
       {5, 8, false, t_gramAdaptor::kNoBigram, false},
       {8, 5, false, -296 + 1005 + 1008, true},
-      {8, 5, true, -296 + 1005 + 1008, false},   // flag needed but clear
+      {8, 5, true, -296 + 1005 + 1008, false},       // flag needed but clear
       {8, 4, false, -95 - 200 + 1004 + 1008, true},  // flag lowers the score
       {8, 4, true, -95 + 1004 + 1008, true},
-      {7, 2, false, 100 + 1002 + 1007, true},   // back-off below the pair
+      {7, 2, false, 100 + 1002 + 1007, true},  // back-off below the pair
   };
   for (const auto& c : cases) {
     bool found = !c.found;

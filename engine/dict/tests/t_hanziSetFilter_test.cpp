@@ -93,11 +93,11 @@ TEST(HzCommonFuncTest, CharacterTests) {
     char16_t ch;
     bool chinese, gb2312;
   } cases[] = {
-      {0x4E00, true, true},    {0x9FA5, true, false},   {0x9FA6, false, false}, {0x3400, true, false},
-      {0x4DB7, true, false},   {0x4DB8, false, false},  {0xE817, true, false},  {0xE863, true, false},
-      {0xE864, false, false},  {0x2E80, true, false},   {0x2FDF, true, false},  {0x2FE0, false, false},
-      {0xF979, true, false},   {0xF97A, false, false},  {0x3007, true, false},  {u'中', true, true},
-      {u'齄', true, true},     {u'丂', true, false},    {u'a', false, false},   {u'，', false, false},
+      {0x4E00, true, true},   {0x9FA5, true, false},  {0x9FA6, false, false}, {0x3400, true, false},
+      {0x4DB7, true, false},  {0x4DB8, false, false}, {0xE817, true, false},  {0xE863, true, false},
+      {0xE864, false, false}, {0x2E80, true, false},  {0x2FDF, true, false},  {0x2FE0, false, false},
+      {0xF979, true, false},  {0xF97A, false, false}, {0x3007, true, false},  {u'中', true, true},
+      {u'齄', true, true},    {u'丂', true, false},   {u'a', false, false},   {u'，', false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(t_hzCommonFunc::isChinese(c.ch), c.chinese) << std::hex << int(c.ch);

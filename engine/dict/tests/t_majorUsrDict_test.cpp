@@ -97,13 +97,13 @@ TEST(t_majorUsrDict, LoadsFileAndAnswersLookups) {
     int32_t index;
     bool longer;
   } cases[] = {
-      {kNi, 0, true},          // exists, ni'hao follows
-      {kNiHao, 1, true},       // exists, ni'hao'ma follows
-      {kNiHaoMa, 2, false},    // exists, wo follows
-      {kWo, 3, false},         // the last entry
+      {kNi, 0, true},        // exists, ni'hao follows
+      {kNiHao, 1, true},     // exists, ni'hao'ma follows
+      {kNiHaoMa, 2, false},  // exists, wo follows
+      {kWo, 3, false},       // the last entry
       {Pys({200, 50}), -1, false},
-      {Pys({150}), -1, false}, // before every entry, a prefix of none
-      {Pys({400}), -1, false}, // after every entry
+      {Pys({150}), -1, false},  // before every entry, a prefix of none
+      {Pys({400}), -1, false},  // after every entry
   };
   for (const auto& c : cases) {
     bool longer = true;
@@ -200,8 +200,8 @@ TEST(t_majorUsrDict, RefusesMalformedContent) {
   };
   std::string table1025 = good;
   table1025.replace(44, 4, std::string("\x01\x04\x00\x00", 4));
-  std::string unknownSyllable = good.substr(0, 44) + std::string("\x01\x00\x00\x00\x00\x00\x04\x00zz", 10) +
-                                good.substr(48);
+  std::string unknownSyllable =
+      good.substr(0, 44) + std::string("\x01\x00\x00\x00\x00\x00\x04\x00zz", 10) + good.substr(48);
   t_fileLayout smallB;
   smallB.b = 4;  // pinyin strings understated
   t_fileLayout smallW;
@@ -209,11 +209,11 @@ TEST(t_majorUsrDict, RefusesMalformedContent) {
   t_fileLayout hugeData;
   hugeData.wordDataSize = 1025;
   const std::string longWord = Content({{kNi, std::u16string(65, u'你')}});
-  const std::string longPys = Content({{Pys({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                             21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
-                                             39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56,
-                                             57, 58, 59, 60, 61, 62, 63, 64, 65}),
-                                        u"你"}});
+  const std::string longPys =
+      Content({{Pys({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                     23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+                     45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65}),
+                u"你"}});
   const std::string cases[] = {
       with(0, std::string("\x00\x00\x00\x00", 4)),  // magic
       table1025,
@@ -223,9 +223,9 @@ TEST(t_majorUsrDict, RefusesMalformedContent) {
       Content(SampleWords(), hugeData),
       longWord,
       longPys,
-      with(48 + 4, std::string("\x03\x00", 2)),      // odd pinyin length
-      with(48 + 6, std::string("\x00\x80", 2)),      // negative pinyin id
-      good.substr(0, good.size() - 3),               // truncated
+      with(48 + 4, std::string("\x03\x00", 2)),  // odd pinyin length
+      with(48 + 6, std::string("\x00\x80", 2)),  // negative pinyin id
+      good.substr(0, good.size() - 3),           // truncated
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     t_loadedImage img;
@@ -289,8 +289,8 @@ namespace {
 std::vector<t_fileWord> Hundred(uint16_t count = 1, uint16_t flags = 0) {
   std::vector<t_fileWord> words;
   for (int16_t i = 0; i < 100; ++i)
-    words.push_back({Pys({i}), std::u16string(1, static_cast<char16_t>(0x4E00 + i)), count, flags,
-                     static_cast<uint32_t>(i + 1)});
+    words.push_back(
+        {Pys({i}), std::u16string(1, static_cast<char16_t>(0x4E00 + i)), count, flags, static_cast<uint32_t>(i + 1)});
   return words;
 }
 

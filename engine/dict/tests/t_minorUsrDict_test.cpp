@@ -151,12 +151,12 @@ TEST_F(MinorTest, CombineMergesBothHalvesAndDropsDeletedWords) {
   }
   t_majorUsrDict major(&mgr);
   t_minorUsrDict minor(&mgr);
-  minor.Add(kNiHao.data(), u"拟好", 0);       // shares a pinyin with the major part
-  minor.Add(Pys({250}).data(), u"哈", 0);      // between ni'hao and wo
+  minor.Add(kNiHao.data(), u"拟好", 0);    // shares a pinyin with the major part
+  minor.Add(Pys({250}).data(), u"哈", 0);  // between ni'hao and wo
   minor.Add(Pys({260}).data(), u"嘿", 0);
   minor.Delete(Pys({260}).data(), Word(u"嘿").data());  // a pinyin with only deleted words
   major.Delete(kWo.data(), Word(u"窝").data());
-  minor.AddFromiCloud(kNi.data(), u"你");      // also in the major part
+  minor.AddFromiCloud(kNi.data(), u"你");  // also in the major part
   const uint32_t time = mgr.GetPseudoTime();
   const uint32_t sum = mgr.GetFreqSum();
 

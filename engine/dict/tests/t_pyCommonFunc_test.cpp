@@ -58,11 +58,8 @@ TEST(PyCommonFuncTest, SyllableAndLetterIds) {
     std::vector<int16_t> ids;
     bool pure, has;
   } cases[] = {
-      {{}, true, false},
-      {{413, 438}, true, true},
-      {{413, 5}, false, true},
-      {{5, 6}, false, false},
-      {{-1}, false, false},
+      {{}, true, false},      {{413, 438}, true, true}, {{413, 5}, false, true},
+      {{5, 6}, false, false}, {{-1}, false, false},
   };
   for (const auto& c : cases) {
     const std::vector<unsigned char> pys = Pys(c.ids);

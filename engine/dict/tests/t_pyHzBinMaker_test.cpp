@@ -57,8 +57,8 @@ TEST_F(PyHzBinMakerTest, BuildsBothTables) {
                                "中zhong\tzhòng\t9\n"  // same syllable, other tone: kept once
                                "# comment\n"
                                "乙yi\tyǐ\n"
-                               "長Zhang\n"             // not lower case: skipped
-                               "长zhongg\n"            // no such syllable: skipped
+                               "長Zhang\n"   // not lower case: skipped
+                               "长zhongg\n"  // no such syllable: skipped
                                "A行xing\n"
                                "长chang\n"
                                "行heng\n";
@@ -109,8 +109,7 @@ TEST_F(PyHzBinMakerTest, SyllableListMustHoldTheInventory) {
     bool ok;
   } cases[] = {
       {"the inventory", SyllableList(), true},
-      {"comments, blank lines and trailing text",
-       "20091118\n\n# list\n" + SyllableList().substr(9) + "1 2 3\n", true},
+      {"comments, blank lines and trailing text", "20091118\n\n# list\n" + SyllableList().substr(9) + "1 2 3\n", true},
       {"trailing text after a syllable", SyllableList(7, "ban 12"), true},
       {"wrong magic", "20091119\n" + SyllableList().substr(9), false},
       {"no magic", SyllableList().substr(9), false},

@@ -26,11 +26,10 @@ TEST_F(PyToneStringTest, WritesTheMarkOnTheRightVowel) {
     uint8_t tone;
     const char16_t* written;
   } cases[] = {
-      {u"lue", 4, u"lüè"},  {u"nue", 1, u"nüē"}, {u"jue", 2, u"jué"}, {u"que", 4, u"què"},
-      {u"xue", 3, u"xuě"},  {u"yue", 4, u"yuè"}, {u"liu", 2, u"liú"}, {u"gui", 4, u"guì"},
-      {u"lv", 3, u"lǚ"},    {u"lv", 0, u"lv"},   {u"nv", 7, u"nv"},   {u"hao", 3, u"hǎo"},
-      {u"xiao", 1, u"xiāo"}, {u"zhuang", 4, u"zhuàng"}, {u"ou", 1, u"ōu"}, {u"lue", 0, u"lüe"},
-      {u"a", 5, u"a"},
+      {u"lue", 4, u"lüè"}, {u"nue", 1, u"nüē"}, {u"jue", 2, u"jué"},   {u"que", 4, u"què"},       {u"xue", 3, u"xuě"},
+      {u"yue", 4, u"yuè"}, {u"liu", 2, u"liú"}, {u"gui", 4, u"guì"},   {u"lv", 3, u"lǚ"},         {u"lv", 0, u"lv"},
+      {u"nv", 7, u"nv"},   {u"hao", 3, u"hǎo"}, {u"xiao", 1, u"xiāo"}, {u"zhuang", 4, u"zhuàng"}, {u"ou", 1, u"ōu"},
+      {u"lue", 0, u"lüe"}, {u"a", 5, u"a"},
   };
   for (const auto& c : cases) {
     char16_t out[8] = {};
@@ -52,10 +51,10 @@ TEST_F(PyToneStringTest, ParsesTheMarkBack) {
     const char16_t* syllable;  // null: id -1
     uint8_t tone;
   } cases[] = {
-      {u"hǎo", true, u"hao", 3},     {u"hao", true, u"hao", 0},      {u"lüè", true, u"lue", 4},
-      {u"lǚ", true, u"lv", 3},       {u"nüe", true, u"nue", 0},      {u"zhuàng", true, u"zhuang", 4},
-      {u"hǎǒ", false, nullptr, 0},   {u"hǎo1", false, nullptr, 0},   {u"Hǎo", false, nullptr, 0},
-      {u"zhuàngg", false, nullptr, 4},  // parses, but is no syllable
+      {u"hǎo", true, u"hao", 3},        {u"hao", true, u"hao", 0},    {u"lüè", true, u"lue", 4},
+      {u"lǚ", true, u"lv", 3},          {u"nüe", true, u"nue", 0},    {u"zhuàng", true, u"zhuang", 4},
+      {u"hǎǒ", false, nullptr, 0},      {u"hǎo1", false, nullptr, 0}, {u"Hǎo", false, nullptr, 0},
+      {u"zhuàngg", false, nullptr, 4},   // parses, but is no syllable
       {u"zhuànggg", false, nullptr, 0},  // 8 characters
   };
   for (const auto& c : cases) {
@@ -90,4 +89,3 @@ TEST(PyParserUtilTest, VowelLetters) {
 }
 
 }  // namespace
-

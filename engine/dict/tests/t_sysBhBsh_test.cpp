@@ -115,22 +115,16 @@ TEST_F(SysBhBshTest, ComponentFilter) {
     bool match;
   };
   const Case cases[] = {
-      {u"nz", u"好", true},     // 女 n, 子 z
-      {u"n", u"好", true},      // the key may end inside the character
-      {u"?z", u"好", true},
-      {u"zn", u"好", true},     // the strokes of 女, ending inside it
-      {u"znhz", u"好", true},   // 女 by strokes, then 子 by its letter
-      {u"nn", u"好", false},
-      {u"ks", u"中", true},     // 口, then the vertical stroke of 丨
-      {u"k?", u"中", true},
-      {u"kh", u"中", false},
-      {u"ln", u"婪", true},     // 林 by its letter
-      {u"mmn", u"婪", true},    // 林 split into 木 木
-      {u"ml", u"森", true},     // parts of 森 that may not be split further
-      {u"mmm", u"森", false},
-      {u"nzm", u"好林", true},  // on into the next character
-      {u"nzmmx", u"好林", false},
-      {u"nz", u"子好", false},  // the first character has no split record
+      {u"nz", u"好", true},                              // 女 n, 子 z
+      {u"n", u"好", true},                               // the key may end inside the character
+      {u"?z", u"好", true},       {u"zn", u"好", true},  // the strokes of 女, ending inside it
+      {u"znhz", u"好", true},                            // 女 by strokes, then 子 by its letter
+      {u"nn", u"好", false},      {u"ks", u"中", true},  // 口, then the vertical stroke of 丨
+      {u"k?", u"中", true},       {u"kh", u"中", false},   {u"ln", u"婪", true},  // 林 by its letter
+      {u"mmn", u"婪", true},                                                      // 林 split into 木 木
+      {u"ml", u"森", true},                                 // parts of 森 that may not be split further
+      {u"mmm", u"森", false},     {u"nzm", u"好林", true},  // on into the next character
+      {u"nzmmx", u"好林", false}, {u"nz", u"子好", false},  // the first character has no split record
       {u"tz", u"好", false},
   };
   for (const Case& c : cases) {
@@ -144,11 +138,11 @@ TEST_F(SysBhBshTest, ComponentFilter) {
 TEST_F(SysBhBshTest, StrokeFilterOnTheFirstCharacter) {
   table().SetBhBshFilter(u"h?s");
   ASSERT_TRUE(table().IsBhFilterOk());
-  EXPECT_TRUE(Matches(u"干"));     // h h s
+  EXPECT_TRUE(Matches(u"干"));  // h h s
   EXPECT_TRUE(Matches(u"干子"));
-  EXPECT_FALSE(Matches(u"土"));    // h s h: third stroke differs
-  EXPECT_FALSE(Matches(u"十"));    // only two strokes
-  EXPECT_FALSE(Matches(u"龍"));    // no strokes known
+  EXPECT_FALSE(Matches(u"土"));  // h s h: third stroke differs
+  EXPECT_FALSE(Matches(u"十"));  // only two strokes
+  EXPECT_FALSE(Matches(u"龍"));  // no strokes known
   // Keys that are not strokes set the component filter only.
   table().SetBhBshFilter(u"ks");
   EXPECT_FALSE(table().IsBhFilterOk());

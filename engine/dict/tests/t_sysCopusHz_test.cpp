@@ -82,7 +82,8 @@ TEST_F(SysCopusHzTest, RefusesDamagedImages) {
       {"reading that is no syllable id", HzImage(0, {{u'中', {413}}})},
       {"negative reading", HzImage(0, {{u'中', {-1}}})},
       // Record 1 claims its run starts at 0 while record 0 used entry 0.
-      {"runs overlap", [&] {
+      {"runs overlap",
+       [&] {
          std::string b = good;
          const uint16_t zero = 0;
          std::memcpy(b.data() + 16 + 6 + 2, &zero, 2);

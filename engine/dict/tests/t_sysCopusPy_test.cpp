@@ -85,8 +85,16 @@ TEST_F(SysCopusPyTest, IdSearchesOnlyTheSectionOfTheFirstUnit) {
     const char16_t* text;
     int16_t id;
   } cases[] = {
-      {u"a", 0},         {u"zuo", 412},   {u"zhuangg", -1}, {u"zhuangxx", -1}, {u"A", 413},
-      {u"Z", 438},       {u"Zhuang", -1}, {u"1a", -1},      {u"'an", -1},      {u"", -1},
+      {u"a", 0},
+      {u"zuo", 412},
+      {u"zhuangg", -1},
+      {u"zhuangxx", -1},
+      {u"A", 413},
+      {u"Z", 438},
+      {u"Zhuang", -1},
+      {u"1a", -1},
+      {u"'an", -1},
+      {u"", -1},
       {u"lv", static_cast<int16_t>(dicttest::SyllableId("lv"))},
   };
   for (const auto& c : cases) EXPECT_EQ(table.Id(c.text), c.id) << jxtest::Utf8(c.text);
@@ -132,9 +140,9 @@ TEST_F(SysCopusPyTest, LetterPairsOfTheSyllables) {
   bool t[27][27];
   ASSERT_TRUE(table.AnalysisPyLetter(t));
   auto L = [](char c) { return c - 'a'; };
-  EXPECT_TRUE(t[26][L('z')]);   // zhuang starts with z
+  EXPECT_TRUE(t[26][L('z')]);  // zhuang starts with z
   EXPECT_TRUE(t[L('z')][L('h')]);
-  EXPECT_TRUE(t[L('g')][26]);   // ...and ends with g
+  EXPECT_TRUE(t[L('g')][26]);  // ...and ends with g
   EXPECT_TRUE(t[L('n')][26]);
   EXPECT_FALSE(t[26][L('v')]);  // no syllable starts with v
   EXPECT_FALSE(t[L('q')][L('a')]);

@@ -62,7 +62,8 @@ TEST_F(SysDictTest, FindsEveryPackedWordUnderItsPinyinWithItsGram) {
   const struct {
     std::u16string text;
     std::vector<int16_t> pys;
-  } misses[] = {{u"中国", {zhong, hua}}, {u"中国", {zhong}}, {u"中", {zhong, guo}}, {u"你好", {ni, hao, ge}}, {u"", {}}};
+  } misses[] = {
+      {u"中国", {zhong, hua}}, {u"中国", {zhong}}, {u"中", {zhong, guo}}, {u"你好", {ni, hao, ge}}, {u"", {}}};
   for (const auto& m : misses) EXPECT_FALSE(Find(m.text, m.pys));
   EXPECT_TRUE(dict.IsSysWord(PysLstr({zhong, guo}).data(), u"中国"));
   EXPECT_FALSE(dict.IsSysWord(PysLstr({zhong, guo}).data(), u"中华"));
@@ -136,14 +137,10 @@ TEST_F(SysDictTest, JianpinListsHoldTheWordsOfTheirInitials) {
     int type;
     std::vector<std::u16string> words;
   } cases[] = {
-      {u'z', u'g', 2, {u"中国"}},
-      {u'n', u'h', 2, {u"你好", u"妮好"}},
-      {u'z', u'h', 2, {u"中华"}},
-      {u'z', u'w', 2, {u"中文"}},
-      {u'n', 0, 1, {u"你", u"妮"}},
-      {u'g', u'g', 2, {u"国歌"}},
-      {u'a', u'b', 2, {}},
-      {u'Z', u'g', 2, {}},
+      {u'z', u'g', 2, {u"中国"}},   {u'n', u'h', 2, {u"你好", u"妮好"}},
+      {u'z', u'h', 2, {u"中华"}},   {u'z', u'w', 2, {u"中文"}},
+      {u'n', 0, 1, {u"你", u"妮"}}, {u'g', u'g', 2, {u"国歌"}},
+      {u'a', u'b', 2, {}},          {u'Z', u'g', 2, {}},
   };
   for (const auto& c : cases) {
     const s_jpData* records = nullptr;
@@ -194,7 +191,7 @@ TEST_F(SysDictTest, NamesAreJudgedFromTheirRecords) {
 
   EXPECT_TRUE(dict.JudgeNamePysWord(PysLstr({hua, wen}).data(), TextLstr(u"华文").data()));
   EXPECT_FALSE(dict.JudgeNamePysWord(PysLstr({zhong, wen}).data(), TextLstr(u"中文").data()));  // a word, bit 0 clear
-  EXPECT_FALSE(dict.JudgeNamePysWord(PysLstr({ni, wen}).data(), TextLstr(u"你文").data()));    // no surname
+  EXPECT_FALSE(dict.JudgeNamePysWord(PysLstr({ni, wen}).data(), TextLstr(u"你文").data()));     // no surname
   EXPECT_FALSE(dict.JudgeNamePysWord(PysLstr({hua, wen, wen, wen, wen}).data(), TextLstr(u"华文文文文").data()));
 }
 

@@ -62,9 +62,8 @@ TEST(SysModelPackerTest, PairCostsTakeTheNearestLevel) {
     bool flag;
     int value;
   } cases[] = {
-      {-512, false, 0},  {-9999, false, 0}, {-300, false, 72},  {-270, false, 72},  {-268, false, 90},
-      {-158, false, 118}, {0, false, 168},  {106, false, 206}, {9999, false, 206}, {-100, true, 139},
-      {-512, true, 1},   {253, true, 207},
+      {-512, false, 0}, {-9999, false, 0}, {-300, false, 72},  {-270, false, 72}, {-268, false, 90}, {-158, false, 118},
+      {0, false, 168},  {106, false, 206}, {9999, false, 206}, {-100, true, 139}, {-512, true, 1},   {253, true, 207},
   };
   for (const auto& c : cases)
     EXPECT_EQ(t_sysModelPacker::PairValue(c.cost, c.flag), c.value) << c.cost << (c.flag ? " flagged" : "");

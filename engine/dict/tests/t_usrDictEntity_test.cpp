@@ -304,10 +304,9 @@ TEST_F(EntityTest, OldFormatAloneIsConverted) {
 TEST_F(EntityTest, AddRefusesWhatTheFileCannotHold) {
   auto e = Open();
   const std::u16string longWord(65, u'字');
-  const t_bytes longPys = Pys({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                               23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-                               43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62,
-                               63, 64, 65});
+  const t_bytes longPys = Pys({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                               23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+                               45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65});
   struct {
     t_bytes pys;
     std::u16string word;
@@ -656,8 +655,7 @@ TEST_F(ReplayTest, ChangesOfTheSameWordOnBothSides) {
     const bool kept = c.kept;
     EXPECT_EQ(jxtest::RunInChild([kept] {
                 auto other = Open();
-                return other != nullptr && Has(*other, kNiHao, u"你好") == kept && Has(*other, Pys({7}), u"七") ? 0
-                                                                                                            : 1;
+                return other != nullptr && Has(*other, kNiHao, u"你好") == kept && Has(*other, Pys({7}), u"七") ? 0 : 1;
               }),
               0);
   }

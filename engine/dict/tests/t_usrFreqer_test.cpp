@@ -14,14 +14,14 @@ TEST(t_usrFreqer, PullsTheCountTowardTheAgeTarget) {
     int32_t target;
     int32_t result;
   } cases[] = {
-      {10000, true, 255, 10, 1700, 10 + 845},             // gap 0, half the way
-      {10000, false, 255, 10, 1700, 10 + 422},            // a quarter without word mode
-      {10000, true, 0, 10, 1700, 10},                     // weight 0
+      {10000, true, 255, 10, 1700, 10 + 845},   // gap 0, half the way
+      {10000, false, 255, 10, 1700, 10 + 422},  // a quarter without word mode
+      {10000, true, 0, 10, 1700, 10},           // weight 0
       {10000 - 127, true, 255, 100, 1700 - 1600 * 127 / 128, 100 + (1700 - 1587 - 100) / 2},
-      {10000 - 128, true, 255, 100, 100, 100},            // exactly the average
-      {10000 - 8191, true, 255, 100, 0, 50},              // 100 / 8064 is 0
+      {10000 - 128, true, 255, 100, 100, 100},  // exactly the average
+      {10000 - 8191, true, 255, 100, 0, 50},    // 100 / 8064 is 0
       {10000 - 8192, true, 255, 100, 0, 50},
-      {10010, true, 255, 0, 1700 + 125, 912},             // ahead of now: above the maximum
+      {10010, true, 255, 0, 1700 + 125, 912},  // ahead of now: above the maximum
   };
   for (const auto& c : cases) {
     t_usrFreqer f;

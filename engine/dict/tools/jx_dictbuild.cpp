@@ -21,9 +21,10 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: jx_dictbuild pyhz SYLLABLES READINGS UNIGRAM BIGRAM OUT_PY OUT_HZ\n"
-             "       jx_dictbuild annex PY_TABLE HZ_TABLE STROKES SPLITS CODE_LETTERS OUT LOG\n",
-             stderr);
+  std::fputs(
+      "usage: jx_dictbuild pyhz SYLLABLES READINGS UNIGRAM BIGRAM OUT_PY OUT_HZ\n"
+      "       jx_dictbuild annex PY_TABLE HZ_TABLE STROKES SPLITS CODE_LETTERS OUT LOG\n",
+      stderr);
   return 2;
 }
 

@@ -25,10 +25,11 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: jx_sysmodel pack SYLLABLES GRAMS WORDS PAIRS OUT [NAMES]\n"
-             "       jx_sysmodel unzip SYSMODEL OUT\n"
-             "       jx_sysmodel pytip OUT [VERSION]\n",
-             stderr);
+  std::fputs(
+      "usage: jx_sysmodel pack SYLLABLES GRAMS WORDS PAIRS OUT [NAMES]\n"
+      "       jx_sysmodel unzip SYSMODEL OUT\n"
+      "       jx_sysmodel pytip OUT [VERSION]\n",
+      stderr);
   return 2;
 }
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/lstring.h"
+#include "dict/t_candEntry.h"
 #include "facade/n_convertorKeyMapLearn.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "dict/t_candEntry.h"
 #include "users/t_env.h"
 
 namespace {
@@ -32,7 +32,7 @@ TEST(CountReverseTest, Distances) {
       {{u"a", u"b", u"c"}, {u"b", u"a", u"c"}, 1},
       {{u"a", u"b", u"c"}, {u"c", u"b", u"a"}, 3},
       {{u"a", u"b"}, {u"a", u"x"}, 0 + 1},  // b missing: 2-1-1; x extra: 2-1
-      {{u"a", u"b"}, {}, 1 + 1},             // each missing: 2-1-0
+      {{u"a", u"b"}, {}, 1 + 1},            // each missing: 2-1-0
   };
   for (const Case& c : cases) EXPECT_EQ(n_console::CountReverse(c.expected, c.produced), c.distance);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "facade/tests/facade_test_util.h"
 #include "dict/t_candEntry.h"
+#include "facade/tests/facade_test_util.h"
 
 namespace {
 

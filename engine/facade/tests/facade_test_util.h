@@ -10,9 +10,9 @@
 
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
 #include "facade/py_api.h"
-#include "dict/t_candEntry.h"
 #include "jx_test_support.h"
 
 namespace facadetest {

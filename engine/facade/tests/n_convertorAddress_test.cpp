@@ -16,13 +16,12 @@ TEST_F(AddressTest, FragmentsOfWordsAndRuns) {
       int fragments;
     };
     const Case cases[] = {
-        {u"南京市 abc", 3},      // the three characters, their last two, the Latin word
-        {u"北京abc", 3},         // the Chinese run, the Latin run, the whole word
-        {u"北京123上海", 2},     // digits end words
-        {u"南京市", 2},          // a run of three also gives its last two
-        {u"北京市朝阳区", 1},    // a run of six is handed on whole
-        {u" ,.;  ", 0},
-        {u"", 0},
+        {u"南京市 abc", 3},    // the three characters, their last two, the Latin word
+        {u"北京abc", 3},       // the Chinese run, the Latin run, the whole word
+        {u"北京123上海", 2},   // digits end words
+        {u"南京市", 2},        // a run of three also gives its last two
+        {u"北京市朝阳区", 1},  // a run of six is handed on whole
+        {u" ,.;  ", 0},       {u"", 0},
     };
     t_heap heap(0x1FFF8);
     for (const Case& c : cases) {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "base/lstring.h"
+#include "dict/t_candEntry.h"
 #include "facade/n_convertorLearn.h"
 #include "facade/n_convertorString.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "dict/t_candEntry.h"
 #include "users/t_env.h"
 
 namespace {
@@ -51,7 +51,8 @@ TEST_F(DeleteTest, ADeletedCandidateLeavesTheNextConversionAndIsSaved) {
     std::vector<std::string> words = Convert(u"zhongguo", entries);
     ASSERT_FALSE(words.empty());
     ASSERT_EQ(words[0], "中国");
-    std::vector<unsigned char> pys(entries[0]->m_lstrPys, entries[0]->m_lstrPys + 2 + n_lstring::GetLen(entries[0]->m_lstrPys));
+    std::vector<unsigned char> pys(entries[0]->m_lstrPys,
+                                   entries[0]->m_lstrPys + 2 + n_lstring::GetLen(entries[0]->m_lstrPys));
     n_convertor::DeleteUserWordWithnotDelDict(pys.data(), u"中国");
 
     EXPECT_FALSE(Has(Convert(u"zhongguo", entries), "中国"));

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dict/t_candEntry.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "dict/t_candEntry.h"
 #include "users/t_env.h"
 
 namespace {

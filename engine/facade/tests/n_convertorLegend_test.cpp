@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/lstring.h"
+#include "dict/t_candEntry.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "dict/t_candEntry.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/lstring.h"
+#include "dict/t_candEntry.h"
 #include "facade/n_convertorLearn.h"
 #include "facade/py_api.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "dict/t_candEntry.h"
 #include "users/t_env.h"
 
 namespace {

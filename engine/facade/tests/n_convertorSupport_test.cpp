@@ -14,9 +14,9 @@ TEST(ConvertorInputTests, LowerLetterAndSuperJianpinTests) {
     bool superJp;
   };
   const Case cases[] = {
-      {u"", true, false},      {u"zhang", true, true}, {u"zhi", true, false},   {u"zh", true, false},
-      {u"zhU", false, false},  {u"ni3", false, false}, {u"bcdo", true, true},   {u"lv", true, false},
-      {u"x'a", false, true},
+      {u"", true, false},    {u"zhang", true, true}, {u"zhi", true, false},
+      {u"zh", true, false},  {u"zhU", false, false}, {u"ni3", false, false},
+      {u"bcdo", true, true}, {u"lv", true, false},   {u"x'a", false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(n_convertor::IsOnlyLowerLetter(c.text), c.lower);

@@ -80,7 +80,8 @@ TEST_F(UsrDictUtilTest, NameTagComesFromTheSystemDictionary) {
       {{ni, hao}, u"你好", n_convertor::e_nameAsk, n_convertor::e_nameNone},
       {{ni, hao}, u"你好", 5, 5},
   };
-  for (const t_case& c : cases) EXPECT_EQ(n_convertor::CheckUserNameTag(c.word.c_str(), PysLstr(c.pys).data(), c.asked), c.stored);
+  for (const t_case& c : cases)
+    EXPECT_EQ(n_convertor::CheckUserNameTag(c.word.c_str(), PysLstr(c.pys).data(), c.asked), c.stored);
   ASSERT_TRUE(n_convertor::UsrDict_Add_OneWord(err, PysLstr({hua, wen}).data(), u"华文", n_convertor::e_nameAsk, true));
   EXPECT_EQ(UserWordFlags({hua, wen}, u"华文"), n_convertor::e_nameYes + n_convertor::e_nameTogether);
 }

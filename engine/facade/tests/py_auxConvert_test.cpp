@@ -24,6 +24,7 @@
 #include "base/ZVos.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
 #include "facade/n_convertorEntry.h"
 #include "facade/n_convertorFixFirst.h"
@@ -31,7 +32,6 @@
 #include "facade/py_api.h"
 #include "facade/tests/facade_test_util.h"
 #include "jx_test_support.h"
-#include "dict/t_candEntry.h"
 #include "pinyin/t_splitZiQueryResult.h"
 #include "users/t_env.h"
 

@@ -43,7 +43,8 @@ TEST_F(ScdEntranceTest, ListedDictionariesWithImpossibleCountsDoNotStopConversio
     std::filesystem::create_directories(user + "scd");
     WriteFile(user + "scd/L9.zcel", jxtest::ZcelWithCounts(u"L9", 0x7FFFFFFF, 0));
     WriteFile(user + "scd/L8.zcel", jxtest::ZcelWithCounts(u"L8", 0x7FFFFFFF, 0x7FFFFFFF));
-    WriteFile(user + "scdlist.ini", std::string("[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L9\r\n\r\n[scd1]\r\nid=L8\r\n"));
+    WriteFile(user + "scdlist.ini",
+              std::string("[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L9\r\n\r\n[scd1]\r\nid=L8\r\n"));
     std::remove((user + "ruzu_ext.bin").c_str());
     t_versionReg::Notify(t_versionReg::vrExtDict);
 

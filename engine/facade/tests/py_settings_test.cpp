@@ -64,8 +64,8 @@ class SettingsTest : public ::testing::Test {
     t_error err;
     const std::u16string sys = U16(m_sys);
     const std::u16string root = U16(m_root);
-    return GetRuntime()->Init(err) && t_memSharable_t<t_lockerMemSharable>::Init(err) &&
-           t_versionReg::Create(err) && UserManagerSingleton()->Init(err, sys.c_str(), root.c_str()) &&
+    return GetRuntime()->Init(err) && t_memSharable_t<t_lockerMemSharable>::Init(err) && t_versionReg::Create(err) &&
+           UserManagerSingleton()->Init(err, sys.c_str(), root.c_str()) &&
            n_convertor::InitVersionUsrManager(err, root.c_str()) && GetEnv(err, g_env, 0);
   }
 
@@ -104,7 +104,7 @@ TEST_F(SettingsTest, QuietSettersWriteTheFileButAnnounceNothing) {
   EXPECT_EQ(jxtest::RunInChild([&] {
               if (!StartSettings()) return 2;
               const t_versionReg::t_serial serials[] = {t_versionReg::vrUserDataFile, t_versionReg::vrPhrases,
-                                                         t_versionReg::vrKeyMap, t_versionReg::vrPuncture};
+                                                        t_versionReg::vrKeyMap, t_versionReg::vrPuncture};
               int32_t before[4];
               for (int i = 0; i < 4; ++i) before[i] = t_versionReg::GetVersion(serials[i]);
               py_set_keyEmojiSwitch(0);
@@ -144,8 +144,7 @@ TEST_F(SettingsTest, PinyinModeIsFullOnlyForZero) {
   EXPECT_EQ(jxtest::RunInChild([&] {
               if (!StartSettings()) return 2;
               py_set_pyMode(2);
-              if (py_pyMode() != 1 || !g_env.GetValueBool(BOOL_ShuangPin) || g_env.GetValueBool(BOOL_QuanPin))
-                return 1;
+              if (py_pyMode() != 1 || !g_env.GetValueBool(BOOL_ShuangPin) || g_env.GetValueBool(BOOL_QuanPin)) return 1;
               py_set_pyMode(0);
               return py_pyMode() == 0 && !g_env.GetValueBool(BOOL_ShuangPin) ? 0 : 1;
             }),

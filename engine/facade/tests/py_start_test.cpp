@@ -16,13 +16,13 @@
 
 #include "base/ZVos.h"
 #include "base/lstring.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "facade/py_api.h"
 #include "facade/tests/facade_test_util.h"
-#include "dict/t_candEntry.h"
-#include "pinyin/t_smartFuzzyParams.h"
 #include "jx_test_support.h"
+#include "pinyin/t_smartFuzzyParams.h"
 
 namespace {
 
@@ -255,9 +255,8 @@ TEST_F(StartupTest, EntranceConvertsPinyinAndRoutesOtherInputs) {
                 const char16_t* text;
                 bool pinyin;
               };
-              for (const Route& r : {Route{u"ni.hao\tx", false}, Route{u"ni@hao\tx", false},
-                                     Route{u"vni.hao\tx", true}, Route{u"uni@hao\tx", true},
-                                     Route{u">ni.hao\tx", true}}) {
+              for (const Route& r : {Route{u"ni.hao\tx", false}, Route{u"ni@hao\tx", false}, Route{u"vni.hao\tx", true},
+                                     Route{u"uni@hao\tx", true}, Route{u">ni.hao\tx", true}}) {
                 std::u16string text = r.text;
                 std::vector<t_candEntry*> entries(10);
                 const int n = py_convert_any(text.data(), entries.data(), 10, nullptr, nullptr, false, false);

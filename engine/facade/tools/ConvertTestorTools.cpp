@@ -9,8 +9,9 @@
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_cryptText.h"
-#include "facade/n_convertorEntry.h"
+#include "dict/t_candEntry.h"
 #include "facade/n_convertorDelete.h"
+#include "facade/n_convertorEntry.h"
 #include "facade/n_convertorFixFirst.h"
 #include "facade/n_convertorKeyMapLearn.h"
 #include "facade/n_convertorLearn.h"
@@ -22,7 +23,6 @@
 #include "facade/n_convertorUsrDict.h"
 #include "facade/py_api.h"
 #include "facade/t_candLast.h"
-#include "dict/t_candEntry.h"
 #include "pinyin/t_splitZiQueryResult.h"
 #include "users/envKeys.h"
 #include "users/t_env.h"
@@ -143,14 +143,23 @@ bool LearnEng(const char16_t* text, unsigned flags) {
 void SetGlobalEnv(t_error&, int special) {
   if (special != 0 && special != 1) return;
   const bool all = special == 0;
-  const t_envEntry<bool>* const always[] = {
-      &g_BOOL_EngFill,     &g_BOOL_fixfirstEnable, &g_BOOL_MailUrlFill,  &g_BOOL_SplitZi,
-      &g_BOOL_DefaultEnglishInput, &g_BOOL_UseCellDict, &g_BOOL_UserPhrase, &g_BOOL_MakeName,
-      &g_BOOL_NetMode,     &g_BOOL_NoPhrase,       &g_BOOL_Correction,   &g_BOOL_Fuzzy,
-      &g_BOOL_LearnFreq,   &g_BOOL_LearnNewWord,   &g_BOOL_ContextAware};
-  const t_envEntry<bool>* const onlyAll[] = {&g_BOOL_EnableCloudRequest, &g_BOOL_UrlGuide,
-                                             &g_BOOL_ArtWord,            &g_BOOL_ShortCutArtSimple,
-                                             &g_BOOL_ForecastLongWord,   &g_BOOL_QuickInput};
+  const t_envEntry<bool>* const always[] = {&g_BOOL_EngFill,
+                                            &g_BOOL_fixfirstEnable,
+                                            &g_BOOL_MailUrlFill,
+                                            &g_BOOL_SplitZi,
+                                            &g_BOOL_DefaultEnglishInput,
+                                            &g_BOOL_UseCellDict,
+                                            &g_BOOL_UserPhrase,
+                                            &g_BOOL_MakeName,
+                                            &g_BOOL_NetMode,
+                                            &g_BOOL_NoPhrase,
+                                            &g_BOOL_Correction,
+                                            &g_BOOL_Fuzzy,
+                                            &g_BOOL_LearnFreq,
+                                            &g_BOOL_LearnNewWord,
+                                            &g_BOOL_ContextAware};
+  const t_envEntry<bool>* const onlyAll[] = {&g_BOOL_EnableCloudRequest, &g_BOOL_UrlGuide,         &g_BOOL_ArtWord,
+                                             &g_BOOL_ShortCutArtSimple,  &g_BOOL_ForecastLongWord, &g_BOOL_QuickInput};
   for (const auto* setting : always) g_env.SetValueBool(setting, false);
   if (all) {
     for (const auto* setting : onlyAll) g_env.SetValueBool(setting, false);
@@ -281,8 +290,8 @@ void setEnv(const char* text) {
 
 const char* getEnv() { return g_szEnvLast; }
 
-int convert_and_recordCA(t_heap&, const char16_t* input, const char16_t* expected, std::u16string& first,
-                         int& zuciInfo, bool learn) {
+int convert_and_recordCA(t_heap&, const char16_t* input, const char16_t* expected, std::u16string& first, int& zuciInfo,
+                         bool learn) {
   t_candEntry* entries[c_pageSize] = {};
   const int count = ConvertPage(input, entries, c_pageSize);
   first.clear();
@@ -301,7 +310,8 @@ int convert_and_recordCA(t_heap&, const char16_t* input, const char16_t* expecte
     return count;
   }
   if (count > 0 && entries[0]->m_lstrPys != nullptr &&
-      n_lstring::GetTcharLen(entries[0]->m_lstrCand) == static_cast<int>(std::char_traits<char16_t>::length(expected))) {
+      n_lstring::GetTcharLen(entries[0]->m_lstrCand) ==
+          static_cast<int>(std::char_traits<char16_t>::length(expected))) {
     n_convertor::LearnWord(err, g_env, expected, entries[0]->m_lstrPys, c_dictNameAsk);
   }
   return count;
@@ -312,7 +322,8 @@ void printLstrSeg(const unsigned char* segs) {
     std::printf(" 无拼音分割");
     return;
   }
-  for (int i = 0; i < n_lstring::GetTcharLen(segs); ++i) std::printf("%s%d", i > 0 ? "'" : " ", n_lstring::UnitAt(segs, i));
+  for (int i = 0; i < n_lstring::GetTcharLen(segs); ++i)
+    std::printf("%s%d", i > 0 ? "'" : " ", n_lstring::UnitAt(segs, i));
 }
 
 void printSegInComp(const unsigned char* segs, const char16_t* input) {
@@ -350,8 +361,8 @@ void printCandShowItem(t_heap&, const char16_t* input, t_candEntry** entries, in
   }
   if (count > 0 && entries[0]->m_lstrCand != nullptr) {
     t_candEntry* legend[n_convertor::c_legendMax] = {};
-    const int n = n_convertor::LegendWord(legend, entries[0]->m_lstrCand, entries[0]->m_lstrPys,
-                                          n_convertor::c_legendMax);
+    const int n =
+        n_convertor::LegendWord(legend, entries[0]->m_lstrCand, entries[0]->m_lstrPys, n_convertor::c_legendMax);
     std::printf("联想：");
     for (int i = 0; i < n; ++i) std::printf(" %s", Utf8(legend[i]->m_lstrCand).c_str());
     std::printf("\n");

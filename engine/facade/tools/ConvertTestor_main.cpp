@@ -24,15 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "auxdict/t_delWordDict.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/lstring.h"
-#include "auxdict/t_delWordDict.h"
-#include "facade/tools/ConvertTestorTools.h"
+#include "dict/t_candEntry.h"
 #include "facade/n_convertorDispatch.h"
 #include "facade/n_convertorLegend.h"
 #include "facade/py_api.h"
-#include "dict/t_candEntry.h"
+#include "facade/tools/ConvertTestorTools.h"
 #include "users/t_env.h"
 
 namespace {
@@ -354,8 +354,8 @@ int RunLegend(const std::u16string& input) {
   if (count <= 0) return 1;
   std::printf("%s:\n", Utf8Lstr(entries[0]->m_lstrCand).c_str());
   t_candEntry* legend[n_convertor::c_legendMax] = {};
-  const int n = n_convertor::LegendWord(legend, entries[0]->m_lstrCand, entries[0]->m_lstrPys,
-                                        n_convertor::c_legendMax);
+  const int n =
+      n_convertor::LegendWord(legend, entries[0]->m_lstrCand, entries[0]->m_lstrPys, n_convertor::c_legendMax);
   PrintEntries(legend, n);
   return 0;
 }
@@ -445,9 +445,9 @@ int RunCommand(const std::string& command, const std::vector<std::string>& args,
 }
 
 bool IsCommand(const std::string& word) {
-  for (const char* name : {"show", "learn", "delete", "pin", "learn-string", "legend", "keymap", "digits", "strokes",
-                           "phrases", "first", "order", "cand", "two", "record", "reset-env", "only-sys", "encrypt",
-                           "decrypt"}) {
+  for (const char* name :
+       {"show", "learn", "delete", "pin", "learn-string", "legend", "keymap", "digits", "strokes", "phrases", "first",
+        "order", "cand", "two", "record", "reset-env", "only-sys", "encrypt", "decrypt"}) {
     if (word == name) return true;
   }
   return false;

@@ -13,8 +13,8 @@ bool BhBsh_MakeBinary(const char16_t* strokeFile, const char16_t* splitFile, con
   return ok;
 }
 
-bool PyHz_MakeBinary(const char16_t* pyList, const char16_t* hzList, const char16_t* ugmList,
-                     const char16_t* bgmList, const char16_t* pyOut, const char16_t* hzOut) {
+bool PyHz_MakeBinary(const char16_t* pyList, const char16_t* hzList, const char16_t* ugmList, const char16_t* bgmList,
+                     const char16_t* pyOut, const char16_t* hzOut) {
   t_pyHzBinMaker maker;
   return maker.makeBins(pyList, hzList, ugmList, bgmList, pyOut, hzOut);
 }

@@ -8,7 +8,7 @@ namespace n_convertor {
 
 bool BhBsh_MakeBinary(const char16_t* strokeFile, const char16_t* splitFile, const char16_t* codeLetterFile,
                       const char16_t* outputFile, const char16_t* logFile);
-bool PyHz_MakeBinary(const char16_t* pyList, const char16_t* hzList, const char16_t* ugmList,
-                     const char16_t* bgmList, const char16_t* pyOut, const char16_t* hzOut);
+bool PyHz_MakeBinary(const char16_t* pyList, const char16_t* hzList, const char16_t* ugmList, const char16_t* bgmList,
+                     const char16_t* pyOut, const char16_t* hzOut);
 
 }  // namespace n_convertor

@@ -35,8 +35,9 @@ std::vector<uint8_t> KeyLstr(const std::string& text) {
 const std::vector<std::vector<uint8_t>>& Keys() {
   static const std::vector<std::vector<uint8_t>> keys = [] {
     std::vector<std::vector<uint8_t>> out;
-    for (const char* k : {"zhong", "zhon", "zho", "zh", "z", "guo", "gu", "g", "ren", "re", "r", "min", "mi", "m",
-                          "xian", "xia", "xi", "x", "zai", "za", "jv", "jvan", "qio", "zhuangx", "qix", "ng", "vv"})
+    for (const char* k :
+         {"zhong", "zhon", "zho", "zh", "z",   "guo", "gu", "g",    "ren", "re",      "r",   "min", "mi", "m",
+          "xian",  "xia",  "xi",  "x",  "zai", "za",  "jv", "jvan", "qio", "zhuangx", "qix", "ng",  "vv"})
       out.push_back(KeyLstr(k));
     return out;
   }();

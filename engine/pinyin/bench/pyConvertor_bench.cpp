@@ -115,8 +115,8 @@ void BM_ConvertPerKeystroke(benchmark::State& state) {
       benchmark::DoNotOptimize(ConvertPage(*conv, typed, page));
     }
   }
-  state.counters["keys"] = benchmark::Counter(static_cast<double>(state.iterations() * kSentence.size()),
-                                              benchmark::Counter::kIsRate);
+  state.counters["keys"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kSentence.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConvertPerKeystroke)->Unit(benchmark::kMillisecond);
 

@@ -15,11 +15,11 @@
 #include "../../dict/tests/sysCoreFixture.h"
 #include "base/t_heap.h"
 #include "base/t_shareMem.h"
+#include "base/t_versionReg.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_sysDictIterator.h"
 #include "dict/t_usrDict.h"
-#include "base/t_versionReg.h"
 #include "pinyin/t_pysHeap.h"
 #include "pinyin/t_pysList.h"
 #include "pinyin/t_wordList.h"
@@ -31,8 +31,7 @@ using sysCoreTest::PysLstr;
 using sysCoreTest::TextLstr;
 
 enum : int16_t { ai, bei, hao, hua, jing, ni, wen, wo, kSyllableCount };
-inline const std::vector<std::u16string> kSyllables = {u"ai",  u"bei", u"hao", u"hua",
-                                                       u"jing", u"ni", u"wen", u"wo"};
+inline const std::vector<std::u16string> kSyllables = {u"ai", u"bei", u"hao", u"hua", u"jing", u"ni", u"wen", u"wo"};
 
 // Gram ids.
 enum : int { gWo = 1, gAi, gBei, gJing, gBeijing, gNi, gHao, gNihao, gHua, gWen, gJingHua, kGramCount = gJingHua };
@@ -46,13 +45,20 @@ struct t_word {
 
 // Within one pinyin, words are stored in this order.
 inline const std::vector<t_word> kWords = {
-    {u"我", {wo}, 100, gWo},        {u"爱", {ai}, 120, gAi},
-    {u"北", {bei}, 150, gBei},      {u"京", {jing}, 160, gJing},
-    {u"精", {jing}, 130, 0},        {u"北京", {bei, jing}, 50, gBeijing},
-    {u"你", {ni}, 100, gNi},        {u"泥", {ni}, 300, 0},
-    {u"倪", {ni}, 400, 0},          {u"好", {hao}, 90, gHao},
-    {u"你好", {ni, hao}, 60, gNihao}, {u"华", {hua}, 160, gHua},
-    {u"文", {wen}, 170, gWen},      {u"京华", {jing, hua}, 500, gJingHua},
+    {u"我", {wo}, 100, gWo},
+    {u"爱", {ai}, 120, gAi},
+    {u"北", {bei}, 150, gBei},
+    {u"京", {jing}, 160, gJing},
+    {u"精", {jing}, 130, 0},
+    {u"北京", {bei, jing}, 50, gBeijing},
+    {u"你", {ni}, 100, gNi},
+    {u"泥", {ni}, 300, 0},
+    {u"倪", {ni}, 400, 0},
+    {u"好", {hao}, 90, gHao},
+    {u"你好", {ni, hao}, 60, gNihao},
+    {u"华", {hua}, 160, gHua},
+    {u"文", {wen}, 170, gWen},
+    {u"京华", {jing, hua}, 500, gJingHua},
 };
 
 // Pair costs of the model.
@@ -66,11 +72,16 @@ inline constexpr int kUnigramBase = 1000;  // gram g costs 1000 + 10 g
 // Pattern bits of a few grams that no sentence test uses.
 inline int PatternOf(int gram) {
   switch (gram) {
-    case gNi: return 0x01;
-    case gHao: return 0x02;
-    case gNihao: return 0x10;
-    case gWen: return 0x04;
-    default: return 0;
+    case gNi:
+      return 0x01;
+    case gHao:
+      return 0x02;
+    case gNihao:
+      return 0x10;
+    case gWen:
+      return 0x04;
+    default:
+      return 0;
   }
 }
 

@@ -13,11 +13,8 @@ TEST(n_adjustMask, ReportsTheFirstAdjustedEntryOfThePage) {
     uint16_t mask;
     std::vector<int> stillMarked;
   } const cases[] = {
-      {{}, 5, 0, {}},
-      {{0}, 5, 0x0001, {}},
-      {{3, 4}, 5, 0x0008, {4}},
-      {{15}, 17, 0x8000, {}},
-      {{16}, 17, 0, {}},  // beyond the mask: no bit, mark cleared
+      {{}, 5, 0, {}},         {{0}, 5, 0x0001, {}}, {{3, 4}, 5, 0x0008, {4}},
+      {{15}, 17, 0x8000, {}}, {{16}, 17, 0, {}},  // beyond the mask: no bit, mark cleared
   };
   for (const auto& c : cases) {
     std::vector<t_candEntry> entries(static_cast<size_t>(c.count));

@@ -66,15 +66,15 @@ TEST_F(EngCandTest, MatchesEveryCompletionOfTheLastWord) {
   bool fromUser[8];
   std::fill(std::begin(fromUser), std::end(fromUser), true);
   int returned = 0;
-  ASSERT_TRUE(n_convertor::MatchEngFillBySeg(err, heap, u"helloWo", false, 0, 8, 0, texts, fromUser, returned,
-                                             dict.get()));
+  ASSERT_TRUE(
+      n_convertor::MatchEngFillBySeg(err, heap, u"helloWo", false, 0, 8, 0, texts, fromUser, returned, dict.get()));
   ASSERT_EQ(returned, 2);
   std::vector<std::u16string> got = {Lower(strtest::Text(texts[0])), Lower(strtest::Text(texts[1]))};
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::u16string>{u"hellowonder", u"helloworld"}));
   EXPECT_FALSE(fromUser[0] || fromUser[1]);
-  ASSERT_TRUE(n_convertor::MatchEngFillBySeg(err, heap, u"hellowo", false, 0, 8, 0, texts, fromUser, returned,
-                                             dict.get()));
+  ASSERT_TRUE(
+      n_convertor::MatchEngFillBySeg(err, heap, u"hellowo", false, 0, 8, 0, texts, fromUser, returned, dict.get()));
   EXPECT_EQ(returned, 0);
 }
 

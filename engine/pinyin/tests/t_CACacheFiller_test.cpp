@@ -4,8 +4,8 @@
 
 #include "convertor_dict_fixture.h"
 #include "pinyin/n_convertorPrefixMatch.h"
-#include "pinyin/t_CAStringCache.h"
 #include "pinyin/n_usrPrefixQuery.h"
+#include "pinyin/t_CAStringCache.h"
 
 namespace {
 

@@ -66,8 +66,8 @@ TEST(CAStringCacheTest, UserEntryReplacesSystemEntryButNotTheReverse) {
   const t_case cases[] = {
       {t_CAStringCache::c_flagUsrWord, 70, t_CAStringCache::c_flagSysWord, 30, t_CAStringCache::c_flagUsrWord, 70},
       {t_CAStringCache::c_flagSysWord, 30, t_CAStringCache::c_flagUsrWord, 70, t_CAStringCache::c_flagUsrWord, 70},
-      {t_CAStringCache::c_flagUsrWord, 70, t_CAStringCache::c_flagUsrTogether, 90,
-       t_CAStringCache::c_flagUsrTogether, 90},
+      {t_CAStringCache::c_flagUsrWord, 70, t_CAStringCache::c_flagUsrTogether, 90, t_CAStringCache::c_flagUsrTogether,
+       90},
       {t_CAStringCache::c_flagUsrWord, 70, t_CAStringCache::c_flagUsrWord, 80, t_CAStringCache::c_flagUsrWord, 70},
   };
   for (const t_case& c : cases) {

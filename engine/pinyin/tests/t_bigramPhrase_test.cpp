@@ -24,8 +24,7 @@ class BigramPhraseTest : public LatticeDictTest {
     unsigned char pys[t_bigramPhrase::c_pathBytes] = {}, segs[t_bigramPhrase::c_pathBytes] = {},
                   text[t_bigramPhrase::c_pathBytes] = {};
     t_path p;
-    phrase.fillPaths(arc, pys, segs, text, p.hits, p.words, p.transitions, p.unigrams, p.costs, p.singlePairs,
-                     p.flags);
+    phrase.fillPaths(arc, pys, segs, text, p.hits, p.words, p.transitions, p.unigrams, p.costs, p.singlePairs, p.flags);
     p.text = LstrText(text);
     p.pys.assign(pys, pys + 2 + n_lstring::GetLen(pys));
     p.segs.assign(segs, segs + 2 + n_lstring::GetLen(segs));

@@ -59,8 +59,7 @@ TEST(t_cloudJudger, GrantsASecondChanceOnlyToAWeakFullLengthResult) {
       {"a fix-first word", {{u"你好", 10, 4}}, false},
       {"a user word", {{u"你好", 1, 4}}, false},
       {"a sentence and a system word", {{u"你好", 4, 4}, {u"拟好", 0, 4}}, false},
-      {"a fixed first candidate counts as plain", {{u"你好", 7, 4, t_candEntry::e_freqFixPos}, {u"拟好", 0, 4}},
-       false},
+      {"a fixed first candidate counts as plain", {{u"你好", 7, 4, t_candEntry::e_freqFixPos}, {u"拟好", 0, 4}}, false},
       {"a fixed first candidate of three characters", {{u"你好啊", 7, 4, t_candEntry::e_freqFixPos}}, false},
   };
   for (const auto& c : cases) {
@@ -95,9 +94,8 @@ TEST(n_cloudRequest, DelayFollowsTheTypingSpeed) {
     int16_t perKey;
     int delay;
   } const cases[] = {
-      {200, false, 128, 250}, {200, true, 128, 600}, {0, false, 128, 150},
-      {199, false, 128, 249},  // 99.5 truncated
-      {1000, false, -512, 0},  // never negative
+      {200, false, 128, 250}, {200, true, 128, 600}, {0, false, 128, 150}, {199, false, 128, 249},  // 99.5 truncated
+      {1000, false, -512, 0},                                                                       // never negative
   };
   for (const auto& c : cases) {
     params.m_delayPerKey = c.perKey;

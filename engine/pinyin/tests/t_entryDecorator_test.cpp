@@ -29,7 +29,7 @@ TEST(t_entryDecorator, CopiesTypedCapitals) {
     const char16_t* expected;
   } cases[] = {
       {Entry(heap, u"hello", {1, 2, 3, 4, 5}), u"HeLLo"},
-      {Entry(heap, u"你好", {2, 5}), u"你好"},                  // no letters
+      {Entry(heap, u"你好", {2, 5}), u"你好"},                    // no letters
       {Entry(heap, u"hello", {1, 2, 3, 4, 5}, false), u"hello"},  // no reading
   };
   for (t_case& c : cases) {

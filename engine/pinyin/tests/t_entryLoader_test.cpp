@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "convertor_dict_fixture.h"
+#include "dict/t_candEntry.h"
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_usrFreqer.h"
 #include "pinyin/t_CAStringCache.h"
-#include "pinyin/t_usrInputCache.h"
 #include "pinyin/t_arrayWord.h"
-#include "dict/t_candEntry.h"
 #include "pinyin/t_pyNetwork.h"
 #include "pinyin/t_pysList.h"
+#include "pinyin/t_usrInputCache.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ TEST_F(EntryLoaderTest, WithoutContextSystemWordsRankByCost) {
   AddRun(0, {ni, hao}, FirstSysWord({ni, hao}, u"你好"), kDictSourceSys);
   AddRun(0, {ni}, FirstSysWord({ni}, u"你"), kDictSourceSys);
   const std::vector<t_candEntry*> page = Load(0);
-  ASSERT_EQ(page.size(), 4u);  // 你好 妮好 你 妮
+  ASSERT_EQ(page.size(), 4u);                     // 你好 妮好 你 妮
   EXPECT_EQ(Text(page[0]->m_lstrCand), u"你好");  // cost 300 beats 妮好's 900
   EXPECT_TRUE(page[0]->m_bRawTop);
   EXPECT_EQ(page[0]->m_cComp, 2);

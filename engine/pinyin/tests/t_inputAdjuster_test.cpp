@@ -10,10 +10,10 @@
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
 #include "dict/t_candEntry.h"
-#include "pinyin/t_letterTgmBitmap.h"
-#include "pinyin/t_midLetterEnum.h"
 #include "dict/t_pyBinHeader.h"
 #include "dict/t_sysCopusPy.h"
+#include "pinyin/t_letterTgmBitmap.h"
+#include "pinyin/t_midLetterEnum.h"
 #include "pyTableImage.h"
 #include "pynet_fixture.h"
 
@@ -35,8 +35,8 @@ TEST(t_letterTgmBitmap, HoldsTheTrigramsOfPinyin) {
     const char16_t* tgm;
     bool valid;
   } const cases[] = {
-      {u"ihx", false}, {u"hao", true}, {u"hoa", false}, {u"nih", true}, {u"zhu", true},
-      {u"qua", true},  {u"qoa", false}, {u"lve", true}, {u"xiu", true}, {u"bcd", false},
+      {u"ihx", false}, {u"hao", true},  {u"hoa", false}, {u"nih", true}, {u"zhu", true},
+      {u"qua", true},  {u"qoa", false}, {u"lve", true},  {u"xiu", true}, {u"bcd", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(t_letterTgmBitmap::IsValidTgm(c.tgm[0], c.tgm[1], c.tgm[2]), c.valid) << std::string(c.tgm, c.tgm + 3);

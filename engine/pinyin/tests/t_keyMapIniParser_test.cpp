@@ -22,8 +22,8 @@ TEST(t_keyMapIniParser, FuzzyFileSectionsVersionsAndSaving) {
   EXPECT_TRUE(parser.GetCommittedFuzzyList()[1].Is(u"", u"zhi"));  // 8 characters: stored empty
 
   // Pair editing: the eleven items and either order.
-  parser.SetFuzzyByItem(1, t_keyMapIniParser::e_fuzzyGray);  // c, ch
-  parser.SetFuzzyByItem(6, t_keyMapIniParser::e_fuzzyOn);    // an, ang: moves from gray to on
+  parser.SetFuzzyByItem(1, t_keyMapIniParser::e_fuzzyGray);             // c, ch
+  parser.SetFuzzyByItem(6, t_keyMapIniParser::e_fuzzyOn);               // an, ang: moves from gray to on
   EXPECT_EQ(parser.GetFuzzyItemType(0), t_keyMapIniParser::e_fuzzyOn);  // read as z=zh, stored order differs
   EXPECT_EQ(parser.GetFuzzyItemType(1), t_keyMapIniParser::e_fuzzyGray);
   EXPECT_EQ(parser.GetFuzzyItemType(6), t_keyMapIniParser::e_fuzzyOn);
@@ -73,8 +73,8 @@ TEST(t_keyMapIniParser, CorrectionsAndSchemeCodes) {
     const char16_t* pinyin;
     int type;
     const char16_t* code;
-  } cases[] = {{u"zh", 0, u"v"}, {u"b", 0, u"b"}, {u"v", 1, u"y"}, {u"ong", 1, u"s"}, {u"a", 2, u"oa"},
-               {u"ang", 2, nullptr}, {u"ch", 0, nullptr}};
+  } cases[] = {{u"zh", 0, u"v"}, {u"b", 0, u"b"},      {u"v", 1, u"y"},    {u"ong", 1, u"s"},
+               {u"a", 2, u"oa"}, {u"ang", 2, nullptr}, {u"ch", 0, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pinyin, c.pinyin + std::char_traits<char16_t>::length(c.pinyin)));
     ASSERT_EQ(parser.FindSp(code, 3, c.pinyin, c.type), c.code != nullptr);

@@ -49,15 +49,15 @@ TEST(t_keyMapShell, DefaultFullPinyinKeys) {
     int32_t flag;
     float weight;
   } cases[] = {
-      {u"zhuang", u"zhuang", false, e_ruleQP, 1.0f},   // full spelling
-      {u"zh", u"zhuang", true, e_ruleQPJP, 0.25f},     // zh under z-for-zh abbreviates at half
+      {u"zhuang", u"zhuang", false, e_ruleQP, 1.0f},  // full spelling
+      {u"zh", u"zhuang", true, e_ruleQPJP, 0.25f},    // zh under z-for-zh abbreviates at half
       {u"z", u"zhuang", true, e_ruleQPJP, 0.5f},
       {u"z", u"zuo", true, e_ruleQPJP, 0.5f},
-      {u"qio", u"qiong", true, e_ruleQPJP, 0.5f},      // partial spelling
-      {u"jv", u"ju", false, e_ruleQP, 1.0f},           // v for u after j
+      {u"qio", u"qiong", true, e_ruleQPJP, 0.5f},  // partial spelling
+      {u"jv", u"ju", false, e_ruleQP, 1.0f},       // v for u after j
       {u"jvan", u"juan", false, e_ruleQP, 1.0f},
       {u"lve", u"lue", false, e_ruleQP, 1.0f},
-      {u"a", u"ai", true, e_ruleQPJP, 0.5f},           // zero initial, first letter
+      {u"a", u"ai", true, e_ruleQPJP, 0.5f},             // zero initial, first letter
       {u"zhagn", u"zhang", false, e_ruleCorrect, 0.2f},  // gn for ng
       {u"xaio", u"xiao", false, e_ruleCorrect, 0.2f},
       {u"so", u"sou", false, e_ruleSo | e_ruleQPJP, 1.0f},
@@ -183,10 +183,24 @@ TEST(t_keyMapShell, DoublePinyinSchemes) {
     const char16_t* name;
     std::vector<std::pair<const char16_t*, const char16_t*>> codes;
   } schemes[] = {
-      {u"XiaoHe", {{u"vl", u"zhuang"}, {u"ih", u"chang"}, {u"xm", u"xian"}, {u"jt", u"jue"}, {u"lv", u"lv"},
-                   {u"aa", u"a"}, {u"ah", u"ang"}, {u"eg", u"eng"}, {u"ks", u"kong"}}},
-      {u"MS2003", {{u"vd", u"zhuang"}, {u"x;", u"xing"}, {u"ly", u"lv"}, {u"oa", u"a"}, {u"or", u"er"},
-                   {u"uz", u"shei"}, {u"jt", u"jue"}}},
+      {u"XiaoHe",
+       {{u"vl", u"zhuang"},
+        {u"ih", u"chang"},
+        {u"xm", u"xian"},
+        {u"jt", u"jue"},
+        {u"lv", u"lv"},
+        {u"aa", u"a"},
+        {u"ah", u"ang"},
+        {u"eg", u"eng"},
+        {u"ks", u"kong"}}},
+      {u"MS2003",
+       {{u"vd", u"zhuang"},
+        {u"x;", u"xing"},
+        {u"ly", u"lv"},
+        {u"oa", u"a"},
+        {u"or", u"er"},
+        {u"uz", u"shei"},
+        {u"jt", u"jue"}}},
       {u"ZiRanMa", {{u"vd", u"zhuang"}, {u"xy", u"xing"}, {u"lv", u"lv"}, {u"aa", u"a"}, {u"qq", u"qiu"}}},
       {u"ZiGuang", {{u"ug", u"zhuang"}, {u"ah", u"chong"}, {u"x;", u"xing"}, {u"ip", u"shai"}, {u"oa", u"a"}}},
       {u"ABC", {{u"at", u"zhuang"}, {u"eg", u"cheng"}, {u"vk", u"shao"}, {u"jm", u"jue"}, {u"oq", u"ei"}}},
@@ -277,12 +291,13 @@ TEST(t_keyMapShell, SchemeFallbackAndBrokenUserScheme) {
 TEST(t_keyMapShell, KeyArrayGrowsPastTwoThousandKeys) {
   t_keyMapSettings s = DefaultSettings();
   std::string rules = "[Correction]\n";
-  for (const char* slip : {"aa=a", "ee=e", "ii=i", "oo=o", "uu=u", "nn=n", "gg=g", "hh=h", "bb=b", "dd=d", "jj=j", "ll=l", "mm=m",
-                           "qq=q", "tt=t", "xx=x", "yy=y", "zz=z"})
+  for (const char* slip : {"aa=a", "ee=e", "ii=i", "oo=o", "uu=u", "nn=n", "gg=g", "hh=h", "bb=b", "dd=d", "jj=j",
+                           "ll=l", "mm=m", "qq=q", "tt=t", "xx=x", "yy=y", "zz=z"})
     rules += std::string(slip) + "\n";
   WriteFile(s.userFolder, "correction.ini", rules);
   WriteFile(s.userFolder, "Fuzzy.dat",
-            "[Fuzzy]\nz=zh\nc=ch\ns=sh\nl=n\nf=h\nr=l\nan=ang\nen=eng\nin=ing\nian=iang\nuan=uang\nai=ei\nao=ou\nong=eng\nie=ue\nia=ua\nuo=o\ni=u\n");
+            "[Fuzzy]\nz=zh\nc=ch\ns=sh\nl=n\nf=h\nr=l\nan=ang\nen=eng\nin=ing\nian=iang\nuan=uang\nai=ei\nao=ou\nong="
+            "eng\nie=ue\nia=ua\nuo=o\ni=u\n");
   t_keyMapShell shell;
   Build(shell, s);
   EXPECT_GT(shell.GetMaker().GetKeyCount(), 2048);

@@ -106,8 +106,8 @@ TEST(t_keyMap, MatchPrefix) {
     bool hasLonger;
     bool allCover;
   } cases[] = {
-      {u"zhuang", true, false, false}, {u"zh", true, true, true},  {u"z", true, true, true},
-      {u"qio", true, true, true},      {u"jv", true, true, false}, {u"zhuangx", false, false, false},
+      {u"zhuang", true, false, false}, {u"zh", true, true, true},   {u"z", true, true, true},
+      {u"qio", true, true, true},      {u"jv", true, true, false},  {u"zhuangx", false, false, false},
       {u"qix", false, false, false},   {u"qion", true, true, true},
   };
   for (const t_case& c : cases) {
@@ -230,8 +230,8 @@ TEST(t_keyMapSaver, HitCountsSurviveSaveAndRebuild) {
     const int index = f.map.MatchPrefix(lock, Key(u"zhuangg").data(), l, c);
     ASSERT_GE(index, 0);
     const auto* key = reinterpret_cast<const t_key*>(copy.data() + 12) + index;
-    const auto* py = reinterpret_cast<const t_py*>(copy.data() + t_header::GetSize(
-                                                                     reinterpret_cast<const t_header*>(copy.data())->keyCount, 0)) +
+    const auto* py = reinterpret_cast<const t_py*>(
+                         copy.data() + t_header::GetSize(reinterpret_cast<const t_header*>(copy.data())->keyCount, 0)) +
                      key->firstPy;
     EXPECT_EQ(py->hit, 3);
   }
@@ -265,7 +265,8 @@ TEST(t_keyMapSaver, SavingBeforeAnyTableWritesNothing) {
 
 // Damaged files are deleted at the next load, without reading past their end.
 TEST(t_keyMapSaver, DamagedFilesAreDropped) {
-  const std::vector<uint8_t> good = StatisticsFile({{u"zh", {{u"zhang", 4}, {u"zhuang", 2}}}, {u"zhuangg", {{u"zhuang", 1}}}});
+  const std::vector<uint8_t> good =
+      StatisticsFile({{u"zh", {{u"zhang", 4}, {u"zhuang", 2}}}, {u"zhuangg", {{u"zhuang", 1}}}});
   EXPECT_TRUE(t_keyMapSaver::CheckLocalInfoValid(good.data(), good.size()));
   auto withKey = [&](auto change) {
     std::vector<uint8_t> d = good;
@@ -273,13 +274,13 @@ TEST(t_keyMapSaver, DamagedFilesAreDropped) {
     return d;
   };
   const std::vector<std::vector<uint8_t>> damaged = {
-      std::vector<uint8_t>(good.begin(), good.end() - 1),                  // truncated
-      std::vector<uint8_t>(good.begin(), good.begin() + 8),                // shorter than a header
-      withKey([](t_key& k) { k.pyCount = 9; }),                           // readings past the end
-      withKey([](t_key& k) { k.firstPy = 3; }),                           // first reading out of range
-      withKey([](t_key& k) { k.text[2] = u'x'; }),                        // no zero after a short key
-      withKey([](t_key& k) { k.cbText = 16; }),                           // 8 characters
-      withKey([](t_key& k) { k.cbText = 0; }),                            // empty key
+      std::vector<uint8_t>(good.begin(), good.end() - 1),    // truncated
+      std::vector<uint8_t>(good.begin(), good.begin() + 8),  // shorter than a header
+      withKey([](t_key& k) { k.pyCount = 9; }),              // readings past the end
+      withKey([](t_key& k) { k.firstPy = 3; }),              // first reading out of range
+      withKey([](t_key& k) { k.text[2] = u'x'; }),           // no zero after a short key
+      withKey([](t_key& k) { k.cbText = 16; }),              // 8 characters
+      withKey([](t_key& k) { k.cbText = 0; }),               // empty key
       [&] {
         std::vector<uint8_t> d = good;
         d[0] ^= 1;  // magic

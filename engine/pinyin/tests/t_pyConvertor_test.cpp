@@ -44,7 +44,8 @@ std::vector<int> ReadShorts(const unsigned char* lstr) {
   std::vector<int> out;
   if (lstr == nullptr) return out;
   const unsigned char* base = n_lstring::GetBase(lstr);
-  for (int i = 0; i + 1 < n_lstring::GetLen(lstr); i += 2) out.push_back(static_cast<int16_t>(base[i] | (base[i + 1] << 8)));
+  for (int i = 0; i + 1 < n_lstring::GetLen(lstr); i += 2)
+    out.push_back(static_cast<int16_t>(base[i] | (base[i + 1] << 8)));
   return out;
 }
 
@@ -151,7 +152,7 @@ TEST_F(PyConvertorTest, ExpectedWordsAppearNearTheTop) {
       // model's prose, on the first page by its typed frequency.
       {u"nh", u"你好", 10},
       {u"woaibeijing", u"我爱北京", 2},  // a sentence of the bigram search
-      {u"xi'an", u"西安", 1},          // the apostrophe splits xian
+      {u"xi'an", u"西安", 1},            // the apostrophe splits xian
       {u"zhongguo", u"中国", 1},
   };
   for (const t_case& c : cases) {
@@ -189,7 +190,8 @@ TEST_F(PyConvertorTest, PagesDoNotRepeat) {
     ASSERT_EQ(5u, first.size()) << ZVToUtf8(input.c_str());
     ASSERT_FALSE(second.empty()) << ZVToUtf8(input.c_str());
     for (const t_cand& c : second)
-      EXPECT_LT(RankOf(first, c.text), 0) << ZVToUtf8(c.text.c_str()) << " on both pages of " << ZVToUtf8(input.c_str());
+      EXPECT_LT(RankOf(first, c.text), 0)
+          << ZVToUtf8(c.text.c_str()) << " on both pages of " << ZVToUtf8(input.c_str());
   }
 }
 
@@ -289,8 +291,8 @@ TEST(PyConvertorGrade, RegularizeAndGrade) {
   struct t_case {
     float low, high, x, want;
   };
-  const t_case cases[] = {{0, 4, -1, -1}, {0, 4, 0, -1}, {0, 4, 1, -0.5f}, {0, 4, 4, 1}, {0, 0, 0, -1},
-                          {-512, 350, -81, 0}};
+  const t_case cases[] = {{0, 4, -1, -1}, {0, 4, 0, -1}, {0, 4, 1, -0.5f},
+                          {0, 4, 4, 1},   {0, 0, 0, -1}, {-512, 350, -81, 0}};
   for (const t_case& c : cases)
     EXPECT_FLOAT_EQ(c.want, t_pyConvertor::SvmRegularize(c.low, c.high, c.x)) << c.low << " " << c.high << " " << c.x;
   // All statistics at the middle: z = 0, the grade is one half; extreme

@@ -152,10 +152,25 @@ TEST(t_pyNetNormalMaker, LongCompositionStaysInsideItsNodes) {
 TEST(t_pyNetNormalMaker, StrictMeasureAgreesWithTheBuiltNetwork) {
   UseDefaultKeyMap();
   const std::u16string inputs[] = {
-      u"n",        u"nihao",   u"nihoa",     u"xi'an",    u"xian'",    u"'ni",     u"zhgr",
-      u"Aai",      u"niA",     u"3ni",       u"ni'3",     u"xiang",    u"zhuangzh", u"bcdfg",
-      u"lvelve",   u"womenyiqiqubeijingkankan",          u"zaiyuyanxiangguanzidingyicidianzhon",
-      u"zhong''guo", u"nhaoya",
+      u"n",
+      u"nihao",
+      u"nihoa",
+      u"xi'an",
+      u"xian'",
+      u"'ni",
+      u"zhgr",
+      u"Aai",
+      u"niA",
+      u"3ni",
+      u"ni'3",
+      u"xiang",
+      u"zhuangzh",
+      u"bcdfg",
+      u"lvelve",
+      u"womenyiqiqubeijingkankan",
+      u"zaiyuyanxiangguanzidingyicidianzhon",
+      u"zhong''guo",
+      u"nhaoya",
   };
   t_built b;
   ASSERT_TRUE(b.lock.Lock(b.err));
@@ -188,8 +203,8 @@ TEST(t_pyNetNormalMaker, StrictMeasureResumingFromARecordedPassAgrees) {
   t_built b;
   ASSERT_TRUE(b.lock.Lock(b.err));
   t_keyMapCache cache(t_keyMap::GetInstance());
-  for (const std::u16string& typed : {std::u16string(u"zaiyuyanxiangguanzidingyicidianzhon"),
-                                     std::u16string(u"zhongguo'renminjiefangjun")}) {
+  for (const std::u16string& typed :
+       {std::u16string(u"zaiyuyanxiangguanzidingyicidianzhon"), std::u16string(u"zhongguo'renminjiefangjun")}) {
     t_pyNetNormalMaker::t_strictPass pass;
     t_pyNetNormalMaker::RecordStrict(b.err, b.lock, typed.c_str(), static_cast<int>(typed.size()), &cache, pass);
     // Keys with a separator are not recorded: their measures start afresh.

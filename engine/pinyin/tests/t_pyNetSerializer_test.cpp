@@ -89,8 +89,8 @@ TEST(t_pyNetSerializer, NothingToWriteWithoutHanziArcs) {
 }
 
 TEST(t_pyNetSerializer, QuantisedWeights) {
-  const std::pair<float, uint8_t> cases[] = {{1.0f, 128}, {0.5f, 64}, {0.2f, 1}, {0.0f, 1}, {0.9f, 96},
-                                             {0.25f, 32}, {1.99f, 224}, {2.0f, 1}};
+  const std::pair<float, uint8_t> cases[] = {{1.0f, 128}, {0.5f, 64},  {0.2f, 1},    {0.0f, 1},
+                                             {0.9f, 96},  {0.25f, 32}, {1.99f, 224}, {2.0f, 1}};
   for (const auto& [w, byte] : cases) EXPECT_EQ(t_pyNetSerializer::PureFloatToUChar(w), byte) << w;
   EXPECT_FLOAT_EQ(t_pyNetSerializer::PureFloatByUChar(64), 0.5f);
 }
@@ -135,7 +135,11 @@ TEST(t_pyNetByUnSerilize, RejectsDamagedStringsAndLeavesAnEmptyNetwork) {
   const t_case cases[] = {
       {"checksum", [](t_bytes& b) { b[5] ^= 1; }, false},
       {"length header", [](t_bytes& b) { b.insert(b.end() - 1, 0); }, false},
-      {"too short", [](t_bytes& b) { b = {4, 0, 1, 5}; }, false},
+      {"too short",
+       [](t_bytes& b) {
+         b = {4, 0, 1, 5};
+       },
+       false},
       {"empty", [](t_bytes& b) { b.clear(); }, false},
       {"writer's version", [](t_bytes& b) { b[2] = 3; }, true},
       {"more than 100 keys", [](t_bytes& b) { b[3] = 101; }, true},

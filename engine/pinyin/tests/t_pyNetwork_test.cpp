@@ -22,9 +22,7 @@ struct t_handNet {
   t_lockerMemSharable lock;
   t_pyNetwork net;
 
-  explicit t_handNet(int n) : net(heap, lock, u"", n) {
-    net.SetPrFore(0, 1.0);
-  }
+  explicit t_handNet(int n) : net(heap, lock, u"", n) { net.SetPrFore(0, 1.0); }
   t_pyNetwork::t_arcPy* Arc(int s, int e, int py, float w = 1.0f, bool covered = false) {
     t_pyNetwork::t_arcPy* arc = net.AddArc(s, e, e - s, py, w, covered);
     const double fore = net.GetPrFore(s) * w * 0.999;

@@ -159,8 +159,7 @@ TEST_F(t_pysListMakerTest, LongCompositionFillsOnlyTheFirstHundredNodes) {
   const auto found = Found(list);
   EXPECT_GT(found.size(), 20u);
   for (const t_found& f : found) EXPECT_LE(f.end, 100);
-  EXPECT_NE(std::find(found.begin(), found.end(), t_found{0, 11, kDictSourceSys, {zhong, guo, ren, min}}),
-            found.end());
+  EXPECT_NE(std::find(found.begin(), found.end(), t_found{0, 11, kDictSourceSys, {zhong, guo, ren, min}}), found.end());
 }
 
 }  // namespace

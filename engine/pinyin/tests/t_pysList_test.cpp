@@ -72,7 +72,7 @@ TEST(t_pysList, DistancesKeepTheSmallestAndSkipUncountedSources) {
   list.addPysArc(2, 4, 0, kPys, kPys, 1.0f, kDictSourceSys, 1);
   list.addPysArc(0, 4, 0, kPys, kPys, 1.0f, kDictSourceExt, 2);
   list.addPysArc(0, 1, 0, kPys, kPys, 1.0f, kDictSourceSys, 1);
-  list.addPysArc(1, 2, 0, kPys, kPys, 1.0f, kDictSourceUsr, 1);  // a longer way to 2
+  list.addPysArc(1, 2, 0, kPys, kPys, 1.0f, kDictSourceUsr, 1);      // a longer way to 2
   list.addPysArc(4, 6, 0, kPys, kPys, 1.0f, kDictSourceAddress, 1);  // no distances
   const t_pysDist& d = list.GetDist();
   EXPECT_EQ(d.m_fromBegin[2], 1);
@@ -152,7 +152,7 @@ TEST(t_pysList, ExhaustedPoolsDropArcsSilently) {
 }
 
 TEST(t_pysList, LogWeightKey) {
-  const std::pair<float, int> cases[] = {{1.0f, 0},   {0.8f, 0},       {0.5f, 98},        {0.1f, 327},
+  const std::pair<float, int> cases[] = {{1.0f, 0},    {0.8f, 0},         {0.5f, 98},  {0.1f, 327},
                                          {0.01f, 655}, {0.000001f, 1966}, {0.0f, 1966}};
   for (const auto& [w, key] : cases) EXPECT_EQ(t_pysList::LogPrKey(w), key) << w;
 }

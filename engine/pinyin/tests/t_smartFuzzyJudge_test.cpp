@@ -97,7 +97,7 @@ TEST(t_smartFuzzyJudge, PostJudgePicksTheFirstTippedCandidateThatBeatsThePage) {
     const char* what;
     const t_smartFuzzyParams& params;
     std::vector<std::tuple<double, int, int16_t, bool>> page;  // prPos, type, cost, tip
-    int chosen;  // index, -1 for none
+    int chosen;                                                // index, -1 for none
   } const cases[] = {
       {"no tip anywhere", ratio1, {{1.0, 0, 100, false}}, -1},
       {"cheaper system word", ratio1, {{1.0, 0, 150, false}, {1.0, 0, 199, true}}, 1},
@@ -145,14 +145,14 @@ TEST(t_smartFuzzyParams, LoadsTheFileOrKeepsWhatIsInForce) {
   EXPECT_EQ(params.GetContentVersion(), 7);
 
   const char* bad[] = {
-      "",                               // no format line
-      "20090411\n7\n1,1,1,1\n",         // wrong format version
-      "20090410\n",                     // no content version
-      "20090410\n0\n1,1,1,1\n",         // content version below 1
+      "",                                  // no format line
+      "20090411\n7\n1,1,1,1\n",            // wrong format version
+      "20090410\n",                        // no content version
+      "20090410\n0\n1,1,1,1\n",            // content version below 1
       "20090410\n99999999999\n1,1,1,1\n",  // out of range
-      "20090410\n7\n",                  // no value line
-      "20090410\n7\n1,1,1\n",           // three values
-      "20090410\n7\n1,-1,1,1\n",        // a negative value
+      "20090410\n7\n",                     // no value line
+      "20090410\n7\n1,1,1\n",              // three values
+      "20090410\n7\n1,-1,1,1\n",           // a negative value
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);

@@ -94,7 +94,8 @@ TEST_F(WordExtractorTest, UserWordsOfTwoSyllablesComeFirstAndSingleSyllablesNeve
   rig.Sys(0, {bei, jing}, {2, 4});
 
   t_wordExtractor one(lock, 20, *rig.pysList.GetFirstBundle(2), rig.heap(), freqer);
-  for (const t_drawn& d : Drain(one, usr, lock)) EXPECT_NE(d.source, kDictSourceUsr) << std::string(d.text.begin(), d.text.end());
+  for (const t_drawn& d : Drain(one, usr, lock))
+    EXPECT_NE(d.source, kDictSourceUsr) << std::string(d.text.begin(), d.text.end());
 
   t_wordExtractor two(lock, 20, *rig.pysList.GetFirstBundle(4), rig.heap(), freqer);
   const std::vector<t_drawn> drawn = Drain(two, usr, lock);

@@ -71,7 +71,8 @@ TEST(UserAccFile, ImageLayoutAndRoundTrip) {
   EXPECT_EQ(loaded.GetCount(), 2);
 
   // Malformed images are refused and leave no accounts behind.
-  for (Bytes bad : {Bytes{'U', 'a', 'c'}, Bytes{'U', 'a', 'c', 'x', 1, 0, 0, 0}, Bytes(image.begin(), image.end() - 1)}) {
+  for (Bytes bad :
+       {Bytes{'U', 'a', 'c'}, Bytes{'U', 'a', 'c', 'x', 1, 0, 0, 0}, Bytes(image.begin(), image.end() - 1)}) {
     in.SetData(bad.data(), static_cast<int>(bad.size()));
     EXPECT_FALSE(in.Data2Property());
     EXPECT_EQ(in.GetCount(), 0);

@@ -57,7 +57,7 @@ TEST(UserDataFile, FreshImageLayout) {
   const int expected[13] = {164, 165, 166, 182, 186, 202, 206, 210, 214, 218, 222, 226, 230};
   for (int i = 0; i < 13; ++i) {
     const size_t record = 8 + 60 + 8 * static_cast<size_t>(i);  // payload + directory head
-    EXPECT_EQ(image[8 + 8 + 4 * i], 60 + 8 * i) << i;          // record offsets
+    EXPECT_EQ(image[8 + 8 + 4 * i], 60 + 8 * i) << i;           // record offsets
     EXPECT_EQ(image[record], i);
     EXPECT_EQ(image[record + 4] | image[record + 5] << 8, expected[i]) << i;
   }

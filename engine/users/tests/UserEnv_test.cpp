@@ -213,8 +213,7 @@ std::vector<std::string> SettingsBlockFiles() {
 bool OpenSettings(t_env& store) {
   t_error err;
   return t_memSharable_t<t_lockerMemSharable>::Init(err) && t_versionReg::Create(err) &&
-         UserManagerSingleton()->Init(err, nullptr, nullptr) && UserEnvSingleton()->Init(err) &&
-         GetEnv(err, store, 0);
+         UserManagerSingleton()->Init(err, nullptr, nullptr) && UserEnvSingleton()->Init(err) && GetEnv(err, store, 0);
 }
 
 // What an engine start does there: it reads the settings and merges one,
@@ -224,11 +223,12 @@ bool StartSettings() {
   t_env store;
   if (!OpenSettings(store)) return false;
   store.SetValueInt(INT_PageSize, 7);
-  return GetUserEnv()->MergeFrom(err, 0, store, true) && GetEnv(err, store, 0) &&
-         store.GetValueInt(INT_PageSize) == 7;
+  return GetUserEnv()->MergeFrom(err, 0, store, true) && GetEnv(err, store, 0) && store.GetValueInt(INT_PageSize) == 7;
 }
 
-bool StartInChild() { return jxtest::RunInChild([] { return StartSettings() ? 0 : 1; }) == 0; }
+bool StartInChild() {
+  return jxtest::RunInChild([] { return StartSettings() ? 0 : 1; }) == 0;
+}
 
 // Each start moves the block to newer versions; the superseded ones go.
 TEST(UserEnvBlocks, FiveStartsLeaveOneBlock) {

@@ -23,9 +23,7 @@ using Bytes = std::vector<unsigned char>;
 
 const unsigned char c_key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
-t_path TempFile(const char* name) {
-  return t_path(jxtest::U16(jxtest::MakeTempDir("env") + "/" + name).c_str());
-}
+t_path TempFile(const char* name) { return t_path(jxtest::U16(jxtest::MakeTempDir("env") + "/" + name).c_str()); }
 
 Bytes ReadAll(const t_path& path) {
   t_error err;
@@ -63,7 +61,8 @@ TEST(UserFileEnvelope, SavesAndLoadsImagesOfEverySize) {
     size_t fileSize;
     unsigned char tail;  // header byte 4
   } const cases[] = {
-      {0, true, 48, 0}, {5, true, 64, 5}, {16, true, 64, 0}, {17, true, 80, 1}, {17, false, 64, 1}, {100, false, 144, 4},
+      {0, true, 48, 0},  {5, true, 64, 5},   {16, true, 64, 0},
+      {17, true, 80, 1}, {17, false, 64, 1}, {100, false, 144, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);

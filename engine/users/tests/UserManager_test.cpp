@@ -53,9 +53,8 @@ TEST(UserManager, FoldersCurrentUserAndSwitch) {
   UserManager* manager = UserManagerSingleton();
   ASSERT_TRUE(manager->Init(err, nullptr, nullptr));
 
-  const t_versionReg::t_serial serials[] = {t_versionReg::vrUserDict, t_versionReg::vrPhrases,
-                                            t_versionReg::vrUrlDict,  t_versionReg::vrExtDict,
-                                            t_versionReg::vrEngDict,  t_versionReg::vrFixFirst,
+  const t_versionReg::t_serial serials[] = {t_versionReg::vrUserDict, t_versionReg::vrPhrases, t_versionReg::vrUrlDict,
+                                            t_versionReg::vrExtDict,  t_versionReg::vrEngDict, t_versionReg::vrFixFirst,
                                             t_versionReg::vrDelWord};
   auto versions = [&] {
     std::vector<int32_t> v;

@@ -42,17 +42,14 @@ TEST(EnvKeysTest, CountsPerTypeModeAndSerial) {
   EXPECT_EQ(EnvKeyTable().size(), 324u);
 
   std::map<std::tuple<int, int>, int> const modes = {
-      {{Type::Bool, ModeSync::Remote}, 104}, {{Type::Bool, ModeSync::Local}, 10},
-      {{Type::Int, ModeSync::Remote}, 69},   {{Type::Int, ModeSync::Local}, 77},
-      {{Type::Int, ModeSync::Unnamed}, 1},   {{Type::Dword, ModeSync::Remote}, 2},
-      {{Type::Dword, ModeSync::Local}, 47},  {{Type::Str, ModeSync::Remote}, 6},
-      {{Type::Str, ModeSync::Local}, 8},
+      {{Type::Bool, ModeSync::Remote}, 104}, {{Type::Bool, ModeSync::Local}, 10}, {{Type::Int, ModeSync::Remote}, 69},
+      {{Type::Int, ModeSync::Local}, 77},    {{Type::Int, ModeSync::Unnamed}, 1}, {{Type::Dword, ModeSync::Remote}, 2},
+      {{Type::Dword, ModeSync::Local}, 47},  {{Type::Str, ModeSync::Remote}, 6},  {{Type::Str, ModeSync::Local}, 8},
   };
   EXPECT_EQ(perTypeMode, modes);
 
   std::map<std::tuple<int, int>, int> const serials = {
-      {{Type::Bool, 3}, 6}, {{Type::Bool, 4}, 1}, {{Type::Bool, 6}, 10},
-      {{Type::Int, 3}, 8},  {{Type::Str, 3}, 4},
+      {{Type::Bool, 3}, 6}, {{Type::Bool, 4}, 1}, {{Type::Bool, 6}, 10}, {{Type::Int, 3}, 8}, {{Type::Str, 3}, 4},
   };
   EXPECT_EQ(perTypeSerial, serials);
 
@@ -85,11 +82,21 @@ TEST(EnvKeysTest, DefaultsThatAreEasyToGetWrong) {
     t_envEntry<int> const* entry;
     int value;
   } const ints[] = {
-      {INT_CodePage, 936},       {INT_HanziSet, 5},           {INT_FreqUpdateMode, 4},
-      {INT_StatusPosX, -1},      {INT_StatusPosY, -1},        {INT_IndexPreRepair, -2},
-      {INT_IndexAfterRepair, -2}, {INT_KeyVModeSP, 86},       {INT_KeyUModeSP, 85},
-      {INT_KeyArtSP, 46},        {INT_ShortcutImeHotKey, 444}, {INT_ShortcutJJGMenu, 186},
-      {INT_ColorPinyin, 12149253}, {INT_ColorNonPrimary, 15041024}, {INT_ColorBackground, 16777215},
+      {INT_CodePage, 936},
+      {INT_HanziSet, 5},
+      {INT_FreqUpdateMode, 4},
+      {INT_StatusPosX, -1},
+      {INT_StatusPosY, -1},
+      {INT_IndexPreRepair, -2},
+      {INT_IndexAfterRepair, -2},
+      {INT_KeyVModeSP, 86},
+      {INT_KeyUModeSP, 85},
+      {INT_KeyArtSP, 46},
+      {INT_ShortcutImeHotKey, 444},
+      {INT_ShortcutJJGMenu, 186},
+      {INT_ColorPinyin, 12149253},
+      {INT_ColorNonPrimary, 15041024},
+      {INT_ColorBackground, 16777215},
       {INT_ArtWordMode, 0},
   };
   for (auto const& c : ints) EXPECT_EQ(c.entry->GetValueDefault(), c.value) << c.entry->GetKey().id;
@@ -110,9 +117,8 @@ TEST(EnvKeysTest, DefaultsThatAreEasyToGetWrong) {
     t_envEntry<char16_t const*> const* entry;
     char16_t const* value;  // null: the default is the null pointer
   } const strs[] = {
-      {STR_FontCh, u"宋体"},         {STR_ShuangPinName, u"Zevra"}, {STR_SkinName, u"Default(黑系)"},
-      {STR_SkinInvalid, u""},        {STR_ENV_VERSION, u""},        {STR_PingBackVersion, u"0"},
-      {STR_WizardReadFlags, nullptr},
+      {STR_FontCh, u"宋体"},  {STR_ShuangPinName, u"Zevra"}, {STR_SkinName, u"Default(黑系)"}, {STR_SkinInvalid, u""},
+      {STR_ENV_VERSION, u""}, {STR_PingBackVersion, u"0"},   {STR_WizardReadFlags, nullptr},
   };
   for (auto const& c : strs) {
     char16_t const* def = c.entry->GetValueDefault();
@@ -169,13 +175,34 @@ TEST(EnvKeysTest, PreferenceKeysReachTheirSettings) {
   std::set<std::u16string_view> keys;
   for (auto const& [key, entry] : links) keys.insert(key);
   std::set<std::u16string_view> const expected = {
-      u"pinYinMode",      u"spUseQuanPin",     u"spChemeName",      u"keyCnUseCnSymbol",
-      u"fuzzyCode",       u"keyEnCnSwitch",    u"keyPressValue",    u"candPageSize",
-      u"keyGrowlSwitch",  u"upSoftMode",       u"keyAddPlanSwitch", u"autoUpSoftTime",
-      u"singleLineMode",  u"keyDefaultCnEn",   u"keyDefaultJianFan", u"keyboardSelected",
-      u"keyDefaultShape", u"keyQuanBanSwitch", u"keyAutoEngMode",   u"keyRandomChangeSkinSwitch",
-      u"keyNotiSwitch",   u"keyUseCellDict",   u"keyJianFanSwitch", u"keyAutoSpaces",
-      u"keyEngHelper",    u"keyEngHelperSet",  u"keyMaciCloudSet",  u"keyEmojiSwitch",
+      u"pinYinMode",
+      u"spUseQuanPin",
+      u"spChemeName",
+      u"keyCnUseCnSymbol",
+      u"fuzzyCode",
+      u"keyEnCnSwitch",
+      u"keyPressValue",
+      u"candPageSize",
+      u"keyGrowlSwitch",
+      u"upSoftMode",
+      u"keyAddPlanSwitch",
+      u"autoUpSoftTime",
+      u"singleLineMode",
+      u"keyDefaultCnEn",
+      u"keyDefaultJianFan",
+      u"keyboardSelected",
+      u"keyDefaultShape",
+      u"keyQuanBanSwitch",
+      u"keyAutoEngMode",
+      u"keyRandomChangeSkinSwitch",
+      u"keyNotiSwitch",
+      u"keyUseCellDict",
+      u"keyJianFanSwitch",
+      u"keyAutoSpaces",
+      u"keyEngHelper",
+      u"keyEngHelperSet",
+      u"keyMaciCloudSet",
+      u"keyEmojiSwitch",
       u"keyTempCnEnSymbolSwitch",
   };
   EXPECT_EQ(keys, expected);
@@ -189,9 +216,12 @@ TEST(EnvKeysTest, PreferenceKeysReachTheirSettings) {
     std::u16string_view preference;
     t_envEntryBase const* entry;
   } const cases[] = {
-      {u"fuzzyCode", BOOL_Fuzzy},          {u"candPageSize", INT_PageSize},
-      {u"upSoftMode", INT_IMEUpdateMode},  {u"keyJianFanSwitch", INT_keyMacJianFanSwitch},
-      {u"keyMaciCloudSet", INT_keyMaciCloudSync}, {u"spChemeName", STR_ShuangPinName},
+      {u"fuzzyCode", BOOL_Fuzzy},
+      {u"candPageSize", INT_PageSize},
+      {u"upSoftMode", INT_IMEUpdateMode},
+      {u"keyJianFanSwitch", INT_keyMacJianFanSwitch},
+      {u"keyMaciCloudSet", INT_keyMaciCloudSync},
+      {u"spChemeName", STR_ShuangPinName},
   };
   for (auto const& c : cases) {
     ASSERT_EQ(links.count(c.preference), 1u);

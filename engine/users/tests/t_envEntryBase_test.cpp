@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "users/envKeys.h"
 #include "jx_test_support.h"
+#include "users/envKeys.h"
 #include "users/t_envEntry.h"
 #include "users/t_envRegistry.h"
 #include "users/t_envTotalMap.h"
@@ -42,10 +42,10 @@ TEST(EnvEntryBaseTest, EveryDefinitionIsFoundByIdByNameInAnyCaseAndByExactName) 
 }
 
 TEST(EnvEntryBaseTest, FindEntryPrefersTheIdAndFallsBackToTheName) {
-  EXPECT_EQ(FindEntry(2, u"QuanPin"), INT_CodePage);      // the id decides
-  EXPECT_EQ(FindEntry(500, u"codepage"), INT_CodePage);   // unregistered id: the name
+  EXPECT_EQ(FindEntry(2, u"QuanPin"), INT_CodePage);     // the id decides
+  EXPECT_EQ(FindEntry(500, u"codepage"), INT_CodePage);  // unregistered id: the name
   EXPECT_EQ(FindEntry(0, u"QUANPIN"), BOOL_QuanPin);
-  EXPECT_EQ(FindEntry(93, u"NoSuchKey"), nullptr);        // a hole in the ids
+  EXPECT_EQ(FindEntry(93, u"NoSuchKey"), nullptr);  // a hole in the ids
   EXPECT_EQ(FindEntry(0, nullptr), nullptr);
 
   EXPECT_EQ(g_envTotalMap.Find(u"CodePage"), INT_CodePage);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "base/n_crypto.h"
-#include "users/envKeys.h"
 #include "jx_test_support.h"
+#include "users/envKeys.h"
 #include "users/t_traitsEnvKey.h"
 
 namespace {

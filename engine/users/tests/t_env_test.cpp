@@ -17,7 +17,6 @@
 
 namespace {
 
-
 namespace fs = std::filesystem;
 
 using jxtest::U16;
@@ -110,9 +109,9 @@ TEST(Env, ForcedGettersAndByNameAccess) {
 TEST(Env, SaveWritesSettingAndSyncModeSections) {
   const std::string dir = jxtest::MakeTempDir("envsave");
   t_env env;
-  env.SetValueInt(INT_PageSize, 7);                    // remote
-  env.SetValueInt(INT_CountUsrDictRepair, 2);          // local
-  env.SetValueDword(DWORD_GapLevel, 3000000000u);      // unsigned above 2^31
+  env.SetValueInt(INT_PageSize, 7);                // remote
+  env.SetValueInt(INT_CountUsrDictRepair, 2);      // local
+  env.SetValueDword(DWORD_GapLevel, 3000000000u);  // unsigned above 2^31
   t_error err;
   const t_path path(U16(dir + "/sub/env.ini").c_str());
   ASSERT_TRUE(env.Save(err, path));

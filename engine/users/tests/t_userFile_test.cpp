@@ -71,12 +71,9 @@ TEST(UserFileList, ItemsCompareMatchAndCombine) {
     t_userFileList::e_MatchExtention mode;
     bool matches;
   } const cases[] = {
-      {u"CONFIG.INI", t_userFileList::e_matchWhole, true},
-      {u"config", t_userFileList::e_matchWhole, false},
-      {u"config", t_userFileList::e_matchNoExtension, true},
-      {u"config.txt", t_userFileList::e_matchNoExtension, true},
-      {u"conf", t_userFileList::e_matchNoExtension, false},
-      {u"config.ini.bak", t_userFileList::e_matchWhole, false},
+      {u"CONFIG.INI", t_userFileList::e_matchWhole, true},   {u"config", t_userFileList::e_matchWhole, false},
+      {u"config", t_userFileList::e_matchNoExtension, true}, {u"config.txt", t_userFileList::e_matchNoExtension, true},
+      {u"conf", t_userFileList::e_matchNoExtension, false},  {u"config.ini.bak", t_userFileList::e_matchWhole, false},
   };
   for (const Case& c : cases) EXPECT_EQ(ini.Match(c.text, c.mode), c.matches) << std::u16string(c.text).size();
 

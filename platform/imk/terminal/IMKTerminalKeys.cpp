@@ -55,8 +55,8 @@ IMKTerminalKey navKey(Nav nav) {
     char16_t ch;
   };
   static constexpr Entry kTable[] = {
-      {0, 0},          {126, 0xF700}, {125, 0xF701}, {123, 0xF702}, {124, 0xF703},
-      {115, 0xF729},   {119, 0xF72B}, {116, 0xF72C}, {121, 0xF72D}, {117, 0xF728},
+      {0, 0},        {126, 0xF700}, {125, 0xF701}, {123, 0xF702}, {124, 0xF703},
+      {115, 0xF729}, {119, 0xF72B}, {116, 0xF72C}, {121, 0xF72D}, {117, 0xF728},
   };
   const Entry& e = kTable[static_cast<int>(nav)];
   return keyDown(e.code, QString(QChar(e.ch)), IMKKeyEvent::kFunction);
@@ -65,13 +65,20 @@ IMKTerminalKey navKey(Nav nav) {
 // The key of a final byte shared by both forms (ESC [ A, ESC O A ...).
 Nav navOfFinal(char final) {
   switch (final) {
-    case 'A': return Nav::Up;
-    case 'B': return Nav::Down;
-    case 'C': return Nav::Right;
-    case 'D': return Nav::Left;
-    case 'H': return Nav::Home;
-    case 'F': return Nav::End;
-    default: return Nav::None;
+    case 'A':
+      return Nav::Up;
+    case 'B':
+      return Nav::Down;
+    case 'C':
+      return Nav::Right;
+    case 'D':
+      return Nav::Left;
+    case 'H':
+      return Nav::Home;
+    case 'F':
+      return Nav::End;
+    default:
+      return Nav::None;
   }
 }
 
@@ -82,12 +89,20 @@ Nav navOfTilde(const QByteArray& params) {
   const int n = first.toInt(&ok);
   if (!ok) return Nav::None;
   switch (n) {
-    case 1: case 7: return Nav::Home;
-    case 4: case 8: return Nav::End;
-    case 3: return Nav::ForwardDelete;
-    case 5: return Nav::PageUp;
-    case 6: return Nav::PageDown;
-    default: return Nav::None;
+    case 1:
+    case 7:
+      return Nav::Home;
+    case 4:
+    case 8:
+      return Nav::End;
+    case 3:
+      return Nav::ForwardDelete;
+    case 5:
+      return Nav::PageUp;
+    case 6:
+      return Nav::PageDown;
+    default:
+      return Nav::None;
   }
 }
 
@@ -158,8 +173,7 @@ QList<IMKTerminalKey> decodeBytes(QByteArray& pending, bool final) {
       keys << keyDown(49, QStringLiteral(" "));
     } else if (c < 0x80) {
       KeyOf k{};
-      if (keyOf(static_cast<char>(c), k))
-        keys << keyDown(k.code, QString(QChar(c)), k.shift ? IMKKeyEvent::kShift : 0);
+      if (keyOf(static_cast<char>(c), k)) keys << keyDown(k.code, QString(QChar(c)), k.shift ? IMKKeyEvent::kShift : 0);
     } else {
       // A UTF-8 character: passed on whole, with no key of its own.
       const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;

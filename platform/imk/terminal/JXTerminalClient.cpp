@@ -63,13 +63,17 @@ class Screen : public IMKClientSink {
   void draw() const {
     QString page;
     for (int i = 0; i < candidates.size(); ++i)
-      page += QStringLiteral("%1%2.%3%4 ").arg(i == highlighted ? QStringLiteral("[") : QString()).arg(i + 1)
-                  .arg(candidates[i]).arg(i == highlighted ? QStringLiteral("]") : QString());
-    const QString out = QStringLiteral(
-                            "\x1b[H\x1b[2JJXInput terminal client  (Ctrl-T: Shift tap, Ctrl-C: quit)%1\r\n"
-                            "committed:  %2\r\ncomposing:  %3\r\ncandidates: %4\r\n")
-                            .arg(status, QString(committed).replace(QLatin1Char('\n'), QStringLiteral("\r\n            ")),
-                                 marked, page);
+      page += QStringLiteral("%1%2.%3%4 ")
+                  .arg(i == highlighted ? QStringLiteral("[") : QString())
+                  .arg(i + 1)
+                  .arg(candidates[i])
+                  .arg(i == highlighted ? QStringLiteral("]") : QString());
+    const QString out =
+        QStringLiteral(
+            "\x1b[H\x1b[2JJXInput terminal client  (Ctrl-T: Shift tap, Ctrl-C: quit)%1\r\n"
+            "committed:  %2\r\ncomposing:  %3\r\ncandidates: %4\r\n")
+            .arg(status, QString(committed).replace(QLatin1Char('\n'), QStringLiteral("\r\n            ")), marked,
+                 page);
     std::fputs(out.toUtf8().constData(), stdout);
     std::fflush(stdout);
   }
@@ -90,8 +94,7 @@ class Link {
       : name_(connectionName),
         service_(IMKServer::serviceName(connectionName)),
         screen_(screen),
-        watcher_(service_, QDBusConnection::sessionBus(),
-                 QDBusServiceWatcher::WatchForOwnerChange) {
+        watcher_(service_, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
     QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged,
                      [this](const QString&, const QString& oldOwner, const QString& newOwner) {
                        if (!oldOwner.isEmpty() && state_ != State::Down) lost();
@@ -126,9 +129,15 @@ class Link {
   void key(const IMKTerminalKey& key) {
     if (state_ == State::Down && nameHasOwner()) open();  // the name came back unnoticed
     switch (state_) {
-      case State::Connecting: waiting_ << key; break;
-      case State::Open: send(key); break;
-      case State::Down: typeAsItIs(key); break;
+      case State::Connecting:
+        waiting_ << key;
+        break;
+      case State::Open:
+        send(key);
+        break;
+      case State::Down:
+        typeAsItIs(key);
+        break;
     }
   }
 

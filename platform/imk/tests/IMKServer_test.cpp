@@ -1,7 +1,7 @@
 // The input-method server driven by the test client over the real bus
 // transport, with the echo controller.
-#include "IMKEchoController.h"
 #include "IMKServer.h"
+#include "IMKEchoController.h"
 #include "IMKTestClient.h"
 #include "JXQtTestApp.h"
 
@@ -56,8 +56,8 @@ TEST_F(IMKServerTest, LoneShiftTapIsSeenAndASpoiledOneIsNot) {
   client.log.clear();
   // Press and release Shift alone: the controller commits and switches.
   EXPECT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);
-  EXPECT_EQ(client.log, (QStringList{QStringLiteral("insert:n"), QStringLiteral("marked:@0,0"),
-                                     QStringLiteral("candidates:#-1")}));
+  EXPECT_EQ(client.log,
+            (QStringList{QStringLiteral("insert:n"), QStringLiteral("marked:@0,0"), QStringLiteral("candidates:#-1")}));
   ASSERT_EQ(controllers.size(), 1u);
   EXPECT_TRUE(controllers[0]->englishMode());
   EXPECT_EQ(client.typeKey(0, QStringLiteral("a")), false);  // English: the application types

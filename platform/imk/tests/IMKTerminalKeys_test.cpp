@@ -16,13 +16,27 @@ struct Case {
 
 TEST(IMKTerminalKeys, MapsTerminalBytesToVirtualKeys) {
   const Case cases[] = {
-      {"a", 0, 0, "a"},        {"z", 6, 0, "z"},          {"A", 0, IMKKeyEvent::kShift, "A"},
-      {"1", 18, 0, "1"},       {"0", 29, 0, "0"},         {"=", 24, 0, "="},
-      {"-", 27, 0, "-"},       {"[", 33, 0, "["},         {"]", 30, 0, "]"},
-      {"'", 39, 0, "'"},       {";", 41, 0, ";"},         {"\\", 42, 0, "\\"},
-      {",", 43, 0, ","},       {"/", 44, 0, "/"},         {".", 47, 0, "."},
-      {"`", 50, 0, "`"},       {":", 41, IMKKeyEvent::kShift, ":"}, {"!", 18, IMKKeyEvent::kShift, "!"},
-      {" ", 49, 0, " "},       {"\r", 36, 0, "\r"},       {"\t", 48, 0, "\t"},
+      {"a", 0, 0, "a"},
+      {"z", 6, 0, "z"},
+      {"A", 0, IMKKeyEvent::kShift, "A"},
+      {"1", 18, 0, "1"},
+      {"0", 29, 0, "0"},
+      {"=", 24, 0, "="},
+      {"-", 27, 0, "-"},
+      {"[", 33, 0, "["},
+      {"]", 30, 0, "]"},
+      {"'", 39, 0, "'"},
+      {";", 41, 0, ";"},
+      {"\\", 42, 0, "\\"},
+      {",", 43, 0, ","},
+      {"/", 44, 0, "/"},
+      {".", 47, 0, "."},
+      {"`", 50, 0, "`"},
+      {":", 41, IMKKeyEvent::kShift, ":"},
+      {"!", 18, IMKKeyEvent::kShift, "!"},
+      {" ", 49, 0, " "},
+      {"\r", 36, 0, "\r"},
+      {"\t", 48, 0, "\t"},
       {"\x7f", 51, 0, "\x7f"},
       // The keys that arrive as escape sequences, in both forms terminals use.
       {"\x1b[A", 126, IMKKeyEvent::kFunction, nullptr, 0xF700},
@@ -127,7 +141,9 @@ TEST(IMKTerminalKeys, EscapeSequencesAcrossReadsAndAfterTheWait) {
       // ESC before any other byte is Escape followed by that key (Alt and a
       // letter is not told apart from Escape and the letter).
       {{"\x1bx"}, "53,7|"},
-      {{"\x1b" "1"}, "53,18|"},
+      {{"\x1b"
+        "1"},
+       "53,18|"},
       // Sequences of keys the input method has none for are dropped, not typed.
       {{"\x1b[15~"}, "|"},
       {{"\x1bOP"}, "|"},
@@ -152,13 +168,14 @@ TEST(IMKTerminalKeys, OnlyAnUnfinishedEscapeSequenceWaits) {
     const char* bytes;
     bool waits;
   } cases[] = {
-      {"\x1b", true}, {"\x1b[", true}, {"\x1b[5", true}, {"\x1bO", true},
-      {"\x1b[5~", false}, {"a", false}, {"\xe4\xb8", false},
+      {"\x1b", true},     {"\x1b[", true}, {"\x1b[5", true},    {"\x1bO", true},
+      {"\x1b[5~", false}, {"a", false},    {"\xe4\xb8", false},
   };
   for (const auto& c : cases) {
     QByteArray pending(c.bytes);
     IMKTerminalKeys::decode(pending);
-    EXPECT_EQ(IMKTerminalKeys::waitsForEscapeSequence(pending), c.waits) << QByteArray(c.bytes).toPercentEncoding().constData();
+    EXPECT_EQ(IMKTerminalKeys::waitsForEscapeSequence(pending), c.waits)
+        << QByteArray(c.bytes).toPercentEncoding().constData();
   }
 }
 
