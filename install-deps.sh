@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config git ccache
+  build-essential cmake ninja-build pkg-config git ccache clang-format
   # fuzz targets (tools/fuzz.sh): clang with libFuzzer and the sanitizer
   # runtimes, and the symbolizer for their reports
   clang libclang-rt-dev llvm

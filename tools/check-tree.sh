@@ -32,14 +32,16 @@ if [ -n "$outside" ]; then
 fi
 
 if command -v clang-format >/dev/null 2>&1 && [ -f .clang-format ]; then
-  unformatted=()
-  while IFS= read -r f; do
-    if ! clang-format --dry-run -Werror "$f" >/dev/null 2>&1; then unformatted+=("$f"); fi
-  done < <(git ls-files -- '*.h' '*.cpp' '*.hpp' '*.cc')
-  if [ ${#unformatted[@]} -gt 0 ]; then
-    printf '%s: not laid out as .clang-format says (clang-format -i fixes it)\n' "${unformatted[@]}" >&2
+  # --dry-run names each file and line that the layout would change.
+  if ! git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc' | xargs -0 clang-format --dry-run -Werror 2>/tmp/check-tree-format.$$; then
+    grep -oE '^[^:]+\.(h|cpp|hpp|cc):[0-9]+' /tmp/check-tree-format.$$ | sort -u -t: -k1,1 |
+      sed 's/$/: not laid out as .clang-format says (clang-format -i fixes it)/' >&2
     status=1
   fi
+  rm -f /tmp/check-tree-format.$$
+elif [ -f .clang-format ]; then
+  echo "error: clang-format is missing: run ./install-deps.sh" >&2
+  status=1
 fi
 
 exit $status
