@@ -58,6 +58,16 @@ QStringList pageFor(const char* pinyin, JXInputTestClient& client) {
   return client.lastPage();
 }
 
+// Starts the program again and expects `word` first for `pinyin`.
+void expectFirstAfterRestart(const QString& name, const char* pinyin, const QString& word) {
+  QProcess program;
+  ASSERT_TRUE(startProgram(program, name));
+  JXInputTestClient client(name);
+  EXPECT_EQ(pageFor(pinyin, client).value(0), word);
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(30000));
+}
+
 TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
   jxqt::app();
   const QString name = QStringLiteral("JXInput_restart_%1").arg(QCoreApplication::applicationPid());
@@ -81,12 +91,7 @@ TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
   }
-  QProcess program;
-  ASSERT_TRUE(startProgram(program, name));
-  JXInputTestClient client(name);
-  EXPECT_EQ(pageFor("shishi", client).value(0), chosen);
-  program.terminate();
-  EXPECT_TRUE(program.waitForFinished(30000));
+  expectFirstAfterRestart(name, "shishi", chosen);
 }
 
 // Listed dictionaries whose headers announce more words than their files
@@ -154,12 +159,7 @@ TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
     printed += program.readAllStandardOutput() + program.readAllStandardError();
     EXPECT_FALSE(printed.contains(chosen.toUtf8())) << "the chosen word was printed";
   }
-  QProcess program;
-  ASSERT_TRUE(startProgram(program, name));
-  JXInputTestClient client(name);
-  EXPECT_EQ(pageFor("shishi", client).value(0), chosen);
-  program.terminate();
-  EXPECT_TRUE(program.waitForFinished(30000));
+  expectFirstAfterRestart(name, "shishi", chosen);
 }
 
 TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady) {

@@ -7,12 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 bin=$1
 scratch=$(mktemp -d -p "$2")
-export TMUX_TMPDIR=$scratch
-# JXInput keeps its user data and cross-process objects in folders of its own.
-export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config \
-  XDG_RUNTIME_DIR=$scratch/run TMPDIR=$scratch/tmp
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+private_folders "$scratch"
 name=JXInput_term_check_$$
 session=jxinput$$
 

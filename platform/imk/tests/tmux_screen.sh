@@ -1,5 +1,15 @@
-# Shared by the terminal-client checks (sourced): waiting for a server to
-# say "ready" and for the tmux pane of $session to show a line.
+# Shared by the terminal-client checks (sourced): private folders for a
+# JXInput run, waiting for a server to say "ready" and for the tmux pane of
+# $session to show a line.
+
+# Points tmux, HOME, the XDG folders and TMPDIR below the scratch folder $1,
+# so that JXInput keeps its user data and cross-process objects apart.
+private_folders() {
+  export TMUX_TMPDIR=$1
+  export HOME=$1/home XDG_DATA_HOME=$1/data XDG_CONFIG_HOME=$1/config XDG_RUNTIME_DIR=$1/run TMPDIR=$1/tmp
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+}
 
 # Waits until the server ($1: pid, $2: its output file) says "ready".
 wait_ready() {
