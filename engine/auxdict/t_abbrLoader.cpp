@@ -4,6 +4,7 @@
 
 #include "auxdict/t_abbrParser.h"
 #include "base/crt.h"
+#include "base/n_byteCoding.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ constexpr const char16_t* c_header[] = {
 };
 
 void PutI16(unsigned char*& p, int16_t v) {
-  std::memcpy(p, &v, 2);
+  n_byteCoding::Set16(p, static_cast<uint16_t>(v));
   p += 2;
 }
 
@@ -178,12 +179,12 @@ unsigned long t_abbrLoader::CalcSize() const {
 bool t_abbrLoader::Fill(unsigned char* out, unsigned long size) const {
   if (out == nullptr || size < CalcSize()) return false;
   const auto n = static_cast<int32_t>(m_tree.size());
-  std::memcpy(out, &n, 4);
+  n_byteCoding::SetS32(out, n);
   unsigned char* index = out + 4;
   unsigned char* p = index + 4ul * m_tree.size();
   for (const auto& [key, node] : m_tree) {
     const auto offset = static_cast<int32_t>(p - out);
-    std::memcpy(index, &offset, 4);
+    n_byteCoding::SetS32(index, offset);
     index += 4;
     std::memcpy(p, node->trigger, 2ul * node->length);
     p += 2ul * node->length;
@@ -191,7 +192,7 @@ bool t_abbrLoader::Fill(unsigned char* out, unsigned long size) const {
     PutI16(p, static_cast<int16_t>(node->count));
     for (const t_nodePhrase* ph = node->phrases; ph != nullptr; ph = ph->next) {
       const auto bytes = static_cast<uint16_t>(2u * ph->length);
-      std::memcpy(p, &bytes, 2);
+      n_byteCoding::Set16(p, bytes);
       p += 2;
       std::memcpy(p, ph->text, bytes);
       p += bytes;

@@ -6,6 +6,7 @@
 #include "base/common.h"
 #include "base/crt.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_fileText.h"
 
@@ -224,8 +225,7 @@ bool t_delWordDictHeader::LoadAndUpdateFromV40(t_error& err, const t_path& path,
   h.modified = 1;
   const unsigned char* oldData = oldImage.get() + old.dataOffset;
   for (int i = 0; i < old.count; ++i) {
-    int32_t offset = 0;
-    std::memcpy(&offset, oldImage.get() + c_indexOffset + 8l * i + 4, 4);
+    const int32_t offset = n_byteCoding::GetS32(oldImage.get() + c_indexOffset + 8l * i + 4);
     if (offset < 0 || offset > old.used - 2) continue;
     const unsigned char* entry = oldData + offset;
     const int bytes = n_lstring::GetLen(entry);

@@ -10,6 +10,7 @@
 #include "auxdict/t_engDict.h"
 #include "auxdict/t_strMemManager.h"
 #include "base/crt.h"
+#include "base/n_byteCoding.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
@@ -67,10 +68,10 @@ bool EnsureFolder(const t_path& folder) {
 
 // The engine's pinyin lstring of ids: byte length, then the 16-bit ids.
 std::vector<unsigned char> PysLstr(const std::vector<int16_t>& ids) {
-  std::vector<unsigned char> out(2 + 2 * ids.size());
-  const auto bytes = static_cast<uint16_t>(2 * ids.size());
-  std::memcpy(out.data(), &bytes, 2);
-  if (!ids.empty()) std::memcpy(out.data() + 2, ids.data(), 2 * ids.size());
+  std::vector<unsigned char> out;
+  out.reserve(2 + 2 * ids.size());
+  n_byteCoding::Append16(out, static_cast<uint16_t>(2 * ids.size()));
+  for (const int16_t id : ids) n_byteCoding::Append16(out, static_cast<uint16_t>(id));
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "dict/ExtDictFile_ng.h"
 #include "dict/t_sysCopusPy.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 using t_bytes = std::vector<unsigned char>;
 
+// Appends a whole record struct as it lies in memory.
 template <typename T>
 void Put(t_bytes& out, const T& v) {
   const auto* p = reinterpret_cast<const unsigned char*>(&v);
@@ -113,7 +115,7 @@ t_bytes Stored(const t_attached& r) {
   for (const auto* list : {&r.a1, &r.a2, &r.b1, &r.b2})
     for (const unsigned char* s : *list) PutLstr(out, s);
   const auto follow = static_cast<uint16_t>(out.size() - 2);
-  std::memcpy(out.data(), &follow, 2);
+  n_byteCoding::Set16(out.data(), follow);
   out[2] = static_cast<unsigned char>(r.a1.size());
   out[3] = static_cast<unsigned char>(r.b1.size());
   return out;
@@ -145,7 +147,7 @@ t_bytes MakeAttachedData(std::vector<const unsigned char*> records, t_bytes& ind
   }
   t_bytes data;
   for (const t_attached& r : kept) {
-    Put(index, static_cast<int32_t>(data.size()));
+    n_byteCoding::Append32(index, static_cast<uint32_t>(data.size()));
     const t_bytes s = Stored(r);
     data.insert(data.end(), s.begin(), s.end());
   }
@@ -183,13 +185,13 @@ t_bytes MakeDelTable(std::vector<const unsigned char*> words, int64_t d, ExtDict
   for (int b = 0; b < n_extDictFile::c_bucketCount; ++b) {
     if (buckets[static_cast<size_t>(b)].empty()) continue;
     const auto at = static_cast<int32_t>(d + static_cast<int64_t>(out.size()));
-    std::memcpy(out.data() + 4 * b, &at, 4);
-    Put(out, static_cast<int16_t>(buckets[static_cast<size_t>(b)].size()));
+    n_byteCoding::SetS32(out.data() + 4 * b, at);
+    n_byteCoding::Append16(out, static_cast<uint16_t>(buckets[static_cast<size_t>(b)].size()));
     for (const auto& el : buckets[static_cast<size_t>(b)]) Put(out, el);
   }
   int64_t text = arr + 4 * static_cast<int64_t>(words.size());
   for (const unsigned char* w : words) {
-    Put(out, static_cast<int32_t>(text));
+    n_byteCoding::Append32(out, static_cast<uint32_t>(text));
     text += 2 + n_lstring::GetLen(w);
   }
   for (const unsigned char* w : words) PutLstr(out, w);
@@ -269,8 +271,9 @@ bool t_scdBuilder_ng::Build(t_error& err, t_heap& heap, unsigned char*& image, i
     Put(candIndex, ExtDictFile_CandIndex_ng{static_cast<int32_t>(wordData.size()),
                                             static_cast<int32_t>(labelData.size()), *k.raw.ext});
     PutLstr(wordData, k.raw.word);
-    Put(labelData, static_cast<uint16_t>(4 * k.labels));
-    for (const ExtDictMem_Label_ng* l = k.raw.labels; l != nullptr; l = l->next) Put(labelData, l->label);
+    n_byteCoding::Append16(labelData, static_cast<uint16_t>(4 * k.labels));
+    for (const ExtDictMem_Label_ng* l = k.raw.labels; l != nullptr; l = l->next)
+      n_byteCoding::Append32(labelData, static_cast<uint32_t>(l->label));
   }
   const t_bytes attachedData = MakeAttachedData(attached, attachedIndex);
   h.attachedCount = static_cast<int32_t>(attachedIndex.size() / 4);

@@ -1,8 +1,7 @@
 #include "dict/t_pyCommonFunc.h"
 
-#include <cstring>
-
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 
 namespace {
 
@@ -16,11 +15,7 @@ int RecordLength(const t_pyBinRecord& record) {
   return -1;
 }
 
-int16_t IdAt(const unsigned char* pys, int index) {
-  int16_t id;
-  std::memcpy(&id, n_lstring::GetBase(pys) + 2 * index, sizeof(id));
-  return id;
-}
+int16_t IdAt(const unsigned char* pys, int index) { return n_byteCoding::GetS16(n_lstring::GetBase(pys) + 2 * index); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "base/crt_format.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "base/n_crossProcessNames.h"
 #include "base/t_singleton.h"
 #include "dict/t_pyCommonFunc.h"
@@ -94,7 +95,7 @@ bool t_sysCopusPy::MakeEngLstrPys(const unsigned char* text, unsigned char* out)
   n_lstring::SetLen(out, bytes);
   for (int i = 0; i < bytes / 2; ++i) {
     const int16_t id = IdEng(n_lstring::UnitAt(text, i));
-    std::memcpy(n_lstring::GetBase(out) + 2 * i, &id, sizeof(id));
+    n_byteCoding::Set16(n_lstring::GetBase(out) + 2 * i, static_cast<uint16_t>(id));
   }
   return true;
 }
@@ -112,9 +113,7 @@ uint16_t t_sysCopusPy::GetBgm(int16_t a, int16_t b) const {
 void t_sysCopusPy::PrintPys(FILE* stream, const unsigned char* pys) const {
   const int n = n_lstring::GetCBLen(pys) / 2;
   for (int i = 0; i < n; ++i) {
-    int16_t id;
-    std::memcpy(&id, n_lstring::GetBase(pys) + 2 * i, sizeof(id));
-    const char16_t* text = Sz(id);
+    const char16_t* text = Sz(n_byteCoding::GetS16(n_lstring::GetBase(pys) + 2 * i));
     crt_fwprintf(stream, i == 0 ? u"%s" : u"'%s", text != nullptr ? text : u"");
   }
 }

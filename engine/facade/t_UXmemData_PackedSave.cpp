@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/ZVos.h"
+#include "base/n_byteCoding.h"
 #include "base/t_cryptText.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::vector<unsigned char> t_UXmemData_PackedSave::PackRecord(const t_record& re
   const int64_t elapsedMs = frequency > 0 ? (record.counter - GetResetCounter()) * 1000 / frequency : 0;
   const auto seconds = static_cast<int32_t>(static_cast<int64_t>(GetResetTime()) + elapsedMs / 1000 - 1000000000);
   std::vector<unsigned char> out(5, 0);
-  std::memcpy(out.data(), &seconds, 4);
+  n_byteCoding::SetS32(out.data(), seconds);
   out[4] = static_cast<unsigned char>((elapsedMs % 1000 + 1000) % 1000 / 10);
   if (!ToGbk(Units(record.text, record.textUnits), out)) return {};
   out.push_back(0);  // reserved

@@ -7,6 +7,7 @@
 
 #include "base/ZVos.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "base/t_shareMem.h"
 #include "dict/i_candidateFilter.h"
 #include "dict/t_candEntry.h"
@@ -380,8 +381,7 @@ bool t_entryLoader::addExtEntry(int index, const unsigned char* pys, const unsig
       if (show != nullptr) {
         n_lstring::SetLen(show, 2 * 19);
         std::memcpy(show + 2, word + 2, 2 * 18);
-        const char16_t ellipsis = u'\u22EF';
-        std::memcpy(show + 2 + 2 * 18, &ellipsis, 2);
+        n_byteCoding::Set16(show + 2 + 2 * 18, u'\u22EF');
         e->m_lstrShow = show;
       }
     }

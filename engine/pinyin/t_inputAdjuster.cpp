@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "base/t_shareMem.h"
 #include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
@@ -26,19 +27,16 @@ const unsigned char* ShiftedSegs(t_heap& heap, const unsigned char* segs, int po
   const int n = bytes / 2;
   bool changed = false;
   for (int i = 0; i < n; ++i) {
-    uint16_t v = 0;
-    std::memcpy(&v, segs + 2 + 2 * i, 2);
-    if (v >= pos) changed = true;
+    if (n_byteCoding::Get16(segs + 2 + 2 * i) >= pos) changed = true;
   }
   if (!changed) return nullptr;
   auto* copy = static_cast<unsigned char*>(heap.Malloc(static_cast<size_t>(bytes) + 2));
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, segs, static_cast<size_t>(bytes) + 2);
   for (int i = 0; i < n; ++i) {
-    uint16_t v = 0;
-    std::memcpy(&v, copy + 2 + 2 * i, 2);
+    uint16_t v = n_byteCoding::Get16(copy + 2 + 2 * i);
     if (v >= pos) v = static_cast<uint16_t>(v + delta);
-    std::memcpy(copy + 2 + 2 * i, &v, 2);
+    n_byteCoding::Set16(copy + 2 + 2 * i, v);
   }
   return copy;
 }

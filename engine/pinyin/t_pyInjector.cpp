@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "base/t_shareMem.h"
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_candSegParser.h"
@@ -86,7 +87,7 @@ unsigned char* t_pyInjector::MakeMohuTip(t_heap& heap, const char16_t* compositi
     if (seg == nullptr) break;
     if (out != nullptr && !Append(out, capacity, seg, n)) break;
     int16_t id = -1;
-    if (pyIndex < pyCount) std::memcpy(&id, pys + 2 * pyIndex, 2);
+    if (pyIndex < pyCount) id = n_byteCoding::GetS16(pys + 2 * pyIndex);
     if (n == 1 && id >= 0 && isFuzzy(typed, id)) {
       const char16_t* spelling = table.Sz(id);
       if (out == nullptr) {

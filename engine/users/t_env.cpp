@@ -10,6 +10,7 @@
 #include "base/common.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/n_byteCoding.h"
 #include "base/t_iniParser.h"
 #include "base/t_singleton.h"
 #include "base/t_versionReg.h"
@@ -303,14 +304,14 @@ std::uint32_t t_env::GetSizeToDump() const {
 }
 
 void t_env::DumpTo(unsigned char* buffer, std::uint32_t length) const {
-  std::memcpy(buffer, &length, 4);
+  n_byteCoding::Set32(buffer, length);
   unsigned char* out = buffer + 4;
   if (m_items != nullptr) {
     for (const auto& pair : m_items->m_map) {
       const std::size_t nameBytes = 2 * (crt_wcslen(pair.m_key.name) + 1);
       std::memcpy(out, pair.m_key.name, nameBytes);
       out += nameBytes;
-      std::memcpy(out, &pair.m_key.id, 4);
+      n_byteCoding::SetS32(out, pair.m_key.id);
       out = pair.m_value->DumpTo(out + 4);
     }
   }
@@ -320,8 +321,7 @@ void t_env::DumpTo(unsigned char* buffer, std::uint32_t length) const {
 void t_env::DumpFrom(const unsigned char* data, std::uint32_t length) {
   ResetToDefault();
   if (data == nullptr || length < 4) return;
-  std::uint32_t stated = 0;
-  std::memcpy(&stated, data, 4);
+  const std::uint32_t stated = n_byteCoding::Get32(data);
   // Never read past either the given length or the length the image states.
   const std::uint32_t end = stated < length ? stated : length;
   std::uint32_t pos = 4;
@@ -329,11 +329,9 @@ void t_env::DumpFrom(const unsigned char* data, std::uint32_t length) {
   while (items != nullptr && pos + 2 <= end) {
     // The key name: 16-bit units up to a zero unit, which must lie inside.
     std::uint32_t units = 0;
-    char16_t unit = 0;
     for (;; ++units) {
       if (pos + 2 * units + 2 > end) return;
-      std::memcpy(&unit, data + pos + 2 * units, 2);
-      if (unit == 0) break;
+      if (n_byteCoding::Get16(data + pos + 2 * units) == 0) break;
     }
     if (units == 0) return;  // the end marker
     auto* name = static_cast<char16_t*>(m_heap.Malloc(2 * (units + 1)));
@@ -341,8 +339,7 @@ void t_env::DumpFrom(const unsigned char* data, std::uint32_t length) {
     std::memcpy(name, data + pos, 2 * (units + 1));
     pos += 2 * (units + 1);
     if (pos + 4 > end) return;
-    std::int32_t id = 0;
-    std::memcpy(&id, data + pos, 4);
+    const std::int32_t id = n_byteCoding::GetS32(data + pos);
     pos += 4;
     auto* item = m_heap.New<t_envItem>();
     if (item == nullptr) return;

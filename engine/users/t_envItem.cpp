@@ -5,6 +5,7 @@
 
 #include "base/crt.h"
 #include "base/crt_format.h"
+#include "base/n_byteCoding.h"
 #include "base/n_crypto.h"
 
 using n_envConst::ModeSync;
@@ -86,11 +87,7 @@ unsigned int t_envItem::GetValueDword() const {
   }
   if (m_value == nullptr) return 0;
   if (m_type.GetCode() == Type::Bool) return m_value[0] != 0 ? 1 : 0;
-  if (IsNumber(m_type)) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, m_value, 4);
-    return v;
-  }
+  if (IsNumber(m_type)) return n_byteCoding::Get32(m_value);
   return 0;
 }
 
@@ -108,7 +105,7 @@ void t_envItem::SetValueInt(int v, t_heap& heap) { SetValueDword(static_cast<uns
 void t_envItem::SetValueDword(unsigned int v, t_heap& heap) {
   m_touched = true;
   const std::uint32_t bits = v;
-  if (unsigned char* p = Reserve(4, heap)) std::memcpy(p, &bits, 4);
+  if (unsigned char* p = Reserve(4, heap)) n_byteCoding::Set32(p, bits);
 }
 
 void t_envItem::SetValueSz(const char16_t* text, t_heap& heap) {
@@ -175,15 +172,14 @@ unsigned char* t_envItem::DumpTo(unsigned char* out) const {
   const std::uint32_t n = GetCBData();
   out[0] = static_cast<unsigned char>(m_type.GetCode() & 0xFF);
   out[1] = static_cast<unsigned char>(m_mode.GetCode() & 0xFF);
-  std::memcpy(out + 2, &n, 4);
+  n_byteCoding::Set32(out + 2, n);
   if (n != 0) std::memcpy(out + c_recordHeaderSize, m_value, n);
   return out + c_recordHeaderSize + n;
 }
 
 const unsigned char* t_envItem::DumpFrom(const unsigned char* in, std::uint32_t available, t_heap& heap) {
   if (in == nullptr || available < c_recordHeaderSize) return nullptr;
-  std::uint32_t n = 0;
-  std::memcpy(&n, in + 2, 4);
+  const std::uint32_t n = n_byteCoding::Get32(in + 2);
   if (n > c_maxValueSize || n > available - c_recordHeaderSize) return nullptr;
   // A text value must end in its terminator, or readers would run past it.
   const auto type = static_cast<Type::T>(in[0]);

@@ -13,6 +13,7 @@
 #include "aux_test_env.h"
 #include "aux_test_files.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 
@@ -24,8 +25,11 @@ struct Entry {
   std::u16string word, first, second;
 };
 
+// The low width bytes (at most 8) of v, little-endian.
 void Put(std::string& out, uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  unsigned char bytes[8];
+  n_byteCoding::Set64(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(width));
 }
 
 void PutLstr(std::string& out, const std::u16string& s) {

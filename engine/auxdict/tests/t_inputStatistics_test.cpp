@@ -12,6 +12,7 @@
 #include "aux_test_env.h"
 #include "aux_test_files.h"
 #include "base/crt.h"
+#include "base/n_byteCoding.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
@@ -33,11 +34,14 @@ std::string TempFile(const char* name) { return jxtest::MakeTempDir("stat") + "/
 
 t_path PathOf(const std::string& utf8) { return t_path(auxtest::U16(utf8).c_str()); }
 
-// The little-endian bytes of the values, each of the given width.
+// The little-endian bytes of the values, each of the given width (at most 8).
 std::string Bytes(std::initializer_list<std::pair<uint64_t, int>> values) {
   std::string out;
-  for (auto [v, width] : values)
-    for (int i = 0; i < width; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  for (auto [v, width] : values) {
+    unsigned char bytes[8];
+    n_byteCoding::Set64(bytes, v);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(width));
+  }
   return out;
 }
 

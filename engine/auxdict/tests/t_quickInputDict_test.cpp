@@ -14,6 +14,7 @@
 #include "aux_test_files.h"
 #include "auxdict/quickInputCand.h"
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "dict/t_candEntry.h"
 #include "pinyin/t_arrayWord.h"
 
@@ -29,8 +30,16 @@ struct Item {
   std::u16string content;
 };
 
+void Put16(std::string& out, uint16_t v) {
+  unsigned char bytes[2];
+  n_byteCoding::Set16(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 void Put32(std::string& out, int32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  unsigned char bytes[4];
+  n_byteCoding::SetS32(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 // The bytes of a table with the items (already in type order).
@@ -38,12 +47,8 @@ std::string QuickFile(const std::vector<Item>& items) {
   std::string store;
   auto add = [&](const std::u16string& s) {
     const int32_t at = static_cast<int32_t>(store.size());
-    store += static_cast<char>((2 * s.size()) & 0xFF);
-    store += static_cast<char>((2 * s.size()) >> 8);
-    for (char16_t u : s) {
-      store += static_cast<char>(u & 0xFF);
-      store += static_cast<char>(u >> 8);
-    }
+    Put16(store, static_cast<uint16_t>(2 * s.size()));
+    for (char16_t u : s) Put16(store, u);
     store += std::string(2, '\0');
     return at;
   };

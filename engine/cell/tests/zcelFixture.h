@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../pinyin/tests/pyTableImage.h"
+#include "base/n_byteCoding.h"
 #include "base/n_crypto.h"
 #include "base/t_error.h"
 #include "base/t_fileBuffer.h"
@@ -46,8 +47,7 @@ inline std::vector<int16_t> Pys(const std::string& text) {
 
 inline t_bytes Lstr(const void* data, size_t bytes) {
   t_bytes out(2 + bytes);
-  const auto n = static_cast<uint16_t>(bytes);
-  std::memcpy(out.data(), &n, 2);
+  n_byteCoding::Set16(out.data(), static_cast<uint16_t>(bytes));
   if (bytes != 0) std::memcpy(out.data() + 2, data, bytes);
   return out;
 }
@@ -55,13 +55,13 @@ inline t_bytes Lstr(const std::u16string& s) { return Lstr(s.data(), 2 * s.size(
 inline t_bytes Lstr(const std::vector<int16_t>& ids) { return Lstr(ids.data(), 2 * ids.size()); }
 
 inline std::u16string Text(const unsigned char* lstr) {
-  std::u16string out(static_cast<size_t>(lstr[0] | lstr[1] << 8) / 2, u'\0');
+  std::u16string out(n_byteCoding::Get16(lstr) / 2u, u'\0');
   std::memcpy(out.data(), lstr + 2, 2 * out.size());
   return out;
 }
 inline std::vector<int16_t> Ids(const unsigned char* lstr) {
-  std::vector<int16_t> out(static_cast<size_t>(lstr[0] | lstr[1] << 8) / 2);
-  std::memcpy(out.data(), lstr + 2, 2 * out.size());
+  std::vector<int16_t> out(n_byteCoding::Get16(lstr) / 2u);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = n_byteCoding::GetS16(lstr + 2 + 2 * i);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/n_byteCoding.h"
 #include "dict/SysDicUnzip.h"
 #include "dict/t_sysModelPacker.h"
 #include "jx_test_support.h"
@@ -68,25 +69,21 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
 
 // An lstring of pinyin ids or of text.
 inline std::vector<unsigned char> PysLstr(const std::vector<int16_t>& ids) {
-  std::vector<unsigned char> out{static_cast<unsigned char>(ids.size() * 2), 0};
-  for (int16_t id : ids) {
-    out.push_back(static_cast<unsigned char>(id));
-    out.push_back(static_cast<unsigned char>(id >> 8));
-  }
+  std::vector<unsigned char> out;
+  n_byteCoding::Append16(out, static_cast<uint16_t>(ids.size() * 2));
+  for (int16_t id : ids) n_byteCoding::Append16(out, static_cast<uint16_t>(id));
   return out;
 }
 inline std::vector<unsigned char> TextLstr(const std::u16string& text) {
-  std::vector<unsigned char> out{static_cast<unsigned char>(text.size() * 2), 0};
-  for (char16_t c : text) {
-    out.push_back(static_cast<unsigned char>(c));
-    out.push_back(static_cast<unsigned char>(c >> 8));
-  }
+  std::vector<unsigned char> out;
+  n_byteCoding::Append16(out, static_cast<uint16_t>(text.size() * 2));
+  for (char16_t c : text) n_byteCoding::Append16(out, c);
   return out;
 }
 inline std::u16string LstrText(const unsigned char* lstr) {
   std::u16string out;
-  for (int i = 0; i < (lstr[0] | (lstr[1] << 8)) / 2; ++i)
-    out.push_back(static_cast<char16_t>(lstr[2 + 2 * i] | (lstr[3 + 2 * i] << 8)));
+  for (int i = 0; i < n_byteCoding::Get16(lstr) / 2; ++i)
+    out.push_back(static_cast<char16_t>(n_byteCoding::Get16(lstr + 2 + 2 * i)));
   return out;
 }
 

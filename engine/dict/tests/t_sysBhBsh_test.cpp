@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/lstring.h"
+#include "base/n_byteCoding.h"
 #include "bhBshTestData.h"
 #include "dict/t_candEntry.h"
 
@@ -102,8 +103,8 @@ TEST_F(SysBhBshTest, LookUpsByCharacter) {
   const uint8_t* units = nullptr;
   ASSERT_TRUE(table().GetPartsForZi(u'中', count, units));
   ASSERT_EQ(count, 2);
-  EXPECT_EQ(units[0] | units[1] << 8, u'口');
-  EXPECT_EQ(units[2] | units[3] << 8, 2);
+  EXPECT_EQ(n_byteCoding::Get16(units), u'口');
+  EXPECT_EQ(n_byteCoding::Get16(units + 2), 2);
   EXPECT_FALSE(table().GetPartsForZi(u'干', count, units));
   EXPECT_EQ(table().GetVersion(), 20101217);
 }
@@ -187,7 +188,9 @@ class SysBhBshDamageTest : public SysBhBshTest {
   }
   template <typename T>
   static std::string Patched(std::string image, size_t offset, T value) {
-    std::memcpy(image.data() + offset, &value, sizeof(value));
+    unsigned char bytes[sizeof(T)];
+    n_byteCoding::SetLe(bytes, static_cast<std::make_unsigned_t<T>>(value));
+    image.replace(offset, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
     return image;
   }
 };
@@ -228,10 +231,9 @@ TEST_F(SysBhBshDamageTest, DamagedStructureIsRefused) {
     SCOPED_TRACE(c.what);
     if (std::strcmp(c.what, "groups out of order") == 0) {
       // The first two offsets swapped.
-      int32_t first;
-      int32_t second;
-      std::memcpy(&first, image.data() + offsets, 4);
-      std::memcpy(&second, image.data() + offsets + 4, 4);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
+      const int32_t first = n_byteCoding::GetS32(bytes + offsets);
+      const int32_t second = n_byteCoding::GetS32(bytes + offsets + 4);
       EXPECT_FALSE(AttachCopy(Patched(Patched(image, offsets, second), offsets + 4, first), image.size()));
       continue;
     }
