@@ -23,7 +23,10 @@ if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -eq 0 ]; then
 fi
 seconds=$1
 jobs=${JX_FUZZ_JOBS:-$(nproc)}
-dir=build-fuzz
+# $JX_FUZZ_BUILD names a tree already configured with clang and
+# JX_BUILD_FUZZERS=ON (the test command's sanitizer build); the targets are
+# built there instead of in build-fuzz/.
+dir=${JX_FUZZ_BUILD:-build-fuzz}
 data=${JX_FUZZ_SYSTEM_DATA:-$PWD/build/share/jxinput}
 if [ ! -f "$data/ruzu_core.bin" ]; then
   echo "error: no built system data in $data: build the normal tree first (cmake --build build)" >&2
@@ -35,12 +38,12 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 mkdir -p "$dir"
-# Warnings of the other compiler are not errors here (the main builds hold
-# the tree warning-free with -Werror).
-cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DJX_SANITIZE=ON -DJX_WERROR=OFF \
-  -DJX_BUILD_FUZZERS=ON -DJX_BUILD_DATA=OFF -DJX_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
-  { cat "$dir/configure.log" >&2; exit 1; }
+if [ -z "${JX_FUZZ_BUILD:-}" ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DJX_SANITIZE=ON -DJX_WERROR=ON \
+    -DJX_BUILD_FUZZERS=ON -DJX_BUILD_DATA=OFF -DJX_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log" >&2; exit 1; }
+fi
 if ! cmake --build "$dir" -j "$jobs" --target jx_fuzzers >"$dir/build.log" 2>&1; then
   grep -E 'error|FAILED' "$dir/build.log" | head -40 >&2
   echo "error: the fuzz build failed (log: $dir/build.log)" >&2

@@ -24,12 +24,16 @@ configure build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 # The system data is built once, in the normal build; the sanitizer build's
 # tests over the real tables read the normal build's tables and their text.
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DJX_SANITIZE=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF \
+# The sanitizer build is made by clang and also holds the fuzz targets, so
+# the engine is compiled once for both (with the fuzzer's coverage hooks).
+configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DJX_SANITIZE=ON -DJX_BUILD_FUZZERS=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF \
   -DJX_BUILD_PROGRAMS=OFF -DJX_SYSTEM_DATA_FROM="$PWD/build"
-# Only what its tests run: the test programs and the language-model export
-# the data pipeline's test calls (no data steps, builders or engine driver).
+# Only what its tests run: the test programs, the engine driver and the
+# language-model export that two tests call, and the fuzz targets (no data
+# steps or builders).
 mapfile -t asan_targets < <(cmake --build build-asan --target help |
-  sed -n 's/^\([A-Za-z0-9_]*_tests\|jx_lmexport\): .*/\1/p')
+  sed -n 's/^\([A-Za-z0-9_]*_tests\|jx_lmexport\|ConvertTestor\|jx_fuzzers\): .*/\1/p')
 cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
 # Lend it the normal build's resources, so the engine's tests over the real
 # tables run under the sanitizers too (files it made itself are kept).
@@ -40,7 +44,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
-tools/fuzz.sh 20 || status=1
+JX_FUZZ_BUILD=build-asan tools/fuzz.sh 20 || status=1
 dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure || status=1
 dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
 exit $status

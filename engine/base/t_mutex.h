@@ -53,7 +53,7 @@ class t_mutex {
  private:
   ZVHANDLE m_handle = nullptr;
   char16_t m_name[c_nameUnits] = {};
-  t_level m_level;
+  [[maybe_unused]] t_level m_level;
 };
 
 // Holds at most one t_mutex; releases it when destroyed. Never copied.

@@ -13,7 +13,7 @@ class t_userFile {
  public:
   // Folders searched, in order; as the result of a search, where a file was
   // found (2 and 4: in both).
-  enum e_dir {
+  enum e_dir : int {
     e_none = 0,
     e_sys = 1,
     e_sysThenUser = 2,

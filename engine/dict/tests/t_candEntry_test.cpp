@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 TEST(t_candEntry, FreshSetNoFreqAndAbsorb) {
-  const t_candEntry fresh;
+  // Default-initialised, so that only the members' own initialisers count.
+  t_candEntry made;
+  const t_candEntry& fresh = made;
   EXPECT_EQ(fresh.m_lstrCand, nullptr);
   EXPECT_EQ(fresh.m_prPos, 0.0);
   EXPECT_EQ(fresh.m_userFreq, 0);

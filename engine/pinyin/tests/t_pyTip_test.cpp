@@ -80,6 +80,7 @@ class t_fixtureRenewer : public t_pyTipRenewer {
  public:
   explicit t_fixtureRenewer(const std::string& path) : t_pyTipRenewer(u"pytip-test"), m_path(U16Path(path)) {}
   bool PrepareLoadPath(t_error&) override { return true; }
+  using t_pyTipRenewer::Load;
   bool Load(t_error& err, unsigned char*& data, unsigned long& size) override {
     return t_pyTipRenewer::Load(err, m_path, data, size);
   }

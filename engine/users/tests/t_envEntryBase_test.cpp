@@ -105,10 +105,15 @@ TEST(EnvEntryBaseTest, NameCompressDropsLowerVowelsUnderscoresAndRepeats) {
 // the extra definitions stay out of the other tests' registry.
 TEST(EnvEntryBaseTest, DuplicateRegistrationKeepsTheFirstKeyAndTheLaterEntry) {
   int status = jxtest::RunInChild([] {
-    static t_envEntry<int> const first(900, u"TestDup", 1, ModeSync::Local, t_envEntryBase::c_noSerial);
-    static t_envEntry<int> const sameId(900, u"TestOther", 2, ModeSync::Local, t_envEntryBase::c_noSerial);
-    static t_envEntry<int> const sameNameOtherCase(901, u"testdup", 3, ModeSync::Remote, t_versionReg::vrKeyMap);
-    static t_envEntry<bool> const sameExactName(902, u"TestDup", true, ModeSync::Local, t_envEntryBase::c_noSerial);
+    // Made on the heap: a constant-initialised entry (as a compiler may make
+    // a static one) registers nothing.
+    static auto const& first = *new t_envEntry<int>(900, u"TestDup", 1, ModeSync::Local, t_envEntryBase::c_noSerial);
+    static auto const& sameId = *new t_envEntry<int>(900, u"TestOther", 2, ModeSync::Local, t_envEntryBase::c_noSerial);
+    static auto const& sameNameOtherCase =
+        *new t_envEntry<int>(901, u"testdup", 3, ModeSync::Remote, t_versionReg::vrKeyMap);
+    static auto const& sameExactName =
+        *new t_envEntry<bool>(902, u"TestDup", true, ModeSync::Local, t_envEntryBase::c_noSerial);
+    (void)first;
     int failures = 0;
     auto check = [&failures](bool ok) { failures += ok ? 0 : 1; };
     check(FindEntry(900, nullptr) == &sameId);
