@@ -58,6 +58,14 @@ QStringList pageFor(const char* pinyin, JXInputTestClient& client) {
   return client.lastPage();
 }
 
+// The place of the first two-character word (a whole-input word for a
+// two-syllable pinyin) that is not already first on the page; -1 when none.
+qsizetype wholeWordNotFirst(const QStringList& page) {
+  for (qsizetype i = 1; i < page.size(); ++i)
+    if (page[i].size() == 2) return i;
+  return -1;
+}
+
 // Starts the program again and expects `word` first for `pinyin`.
 void expectFirstAfterRestart(const QString& name, const char* pinyin, const QString& word) {
   QProcess program;
@@ -78,10 +86,7 @@ TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
     JXInputTestClient client(name);
     const QStringList page = pageFor("shishi", client);
     ASSERT_GE(page.size(), 3);
-    // A whole-input word that is not already first.
-    qsizetype pick = -1;
-    for (qsizetype i = 1; i < page.size() && pick < 0; ++i)
-      if (page[i].size() == 2) pick = i;
+    const qsizetype pick = wholeWordNotFirst(page);
     ASSERT_GT(pick, 0) << page.join(QLatin1Char(' ')).toStdString();
     chosen = page[pick];
     ASSERT_TRUE(client.type(QByteArray::number(pick + 1).constData()));
@@ -137,9 +142,7 @@ TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
     JXInputTestClient client(name);
     const QStringList page = pageFor("shishi", client);
     ASSERT_GE(page.size(), 3);
-    qsizetype pick = -1;
-    for (qsizetype i = 1; i < page.size() && pick < 0; ++i)
-      if (page[i].size() == 2) pick = i;
+    const qsizetype pick = wholeWordNotFirst(page);
     ASSERT_GT(pick, 0) << page.join(QLatin1Char(' ')).toStdString();
     chosen = page[pick];
     const QDateTime before = newestUserDictSave();
