@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine
   libssl-dev zlib1g-dev
+  # skin-package reader: XML, and PNG images for its fixture kit
+  libtinyxml2-dev libpng-dev
   # tests that need a session bus
   dbus-daemon dbus-bin
   # system-data pipeline (data/, tools/datagen): libime dictionary and
