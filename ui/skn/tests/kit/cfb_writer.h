@@ -58,6 +58,7 @@ class CfbWriter {
   int shift_;
   std::vector<Node*> nodes_;  // owned; see the implementation
   uint32_t fatSectors_ = 0;
+
  public:
   ~CfbWriter();
   CfbWriter(const CfbWriter&) = delete;
