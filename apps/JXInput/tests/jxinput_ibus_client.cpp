@@ -144,7 +144,7 @@ int main() {
   ibus_input_context_focus_out(g_ctx);
   ibus_input_context_focus_in(g_ctx);
   ibus_input_context_set_cursor_location(g_ctx, 100, 200, 2, 18);
-  pump(50);
+  for (int i = 0; i < 400 && g_seen.properties <= 0; ++i) pump(25);
   check(g_seen.properties > 0, "the input menu is registered as properties");
 
   check(type("nihao"), "nihao is consumed");
