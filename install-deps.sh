@@ -30,6 +30,8 @@ PACKAGES=(
   qt6-base-dev libplist-dev libplist++-dev libplist-utils xdg-utils
   # the terminal client's check runs it inside tmux
   tmux
+  # the IBus front door (libibus) and its check against a private ibus-daemon
+  libibus-1.0-dev ibus
 )
 
 missing=()

@@ -210,7 +210,7 @@ void ZevraInputController::activateServer(IMKTextClient& client) {
   ZVStatistician::setPubDataValue(bundleIdentifier, QStringLiteral("lastSender"));
   if (bundleIdentifier == QStringLiteral("com.adobe.Photoshop"))
     e.setMaxPinyinLength(30);
-  else if (isLoginOrSecurityAgent(bundleIdentifier))
+  else if (isLoginOrSecurityAgent(bundleIdentifier) || client.isSecureInput())
     g_enMode = true;
   else
     e.setMaxPinyinLength(63);

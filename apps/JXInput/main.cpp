@@ -1,7 +1,10 @@
 // JXInput, the input method: starts in its fixed order, serves its
 // connection on the session bus, and on SIGTERM, SIGINT or SIGHUP (the end
 // of the session) leaves the run loop and saves what the engine learned.
-//   JXInput [connection name]
+// With --ibus it is also IBus's engine process (ibus-daemon starts it so,
+// from the component file) and ends when ibus-daemon goes away.
+//   JXInput [--ibus] [connection name]
+#include "JXInputIBus.h"
 #include "JXInputMain.h"
 
 #include <QCoreApplication>
@@ -26,7 +29,9 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : kConnectionName;
+  QStringList args = app.arguments().mid(1);
+  const bool ibus = args.removeAll(QStringLiteral("--ibus")) > 0;
+  const QString name = args.isEmpty() ? kConnectionName : args.first();
 
   // Signals only write a byte; the run loop reads it and quits.
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return 1;
@@ -49,6 +54,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "JXInput: %s\n", failure.toUtf8().constData());
     return 1;
   }
+  std::unique_ptr<JXInputIBus> ibusDoor;
+  if (ibus) {
+    ibusDoor = std::make_unique<JXInputIBus>(*server);
+    if (!ibusDoor->start([] { QCoreApplication::quit(); })) {
+      std::fprintf(stderr, "JXInput: cannot serve IBus (no ibus-daemon, or its engine name is taken)\n");
+      ibusDoor.reset();
+      server.reset();
+      JXInputTerminate();
+      return 1;
+    }
+  }
   // Whoever started us may start a client now: the engine is loaded and
   // the name is served. The line is exactly "ready": tools/run.sh and the
   // tests' readiness waits (wait_ready in platform/imk/tests/tmux_screen.sh,
@@ -56,6 +72,8 @@ int main(int argc, char** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
   app.exec();
+  // IBus's sessions end (committing what is composed) before the end-of-program saves.
+  ibusDoor.reset();
   JXInputTerminate();
   server.reset();
   return 0;

@@ -44,7 +44,7 @@ class IMKServer::Object : public QDBusVirtualObject {
     const QList<QVariant> a = m.arguments();
     const QString member = m.member();
     if (member == QLatin1String("Open")) {
-      bus.send(m.createReply(QVariant::fromValue(server_.openSession(m.service()))));
+      bus.send(m.createReply(QVariant::fromValue(server_.openSession(m.service(), {}))));
       return true;
     }
     Session* s = a.isEmpty() ? nullptr : server_.session(a[0].toUInt(), m.service());
@@ -56,19 +56,12 @@ class IMKServer::Object : public QDBusVirtualObject {
     QVariant reply;
     if (member == QLatin1String("Close")) {
       server_.sessions_.erase(a[0].toUInt());
-    } else if (member == QLatin1String("Activate") || member == QLatin1String("Deactivate")) {
-      s->client->updateState(IMKClientState::fromMap(mapArg(1)));
-      if (member == QLatin1String("Activate"))
-        s->controller->activateServer(*s->client);
-      else
-        s->controller->deactivateServer(*s->client);
+    } else if (member == QLatin1String("Activate")) {
+      IMKServer::activate(*s, IMKClientState::fromMap(mapArg(1)));
+    } else if (member == QLatin1String("Deactivate")) {
+      IMKServer::deactivate(*s, IMKClientState::fromMap(mapArg(1)));
     } else if (member == QLatin1String("HandleEvent")) {
-      const IMKKeyEvent e = IMKKeyEvent::fromMap(mapArg(1));
-      s->client->updateState(IMKClientState::fromMap(mapArg(2)));
-      server_.capsLock_ = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;
-      const quint32 wanted = s->controller->recognizedEvents();
-      const bool recognized = e.type >= 0 && e.type < 32 && (wanted & (1u << e.type)) != 0;
-      reply = recognized && s->controller->handleEvent(e, *s->client);
+      reply = server_.handleEvent(*s, IMKKeyEvent::fromMap(mapArg(1)), IMKClientState::fromMap(mapArg(2)));
     } else if (member == QLatin1String("Menu")) {
       s->lastMenu = s->controller->menu();
       QVariantList items;
@@ -125,24 +118,88 @@ bool IMKServer::start() {
   return true;
 }
 
-quint32 IMKServer::openSession(const QString& owner) {
+IMKTextClient::Sender IMKServer::busSender(const QString& owner, quint32 id) const {
+  QDBusConnection bus = bus_;
+  const QString path = objectPath(), iface = interfaceName();
+  return [bus, owner, path, iface, id](const QString& action, const QVariantList& args) {
+    QDBusMessage signal = QDBusMessage::createTargetedSignal(owner, path, iface, action);
+    signal << QVariant::fromValue(id);
+    for (const QVariant& v : args) signal << v;
+    bus.send(signal);
+  };
+}
+
+quint32 IMKServer::openSession(const QString& owner, IMKTextClient::Sender send) {
   const quint32 id = nextSession_++;
   auto s = std::make_unique<Session>();
   s->owner = owner;
-  QDBusConnection bus = bus_;
-  const QString path = objectPath(), iface = interfaceName();
-  s->client = std::make_unique<IMKTextClient>(
-      id, [bus, owner, path, iface, id](const QString& action, const QVariantList& args) {
-        QDBusMessage signal = QDBusMessage::createTargetedSignal(owner, path, iface, action);
-        signal << QVariant::fromValue(id);
-        for (const QVariant& v : args) signal << v;
-        bus.send(signal);
-      });
+  s->client = std::make_unique<IMKTextClient>(id, send ? std::move(send) : busSender(owner, id));
   s->controller = factory_(*this, *s->client);
   auto* w = static_cast<QDBusServiceWatcher*>(watcher_.get());
-  if (w && !w->watchedServices().contains(owner)) w->addWatchedService(owner);
+  if (!owner.isEmpty() && w && !w->watchedServices().contains(owner)) w->addWatchedService(owner);
   sessions_.emplace(id, std::move(s));
   return id;
+}
+
+quint32 IMKServer::openLocalSession(IMKTextClient::Sender send) {
+  // A bus caller always has a unique name, so an empty owner is never matched.
+  return openSession(QString(), std::move(send));
+}
+
+void IMKServer::closeSession(quint32 id) {
+  if (localSession(id) != nullptr) sessions_.erase(id);
+}
+
+IMKServer::Session* IMKServer::localSession(quint32 id) const {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end() || !it->second->owner.isEmpty() || !it->second->controller) return nullptr;
+  return it->second.get();
+}
+
+void IMKServer::activate(Session& s, const IMKClientState& state) {
+  s.client->updateState(state);
+  s.controller->activateServer(*s.client);
+}
+
+void IMKServer::deactivate(Session& s, const IMKClientState& state) {
+  s.client->updateState(state);
+  s.controller->deactivateServer(*s.client);
+}
+
+bool IMKServer::handleEvent(Session& s, const IMKKeyEvent& e, const IMKClientState& state) {
+  s.client->updateState(state);
+  capsLock_ = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;
+  const quint32 wanted = s.controller->recognizedEvents();
+  const bool recognized = e.type >= 0 && e.type < 32 && (wanted & (1u << e.type)) != 0;
+  return recognized && s.controller->handleEvent(e, *s.client);
+}
+
+void IMKServer::activate(quint32 id, const IMKClientState& state) {
+  if (Session* s = localSession(id)) activate(*s, state);
+}
+
+void IMKServer::deactivate(quint32 id, const IMKClientState& state) {
+  if (Session* s = localSession(id)) deactivate(*s, state);
+}
+
+bool IMKServer::handleEvent(quint32 id, const IMKKeyEvent& event, const IMKClientState& state) {
+  Session* s = localSession(id);
+  return s != nullptr && handleEvent(*s, event, state);
+}
+
+QList<IMKMenuItem> IMKServer::menu(quint32 id) {
+  Session* s = localSession(id);
+  return s != nullptr ? s->controller->menu() : QList<IMKMenuItem>();
+}
+
+IMKTextClient* IMKServer::textClient(quint32 id) const {
+  Session* s = localSession(id);
+  return s != nullptr ? s->client.get() : nullptr;
+}
+
+IMKInputController* IMKServer::controller(quint32 id) const {
+  Session* s = localSession(id);
+  return s != nullptr ? s->controller.get() : nullptr;
 }
 
 IMKServer::Session* IMKServer::session(quint32 id, const QString& caller) {

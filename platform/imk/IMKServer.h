@@ -40,6 +40,22 @@ class IMKServer {
   // The number of open sessions.
   std::size_t sessionCount() const { return sessions_.size(); }
 
+  // Sessions of a front door inside this process (a desktop framework's
+  // bridge): made by the same factory as the bus clients' sessions, driven
+  // by the calls below instead of the bus; `send` delivers the controller's
+  // actions. No bus client can reach them. Each call takes the state the
+  // front door keeps for its client. An unknown session id does nothing.
+  quint32 openLocalSession(IMKTextClient::Sender send);
+  void closeSession(quint32 id);
+  void activate(quint32 id, const IMKClientState& state);
+  void deactivate(quint32 id, const IMKClientState& state);
+  // The controller's answer; false for an event type it does not recognise.
+  bool handleEvent(quint32 id, const IMKKeyEvent& event, const IMKClientState& state);
+  // The input menu with its actions.
+  QList<IMKMenuItem> menu(quint32 id);
+  IMKTextClient* textClient(quint32 id) const;
+  IMKInputController* controller(quint32 id) const;
+
   // The bus name and object of a connection name, for clients.
   static QString serviceName(const QString& connectionName);
   static QString objectPath();
@@ -50,8 +66,15 @@ class IMKServer {
   struct Session;
   friend class Object;
 
-  quint32 openSession(const QString& owner);
+  // A bus client's session (`send` empty) or a local one (`owner` empty).
+  quint32 openSession(const QString& owner, IMKTextClient::Sender send);
   Session* session(quint32 id, const QString& caller);
+  Session* localSession(quint32 id) const;
+  // Sends the actions of a session to its bus client.
+  IMKTextClient::Sender busSender(const QString& owner, quint32 id) const;
+  static void activate(Session& s, const IMKClientState& state);
+  static void deactivate(Session& s, const IMKClientState& state);
+  bool handleEvent(Session& s, const IMKKeyEvent& event, const IMKClientState& state);
 
   QString connectionName_;
   QString bundleIdentifier_;

@@ -35,6 +35,7 @@ class IMKTextClient : public QObject {
   const QString& markedText() const { return marked_; }
   QString bundleIdentifier() const { return state_.bundleIdentifier; }
   bool acceptsInsertion() const { return state_.acceptsInsertion; }
+  bool isSecureInput() const { return state_.secureInput; }
 
   // The caret rectangle in points with the origin at the bottom left of the
   // screen and y growing upwards.

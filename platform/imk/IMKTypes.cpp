@@ -34,7 +34,8 @@ QVariantMap IMKClientState::toMap() const {
           {QStringLiteral("dpr"), devicePixelRatio},
           {QStringLiteral("selLoc"), num(selectedRange.location)},
           {QStringLiteral("selLen"), num(selectedRange.length)},
-          {QStringLiteral("acceptsInsertion"), acceptsInsertion}};
+          {QStringLiteral("acceptsInsertion"), acceptsInsertion},
+          {QStringLiteral("secureInput"), secureInput}};
 }
 
 IMKClientState IMKClientState::fromMap(const QVariantMap& m) {
@@ -47,5 +48,6 @@ IMKClientState IMKClientState::fromMap(const QVariantMap& m) {
   s.devicePixelRatio = dpr > 0 ? dpr : 1;
   s.selectedRange = {m.value(QStringLiteral("selLoc")).toLongLong(), m.value(QStringLiteral("selLen")).toLongLong()};
   s.acceptsInsertion = m.value(QStringLiteral("acceptsInsertion"), true).toBool();
+  s.secureInput = m.value(QStringLiteral("secureInput"), false).toBool();
   return s;
 }

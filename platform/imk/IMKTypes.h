@@ -62,6 +62,7 @@ struct IMKClientState {
   double devicePixelRatio = 1;
   IMKRange selectedRange{0, 0};
   bool acceptsInsertion = true;
+  bool secureInput = false;  // a password or PIN field: typed as it is, in English
 
   QVariantMap toMap() const;
   static IMKClientState fromMap(const QVariantMap& map);

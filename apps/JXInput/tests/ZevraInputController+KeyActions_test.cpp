@@ -90,3 +90,22 @@ TEST_F(KeyActionsTest, MenuFollowsTheSwitchSettings) {
 }
 
 }  // namespace
+
+// A password or PIN field forces English on activation, as the login
+// window does; an ordinary field keeps the mode.
+TEST(SecureInputTest, PasswordFieldsForceEnglish) {
+  jxqt::app();
+  const QString name = QStringLiteral("JXInput_secure_%1").arg(QCoreApplication::applicationPid());
+  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
+  ASSERT_TRUE(server);
+  for (const bool secure : {false, true}) {
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open());
+    ZevraInputController::setEnMode(false);
+    client.session().state.secureInput = secure;
+    ASSERT_TRUE(client.activate());
+    EXPECT_EQ(ZevraInputController::enMode(), secure) << secure;
+    ASSERT_TRUE(client.deactivate());
+  }
+  ZevraInputController::setEnMode(false);
+}

@@ -1,0 +1,55 @@
+#include "JXInputIBus.h"
+
+#include "CandidatesWindow.h"
+#include "ZevraInputController.h"
+
+void ZVSessionCandidateView::showCandidates(const ZVCandidatePage& page, const ZVComposition& composition,
+                                            const IMKRect& caret) {
+  IMKTextClient* client = CandidatesWindow::sharedCandidatesWindow().m_sender();
+  IMKIBusFrontDoor::Page panel{page.candidates, page.labels, page.highlighted, composition.text};
+  if (ibus_.showPage(client, panel)) return;
+  clientView_.setClient(client);
+  clientView_.showCandidates(page, composition, caret);
+}
+
+void ZVSessionCandidateView::hideCandidates() {
+  IMKTextClient* client = CandidatesWindow::sharedCandidatesWindow().m_sender();
+  if (ibus_.hidePage(client)) return;
+  clientView_.setClient(client);
+  clientView_.hideCandidates();
+}
+
+JXInputIBus::JXInputIBus(IMKServer& server) : door_(server), view_(door_) {
+  using Action = IMKIBusFrontDoor::PanelAction;
+  door_.onPanelAction = [](IMKInputController& c, IMKTextClient& client, Action action, int index) {
+    auto& controller = static_cast<JXInputController&>(c);
+    switch (action) {
+      case Action::PageUp:
+        controller.candidatePageUp(client);
+        break;
+      case Action::PageDown:
+        controller.candidatePageDown(client);
+        break;
+      case Action::CursorUp:
+        controller.moveToPreviousCandidate(client);
+        break;
+      case Action::CursorDown:
+        controller.moveToNextCandidate(client);
+        break;
+      case Action::Choose:
+        if (index >= 0) controller.selectCandidateAtIndex(static_cast<quint32>(index), client);
+        break;
+    }
+  };
+  CandidatesWindow::sharedCandidatesWindow().setCandidateView(&view_);
+}
+
+JXInputIBus::~JXInputIBus() {
+  CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
+  if (window.candidateView() == &view_) window.setCandidateView(nullptr);
+}
+
+bool JXInputIBus::start(std::function<void()> disconnected) {
+  door_.onDisconnected = std::move(disconnected);
+  return door_.start();
+}

@@ -1,0 +1,43 @@
+// JXInput as IBus's engine process (`JXInput --ibus`): the IBus front door
+// beside the bus one, the candidate view that puts the page of IBus's
+// contexts into IBus's panel, and the panel's paging and choice wired to
+// the controller's own actions. Main thread only.
+#pragma once
+
+#include "IMKIBusFrontDoor.h"
+#include "IMKServer.h"
+#include "ZVCandidateView.h"
+#include "ZVClientCandidateView.h"
+
+#include <memory>
+
+// The one place that chooses, per client session, where the candidate page
+// shows: the framework's panel for the sessions of a framework's front door,
+// the client's own page display for the others.
+class ZVSessionCandidateView : public ZVCandidateView {
+ public:
+  explicit ZVSessionCandidateView(IMKIBusFrontDoor& ibus) : ibus_(ibus) {}
+
+  void showCandidates(const ZVCandidatePage& page, const ZVComposition& composition, const IMKRect& caret) override;
+  void hideCandidates() override;
+
+ private:
+  IMKIBusFrontDoor& ibus_;
+  ZVClientCandidateView clientView_;
+};
+
+class JXInputIBus {
+ public:
+  explicit JXInputIBus(IMKServer& server);
+  ~JXInputIBus();
+
+  // Connects to ibus-daemon and claims the component's name; false when
+  // that fails. `disconnected` runs once ibus-daemon has gone.
+  bool start(std::function<void()> disconnected);
+
+  IMKIBusFrontDoor& frontDoor() { return door_; }
+
+ private:
+  IMKIBusFrontDoor door_;
+  ZVSessionCandidateView view_;
+};

@@ -1,0 +1,212 @@
+// An IBus client, as an application's input-method module is one: one
+// input context named like a GTK 3 program's, JXInput selected as its
+// engine, keys sent as X delivers them (keysym, evdev code, state, then the
+// release), and what comes back checked: preedit, lookup table, commits,
+// whether each key was consumed. Run by jxinput_ibus_check.sh against a
+// private ibus-daemon (IBUS_ADDRESS). Prints one line per failed check and
+// ends with status 1 when any failed.
+#include <ibus.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Seen {
+  std::string preedit;
+  std::vector<std::string> candidates;
+  std::string auxiliary;
+  std::string committed;  // all commits, in order
+  int properties = -1;    // properties registered last, -1 before any
+};
+Seen g_seen;
+int g_failures = 0;
+
+void check(bool ok, const char* what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
+  if (!ok) ++g_failures;
+}
+
+void onCommit(IBusInputContext*, IBusText* text, gpointer) { g_seen.committed += ibus_text_get_text(text); }
+
+void onPreedit(IBusInputContext*, IBusText* text, guint, gboolean visible, gpointer) {
+  g_seen.preedit = visible ? ibus_text_get_text(text) : "";
+}
+
+void onLookupTable(IBusInputContext*, IBusLookupTable* table, gboolean visible, gpointer) {
+  g_seen.candidates.clear();
+  if (!visible) return;
+  for (guint i = 0; i < ibus_lookup_table_get_number_of_candidates(table); ++i)
+    g_seen.candidates.push_back(ibus_text_get_text(ibus_lookup_table_get_candidate(table, i)));
+}
+
+void onHideLookupTable(IBusInputContext*, gpointer) { g_seen.candidates.clear(); }
+
+void onAuxiliary(IBusInputContext*, IBusText* text, gboolean visible, gpointer) {
+  g_seen.auxiliary = visible ? ibus_text_get_text(text) : "";
+}
+
+void onProperties(IBusInputContext*, IBusPropList* list, gpointer) {
+  int n = 0;
+  while (ibus_prop_list_get(list, static_cast<guint>(n)) != nullptr) ++n;
+  g_seen.properties = n;
+}
+
+// Lets the signals that came with an answer arrive.
+void pump(int ms) {
+  const gint64 end = g_get_monotonic_time() + ms * 1000;
+  do {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(1000);
+  } while (g_get_monotonic_time() < end);
+}
+
+IBusInputContext* g_ctx = nullptr;
+
+bool key(guint keyval, guint evdev, guint state) {
+  const bool consumed = ibus_input_context_process_key_event(g_ctx, keyval, evdev, state);
+  pump(5);
+  return consumed;
+}
+
+// A press and its release; the press's answer.
+bool tap(guint keyval, guint evdev, guint state = 0) {
+  const bool consumed = key(keyval, evdev, state);
+  key(keyval, evdev, state | IBUS_RELEASE_MASK);
+  return consumed;
+}
+
+guint evdevOf(char c) {
+  static const char* const kRow = "qwertyuiop";  // evdev 16..25
+  static const char* const kHome = "asdfghjkl";  // 30..38
+  static const char* const kBottom = "zxcvbnm";  // 44..50
+  if (const char* p = std::strchr(kRow, c)) return 16 + static_cast<guint>(p - kRow);
+  if (const char* p = std::strchr(kHome, c)) return 30 + static_cast<guint>(p - kHome);
+  if (const char* p = std::strchr(kBottom, c)) return 44 + static_cast<guint>(p - kBottom);
+  if (c >= '1' && c <= '9') return 2 + static_cast<guint>(c - '1');
+  if (c == ' ') return 57;
+  return 0;
+}
+
+// Types lowercase letters or digits; true when every key was consumed, and
+// `none` when none was.
+bool type(const char* text, bool* none = nullptr) {
+  bool all = true, any = false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const bool consumed = tap(static_cast<guint>(*p), evdevOf(*p));
+    all = all && consumed;
+    any = any || consumed;
+  }
+  if (none != nullptr) *none = !any;
+  return all;
+}
+
+void shiftTap() {
+  key(IBUS_KEY_Shift_L, 42, 0);
+  key(IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
+}
+
+}  // namespace
+
+int main() {
+  ibus_init();
+  IBusBus* bus = ibus_bus_new();
+  for (int i = 0; i < 200 && !ibus_bus_is_connected(bus); ++i) g_usleep(25000);
+  if (!ibus_bus_is_connected(bus)) {
+    std::printf("FAIL: no ibus-daemon\n");
+    return 1;
+  }
+  g_ctx = ibus_bus_create_input_context(bus, "gtk3-im:jx-ibus-check");
+  g_signal_connect(g_ctx, "commit-text", G_CALLBACK(onCommit), nullptr);
+  g_signal_connect(g_ctx, "update-preedit-text", G_CALLBACK(onPreedit), nullptr);
+  g_signal_connect(g_ctx, "update-lookup-table", G_CALLBACK(onLookupTable), nullptr);
+  g_signal_connect(g_ctx, "hide-lookup-table", G_CALLBACK(onHideLookupTable), nullptr);
+  g_signal_connect(g_ctx, "update-auxiliary-text", G_CALLBACK(onAuxiliary), nullptr);
+  g_signal_connect(g_ctx, "register-properties", G_CALLBACK(onProperties), nullptr);
+  // A client that shows the lookup table itself, as the framework's panel would.
+  ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_AUXILIARY_TEXT | IBUS_CAP_LOOKUP_TABLE |
+                                                 IBUS_CAP_FOCUS | IBUS_CAP_PROPERTY | IBUS_CAP_SURROUNDING_TEXT);
+  ibus_input_context_focus_in(g_ctx);
+  ibus_input_context_set_engine(g_ctx, "jxinput");
+  // ibus-daemon starts JXInput on this first use; the engine loads its tables.
+  bool ready = false;
+  for (int i = 0; i < 600 && !ready; ++i) {
+    pump(25);
+    IBusEngineDesc* desc = ibus_input_context_get_engine(g_ctx);
+    ready = desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
+  }
+  check(ready, "JXInput is the context's engine");
+  if (!ready) return 1;
+  // A second focus tells the engine the context's path and client name.
+  ibus_input_context_focus_out(g_ctx);
+  ibus_input_context_focus_in(g_ctx);
+  ibus_input_context_set_cursor_location(g_ctx, 100, 200, 2, 18);
+  for (int i = 0; i < 400 && g_seen.properties <= 0; ++i) pump(25);
+  check(g_seen.properties > 0, "the input menu is registered as properties");
+
+  check(type("nihao"), "nihao is consumed");
+  check(g_seen.preedit == "ni'hao", "preedit ni'hao");
+  check(!g_seen.candidates.empty() && g_seen.candidates[0] == "你好", "lookup table with 你好 first");
+  check(g_seen.auxiliary == "ni'hao", "the composition as auxiliary text");
+  check(tap(' ', 57), "space is consumed");
+  check(g_seen.committed == "你好", "space commits 你好");
+  check(g_seen.preedit.empty() && g_seen.candidates.empty(), "preedit and table gone after the commit");
+
+  g_seen.committed.clear();
+  type("zhongwen");
+  const std::string second = g_seen.candidates.size() > 1 ? g_seen.candidates[1] : "";
+  check(!second.empty(), "zhongwen shows a second candidate");
+  check(tap('2', 3), "2 is consumed");
+  check(!second.empty() && g_seen.committed == second, "2 commits the second candidate");
+
+  g_seen.committed.clear();
+  shiftTap();
+  bool none = false;
+  type("hello", &none);
+  check(none, "after a lone Shift tap hello passes through");
+  check(g_seen.committed.empty() && g_seen.preedit.empty(), "English mode composes nothing");
+  shiftTap();
+
+  type("nihao");
+  check(tap(IBUS_KEY_BackSpace, 14), "BackSpace is consumed");
+  check(g_seen.preedit.rfind("ni", 0) == 0 && g_seen.preedit != "ni'hao", "BackSpace edits the preedit");
+  check(tap(IBUS_KEY_Escape, 1), "Escape is consumed");
+  check(g_seen.preedit.empty() && g_seen.committed.empty(), "Escape clears the preedit without a commit");
+
+  // Bad input passes through and leaves the session sound.
+  check(!tap('a', 242), "a key of an unknown key code passes through");
+  check(!tap(0x1008ff14, 30), "a keysym without a character passes through");
+  ibus_input_context_set_surrounding_text(g_ctx, ibus_text_new_from_string("abc"), 9, 9);
+  pump(20);
+  check(!tap('n', evdevOf('n')), "a key after surrounding text with its cursor outside passes through");
+  ibus_input_context_set_surrounding_text(g_ctx, ibus_text_new_from_string("abc"), 3, 3);
+  pump(20);
+  check(tap('n', evdevOf('n')), "sound surrounding text: keys are typed again");
+  tap(IBUS_KEY_Escape, 1);
+  check(g_seen.committed.empty(), "nothing committed by the bad input");
+
+  // A focus change keeps the composition as shown: ibus-daemon commits it,
+  // and JXInput's own commit of it is not added.
+  type("zhongwen");
+  const std::string shown = g_seen.preedit;
+  ibus_input_context_focus_out(g_ctx);
+  pump(100);
+  check(shown == "zhong'wen" && g_seen.committed == shown, "a focus change commits the composition once");
+  if (g_seen.committed != shown) std::printf("  committed \"%s\"\n", g_seen.committed.c_str());
+  check(g_seen.preedit.empty(), "and leaves no preedit");
+  // Focused again, nothing of the old composition is left.
+  ibus_input_context_focus_in(g_ctx);
+  pump(50);
+  g_seen.committed.clear();
+  type("a");
+  check(g_seen.preedit == "a" && g_seen.committed.empty(), "the next composition starts afresh");
+  tap(IBUS_KEY_Escape, 1);
+
+  g_object_unref(g_ctx);
+  g_object_unref(bus);
+  std::printf("%s\n", g_failures == 0 ? "all IBus checks passed" : "IBus checks failed");
+  return g_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,499 @@
+#include "IMKKeyMap.h"
+
+#include <array>
+
+namespace {
+
+// X keysyms used below.
+enum : std::uint32_t {
+  XK_ISO_Level3_Shift = 0xfe03,
+  XK_ISO_Left_Tab = 0xfe20,
+  XK_BackSpace = 0xff08,
+  XK_Tab = 0xff09,
+  XK_Return = 0xff0d,
+  XK_Escape = 0xff1b,
+  XK_Home = 0xff50,
+  XK_Left = 0xff51,
+  XK_Up = 0xff52,
+  XK_Right = 0xff53,
+  XK_Down = 0xff54,
+  XK_Prior = 0xff55,
+  XK_Next = 0xff56,
+  XK_End = 0xff57,
+  XK_Insert = 0xff63,
+  XK_Help = 0xff6a,
+  XK_Num_Lock = 0xff7f,
+  XK_KP_Space = 0xff80,
+  XK_KP_Tab = 0xff89,
+  XK_KP_Enter = 0xff8d,
+  XK_KP_Home = 0xff95,
+  XK_KP_Delete = 0xff9f,
+  XK_KP_Equal = 0xffbd,
+  XK_KP_Multiply = 0xffaa,
+  XK_KP_Divide = 0xffaf,
+  XK_KP_0 = 0xffb0,
+  XK_KP_9 = 0xffb9,
+  XK_F1 = 0xffbe,
+  XK_F12 = 0xffc9,
+  XK_Shift_L = 0xffe1,
+  XK_Shift_R = 0xffe2,
+  XK_Control_L = 0xffe3,
+  XK_Control_R = 0xffe4,
+  XK_Caps_Lock = 0xffe5,
+  XK_Meta_L = 0xffe7,
+  XK_Meta_R = 0xffe8,
+  XK_Alt_L = 0xffe9,
+  XK_Alt_R = 0xffea,
+  XK_Super_L = 0xffeb,
+  XK_Super_R = 0xffec,
+  XK_Delete = 0xffff,
+};
+
+// Virtual key codes by evdev code (X key code - 8); -1 for no key.
+constexpr std::array<int, 256> makeEvdevTable() {
+  std::array<int, 256> t{};
+  for (int& v : t) v = -1;
+  struct P {
+    int evdev, code;
+  };
+  constexpr P pairs[] = {
+      // letters
+      {30, 0x00},
+      {31, 0x01},
+      {32, 0x02},
+      {33, 0x03},
+      {35, 0x04},
+      {34, 0x05},
+      {44, 0x06},
+      {45, 0x07},
+      {46, 0x08},
+      {47, 0x09},
+      {48, 0x0B},
+      {16, 0x0C},
+      {17, 0x0D},
+      {18, 0x0E},
+      {19, 0x0F},
+      {21, 0x10},
+      {20, 0x11},
+      {24, 0x1F},
+      {22, 0x20},
+      {23, 0x22},
+      {25, 0x23},
+      {38, 0x25},
+      {36, 0x26},
+      {37, 0x28},
+      {49, 0x2D},
+      {50, 0x2E},
+      // digits 1..9, 0
+      {2, 0x12},
+      {3, 0x13},
+      {4, 0x14},
+      {5, 0x15},
+      {6, 0x17},
+      {7, 0x16},
+      {8, 0x1A},
+      {9, 0x1C},
+      {10, 0x19},
+      {11, 0x1D},
+      // punctuation
+      {12, 0x1B},
+      {13, 0x18},
+      {26, 0x21},
+      {27, 0x1E},
+      {39, 0x29},
+      {40, 0x27},
+      {41, 0x32},
+      {43, 0x2A},
+      {51, 0x2B},
+      {52, 0x2F},
+      {53, 0x2C},
+      // editing and navigation
+      {28, 0x24},
+      {15, 0x30},
+      {57, 0x31},
+      {14, 0x33},
+      {1, 0x35},
+      {111, 0x75},
+      {102, 0x73},
+      {107, 0x77},
+      {104, 0x74},
+      {109, 0x79},
+      {105, 0x7B},
+      {106, 0x7C},
+      {108, 0x7D},
+      {103, 0x7E},
+      {110, 0x72},
+      {138, 0x72},
+      // keypad
+      {83, 0x41},
+      {55, 0x43},
+      {78, 0x45},
+      {98, 0x4B},
+      {96, 0x4C},
+      {74, 0x4E},
+      {82, 0x52},
+      {79, 0x53},
+      {80, 0x54},
+      {81, 0x55},
+      {75, 0x56},
+      {76, 0x57},
+      {77, 0x58},
+      {71, 0x59},
+      {72, 0x5B},
+      {73, 0x5C},
+      {117, 0x51},
+      {69, 0x47},
+      // modifiers
+      {42, 0x38},
+      {54, 0x3C},
+      {29, 0x3B},
+      {97, 0x3E},
+      {56, 0x3A},
+      {100, 0x3D},
+      {125, 0x37},
+      {126, 0x36},
+      {58, 0x39},
+      // function keys F1..F12
+      {59, 0x7A},
+      {60, 0x78},
+      {61, 0x63},
+      {62, 0x76},
+      {63, 0x60},
+      {64, 0x61},
+      {65, 0x62},
+      {66, 0x64},
+      {67, 0x65},
+      {68, 0x6D},
+      {87, 0x67},
+      {88, 0x6F},
+      // ISO and Japanese keys
+      {86, 0x0A},
+      {124, 0x5D},
+      {89, 0x5E},
+      {121, 0x5F},
+  };
+  for (const P& p : pairs) t[static_cast<std::size_t>(p.evdev)] = p.code;
+  return t;
+}
+constexpr std::array<int, 256> kEvdev = makeEvdevTable();
+
+// The evdev codes of the letter keys A..Z.
+constexpr int kLetterEvdev[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The evdev code of the US key that types a printable ASCII character; -1 for none.
+int evdevOfAscii(char32_t c) {
+  switch (c) {
+    case U' ':
+      return 57;
+    case U'!':
+    case U'1':
+      return 2;
+    case U'@':
+    case U'2':
+      return 3;
+    case U'#':
+    case U'3':
+      return 4;
+    case U'$':
+    case U'4':
+      return 5;
+    case U'%':
+    case U'5':
+      return 6;
+    case U'^':
+    case U'6':
+      return 7;
+    case U'&':
+    case U'7':
+      return 8;
+    case U'*':
+    case U'8':
+      return 9;
+    case U'(':
+    case U'9':
+      return 10;
+    case U')':
+    case U'0':
+      return 11;
+    case U'_':
+    case U'-':
+      return 12;
+    case U'+':
+    case U'=':
+      return 13;
+    case U'{':
+    case U'[':
+      return 26;
+    case U'}':
+    case U']':
+      return 27;
+    case U':':
+    case U';':
+      return 39;
+    case U'"':
+    case U'\'':
+      return 40;
+    case U'~':
+    case U'`':
+      return 41;
+    case U'|':
+    case U'\\':
+      return 43;
+    case U'<':
+    case U',':
+      return 51;
+    case U'>':
+    case U'.':
+      return 52;
+    case U'?':
+    case U'/':
+      return 53;
+    default:
+      break;
+  }
+  if (c >= U'a' && c <= U'z') c -= 0x20;
+  if (c >= U'A' && c <= U'Z') return kLetterEvdev[c - U'A'];
+  return -1;
+}
+
+// The keys that have no text of their own: the character the controller
+// sees for each, and the evdev code of its key.
+struct Special {
+  std::uint32_t keysym;
+  char16_t ch;
+  int evdev;
+  std::uint32_t flags;
+};
+constexpr std::uint32_t kFn = IMKKeyMap::kFunction;
+constexpr std::uint32_t kPad = IMKKeyMap::kNumericPad;
+constexpr Special kSpecials[] = {
+    {XK_Return, 0x0D, 28, 0},           {XK_KP_Enter, 0x03, 96, kPad},      {XK_Tab, 0x09, 15, 0},
+    {XK_ISO_Left_Tab, 0x09, 15, 0},     {XK_BackSpace, 0x7F, 14, 0},        {XK_Escape, 0x1B, 1, 0},
+    {XK_Delete, 0xF728, 111, kFn},      {XK_Home, 0xF729, 102, kFn},        {XK_End, 0xF72B, 107, kFn},
+    {XK_Prior, 0xF72C, 104, kFn},       {XK_Next, 0xF72D, 109, kFn},        {XK_Up, 0xF700, 103, kFn | kPad},
+    {XK_Down, 0xF701, 108, kFn | kPad}, {XK_Left, 0xF702, 105, kFn | kPad}, {XK_Right, 0xF703, 106, kFn | kPad},
+    {XK_Insert, 0xF746, 110, kFn},      {XK_Help, 0xF746, 138, kFn},        {XK_Num_Lock, 0xF739, 69, kPad},
+};
+
+const Special* special(std::uint32_t keysym) {
+  for (const Special& s : kSpecials)
+    if (s.keysym == keysym) return &s;
+  return nullptr;
+}
+
+// Keypad keysyms without Num Lock name a navigation key: they are that key.
+std::uint32_t keypadNavigation(std::uint32_t keysym) {
+  // KP_Home, KP_Left, KP_Up, KP_Right, KP_Down, KP_Prior, KP_Next, KP_End,
+  // KP_Begin, KP_Insert, KP_Delete
+  constexpr std::uint32_t kNav[] = {XK_Home, XK_Left, XK_Up, XK_Right,  XK_Down,  XK_Prior,
+                                    XK_Next, XK_End,  0,     XK_Insert, XK_Delete};
+  if (keysym < XK_KP_Home || keysym > XK_KP_Delete) return 0;
+  return kNav[keysym - XK_KP_Home];
+}
+
+// The character of a keypad keysym that types one, with its US keypad key.
+char32_t keypadCharacter(std::uint32_t keysym, int& evdev) {
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9) {
+    constexpr int kDigits[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+    evdev = kDigits[keysym - XK_KP_0];
+    return U'0' + (keysym - XK_KP_0);
+  }
+  switch (keysym) {
+    case XK_KP_Space:
+      evdev = 57;
+      return U' ';
+    case XK_KP_Tab:
+      evdev = 15;
+      return U'\t';
+    case XK_KP_Equal:
+      evdev = 117;
+      return U'=';
+    case XK_KP_Multiply:
+      evdev = 55;
+      return U'*';
+    case XK_KP_Multiply + 1:  // KP_Add
+      evdev = 78;
+      return U'+';
+    case XK_KP_Multiply + 2:  // KP_Separator
+      evdev = 121;
+      return U',';
+    case XK_KP_Multiply + 3:  // KP_Subtract
+      evdev = 74;
+      return U'-';
+    case XK_KP_Multiply + 4:  // KP_Decimal
+      evdev = 83;
+      return U'.';
+    case XK_KP_Divide:
+      evdev = 98;
+      return U'/';
+    default:
+      return 0;
+  }
+}
+
+// Modifier keys, one bit each in the held set, with their flag and twin.
+enum ModifierKey { kShiftL, kShiftR, kControlL, kControlR, kAltL, kAltR, kSuperL, kSuperR, kCaps, kNone };
+
+ModifierKey modifierKey(std::uint32_t keysym) {
+  switch (keysym) {
+    case XK_Shift_L:
+      return kShiftL;
+    case XK_Shift_R:
+      return kShiftR;
+    case XK_Control_L:
+      return kControlL;
+    case XK_Control_R:
+      return kControlR;
+    case XK_Alt_L:
+    case XK_Meta_L:
+      return kAltL;
+    case XK_Alt_R:
+    case XK_Meta_R:
+      return kAltR;
+    case XK_Super_L:
+      return kSuperL;
+    case XK_Super_R:
+      return kSuperR;
+    case XK_Caps_Lock:
+      return kCaps;
+    default:
+      return kNone;
+  }
+}
+
+constexpr std::uint32_t kModifierFlag[] = {IMKKeyMap::kShift,   IMKKeyMap::kShift,   IMKKeyMap::kControl,
+                                           IMKKeyMap::kControl, IMKKeyMap::kOption,  IMKKeyMap::kOption,
+                                           IMKKeyMap::kCommand, IMKKeyMap::kCommand, IMKKeyMap::kCapsLock};
+// The evdev code of each modifier key, for senders without key codes.
+constexpr int kModifierEvdev[] = {42, 54, 29, 97, 56, 100, 125, 126, 58};
+
+std::uint32_t flagsOfState(std::uint32_t state) {
+  std::uint32_t f = 0;
+  if (state & IMKKeyMap::kXShift) f |= IMKKeyMap::kShift;
+  if (state & IMKKeyMap::kXLock) f |= IMKKeyMap::kCapsLock;
+  if (state & IMKKeyMap::kXControl) f |= IMKKeyMap::kControl;
+  if (state & IMKKeyMap::kXMod1) f |= IMKKeyMap::kOption;
+  if (state & (IMKKeyMap::kXMod4 | IMKKeyMap::kXSuper)) f |= IMKKeyMap::kCommand;
+  return f;
+}
+
+void appendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  }
+}
+
+bool isUnicodeScalar(char32_t c) { return c != 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+}  // namespace
+
+int IMKKeyMap::virtualKeyCode(std::uint32_t xKeyCode) {
+  if (xKeyCode < 8 || xKeyCode - 8 >= kEvdev.size()) return -1;
+  return kEvdev[xKeyCode - 8];
+}
+
+int IMKKeyMap::virtualKeyCodeOfKeysym(std::uint32_t keysym) {
+  if (const Special* s = special(keysym)) return kEvdev[static_cast<std::size_t>(s->evdev)];
+  if (const std::uint32_t nav = keypadNavigation(keysym)) return virtualKeyCodeOfKeysym(nav);
+  int evdev = -1;
+  if (keypadCharacter(keysym, evdev) != 0) return kEvdev[static_cast<std::size_t>(evdev)];
+  if (keysym >= XK_F1 && keysym <= XK_F12)
+    return kEvdev[static_cast<std::size_t>(keysym <= XK_F1 + 9 ? 59 + (keysym - XK_F1) : 87 + (keysym - XK_F1 - 10))];
+  if (const ModifierKey m = modifierKey(keysym); m != kNone) return kEvdev[static_cast<std::size_t>(kModifierEvdev[m])];
+  if (keysym >= 0x20 && keysym < 0x7F) {
+    evdev = evdevOfAscii(keysym);
+    return evdev < 0 ? -1 : kEvdev[static_cast<std::size_t>(evdev)];
+  }
+  return -1;
+}
+
+char32_t IMKKeyMap::keysymToUnicode(std::uint32_t keysym) {
+  if ((keysym >= 0x20 && keysym < 0x7F) || (keysym >= 0xA0 && keysym <= 0xFF)) return keysym;
+  if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) {
+    const char32_t c = keysym - 0x01000000;
+    return isUnicodeScalar(c) ? c : 0;
+  }
+  return 0;
+}
+
+IMKKeyMap::Outcome IMKKeyMap::translate(const Key& key, Event& event) {
+  event = Event{};
+  // The physical key: from the key code when the sender has one, else the
+  // US key of the keysym.
+  int code = -1;
+  if (key.xKeyCode != 0) {
+    code = virtualKeyCode(key.xKeyCode);
+  } else {
+    code = virtualKeyCodeOfKeysym(key.keysym);
+  }
+  if (code < 0) return Outcome::UnknownKeyCode;
+
+  std::uint32_t flags = flagsOfState(key.state);
+  if (const ModifierKey m = modifierKey(key.keysym); m != kNone) {
+    // A modifier key changes the flags; the event carries them after the change.
+    const std::uint32_t bit = 1u << m;
+    if (m == kCaps) {
+      if (key.release) return Outcome::Ignored;
+      flags = (key.state & kXLock) ? flags & ~kCapsLock : flags | kCapsLock;
+    } else if (!key.release) {
+      held_ |= bit;
+      flags |= kModifierFlag[m];
+    } else {
+      held_ &= ~bit;
+      const std::uint32_t twin = 1u << (m ^ 1);
+      if ((held_ & twin) == 0) flags &= ~kModifierFlag[m];
+    }
+    event.type = kFlagsChanged;
+    event.keyCode = static_cast<std::uint16_t>(code);
+    event.modifierFlags = flags;
+    return Outcome::Event;
+  }
+  if (key.keysym == XK_ISO_Level3_Shift) return Outcome::Ignored;
+
+  std::uint32_t keysym = key.keysym;
+  if (const std::uint32_t nav = keypadNavigation(keysym)) {
+    keysym = nav;
+    code = virtualKeyCodeOfKeysym(nav);
+  }
+  char32_t ch = 0;
+  bool text = true;  // a character that types text (not a key's private character)
+  if (const Special* s = special(keysym)) {
+    ch = s->ch;
+    flags |= s->flags;
+    text = false;
+  } else if (keysym >= XK_F1 && keysym <= XK_F12) {
+    ch = 0xF704 + (keysym - XK_F1);
+    flags |= kFunction;
+    text = false;
+  } else {
+    int padEvdev = -1;
+    ch = keypadCharacter(keysym, padEvdev);
+    if (ch != 0) {
+      flags |= kNumericPad;
+    } else {
+      ch = keysymToUnicode(keysym);
+      if (ch == 0 && isUnicodeScalar(key.character)) ch = key.character;
+    }
+  }
+  if (ch == 0) return Outcome::NotUnicode;
+
+  event.type = key.release ? kKeyUp : kKeyDown;
+  event.keyCode = static_cast<std::uint16_t>(code);
+  event.modifierFlags = flags;
+  appendUtf16(event.charactersIgnoringModifiers, ch);
+  if (flags & kOption) {
+    // Option would have typed another character: none, so that Alt
+    // accelerators stay the application's; keys without text keep theirs.
+    if (!text) event.characters = event.charactersIgnoringModifiers;
+  } else if ((flags & kControl) && text && ((ch >= U'a' && ch <= U'z') || (ch >= U'@' && ch <= U'_'))) {
+    appendUtf16(event.characters, ch & 0x1F);
+  } else {
+    event.characters = event.charactersIgnoringModifiers;
+  }
+  return Outcome::Event;
+}

@@ -1,0 +1,619 @@
+// libibus's headers come first: GLib names a member "signals", which Qt's
+// headers would otherwise turn into a keyword.
+#include <ibus.h>
+
+#include "IMKIBusFrontDoor.h"
+
+#include "IMKKeyMap.h"
+#include "IMKTextClient.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtDebug>
+
+#include <array>
+
+static_assert(IMKKeyMap::kKeyDown == IMKKeyEvent::kKeyDown && IMKKeyMap::kKeyUp == IMKKeyEvent::kKeyUp &&
+              IMKKeyMap::kFlagsChanged == IMKKeyEvent::kFlagsChanged);
+static_assert(IMKKeyMap::kCapsLock == IMKKeyEvent::kCapsLock && IMKKeyMap::kShift == IMKKeyEvent::kShift &&
+              IMKKeyMap::kControl == IMKKeyEvent::kControl && IMKKeyMap::kOption == IMKKeyEvent::kOption &&
+              IMKKeyMap::kCommand == IMKKeyEvent::kCommand && IMKKeyMap::kNumericPad == IMKKeyEvent::kNumericPad &&
+              IMKKeyMap::kFunction == IMKKeyEvent::kFunction);
+static_assert(IMKKeyMap::kXSuper == IBUS_SUPER_MASK && IMKKeyMap::kXMod4 == IBUS_MOD4_MASK);
+
+namespace {
+
+// The engine objects: IBusEngine with nothing of their own; the front door
+// finds its state by the object.
+struct JXIBusEngine {
+  IBusEngine parent;
+};
+struct JXIBusEngineClass {
+  IBusEngineClass parent;
+};
+
+IMKIBusFrontDoor::Impl* g_impl = nullptr;
+
+// A kind of input that passes through, logged once per process.
+enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, Count };
+
+void logOnce(Fault fault) {
+  static std::array<bool, static_cast<std::size_t>(Fault::Count)> logged{};
+  bool& done = logged[static_cast<std::size_t>(fault)];
+  if (done) return;
+  done = true;
+  switch (fault) {
+    case Fault::UnknownContext:
+      qWarning("IBus: keys for an input context that was never focused pass through");
+      break;
+    case Fault::UnknownKeyCode:
+      qWarning("IBus: keys of an unknown key code pass through");
+      break;
+    case Fault::NotUnicode:
+      qWarning("IBus: keys whose keysym has no character pass through");
+      break;
+    case Fault::BadSurrounding:
+      qWarning("IBus: surrounding text with its cursor outside the text; keys pass through until it is sound");
+      break;
+    case Fault::Count:
+      break;
+  }
+}
+
+QString fromUtf8(const gchar* s) { return s != nullptr ? QString::fromUtf8(s) : QString(); }
+
+// Characters (code points, as IBus counts) in the first `units` UTF-16 units of `text`.
+guint codePoints(const QString& text, qint64 units) {
+  if (units <= 0) return 0;
+  const qsizetype end = std::min<qsizetype>(units, text.size());
+  return static_cast<guint>(QStringView(text).left(end).toUcs4().size());
+}
+
+// UTF-16 units of the first `chars` characters of `text`.
+qint64 utf16Units(const QString& text, quint32 chars) {
+  qint64 units = 0;
+  for (quint32 n = 0; n < chars && units < text.size(); ++n)
+    units += (text[units].isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+  return units;
+}
+
+IBusText* ibusText(const QString& s) { return ibus_text_new_from_string(s.toUtf8().constData()); }
+
+}  // namespace
+
+struct IMKIBusFrontDoor::Impl {
+  // One input context of IBus, a session of the server.
+  struct Context {
+    QString path;
+    quint32 session = 0;
+    IBusEngine* engine = nullptr;  // the engine object that serves it now
+    IMKClientState state;
+    IMKKeyMap keys;
+    QString surrounding;
+    qint64 cursorUnits = 0;  // the cursor in `surrounding`, in UTF-16 units
+    bool surroundingBad = false;
+    bool active = false;
+    bool preeditShown = false;
+    bool dropInsertions = false;  // ibus-daemon committed the shown composition itself
+    quint64 lastUse = 0;
+    QList<IMKMenuItem> menu;
+  };
+
+  // Contexts are never told closed in IBus's global-engine mode: beyond
+  // this many, the one used longest ago (and not focused) ends.
+  static constexpr std::size_t kMaxContexts = 64;
+
+  IMKIBusFrontDoor& door;
+  IMKServer& server;
+  IBusBus* bus = nullptr;
+  IBusFactory* factory = nullptr;
+  std::map<QString, std::unique_ptr<Context>> contexts;
+  std::map<IBusEngine*, Context*> focused;  // the context each engine object has focus in
+  quint64 clock = 0;
+  int engines = 0;
+
+  Impl(IMKIBusFrontDoor& d, IMKServer& s) : door(d), server(s) {}
+
+  Context* contextOf(const IMKTextClient* client) const {
+    for (const auto& [path, c] : contexts)
+      if (server.textClient(c->session) == client) return c.get();
+    return nullptr;
+  }
+
+  static QString enginePath(IBusEngine* engine) { return fromUtf8(ibus_service_get_object_path(IBUS_SERVICE(engine))); }
+
+  Context* focusedContext(IBusEngine* engine) const {
+    auto it = focused.find(engine);
+    return it != focused.end() ? it->second : nullptr;
+  }
+
+  Context& context(const QString& path) {
+    auto it = contexts.find(path);
+    if (it != contexts.end()) return *it->second;
+    if (contexts.size() >= kMaxContexts) dropOldest();
+    auto c = std::make_unique<Context>();
+    c->path = path;
+    c->session = server.openLocalSession(
+        [this, path](const QString& action, const QVariantList& args) { onAction(path, action, args); });
+    return *contexts.emplace(path, std::move(c)).first->second;
+  }
+
+  void dropOldest() {
+    Context* oldest = nullptr;
+    for (const auto& [path, c] : contexts) {
+      bool isFocused = false;
+      for (const auto& [e, f] : focused) isFocused = isFocused || f == c.get();
+      if (!isFocused && (oldest == nullptr || c->lastUse < oldest->lastUse)) oldest = c.get();
+    }
+    if (oldest != nullptr) endContext(*oldest);
+  }
+
+  // Deactivates (when active) and closes the session of a context.
+  void endContext(Context& c) {
+    if (c.active) {
+      c.active = false;
+      server.deactivate(c.session, c.state);
+    }
+    for (auto it = focused.begin(); it != focused.end();) it = it->second == &c ? focused.erase(it) : std::next(it);
+    server.closeSession(c.session);
+    contexts.erase(c.path);
+  }
+
+  // ---- what IBus tells the engine ------------------------------------------
+
+  void focusIn(IBusEngine* engine, const QString& path, const QString& client, bool named) {
+    Context* now = focusedContext(engine);
+    if (!named && now != nullptr) return;  // a plain focus-in after the named one
+    if (now != nullptr && now->path != path) focusOut(engine, now->path);
+    Context& c = context(path);
+    if (named) c.state.bundleIdentifier = IMKIBusFrontDoor::bundleIdentifierOfClient(client);
+    c.engine = engine;
+    c.lastUse = ++clock;
+    focused[engine] = &c;
+    c.keys.reset();
+    // Asks the client for its surrounding text from now on (IBus sends
+    // none to an engine that never asked).
+    IBusText* text = nullptr;
+    guint cursor = 0, anchor = 0;
+    ibus_engine_get_surrounding_text(engine, &text, &cursor, &anchor);
+    activate(c);
+  }
+
+  void focusOut(IBusEngine* engine, const QString& path) {
+    auto it = contexts.find(path);
+    Context* found = it != contexts.end() ? it->second.get() : nullptr;
+    // A context first focused without its path stands under the engine's.
+    Context* now = focusedContext(engine);
+    if (found == nullptr && now != nullptr && now->path == enginePath(engine)) found = now;
+    if (found == nullptr) return;
+    Context& c = *found;
+    leave(c);
+    c.keys.reset();
+    if (focusedContext(engine) == &c) focused.erase(engine);
+  }
+
+  void activate(Context& c) {
+    if (c.active) return;
+    c.active = true;
+    server.activate(c.session, c.state);
+    registerProperties(c);
+  }
+
+  void deactivate(Context& c) {
+    if (!c.active) return;
+    c.active = false;
+    server.deactivate(c.session, c.state);
+  }
+
+  // The context loses the focus or the engine: ibus-daemon has already
+  // committed the shown composition (COMMIT mode) and taken the engine
+  // object off the context, so the controller's own commit of the
+  // composition would come too late or twice; it is dropped.
+  void leave(Context& c) {
+    c.dropInsertions = c.preeditShown;
+    deactivate(c);
+    c.dropInsertions = false;
+    c.preeditShown = false;
+  }
+
+  bool processKey(IBusEngine* engine, guint keyval, guint keycode, guint state) {
+    if (state & IBUS_FORWARD_MASK) return false;  // a key we sent ourselves
+    Context* c = focusedContext(engine);
+    if (c == nullptr) {
+      logOnce(Fault::UnknownContext);
+      return false;
+    }
+    if (c->surroundingBad) {
+      logOnce(Fault::BadSurrounding);
+      return false;
+    }
+    c->lastUse = ++clock;
+    IMKKeyMap::Key key;
+    key.keysym = keyval;
+    key.xKeyCode = keycode != 0 ? keycode + 8 : 0;
+    key.state = state;
+    key.release = (state & IBUS_RELEASE_MASK) != 0;
+    key.character = ibus_keyval_to_unicode(keyval);
+    IMKKeyMap::Event mapped;
+    switch (c->keys.translate(key, mapped)) {
+      case IMKKeyMap::Outcome::Event:
+        break;
+      case IMKKeyMap::Outcome::Ignored:
+        return false;
+      case IMKKeyMap::Outcome::UnknownKeyCode:
+        logOnce(Fault::UnknownKeyCode);
+        return false;
+      case IMKKeyMap::Outcome::NotUnicode:
+        logOnce(Fault::NotUnicode);
+        return false;
+    }
+    IMKKeyEvent e;
+    e.type = mapped.type;
+    e.keyCode = mapped.keyCode;
+    e.modifierFlags = mapped.modifierFlags;
+    e.characters = QString::fromStdU16String(mapped.characters);
+    e.charactersIgnoringModifiers = QString::fromStdU16String(mapped.charactersIgnoringModifiers);
+    if (!c->active) activate(*c);
+    const bool handled = server.handleEvent(c->session, e, c->state);
+    // Modifier changes and releases stay the application's too.
+    return handled && e.type == IMKKeyEvent::kKeyDown;
+  }
+
+  void setSurrounding(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
+    Context* c = focusedContext(engine);
+    if (c == nullptr) return;
+    c->surrounding = fromUtf8(text != nullptr ? ibus_text_get_text(text) : nullptr);
+    IMKRange selection{0, 0};
+    c->surroundingBad = !IMKIBusFrontDoor::selectionOfSurrounding(c->surrounding, cursor, anchor, selection);
+    if (c->surroundingBad) logOnce(Fault::BadSurrounding);
+    c->state.selectedRange = selection;
+    c->cursorUnits = c->surroundingBad ? 0 : utf16Units(c->surrounding, cursor);
+  }
+
+  void setCapabilities(IBusEngine* engine, guint caps) {
+    Context* c = focusedContext(engine);
+    if (c == nullptr || (caps & IBUS_CAP_SURROUNDING_TEXT)) return;
+    // A client that sends no surrounding text has no selection we know of.
+    c->state.selectedRange = {0, 0};
+    c->surrounding.clear();
+    c->surroundingBad = false;
+  }
+
+  void setContentType(IBusEngine* engine, guint purpose) {
+    Context* c = focusedContext(engine);
+    if (c == nullptr) return;
+    const bool secure = purpose == IBUS_INPUT_PURPOSE_PASSWORD || purpose == IBUS_INPUT_PURPOSE_PIN;
+    if (secure == c->state.secureInput) return;
+    c->state.secureInput = secure;
+    // The controller reads the field's kind on activation.
+    if (c->active) {
+      deactivate(*c);
+      activate(*c);
+    }
+  }
+
+  void panel(IBusEngine* engine, PanelAction action, int index) {
+    Context* c = focusedContext(engine);
+    if (c == nullptr || !door.onPanelAction) return;
+    IMKInputController* controller = server.controller(c->session);
+    IMKTextClient* client = server.textClient(c->session);
+    if (controller != nullptr && client != nullptr) door.onPanelAction(*controller, *client, action, index);
+  }
+
+  void activateProperty(IBusEngine* engine, const gchar* name) {
+    Context* c = focusedContext(engine);
+    const QString key = fromUtf8(name);
+    const QString prefix = QStringLiteral("menu.");
+    if (c == nullptr || !key.startsWith(prefix)) return;
+    bool ok = false;
+    const int index = QStringView(key).mid(prefix.size()).toInt(&ok);
+    if (!ok || index < 0 || index >= c->menu.size()) return;
+    const IMKMenuItem item = c->menu[index];
+    if (item.enabled && item.action) item.action();
+    registerProperties(*c);
+  }
+
+  // The controller's menu as the panel's properties, with check marks.
+  void registerProperties(Context& c) {
+    if (c.engine == nullptr) return;
+    c.menu = server.menu(c.session);
+    IBusPropList* list = ibus_prop_list_new();
+    for (qsizetype i = 0; i < c.menu.size(); ++i) {
+      const IMKMenuItem& item = c.menu[i];
+      const QByteArray key = QStringLiteral("menu.%1").arg(i).toUtf8();
+      IBusProperty* p =
+          item.separator ? ibus_property_new(key.constData(), PROP_TYPE_SEPARATOR, nullptr, nullptr, nullptr, TRUE,
+                                             TRUE, PROP_STATE_UNCHECKED, nullptr)
+                         : ibus_property_new(key.constData(), item.checked ? PROP_TYPE_TOGGLE : PROP_TYPE_NORMAL,
+                                             ibusText(item.title), nullptr, nullptr, item.enabled && bool(item.action),
+                                             TRUE, item.checked ? PROP_STATE_CHECKED : PROP_STATE_UNCHECKED, nullptr);
+      ibus_prop_list_append(list, p);
+    }
+    ibus_engine_register_properties(c.engine, list);
+  }
+
+  // ---- what the controller does to its client -------------------------------
+
+  void onAction(const QString& path, const QString& action, const QVariantList& args) {
+    auto it = contexts.find(path);
+    if (it == contexts.end() || it->second->engine == nullptr) return;
+    Context& c = *it->second;
+    // An engine object serves one context at a time: the one focused on it
+    // (still so while it loses the focus).
+    if (focusedContext(c.engine) != &c) return;
+    if (action == QLatin1String("MarkedText") && args.size() >= 5) {
+      const QString text = args[0].toString();
+      replace(c, args[3].toLongLong(), args[4].toLongLong());
+      showPreedit(c, text, args[1].toLongLong());
+    } else if (action == QLatin1String("InsertText") && args.size() >= 3 && !c.dropInsertions) {
+      // Inserted text takes the place of the marked text.
+      if (c.preeditShown) showPreedit(c, QString(), 0);
+      replace(c, args[1].toLongLong(), args[2].toLongLong());
+      ibus_engine_commit_text(c.engine, ibusText(args[0].toString()));
+    }
+    // The candidate page goes through the program's candidate view.
+  }
+
+  void showPreedit(Context& c, const QString& text, qint64 cursor) {
+    IBusText* t = ibusText(text);
+    const guint length = codePoints(text, text.size());
+    if (length > 0) ibus_text_append_attribute(t, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0, length);
+    // COMMIT: ibus-daemon commits the shown composition when the context
+    // loses the focus, before the engine hears of it.
+    ibus_engine_update_preedit_text_with_mode(c.engine, t, codePoints(text, cursor), length > 0,
+                                              IBUS_ENGINE_PREEDIT_COMMIT);
+    c.preeditShown = length > 0;
+  }
+
+  // Deletes a replacement range (UTF-16 units of the surrounding text)
+  // before the text that takes its place. Without surrounding text the
+  // range cannot be placed, and nothing is deleted.
+  void replace(Context& c, qint64 location, qint64 length) {
+    if (location == IMKRange::kNotFound || length <= 0 || c.surrounding.isEmpty()) return;
+    const auto at = [&](qint64 units) { return static_cast<gint>(codePoints(c.surrounding, units)); };
+    const gint offset = at(location) - at(c.cursorUnits);
+    const gint n = at(location + length) - at(location);
+    if (n > 0) ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
+  }
+
+  void engineGone(IBusEngine* engine) {
+    std::vector<Context*> ended;
+    for (const auto& [path, c] : contexts)
+      if (c->engine == engine) ended.push_back(c.get());
+    for (Context* c : ended) {
+      c->engine = nullptr;  // nothing reaches a context without its engine
+      endContext(*c);
+    }
+    focused.erase(engine);
+  }
+
+  void disconnected() {
+    while (!contexts.empty()) {
+      Context& c = *contexts.begin()->second;
+      c.engine = nullptr;
+      endContext(c);
+    }
+    focused.clear();
+    if (door.onDisconnected) door.onDisconnected();
+  }
+};
+
+// ---- the engine type ---------------------------------------------------------
+
+G_DEFINE_TYPE(JXIBusEngine, jx_ibus_engine, IBUS_TYPE_ENGINE)
+
+namespace {
+
+gboolean engineProcessKey(IBusEngine* e, guint keyval, guint keycode, guint state) {
+  return g_impl != nullptr && g_impl->processKey(e, keyval, keycode, state);
+}
+void engineFocusIn(IBusEngine* e) {
+  // Until IBus knows the context's path, the engine object stands for it.
+  if (g_impl != nullptr) g_impl->focusIn(e, IMKIBusFrontDoor::Impl::enginePath(e), {}, false);
+}
+void engineFocusOut(IBusEngine* e) {
+  if (g_impl == nullptr) return;
+  if (auto* c = g_impl->focusedContext(e)) g_impl->focusOut(e, c->path);
+}
+void engineFocusInId(IBusEngine* e, const gchar* path, const gchar* client) {
+  if (g_impl != nullptr) g_impl->focusIn(e, fromUtf8(path), fromUtf8(client), true);
+}
+void engineFocusOutId(IBusEngine* e, const gchar* path) {
+  if (g_impl != nullptr) g_impl->focusOut(e, fromUtf8(path));
+}
+void engineEnable(IBusEngine* e) {
+  if (g_impl == nullptr) return;
+  if (auto* c = g_impl->focusedContext(e)) g_impl->activate(*c);
+}
+void engineDisable(IBusEngine* e) {
+  if (g_impl == nullptr) return;
+  if (auto* c = g_impl->focusedContext(e)) g_impl->leave(*c);
+}
+void engineSetCursorLocation(IBusEngine* e, gint x, gint y, gint w, gint h) {
+  if (g_impl == nullptr) return;
+  if (auto* c = g_impl->focusedContext(e)) IMKIBusFrontDoor::setCaret(c->state, x, y, w, h);
+}
+void engineSetCapabilities(IBusEngine* e, guint caps) {
+  if (g_impl != nullptr) g_impl->setCapabilities(e, caps);
+}
+void engineSetSurrounding(IBusEngine* e, IBusText* text, guint cursor, guint anchor) {
+  if (g_impl != nullptr) g_impl->setSurrounding(e, text, cursor, anchor);
+}
+void engineSetContentType(IBusEngine* e, guint purpose, guint) {
+  if (g_impl != nullptr) g_impl->setContentType(e, purpose);
+}
+void enginePageUp(IBusEngine* e) {
+  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageUp, 0);
+}
+void enginePageDown(IBusEngine* e) {
+  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageDown, 0);
+}
+void engineCursorUp(IBusEngine* e) {
+  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorUp, 0);
+}
+void engineCursorDown(IBusEngine* e) {
+  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorDown, 0);
+}
+void engineCandidateClicked(IBusEngine* e, guint index, guint, guint) {
+  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::Choose, static_cast<int>(index));
+}
+void enginePropertyActivate(IBusEngine* e, const gchar* name, guint) {
+  if (g_impl != nullptr) g_impl->activateProperty(e, name);
+}
+void engineDestroyed(IBusEngine* e, gpointer) {
+  if (g_impl != nullptr) g_impl->engineGone(e);
+}
+
+// The factory's own creator does not set has-focus-id; with it set IBus
+// tells each context's object path and client name on focus.
+IBusEngine* createEngine(IBusFactory*, const gchar* name, gpointer connection) {
+  if (g_impl == nullptr) return nullptr;
+  const QByteArray path = QStringLiteral("/com/zevra/inputmethod/jx/IBus/Engine/%1").arg(++g_impl->engines).toUtf8();
+  auto* engine =
+      static_cast<IBusEngine*>(g_object_new(jx_ibus_engine_get_type(), "engine-name", name, "object-path",
+                                            path.constData(), "connection", connection, "has-focus-id", TRUE, nullptr));
+  g_signal_connect(engine, "destroy", G_CALLBACK(engineDestroyed), nullptr);
+  return engine;
+}
+
+void busDisconnected(IBusBus*, gpointer) {
+  if (g_impl != nullptr) g_impl->disconnected();
+}
+
+}  // namespace
+
+static void jx_ibus_engine_init(JXIBusEngine*) {}
+
+static void jx_ibus_engine_class_init(JXIBusEngineClass* k) {
+  IBusEngineClass* c = IBUS_ENGINE_CLASS(k);
+  c->process_key_event = engineProcessKey;
+  c->focus_in = engineFocusIn;
+  c->focus_out = engineFocusOut;
+  c->focus_in_id = engineFocusInId;
+  c->focus_out_id = engineFocusOutId;
+  c->enable = engineEnable;
+  c->disable = engineDisable;
+  c->set_cursor_location = engineSetCursorLocation;
+  c->set_capabilities = engineSetCapabilities;
+  c->set_surrounding_text = engineSetSurrounding;
+  c->set_content_type = engineSetContentType;
+  c->page_up = enginePageUp;
+  c->page_down = enginePageDown;
+  c->cursor_up = engineCursorUp;
+  c->cursor_down = engineCursorDown;
+  c->candidate_clicked = engineCandidateClicked;
+  c->property_activate = enginePropertyActivate;
+}
+
+// ---- the front door ------------------------------------------------------------
+
+QString IMKIBusFrontDoor::componentName() { return QStringLiteral("com.zevra.inputmethod.jx.IBus"); }
+
+QString IMKIBusFrontDoor::engineName() { return QStringLiteral("jxinput"); }
+
+IMKIBusFrontDoor::IMKIBusFrontDoor(IMKServer& server) : impl_(std::make_unique<Impl>(*this, server)) {}
+
+IMKIBusFrontDoor::~IMKIBusFrontDoor() {
+  if (g_impl == impl_.get()) {
+    while (!impl_->contexts.empty()) {
+      Impl::Context& c = *impl_->contexts.begin()->second;
+      c.engine = nullptr;
+      impl_->endContext(c);
+    }
+    g_impl = nullptr;
+  }
+  if (impl_->factory != nullptr) g_object_unref(impl_->factory);
+  if (impl_->bus != nullptr) {
+    g_signal_handlers_disconnect_by_func(impl_->bus, reinterpret_cast<gpointer>(busDisconnected), nullptr);
+    g_object_unref(impl_->bus);
+  }
+}
+
+bool IMKIBusFrontDoor::start() {
+  if (g_impl != nullptr) return g_impl == impl_.get();
+  ibus_init();
+  impl_->bus = ibus_bus_new();
+  if (!ibus_bus_is_connected(impl_->bus)) return false;
+  GDBusConnection* connection = ibus_bus_get_connection(impl_->bus);
+  impl_->factory = ibus_factory_new(connection);
+  g_object_ref_sink(impl_->factory);
+  ibus_factory_add_engine(impl_->factory, engineName().toUtf8().constData(), jx_ibus_engine_get_type());
+  g_signal_connect(impl_->factory, "create-engine", G_CALLBACK(createEngine), connection);
+  g_signal_connect(impl_->bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  g_impl = impl_.get();
+  const guint reply = ibus_bus_request_name(impl_->bus, componentName().toUtf8().constData(), 0);
+  if (reply != IBUS_BUS_REQUEST_NAME_REPLY_PRIMARY_OWNER && reply != IBUS_BUS_REQUEST_NAME_REPLY_ALREADY_OWNER) {
+    g_impl = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool IMKIBusFrontDoor::ownsClient(const IMKTextClient* client) const {
+  return client != nullptr && impl_->contextOf(client) != nullptr;
+}
+
+bool IMKIBusFrontDoor::showPage(const IMKTextClient* client, const Page& page) {
+  Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
+  if (c == nullptr) return false;
+  if (c->engine == nullptr) return true;
+  const auto size = static_cast<guint>(std::max<qsizetype>(1, page.candidates.size()));
+  IBusLookupTable* table = ibus_lookup_table_new(size, 0, TRUE, FALSE);
+  for (qsizetype i = 0; i < page.candidates.size(); ++i) {
+    ibus_lookup_table_append_candidate(table, ibusText(page.candidates[i]));
+    if (i < page.labels.size()) ibus_lookup_table_set_label(table, static_cast<guint>(i), ibusText(page.labels[i]));
+  }
+  if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
+    ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
+  ibus_engine_update_auxiliary_text(c->engine, ibusText(page.composition), !page.composition.isEmpty());
+  ibus_engine_update_lookup_table(c->engine, table, !page.candidates.isEmpty());
+  return true;
+}
+
+bool IMKIBusFrontDoor::hidePage(const IMKTextClient* client) {
+  Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
+  if (c == nullptr) return false;
+  if (c->engine == nullptr) return true;
+  ibus_engine_hide_lookup_table(c->engine);
+  ibus_engine_hide_auxiliary_text(c->engine);
+  return true;
+}
+
+QString IMKIBusFrontDoor::bundleIdentifierOfClient(const QString& client) {
+  const qsizetype colon = client.indexOf(QLatin1Char(':'));
+  if (colon <= 0 || !QStringView(client).left(colon).endsWith(QLatin1String("-im"))) return {};
+  return client.mid(colon + 1);
+}
+
+void IMKIBusFrontDoor::setCaret(IMKClientState& state, int x, int y, int width, int height) {
+  state.caretPixels = {double(x), double(y), double(width), double(height)};
+  state.screenHeight = 0;
+  state.devicePixelRatio = 1;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
+  // X11 gives root-window device pixels: the screen under the caret gives
+  // the pixel ratio, the whole desktop's height the flip of the y axis.
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const double ratio = screen->devicePixelRatio();
+    const QRect g = screen->geometry();
+    const QRectF pixels(g.x() * ratio, g.y() * ratio, g.width() * ratio, g.height() * ratio);
+    if (!pixels.contains(QPointF(x, y))) continue;
+    state.devicePixelRatio = ratio;
+    state.screenHeight = screen->virtualGeometry().height() * ratio;
+    return;
+  }
+}
+
+bool IMKIBusFrontDoor::selectionOfSurrounding(const QString& text, quint32 cursor, quint32 anchor,
+                                              IMKRange& selection) {
+  const auto length = static_cast<quint32>(text.toUcs4().size());
+  if (cursor > length || anchor > length) {
+    selection = {0, 0};
+    return false;
+  }
+  const qint64 a = utf16Units(text, std::min(cursor, anchor));
+  const qint64 b = utf16Units(text, std::max(cursor, anchor));
+  selection = {a, b - a};
+  return true;
+}
+
+std::size_t IMKIBusFrontDoor::contextCount() const { return impl_->contexts.size(); }

@@ -1,0 +1,131 @@
+// The IBus front door's own rules (client names, surrounding text, caret)
+// and the server's in-process sessions it is built on. The round trip
+// through a real ibus-daemon is JXInput's IBus check.
+#include "IMKIBusFrontDoor.h"
+#include "IMKEchoController.h"
+#include "IMKServer.h"
+#include "JXQtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+
+namespace {
+
+TEST(IMKIBusFrontDoor, ClientNamesGiveTheProgramOfAnImModuleOnly) {
+  const struct {
+    const char* client;
+    const char* bundle;
+  } cases[] = {
+      {"gtk3-im:gedit", "gedit"},
+      {"gtk4-im:org.example.Editor", "org.example.Editor"},
+      {"gtk3-im:", ""},
+      {"QIBusInputContext", ""},
+      {"xim", ""},
+      {"gnome-shell", ""},
+      {"fake", ""},
+      {"", ""},
+      {"im:program", ""},
+      {"other:program", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QString::fromUtf8(c.client)), QString::fromUtf8(c.bundle))
+        << c.client;
+}
+
+TEST(IMKIBusFrontDoor, SurroundingTextGivesTheSelectionInUtf16Units) {
+  const struct {
+    const char16_t* text;
+    quint32 cursor, anchor;
+    bool ok;
+    IMKRange selection;
+  } cases[] = {
+      {u"hello", 5, 5, true, {5, 0}},
+      {u"hello", 1, 4, true, {1, 3}},
+      {u"hello", 4, 1, true, {1, 3}},
+      {u"", 0, 0, true, {0, 0}},
+      // characters beyond the basic plane count once in IBus, twice here
+      {u"a\U0001F600b", 2, 2, true, {3, 0}},
+      {u"a\U0001F600b", 3, 0, true, {0, 4}},
+      {u"hello", 6, 6, false, {0, 0}},
+      {u"hello", 2, 9, false, {0, 0}},
+      {u"a\U0001F600b", 4, 4, false, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    IMKRange selection{7, 7};
+    EXPECT_EQ(IMKIBusFrontDoor::selectionOfSurrounding(text, c.cursor, c.anchor, selection), c.ok)
+        << text.toStdString() << " " << c.cursor << " " << c.anchor;
+    EXPECT_EQ(selection, c.selection) << text.toStdString() << " " << c.cursor << " " << c.anchor;
+  }
+}
+
+TEST(IMKIBusFrontDoor, CaretWithoutScreensKeepsItsPixels) {
+  jxqt::app();
+  IMKClientState state;
+  state.screenHeight = 1080;
+  state.devicePixelRatio = 2;
+  IMKIBusFrontDoor::setCaret(state, 100, 200, 2, 18);
+  EXPECT_EQ(state.caretPixels, (IMKRect{100, 200, 2, 18}));
+  // No screen is known to a program without a GUI: nothing to flip against.
+  EXPECT_EQ(state.screenHeight, 0);
+  EXPECT_EQ(state.devicePixelRatio, 1);
+}
+
+// Sessions opened in process: the same factory, driven directly, their
+// actions delivered to the front door's sender; no bus client reaches them.
+TEST(IMKServerLocalSessions, ServeInProcessAndStayOutOfReachOfTheBus) {
+  jxqt::app();
+  const QString name = QStringLiteral("JXInput_local_%1").arg(QCoreApplication::applicationPid());
+  IMKServer server(name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+                   [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); });
+  ASSERT_TRUE(server.start());
+  QStringList actions;
+  const quint32 id = server.openLocalSession([&](const QString& action, const QVariantList& args) {
+    actions << action + QLatin1Char(':') + args.value(0).toString();
+  });
+  ASSERT_NE(server.textClient(id), nullptr);
+  ASSERT_NE(server.controller(id), nullptr);
+  IMKClientState state;
+  state.bundleIdentifier = QStringLiteral("gedit");
+  server.activate(id, state);
+  EXPECT_EQ(server.textClient(id)->bundleIdentifier(), QStringLiteral("gedit"));
+  IMKKeyEvent n;
+  n.keyCode = 45;
+  n.characters = n.charactersIgnoringModifiers = QStringLiteral("n");
+  EXPECT_TRUE(server.handleEvent(id, n, state));
+  IMKKeyEvent up = n;
+  up.type = 3;  // no event type the controller recognises
+  EXPECT_FALSE(server.handleEvent(id, up, state));
+  EXPECT_EQ(actions.value(0), QStringLiteral("MarkedText:n"));
+  EXPECT_FALSE(server.menu(id).isEmpty());
+
+  // A bus client that names the local session's id is refused.
+  {
+    const QString probe = QStringLiteral("jx-local-session-probe");
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, probe);
+    QDBusMessage close = QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
+                                                        IMKServer::interfaceName(), QStringLiteral("Close"));
+    close << QVariant::fromValue(id);
+    QDBusPendingCall pending = bus.asyncCall(close);
+    QDeadlineTimer deadline(10000);
+    while (!pending.isFinished() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_TRUE(pending.isFinished() && pending.isError());
+    QDBusConnection::disconnectFromBus(probe);
+  }
+  EXPECT_EQ(server.sessionCount(), 1u);
+  EXPECT_NE(server.textClient(id), nullptr);
+
+  server.deactivate(id, state);
+  EXPECT_EQ(actions.filter(QStringLiteral("InsertText:n")).size(), 1) << actions.join(u' ').toStdString();
+  server.closeSession(id);
+  EXPECT_EQ(server.textClient(id), nullptr);
+  EXPECT_FALSE(server.handleEvent(id, n, state));
+  EXPECT_EQ(server.sessionCount(), 0u);
+}
+
+}  // namespace
