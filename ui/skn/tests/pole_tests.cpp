@@ -2,6 +2,8 @@
 // layouts it must read, damage it must refuse, and damage it must survive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
