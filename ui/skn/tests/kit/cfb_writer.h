@@ -27,6 +27,16 @@ struct CfbLayout {
   std::vector<uint32_t> miniFatValueOffset;
   // Sector chains of every stream (ordinary or mini sectors), by path.
   std::vector<std::pair<std::string, std::vector<uint32_t>>> chains;
+  // The document's own chains and sectors (ordinary sector numbers).
+  std::vector<uint32_t> fatSectors;
+  std::vector<uint32_t> difatSectors;
+  std::vector<uint32_t> dirChain;
+  std::vector<uint32_t> miniFatChain;
+  std::vector<uint32_t> miniStreamChain;
+  // Number of ordinary sectors the document holds after its header.
+  uint32_t sectorCount = 0;
+  // Byte offset of ordinary sector n; mini sector m lies in the mini stream.
+  uint32_t sectorOffset(uint32_t n) const { return (n + 1) * sectorSize; }
   uint32_t entryOf(const std::string& path) const;  // UINT32_MAX if absent
   const std::vector<uint32_t>* chainOf(const std::string& path) const;
 };
