@@ -115,11 +115,16 @@ KitSkin MakeSkin(bool stretchModeOne) {
   d.textMarginTop = 12;
   d.textMarginRight = 13;
   d.textMarginBottom = 14;
-  // Composition: "FF8000" with no prefix; the English colour is written with
-  // a number sign, which the reader takes as 0.
-  d.compFont = KitFont{
-      "文泉驿正黑", "DejaVu Sans", 15, 1, 14, 0, Colour("FF8000", 0x00, 0x80, 0xFF), Colour("#FF8000", 0, 0, 0)};
-  // Candidates: normal and highlighted colours, one with a "0x" prefix.
+  // Colours in the three ways the XML writes them: "FF8000" and "0xFF8000"
+  // read the same; "#FF8000" does not read and stays 0 (the cursor).
+  d.compFont = KitFont{"文泉驿正黑",
+                       "DejaVu Sans",
+                       15,
+                       1,
+                       14,
+                       0,
+                       Colour("FF8000", 0x00, 0x80, 0xFF),
+                       Colour("0xFF8000", 0x00, 0x80, 0xFF)};
   d.candFont = KitFont{"文泉驿微米黑",
                        "Liberation Sans",
                        17,
@@ -127,8 +132,8 @@ KitSkin MakeSkin(bool stretchModeOne) {
                        16,
                        1,
                        Colour("203040", 0x40, 0x30, 0x20),
-                       Colour("0x0055E2", 0xE2, 0x55, 0x00)};
-  d.cursorColor = Colour("3875D7", 0xD7, 0x75, 0x38);
+                       Colour("0055E2", 0xE2, 0x55, 0x00)};
+  d.cursorColor = Colour("#FF8000", 0, 0, 0);
   d.cursorWeight = 2;
   d.dividerLeft = 31;
   d.dividerTop = 32;
@@ -352,8 +357,9 @@ SkinContent ContentOf(const KitSkin& skin) {
   return content;
 }
 
-Bytes SkinDocument(const SkinContent& content, CfbLayout* layout, int sectorShift) {
+Bytes SkinDocument(const SkinContent& content, CfbLayout* layout, int sectorShift, uint32_t fatSectors) {
   CfbWriter writer(sectorShift);
+  if (fatSectors > 0) writer.forceFatSectors(fatSectors);
   if (content.infoXml)
     writer.addStream(std::string("/") + kInfoStream, Bytes(content.infoXml->begin(), content.infoXml->end()));
   if (content.controlXml)
@@ -362,8 +368,8 @@ Bytes SkinDocument(const SkinContent& content, CfbLayout* layout, int sectorShif
   return writer.build(layout);
 }
 
-Bytes SkinSkn(const SkinContent& content, CfbLayout* layout, int sectorShift) {
-  return WrapSkn(SkinDocument(content, layout, sectorShift), content.trailing);
+Bytes SkinSkn(const SkinContent& content, CfbLayout* layout, int sectorShift, uint32_t fatSectors) {
+  return WrapSkn(SkinDocument(content, layout, sectorShift, fatSectors), content.trailing);
 }
 
 Bytes SkinJpys(const SkinContent& content, const JpysOptions& options) { return WrapJpys(SkinSkn(content), options); }

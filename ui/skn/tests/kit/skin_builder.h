@@ -169,10 +169,12 @@ struct SkinContent {
 SkinContent ContentOf(const KitSkin& skin);
 
 // The bare compound document: the info stream, the control stream, then the
-// images (sector shift 9 or 12).
-Bytes SkinDocument(const SkinContent& content, CfbLayout* layout = nullptr, int sectorShift = 9);
+// images (sector shift 9 or 12). With `fatSectors` above 109 the document
+// has that many FAT sectors and so a DIFAT.
+Bytes SkinDocument(const SkinContent& content, CfbLayout* layout = nullptr, int sectorShift = 9,
+                   uint32_t fatSectors = 0);
 // The skn image: the prefix, the document and the trailing bytes.
-Bytes SkinSkn(const SkinContent& content, CfbLayout* layout = nullptr, int sectorShift = 9);
+Bytes SkinSkn(const SkinContent& content, CfbLayout* layout = nullptr, int sectorShift = 9, uint32_t fatSectors = 0);
 // The jpys package of that image.
 Bytes SkinJpys(const SkinContent& content, const JpysOptions& options = {});
 
