@@ -54,6 +54,7 @@ SKN_PICFRAME_CTRL_PROPE::~SKN_PICFRAME_CTRL_PROPE() {
 namespace {
 
 constexpr size_t kJpysHeaderSize = 12;
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 uint32_t ReadU32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -89,6 +90,10 @@ bool UnpackJpys(const unsigned char* package, size_t length, unsigned char** ima
   if (length < kJpysHeaderSize || std::memcmp(package, "SYPJ", 4) != 0) return false;
   const uint32_t declared = ReadU32(package + 8);
   if (declared > static_cast<uint32_t>(INT_MAX)) return false;
+  // Deflate expands at most 1032 times, so a larger declared size cannot be
+  // met by this body: refused before anything of that size is allocated.
+  const uint64_t body = length - kJpysHeaderSize;
+  if (declared > kMaxInflateRatio * (body + 1)) return false;
   auto* out = static_cast<unsigned char*>(std::malloc(declared == 0 ? 1 : declared));
   if (out == nullptr) return false;
   uLongf produced = declared;

@@ -220,6 +220,22 @@ TEST(SknJpys, UnpacksToTheSknBytesWhateverTheValueAtFour) {
   }
 }
 
+TEST(SknJpys, TheMostCompressibleImageStillUnpacks) {
+  // Zeros deflate about 1028 to 1: a declared size that large for its body
+  // is met, and is not refused as more than the body can hold.
+  const Bytes zeros(16u << 20, 0);
+  const std::string jpys = jxtest::MakeTempDir("zeros") + "/zeros.jpys";
+  const Bytes package = WrapJpys(zeros);
+  ASSERT_GT(zeros.size() / (package.size() - 12), 1020u);
+  ASSERT_TRUE(WriteFile(jpys, package));
+  unsigned char* image = nullptr;
+  int size = 0;
+  ASSERT_TRUE(SKN_UnzipJpysToBuffer(jpys.c_str(), &image, &size));
+  EXPECT_EQ(size, static_cast<int>(zeros.size()));
+  EXPECT_TRUE(std::all_of(image, image + size, [](unsigned char b) { return b == 0; }));
+  std::free(image);
+}
+
 TEST(SknJpys, UnpackingToAFileReplacesItWholeAsAPrivateFile) {
   const Bytes skn = GoodSkn();
   const std::string dir = jxtest::MakeTempDir("replace");
@@ -267,6 +283,7 @@ TEST(SknJpys, RefusesBadPackagesAndTouchesNothing) {
       {"declared one more (inflates short)", WrapJpys(skn, {.overrideDeclaredSize = true, .declaredSize = n + 1})},
       {"declared one less (does not fit)", WrapJpys(skn, {.overrideDeclaredSize = true, .declaredSize = n - 1})},
       {"declared zero", WrapJpys(skn, {.overrideDeclaredSize = true, .declaredSize = 0})},
+      {"declared 2^31 - 1", WrapJpys(skn, {.overrideDeclaredSize = true, .declaredSize = 0x7FFFFFFFu})},
       {"declared 2^31", WrapJpys(skn, {.overrideDeclaredSize = true, .declaredSize = 0x80000000u})},
       {"declared 2^32 - 1", WrapJpys(skn, {.overrideDeclaredSize = true, .declaredSize = 0xFFFFFFFFu})},
   };
