@@ -47,7 +47,7 @@ struct NinePart {
   int left = 0, top = 0, right = 0, bottom = 0;
   Rgba colours[9];
 };
-Image NinePartImage(const NinePart& spec);
+Image NinePartImage(const NinePart& parts);
 
 // A button strip: four equal states side by side (normal, hover, pressed,
 // disabled), each `stateWidth` wide and painted in its own colour.
