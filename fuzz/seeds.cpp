@@ -21,6 +21,7 @@
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
 #include "fuzz_support.h"
+#include "kit/skin_builder.h"
 
 namespace {
 
@@ -166,6 +167,22 @@ void ConvertSeeds() {
   for (const auto& in : inputs) Seed("convert", "keys" + std::to_string(n++), std::string(in.keys), in.mode);
 }
 
+void SknSeeds() {
+  // Mode byte: bit 0 a jpys package (else an skn image), bit 1 also unpack
+  // it to a file.
+  using namespace sknkit;
+  const SkinContent good = ContentOf(GoodSkin());
+  Seed("skn", "good.skn", SkinSkn(good), 0);
+  Seed("skn", "good4096.skn", SkinSkn(good, nullptr, 12), 0);
+  Seed("skn", "difat.skn", SkinSkn(good, nullptr, 9, 130), 0);
+  Seed("skn", "stretch1.skn", SkinSkn(ContentOf(Stretch1Skin())), 0);
+  Seed("skn", "lowercase.skn", SkinSkn(BadSkinContent(BadSkin::LowerCaseChildClass)), 0);
+  Seed("skn", "noinfo.skn", SkinSkn(BadSkinContent(BadSkin::NoInfoXml)), 0);
+  Seed("skn", "good.jpys", SkinJpys(good), 1);
+  Seed("skn", "goodtofile.jpys", SkinJpys(good), 3);
+  Seed("skn", "stretch1.jpys", SkinJpys(ContentOf(Stretch1Skin())), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +200,7 @@ int main(int argc, char** argv) {
   ExtDictSeeds(ZcelSeeds());
   UsrDictSeeds();
   ConvertSeeds();
+  SknSeeds();
   std::error_code ec;
   fs::remove_all(jxfuzz::PrivateRoot(), ec);
   std::printf("%d seed files in %s\n", g_written, g_root.c_str());

@@ -1,0 +1,56 @@
+# Runs jx_skinkit into a fresh folder and checks what it wrote:
+#   cmake -DSKINKIT=<program> -DOUT=<folder> -P check_fixtures.cmake
+file(REMOVE_RECURSE "${OUT}")
+
+# Without a folder it refuses.
+execute_process(COMMAND "${SKINKIT}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "jx_skinkit without arguments succeeded")
+endif()
+
+# Twice into the same folder: the second run replaces the first's files.
+foreach(run 1 2)
+  execute_process(COMMAND "${SKINKIT}" "${OUT}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "jx_skinkit failed (${rc}): ${err}")
+  endif()
+endforeach()
+
+set(images dialog_bg divider logo pageup pagedown frame mask default)
+set(expected good.skn good.jpys stretch1.skn stretch1.jpys)
+foreach(image IN LISTS images)
+  list(APPEND expected ${image}.png ${image}@2x.png)
+endforeach()
+file(GLOB written RELATIVE "${OUT}" "${OUT}/*")
+list(SORT written)
+list(SORT expected)
+if(NOT written STREQUAL expected)
+  message(FATAL_ERROR "files written: ${written}\nexpected: ${expected}")
+endif()
+
+function(expect_magic name hex)
+  file(SIZE "${OUT}/${name}" size)
+  string(LENGTH "${hex}" length)
+  math(EXPR bytes "${length} / 2")
+  file(READ "${OUT}/${name}" head LIMIT ${bytes} HEX)
+  if(size LESS_EQUAL bytes OR NOT head STREQUAL hex)
+    message(FATAL_ERROR "${name}: ${size} bytes beginning ${head}, expected more beginning ${hex}")
+  endif()
+endfunction()
+foreach(skin good stretch1)
+  # "FSPJ" and "SYPJ"
+  expect_magic(${skin}.skn 4653504a)
+  expect_magic(${skin}.jpys 5359504a)
+endforeach()
+foreach(name IN LISTS expected)
+  if(name MATCHES "\\.png$")
+    expect_magic(${name} 89504e470d0a1a0a)
+  endif()
+endforeach()
+# An "@2x" twin is larger than its image.
+file(SIZE "${OUT}/dialog_bg.png" single)
+file(SIZE "${OUT}/dialog_bg@2x.png" double)
+if(NOT double GREATER single)
+  message(FATAL_ERROR "dialog_bg@2x.png (${double} bytes) is not larger than dialog_bg.png (${single} bytes)")
+endif()
+file(REMOVE_RECURSE "${OUT}")
