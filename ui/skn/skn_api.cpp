@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "skn/pole.h"
-
-// The skin XML reader (skin_xml.cpp).
-SKN_CONTROL* parseSkinControlXML(POLE::Storage* storage);
-SKN_INFO* parseSkinInfoXML(POLE::Storage* storage);
+#include "skn/skin_xml.h"
 
 void SKN_FreeImage(SKN_IMAGE_BUFFER& image) {
   std::free(image.name);
