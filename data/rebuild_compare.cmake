@@ -21,7 +21,7 @@ endfunction()
 run(${DICTBUILD} pyhz ${TEXT}/pinyin_syllables.txt ${TEXT}/hanzi_readings.txt ${TEXT}/pinyin_unigram.txt
     ${TEXT}/pinyin_bigram.txt ${OUT}/ruzu_py.bin ${OUT}/ruzu_hz.bin)
 run(${SYSMODEL} pack ${TEXT}/pinyin_syllables.txt ${TEXT}/grams.txt ${TEXT}/words.txt ${TEXT}/word_pairs.txt
-    ${OUT}/sysmodel.bin)
+    ${OUT}/sysmodel.bin ${TEXT}/names.txt)
 run(${SYSMODEL} unzip ${OUT}/sysmodel.bin ${OUT}/ruzu_core.bin)
 run(${SYSMODEL} pytip ${OUT}/ruzu_pytip.bin)
 set(files ruzu_py.bin ruzu_hz.bin sysmodel.bin ruzu_core.bin ruzu_pytip.bin)

@@ -5,8 +5,10 @@ conversion from Debian-packaged open data:
   ruzu_eng.bin, ruzu_ein.bin  English words from SCOWL (package scowl); the
                               size class is the weight (smaller is commoner)
   ruzu_url.bin                web addresses and mail domains of urls.txt
-  ruzu_engtra.bin             a valid empty translation file (no openly
-                              licensed English-Chinese source is packaged)
+  ruzu_engtra.bin             English-to-Chinese glosses: CC-CEDICT turned
+                              around by the data pipeline (its
+                              english_glosses.txt, --work DIR); without it
+                              a valid empty translation file
   ruzu_urlGuide.bin           the sites of urlguide.txt (checked data file)
   ruzu_pred.bin               association: the commonest next words of
                               libime's language model (the data pipeline's
@@ -125,12 +127,49 @@ def build_urls(out):
     return len(rows)
 
 
-def build_engtra(out):
-    # Letter index, word table and records all empty: offsets at the end.
+ENGTRA_LETTERS = 128   # letter index entries: the ASCII first units
+ENGTRA_MAX_PER_LETTER = 32767
+
+
+def build_engtra(out, glosses=None):
+    """ruzu_engtra.bin. Without glosses an empty valid file (letter index,
+    word table and records empty: offsets at the end). With the data
+    pipeline's english_glosses.txt ("english TAB shown text", --work DIR):
+    a letter index of the ASCII first units, the word table in code-unit
+    order, and records of the word, the shown text and an empty second text."""
     header = bytearray(44)
     struct.pack_into("<I", header, 16, ENGTRA_MAGIC)
-    struct.pack_into("<III", header, 32, 44, 44, 44)
-    write_bytes(os.path.join(out, "ruzu_engtra.bin"), bytes(header))
+    if glosses is None:
+        struct.pack_into("<III", header, 32, 44, 44, 44)
+        write_bytes(os.path.join(out, "ruzu_engtra.bin"), bytes(header))
+        return 0
+    rows = {}
+    for fields in read_tsv(glosses):
+        word, shown = fields
+        if word and bmp(word) and ord(word[0]) < ENGTRA_LETTERS and shown:
+            rows.setdefault(word, shown)
+    words = sorted(rows, key=units)
+    first = {}
+    for n, word in enumerate(words):
+        at, count = first.get(word[0], (n, 0))
+        first[word[0]] = (at, count + 1)
+    if any(count > ENGTRA_MAX_PER_LETTER for _, count in first.values()):
+        raise ValueError("more English words of one first letter than the letter index counts")
+    letters = bytearray(6 * ENGTRA_LETTERS)
+    for ch, (at, count) in first.items():
+        struct.pack_into("<ih", letters, 6 * ord(ch), at, count)
+    offsets, records = bytearray(), bytearray()
+    for word in words:
+        offsets += struct.pack("<i", len(records))
+        records += lstring(word) + lstring(rows[word]) + lstring("")
+    letters_at = 44
+    words_at = letters_at + len(letters)
+    records_at = words_at + len(offsets)
+    struct.pack_into("<III", header, 32, letters_at, words_at, records_at)
+    write_bytes(os.path.join(out, "ruzu_engtra.bin"), bytes(header) + letters + offsets + records)
+    notice(out, "ruzu_engtra.bin", os.path.join(os.path.dirname(glosses), "licenses", "cc-cedict.copyright"),
+           "English-to-Chinese glosses derived from CC-CEDICT (CC BY-SA 4.0); the file is under CC BY-SA 4.0.")
+    return len(words)
 
 
 URL_GUIDE_FORMAT = 3
@@ -351,7 +390,7 @@ def main():
     if "urls" in parts:
         print("URL entries:", build_urls(a.out))
     if "engtra" in parts:
-        build_engtra(a.out)
+        print("English glosses:", build_engtra(a.out, os.path.join(a.work, "english_glosses.txt") if a.work else None))
     if "traditional" in parts:
         print("characters, phrases:", build_traditional(a.out, a.opencc, a.opencc_dict))
     if "urlguide" in parts:

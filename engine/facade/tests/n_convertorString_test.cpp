@@ -78,6 +78,30 @@ TEST_F(StringTest, EnglishMatchesComeFromTheSystemWords) {
   });
 }
 
+// An English word of the system list shows its Chinese gloss beside it.
+TEST_F(StringTest, EnglishWordsShowTheirChineseGloss) {
+  InEngine([&] {
+    const struct {
+      const char16_t* typed;
+      const char* word;
+      std::vector<std::string> glosses;  // the shown text starts with one of these
+    } cases[] = {{u"hello", "hello", {"你好"}}, {u"computer", "computer", {"计算机", "电脑"}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.word);
+      const int n = Fill(n_convertor::e_strEngFill, c.typed);
+      int at = -1;
+      for (int i = 0; i < n && at < 0; ++i)
+        if (Word(i) == c.word) at = i;
+      ASSERT_GE(at, 0);
+      ASSERT_NE(m_entries[at]->m_lstrShow, nullptr);
+      const std::string shown = facadetest::LstrUtf8(m_entries[at]->m_lstrShow);
+      EXPECT_TRUE(std::any_of(c.glosses.begin(), c.glosses.end(), [&](const std::string& g) {
+        return shown.rfind(g, 0) == 0;
+      })) << shown;
+    }
+  });
+}
+
 // Through the entrance: English mode completes from the system word list,
 // and an address typed with a full stop completes from the system URL list.
 TEST_F(StringTest, EntranceCompletesEnglishModeAndTypedAddresses) {

@@ -1,0 +1,121 @@
+import collections
+import unittest
+
+from jxdata import cedict, glosses, names
+
+LINES = """# CC-CEDICT
+#! version=1
+李 李 [Li3] /surname Li/
+李 李 [li3] /plum/
+王 王 [Wang2] /surname Wang/king or monarch/
+曾 曾 [Zeng1] /surname Zeng/
+曾 曾 [ceng2] /once/already/
+歐陽 欧阳 [Ou1 yang2] /two-character surname Ouyang/
+歐陽修 欧阳修 [Ou1 yang2 Xiu1] /Ouyang Xiu (1007-1072), Northern Song dynasty prose writer/
+李白 李白 [Li3 Bai2] /Li Bai (701-762), Tang dynasty poet/
+李小龍 李小龙 [Li3 Xiao3 long2] /Bruce Lee (1940-1973), actor/
+王小明 王小明 [Wang2 Xiao3 ming2] /Wang Xiaoming, a name used without dates/
+李白菜 李白菜 [Li3 Bai2 Cai4] /(made up) (1900-1950)/
+曾明 曾明 [Zeng1 Ming2] /Zeng Ming (born 1960), writer/
+你好 你好 [ni3 hao3] /hello; hi/
+喂 喂 [wei4] /hello (when answering the phone)/hey/to feed/
+電腦 电脑 [dian4 nao3] /computer/
+計算機 计算机 [ji4 suan4 ji1] /computer/(Tw) calculator/
+吃 吃 [chi1] /to eat/to consume/
+綠 绿 [lu:4] /green/
+not a line
+""".splitlines()
+
+INVENTORY = {"li", "wang", "zeng", "ceng", "ou", "yang", "xiu", "bai", "xiao", "long", "ming", "cai", "ni",
+             "hao", "wei", "dian", "nao", "ji", "suan", "chi", "lv"}
+
+
+class ParseTest(unittest.TestCase):
+    def test_entries_syllables_and_bad_lines(self):
+        stats = collections.Counter()
+        entries = cedict.parse(LINES, stats)
+        self.assertEqual(stats["cedict lines unreadable"], 1)
+        self.assertEqual(len(entries), 18)
+        green = entries[-1]
+        self.assertEqual((green.traditional, green.text), ("綠", "绿"))
+        self.assertEqual(cedict.syllable(green.syllables[0], INVENTORY), "lv")
+        self.assertIsNone(cedict.syllable("r5", INVENTORY))
+
+
+def records(lines):
+    out = {}
+    for line in lines:
+        word, pinyin, attribute, value = line.split("\t")
+        value = int(value)
+        out[(word, pinyin)] = (int(attribute), [value >> (8 * k) & 0xFF for k in range(4)])
+    return out
+
+
+class NamesTest(unittest.TestCase):
+    COMMON = [("王", ("wang",)), ("李", ("li",)), ("欧阳", ("ou", "yang"))]
+
+    def build(self, dictionary=None):
+        entries = cedict.parse(LINES)
+        if dictionary is None:
+            dictionary = {(e.text, tuple(cedict.syllable(s, INVENTORY) for s in e.syllables)) for e in entries}
+            dictionary |= {("小", ("xiao",)), ("明", ("ming",)), ("白", ("bai",)), ("修", ("xiu",)),
+                           ("龙", ("long",))}
+        stats = collections.Counter()
+        return records(names.build(entries, INVENTORY, dictionary, self.COMMON, stats)), stats
+
+    def test_surnames_in_table_order_then_cedict_with_their_own_reading(self):
+        rec, _ = self.build()
+        self.assertEqual(rec[("王", "wang")][0] & 7, names.CLASS_SURNAME)
+        ranks = [rec[key][1][0] for key in (("王", "wang"), ("李", "li"), ("欧阳", "ou'yang"), ("曾", "zeng"))]
+        self.assertEqual(ranks, sorted(ranks))
+        self.assertEqual(ranks[0], 0)
+        # 曾 is a surname read zeng, not under its usual reading ceng.
+        self.assertNotIn(("曾", "ceng"), rec)
+
+    def test_given_name_places_of_people_with_dates_only(self):
+        rec, stats = self.build()
+        # People: 欧阳修, 李白, 李小龙, 曾明; 王小明 has no dates, 李白菜 three capitals.
+        self.assertEqual(stats["names: people in CC-CEDICT"], 4)
+        flags = {key: rec[key][0] & 0x38 for key in rec if rec[key][0] & 0x38}
+        self.assertEqual(set(flags), {("修", "xiu"), ("白", "bai"), ("小", "xiao"), ("龙", "long"), ("明", "ming")})
+        # Every given-name character may take any place; the place it was met
+        # in ranks first.
+        self.assertEqual(flags[("小", "xiao")], 0x38)
+        single, first, second = rec[("小", "xiao")][1][1:]
+        self.assertLess(first, single)
+        self.assertLess(first, second)
+        single, first, second = rec[("白", "bai")][1][1:]
+        self.assertLess(single, first)
+
+    def test_only_dictionary_words_carry_records(self):
+        rec, stats = self.build(dictionary={("李", ("li",))})
+        self.assertEqual(list(rec), [("李", "li")])
+        self.assertGreater(stats["names: records without a dictionary word"], 0)
+
+
+class GlossTest(unittest.TestCase):
+    def test_senses_give_plain_words(self):
+        table = [("hello; hi", [("hello", False), ("hi", False)]),
+                 ("to eat", [("eat", False)]),
+                 ("hello (when answering the phone)", [("hello", True)]),
+                 ("(Tw) calculator", [("calculator", True)]),
+                 ("the emergency number for law enforcement", []),
+                 ("Ouyang Xiu (1007-1072), writer", [])]
+        for sense, expected in table:
+            self.assertEqual(glosses.english_words(sense), expected, sense)
+
+    def test_order_by_remark_then_weight(self):
+        weight = {"你好": -4.0, "喂": -3.0, "电脑": -4.2, "计算机": -4.4, "吃": -3.5}
+        lines = dict(line.split("\t") for line in glosses.build(cedict.parse(LINES), weight))
+        # 喂 weighs more but its "hello" carries a remark.
+        self.assertEqual(lines["hello"], "你好、喂")
+        self.assertEqual(lines["computer"], "电脑、计算机")
+        self.assertEqual(lines["eat"], "吃")
+        self.assertEqual(lines["calculator"], "计算机")
+        # Words outside the dictionary give nothing.
+        self.assertNotIn("green", lines)
+        self.assertEqual(list(lines), sorted(lines))
+
+
+if __name__ == "__main__":
+    unittest.main()
