@@ -88,10 +88,13 @@ def add_misread_words(table, out, inventory, syl_id, readings_of, entries, stats
     its misread reading to entries ((pinyin ids, frequency code, word)). Returns
     the added (pinyin ids, word) pairs: they get no gram, since the sentence
     search should not build on a misreading."""
-    tips = check(read_table(table), inventory, {w: {s for s, _ in r} for w, r in readings_of.items()}, table)
+    rows = read_table(table)
+    wanted = {word for _, _, word, _ in rows}
+    tips = check(rows, inventory, {w: {s for s, _ in readings_of[w]} for w in wanted if w in readings_of}, table)
     code_of = {}
     for _, code, w in entries:
-        code_of[w] = min(code, code_of.get(w, code))
+        if w in wanted:
+            code_of[w] = min(code, code_of.get(w, code))
     added = set()
     for typed, code, w in misread_entries(tips, code_of):
         ids = tuple(syl_id[s] for s in typed)
