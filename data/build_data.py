@@ -22,9 +22,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from jxdata import chars, components, costs, phrases, pinyin, sources, syllable_model, textio, words  # noqa: E402
 from jxdata import cedict, glosses, names  # noqa: E402
+from jxdata import pinyin_tips  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SYLLABLES = os.path.join(HERE, "syllables.txt")
+PINYIN_TIPS = os.path.join(HERE, "pinyin_tips.txt")
 
 # First line of the syllable list: the pinyin table's magic number.
 PINYIN_TABLE_MAGIC = 20091118
@@ -211,9 +213,13 @@ def main(argv):
         if text in gram_id:
             syls, code = phrases.entry(a, b, phrase_stats[(a, b)][0], readings_of)
             entries.append((tuple(syl_id[s] for s in syls), code, text))
+    # Commonly misread words, also stored under the reading people mistakenly
+    # type; their tip table's rows go to pinyin_tips.txt.
+    misread = pinyin_tips.add_misread_words(PINYIN_TIPS, out, inv_set, syl_id, readings_of, entries, stats)
     entries.sort()
     textio.write_lines(os.path.join(out, "words.txt"),
-                       ["%s\t%s\t%d\t%d" % (w, "'".join(inventory[i] for i in ids), code, gram_id.get(w, 0))
+                       ["%s\t%s\t%d\t%d" % (w, "'".join(inventory[i] for i in ids), code,
+                                           0 if (ids, w) in misread else gram_id.get(w, 0))
                         for ids, code, w in entries], bom=True)
     stats["words"] = len(entries)
     stats["distinct word texts"] = len(word_list)

@@ -23,7 +23,7 @@ run(${DICTBUILD} pyhz ${TEXT}/pinyin_syllables.txt ${TEXT}/hanzi_readings.txt ${
 run(${SYSMODEL} pack ${TEXT}/pinyin_syllables.txt ${TEXT}/grams.txt ${TEXT}/words.txt ${TEXT}/word_pairs.txt
     ${OUT}/sysmodel.bin ${TEXT}/names.txt)
 run(${SYSMODEL} unzip ${OUT}/sysmodel.bin ${OUT}/ruzu_core.bin)
-run(${SYSMODEL} pytip ${OUT}/ruzu_pytip.bin)
+run(${SYSMODEL} pytip ${TEXT}/pinyin_syllables.txt ${TEXT}/pinyin_tips.txt ${OUT}/ruzu_pytip.bin)
 set(files ruzu_py.bin ruzu_hz.bin sysmodel.bin ruzu_core.bin ruzu_pytip.bin)
 if(ANNEX)
   run(${DICTBUILD} annex ${OUT}/ruzu_py.bin ${OUT}/ruzu_hz.bin ${TEXT}/char_strokes.txt ${TEXT}/char_splits.txt

@@ -6,6 +6,7 @@
 #include "base/t_error.h"
 #include "base/t_fileText.h"
 #include "dict/coreFileFormat.h"
+#include "dict/t_pyTipMaker.h"
 #include "dict/t_sysModelPacker.h"
 
 using namespace n_coreFile;
@@ -193,6 +194,21 @@ bool t_sysModelText::ReadNames(const char16_t* path, t_sysModelPacker& packer) {
             return Fail(path, line, packer.LastError());
         }
         ++m_stats.names;
+        return true;
+      },
+      opened);
+  return opened ? ok : Fail(path, 0, "cannot be read");
+}
+
+bool t_sysModelText::ReadPyTips(const char16_t* path, t_pyTipMaker& maker) {
+  bool opened = false;
+  std::vector<int16_t> ids;
+  const bool ok = ForEachLine(
+      path,
+      [&](int line, const std::vector<std::u16string>& fields) {
+        if (fields.size() != 3) return Fail(path, line, "expected typed reading, word, shown text");
+        if (!ParsePinyin(fields[0], ids)) return Fail(path, line, "unknown syllable");
+        if (!maker.Add(ids, fields[1], fields[2])) return Fail(path, line, maker.LastError());
         return true;
       },
       opened);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class t_sysModelPacker;
+class t_pyTipMaker;
 
 class t_sysModelText {
  public:
@@ -33,6 +34,8 @@ class t_sysModelText {
   bool ReadWords(const char16_t* path, t_sysModelPacker& packer);
   bool ReadPairs(const char16_t* path, t_sysModelPacker& packer);
   bool ReadNames(const char16_t* path, t_sysModelPacker& packer);
+  // The pinyin tips: typed reading, word, shown text (after the syllables).
+  bool ReadPyTips(const char16_t* path, t_pyTipMaker& maker);
 
   const std::string& LastError() const { return m_error; }
   const t_stats& Stats() const { return m_stats; }

@@ -359,13 +359,41 @@ TEST_F(SystemDataTest, StrokeTableHoldsTheStrokesAndSplitsOfTheText) {
   EXPECT_GE(count, 2);
 }
 
-TEST_F(SystemDataTest, TipTableIsEmptyButValidAndLicencesTravelWithTheData) {
+// Every row of the tip text is an item of the tip table, and its word is
+// stored under the misread reading, so that typing that reading offers it.
+TEST_F(SystemDataTest, TipTableHoldsTheMisreadWordsAndLicencesTravelWithTheData) {
   const std::vector<unsigned char> tip = ReadBytes(m_data + "/ruzu_pytip.bin");
-  ASSERT_EQ(tip.size(), 16u);
+  ASSERT_GE(tip.size(), 16u);
   auto at = [&](size_t i) { return tip[i] | (tip[i + 1] << 8) | (tip[i + 2] << 16) | (tip[i + 3] << 24); };
+  auto lstr = [&](size_t i) {
+    std::u16string out;
+    for (size_t k = 0; k < static_cast<size_t>(tip[i] | (tip[i + 1] << 8)) / 2; ++k)
+      out.push_back(static_cast<char16_t>(tip[i + 2 + 2 * k] | (tip[i + 3 + 2 * k] << 8)));
+    return out;
+  };
   EXPECT_EQ(at(0), 20081105);
-  EXPECT_EQ(at(8), 0);   // items
-  EXPECT_EQ(at(12), 0);  // tip bytes
+  const auto rows = ReadFields(m_text + "/pinyin_tips.txt");
+  EXPECT_GE(rows.size(), 150u);
+  ASSERT_EQ(at(8), static_cast<int>(rows.size()));  // items
+  const size_t tipBase = 16 + 36 * rows.size();
+  ASSERT_EQ(tip.size(), tipBase + static_cast<size_t>(at(12)));
+
+  std::map<std::pair<std::u16string, std::u16string>, std::u16string> items;  // (reading, word) -> tip
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const size_t item = 16 + 36 * i;
+    items[{lstr(item), lstr(item + 16)}] = lstr(tipBase + static_cast<size_t>(at(item + 32)));
+  }
+  ASSERT_TRUE(AttachCore());
+  for (const auto& f : rows) {
+    ASSERT_EQ(f.size(), 3u);
+    const std::vector<int16_t> ids = Ids(f[0]);
+    const std::u16string reading(ids.begin(), ids.end());
+    const auto found = items.find({reading, U16(f[1])});
+    ASSERT_NE(found, items.end()) << f[0] << " " << f[1];
+    EXPECT_EQ(found->second, U16(f[2])) << f[0];
+    const std::vector<std::u16string> stored = StoredWordsOf(ids);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), U16(f[1])), stored.end()) << f[1] << " under " << f[0];
+  }
   for (const char* name : {"README", "libime-data.copyright", "libime-data-language-model.copyright",
                            "unicode-data.copyright", "rime-data-stroke.copyright"})
     EXPECT_FALSE(ReadBytes(m_data + "/licenses/" + name).empty()) << name;

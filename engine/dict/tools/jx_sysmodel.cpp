@@ -1,12 +1,13 @@
-// jx_sysmodel: makes the packed system dictionary and unpacks it, for the
-// data pipeline.
+// jx_sysmodel: makes the packed system dictionary and unpacks it, and
+// builds the pinyin-tip table, for the data pipeline.
 //   jx_sysmodel pack SYLLABLES GRAMS WORDS PAIRS OUT [NAMES]
 //   jx_sysmodel unzip SYSMODEL OUT
-//   jx_sysmodel pytip OUT [VERSION]
-// pytip writes a pinyin-tip table without items (header only), which the
-// engine loads as "no tips". The text formats are described in engine/dict/sysmodel_inputs.md. Exit
-// status 0 on success, 1 when a step failed (with a message), 2 for wrong
-// arguments.
+//   jx_sysmodel pytip [SYLLABLES TIPS] OUT [VERSION]
+// pytip builds the tip table from the typed readings, words and shown texts
+// of TIPS; without them it writes a table without items (header only),
+// which the engine loads as "no tips". The text formats are described in
+// engine/dict/sysmodel_inputs.md. Exit status 0 on success, 1 when a step
+// failed (with a message), 2 for wrong arguments.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,10 @@
 #include <vector>
 
 #include "base/ZVos.h"
-#include "base/n_byteCoding.h"
 #include "base/t_error.h"
 #include "base/t_file.h"
 #include "dict/SysDicUnzip.h"
+#include "dict/t_pyTipMaker.h"
 #include "dict/t_sysModelPacker.h"
 #include "dict/t_sysModelText.h"
 
@@ -28,7 +29,7 @@ int Usage() {
   std::fputs(
       "usage: jx_sysmodel pack SYLLABLES GRAMS WORDS PAIRS OUT [NAMES]\n"
       "       jx_sysmodel unzip SYSMODEL OUT\n"
-      "       jx_sysmodel pytip OUT [VERSION]\n",
+      "       jx_sysmodel pytip [SYLLABLES TIPS] OUT [VERSION]\n",
       stderr);
   return 2;
 }
@@ -57,20 +58,26 @@ int Pack(const std::vector<std::u16string>& a) {
   return 0;
 }
 
-// The tip table's 16-byte header: magic, content version, item count, tip
-// bytes; with no items and no tips the header is the whole file.
-int PyTip(const std::vector<std::u16string>& a, const char* versionText) {
-  constexpr uint32_t kPyTipMagic = 20081105;
+// The tip table of the rows of a text file (a[0] the syllables, a[1] the
+// rows), or without a[0] and a[1] an empty one: the 16-byte header alone.
+int PyTip(const std::vector<std::u16string>& a, bool fromText, const char* versionText) {
   char* end = nullptr;
   const long version = versionText != nullptr ? std::strtol(versionText, &end, 10) : 1;
   if (versionText != nullptr && (*end != '\0' || version < 0 || version > INT32_MAX))
     return Fail("the version must be a number from 0 to 2147483647");
-  unsigned char header[16] = {};
-  n_byteCoding::Set32(header, kPyTipMagic);
-  n_byteCoding::Set32(header + 4, static_cast<uint32_t>(version));
+  t_pyTipMaker maker;
+  if (fromText) {
+    t_sysModelText text;
+    std::vector<std::u16string> syllables;
+    if (!text.ReadSyllables(a[0].c_str(), syllables) || !text.ReadPyTips(a[1].c_str(), maker))
+      return Fail(text.LastError());
+  }
+  std::vector<unsigned char> bytes;
+  if (!maker.Make(static_cast<int32_t>(version), bytes)) return Fail(maker.LastError());
   t_error err;
-  if (!t_fileWrite::WriteReplacing(err, t_path(a[0].c_str()), {std::span<const unsigned char>(header)}))
+  if (!t_fileWrite::WriteReplacing(err, t_path(a[fromText ? 2 : 0].c_str()), {std::span<const unsigned char>(bytes)}))
     return Fail("cannot write the output");
+  std::printf("pinyin tips %zu, %zu bytes\n", maker.Count(), bytes.size());
   return 0;
 }
 
@@ -86,6 +93,8 @@ int main(int argc, char** argv) {
     return result == e_sysDicUnzipOk ? 0 : Fail("unpacking failed with result " + std::to_string(result));
   }
   if (std::strcmp(argv[1], "pytip") == 0 && (args.size() == 1 || args.size() == 2))
-    return PyTip(args, args.size() == 2 ? argv[3] : nullptr);
+    return PyTip(args, false, args.size() == 2 ? argv[3] : nullptr);
+  if (std::strcmp(argv[1], "pytip") == 0 && (args.size() == 3 || args.size() == 4))
+    return PyTip(args, true, args.size() == 4 ? argv[5] : nullptr);
   return Usage();
 }

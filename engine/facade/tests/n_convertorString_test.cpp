@@ -120,6 +120,28 @@ TEST_F(StringTest, EntranceCompletesEnglishModeAndTypedAddresses) {
   });
 }
 
+// An address typed with a full stop completes to the commonest site of the
+// system URL list that it begins, the sites of the URL guide among them.
+TEST_F(StringTest, TypedAddressesCompleteToTheCommonSites) {
+  InEngine([&] {
+    const struct {
+      std::u16string typed;
+      const char* first;
+    } cases[] = {
+        {u"www.bai", "www.baidu.com"},
+        {u"www.git", "www.github.com"},
+        {u"www.douy", "www.douyin.com"},
+        {u"www.12", "www.12306.cn"},
+    };
+    for (const auto& c : cases) {
+      std::u16string typed = c.typed;
+      const int n = py_convert_any(typed.data(), m_entries, 10, nullptr, nullptr, false, false);
+      ASSERT_GE(n, 1) << c.first;
+      EXPECT_EQ(Word(0), c.first);
+    }
+  });
+}
+
 TEST_F(StringTest, LetterIdsOnlyForLatinCompositions) {
   InEngine([&] {
     t_error err;

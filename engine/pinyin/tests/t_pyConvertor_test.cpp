@@ -38,6 +38,7 @@ struct t_cand {
   int realType;
   bool word;
   int32_t gram;
+  std::u16string show;  // the display text, "<null>" when the word itself is shown
 };
 
 std::vector<int> ReadShorts(const unsigned char* lstr) {
@@ -109,7 +110,8 @@ class PyConvertorTest : public ::testing::Test {
       const t_candEntry* e = out[static_cast<size_t>(i)];
       std::vector<int> pys = ReadShorts(e->m_lstrPys);
       cands.push_back({convtest::Text(e->m_lstrCand), e->m_cComp, ReadShorts(e->m_lstrSegs),
-                       std::vector<int16_t>(pys.begin(), pys.end()), e->m_realType, e->m_bWord, e->m_idGram});
+                       std::vector<int16_t>(pys.begin(), pys.end()), e->m_realType, e->m_bWord, e->m_idGram,
+                       convtest::Text(e->m_lstrShow)});
     }
     return cands;
   }
@@ -160,6 +162,29 @@ TEST_F(PyConvertorTest, ExpectedWordsAppearNearTheTop) {
     const int rank = RankOf(cands, c.word);
     EXPECT_TRUE(rank >= 0 && rank < c.withinTop)
         << ZVToUtf8(c.input.c_str()) << ": rank " << rank << " in " << Dump(cands);
+  }
+}
+
+// A word typed with a common misreading is offered, showing its right
+// reading; typed rightly it shows itself. Tips on, as the setting's default.
+TEST_F(PyConvertorTest, MisreadWordShowsItsRightReading) {
+  const struct {
+    std::u16string input;
+    std::u16string word;
+    std::u16string show;
+  } cases[] = {
+      {u"yunrang", u"酝酿", u"酝酿(yùn niàng)"},
+      {u"yunniang", u"酝酿", u"<null>"},
+      {u"cukuang", u"粗犷", u"粗犷(cū guǎng)"},
+      {u"zaozhi", u"造诣", u"造诣(zào yì)"},
+  };
+  for (const auto& c : cases) {
+    t_convertPyParams p = Params(c.input);
+    p.m_bPyTip = true;
+    const auto cands = Convert(p, 0, 20);
+    const int rank = RankOf(cands, c.word);
+    ASSERT_GE(rank, 0) << ZVToUtf8(c.input.c_str()) << ": " << Dump(cands);
+    EXPECT_EQ(cands[static_cast<size_t>(rank)].show, c.show) << ZVToUtf8(c.input.c_str());
   }
 }
 
