@@ -245,31 +245,35 @@ class DirTree {
   // then its right subtree, then its left subtree; the first match wins. 0
   // when nothing matches.
   uint32_t find_child(uint32_t index, const std::string& name) const {
-    const uint32_t n = entryCount();
-    if (index >= n || !entries[index].valid || entries[index].child >= n) return 0;
-    std::vector<bool> seen(n, false);
-    std::vector<uint32_t> work{entries[index].child};
-    while (!work.empty()) {
-      const uint32_t at = work.back();
-      work.pop_back();
-      if (seen[at]) continue;
-      seen[at] = true;
-      const DirEntry& e = entries[at];
-      if (!e.valid) continue;
-      if (std::strcmp(e.name.c_str(), name.c_str()) == 0) return at;
-      // Popped last first: the right subtree is searched before the left.
-      if (e.prev > 0 && e.prev < n && !seen[e.prev]) work.push_back(e.prev);
-      if (e.next > 0 && e.next < n && !seen[e.next]) work.push_back(e.next);
-    }
-    return 0;
+    uint32_t found = 0;
+    walkChildren(index, /*leftFirst=*/false, [&](uint32_t at) {
+      if (std::strcmp(entries[at].name.c_str(), name.c_str()) != 0) return true;
+      found = at;
+      return false;
+    });
+    return found;
   }
 
   // The entries under `index` in listing order: each entry, then its left
   // subtree, then its right subtree.
   std::vector<uint32_t> children(uint32_t index) const {
     std::vector<uint32_t> result;
+    walkChildren(index, /*leftFirst=*/true, [&](uint32_t at) {
+      result.push_back(at);
+      return true;
+    });
+    return result;
+  }
+
+  // Visits the valid entries of the sibling tree under `index` in pre-order,
+  // each at most once: an entry, then its left subtree before its right one
+  // when `leftFirst`, else the right before the left. An invalid entry ends
+  // its branch; a link is followed only when it is above 0 and names an
+  // entry. `visit` returns false to stop the walk.
+  template <class Visit>
+  void walkChildren(uint32_t index, bool leftFirst, Visit visit) const {
     const uint32_t n = entryCount();
-    if (index >= n || !entries[index].valid || entries[index].child >= n) return result;
+    if (index >= n || !entries[index].valid || entries[index].child >= n) return;
     std::vector<bool> seen(n, false);
     std::vector<uint32_t> work{entries[index].child};
     while (!work.empty()) {
@@ -279,11 +283,13 @@ class DirTree {
       seen[at] = true;
       const DirEntry& e = entries[at];
       if (!e.valid) continue;
-      result.push_back(at);
-      if (e.next > 0 && e.next < n && !seen[e.next]) work.push_back(e.next);
-      if (e.prev > 0 && e.prev < n && !seen[e.prev]) work.push_back(e.prev);
+      if (!visit(at)) return;
+      // The subtree pushed last is walked first.
+      const uint32_t later = leftFirst ? e.next : e.prev;
+      const uint32_t sooner = leftFirst ? e.prev : e.next;
+      if (later > 0 && later < n && !seen[later]) work.push_back(later);
+      if (sooner > 0 && sooner < n && !seen[sooner]) work.push_back(sooner);
     }
-    return result;
   }
 
   void load(const unsigned char* buffer, std::size_t len) {

@@ -28,20 +28,9 @@ constexpr int kMaxChildren = 10;
 // really yield rather than a recorded size the document may not hold.
 constexpr unsigned long kReadChunk = 64 * 1024;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-using CBytes = std::unique_ptr<unsigned char, FreeDeleter>;
-
-struct ControlDeleter {
-  void operator()(SKN_CONTROL* control) const { SKN_ReleaseControl(control); }
-};
-using ControlPtr = std::unique_ptr<SKN_CONTROL, ControlDeleter>;
-
-struct InfoDeleter {
-  void operator()(SKN_INFO* info) const { SKN_ReleaseInfo(info); }
-};
-using InfoPtr = std::unique_ptr<SKN_INFO, InfoDeleter>;
+using CBytes = SknBytesPtr;
+using ControlPtr = SknControlPtr;
+using InfoPtr = SknInfoPtr;
 
 // A copy of `text` from the C allocator; throws when it cannot be had, so
 // the entrance that started the work gives none.

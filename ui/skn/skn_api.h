@@ -10,6 +10,8 @@
 #define JX_UI_SKN_SKN_API_H
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 // The kind of a control, from its "class" attribute.
 enum SKN_CTRL_TYPE : int32_t {
@@ -165,5 +167,20 @@ bool SKN_DumpSknFile(const char* sknPath, const char* outDir);
 bool SKN_DumpJpysFile(const char* jpysPath, const char* outDir);
 
 }  // extern "C"
+
+// Owning handles for C++ callers: a tree, a record, and a buffer from the C
+// allocator.
+struct SknControlDeleter {
+  void operator()(SKN_CONTROL* control) const { SKN_ReleaseControl(control); }
+};
+struct SknInfoDeleter {
+  void operator()(SKN_INFO* info) const { SKN_ReleaseInfo(info); }
+};
+struct SknFreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+using SknControlPtr = std::unique_ptr<SKN_CONTROL, SknControlDeleter>;
+using SknInfoPtr = std::unique_ptr<SKN_INFO, SknInfoDeleter>;
+using SknBytesPtr = std::unique_ptr<unsigned char, SknFreeDeleter>;
 
 #endif  // JX_UI_SKN_SKN_API_H

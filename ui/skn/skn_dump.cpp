@@ -104,10 +104,6 @@ void CopyStream(POLE::Storage* storage, const std::string& streamPath, const std
   ::close(fd);
 }
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
 }  // namespace
 
 void extract(POLE::Storage* storage, const std::string& streamPath, const std::string& filePath) {
@@ -196,7 +192,7 @@ extern "C" bool SKN_DumpJpysFile(const char* jpysPath, const char* outDir) {
   unsigned char* image = nullptr;
   int size = 0;
   if (!SKN_UnzipJpysToBuffer(jpysPath, &image, &size)) return false;
-  std::unique_ptr<unsigned char, FreeDeleter> owned(image);
+  SknBytesPtr owned(image);
   try {
     std::string scratch = std::string(outDir) + "/.skn-unpack-XXXXXX";
     const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);

@@ -48,14 +48,8 @@ class SknDoc {
   std::unique_ptr<POLE::Storage> storage_;
 };
 
-struct ControlDeleter {
-  void operator()(SKN_CONTROL* control) const { SKN_ReleaseControl(control); }
-};
-using ControlPtr = std::unique_ptr<SKN_CONTROL, ControlDeleter>;
-struct InfoDeleter {
-  void operator()(SKN_INFO* info) const { SKN_ReleaseInfo(info); }
-};
-using InfoPtr = std::unique_ptr<SKN_INFO, InfoDeleter>;
+using ControlPtr = SknControlPtr;
+using InfoPtr = SknInfoPtr;
 
 constexpr const char* kControlPath = "/skinConfig-unite-ver2.0.xml";
 constexpr const char* kInfoPath = "/skininfo-ver2.0.xml";
