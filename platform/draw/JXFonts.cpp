@@ -1,6 +1,7 @@
 #include "JXFonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #include <array>
 #include <cmath>
@@ -38,7 +39,9 @@ QString JXFontFamilyFor(const QString& name) {
   return name;
 }
 
-QString JXSystemFontFamily() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(); }
+// The family the desktop's general font resolves to here (the platform may
+// name a generic family such as "Sans Serif").
+QString JXSystemFontFamily() { return QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family(); }
 
 QFont JXFont(const QString& name, double size) {
   QFont font(name.isEmpty() ? JXSystemFontFamily() : JXFontFamilyFor(name));

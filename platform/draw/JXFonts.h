@@ -16,7 +16,7 @@
 // installed family, or a name the desktop's font matching resolves).
 QString JXFontFamilyFor(const QString& name);
 
-// The desktop's general font family ("the system font").
+// The installed family of the desktop's general font ("the system font").
 QString JXSystemFontFamily();
 
 // The font `name` (resolved through the table; an empty name is the system
