@@ -28,6 +28,9 @@ PACKAGES=(
   # platform layer: Qt 6 (Core, Gui, Widgets, DBus, Network), property lists,
   # the desktop's opener
   qt6-base-dev libplist-dev libplist++-dev libplist-utils xdg-utils
+  # drawing: the CJK font the font table maps Chinese names to, and Qt's
+  # TIFF reader for multi-resolution TIFF images
+  fonts-wqy-microhei qt6-image-formats-plugins
   # the terminal client's check runs it inside tmux
   tmux
   # the IBus front door (libibus) and its check against a private ibus-daemon
