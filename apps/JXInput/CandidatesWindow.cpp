@@ -2,6 +2,7 @@
 
 #include "ConversionEngine.h"
 #include "ZVCandidateDataSource.h"
+#include "ZVCandidatePaging.h"
 #include "ZVPyConversionEngine.h"
 
 CandidatesWindow& CandidatesWindow::sharedCandidatesWindow() {
@@ -63,15 +64,15 @@ void CandidatesWindow::checkCurrentSkin() {
 void CandidatesWindow::showPage() {
   const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
   const QStringList all = source.candidates();
-  const quint32 pageSize = source.candPageSize();
-  const quint32 selected = source.selectedCandIndex();
+  const ZVCandidatePageRange range =
+      ZVCandidatePageOf(static_cast<quint32>(all.size()), source.selectedCandIndex(), source.candPageSize());
   ZVCandidatePage page;
-  page.firstIndex = selected - selected % pageSize;
-  page.candidates = all.mid(static_cast<qsizetype>(page.firstIndex), static_cast<qsizetype>(pageSize));
+  page.firstIndex = range.start;
+  page.candidates = all.mid(static_cast<qsizetype>(range.start), static_cast<qsizetype>(range.size));
   for (qsizetype i = 0; i < page.candidates.size(); ++i) page.labels << QString::number(i + 1);
-  page.highlighted = page.candidates.isEmpty() ? -1 : static_cast<int>(selected - page.firstIndex);
+  page.highlighted = page.candidates.isEmpty() ? -1 : static_cast<int>(range.selectedOnPage());
   page.hasPrevious = page.firstIndex > 0;
-  page.hasMore = page.firstIndex + pageSize < static_cast<quint32>(all.size());
+  page.hasMore = range.hasNext;
   const ZVComposition composition{source.pinyinText(), source.displayCursorLocation()};
   view_->showCandidates(page, composition, sender_->caretRect());
   visible_ = !page.candidates.isEmpty();

@@ -33,13 +33,15 @@ bool ZVCandidateDataSource::singleLineMod() const { return ZVEngineCurCompStyle(
 QString ZVCandidateDataSource::currentSkinPath() const { return ZVEngineCurSkinPath(); }
 int32_t ZVCandidateDataSource::cloudCandidateStatus() const { return current().getCloudCandidateStatus(); }
 
-ZVCandidateDataSource::Font ZVCandidateDataSource::userPreferedFont() const {
+std::optional<ZVCandidateDataSource::Font> ZVCandidateDataSource::userPreferedFont() const {
   return Font{core_currentFontName(), core_currentFontSize()};
 }
 
 bool ZVCandidateDataSource::pageUp() const { return current().pageUp(); }
 bool ZVCandidateDataSource::pageDown() const { return current().pageDown(); }
-bool ZVCandidateDataSource::canRemoveCandidateAtIndx(int32_t index) const { return current().canDeleteAtIndex(index); }
+std::optional<bool> ZVCandidateDataSource::canRemoveCandidateAtIndx(int32_t index) const {
+  return current().canDeleteAtIndex(index);
+}
 
 void ZVCandidateDataSource::showCandidateTips(const QRectF& rect, int32_t index) const {
   current().showCandidateTips(rect, index);
@@ -48,5 +50,7 @@ void ZVCandidateDataSource::showCandidateTips(const QRectF& rect, int32_t index)
 void ZVCandidateDataSource::closeCandidateTipsAtIndex(int32_t index) const {
   current().closeCandidateTipsAtIndex(index);
 }
-int32_t ZVCandidateDataSource::contactCandidateIndex() const { return current().contactCandidateIndex(); }
-int32_t ZVCandidateDataSource::emojiCandidateIndex() const { return current().emojiCandidateIndex(); }
+std::optional<int32_t> ZVCandidateDataSource::contactCandidateIndex() const {
+  return current().contactCandidateIndex();
+}
+std::optional<int32_t> ZVCandidateDataSource::emojiCandidateIndex() const { return current().emojiCandidateIndex(); }

@@ -5,42 +5,40 @@
 // process, made on first use. Main thread only.
 #pragma once
 
+#include "ZVCandidateDataSourceProtocol.h"
+
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 
-class ZVCandidateDataSource {
+class ZVCandidateDataSource : public ZVCandidateDataSourceProtocol {
  public:
-  struct Font {
-    QString name;  // empty: the dynamic font
-    int pointSize = 0;
-  };
-
   static ZVCandidateDataSource& sharedInstance();
 
-  QStringList candidates() const;
-  quint32 selectedCandIndex() const;
-  QString pinyinText() const;
-  quint32 displayCursorLocation() const;
-  bool fetchMoreCandidates() const;
+  QStringList candidates() const override;
+  quint32 selectedCandIndex() const override;
+  QString pinyinText() const override;
+  quint32 displayCursorLocation() const override;
+  bool fetchMoreCandidates() const override;
   // The engine's page size, or 5 when it is 0.
-  quint32 candPageSize() const;
-  bool urlMode() const;
-  bool numMode() const;
+  quint32 candPageSize() const override;
+  bool urlMode() const override;
+  bool numMode() const override;
   // True when the composition style is the single line.
-  bool singleLineMod() const;
-  QString currentSkinPath() const;
-  int32_t cloudCandidateStatus() const;
-  Font userPreferedFont() const;
-  bool pageUp() const;
-  bool pageDown() const;
-  bool canRemoveCandidateAtIndx(int32_t index) const;
+  bool singleLineMod() const override;
+  QString currentSkinPath() const override;
+  int32_t cloudCandidateStatus() const override;
+  // The engine's current font; always answered.
+  std::optional<Font> userPreferedFont() const override;
+  bool pageUp() const override;
+  bool pageDown() const override;
+  std::optional<bool> canRemoveCandidateAtIndx(int32_t index) const override;
   void showCandidateTips(const QRectF& rect, int32_t index) const;
   void closeCandidateTipsAtIndex(int32_t index) const;
-  int32_t contactCandidateIndex() const;
-  int32_t emojiCandidateIndex() const;
+  std::optional<int32_t> contactCandidateIndex() const override;
+  std::optional<int32_t> emojiCandidateIndex() const override;
 
   ZVCandidateDataSource(const ZVCandidateDataSource&) = delete;
   ZVCandidateDataSource& operator=(const ZVCandidateDataSource&) = delete;
