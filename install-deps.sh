@@ -35,6 +35,9 @@ PACKAGES=(
   tmux
   # the IBus front door (libibus) and its check against a private ibus-daemon
   libibus-1.0-dev ibus
+  # the Fcitx 5 addon (Fcitx's core, libdbus), its test through Fcitx's
+  # test frontend and the daemon of its benchmark
+  fcitx5 libfcitx5core-dev fcitx5-modules-dev libdbus-1-dev
 )
 
 missing=()

@@ -19,28 +19,29 @@ void ZVSessionCandidateView::hideCandidates() {
   clientView_.hideCandidates();
 }
 
+void JXInputPanelAction(IMKInputController& c, IMKTextClient& client, IMKPanelAction action, int index) {
+  auto& controller = static_cast<JXInputController&>(c);
+  switch (action) {
+    case IMKPanelAction::PageUp:
+      controller.candidatePageUp(client);
+      break;
+    case IMKPanelAction::PageDown:
+      controller.candidatePageDown(client);
+      break;
+    case IMKPanelAction::CursorUp:
+      controller.moveToPreviousCandidate(client);
+      break;
+    case IMKPanelAction::CursorDown:
+      controller.moveToNextCandidate(client);
+      break;
+    case IMKPanelAction::Choose:
+      if (index >= 0) controller.selectCandidateAtIndex(static_cast<quint32>(index), client);
+      break;
+  }
+}
+
 JXInputIBus::JXInputIBus(IMKServer& server) : door_(server), view_(door_) {
-  using Action = IMKIBusFrontDoor::PanelAction;
-  door_.onPanelAction = [](IMKInputController& c, IMKTextClient& client, Action action, int index) {
-    auto& controller = static_cast<JXInputController&>(c);
-    switch (action) {
-      case Action::PageUp:
-        controller.candidatePageUp(client);
-        break;
-      case Action::PageDown:
-        controller.candidatePageDown(client);
-        break;
-      case Action::CursorUp:
-        controller.moveToPreviousCandidate(client);
-        break;
-      case Action::CursorDown:
-        controller.moveToNextCandidate(client);
-        break;
-      case Action::Choose:
-        if (index >= 0) controller.selectCandidateAtIndex(static_cast<quint32>(index), client);
-        break;
-    }
-  };
+  door_.onPanelAction = JXInputPanelAction;
   CandidatesWindow::sharedCandidatesWindow().setCandidateView(&view_);
 }
 

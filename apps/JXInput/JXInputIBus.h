@@ -26,6 +26,11 @@ class ZVSessionCandidateView : public ZVCandidateView {
   ZVClientCandidateView clientView_;
 };
 
+// What a framework's candidate panel asks of the page (IBus's panel, the
+// bus front door's PanelAction), run by the controller's own paging,
+// highlight and choice actions.
+void JXInputPanelAction(IMKInputController& controller, IMKTextClient& client, IMKPanelAction action, int index);
+
 class JXInputIBus {
  public:
   explicit JXInputIBus(IMKServer& server);

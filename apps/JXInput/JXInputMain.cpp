@@ -4,6 +4,7 @@
 #include "ConversionEngine.h"
 #include "JXBundle.h"
 #include "JXFolders.h"
+#include "JXInputIBus.h"
 #include "ZVFolders.h"
 #include "ZVListFiles.h"
 #include "ZVPyConversionEngine.h"
@@ -66,6 +67,7 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   auto server = std::make_unique<IMKServer>(connectionName, bundleId, [](IMKServer& s, IMKTextClient& c) {
     return std::make_unique<JXInputController>(s, c);
   });
+  server->onPanelAction = JXInputPanelAction;
   if (!server->start()) return fail(QStringLiteral("cannot serve %1 on the session bus").arg(connectionName));
 
   const double end = absoluteSeconds();

@@ -23,6 +23,7 @@ struct IMKServer::Session {
 //   HandleEvent(u, a{sv} event, a{sv} state) -> b handled
 //   Menu(u) -> ay (property-list array of {title, separator, checked, enabled})
 //   MenuAction(u, i index)
+//   PanelAction(u, i action, i index) (IMKPanelAction's values)
 // and sends each client its actions as signals addressed to it alone:
 //   MarkedText(u, s, x selLoc, x selLen, x replLoc, x replLen)
 //   InsertText(u, s, x replLoc, x replLen)
@@ -74,6 +75,10 @@ class IMKServer::Object : public QDBusVirtualObject {
     } else if (member == QLatin1String("MenuAction")) {
       const int index = a.value(1).toInt();
       if (index >= 0 && index < s->lastMenu.size() && s->lastMenu[index].action) s->lastMenu[index].action();
+    } else if (member == QLatin1String("PanelAction")) {
+      const int action = a.value(1).toInt();
+      if (action >= int(IMKPanelAction::PageUp) && action <= int(IMKPanelAction::Choose) && server_.onPanelAction)
+        server_.onPanelAction(*s->controller, *s->client, static_cast<IMKPanelAction>(action), a.value(2).toInt());
     } else {
       bus.send(m.createErrorReply(QDBusError::UnknownMethod, member));
       return true;

@@ -56,6 +56,11 @@ class IMKServer {
   IMKTextClient* textClient(quint32 id) const;
   IMKInputController* controller(quint32 id) const;
 
+  // What a framework's candidate panel asks of a session's page (the bus
+  // call PanelAction): set by the program, which knows its controllers.
+  std::function<void(IMKInputController& controller, IMKTextClient& client, IMKPanelAction action, int index)>
+      onPanelAction;
+
   // The bus name and object of a connection name, for clients.
   static QString serviceName(const QString& connectionName);
   static QString objectPath();

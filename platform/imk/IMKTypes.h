@@ -68,6 +68,10 @@ struct IMKClientState {
   static IMKClientState fromMap(const QVariantMap& map);
 };
 
+// What a framework's own candidate panel asks of the shown page: paging,
+// moving the highlight, choosing the candidate at a place on the page.
+enum class IMKPanelAction { PageUp, PageDown, CursorUp, CursorDown, Choose };
+
 struct IMKMenuItem {
   QString title;
   bool separator = false;

@@ -56,7 +56,7 @@ class IMKIBusFrontDoor {
   // What the panel asks of the candidate page: paging, moving the
   // highlight, choosing the candidate at a place on the page. Set by the
   // program, which knows its controllers.
-  enum class PanelAction { PageUp, PageDown, CursorUp, CursorDown, Choose };
+  using PanelAction = IMKPanelAction;
   std::function<void(IMKInputController& controller, IMKTextClient& client, PanelAction action, int index)>
       onPanelAction;
 

@@ -1,0 +1,222 @@
+// Fcitx 5 in this process with its test frontend, JXInput's addon loaded
+// from the build tree and made the input method of one input context: keys
+// go in as an X keyboard delivers them (keysym, X key code, state, then the
+// release) and what comes back is checked: client preedit, the candidate
+// list of Fcitx's panel, commits, whether each key was consumed. The addon
+// reaches the JXInput that jxinput_fcitx5_check.sh started on the session
+// bus (JX_IMK_CONNECTION). Prints one line per failed check and ends with
+// status 1 when any failed.
+#include <fcitx-utils/event.h>
+#include <fcitx-utils/eventdispatcher.h>
+#include <fcitx-utils/key.h>
+#include <fcitx-utils/testing.h>
+#include <fcitx/addonmanager.h>
+#include <fcitx/candidatelist.h>
+#include <fcitx/inputcontext.h>
+#include <fcitx/inputcontextmanager.h>
+#include <fcitx/inputmethodgroup.h>
+#include <fcitx/inputmethodmanager.h>
+#include <fcitx/inputpanel.h>
+#include <fcitx/instance.h>
+#include <testfrontend_public.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace fcitx;
+
+namespace {
+
+int g_failures = 0;
+InputContext* g_ic = nullptr;
+std::string g_committed;  // all commits, in order
+
+void check(bool ok, const char* what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
+  if (!ok) ++g_failures;
+}
+
+std::string preedit() { return g_ic->inputPanel().clientPreedit().toString(); }
+
+std::vector<std::string> candidates() {
+  std::vector<std::string> out;
+  if (auto list = g_ic->inputPanel().candidateList())
+    for (int i = 0; i < list->size(); ++i) out.push_back(list->candidate(i).text().toString());
+  return out;
+}
+
+// X key codes (evdev + 8) of the US keys used here.
+int keyCodeOf(char c) {
+  static const char* const kRow = "qwertyuiop";  // evdev 16..25
+  static const char* const kHome = "asdfghjkl";  // 30..38
+  static const char* const kBottom = "zxcvbnm";  // 44..50
+  if (const char* p = std::strchr(kRow, c)) return 16 + 8 + static_cast<int>(p - kRow);
+  if (const char* p = std::strchr(kHome, c)) return 30 + 8 + static_cast<int>(p - kHome);
+  if (const char* p = std::strchr(kBottom, c)) return 44 + 8 + static_cast<int>(p - kBottom);
+  if (c >= '1' && c <= '9') return 2 + 8 + (c - '1');
+  if (c == ' ') return 57 + 8;
+  return 0;
+}
+
+bool key(KeySym sym, int code, KeyStates states, bool release) {
+  KeyEvent event(g_ic, Key(sym, states, code), release);
+  return g_ic->keyEvent(event);
+}
+
+// A press and its release; the press's answer.
+bool tap(KeySym sym, int code) {
+  const bool consumed = key(sym, code, KeyStates(), false);
+  key(sym, code, KeyStates(), true);
+  return consumed;
+}
+
+bool tapChar(char c) { return tap(static_cast<KeySym>(c), keyCodeOf(c)); }
+
+// Types lowercase letters or digits; true when every key was consumed, and
+// `none` when none was.
+bool type(const char* text, bool* none = nullptr) {
+  bool all = true, any = false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const bool consumed = tapChar(*p);
+    all = all && consumed;
+    any = any || consumed;
+  }
+  if (none != nullptr) *none = !any;
+  return all;
+}
+
+// A lone Shift tap; true when neither key was taken from the application.
+bool shiftTap() {
+  const bool press = key(FcitxKey_Shift_L, 50, KeyStates(), false);
+  const bool release = key(FcitxKey_Shift_L, 50, KeyState::Shift, true);
+  return !press && !release;
+}
+
+void scenario(Instance& instance) {
+  auto* frontend = instance.addonManager().addon("testfrontend");
+  const ICUUID uuid = frontend->call<ITestFrontend::createInputContext>("jx-fcitx5-check");
+  g_ic = instance.inputContextManager().findByUUID(uuid);
+  g_ic->setCapabilityFlags(
+      CapabilityFlags{CapabilityFlag::Preedit, CapabilityFlag::FormattedPreedit, CapabilityFlag::SurroundingText});
+  g_ic->focusIn();
+  g_ic->setCursorRect(Rect(100, 200, 102, 218));
+  instance.setCurrentInputMethod(g_ic, "jxinput", true);
+  check(instance.inputMethod(g_ic) == "jxinput", "JXInput is the context's input method");
+
+  check(type("nihao"), "nihao is consumed");
+  check(preedit() == "ni'hao", "preedit ni'hao");
+  const auto page = candidates();
+  check(!page.empty() && page[0] == "你好", "candidate list with 你好 first");
+  check(tapChar(' '), "space is consumed");
+  check(g_committed == "你好", "space commits 你好");
+  check(preedit().empty() && candidates().empty(), "preedit and candidates gone after the commit");
+
+  g_committed.clear();
+  type("zhongwen");
+  auto shown = candidates();
+  const std::string second = shown.size() > 1 ? shown[1] : "";
+  check(!second.empty(), "zhongwen shows a second candidate");
+  check(tapChar('2'), "2 is consumed");
+  check(!second.empty() && g_committed == second, "2 commits the second candidate");
+
+  // The panel's paging and choice reach the controller.
+  g_committed.clear();
+  type("zhongwen");
+  shown = candidates();
+  auto pageable = [] {
+    auto list = g_ic->inputPanel().candidateList();
+    return list ? list->toPageable() : nullptr;
+  };
+  if (auto* p = pageable()) p->next();
+  const auto nextPage = candidates();
+  check(!nextPage.empty() && nextPage != shown, "the panel's next page shows other candidates");
+  if (auto* p = pageable()) p->prev();
+  check(candidates() == shown, "and its previous page the first again");
+  const std::string chosen = shown.size() > 1 ? shown[1] : "";
+  if (auto list = g_ic->inputPanel().candidateList()) {
+    if (list->size() > 1) list->candidate(1).select(g_ic);
+  }
+  check(!chosen.empty() && g_committed == chosen, "choosing in the panel commits that candidate");
+  check(preedit().empty(), "and ends the composition");
+
+  g_committed.clear();
+  check(shiftTap(), "a lone Shift tap stays the application's");
+  check(instance.inputMethod(g_ic) == "jxinput", "and does not switch Fcitx's input method");
+  bool none = false;
+  type("hello", &none);
+  check(none, "after a lone Shift tap hello passes through");
+  check(g_committed.empty() && preedit().empty(), "English mode composes nothing");
+  shiftTap();
+
+  type("nihao");
+  check(tap(FcitxKey_BackSpace, 22), "BackSpace is consumed");
+  check(preedit().rfind("ni", 0) == 0 && preedit() != "ni'hao", "BackSpace edits the preedit");
+  check(tap(FcitxKey_Escape, 9), "Escape is consumed");
+  check(preedit().empty() && g_committed.empty(), "Escape clears the preedit without a commit");
+
+  // Bad input passes through and leaves the session sound.
+  check(!tap(FcitxKey_a, 250), "a key of an unknown key code passes through");
+  check(!tap(static_cast<KeySym>(0x1008ff14), 38), "a keysym without a character passes through");
+  g_ic->surroundingText().setText("abc", 9, 9);
+  g_ic->updateSurroundingText();
+  check(!tapChar('n'), "a key after surrounding text with its cursor outside passes through");
+  g_ic->surroundingText().setText("abc", 3, 3);
+  g_ic->updateSurroundingText();
+  check(tapChar('n'), "sound surrounding text: keys are typed again");
+  tap(FcitxKey_Escape, 9);
+  check(g_committed.empty(), "nothing committed by the bad input");
+
+  // A focus change keeps the composition as the client shows it: Fcitx
+  // commits it, and JXInput's own commit of it is not added.
+  type("zhongwen");
+  const std::string composed = preedit();
+  g_ic->focusOut();
+  check(composed == "zhong'wen" && g_committed == composed, "a focus change commits the composition once");
+  if (g_committed != composed) std::printf("  committed \"%s\"\n", g_committed.c_str());
+  check(preedit().empty() && candidates().empty(), "and leaves no preedit or candidates");
+  g_ic->focusIn();
+  g_committed.clear();
+  type("a");
+  check(preedit() == "a" && g_committed.empty(), "the next composition starts afresh");
+  tap(FcitxKey_Escape, 9);
+
+  frontend->call<ITestFrontend::destroyInputContext>(uuid);
+  g_ic = nullptr;
+}
+
+}  // namespace
+
+int main() {
+  setupTestingEnvironment(JX_BUILD_DIR, {"lib/fcitx5"}, {"share/fcitx5"});
+  char arg0[] = "jxinput_fcitx5_client", arg1[] = "--disable=all",
+       arg2[] = "--enable=testim,testfrontend,testui,jxinput";
+  char* argv[] = {arg0, arg1, arg2};
+  Instance instance(3, argv);
+  instance.addonManager().registerDefaultLoader(nullptr);
+  EventDispatcher dispatcher;  // Fcitx 5.0 has no Instance::eventDispatcher()
+  dispatcher.attach(&instance.eventLoop());
+  auto committed =
+      instance.watchEvent(EventType::InputContextCommitString, EventWatcherPhase::PostInputMethod, [](Event& e) {
+        auto& commit = static_cast<CommitStringEvent&>(e);
+        if (commit.inputContext() == g_ic) g_committed += commit.text();
+      });
+  dispatcher.schedule([&] {
+    check(instance.addonManager().addon("jxinput", true) != nullptr, "the jxinput addon loads");
+    auto group = instance.inputMethodManager().currentGroup();
+    group.inputMethodList().clear();
+    group.inputMethodList().push_back(InputMethodGroupItem("keyboard-us"));  // testim's
+    group.inputMethodList().push_back(InputMethodGroupItem("jxinput"));
+    group.setDefaultInputMethod("");
+    instance.inputMethodManager().setGroup(std::move(group));
+  });
+  dispatcher.schedule([&] {
+    if (g_failures == 0) scenario(instance);
+    dispatcher.detach();
+    instance.exit();
+  });
+  instance.exec();
+  std::printf("%s\n", g_failures == 0 ? "all Fcitx 5 checks passed" : "Fcitx 5 checks failed");
+  return g_failures == 0 ? 0 : 1;
+}

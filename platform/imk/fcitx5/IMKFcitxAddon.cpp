@@ -1,0 +1,556 @@
+// The Fcitx 5 front door of the input-method server: the addon `jxinput`,
+// loaded into the fcitx5 process. It keeps one session of JXInput's bus
+// front door per input context where JXInput is the input method, turns
+// each key into the controller's key event (IMKKeyMap) and sends it with
+// the context's state (program, caret, selection, password field); the
+// controller's marked text, insertion, replacement and candidate page come
+// back to that context alone. Modifier keys are watched before Fcitx's own
+// hot keys, so that a lone Shift tap reaches the controller; the
+// application still gets them. A call JXInput does not answer in time
+// passes the key through. No Qt: the fcitx5 process runs its own loop.
+#include "IMKFcitxBus.h"
+#include "IMKKeyMap.h"
+
+#include <fcitx-utils/capabilityflags.h>
+#include <fcitx-utils/event.h>
+#include <fcitx-utils/key.h>
+#include <fcitx-utils/log.h>
+#include <fcitx-utils/utf8.h>
+#include <fcitx/addonfactory.h>
+#include <fcitx/addonmanager.h>
+#include <fcitx/candidatelist.h>
+#include <fcitx/event.h>
+#include <fcitx/inputcontext.h>
+#include <fcitx/inputmethodengine.h>
+#include <fcitx/inputpanel.h>
+#include <fcitx/instance.h>
+#include <fcitx/surroundingtext.h>
+#include <fcitx/text.h>
+#include <fcitx/userinterface.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+FCITX_DEFINE_LOG_CATEGORY(jxinputLog, "jxinput");
+#define JX_WARN() FCITX_LOGC(jxinputLog, Warn)
+
+using namespace fcitx;
+
+// The input method's name: the file name of its input-method file.
+constexpr const char* kInputMethod = "jxinput";
+
+// The panel's requests, as IMKPanelAction numbers them.
+enum PanelAction { kPageUp = 0, kPageDown = 1, kCursorUp = 2, kCursorDown = 3, kChoose = 4 };
+
+// What passes through to the application, logged once per process per kind.
+enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, NoServer, TimedOut, Count };
+
+void logOnce(Fault fault) {
+  static std::array<bool, static_cast<std::size_t>(Fault::Count)> logged{};
+  bool& done = logged[static_cast<std::size_t>(fault)];
+  if (done) return;
+  done = true;
+  switch (fault) {
+    case Fault::UnknownContext:
+      JX_WARN() << "keys for an input context without focus pass through";
+      break;
+    case Fault::UnknownKeyCode:
+      JX_WARN() << "keys of an unknown key code pass through";
+      break;
+    case Fault::NotUnicode:
+      JX_WARN() << "keys whose keysym has no character pass through";
+      break;
+    case Fault::BadSurrounding:
+      JX_WARN() << "surrounding text with its cursor outside the text; keys pass through until it is sound";
+      break;
+    case Fault::NoServer:
+      JX_WARN() << "JXInput is not running; keys pass through until it is";
+      break;
+    case Fault::TimedOut:
+      JX_WARN() << "JXInput did not answer in time; such keys pass through";
+      break;
+    case Fault::Count:
+      break;
+  }
+}
+
+// ---- UTF-8 text measured in the server's UTF-16 units --------------------------
+
+std::size_t sequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
+
+// The byte offset after `units` UTF-16 units of `text` (its end at most).
+std::size_t bytesOfUnits(const std::string& text, std::int64_t units) {
+  std::size_t at = 0;
+  for (std::int64_t n = 0; n < units && at < text.size();) {
+    const std::size_t length = sequenceLength(static_cast<unsigned char>(text[at]));
+    n += length == 4 ? 2 : 1;
+    at = std::min(text.size(), at + length);
+  }
+  return at;
+}
+
+// Characters (code points) in the first `units` UTF-16 units of `text`.
+std::int64_t charsOfUnits(const std::string& text, std::int64_t units) {
+  std::int64_t chars = 0;
+  std::size_t at = 0;
+  for (std::int64_t n = 0; n < units && at < text.size(); ++chars) {
+    const std::size_t length = sequenceLength(static_cast<unsigned char>(text[at]));
+    n += length == 4 ? 2 : 1;
+    at += length;
+  }
+  return chars;
+}
+
+// UTF-16 units of the first `chars` characters of `text`.
+std::int64_t unitsOfChars(const std::string& text, std::int64_t chars) {
+  std::int64_t units = 0;
+  std::size_t at = 0;
+  for (std::int64_t n = 0; n < chars && at < text.size(); ++n) {
+    const std::size_t length = sequenceLength(static_cast<unsigned char>(text[at]));
+    units += length == 4 ? 2 : 1;
+    at += length;
+  }
+  return units;
+}
+
+std::string toUtf8(const std::u16string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    out += utf8::UCS4ToUTF8(c);
+  }
+  return out;
+}
+
+bool isModifierKey(KeySym sym) {
+  switch (sym) {
+    case FcitxKey_Shift_L:
+    case FcitxKey_Shift_R:
+    case FcitxKey_Control_L:
+    case FcitxKey_Control_R:
+    case FcitxKey_Alt_L:
+    case FcitxKey_Alt_R:
+    case FcitxKey_Meta_L:
+    case FcitxKey_Meta_R:
+    case FcitxKey_Super_L:
+    case FcitxKey_Super_R:
+    case FcitxKey_Caps_Lock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class JXInputEngine;
+
+// A candidate of the page; choosing it runs the controller's choice.
+class JXCandidateWord : public CandidateWord {
+ public:
+  JXCandidateWord(JXInputEngine& engine, const std::string& text, int index)
+      : CandidateWord(Text(text)), engine_(engine), index_(index) {}
+  void select(InputContext* ic) const override;
+
+ private:
+  JXInputEngine& engine_;
+  int index_;
+};
+
+// Fcitx's list interfaces have no virtual destructors; the list is only
+// ever destroyed as a CandidateList, whose destructor is virtual.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+// The page as Fcitx's panel shows it: paging and the highlight's moves go
+// to the controller, which sends the new page.
+class JXCandidateList : public CandidateList, public PageableCandidateList, public CursorMovableCandidateList {
+ public:
+  JXCandidateList(JXInputEngine& engine, InputContext* ic, const std::vector<std::string>& candidates, int highlighted)
+      : engine_(engine), ic_(ic), highlighted_(highlighted) {
+    setPageable(this);
+    setCursorMovable(this);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      words_.push_back(std::make_unique<JXCandidateWord>(engine, candidates[i], static_cast<int>(i)));
+      labels_.emplace_back(std::to_string(i + 1) + ". ");
+    }
+  }
+
+  const Text& label(int i) const override { return labels_.at(static_cast<std::size_t>(i)); }
+  const CandidateWord& candidate(int i) const override { return *words_.at(static_cast<std::size_t>(i)); }
+  int size() const override { return static_cast<int>(words_.size()); }
+  int cursorIndex() const override { return highlighted_; }
+  CandidateLayoutHint layoutHint() const override { return CandidateLayoutHint::NotSet; }
+
+  // The controller knows whether there is a page before or after.
+  bool hasPrev() const override { return true; }
+  bool hasNext() const override { return true; }
+  void prev() override;
+  void next() override;
+  bool usedNextBefore() const override { return true; }
+  void prevCandidate() override;
+  void nextCandidate() override;
+
+ private:
+  JXInputEngine& engine_;
+  InputContext* ic_;
+  int highlighted_;
+  std::vector<std::unique_ptr<JXCandidateWord>> words_;
+  std::vector<Text> labels_;
+};
+#pragma GCC diagnostic pop
+
+class JXInputEngine : public InputMethodEngineV2 {
+ public:
+  explicit JXInputEngine(Instance* instance) : instance_(instance), bus_(connectionName()) {
+    bus_.onAction = [this](const IMKFcitxBus::Action& a) { apply(a); };
+    if (bus_.connect() && bus_.fd() >= 0)
+      io_ = instance_->eventLoop().addIOEvent(bus_.fd(), IOEventFlag::In, [this](EventSourceIO*, int, IOEventFlags) {
+        bus_.dispatch();
+        return true;
+      });
+    // Before Fcitx's hot keys (Shift_L switches input methods by default):
+    // modifier keys go to the controller here, and a Shift the controller
+    // saw goes no further in Fcitx, though the application still gets it.
+    watchers_.push_back(
+        instance_->watchEvent(EventType::InputContextKeyEvent, EventWatcherPhase::PreInputMethod, [this](Event& e) {
+          auto& key = static_cast<KeyEvent&>(e);
+          InputContext* ic = key.inputContext();
+          const KeySym sym = key.rawKey().sym();
+          if (!isModifierKey(sym) || !ic->hasFocus() || instance_->inputMethod(ic) != kInputMethod) return;
+          bool handled = false;
+          if (!sendKey(ic, key, handled)) return;
+          if (sym == FcitxKey_Shift_L || sym == FcitxKey_Shift_R) key.filter();
+        }));
+    watchers_.push_back(
+        instance_->watchEvent(EventType::InputContextDestroyed, EventWatcherPhase::PreInputMethod,
+                              [this](Event& e) { forget(static_cast<InputContextEvent&>(e).inputContext()); }));
+    watchers_.push_back(instance_->watchEvent(
+        EventType::InputContextSurroundingTextUpdated, EventWatcherPhase::PreInputMethod, [this](Event& e) {
+          InputContext* ic = static_cast<InputContextEvent&>(e).inputContext();
+          auto it = contexts_.find(ic);
+          if (it == contexts_.end()) return;
+          it->second.surroundingBad =
+              ic->capabilityFlags().test(CapabilityFlag::SurroundingText) && !ic->surroundingText().isValid();
+          if (it->second.surroundingBad) logOnce(Fault::BadSurrounding);
+        }));
+    watchers_.push_back(instance_->watchEvent(
+        EventType::InputContextCapabilityChanged, EventWatcherPhase::PreInputMethod, [this](Event& e) {
+          auto& change = static_cast<CapabilityEvent&>(e);
+          InputContext* ic = change.inputContext();
+          auto it = contexts_.find(ic);
+          const auto secure = [](CapabilityFlags f) { return f.testAny(CapabilityFlag::PasswordOrSensitive); };
+          if (it == contexts_.end() || !it->second.active || secure(change.oldFlags()) == secure(change.newFlags()))
+            return;
+          // The controller reads the field's kind on activation.
+          call(ic, it->second, [&](Context& c) { return bus_.deactivate(c.session, state(ic)); });
+          call(ic, it->second, [&](Context& c) { return bus_.activate(c.session, state(ic)); });
+        }));
+  }
+
+  ~JXInputEngine() override {
+    bus_.onAction = nullptr;
+    for (auto& [ic, c] : contexts_) {
+      if (c.session == 0) continue;
+      if (c.active) bus_.deactivate(c.session, {});
+      bus_.close(c.session);
+    }
+  }
+
+  void activate(const InputMethodEntry&, InputContextEvent& event) override {
+    InputContext* ic = event.inputContext();
+    Context& c = contexts_[ic];
+    c.keys.reset();
+    c.surroundingBad = false;
+    c.active = true;
+    call(ic, c, [&](Context& s) { return bus_.activate(s.session, state(ic)); });
+  }
+
+  void deactivate(const InputMethodEntry&, InputContextEvent& event) override {
+    InputContext* ic = event.inputContext();
+    auto it = contexts_.find(ic);
+    if (it == contexts_.end()) return;
+    Context& c = it->second;
+    c.keys.reset();
+    if (!c.active) return;
+    c.active = false;
+    // Losing the focus, Fcitx (or the client itself) has already committed
+    // the preedit the client showed: the controller's own commit of the
+    // composition would come twice, and is dropped. Otherwise the
+    // controller commits the composition as typed to this context.
+    c.dropInsertions = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
+    call(ic, c, [&](Context& s) { return bus_.deactivate(s.session, state(ic)); });
+    c.dropInsertions = false;
+    clearPanel(ic, c);
+  }
+
+  void reset(const InputMethodEntry&, InputContextEvent&) override {}
+
+  void keyEvent(const InputMethodEntry&, KeyEvent& event) override {
+    InputContext* ic = event.inputContext();
+    if (isModifierKey(event.rawKey().sym())) return;  // seen before the hot keys
+    bool handled = false;
+    if (sendKey(ic, event, handled) && handled) event.filterAndAccept();
+  }
+
+  // What the panel asks of the shown page.
+  void panel(InputContext* ic, int action, int index) {
+    auto it = contexts_.find(ic);
+    if (it == contexts_.end()) return;
+    call(ic, it->second, [&](Context& c) { return bus_.panelAction(c.session, action, index); });
+  }
+
+ private:
+  struct Context {
+    std::uint32_t session = 0;
+    bool active = false;
+    bool surroundingBad = false;
+    bool preeditShown = false;
+    bool clientPreeditShown = false;  // drawn by the client, which Fcitx commits on focus out
+    bool dropInsertions = false;
+    IMKKeyMap keys;
+  };
+
+  static std::string connectionName() {
+    const char* name = std::getenv("JX_IMK_CONNECTION");
+    return name != nullptr && *name != '\0' ? name : "JXInput_1_Connection2";
+  }
+
+  // The context's state as the controller reads it.
+  static IMKFcitxBus::State state(InputContext* ic) {
+    IMKFcitxBus::State s;
+    s.bundleIdentifier = ic->program();
+    const Rect& caret = ic->cursorRect();
+    s.caretX = caret.left();
+    s.caretY = caret.top();
+    s.caretWidth = caret.width();
+    s.caretHeight = caret.height();
+    s.devicePixelRatio = ic->scaleFactor() > 0 ? ic->scaleFactor() : 1;
+    const CapabilityFlags caps = ic->capabilityFlags();
+    const SurroundingText& surrounding = ic->surroundingText();
+    if (caps.test(CapabilityFlag::SurroundingText) && surrounding.isValid()) {
+      const std::string& text = surrounding.text();
+      const std::int64_t a = unitsOfChars(text, std::min(surrounding.cursor(), surrounding.anchor()));
+      const std::int64_t b = unitsOfChars(text, std::max(surrounding.cursor(), surrounding.anchor()));
+      s.selectionLocation = a;
+      s.selectionLength = b - a;
+    }
+    s.secureInput = caps.testAny(CapabilityFlag::PasswordOrSensitive);
+    return s;
+  }
+
+  // Runs one call of the context's session, opening the session first when
+  // it has none and once more when JXInput no longer knows it (JXInput
+  // restarted). False when JXInput did not answer.
+  template <typename Call>
+  bool call(InputContext* ic, Context& c, Call&& run) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (c.session == 0 && !openSession(ic, c)) return false;
+      switch (run(c)) {
+        case IMKFcitxBus::Result::Ok:
+          return true;
+        case IMKFcitxBus::Result::NoSession:
+          c.session = 0;
+          continue;
+        case IMKFcitxBus::Result::NoServer:
+          logOnce(Fault::NoServer);
+          return false;
+        case IMKFcitxBus::Result::TimedOut:
+          logOnce(Fault::TimedOut);
+          return false;
+      }
+    }
+    return false;
+  }
+
+  bool openSession(InputContext* ic, Context& c) {
+    std::uint32_t session = 0;
+    const IMKFcitxBus::Result r = bus_.open(session);
+    if (r != IMKFcitxBus::Result::Ok) {
+      logOnce(r == IMKFcitxBus::Result::TimedOut ? Fault::TimedOut : Fault::NoServer);
+      return false;
+    }
+    c.session = session;
+    // A context that is current in Fcitx is the controller's current one.
+    return !c.active || bus_.activate(session, state(ic)) == IMKFcitxBus::Result::Ok;
+  }
+
+  // Sends a key of a context where JXInput is the input method; false when
+  // the controller did not get it (the key passes through).
+  bool sendKey(InputContext* ic, const KeyEvent& event, bool& handled) {
+    handled = false;
+    if (!ic->hasFocus()) {
+      logOnce(Fault::UnknownContext);
+      return false;
+    }
+    Context& c = contexts_[ic];
+    if (c.surroundingBad) {
+      logOnce(Fault::BadSurrounding);
+      return false;
+    }
+    const Key& raw = event.rawKey();
+    IMKKeyMap::Key key;
+    key.keysym = raw.sym();
+    key.xKeyCode = static_cast<std::uint32_t>(raw.code());
+    key.state = static_cast<std::uint32_t>(raw.states());
+    key.release = event.isRelease();
+    key.character = Key::keySymToUnicode(raw.sym());
+    IMKKeyMap::Event mapped;
+    switch (c.keys.translate(key, mapped)) {
+      case IMKKeyMap::Outcome::Event:
+        break;
+      case IMKKeyMap::Outcome::Ignored:
+        return false;
+      case IMKKeyMap::Outcome::UnknownKeyCode:
+        logOnce(Fault::UnknownKeyCode);
+        return false;
+      case IMKKeyMap::Outcome::NotUnicode:
+        logOnce(Fault::NotUnicode);
+        return false;
+    }
+    IMKFcitxBus::Event e;
+    e.type = mapped.type;
+    e.keyCode = mapped.keyCode;
+    e.modifierFlags = mapped.modifierFlags;
+    e.characters = toUtf8(mapped.characters);
+    e.charactersIgnoringModifiers = toUtf8(mapped.charactersIgnoringModifiers);
+    if (!c.active) {
+      // Keys before the activation (the engine was loaded with the context
+      // already focused) activate the session first.
+      c.active = true;
+      if (!call(ic, c, [&](Context& s) { return bus_.activate(s.session, state(ic)); })) return false;
+    }
+    bool answer = false;
+    if (!call(ic, c, [&](Context& s) { return bus_.handleEvent(s.session, e, state(ic), answer); })) return false;
+    // Modifier changes and releases stay the application's too.
+    handled = answer && e.type == IMKKeyMap::kKeyDown;
+    return true;
+  }
+
+  void forget(InputContext* ic) {
+    auto it = contexts_.find(ic);
+    if (it == contexts_.end()) return;
+    const std::uint32_t session = it->second.session;
+    const bool active = it->second.active;
+    contexts_.erase(it);
+    if (session == 0) return;
+    if (active) bus_.deactivate(session, {});
+    bus_.close(session);
+  }
+
+  // ---- what the controller does to its client ---------------------------------
+
+  void apply(const IMKFcitxBus::Action& a) {
+    InputContext* ic = nullptr;
+    Context* c = nullptr;
+    for (auto& [context, state] : contexts_)
+      if (state.session == a.session) {
+        ic = context;
+        c = &state;
+      }
+    if (ic == nullptr) return;
+    switch (a.kind) {
+      case IMKFcitxBus::Action::Kind::MarkedText:
+        replace(ic, a.replacementLocation, a.replacementLength);
+        showPreedit(ic, *c, a.text, a.selectionLocation);
+        break;
+      case IMKFcitxBus::Action::Kind::InsertText:
+        // Inserted text takes the place of the marked text.
+        if (c->preeditShown) showPreedit(ic, *c, {}, 0);
+        if (c->dropInsertions) break;
+        replace(ic, a.replacementLocation, a.replacementLength);
+        ic->commitString(a.text);
+        break;
+      case IMKFcitxBus::Action::Kind::Candidates:
+        if (a.candidates.empty())
+          ic->inputPanel().setCandidateList(nullptr);
+        else
+          ic->inputPanel().setCandidateList(std::make_unique<JXCandidateList>(*this, ic, a.candidates, a.highlighted));
+        ic->updateUserInterface(UserInterfaceComponent::InputPanel);
+        break;
+    }
+  }
+
+  void showPreedit(InputContext* ic, Context& c, const std::string& text, std::int64_t cursor) {
+    Text t;
+    if (!text.empty()) {
+      t.append(text, TextFormatFlag::Underline);
+      t.setCursor(static_cast<int>(bytesOfUnits(text, cursor)));
+    }
+    // A client that draws no preedit gets it in Fcitx's panel.
+    const bool client = ic->capabilityFlags().test(CapabilityFlag::Preedit);
+    if (client)
+      ic->inputPanel().setClientPreedit(t);
+    else
+      ic->inputPanel().setPreedit(t);
+    ic->updatePreedit();
+    ic->updateUserInterface(UserInterfaceComponent::InputPanel);
+    c.preeditShown = !text.empty();
+    c.clientPreeditShown = client && c.preeditShown;
+  }
+
+  void clearPanel(InputContext* ic, Context& c) {
+    if (c.preeditShown) showPreedit(ic, c, {}, 0);
+    if (ic->inputPanel().candidateList()) {
+      ic->inputPanel().setCandidateList(nullptr);
+      ic->updateUserInterface(UserInterfaceComponent::InputPanel);
+    }
+  }
+
+  // Deletes a replacement range (UTF-16 units of the surrounding text)
+  // before the text that takes its place. Without surrounding text the
+  // range cannot be placed, and nothing is deleted.
+  static void replace(InputContext* ic, std::int64_t location, std::int64_t length) {
+    const SurroundingText& s = ic->surroundingText();
+    if (location == IMKFcitxBus::Action::kNotFound || location < 0 || length <= 0 || !s.isValid()) return;
+    const std::string& text = s.text();
+    const std::int64_t from = charsOfUnits(text, location);
+    const std::int64_t n = charsOfUnits(text, location + length) - from;
+    if (n > 0) ic->deleteSurroundingText(static_cast<int>(from - s.cursor()), static_cast<unsigned int>(n));
+  }
+
+  Instance* instance_;
+  IMKFcitxBus bus_;
+  std::unique_ptr<EventSourceIO> io_;
+  std::vector<std::unique_ptr<HandlerTableEntry<EventHandler>>> watchers_;
+  std::unordered_map<InputContext*, Context> contexts_;
+};
+
+void JXCandidateWord::select(InputContext* ic) const {
+  // The page is replaced by what the choice sends: nothing of it is used after.
+  JXInputEngine& engine = engine_;
+  engine.panel(ic, kChoose, index_);
+}
+
+void JXCandidateList::prev() {
+  JXInputEngine& engine = engine_;
+  engine.panel(ic_, kPageUp, 0);
+}
+
+void JXCandidateList::next() {
+  JXInputEngine& engine = engine_;
+  engine.panel(ic_, kPageDown, 0);
+}
+
+void JXCandidateList::prevCandidate() {
+  JXInputEngine& engine = engine_;
+  engine.panel(ic_, kCursorUp, 0);
+}
+
+void JXCandidateList::nextCandidate() {
+  JXInputEngine& engine = engine_;
+  engine.panel(ic_, kCursorDown, 0);
+}
+
+class JXInputFactory : public AddonFactory {
+  AddonInstance* create(AddonManager* manager) override { return new JXInputEngine(manager->instance()); }
+};
+
+}  // namespace
+
+FCITX_ADDON_FACTORY(JXInputFactory);

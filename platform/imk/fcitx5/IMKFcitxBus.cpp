@@ -1,0 +1,294 @@
+#include "IMKFcitxBus.h"
+
+#include <dbus/dbus.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kPath = "/com/zevra/inputmethod/jx/InputMethod";
+constexpr const char* kInterface = "com.zevra.inputmethod.jx.InputMethod";
+
+// Appends one entry of an a{sv} dictionary.
+void entry(DBusMessageIter* dict, const char* key, int type, const void* value) {
+  const char signature[2] = {static_cast<char>(type), '\0'};
+  DBusMessageIter e, v;
+  dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &e);
+  dbus_message_iter_append_basic(&e, DBUS_TYPE_STRING, &key);
+  dbus_message_iter_open_container(&e, DBUS_TYPE_VARIANT, signature, &v);
+  dbus_message_iter_append_basic(&v, type, value);
+  dbus_message_iter_close_container(&e, &v);
+  dbus_message_iter_close_container(dict, &e);
+}
+
+void stringEntry(DBusMessageIter* dict, const char* key, const std::string& value) {
+  const char* s = value.c_str();
+  entry(dict, key, DBUS_TYPE_STRING, &s);
+}
+
+void doubleEntry(DBusMessageIter* dict, const char* key, double value) { entry(dict, key, DBUS_TYPE_DOUBLE, &value); }
+
+void int64Entry(DBusMessageIter* dict, const char* key, std::int64_t value) {
+  const dbus_int64_t v = value;
+  entry(dict, key, DBUS_TYPE_INT64, &v);
+}
+
+void boolEntry(DBusMessageIter* dict, const char* key, bool value) {
+  const dbus_bool_t v = value ? TRUE : FALSE;
+  entry(dict, key, DBUS_TYPE_BOOLEAN, &v);
+}
+
+void appendState(DBusMessageIter* args, const IMKFcitxBus::State& s) {
+  DBusMessageIter dict;
+  dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
+  stringEntry(&dict, "bundleIdentifier", s.bundleIdentifier);
+  doubleEntry(&dict, "caretX", s.caretX);
+  doubleEntry(&dict, "caretY", s.caretY);
+  doubleEntry(&dict, "caretW", s.caretWidth);
+  doubleEntry(&dict, "caretH", s.caretHeight);
+  doubleEntry(&dict, "screenHeight", s.screenHeight);
+  doubleEntry(&dict, "dpr", s.devicePixelRatio);
+  int64Entry(&dict, "selLoc", s.selectionLocation);
+  int64Entry(&dict, "selLen", s.selectionLength);
+  boolEntry(&dict, "acceptsInsertion", true);
+  boolEntry(&dict, "secureInput", s.secureInput);
+  dbus_message_iter_close_container(args, &dict);
+}
+
+void appendEvent(DBusMessageIter* args, const IMKFcitxBus::Event& e) {
+  DBusMessageIter dict;
+  dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
+  const dbus_int32_t type = e.type, keyCode = e.keyCode;
+  entry(&dict, "type", DBUS_TYPE_INT32, &type);
+  entry(&dict, "keyCode", DBUS_TYPE_INT32, &keyCode);
+  int64Entry(&dict, "flags", e.modifierFlags);
+  stringEntry(&dict, "chars", e.characters);
+  stringEntry(&dict, "charsIgnoringModifiers", e.charactersIgnoringModifiers);
+  dbus_message_iter_close_container(args, &dict);
+}
+
+void appendSession(DBusMessage* m, std::uint32_t session) {
+  const dbus_uint32_t s = session;
+  dbus_message_append_args(m, DBUS_TYPE_UINT32, &s, DBUS_TYPE_INVALID);
+}
+
+DBusHandlerResult filter(DBusConnection*, DBusMessage* message, void* self) {
+  if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL || !dbus_message_has_interface(message, kInterface))
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  static_cast<IMKFcitxBus*>(self)->handle(message);
+  return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+}  // namespace
+
+std::string IMKFcitxBus::serviceName(const std::string& connectionName) {
+  // A bus name element keeps ASCII letters, digits and '_'; every other
+  // character (each UTF-16 unit of it) becomes '_', and a leading digit
+  // gets a '_' before it.
+  std::string element;
+  for (std::size_t i = 0; i < connectionName.size();) {
+    const auto c = static_cast<unsigned char>(connectionName[i]);
+    if (c < 0x80) {
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+      element.push_back(ok ? static_cast<char>(c) : '_');
+      ++i;
+      continue;
+    }
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    element.append(length == 4 ? 2 : 1, '_');
+    i += length;
+  }
+  if (element.empty() || (element[0] >= '0' && element[0] <= '9')) element.insert(element.begin(), '_');
+  return "com.zevra.inputmethod.jx.imk." + element;
+}
+
+IMKFcitxBus::IMKFcitxBus(const std::string& connectionName) : service_(serviceName(connectionName)) {}
+
+IMKFcitxBus::~IMKFcitxBus() {
+  if (connection_ == nullptr) return;
+  dbus_connection_remove_filter(connection_, &filter, this);
+  dbus_connection_close(connection_);
+  dbus_connection_unref(connection_);
+}
+
+bool IMKFcitxBus::connect() {
+  if (connection_ != nullptr) return dbus_connection_get_is_connected(connection_);
+  DBusError error;
+  dbus_error_init(&error);
+  connection_ = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+  dbus_error_free(&error);
+  if (connection_ == nullptr) return false;
+  // The host process goes on when the bus goes.
+  dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+  dbus_connection_add_filter(connection_, &filter, this, nullptr);
+  const std::string rule = std::string("type='signal',path='") + kPath + "',interface='" + kInterface + "'";
+  dbus_bus_add_match(connection_, rule.c_str(), nullptr);
+  return true;
+}
+
+int IMKFcitxBus::fd() const {
+  int fd = -1;
+  if (connection_ == nullptr || !dbus_connection_get_unix_fd(connection_, &fd)) return -1;
+  return fd;
+}
+
+void IMKFcitxBus::dispatch() {
+  if (connection_ == nullptr) return;
+  dbus_connection_read_write(connection_, 0);
+  while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+  }
+}
+
+DBusMessage* IMKFcitxBus::newCall(const char* method) const {
+  DBusMessage* m = dbus_message_new_method_call(service_.c_str(), kPath, kInterface, method);
+  // JXInput is started by the session, not by the bus on demand.
+  if (m != nullptr) dbus_message_set_auto_start(m, FALSE);
+  return m;
+}
+
+IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
+  if (call == nullptr) return Result::NoServer;
+  if (connection_ == nullptr || !dbus_connection_get_is_connected(connection_)) {
+    dbus_message_unref(call);
+    return Result::NoServer;
+  }
+  DBusError error;
+  dbus_error_init(&error);
+  DBusMessage* answer = dbus_connection_send_with_reply_and_block(connection_, call, kTimeoutMs, &error);
+  dbus_message_unref(call);
+  Result result = Result::Ok;
+  if (answer == nullptr) {
+    if (dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT))
+      result = Result::TimedOut;
+    else if (dbus_error_has_name(&error, DBUS_ERROR_INVALID_ARGS))
+      result = Result::NoSession;
+    else
+      result = Result::NoServer;
+  } else if (const char* sender = dbus_message_get_sender(answer)) {
+    serverName_ = sender;
+  }
+  dbus_error_free(&error);
+  // The actions the call caused came before its answer.
+  while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+  }
+  if (reply != nullptr)
+    *reply = answer;
+  else if (answer != nullptr)
+    dbus_message_unref(answer);
+  return result;
+}
+
+IMKFcitxBus::Result IMKFcitxBus::open(std::uint32_t& session) {
+  DBusMessage* reply = nullptr;
+  const Result r = send(newCall("Open"), &reply);
+  if (reply == nullptr) return r;
+  dbus_uint32_t id = 0;
+  const bool ok = dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+  dbus_message_unref(reply);
+  if (!ok || id == 0) return Result::NoServer;
+  session = id;
+  return Result::Ok;
+}
+
+void IMKFcitxBus::close(std::uint32_t session) {
+  DBusMessage* m = newCall("Close");
+  if (m == nullptr || connection_ == nullptr) {
+    if (m != nullptr) dbus_message_unref(m);
+    return;
+  }
+  appendSession(m, session);
+  dbus_message_set_no_reply(m, TRUE);
+  dbus_connection_send(connection_, m, nullptr);
+  dbus_connection_flush(connection_);
+  dbus_message_unref(m);
+}
+
+IMKFcitxBus::Result IMKFcitxBus::activate(std::uint32_t session, const State& state) {
+  DBusMessage* m = newCall("Activate");
+  if (m == nullptr) return Result::NoServer;
+  appendSession(m, session);
+  DBusMessageIter args;
+  dbus_message_iter_init_append(m, &args);
+  appendState(&args, state);
+  return send(m);
+}
+
+IMKFcitxBus::Result IMKFcitxBus::deactivate(std::uint32_t session, const State& state) {
+  DBusMessage* m = newCall("Deactivate");
+  if (m == nullptr) return Result::NoServer;
+  appendSession(m, session);
+  DBusMessageIter args;
+  dbus_message_iter_init_append(m, &args);
+  appendState(&args, state);
+  return send(m);
+}
+
+IMKFcitxBus::Result IMKFcitxBus::handleEvent(std::uint32_t session, const Event& event, const State& state,
+                                             bool& handled) {
+  handled = false;
+  DBusMessage* m = newCall("HandleEvent");
+  if (m == nullptr) return Result::NoServer;
+  appendSession(m, session);
+  DBusMessageIter args;
+  dbus_message_iter_init_append(m, &args);
+  appendEvent(&args, event);
+  appendState(&args, state);
+  DBusMessage* reply = nullptr;
+  const Result r = send(m, &reply);
+  if (reply == nullptr) return r;
+  dbus_bool_t answer = FALSE;
+  if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &answer, DBUS_TYPE_INVALID)) handled = answer;
+  dbus_message_unref(reply);
+  return r;
+}
+
+IMKFcitxBus::Result IMKFcitxBus::panelAction(std::uint32_t session, int action, int index) {
+  DBusMessage* m = newCall("PanelAction");
+  if (m == nullptr) return Result::NoServer;
+  const dbus_uint32_t s = session;
+  const dbus_int32_t a = action, i = index;
+  dbus_message_append_args(m, DBUS_TYPE_UINT32, &s, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &i, DBUS_TYPE_INVALID);
+  return send(m);
+}
+
+void IMKFcitxBus::handle(DBusMessage* m) {
+  const char* sender = dbus_message_get_sender(m);
+  if (!onAction || sender == nullptr || serverName_ != sender) return;
+  Action a;
+  dbus_uint32_t session = 0;
+  const char* text = nullptr;
+  dbus_int64_t n[4] = {};
+  bool ok = false;
+  if (dbus_message_is_signal(m, kInterface, "MarkedText")) {
+    a.kind = Action::Kind::MarkedText;
+    ok = dbus_message_get_args(m, nullptr, DBUS_TYPE_UINT32, &session, DBUS_TYPE_STRING, &text, DBUS_TYPE_INT64, &n[0],
+                               DBUS_TYPE_INT64, &n[1], DBUS_TYPE_INT64, &n[2], DBUS_TYPE_INT64, &n[3],
+                               DBUS_TYPE_INVALID);
+    a.selectionLocation = n[0];
+    a.selectionLength = n[1];
+    a.replacementLocation = n[2];
+    a.replacementLength = n[3];
+  } else if (dbus_message_is_signal(m, kInterface, "InsertText")) {
+    a.kind = Action::Kind::InsertText;
+    ok = dbus_message_get_args(m, nullptr, DBUS_TYPE_UINT32, &session, DBUS_TYPE_STRING, &text, DBUS_TYPE_INT64, &n[2],
+                               DBUS_TYPE_INT64, &n[3], DBUS_TYPE_INVALID);
+    a.replacementLocation = n[2];
+    a.replacementLength = n[3];
+  } else if (dbus_message_is_signal(m, kInterface, "Candidates")) {
+    a.kind = Action::Kind::Candidates;
+    char** list = nullptr;
+    int count = 0;
+    dbus_int32_t highlighted = -1;
+    ok = dbus_message_get_args(m, nullptr, DBUS_TYPE_UINT32, &session, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &list, &count,
+                               DBUS_TYPE_INT32, &highlighted, DBUS_TYPE_INVALID);
+    if (ok) {
+      for (int i = 0; i < count; ++i) a.candidates.emplace_back(list[i]);
+      dbus_free_string_array(list);
+    }
+    a.highlighted = highlighted;
+  }
+  if (!ok) return;
+  a.session = session;
+  if (text != nullptr) a.text = text;
+  onAction(a);
+}

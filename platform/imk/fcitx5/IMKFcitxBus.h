@@ -1,0 +1,104 @@
+// The Fcitx 5 addon's side of the input-method server's bus front door
+// (IMKServer): a private connection to the session bus (libdbus, no Qt),
+// the server's calls made synchronously with a short timeout, and the
+// server's actions (marked text, insertion, candidate page) handed to
+// `onAction`. The actions a call causes reach the bus before its answer,
+// so they are handed over before the call returns; actions that come on
+// their own are handed over when `dispatch` runs (the connection's socket
+// became readable). Strings are UTF-8. One thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct DBusConnection;
+struct DBusMessage;
+
+class IMKFcitxBus {
+ public:
+  // A call JXInput does not answer within this time fails: the key passes
+  // through rather than freezing typing in every application.
+  static constexpr int kTimeoutMs = 150;
+
+  enum class Result {
+    Ok,
+    NoSession,  // the server knows no such session (it restarted): open a new one
+    NoServer,   // nobody serves the connection name, or the bus is gone
+    TimedOut,
+  };
+
+  // The client state sent with each call (IMKClientState's bus form):
+  // caret in device pixels, top-left origin; selection in UTF-16 units.
+  struct State {
+    std::string bundleIdentifier;
+    double caretX = 0, caretY = 0, caretWidth = 0, caretHeight = 0;
+    double screenHeight = 0;  // unknown to the addon
+    double devicePixelRatio = 1;
+    std::int64_t selectionLocation = 0, selectionLength = 0;
+    bool secureInput = false;
+  };
+
+  // A key event (IMKKeyEvent's bus form).
+  struct Event {
+    int type = 10;
+    std::uint16_t keyCode = 0;
+    std::uint32_t modifierFlags = 0;
+    std::string characters;
+    std::string charactersIgnoringModifiers;
+  };
+
+  // One action of the controller for its client; ranges in UTF-16 units,
+  // location kNotFound for none.
+  struct Action {
+    static constexpr std::int64_t kNotFound = INT64_MAX;
+    enum class Kind { MarkedText, InsertText, Candidates } kind = Kind::MarkedText;
+    std::uint32_t session = 0;
+    std::string text;
+    std::int64_t selectionLocation = kNotFound, selectionLength = 0;
+    std::int64_t replacementLocation = kNotFound, replacementLength = 0;
+    std::vector<std::string> candidates;
+    int highlighted = -1;
+  };
+
+  explicit IMKFcitxBus(const std::string& connectionName);
+  ~IMKFcitxBus();
+  IMKFcitxBus(const IMKFcitxBus&) = delete;
+  IMKFcitxBus& operator=(const IMKFcitxBus&) = delete;
+
+  // Connects to the session bus; false when it cannot.
+  bool connect();
+  // The connection's socket, -1 before connect.
+  int fd() const;
+  // Reads what arrived and hands the actions over.
+  void dispatch();
+
+  Result open(std::uint32_t& session);
+  void close(std::uint32_t session);  // sent without waiting
+  Result activate(std::uint32_t session, const State& state);
+  Result deactivate(std::uint32_t session, const State& state);
+  Result handleEvent(std::uint32_t session, const Event& event, const State& state, bool& handled);
+  // IMKPanelAction's value and the place on the page.
+  Result panelAction(std::uint32_t session, int action, int index);
+
+  std::function<void(const Action&)> onAction;
+
+  // Hands over the action a signal of the server carries (the connection's
+  // message filter calls it).
+  void handle(DBusMessage* message);
+
+  // The server's bus name of a connection name (IMKServer::serviceName).
+  static std::string serviceName(const std::string& connectionName);
+
+ private:
+  DBusMessage* newCall(const char* method) const;
+  // Sends `call` (taking it), waits for the answer and hands over the
+  // actions that came before it; `reply` (when given) gets the answer,
+  // which the caller then releases.
+  Result send(DBusMessage* call, DBusMessage** reply = nullptr);
+
+  std::string service_;
+  std::string serverName_;  // the unique name that answered last; actions from others are ignored
+  DBusConnection* connection_ = nullptr;
+};
