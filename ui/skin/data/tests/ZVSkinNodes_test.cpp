@@ -173,6 +173,7 @@ TEST(ZVSkinNodesTest, DictionaryFormsEndAtTheFirstAbsentValueOrLeaveOutAbsentPar
 }
 
 TEST(ZVSkinNodesTest, CopiesShareTheirPartsAndKeepTheirClass) {
+  jxqt::guiApp();
   const QVariantMap d{
       {QStringLiteral("TrunkImageInfo"), QVariantMap{{QStringLiteral("Level"), qint64(1)}}},
       {QStringLiteral("PageUpInfo"), QVariantMap{{QStringLiteral("Padding"), QStringLiteral("1,1,1,1")}}},
