@@ -1,0 +1,43 @@
+// The folder of the skin being read, shared by the process: image nodes ask
+// it whether their files are there while they are built. Set it to the
+// skin's "Skin" folder before building a skin's nodes; nodes already built
+// keep what they found. Read and written on the thread that builds skins.
+//
+// ZVSkinCheckPreferedFont: the font the user chose for the candidate window,
+// as the current conversion engine holds it. Only the input method has an
+// engine; it installs the provider at start-up. Without one (the preferences
+// program, the data converter) there is no font.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class ZVSkinPathHelper {
+ public:
+  // The one instance of the process, made on first use.
+  static ZVSkinPathHelper* defaultHelper();
+
+  ZVSkinPathHelper(const ZVSkinPathHelper&) = delete;
+  ZVSkinPathHelper& operator=(const ZVSkinPathHelper&) = delete;
+
+  // Null until set.
+  const QString& pathToSkin() const { return pathToSkin_; }
+  void setPathToSkin(const QString& path) { pathToSkin_ = path; }
+
+  // True when a file or folder `name` is in the skin folder; always false
+  // while no folder is set.
+  bool fileExistInSkin(const QString& name) const;
+
+ private:
+  ZVSkinPathHelper() = default;
+  QString pathToSkin_;
+};
+
+// The current engine's candidate font; none without a provider, or while the
+// user keeps the dynamic font.
+std::optional<QFont> ZVSkinCheckPreferedFont();
+// Installs (or, with an empty function, removes) the provider of that font.
+void ZVSetSkinPreferedFontProvider(std::function<std::optional<QFont>()> provider);
