@@ -18,6 +18,7 @@
 
 #include "../engine/cell/tests/zcelFixture.h"
 #include "../engine/dict/tests/t_usrDictTestFile.h"
+#include "PcSkinFixture.h"
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
 #include "fuzz_support.h"
@@ -183,6 +184,27 @@ void SknSeeds() {
   Seed("skn", "stretch1.jpys", SkinJpys(ContentOf(Stretch1Skin())), 1);
 }
 
+void UiIniSeeds() {
+  // Mode byte: bit 0 a file for the byte-oriented reader (else text for
+  // the document reader), bit 1 the decoding reader (or a UTF-16 write).
+  const std::string skin = pcskin::FullSkinIni();
+  Seed("uiini", "document", std::string("; c\n[Setting]\nname=泽维\n\nmore\n[B]\nk=1=2\n"), 0);
+  Seed("uiini", "document16", std::string("x=1\ny\n"), 2);
+  Seed("uiini", "skin", skin, 1);
+  for (const auto& [name, encoding] :
+       {std::pair{"skin-bom", pcskin::Encoding::Utf8Bom}, std::pair{"skin-utf16", pcskin::Encoding::Utf16LE},
+        std::pair{"skin-gb18030", pcskin::Encoding::Gb18030}})
+    Seed("uiini", name, pcskin::Encode(skin, encoding), 3);
+}
+
+void PcSkinSeeds() {
+  const std::string skin = pcskin::FullSkinIni();
+  Seed("pcskin", "utf8", skin);
+  Seed("pcskin", "bom", pcskin::Encode(skin, pcskin::Encoding::Utf8Bom));
+  Seed("pcskin", "utf16", pcskin::Encode(skin, pcskin::Encoding::Utf16LE));
+  Seed("pcskin", "gb18030", pcskin::Encode(skin, pcskin::Encoding::Gb18030));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +223,8 @@ int main(int argc, char** argv) {
   UsrDictSeeds();
   ConvertSeeds();
   SknSeeds();
+  UiIniSeeds();
+  PcSkinSeeds();
   std::error_code ec;
   fs::remove_all(jxfuzz::PrivateRoot(), ec);
   std::printf("%d seed files in %s\n", g_written, g_root.c_str());
