@@ -36,8 +36,9 @@ mapfile -t asan_targets < <(cmake --build build-asan --target help |
   sed -n 's/^\([A-Za-z0-9_]*_tests\|jx_lmexport\|ConvertTestor\|jx_fuzzers\): .*/\1/p')
 cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
 # Lend it the normal build's resources, so the engine's tests over the real
-# tables run under the sanitizers too (files it made itself are kept).
-cp -rn build/share/jxinput/. build-asan/share/jxinput/
+# tables run under the sanitizers too: files it lacks, and tables the normal
+# build has made anew since the last run (files it made itself are kept).
+cp -ru build/share/jxinput/. build-asan/share/jxinput/
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
