@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QtDebug>
 
+#include <unistd.h>
+
 #include <array>
 
 static_assert(IMKKeyMap::kKeyDown == IMKKeyEvent::kKeyDown && IMKKeyMap::kKeyUp == IMKKeyEvent::kKeyUp &&
@@ -111,6 +113,7 @@ struct IMKIBusFrontDoor::Impl {
   std::map<IBusEngine*, Context*> focused;  // the context each engine object has focus in
   quint64 clock = 0;
   int engines = 0;
+  bool launched = false;
 
   Impl(IMKIBusFrontDoor& d, IMKServer& s) : door(d), server(s) {}
 
@@ -387,14 +390,39 @@ struct IMKIBusFrontDoor::Impl {
     focused.erase(engine);
   }
 
-  void disconnected() {
+  // Ends every context's session, with nothing sent to IBus.
+  void endAll() {
     while (!contexts.empty()) {
       Context& c = *contexts.begin()->second;
       c.engine = nullptr;
       endContext(c);
     }
     focused.clear();
+  }
+
+  // The factory on the bus's connection, and the component's name claimed
+  // for it; false when the name is taken.
+  bool serve();
+
+  void dropFactory() {
+    if (factory == nullptr) return;
+    ibus_object_destroy(IBUS_OBJECT(factory));
+    g_object_unref(factory);
+    factory = nullptr;
+  }
+
+  void disconnected() {
+    endAll();
+    dropFactory();
     if (door.onDisconnected) door.onDisconnected();
+  }
+
+  void reconnected() {
+    endAll();
+    dropFactory();
+    if (serve()) return;
+    dropFactory();
+    if (door.onRefused) door.onRefused();
   }
 };
 
@@ -480,6 +508,10 @@ void busDisconnected(IBusBus*, gpointer) {
   if (g_impl != nullptr) g_impl->disconnected();
 }
 
+void busConnected(IBusBus*, gpointer) {
+  if (g_impl != nullptr) g_impl->reconnected();
+}
+
 }  // namespace
 
 static void jx_ibus_engine_init(JXIBusEngine*) {}
@@ -511,22 +543,31 @@ QString IMKIBusFrontDoor::componentName() { return QStringLiteral("com.zevra.inp
 
 QString IMKIBusFrontDoor::engineName() { return QStringLiteral("jxinput"); }
 
+bool IMKIBusFrontDoor::Impl::serve() {
+  GDBusConnection* connection = ibus_bus_get_connection(bus);
+  if (connection == nullptr) return false;
+  factory = ibus_factory_new(connection);
+  g_object_ref_sink(factory);
+  ibus_factory_add_engine(factory, engineName().toUtf8().constData(), jx_ibus_engine_get_type());
+  g_signal_connect(factory, "create-engine", G_CALLBACK(createEngine), connection);
+  const guint reply = ibus_bus_request_name(bus, componentName().toUtf8().constData(), 0);
+  return reply == IBUS_BUS_REQUEST_NAME_REPLY_PRIMARY_OWNER || reply == IBUS_BUS_REQUEST_NAME_REPLY_ALREADY_OWNER;
+}
+
 IMKIBusFrontDoor::IMKIBusFrontDoor(IMKServer& server) : impl_(std::make_unique<Impl>(*this, server)) {}
 
 IMKIBusFrontDoor::~IMKIBusFrontDoor() {
+  if (impl_->bus != nullptr) {
+    g_signal_handlers_disconnect_by_func(impl_->bus, reinterpret_cast<gpointer>(busDisconnected), nullptr);
+    g_signal_handlers_disconnect_by_func(impl_->bus, reinterpret_cast<gpointer>(busConnected), nullptr);
+  }
   if (g_impl == impl_.get()) {
-    while (!impl_->contexts.empty()) {
-      Impl::Context& c = *impl_->contexts.begin()->second;
-      c.engine = nullptr;
-      impl_->endContext(c);
-    }
+    impl_->endAll();
+    impl_->dropFactory();
     g_impl = nullptr;
   }
   if (impl_->factory != nullptr) g_object_unref(impl_->factory);
-  if (impl_->bus != nullptr) {
-    g_signal_handlers_disconnect_by_func(impl_->bus, reinterpret_cast<gpointer>(busDisconnected), nullptr);
-    g_object_unref(impl_->bus);
-  }
+  if (impl_->bus != nullptr) g_object_unref(impl_->bus);
 }
 
 bool IMKIBusFrontDoor::start() {
@@ -534,20 +575,26 @@ bool IMKIBusFrontDoor::start() {
   ibus_init();
   impl_->bus = ibus_bus_new();
   if (!ibus_bus_is_connected(impl_->bus)) return false;
-  GDBusConnection* connection = ibus_bus_get_connection(impl_->bus);
-  impl_->factory = ibus_factory_new(connection);
-  g_object_ref_sink(impl_->factory);
-  ibus_factory_add_engine(impl_->factory, engineName().toUtf8().constData(), jx_ibus_engine_get_type());
-  g_signal_connect(impl_->factory, "create-engine", G_CALLBACK(createEngine), connection);
-  g_signal_connect(impl_->bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  // The daemon's process, from the socket's peer credentials.
+  GIOStream* stream = g_dbus_connection_get_stream(ibus_bus_get_connection(impl_->bus));
+  if (G_IS_SOCKET_CONNECTION(stream)) {
+    GSocket* socket = g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream));
+    if (GCredentials* peer = g_socket_get_credentials(socket, nullptr)) {
+      impl_->launched = g_credentials_get_unix_pid(peer, nullptr) == ::getppid();
+      g_object_unref(peer);
+    }
+  }
   g_impl = impl_.get();
-  const guint reply = ibus_bus_request_name(impl_->bus, componentName().toUtf8().constData(), 0);
-  if (reply != IBUS_BUS_REQUEST_NAME_REPLY_PRIMARY_OWNER && reply != IBUS_BUS_REQUEST_NAME_REPLY_ALREADY_OWNER) {
+  if (!impl_->serve()) {
     g_impl = nullptr;
     return false;
   }
+  g_signal_connect(impl_->bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  g_signal_connect(impl_->bus, "connected", G_CALLBACK(busConnected), nullptr);
   return true;
 }
+
+bool IMKIBusFrontDoor::launchedByDaemon() const { return impl_->launched; }
 
 bool IMKIBusFrontDoor::ownsClient(const IMKTextClient* client) const {
   return client != nullptr && impl_->contextOf(client) != nullptr;
