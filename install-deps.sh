@@ -32,6 +32,9 @@ PACKAGES=(
   tmux
   # the IBus front door (libibus) and its check against a private ibus-daemon
   libibus-1.0-dev ibus
+  # a GTK 3 window typed into through IBus under Xvfb, and a Chinese font
+  # for its screenshot
+  xvfb xdotool python3-gi gir1.2-gtk-3.0 ibus-gtk3 fonts-wqy-microhei
 )
 
 missing=()

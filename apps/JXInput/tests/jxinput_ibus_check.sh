@@ -14,6 +14,10 @@
 #   reconnect: with a JXInput already serving the bus name, `JXInput --ibus`
 #     started by hand serves IBus too, and after `ibus restart` serves the
 #     new daemon without a restart of its own (the daemon starts none).
+#   gtk: under Xvfb a GTK 3 window (jxinput_gtk_entry.py, GTK's IBus module)
+#     shows the composition of nihao sent as X key events (xdotool) and
+#     receives 你好 on space; the screen while composing and after the
+#     commit is kept as <scratch folder>/jxinput-gtk-entry-{1,2}.png.
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
@@ -72,7 +76,7 @@ restart_daemon() {
 fail() {
   echo "FAIL: $1"
   echo "--- ibus-daemon and JXInput log"
-  cat "$scratch/daemon.log" "$scratch"/*.out 2>/dev/null || true
+  cat "$scratch/daemon.log" "$scratch"/*.out "$scratch/entry" 2>/dev/null || true
   exit 1
 }
 # Waits up to 10 s for `engines` to give $1.
@@ -114,6 +118,49 @@ case $scenario in
     "$client" nihao || fail "typing after ibus-daemon restarted"
     [ "$(engines)" = "${others[1]} " ] || fail "JXInput --ibus did not serve the restarted daemon itself"
     kill -0 "${others[0]}" || fail "the other JXInput ended"
+    exit 0
+    ;;
+  gtk)
+    shots=$2/jxinput-gtk-entry
+    rm -f "$shots"-*.png
+    Xvfb -displayfd 3 -screen 0 480x140x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
+    others+=($!)
+    for _ in $(seq 1 100); do
+      [ -s "$scratch/display" ] && break
+      sleep 0.05
+    done
+    [ -s "$scratch/display" ] || fail "Xvfb did not start"
+    export DISPLAY=:$(cat "$scratch/display") GTK_IM_MODULE=ibus GDK_BACKEND=x11
+    state=$scratch/entry
+    /usr/bin/python3 "$(dirname "$0")/jxinput_gtk_entry.py" "$state" "$shots" > "$scratch/gtk.out" 2>&1 &
+    others+=($!)
+    window=$(timeout 10 xdotool search --sync --name '^JXInput entry check$' | head -1) || fail "no GTK window"
+    xdotool windowfocus --sync "$window"
+    ibus engine jxinput || fail "ibus engine jxinput"
+    for _ in $(seq 1 200); do
+      grep -q '^ready$' "$scratch/daemon.log" && break
+      sleep 0.05
+    done
+    # Waits up to 10 s for the state file to hold the line $1.
+    expect_state() {
+      for _ in $(seq 1 200); do
+        grep -qx -- "$1" "$state" 2>/dev/null && return 0
+        sleep 0.05
+      done
+      return 1
+    }
+    shoot() {
+      kill -USR1 "${others[1]}"
+      expect_state "shots=$1" || fail "no screenshot"
+    }
+    xdotool key --delay 30 n i h a o
+    expect_state "preedit=ni'hao" || fail "the entry does not show the composition ni'hao"
+    shoot 1
+    xdotool key space
+    expect_state "text=你好" || fail "the entry did not receive 你好"
+    expect_state "preedit=" || fail "the composition stayed after the commit"
+    shoot 2
+    echo "ok: the GTK entry received 你好; screens in $shots-1.png, $shots-2.png"
     exit 0
     ;;
 esac
