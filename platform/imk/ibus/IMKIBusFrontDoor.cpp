@@ -379,7 +379,53 @@ struct IMKIBusFrontDoor::Impl {
     if (n > 0) ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
   }
 
+  // The candidate page goes to the panel once the key's answer has left:
+  // the application waits for the answer, not for the panel, and ibus-daemon
+  // handles the messages of the engine in order. The page of an engine
+  // object is sent once, as it stands after the key; the flush runs before
+  // the next key is dispatched (its priority is above the bus's).
+  std::map<IBusEngine*, Page> pages;
+  guint pageFlush = 0;
+
+  void queuePage(IBusEngine* engine, const Page& page) {
+    pages[engine] = page;
+    if (pageFlush == 0) pageFlush = g_idle_add_full(G_PRIORITY_HIGH, flushPagesSource, nullptr, nullptr);
+  }
+
+  static gboolean flushPagesSource(gpointer) {
+    if (g_impl != nullptr) {
+      g_impl->pageFlush = 0;
+      g_impl->flushPages();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  void flushPages() {
+    std::map<IBusEngine*, Page> now;
+    now.swap(pages);
+    for (const auto& [engine, page] : now) sendPage(engine, page);
+  }
+
+  static void sendPage(IBusEngine* engine, const Page& page) {
+    if (page.candidates.isEmpty() && page.composition.isEmpty()) {
+      ibus_engine_hide_lookup_table(engine);
+      ibus_engine_hide_auxiliary_text(engine);
+      return;
+    }
+    const auto size = static_cast<guint>(std::max<qsizetype>(1, page.candidates.size()));
+    IBusLookupTable* table = ibus_lookup_table_new(size, 0, TRUE, FALSE);
+    for (qsizetype i = 0; i < page.candidates.size(); ++i) {
+      ibus_lookup_table_append_candidate(table, ibusText(page.candidates[i]));
+      if (i < page.labels.size()) ibus_lookup_table_set_label(table, static_cast<guint>(i), ibusText(page.labels[i]));
+    }
+    if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
+      ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
+    ibus_engine_update_auxiliary_text(engine, ibusText(page.composition), !page.composition.isEmpty());
+    ibus_engine_update_lookup_table(engine, table, !page.candidates.isEmpty());
+  }
+
   void engineGone(IBusEngine* engine) {
+    pages.erase(engine);
     std::vector<Context*> ended;
     for (const auto& [path, c] : contexts)
       if (c->engine == engine) ended.push_back(c.get());
@@ -405,6 +451,7 @@ struct IMKIBusFrontDoor::Impl {
   bool serve();
 
   void dropFactory() {
+    pages.clear();
     if (factory == nullptr) return;
     ibus_object_destroy(IBUS_OBJECT(factory));
     g_object_unref(factory);
@@ -564,6 +611,7 @@ IMKIBusFrontDoor::~IMKIBusFrontDoor() {
   if (g_impl == impl_.get()) {
     impl_->endAll();
     impl_->dropFactory();
+    if (impl_->pageFlush != 0) g_source_remove(impl_->pageFlush);
     g_impl = nullptr;
   }
   if (impl_->factory != nullptr) g_object_unref(impl_->factory);
@@ -603,26 +651,14 @@ bool IMKIBusFrontDoor::ownsClient(const IMKTextClient* client) const {
 bool IMKIBusFrontDoor::showPage(const IMKTextClient* client, const Page& page) {
   Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
   if (c == nullptr) return false;
-  if (c->engine == nullptr) return true;
-  const auto size = static_cast<guint>(std::max<qsizetype>(1, page.candidates.size()));
-  IBusLookupTable* table = ibus_lookup_table_new(size, 0, TRUE, FALSE);
-  for (qsizetype i = 0; i < page.candidates.size(); ++i) {
-    ibus_lookup_table_append_candidate(table, ibusText(page.candidates[i]));
-    if (i < page.labels.size()) ibus_lookup_table_set_label(table, static_cast<guint>(i), ibusText(page.labels[i]));
-  }
-  if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
-    ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
-  ibus_engine_update_auxiliary_text(c->engine, ibusText(page.composition), !page.composition.isEmpty());
-  ibus_engine_update_lookup_table(c->engine, table, !page.candidates.isEmpty());
+  if (c->engine != nullptr) impl_->queuePage(c->engine, page);
   return true;
 }
 
 bool IMKIBusFrontDoor::hidePage(const IMKTextClient* client) {
   Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
   if (c == nullptr) return false;
-  if (c->engine == nullptr) return true;
-  ibus_engine_hide_lookup_table(c->engine);
-  ibus_engine_hide_auxiliary_text(c->engine);
+  if (c->engine != nullptr) impl_->queuePage(c->engine, Page{});
   return true;
 }
 
