@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!served)
-    std::fprintf(stderr, "JXInput: %s is served by another process; serving IBus alone\n", name.toUtf8().constData());
+    std::fprintf(stderr, "JXInput: %s not served (another JXInput serves it, or no session bus); serving IBus alone\n",
+                 name.toUtf8().constData());
   std::unique_ptr<JXInputIBus> ibusDoor;
   if (ibus) {
     ibusDoor = std::make_unique<JXInputIBus>(*server);

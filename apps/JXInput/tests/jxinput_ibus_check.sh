@@ -13,7 +13,8 @@
 #     fresh one.
 #   reconnect: with a JXInput already serving the bus name, `JXInput --ibus`
 #     started by hand serves IBus too, and after `ibus restart` serves the
-#     new daemon without a restart of its own (the daemon starts none).
+#     new daemon without a restart of its own (the daemon starts none); when
+#     the daemon's own engine process got there first, it ends.
 #   gtk: under Xvfb a GTK 3 window (jxinput_gtk_entry.py, GTK's IBus module)
 #     shows the composition of nihao sent as X key events (xdotool) and
 #     receives 你好 on space; the screen while composing and after the
@@ -46,6 +47,8 @@ engines() {
   done | sort -n | tr '\n' ' '
 }
 cleanup() {
+  # shellcheck disable=SC2046
+  kill -CONT "${others[@]}" 2>/dev/null || true
   # shellcheck disable=SC2046
   kill -TERM "$daemon" "${others[@]}" $(engines) 2>/dev/null || true
   wait "$daemon" "${others[@]}" 2>/dev/null || true
@@ -112,11 +115,24 @@ case $scenario in
     "$build/bin/JXInput" --ibus "$name" > "$scratch/ibus.out" 2>&1 &
     others+=($!)
     wait_ready "${others[1]}" "$scratch/ibus.out" || fail "JXInput --ibus did not start beside another JXInput"
-    "$client" nihao || fail "typing through JXInput started by hand"
+    "$client" nihao served || fail "typing through JXInput started by hand"
     [ "$(engines)" = "${others[1]} " ] || fail "the daemon started a JXInput of its own"
     restart_daemon
-    "$client" nihao || fail "typing after ibus-daemon restarted"
+    "$client" nihao served || fail "typing after ibus-daemon restarted"
     [ "$(engines)" = "${others[1]} " ] || fail "JXInput --ibus did not serve the restarted daemon itself"
+    kill -0 "${others[0]}" || fail "the other JXInput ended"
+    # Held back while the daemon restarts and starts an engine process of
+    # its own: coming back, it finds IBus served and, serving nothing else,
+    # ends.
+    kill -STOP "${others[1]}"
+    restart_daemon
+    "$client" nihao || fail "typing through the daemon's own JXInput"
+    kill -CONT "${others[1]}"
+    for _ in $(seq 1 200); do
+      kill -0 "${others[1]}" 2> /dev/null || break
+      sleep 0.05
+    done
+    ! kill -0 "${others[1]}" 2> /dev/null || fail "JXInput --ibus stayed with nothing to serve"
     kill -0 "${others[0]}" || fail "the other JXInput ended"
     exit 0
     ;;

@@ -10,9 +10,10 @@
 //                                      writes it to <file>
 //   jxinput_ibus_client recall <file>  zhongwen's first candidate is the one
 //                                      in <file>
-//   jxinput_ibus_client nihao          nihao and space commit 你好, once an
-//                                      engine process serves JXInput's
-//                                      component (none is started for it)
+//   jxinput_ibus_client nihao [served] nihao and space commit 你好; with
+//                                      `served`, once an engine process
+//                                      serves JXInput's component (so that
+//                                      the daemon starts none for it)
 #include <ibus.h>
 
 #include <cstdio>
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
     std::printf("FAIL: no ibus-daemon\n");
     return 1;
   }
-  if (mode == "nihao") {
+  if (mode == "nihao" && std::strcmp(file, "served") == 0) {
     // The engine process that serves the component already runs (it
     // claims the component's name when the daemon comes up).
     bool owned = false;

@@ -462,7 +462,25 @@ struct IMKIBusFrontDoor::Impl {
     endAll();
     dropFactory();
     if (door.onDisconnected) door.onDisconnected();
+    // libibus connects again when the daemon rewrites its address file, but
+    // misses a change it saw before the connection's loss (a process held
+    // back while the daemon restarted): a fresh bus object connects at once
+    // when a daemon answers, or on the file's next change.
+    if (renewal == 0) renewal = g_idle_add(renewSource, nullptr);
   }
+
+  guint renewal = 0;
+
+  static gboolean renewSource(gpointer) {
+    if (g_impl != nullptr) {
+      g_impl->renewal = 0;
+      g_impl->renewBus();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  void renewBus();
+  void releaseBus();
 
   void reconnected() {
     endAll();
@@ -590,6 +608,21 @@ QString IMKIBusFrontDoor::componentName() { return QStringLiteral("com.zevra.inp
 
 QString IMKIBusFrontDoor::engineName() { return QStringLiteral("jxinput"); }
 
+void IMKIBusFrontDoor::Impl::releaseBus() {
+  if (bus == nullptr) return;
+  g_signal_handlers_disconnect_by_func(bus, reinterpret_cast<gpointer>(busDisconnected), nullptr);
+  g_signal_handlers_disconnect_by_func(bus, reinterpret_cast<gpointer>(busConnected), nullptr);
+  g_object_unref(bus);
+  bus = nullptr;
+}
+
+void IMKIBusFrontDoor::Impl::renewBus() {
+  releaseBus();
+  bus = ibus_bus_new_async();
+  g_signal_connect(bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  g_signal_connect(bus, "connected", G_CALLBACK(busConnected), nullptr);
+}
+
 bool IMKIBusFrontDoor::Impl::serve() {
   GDBusConnection* connection = ibus_bus_get_connection(bus);
   if (connection == nullptr) return false;
@@ -597,25 +630,24 @@ bool IMKIBusFrontDoor::Impl::serve() {
   g_object_ref_sink(factory);
   ibus_factory_add_engine(factory, engineName().toUtf8().constData(), jx_ibus_engine_get_type());
   g_signal_connect(factory, "create-engine", G_CALLBACK(createEngine), connection);
-  const guint reply = ibus_bus_request_name(bus, componentName().toUtf8().constData(), 0);
+  // Not queued for the name: an engine process that got it first serves
+  // the component, and this one has no factory to hand over later.
+  const guint reply = ibus_bus_request_name(bus, componentName().toUtf8().constData(), IBUS_BUS_NAME_FLAG_DO_NOT_QUEUE);
   return reply == IBUS_BUS_REQUEST_NAME_REPLY_PRIMARY_OWNER || reply == IBUS_BUS_REQUEST_NAME_REPLY_ALREADY_OWNER;
 }
 
 IMKIBusFrontDoor::IMKIBusFrontDoor(IMKServer& server) : impl_(std::make_unique<Impl>(*this, server)) {}
 
 IMKIBusFrontDoor::~IMKIBusFrontDoor() {
-  if (impl_->bus != nullptr) {
-    g_signal_handlers_disconnect_by_func(impl_->bus, reinterpret_cast<gpointer>(busDisconnected), nullptr);
-    g_signal_handlers_disconnect_by_func(impl_->bus, reinterpret_cast<gpointer>(busConnected), nullptr);
-  }
   if (g_impl == impl_.get()) {
     impl_->endAll();
     impl_->dropFactory();
     if (impl_->pageFlush != 0) g_source_remove(impl_->pageFlush);
+    if (impl_->renewal != 0) g_source_remove(impl_->renewal);
     g_impl = nullptr;
   }
   if (impl_->factory != nullptr) g_object_unref(impl_->factory);
-  if (impl_->bus != nullptr) g_object_unref(impl_->bus);
+  impl_->releaseBus();
 }
 
 bool IMKIBusFrontDoor::start() {
