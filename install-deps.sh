@@ -38,6 +38,9 @@ PACKAGES=(
   # the Fcitx 5 addon (Fcitx's core, libdbus), its test through Fcitx's
   # test frontend and the daemon of its benchmark
   fcitx5 libfcitx5core-dev fcitx5-modules-dev libdbus-1-dev
+  # a GTK 3 window typed into through IBus under Xvfb, and a Chinese font
+  # for its screenshot
+  xvfb xdotool python3-gi gir1.2-gtk-3.0 ibus-gtk3
 )
 
 missing=()

@@ -50,7 +50,12 @@ JXInputIBus::~JXInputIBus() {
   if (window.candidateView() == &view_) window.setCandidateView(nullptr);
 }
 
-bool JXInputIBus::start(std::function<void()> disconnected) {
-  door_.onDisconnected = std::move(disconnected);
+bool JXInputIBus::start(bool alone, std::function<void()> ended) {
+  door_.onDisconnected = [this, ended] {
+    if (door_.launchedByDaemon()) ended();
+  };
+  door_.onRefused = [alone, ended] {
+    if (alone) ended();
+  };
   return door_.start();
 }

@@ -37,8 +37,13 @@ class JXInputIBus {
   ~JXInputIBus();
 
   // Connects to ibus-daemon and claims the component's name; false when
-  // that fails. `disconnected` runs once ibus-daemon has gone.
-  bool start(std::function<void()> disconnected);
+  // that fails. When ibus-daemon goes, the sessions of its contexts end and
+  // the front door serves the daemon that comes back. `ended` runs when the
+  // process should end for IBus's sake: the daemon that started it went
+  // away (the daemon that comes back starts a fresh one), or, when the
+  // process serves IBus `alone`, the daemon that came back is served by
+  // another engine process.
+  bool start(bool alone, std::function<void()> ended);
 
   IMKIBusFrontDoor& frontDoor() { return door_; }
 

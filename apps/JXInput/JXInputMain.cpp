@@ -41,7 +41,7 @@ quint32 JXInputUserIdFromPath(const QString& synUserPath) {
   return ok ? id : 0;
 }
 
-std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString* failure) {
+std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString* failure, bool* served) {
   auto fail = [failure](const QString& why) {
     if (failure != nullptr) *failure = why;
     return nullptr;
@@ -68,7 +68,11 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
     return std::make_unique<JXInputController>(s, c);
   });
   server->onPanelAction = JXInputPanelAction;
-  if (!server->start()) return fail(QStringLiteral("cannot serve %1 on the session bus").arg(connectionName));
+  const bool started = server->start();
+  if (served != nullptr)
+    *served = started;
+  else if (!started)
+    return fail(QStringLiteral("cannot serve %1 on the session bus").arg(connectionName));
 
   const double end = absoluteSeconds();
   // Statistics counters change on the main thread only.

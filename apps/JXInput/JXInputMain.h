@@ -15,8 +15,12 @@ inline const QString kConnectionName = QStringLiteral("JXInput_1_Connection2");
 // Starts the engine for the signed-in user and serves `connectionName`;
 // null when the engine did not start or the name cannot be served on the
 // session bus, and then `failure` (when given) says why, naming the file
-// the engine refused.
-std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName = kConnectionName, QString* failure = nullptr);
+// the engine refused. With `served` given, a name that cannot be served
+// (another JXInput serves it, or there is no session bus) is no failure:
+// the server is returned unstarted, for front doors inside the process,
+// and `served` says which it is.
+std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName = kConnectionName, QString* failure = nullptr,
+                                          bool* served = nullptr);
 
 // The engine user id of the synchronised user folder: its last path
 // component read as hexadecimal; 0 for none or a name that does not parse.

@@ -2,7 +2,16 @@
 // connection on the session bus, and on SIGTERM, SIGINT or SIGHUP (the end
 // of the session) leaves the run loop and saves what the engine learned.
 // With --ibus it is also IBus's engine process (ibus-daemon starts it so,
-// from the component file) and ends when ibus-daemon goes away.
+// from the component file). A process the daemon started is the daemon's:
+// the daemon stops it with SIGTERM when it exits or restarts, which saves
+// as above, and it ends the same way when the daemon dies without doing
+// so; the daemon that comes back starts a fresh one, which loads what was
+// saved. A process started otherwise (by hand, by the session) ends the
+// sessions of a daemon that goes away and serves the daemon that comes
+// back, unless another engine process got there first: then, serving
+// nothing else, it ends. When another JXInput already serves the
+// connection name, --ibus serves IBus alone; the two share the user's
+// dictionaries as any two engine processes do.
 //   JXInput [--ibus] [connection name]
 #include "JXInputIBus.h"
 #include "JXInputMain.h"
@@ -47,17 +56,21 @@ int main(int argc, char** argv) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
 
   QString failure;
-  std::unique_ptr<IMKServer> server = JXInputStartUp(name, &failure);
+  bool served = true;
+  std::unique_ptr<IMKServer> server = JXInputStartUp(name, &failure, ibus ? &served : nullptr);
   if (!server) {
     // Read by whoever starts the program: tools/run.sh shows it, and
     // JXInputRestartTest looks in it for the refused file and the reason.
     std::fprintf(stderr, "JXInput: %s\n", failure.toUtf8().constData());
     return 1;
   }
+  if (!served)
+    std::fprintf(stderr, "JXInput: %s not served (another JXInput serves it, or no session bus); serving IBus alone\n",
+                 name.toUtf8().constData());
   std::unique_ptr<JXInputIBus> ibusDoor;
   if (ibus) {
     ibusDoor = std::make_unique<JXInputIBus>(*server);
-    if (!ibusDoor->start([] { QCoreApplication::quit(); })) {
+    if (!ibusDoor->start(!served, [] { QCoreApplication::quit(); })) {
       std::fprintf(stderr, "JXInput: cannot serve IBus (no ibus-daemon, or its engine name is taken)\n");
       ibusDoor.reset();
       server.reset();
@@ -66,7 +79,8 @@ int main(int argc, char** argv) {
     }
   }
   // Whoever started us may start a client now: the engine is loaded and
-  // the name is served. The line is exactly "ready": tools/run.sh and the
+  // the name is served (with --ibus: IBus is, and the name when it was
+  // free). The line is exactly "ready": tools/run.sh and the
   // tests' readiness waits (wait_ready in platform/imk/tests/tmux_screen.sh,
   // JXInputRestartTest, JXInputKillLoopTest) wait for it.
   std::printf("ready\n");

@@ -2,15 +2,29 @@
 # Types into JXInput through IBus with no display: a private ibus-daemon
 # (no panel, in-memory configuration) finds JXInput's component in the
 # build tree and starts `JXInput --ibus` on first use; the libibus client
-# jxinput_ibus_client drives one input context. Then the daemon's log (which
-# holds JXInput's standard error) must show each kind of refused input once
-# and none of the typed text.
-#   jxinput_ibus_check.sh <build folder> <scratch folder> <ibus-daemon>
+# jxinput_ibus_client drives one input context.
+#   jxinput_ibus_check.sh <build folder> <scratch folder> <ibus-daemon> [scenario]
+# Scenarios:
+#   typing (the default): the client's whole typing scenario; then the
+#     daemon's log (which holds JXInput's standard error) must show each
+#     kind of refused input once and none of the typed text.
+#   restart: a candidate chosen through IBus comes first, and still does
+#     after `ibus restart` stopped that JXInput and the daemon started a
+#     fresh one.
+#   reconnect: with a JXInput already serving the bus name, `JXInput --ibus`
+#     started by hand serves IBus too, and after `ibus restart` serves the
+#     new daemon without a restart of its own (the daemon starts none); when
+#     the daemon's own engine process got there first, it ends.
+#   gtk: under Xvfb a GTK 3 window (jxinput_gtk_entry.py, GTK's IBus module)
+#     shows the composition of nihao sent as X key events (xdotool) and
+#     receives 你好 on space; the screen while composing and after the
+#     commit is kept as <scratch folder>/jxinput-gtk-entry-{1,2}.png.
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
 scratch=$(mktemp -d -p "$2")
 daemon_program=$3
+scenario=${4:-typing}
 private_folders "$scratch"
 mkdir -p "$scratch/components"
 # The in-memory configuration service, so that nothing needs dconf.
@@ -25,9 +39,19 @@ unset DISPLAY WAYLAND_DISPLAY
 "$daemon_program" --address="$IBUS_ADDRESS" --cache=none --panel=disable --emoji-extension=disable \
   --config=default --desktop=none --verbose > "$scratch/daemon.log" 2>&1 &
 daemon=$!
+others=()
+# The JXInput processes serving this daemon (they carry its address), by pid.
+engines() {
+  for pid in $(pgrep -f "^$build/bin/JXInput --ibus"); do
+    if grep -qz "^IBUS_ADDRESS=$IBUS_ADDRESS\$" "/proc/$pid/environ" 2>/dev/null; then echo "$pid"; fi
+  done | sort -n | tr '\n' ' '
+}
 cleanup() {
-  kill -TERM "$daemon" 2>/dev/null || true
-  wait "$daemon" 2>/dev/null || true
+  # shellcheck disable=SC2046
+  kill -CONT "${others[@]}" 2>/dev/null || true
+  # shellcheck disable=SC2046
+  kill -TERM "$daemon" "${others[@]}" $(engines) 2>/dev/null || true
+  wait "$daemon" "${others[@]}" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -36,15 +60,133 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 
+client=$build/tests/jxinput_ibus_client
+# `ibus restart`, back once the restarted daemon wrote its address (a new
+# guid) into the address file.
+address() { grep -s '^IBUS_ADDRESS=' "$IBUS_ADDRESS_FILE" || true; }
+restart_daemon() {
+  local before
+  before=$(address)
+  ibus restart > /dev/null 2>&1 || fail "ibus restart"
+  for _ in $(seq 1 200); do
+    local now
+    now=$(address)
+    [ -n "$now" ] && [ "$now" != "$before" ] && return 0
+    sleep 0.05
+  done
+  fail "ibus-daemon did not come back"
+}
+fail() {
+  echo "FAIL: $1"
+  echo "--- ibus-daemon and JXInput log"
+  cat "$scratch/daemon.log" "$scratch"/*.out "$scratch/entry" 2>/dev/null || true
+  exit 1
+}
+# Waits up to 10 s for `engines` to give $1.
+wait_engines() {
+  for _ in $(seq 1 200); do
+    [ "$(engines)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+case $scenario in
+  restart)
+    "$client" learn "$scratch/chosen" || fail "learning through IBus"
+    first=$(engines)
+    [ -n "$first" ] || fail "no JXInput served IBus"
+    restart_daemon
+    wait_engines "" || fail "the restarted daemon did not stop JXInput"
+    "$client" recall "$scratch/chosen" || fail "the choice is lost after ibus-daemon restarted"
+    now=$(engines)
+    [ -n "$now" ] && [ "$now" != "$first" ] || fail "no fresh JXInput served the restarted daemon"
+    # A daemon that dies without stopping its engine process: that ends too.
+    kill -KILL "$daemon"
+    wait_engines "" || fail "JXInput outlived the daemon that started it"
+    exit 0
+    ;;
+  reconnect)
+    # A connection name of its own: other checks may run beside this one.
+    name=JXInput_ibus_check_$$
+    "$build/bin/JXInput" "$name" > "$scratch/plain.out" 2>&1 &
+    others+=($!)
+    wait_ready "${others[0]}" "$scratch/plain.out" || fail "JXInput did not start"
+    "$build/bin/JXInput" --ibus "$name" > "$scratch/ibus.out" 2>&1 &
+    others+=($!)
+    wait_ready "${others[1]}" "$scratch/ibus.out" || fail "JXInput --ibus did not start beside another JXInput"
+    "$client" nihao served || fail "typing through JXInput started by hand"
+    [ "$(engines)" = "${others[1]} " ] || fail "the daemon started a JXInput of its own"
+    restart_daemon
+    "$client" nihao served || fail "typing after ibus-daemon restarted"
+    [ "$(engines)" = "${others[1]} " ] || fail "JXInput --ibus did not serve the restarted daemon itself"
+    kill -0 "${others[0]}" || fail "the other JXInput ended"
+    # Held back while the daemon restarts and starts an engine process of
+    # its own: coming back, it finds IBus served and, serving nothing else,
+    # ends.
+    kill -STOP "${others[1]}"
+    restart_daemon
+    "$client" nihao || fail "typing through the daemon's own JXInput"
+    kill -CONT "${others[1]}"
+    for _ in $(seq 1 200); do
+      kill -0 "${others[1]}" 2> /dev/null || break
+      sleep 0.05
+    done
+    ! kill -0 "${others[1]}" 2> /dev/null || fail "JXInput --ibus stayed with nothing to serve"
+    kill -0 "${others[0]}" || fail "the other JXInput ended"
+    exit 0
+    ;;
+  gtk)
+    shots=$2/jxinput-gtk-entry
+    rm -f "$shots"-*.png
+    Xvfb -displayfd 3 -screen 0 480x140x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
+    others+=($!)
+    for _ in $(seq 1 100); do
+      [ -s "$scratch/display" ] && break
+      sleep 0.05
+    done
+    [ -s "$scratch/display" ] || fail "Xvfb did not start"
+    export DISPLAY=:$(cat "$scratch/display") GTK_IM_MODULE=ibus GDK_BACKEND=x11
+    state=$scratch/entry
+    /usr/bin/python3 "$(dirname "$0")/jxinput_gtk_entry.py" "$state" "$shots" > "$scratch/gtk.out" 2>&1 &
+    others+=($!)
+    window=$(timeout 10 xdotool search --sync --name '^JXInput entry check$' | head -1) || fail "no GTK window"
+    xdotool windowfocus --sync "$window"
+    ibus engine jxinput || fail "ibus engine jxinput"
+    for _ in $(seq 1 200); do
+      grep -q '^ready$' "$scratch/daemon.log" && break
+      sleep 0.05
+    done
+    # Waits up to 10 s for the state file to hold the line $1.
+    expect_state() {
+      for _ in $(seq 1 200); do
+        grep -qx -- "$1" "$state" 2>/dev/null && return 0
+        sleep 0.05
+      done
+      return 1
+    }
+    shoot() {
+      kill -USR1 "${others[1]}"
+      expect_state "shots=$1" || fail "no screenshot"
+    }
+    xdotool key --delay 30 n i h a o
+    expect_state "preedit=ni'hao" || fail "the entry does not show the composition ni'hao"
+    shoot 1
+    xdotool key space
+    expect_state "text=你好" || fail "the entry did not receive 你好"
+    expect_state "preedit=" || fail "the composition stayed after the commit"
+    shoot 2
+    echo "ok: the GTK entry received 你好; screens in $shots-1.png, $shots-2.png"
+    exit 0
+    ;;
+esac
+
 status=0
 "$build/tests/jxinput_ibus_client" || status=1
 # JXInput leaves when the daemon goes; its log is then complete.
 kill -TERM "$daemon" 2>/dev/null || true
 wait "$daemon" 2>/dev/null || true
-for _ in $(seq 1 100); do
-  pgrep -f "$build/bin/JXInput --ibus" > /dev/null || break
-  sleep 0.05
-done
+wait_engines "" || true
 
 log="$scratch/daemon.log"
 for kind in "unknown key code" "no character" "cursor outside the text"; do

@@ -3,12 +3,22 @@
 // engine, keys sent as X delivers them (keysym, evdev code, state, then the
 // release), and what comes back checked: preedit, lookup table, commits,
 // whether each key was consumed. Run by jxinput_ibus_check.sh against a
-// private ibus-daemon (IBUS_ADDRESS). Prints one line per failed check and
-// ends with status 1 when any failed.
+// private ibus-daemon (IBUS_ADDRESS). Prints one line per check and ends
+// with status 1 when any failed.
+//   jxinput_ibus_client                the whole typing scenario
+//   jxinput_ibus_client learn <file>   chooses zhongwen's second candidate,
+//                                      writes it to <file>
+//   jxinput_ibus_client recall <file>  zhongwen's first candidate is the one
+//                                      in <file>
+//   jxinput_ibus_client nihao [served] nihao and space commit 你好; with
+//                                      `served`, once an engine process
+//                                      serves JXInput's component (so that
+//                                      the daemon starts none for it)
 #include <ibus.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,15 +119,61 @@ void shiftTap() {
   key(IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
 }
 
+// The candidates shown for `pinyin`, left composed.
+std::vector<std::string> candidatesOf(const char* pinyin) {
+  type(pinyin);
+  return g_seen.candidates;
+}
+
+// Chooses the second candidate of zhongwen and checks that it comes first
+// when typed again; writes it to `file`.
+void learn(const char* file) {
+  const std::vector<std::string> before = candidatesOf("zhongwen");
+  const std::string second = before.size() > 1 ? before[1] : "";
+  check(!second.empty(), "zhongwen shows a second candidate");
+  tap('2', 3);
+  check(!second.empty() && g_seen.committed == second, "2 commits the second candidate");
+  const std::vector<std::string> after = candidatesOf("zhongwen");
+  check(!after.empty() && after[0] == second, "the chosen candidate comes first");
+  tap(IBUS_KEY_Escape, 1);
+  std::ofstream(file) << second;
+}
+
+void recall(const char* file) {
+  std::string chosen;
+  std::getline(std::ifstream(file), chosen);
+  const std::vector<std::string> now = candidatesOf("zhongwen");
+  check(!chosen.empty() && !now.empty() && now[0] == chosen, "the candidate chosen before comes first");
+  tap(IBUS_KEY_Escape, 1);
+}
+
+void nihao() {
+  check(type("nihao") && tap(' ', 57), "nihao and space are consumed");
+  check(g_seen.committed == "你好", "nihao and space commit 你好");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const char* file = argc > 2 ? argv[2] : "";
   ibus_init();
   IBusBus* bus = ibus_bus_new();
-  for (int i = 0; i < 200 && !ibus_bus_is_connected(bus); ++i) g_usleep(25000);
+  // libibus connects when the daemon writes its address file.
+  for (int i = 0; i < 200 && !ibus_bus_is_connected(bus); ++i) pump(25);
   if (!ibus_bus_is_connected(bus)) {
     std::printf("FAIL: no ibus-daemon\n");
     return 1;
+  }
+  if (mode == "nihao" && std::strcmp(file, "served") == 0) {
+    // The engine process that serves the component already runs (it
+    // claims the component's name when the daemon comes up).
+    bool owned = false;
+    for (int i = 0; i < 400 && !owned; ++i) {
+      owned = ibus_bus_name_has_owner(bus, "com.zevra.inputmethod.jx.IBus");
+      if (!owned) g_usleep(25000);
+    }
+    check(owned, "an engine process serves JXInput's component");
   }
   g_ctx = ibus_bus_create_input_context(bus, "gtk3-im:jx-ibus-check");
   g_signal_connect(g_ctx, "commit-text", G_CALLBACK(onCommit), nullptr);
@@ -146,6 +202,19 @@ int main() {
   ibus_input_context_set_cursor_location(g_ctx, 100, 200, 2, 18);
   for (int i = 0; i < 400 && g_seen.properties <= 0; ++i) pump(25);
   check(g_seen.properties > 0, "the input menu is registered as properties");
+  if (!mode.empty()) {
+    if (mode == "learn")
+      learn(file);
+    else if (mode == "recall")
+      recall(file);
+    else if (mode == "nihao")
+      nihao();
+    else
+      check(false, "a known scenario");
+    g_object_unref(g_ctx);
+    g_object_unref(bus);
+    return g_failures == 0 ? 0 : 1;
+  }
 
   check(type("nihao"), "nihao is consumed");
   check(g_seen.preedit == "ni'hao", "preedit ni'hao");

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QtDebug>
 
+#include <unistd.h>
+
 #include <array>
 
 static_assert(IMKKeyMap::kKeyDown == IMKKeyEvent::kKeyDown && IMKKeyMap::kKeyUp == IMKKeyEvent::kKeyUp &&
@@ -111,6 +113,7 @@ struct IMKIBusFrontDoor::Impl {
   std::map<IBusEngine*, Context*> focused;  // the context each engine object has focus in
   quint64 clock = 0;
   int engines = 0;
+  bool launched = false;
 
   Impl(IMKIBusFrontDoor& d, IMKServer& s) : door(d), server(s) {}
 
@@ -376,7 +379,53 @@ struct IMKIBusFrontDoor::Impl {
     if (n > 0) ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
   }
 
+  // The candidate page goes to the panel once the key's answer has left:
+  // the application waits for the answer, not for the panel, and ibus-daemon
+  // handles the messages of the engine in order. The page of an engine
+  // object is sent once, as it stands after the key; the flush runs before
+  // the next key is dispatched (its priority is above the bus's).
+  std::map<IBusEngine*, Page> pages;
+  guint pageFlush = 0;
+
+  void queuePage(IBusEngine* engine, const Page& page) {
+    pages[engine] = page;
+    if (pageFlush == 0) pageFlush = g_idle_add_full(G_PRIORITY_HIGH, flushPagesSource, nullptr, nullptr);
+  }
+
+  static gboolean flushPagesSource(gpointer) {
+    if (g_impl != nullptr) {
+      g_impl->pageFlush = 0;
+      g_impl->flushPages();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  void flushPages() {
+    std::map<IBusEngine*, Page> now;
+    now.swap(pages);
+    for (const auto& [engine, page] : now) sendPage(engine, page);
+  }
+
+  static void sendPage(IBusEngine* engine, const Page& page) {
+    if (page.candidates.isEmpty() && page.composition.isEmpty()) {
+      ibus_engine_hide_lookup_table(engine);
+      ibus_engine_hide_auxiliary_text(engine);
+      return;
+    }
+    const auto size = static_cast<guint>(std::max<qsizetype>(1, page.candidates.size()));
+    IBusLookupTable* table = ibus_lookup_table_new(size, 0, TRUE, FALSE);
+    for (qsizetype i = 0; i < page.candidates.size(); ++i) {
+      ibus_lookup_table_append_candidate(table, ibusText(page.candidates[i]));
+      if (i < page.labels.size()) ibus_lookup_table_set_label(table, static_cast<guint>(i), ibusText(page.labels[i]));
+    }
+    if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
+      ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
+    ibus_engine_update_auxiliary_text(engine, ibusText(page.composition), !page.composition.isEmpty());
+    ibus_engine_update_lookup_table(engine, table, !page.candidates.isEmpty());
+  }
+
   void engineGone(IBusEngine* engine) {
+    pages.erase(engine);
     std::vector<Context*> ended;
     for (const auto& [path, c] : contexts)
       if (c->engine == engine) ended.push_back(c.get());
@@ -387,14 +436,58 @@ struct IMKIBusFrontDoor::Impl {
     focused.erase(engine);
   }
 
-  void disconnected() {
+  // Ends every context's session, with nothing sent to IBus.
+  void endAll() {
     while (!contexts.empty()) {
       Context& c = *contexts.begin()->second;
       c.engine = nullptr;
       endContext(c);
     }
     focused.clear();
+  }
+
+  // The factory on the bus's connection, and the component's name claimed
+  // for it; false when the name is taken.
+  bool serve();
+
+  void dropFactory() {
+    pages.clear();
+    if (factory == nullptr) return;
+    ibus_object_destroy(IBUS_OBJECT(factory));
+    g_object_unref(factory);
+    factory = nullptr;
+  }
+
+  void disconnected() {
+    endAll();
+    dropFactory();
     if (door.onDisconnected) door.onDisconnected();
+    // libibus connects again when the daemon rewrites its address file, but
+    // misses a change it saw before the connection's loss (a process held
+    // back while the daemon restarted): a fresh bus object connects at once
+    // when a daemon answers, or on the file's next change.
+    if (renewal == 0) renewal = g_idle_add(renewSource, nullptr);
+  }
+
+  guint renewal = 0;
+
+  static gboolean renewSource(gpointer) {
+    if (g_impl != nullptr) {
+      g_impl->renewal = 0;
+      g_impl->renewBus();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  void renewBus();
+  void releaseBus();
+
+  void reconnected() {
+    endAll();
+    dropFactory();
+    if (serve()) return;
+    dropFactory();
+    if (door.onRefused) door.onRefused();
   }
 };
 
@@ -480,6 +573,10 @@ void busDisconnected(IBusBus*, gpointer) {
   if (g_impl != nullptr) g_impl->disconnected();
 }
 
+void busConnected(IBusBus*, gpointer) {
+  if (g_impl != nullptr) g_impl->reconnected();
+}
+
 }  // namespace
 
 static void jx_ibus_engine_init(JXIBusEngine*) {}
@@ -511,22 +608,46 @@ QString IMKIBusFrontDoor::componentName() { return QStringLiteral("com.zevra.inp
 
 QString IMKIBusFrontDoor::engineName() { return QStringLiteral("jxinput"); }
 
+void IMKIBusFrontDoor::Impl::releaseBus() {
+  if (bus == nullptr) return;
+  g_signal_handlers_disconnect_by_func(bus, reinterpret_cast<gpointer>(busDisconnected), nullptr);
+  g_signal_handlers_disconnect_by_func(bus, reinterpret_cast<gpointer>(busConnected), nullptr);
+  g_object_unref(bus);
+  bus = nullptr;
+}
+
+void IMKIBusFrontDoor::Impl::renewBus() {
+  releaseBus();
+  bus = ibus_bus_new_async();
+  g_signal_connect(bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  g_signal_connect(bus, "connected", G_CALLBACK(busConnected), nullptr);
+}
+
+bool IMKIBusFrontDoor::Impl::serve() {
+  GDBusConnection* connection = ibus_bus_get_connection(bus);
+  if (connection == nullptr) return false;
+  factory = ibus_factory_new(connection);
+  g_object_ref_sink(factory);
+  ibus_factory_add_engine(factory, engineName().toUtf8().constData(), jx_ibus_engine_get_type());
+  g_signal_connect(factory, "create-engine", G_CALLBACK(createEngine), connection);
+  // Not queued for the name: an engine process that got it first serves
+  // the component, and this one has no factory to hand over later.
+  const guint reply = ibus_bus_request_name(bus, componentName().toUtf8().constData(), IBUS_BUS_NAME_FLAG_DO_NOT_QUEUE);
+  return reply == IBUS_BUS_REQUEST_NAME_REPLY_PRIMARY_OWNER || reply == IBUS_BUS_REQUEST_NAME_REPLY_ALREADY_OWNER;
+}
+
 IMKIBusFrontDoor::IMKIBusFrontDoor(IMKServer& server) : impl_(std::make_unique<Impl>(*this, server)) {}
 
 IMKIBusFrontDoor::~IMKIBusFrontDoor() {
   if (g_impl == impl_.get()) {
-    while (!impl_->contexts.empty()) {
-      Impl::Context& c = *impl_->contexts.begin()->second;
-      c.engine = nullptr;
-      impl_->endContext(c);
-    }
+    impl_->endAll();
+    impl_->dropFactory();
+    if (impl_->pageFlush != 0) g_source_remove(impl_->pageFlush);
+    if (impl_->renewal != 0) g_source_remove(impl_->renewal);
     g_impl = nullptr;
   }
   if (impl_->factory != nullptr) g_object_unref(impl_->factory);
-  if (impl_->bus != nullptr) {
-    g_signal_handlers_disconnect_by_func(impl_->bus, reinterpret_cast<gpointer>(busDisconnected), nullptr);
-    g_object_unref(impl_->bus);
-  }
+  impl_->releaseBus();
 }
 
 bool IMKIBusFrontDoor::start() {
@@ -534,20 +655,26 @@ bool IMKIBusFrontDoor::start() {
   ibus_init();
   impl_->bus = ibus_bus_new();
   if (!ibus_bus_is_connected(impl_->bus)) return false;
-  GDBusConnection* connection = ibus_bus_get_connection(impl_->bus);
-  impl_->factory = ibus_factory_new(connection);
-  g_object_ref_sink(impl_->factory);
-  ibus_factory_add_engine(impl_->factory, engineName().toUtf8().constData(), jx_ibus_engine_get_type());
-  g_signal_connect(impl_->factory, "create-engine", G_CALLBACK(createEngine), connection);
-  g_signal_connect(impl_->bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  // The daemon's process, from the socket's peer credentials.
+  GIOStream* stream = g_dbus_connection_get_stream(ibus_bus_get_connection(impl_->bus));
+  if (G_IS_SOCKET_CONNECTION(stream)) {
+    GSocket* socket = g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream));
+    if (GCredentials* peer = g_socket_get_credentials(socket, nullptr)) {
+      impl_->launched = g_credentials_get_unix_pid(peer, nullptr) == ::getppid();
+      g_object_unref(peer);
+    }
+  }
   g_impl = impl_.get();
-  const guint reply = ibus_bus_request_name(impl_->bus, componentName().toUtf8().constData(), 0);
-  if (reply != IBUS_BUS_REQUEST_NAME_REPLY_PRIMARY_OWNER && reply != IBUS_BUS_REQUEST_NAME_REPLY_ALREADY_OWNER) {
+  if (!impl_->serve()) {
     g_impl = nullptr;
     return false;
   }
+  g_signal_connect(impl_->bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  g_signal_connect(impl_->bus, "connected", G_CALLBACK(busConnected), nullptr);
   return true;
 }
+
+bool IMKIBusFrontDoor::launchedByDaemon() const { return impl_->launched; }
 
 bool IMKIBusFrontDoor::ownsClient(const IMKTextClient* client) const {
   return client != nullptr && impl_->contextOf(client) != nullptr;
@@ -556,26 +683,14 @@ bool IMKIBusFrontDoor::ownsClient(const IMKTextClient* client) const {
 bool IMKIBusFrontDoor::showPage(const IMKTextClient* client, const Page& page) {
   Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
   if (c == nullptr) return false;
-  if (c->engine == nullptr) return true;
-  const auto size = static_cast<guint>(std::max<qsizetype>(1, page.candidates.size()));
-  IBusLookupTable* table = ibus_lookup_table_new(size, 0, TRUE, FALSE);
-  for (qsizetype i = 0; i < page.candidates.size(); ++i) {
-    ibus_lookup_table_append_candidate(table, ibusText(page.candidates[i]));
-    if (i < page.labels.size()) ibus_lookup_table_set_label(table, static_cast<guint>(i), ibusText(page.labels[i]));
-  }
-  if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
-    ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
-  ibus_engine_update_auxiliary_text(c->engine, ibusText(page.composition), !page.composition.isEmpty());
-  ibus_engine_update_lookup_table(c->engine, table, !page.candidates.isEmpty());
+  if (c->engine != nullptr) impl_->queuePage(c->engine, page);
   return true;
 }
 
 bool IMKIBusFrontDoor::hidePage(const IMKTextClient* client) {
   Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
   if (c == nullptr) return false;
-  if (c->engine == nullptr) return true;
-  ibus_engine_hide_lookup_table(c->engine);
-  ibus_engine_hide_auxiliary_text(c->engine);
+  if (c->engine != nullptr) impl_->queuePage(c->engine, Page{});
   return true;
 }
 

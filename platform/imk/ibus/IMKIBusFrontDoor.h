@@ -33,12 +33,23 @@ class IMKIBusFrontDoor {
   IMKIBusFrontDoor& operator=(const IMKIBusFrontDoor&) = delete;
 
   // Connects to ibus-daemon, makes the factory and claims the component's
-  // name; false when no daemon answers or the name is taken.
+  // name; false when no daemon answers or the name is taken. When the
+  // daemon goes away later, the sessions of its contexts end and the front
+  // door waits for a daemon at the same address (libibus watches the
+  // address file); when one comes, it makes a new factory and claims the
+  // name again.
   bool start();
+
+  // True when the daemon this front door connected to at start is this
+  // process's parent: ibus-daemon started it from the component file.
+  bool launchedByDaemon() const;
 
   // Called once ibus-daemon went away; the sessions of IBus's contexts
   // have been ended by then.
   std::function<void()> onDisconnected;
+  // Called when a daemon came back but another engine process holds the
+  // component's name: this front door serves no context of that daemon.
+  std::function<void()> onRefused;
 
   // The candidate page in IBus's own panel (the lookup table, the
   // composition as auxiliary text), for the context of `client`. False when

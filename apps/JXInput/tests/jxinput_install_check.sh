@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the build tree below a scratch root the way tools/install-desktop.sh
+# installs it under / and checks what lands: the program, its resources and
+# the IBus component naming the installed program (linked into IBus's own
+# folder), and that the installed program starts on its installed resources.
+# Then `cmake --install --prefix` elsewhere: the component follows the prefix.
+#   jxinput_install_check.sh <build folder> <scratch folder>
+set -euo pipefail
+here=$(dirname "$0")
+. "$here/../../../platform/imk/tests/tmux_screen.sh"
+build=$1
+scratch=$(mktemp -d -p "$2")
+program=
+cleanup() {
+  [ -n "$program" ] && kill -TERM "$program" 2> /dev/null && wait "$program" 2> /dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  exit 1
+}
+root=$scratch/root
+"$here/../../../tools/install-desktop.sh" --root "$root" > "$scratch/install.out" || fail "install-desktop.sh"
+grep -q "ibus engine jxinput" "$scratch/install.out" || fail "install-desktop.sh does not say how to pick JXInput"
+[ -x "$root/usr/local/bin/JXInput" ] || fail "no program"
+[ -f "$root/usr/local/share/jxinput/Info.plist" ] || fail "no resources"
+component=$root/usr/share/ibus/component/jxinput.xml
+[ "$(readlink "$component")" = /usr/local/share/ibus/component/jxinput.xml ] || fail "IBus's folder has no link"
+grep -q '<exec>/usr/local/bin/JXInput --ibus</exec>' "$root/usr/local/share/ibus/component/jxinput.xml" ||
+  fail "the component does not name the installed program"
+
+private_folders "$scratch/user"
+"$root/usr/local/bin/JXInput" "JXInput_install_check_$$" > "$scratch/program.out" 2>&1 &
+program=$!
+wait_ready "$program" "$scratch/program.out" || fail "the installed program does not start"
+
+DESTDIR=$scratch/opt cmake --install "$build" --prefix /opt/jxinput > /dev/null
+grep -q '<exec>/opt/jxinput/bin/JXInput --ibus</exec>' "$scratch/opt/opt/jxinput/share/ibus/component/jxinput.xml" ||
+  fail "the component does not follow the prefix"
+echo "ok: installed program, resources and IBus component"
