@@ -23,7 +23,9 @@ trap cleanup EXIT
 wait_ready "$server" "$scratch/server.out"
 
 status=0
-JX_IMK_CONNECTION=$name "$build/tests/jxinput_fcitx5_client" > "$scratch/client.log" 2>&1 || status=1
+# A loaded test machine may take longer than the addon's 150 ms to answer a
+# key; the check is about what the answers do, so it allows two seconds.
+JX_IMK_CONNECTION=$name JX_IMK_TIMEOUT_MS=2000 "$build/tests/jxinput_fcitx5_client" > "$scratch/client.log" 2>&1 || status=1
 kill -TERM "$server" 2>/dev/null || true
 wait "$server" 2>/dev/null || true
 

@@ -2,6 +2,7 @@
 
 #include <dbus/dbus.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -146,6 +147,15 @@ DBusMessage* IMKFcitxBus::newCall(const char* method) const {
   return m;
 }
 
+int IMKFcitxBus::timeoutMs() {
+  static const int timeout = [] {
+    const char* text = std::getenv("JX_IMK_TIMEOUT_MS");
+    const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return value >= 50 && value <= 5000 ? static_cast<int>(value) : kTimeoutMs;
+  }();
+  return timeout;
+}
+
 IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
   if (call == nullptr) return Result::NoServer;
   if (connection_ == nullptr || !dbus_connection_get_is_connected(connection_)) {
@@ -154,7 +164,7 @@ IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
   }
   DBusError error;
   dbus_error_init(&error);
-  DBusMessage* answer = dbus_connection_send_with_reply_and_block(connection_, call, kTimeoutMs, &error);
+  DBusMessage* answer = dbus_connection_send_with_reply_and_block(connection_, call, timeoutMs(), &error);
   dbus_message_unref(call);
   Result result = Result::Ok;
   if (answer == nullptr) {

@@ -21,6 +21,9 @@ class IMKFcitxBus {
   // A call JXInput does not answer within this time fails: the key passes
   // through rather than freezing typing in every application.
   static constexpr int kTimeoutMs = 150;
+  // The time allowed, from JX_IMK_TIMEOUT_MS in the environment (50 to
+  // 5,000 ms; for checks on loaded machines) or kTimeoutMs.
+  static int timeoutMs();
 
   enum class Result {
     Ok,
