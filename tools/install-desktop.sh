@@ -37,7 +37,8 @@ done
 if [ -n "$fcitx_lib" ]; then
   fcitx_dir=
   for dir in /usr/lib/*/fcitx5 /usr/lib/fcitx5; do
-    [ -f "$dir/libkeyboard.so" ] && fcitx_dir=$dir && break
+    # Fcitx's own addons (libclassicui.so, libdbus.so, ...) lie there.
+    compgen -G "$dir/lib*.so" > /dev/null && fcitx_dir=$dir && break
   done
   if [ -n "$fcitx_dir" ]; then
     mkdir -p "$root$fcitx_dir"

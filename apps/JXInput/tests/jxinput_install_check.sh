@@ -2,7 +2,7 @@
 # Installs the build tree below a scratch root the way tools/install-desktop.sh
 # installs it under / and checks what lands: the program, its resources and
 # the IBus component naming the installed program (linked into IBus's own
-# folder), and that the installed program starts on its installed resources.
+# folder), the Fcitx 5 addon, and that the installed program starts on its installed resources.
 # Then `cmake --install --prefix` elsewhere: the component follows the prefix.
 #   jxinput_install_check.sh <build folder> <scratch folder>
 set -euo pipefail
@@ -30,6 +30,18 @@ component=$root/usr/share/ibus/component/jxinput.xml
 grep -q '<exec>/usr/local/bin/JXInput --ibus</exec>' "$root/usr/local/share/ibus/component/jxinput.xml" ||
   fail "the component does not name the installed program"
 
+# The Fcitx 5 addon with its files, linked into Fcitx's own addon folder
+# where Fcitx is installed.
+[ -f "$root/usr/local/share/fcitx5/addon/jxinput.conf" ] || fail "no Fcitx 5 addon file"
+[ -f "$root/usr/local/share/fcitx5/inputmethod/jxinput.conf" ] || fail "no Fcitx 5 input-method file"
+for dir in /usr/lib/*/fcitx5; do
+  if compgen -G "$dir/lib*.so" > /dev/null; then
+    [ -f "$(readlink "$root$dir/libjxinput.so")" ] || [ -f "$root$(readlink "$root$dir/libjxinput.so")" ] ||
+      fail "Fcitx's addon folder has no link to the addon"
+    grep -q "fcitx5-configtool" "$scratch/install.out" || fail "install-desktop.sh does not say how to pick it in Fcitx"
+  fi
+done
+
 private_folders "$scratch/user"
 "$root/usr/local/bin/JXInput" "JXInput_install_check_$$" > "$scratch/program.out" 2>&1 &
 program=$!
@@ -38,4 +50,4 @@ wait_ready "$program" "$scratch/program.out" || fail "the installed program does
 DESTDIR=$scratch/opt cmake --install "$build" --prefix /opt/jxinput > /dev/null
 grep -q '<exec>/opt/jxinput/bin/JXInput --ibus</exec>' "$scratch/opt/opt/jxinput/share/ibus/component/jxinput.xml" ||
   fail "the component does not follow the prefix"
-echo "ok: installed program, resources and IBus component"
+echo "ok: installed program, resources, IBus component and Fcitx 5 addon"
