@@ -4,11 +4,12 @@
 
 namespace JXProcess {
 
-Result run(const QString& program, const QStringList& arguments, int timeoutMs) {
+Result run(const QString& program, const QStringList& arguments, int timeoutMs, const QString& workingDirectory) {
   Result r;
   QProcess p;
   p.setProgram(program);
   p.setArguments(arguments);
+  if (!workingDirectory.isEmpty()) p.setWorkingDirectory(workingDirectory);
   p.start(QIODevice::ReadOnly);
   if (!p.waitForStarted()) return r;
   r.started = true;

@@ -19,7 +19,9 @@ struct Result {
 
 // Runs `program` with `arguments`, captures both outputs and waits up to
 // `timeoutMs` (-1 for no limit); a program still running then is killed.
-Result run(const QString& program, const QStringList& arguments, int timeoutMs = 30000);
+// With `workingDirectory` the program starts in that folder.
+Result run(const QString& program, const QStringList& arguments, int timeoutMs = 30000,
+           const QString& workingDirectory = QString());
 
 // Starts `program` with `arguments` and does not wait for it. False when
 // it could not be started.

@@ -27,6 +27,11 @@ TEST(JXProcess, RunsWithAnArgumentVectorAndCapturesOutput) {
 
   EXPECT_FALSE(JXProcess::run(QStringLiteral("/no/such/program"), {}).started);
 
+  // A working folder: the program starts there; a missing one starts nothing.
+  auto here = JXProcess::run(QStringLiteral("/bin/pwd"), {}, 30000, QStringLiteral("/usr/bin"));
+  EXPECT_EQ(here.standardOutput, QByteArray("/usr/bin\n"));
+  EXPECT_FALSE(JXProcess::run(QStringLiteral("/bin/pwd"), {}, 30000, QStringLiteral("/no/such/folder")).started);
+
   auto slow = JXProcess::run(QStringLiteral("/bin/sleep"), {QStringLiteral("10")}, 200);
   EXPECT_TRUE(slow.started);
   EXPECT_FALSE(slow.finished);

@@ -7,7 +7,9 @@
 #include "ZVSkinNodes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>
@@ -61,4 +63,73 @@ class ZVSkinFileUtility {
   // skin version is below).
   static std::shared_ptr<ZVSkinData> initSkinFile(const QString& path, ZVSkinError* error, bool versionCheck,
                                                   const std::optional<QString>& inputMethodVersion);
+
+  // Packages. A "zsf" package is a zip archive of a PC-protocol skin folder;
+  // an "mzsf" package is a zip archive holding "Skin" (itself a zip archive
+  // of the skin's "Skin" folder) and the preview images. A file starting
+  // with the bytes "Skin" is a Flash skin and is refused.
+
+  // Installs `package` into the folder `dest` and marks it with
+  // "active.plist" (key "active", `flag` in decimal). The package is
+  // unpacked into a fresh folder beside `dest`, which takes the place of
+  // `dest` only once the install is complete: a failed install leaves `dest`
+  // as it was (absent when it was absent). False without an error for a
+  // missing package, a folder, another extension or an archive unzip
+  // refuses. Errors ("InstallSkin"): 1001 a Flash skin, 1005 an mzsf whose
+  // "Skin/skin.plist" is missing or has another "ProtocolVersion", 1007 an
+  // mzsf whose inner "Skin" is no archive.
+  static bool installSkin(const QString& package, int64_t flag, const QString& dest, ZVSkinError* error);
+  // Unpacks `package` of type `type` ("zsf" or "mzsf") into `dest`, made
+  // anew. An mzsf's inner archive becomes the folder "Skin"; when it cannot
+  // be unpacked, 1007 and `dest` is removed.
+  static bool unzipSkinFile(const QString& package, const QString& dest, const QString& type, ZVSkinError* error);
+  // The exit status of zip archiving `source` recursively into `archive`
+  // (-1 when zip could not run).
+  static int zipFile(const QString& source, const QString& archive);
+  // The exit status of unzip unpacking `archive` into `dest` (-1 when unzip
+  // could not run).
+  static int unzipFile(const QString& archive, const QString& dest);
+  // The private folder for a package: "com.zevra.pinyin.zsf/<name>" in the
+  // cross-process folder, the name being the package's file name up to its
+  // first "."; made when missing. Empty without a cross-process folder.
+  static QString tmpPathFromZSF(const QString& package);
+
+  // Making an mzsf package from the skin folder `skinDir` (its "Skin" folder
+  // holds the images the skin data names) and the skin data: the images are
+  // copied under canonical names into `skinDir`/TMP with a new "skin.plist",
+  // zipped there into "theSkin.mzsf", and the package is renamed over `dest`.
+  // False, with `dest` as it was, without skin data or when the package
+  // could not be made or moved.
+  static bool writeFile(const QString& dest, const QString& skinDir, const std::shared_ptr<ZVSkinData>& data,
+                        ZVSkinError* error);
+  // The staging folder `skinDir`/TMP made anew and filled; empty without a
+  // skin folder. Without a background image name it stays empty.
+  static QString gatherNecessaryFile(const QString& skinDir, const std::shared_ptr<ZVSkinData>& data);
+  // Zips the staging folder into "theSkin.mzsf" and answers that path
+  // (empty without a folder).
+  static QString generateSkin(const QString& staging);
+  // The description of a package, with its images under their canonical
+  // names. Sections the skin data lacks are left out.
+  static QVariantMap skinPlist(const std::shared_ptr<ZVSkinData>& data);
+  static std::optional<QVariantMap> trunkImageInfo(const std::shared_ptr<ZVSkinData>& data);
+  static std::optional<QVariantMap> fontSetting(const std::shared_ptr<ZVSkinData>& data);
+  static QVariantMap pageUpInfo(const std::shared_ptr<ZVSkinData>& data);
+  static QVariantMap pageDownInfo(const std::shared_ptr<ZVSkinData>& data);
+  static QVariantList characterization(const std::shared_ptr<ZVSkinData>& data);
+  static std::optional<QVariantMap> bannerNotif(const std::shared_ptr<ZVSkinData>& data);
+  static QVariantList growlNotif(const std::shared_ptr<ZVSkinData>& data);
+  static QVariantList hummingNotif(const std::shared_ptr<ZVSkinData>& data);
+  static std::optional<QVariantMap> authorInfo(const std::shared_ptr<ZVSkinData>& data);
+
+  // The 614 × 378 preview of a skin: `skinImage` fitted into the 590 × 233
+  // area at (46, 78) (from the bottom-left corner), the skin's name (with
+  // "(动画)" when animated), author and mail from `skinDir`/Skin/skin.plist.
+  static QImage generateImage(const QImage& skinImage, const QString& skinDir, bool animated);
 };
+
+// The archive tools of the packages; tests point them elsewhere.
+struct ZVSkinPackageTools {
+  QString zip = QStringLiteral("/usr/bin/zip");
+  QString unzip = QStringLiteral("/usr/bin/unzip");
+};
+ZVSkinPackageTools& ZVSkinPackageToolPaths();

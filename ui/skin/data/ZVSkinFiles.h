@@ -1,0 +1,18 @@
+// File helpers of the skin packages.
+#pragma once
+
+#include <QString>
+
+// Removes whatever is at `path`: a folder with its content, or a file or
+// link (a link is removed, never followed). True when nothing is there
+// afterwards.
+bool ZVSkinRemovePath(const QString& path);
+
+// Makes the folder `path` with its missing parents; the folders it makes are
+// private to the user (0700). True when the folder is there afterwards.
+bool ZVSkinMakePrivateFolder(const QString& path);
+
+// Renames `from` over `to` (a file, or a folder over a folder). A folder in
+// the place of `to` is exchanged with `from` and removed afterwards. True
+// when `from` is in place.
+bool ZVSkinRenameOver(const QString& from, const QString& to);
