@@ -24,25 +24,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../JXBenchPinyinLines.h"
+
 namespace {
 
-const char* const kLines[] = {
-    "nihao",
-    "zhongwen",
-    "womendoushizhongguoren",
-    "jintiantianqibucuo",
-    "shurufa",
-    "diannao",
-    "xiexienidebangzhu",
-    "mingtianjian",
-    "zheshiyigeceshi",
-    "pinyinshurufa",
-    "beijingdaxue",
-    "shanghai",
-    "gongzuo",
-    "xuexi",
-    "chifanlema",
-};
+const auto& kLines = jxbench::kPinyinLines;
 
 std::vector<pid_t> g_children;
 int g_commits = 0;  // CommitString signals: the keys reached JXInput and came back as text

@@ -34,25 +34,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../JXBenchPinyinLines.h"
+
 namespace {
 
-const char* const kLines[] = {
-    "nihao",
-    "zhongwen",
-    "womendoushizhongguoren",
-    "jintiantianqibucuo",
-    "shurufa",
-    "diannao",
-    "xiexienidebangzhu",
-    "mingtianjian",
-    "zheshiyigeceshi",
-    "pinyinshurufa",
-    "beijingdaxue",
-    "shanghai",
-    "gongzuo",
-    "xuexi",
-    "chifanlema",
-};
+const auto& kLines = jxbench::kPinyinLines;
 
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "jx_ibus_roundtrip: %s\n", why.c_str());
