@@ -24,6 +24,11 @@
 #include "fuzz_support.h"
 #include "kit/skin_builder.h"
 
+#ifdef JX_FUZZ_SKIN_DATA
+// skinplist_seeds.cpp
+std::string JXFuzzMacSkinDescriptionXml();
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,6 +210,30 @@ void PcSkinSeeds() {
   Seed("pcskin", "gb18030", pcskin::Encode(skin, pcskin::Encoding::Gb18030));
 }
 
+#ifdef JX_FUZZ_SKIN_DATA
+void SkinPlistSeeds() {
+  // Mode byte: bit 0 the description in a skin folder (else its bytes).
+  const std::string xml = JXFuzzMacSkinDescriptionXml();
+  if (xml.empty()) return;
+  std::string binary;
+  plist_t root = nullptr;
+  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+  if (root != nullptr) {
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &out, &length);
+    if (out != nullptr) binary.assign(out, length);
+    plist_to_bin_free(out);
+    plist_free(root);
+  }
+  for (int mode = 0; mode < 2; ++mode) {
+    const std::string suffix = mode == 0 ? "" : "-folder";
+    Seed("skinplist", "mac" + suffix + ".xml", xml, mode);
+    if (!binary.empty()) Seed("skinplist", "mac" + suffix + ".bplist", binary, mode);
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +254,9 @@ int main(int argc, char** argv) {
   SknSeeds();
   UiIniSeeds();
   PcSkinSeeds();
+#ifdef JX_FUZZ_SKIN_DATA
+  SkinPlistSeeds();
+#endif
   std::error_code ec;
   fs::remove_all(jxfuzz::PrivateRoot(), ec);
   std::printf("%d seed files in %s\n", g_written, g_root.c_str());

@@ -8,6 +8,7 @@
 #include "ZVFolders.h"
 #include "ZVListFiles.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSkinPreferedFont.h"
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
 #include "ZevraInputDelegate.h"
@@ -29,6 +30,13 @@ void recordStartUpTime(double start, double end) {
   if (elapsed > 1.0) stat.addCountByKey(QStringLiteral("perfST"));
   if (elapsed > stat.getFloatValueByKey(QStringLiteral("perfSM")))
     stat.setFloatValue(static_cast<float>(elapsed), QStringLiteral("perfSM"));
+}
+
+// The engine's candidate font, for the skin views; none for the dynamic font.
+std::optional<ZVSkinFontChoice> enginePreferedFont() {
+  const QString name = core_currentFontName();
+  if (name.isEmpty()) return std::nullopt;
+  return ZVSkinFontChoice{name, core_currentFontSize()};
 }
 
 }  // namespace
@@ -61,6 +69,8 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
     return fail(why.isEmpty() ? QStringLiteral("the engine did not start")
                               : QStringLiteral("the engine did not start: %1").arg(why));
   }
+  // The skin views take the user's candidate font from the engine.
+  ZVSetSkinPreferedFontProvider(enginePreferedFont);
   // TODO(ZVNotificationListener): the notification listener is created here.
 
   const QString bundleId = JXBundle::main().infoString(QStringLiteral("CFBundleIdentifier")).value_or(JX_BUNDLE_ID);

@@ -7,11 +7,18 @@
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSkinPreferedFont.h"
 #include "ZVStatistician.h"
 #include "ZVUserDictSaver.h"
 #include "ZevraInputController.h"
+#include "core_bridge.h"
 
 #include <gtest/gtest.h>
+
+// Failure messages show a font choice by its name and size.
+inline void PrintTo(const ZVSkinFontChoice& choice, std::ostream* out) {
+  *out << '"' << choice.name.toStdString() << "\" " << choice.pointSize;
+}
 
 namespace {
 
@@ -309,6 +316,21 @@ TEST_F(JXInputRoadTest, TypedAndCommittedTextIsNeverPrinted) {
     EXPECT_EQ(printed.find(secret.toStdString()), std::string::npos) << secret.toStdString() << " in " << printed;
   for (const char* pinyin : {"mima", "shishi", "nihao"})
     EXPECT_EQ(printed.find(pinyin), std::string::npos) << pinyin << " in " << printed;
+}
+
+TEST_F(JXInputRoadTest, SkinViewsGetTheEnginesCandidateFontThroughTheHook) {
+  const QString savedName = core_currentFontName();
+  const int savedSize = core_currentFontSize();
+  core_set_currentFont(QStringLiteral("DejaVu Sans"), 18.5);
+  EXPECT_EQ(ZVSkinPreferedFontChoice(), (ZVSkinFontChoice{QStringLiteral("DejaVu Sans"), 18}));
+  core_set_currentFont(QStringLiteral("动态字体"), 16);
+  EXPECT_EQ(ZVSkinPreferedFontChoice(), std::nullopt) << "the dynamic font is no choice";
+  // Without the hook (as in the preferences program) there is no font,
+  // whatever the engine holds.
+  core_set_currentFont(QStringLiteral("DejaVu Sans"), 18);
+  ZVSetSkinPreferedFontProvider({});
+  EXPECT_EQ(ZVSkinPreferedFontChoice(), std::nullopt);
+  core_set_currentFont(savedName.isEmpty() ? QStringLiteral("动态字体") : savedName, savedSize);
 }
 
 TEST(JXInputStartUpTest, UserIdIsTheLastFolderNameInHexadecimal) {

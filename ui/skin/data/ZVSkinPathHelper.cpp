@@ -1,15 +1,8 @@
 #include "ZVSkinPathHelper.h"
 
+#include "JXFonts.h"
+
 #include <QFileInfo>
-
-#include <mutex>
-
-namespace {
-
-std::mutex g_providerMutex;
-std::function<std::optional<QFont>()> g_provider;
-
-}  // namespace
 
 ZVSkinPathHelper* ZVSkinPathHelper::defaultHelper() {
   static ZVSkinPathHelper* const helper = new ZVSkinPathHelper();
@@ -22,16 +15,7 @@ bool ZVSkinPathHelper::fileExistInSkin(const QString& name) const {
 }
 
 std::optional<QFont> ZVSkinCheckPreferedFont() {
-  std::function<std::optional<QFont>()> provider;
-  {
-    std::lock_guard<std::mutex> lock(g_providerMutex);
-    provider = g_provider;
-  }
-  if (!provider) return std::nullopt;
-  return provider();
-}
-
-void ZVSetSkinPreferedFontProvider(std::function<std::optional<QFont>()> provider) {
-  std::lock_guard<std::mutex> lock(g_providerMutex);
-  g_provider = std::move(provider);
+  const std::optional<ZVSkinFontChoice> choice = ZVSkinPreferedFontChoice();
+  if (!choice || choice->pointSize < 1) return std::nullopt;
+  return JXFont(choice->name, choice->pointSize);
 }

@@ -5,14 +5,15 @@
 //
 // ZVSkinCheckPreferedFont: the font the user chose for the candidate window,
 // as the current conversion engine holds it. Only the input method has an
-// engine; it installs the provider at start-up. Without one (the preferences
-// program, the data converter) there is no font.
+// engine; it installs the provider at start-up (ZVSkinPreferedFont.h).
+// Without one (the preferences program, the data converter) there is no font.
 #pragma once
+
+#include "ZVSkinPreferedFont.h"
 
 #include <QFont>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class ZVSkinPathHelper {
@@ -36,8 +37,7 @@ class ZVSkinPathHelper {
   QString pathToSkin_;
 };
 
-// The current engine's candidate font; none without a provider, or while the
-// user keeps the dynamic font.
+// The current engine's candidate font, made by the font table at the chosen
+// size; none without a provider, while the user keeps the dynamic font, or
+// for a size below 1.
 std::optional<QFont> ZVSkinCheckPreferedFont();
-// Installs (or, with an empty function, removes) the provider of that font.
-void ZVSetSkinPreferedFontProvider(std::function<std::optional<QFont>()> provider);

@@ -1,5 +1,6 @@
 #include "ZVSkinPathHelper.h"
 
+#include "JXFonts.h"
 #include "JXQtGuiTestApp.h"
 
 #include <QDir>
@@ -26,10 +27,13 @@ TEST(ZVSkinPathHelperTest, OneHelperWhoseLookupNeedsAFolder) {
 TEST(ZVSkinPathHelperTest, PreferredFontComesOnlyFromAnInstalledProvider) {
   jxqt::guiApp();
   EXPECT_FALSE(ZVSkinCheckPreferedFont().has_value());
-  ZVSetSkinPreferedFontProvider([] { return std::optional<QFont>(QFont(QStringLiteral("DejaVu Sans"), 18)); });
+  ZVSetSkinPreferedFontProvider([] { return std::optional(ZVSkinFontChoice{QStringLiteral("DejaVu Sans"), 18}); });
   ASSERT_TRUE(ZVSkinCheckPreferedFont().has_value());
   EXPECT_EQ(ZVSkinCheckPreferedFont()->family(), QStringLiteral("DejaVu Sans"));
-  ZVSetSkinPreferedFontProvider([] { return std::optional<QFont>(); });  // the dynamic font
+  EXPECT_EQ(JXFontSize(*ZVSkinCheckPreferedFont()), 18);
+  ZVSetSkinPreferedFontProvider([] { return std::optional(ZVSkinFontChoice{QStringLiteral("DejaVu Sans"), 0}); });
+  EXPECT_FALSE(ZVSkinCheckPreferedFont().has_value());
+  ZVSetSkinPreferedFontProvider([] { return std::optional<ZVSkinFontChoice>(); });  // the dynamic font
   EXPECT_FALSE(ZVSkinCheckPreferedFont().has_value());
   ZVSetSkinPreferedFontProvider({});
   EXPECT_FALSE(ZVSkinCheckPreferedFont().has_value());
