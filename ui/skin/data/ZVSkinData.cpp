@@ -1,4 +1,5 @@
 #include "ZVSkinData.h"
+#include "ZVSkinFiles.h"
 
 #include "JXPropertyList.h"
 #include "ZVBundleInfo.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // A description larger than this is no skin description.
-constexpr qint64 kMaxDescriptionBytes = 16 * 1024 * 1024;
 
 QString key(const char* text) { return QString::fromLatin1(text); }
 
@@ -69,11 +69,9 @@ QString expandTilde(const QString& path) {
 // holds no dictionary. Read directly, so that reading a skin never moves or
 // changes anything in its folder.
 std::optional<QVariantMap> readDescription(const QString& file) {
-  QFile f(file);
-  if (!QFileInfo(file).isFile() || f.size() > kMaxDescriptionBytes || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = f.read(kMaxDescriptionBytes + 1);
-  if (bytes.size() > kMaxDescriptionBytes) return std::nullopt;
-  const auto value = JXPropertyList::fromData(bytes);
+  const std::optional<QByteArray> bytes = ZVSkinReadDescriptionBytes(file);
+  if (!bytes) return std::nullopt;
+  const auto value = JXPropertyList::fromData(*bytes);
   if (!value) return std::nullopt;
   return ZVSkinMapValue(*value);
 }

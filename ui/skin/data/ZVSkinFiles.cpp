@@ -51,3 +51,15 @@ bool ZVSkinRenameOver(const QString& from, const QString& to) {
   }
   return ::rename(src.constData(), dst.constData()) == 0;
 }
+
+std::optional<QByteArray> ZVSkinReadDescriptionBytes(const QString& path) {
+  constexpr qint64 kMaxDescriptionBytes = 16 * 1024 * 1024;
+  QFile f(path);
+  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+  const qint64 size = f.size();
+  if (size > kMaxDescriptionBytes) return std::nullopt;
+  // One byte more than the file holds shows a file that grew meanwhile.
+  QByteArray bytes = f.read(size + 1);
+  if (bytes.size() > size) return std::nullopt;
+  return bytes;
+}

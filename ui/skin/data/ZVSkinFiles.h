@@ -1,7 +1,10 @@
 // File helpers of the skin packages.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Removes whatever is at `path`: a folder with its content, or a file or
 // link (a link is removed, never followed). True when nothing is there
@@ -16,3 +19,8 @@ bool ZVSkinMakePrivateFolder(const QString& path);
 // the place of `to` is exchanged with `from` and removed afterwards. True
 // when `from` is in place.
 bool ZVSkinRenameOver(const QString& from, const QString& to);
+
+// The bytes of a skin description (skin.plist) at `path`: none when it is no
+// regular file, cannot be read or is larger than a description can be
+// (16 MiB). Reads only what the file holds.
+std::optional<QByteArray> ZVSkinReadDescriptionBytes(const QString& path);

@@ -42,11 +42,9 @@ QString descriptionIn(const QString& folder) {
 bool hasSupportedProtocol(const QString& skinFolder) {
   const QString file = descriptionIn(skinFolder);
   if (file.isEmpty()) return false;
-  QFile f(file);
-  // A description is small; anything far larger is no description.
-  constexpr qint64 kMaxDescriptionBytes = 16 * 1024 * 1024;
-  if (f.size() > kMaxDescriptionBytes || !f.open(QIODevice::ReadOnly)) return false;
-  const auto value = JXPropertyList::fromData(f.read(kMaxDescriptionBytes));
+  const std::optional<QByteArray> bytes = ZVSkinReadDescriptionBytes(file);
+  if (!bytes) return false;
+  const auto value = JXPropertyList::fromData(*bytes);
   if (!value || value->typeId() != QMetaType::QVariantMap) return false;
   const QVariant addit = value->toMap().value(QStringLiteral("AdditionalInfo"));
   if (addit.typeId() != QMetaType::QVariantMap) return false;

@@ -380,10 +380,9 @@ QImage ZVSkinFileUtility::generateImage(const QImage& skinImage, const QString& 
   constexpr double kAreaRatio = kAreaWidth / kAreaHeight;
 
   QVariantMap author, addit;
-  QFile file(skinDir + QStringLiteral("/Skin/skin.plist"));
-  constexpr qint64 kMaxDescriptionBytes = 16 * 1024 * 1024;
-  if (file.size() <= kMaxDescriptionBytes && file.open(QIODevice::ReadOnly)) {
-    if (const auto value = JXPropertyList::fromData(file.read(kMaxDescriptionBytes))) {
+  if (const std::optional<QByteArray> bytes =
+          ZVSkinReadDescriptionBytes(skinDir + QStringLiteral("/Skin/skin.plist"))) {
+    if (const auto value = JXPropertyList::fromData(*bytes)) {
       const QVariantMap root = value->toMap();
       author = root.value(key("AuthorInfo")).toMap();
       addit = root.value(key("AdditionalInfo")).toMap();
