@@ -22,6 +22,7 @@
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
 #include "fuzz_support.h"
+#include "kit/png_gen.h"
 #include "kit/skin_builder.h"
 
 #ifdef JX_FUZZ_SKIN_DATA
@@ -189,6 +190,17 @@ void SknSeeds() {
   Seed("skn", "stretch1.jpys", SkinJpys(ContentOf(Stretch1Skin())), 1);
 }
 
+void ImageSeeds() {
+  // The kit's images: one colour, a four-state strip, noise, and a "@2x"
+  // twin; the target exists only in builds with the programs.
+  using namespace sknkit;
+  const Rgba red{255, 0, 0, 255}, states[4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 128}, {9, 9, 9, 255}};
+  Seed("image", "solid.png", EncodePng(SolidImage(7, 5, red)));
+  Seed("image", "strip.png", EncodePng(StripImage(6, 4, states)));
+  Seed("image", "noise.png", EncodePng(NoiseImage(16, 16, 7)));
+  Seed("image", "double.png", EncodePng(DoubleImage(SolidImage(3, 2, red))));
+}
+
 void UiIniSeeds() {
   // Mode byte: bit 0 a file for the byte-oriented reader (else text for
   // the document reader), bit 1 the decoding reader (or a UTF-16 write).
@@ -252,6 +264,7 @@ int main(int argc, char** argv) {
   UsrDictSeeds();
   ConvertSeeds();
   SknSeeds();
+  ImageSeeds();
   UiIniSeeds();
   PcSkinSeeds();
 #ifdef JX_FUZZ_SKIN_DATA

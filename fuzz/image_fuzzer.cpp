@@ -1,0 +1,34 @@
+// Images from outside bytes, as skins hand them to the views: the decoder
+// behind every skin image keeps its limits, and an image it hands out is
+// whole within them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "JXImages.h"
+#include "fuzz_support.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  jxfuzz::PrivateRoot();
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static auto* app = new QGuiApplication(*argc, *argv);
+  (void)app;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QImage image = JXImageFromData(data, static_cast<qint64>(size));
+  if (image.isNull()) return 0;
+  if (image.width() > kJXMaxImageSide || image.height() > kJXMaxImageSide ||
+      qint64(image.width()) * image.height() > kJXMaxImagePixels)
+    std::abort();
+  // Every pixel of what was handed out can be read.
+  volatile QRgb sink = image.pixel(image.width() - 1, image.height() - 1);
+  (void)sink;
+  return 0;
+}
