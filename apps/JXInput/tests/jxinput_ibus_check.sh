@@ -36,9 +36,12 @@ export IBUS_ADDRESS="unix:path=$scratch/ibus.sock" IBUS_ADDRESS_FILE="$scratch/i
 export XDG_CACHE_HOME="$scratch/cache" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 unset DISPLAY WAYLAND_DISPLAY
 
-"$daemon_program" --address="$IBUS_ADDRESS" --cache=none --panel=disable --emoji-extension=disable \
-  --config=default --desktop=none --verbose > "$scratch/daemon.log" 2>&1 &
-daemon=$!
+start_daemon() {
+  "$daemon_program" --address="$IBUS_ADDRESS" --cache=none --panel=disable --emoji-extension=disable \
+    --config=default --desktop=none --verbose >> "$scratch/daemon.log" 2>&1 &
+  daemon=$!
+}
+start_daemon
 others=()
 # The JXInput processes serving this daemon (they carry its address), by pid.
 engines() {
@@ -72,6 +75,13 @@ restart_daemon() {
     local now
     now=$(address)
     [ -n "$now" ] && [ "$now" != "$before" ] && return 0
+    # ibus-daemon 1.5.27 sometimes fails one of its own assertions while it
+    # restarts and dies instead. A desktop session then starts a new daemon,
+    # which is what JXInput must serve either way: so does the check.
+    if ! kill -0 "$daemon" 2>/dev/null; then
+      echo "note: ibus-daemon died while restarting; a new one is started"
+      start_daemon
+    fi
     sleep 0.05
   done
   fail "ibus-daemon did not come back"
