@@ -1,0 +1,158 @@
+// Test helper: runs the real converter over fixture files. Each run gets a
+// prefix of its own (the program copied into bin/, resources beside it in
+// share/jxinput/, so the program finds them as an installed one does) and
+// its own home, data, configuration and runtime folders. Header only.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../../engine/pinyin/tests/pyTableImage.h"
+#include "JXPropertyList.h"
+#include "auxdict/i_strDictConsts.h"
+#include "auxdict/t_strFileHeader.h"
+#include "base/t_error.h"
+#include "base/t_iniParser.h"
+#include "base/t_path.h"
+#include "ini/ZevraIniParser.h"
+#include "jxBlockFixture.h"
+#include "jx_test_support.h"
+
+namespace convertertest {
+
+using t_bytes = std::vector<unsigned char>;
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+inline void WriteBytes(const QString& path, const t_bytes& bytes) {
+  WriteBytes(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+}
+inline QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+inline void WritePlist(const QString& path, const QVariant& value) {
+  const QByteArray xml = JXPropertyList::toXml(value);
+  ASSERT_FALSE(xml.isEmpty());
+  WriteBytes(path, xml);
+}
+
+// A predecessor block of English words, each letter coded as the letter
+// table numbers it (A a B b ... from 43).
+inline t_bytes EnglishBlock(const std::vector<std::string>& words) {
+  std::vector<std::vector<uint16_t>> codes;
+  for (const std::string& w : words) {
+    std::vector<uint16_t> word;
+    for (char c : w) {
+      const bool upper = c >= 'A' && c <= 'Z';
+      word.push_back(static_cast<uint16_t>(43 + 2 * (upper ? c - 'A' : c - 'a') + (upper ? 0 : 1)));
+    }
+    codes.push_back(word);
+  }
+  return jxblocktest::Block(codes, false, 1);
+}
+
+// One prefix with the program and its resources, and the folders of one run.
+class Converter {
+ public:
+  explicit Converter(const std::string& hint) : root_(QString::fromStdString(jxtest::MakeTempDir(hint))) {
+    QDir().mkpath(root_ + "/prefix/bin");
+    QFile::copy(JX_DATACONVERTOR_PROGRAM, program());
+    QFile(program()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const char* dir : {"home", "data", "config", "runtime"}) {
+      QDir().mkpath(root_ + "/" + dir);
+      ::chmod((root_ + "/" + dir).toUtf8().constData(), 0700);
+    }
+    // The resources: a pinyin table made from the committed syllable list,
+    // an empty English dictionary and a default symbol list.
+    const std::string table = pytableimage::FromSyllableFile(JX_SYLLABLES_FILE);
+    WriteBytes(resources() + "/ruzu_py.bin", QByteArray(table.data(), static_cast<qsizetype>(table.size())));
+    t_strFileHeader h;
+    h.SetEmpty(i_strDictConsts::c_versionWord);
+    h.fileSize = static_cast<uint32_t>(h.CalcSizeOfFile());
+    WriteBytes(resources() + "/ruzu_eng.bin", QByteArray(reinterpret_cast<const char*>(&h), sizeof h));
+    WriteBytes(resources() + "/symbolSubsitute.plist",
+               ReadBytes(JX_SOURCE_DIR "/common/resources/symbolSubsitute.plist"));
+  }
+
+  QString program() const { return root_ + "/prefix/bin/JXDataConvertor"; }
+  QString resources() const { return root_ + "/prefix/share/jxinput"; }
+  QString support() const { return root_ + "/data/JXInput"; }
+  QString preferences() const { return root_ + "/config/JXInput"; }
+  QString root() const { return root_; }
+  QString settingsSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.plist"; }
+  QString phraseSource() const { return support() + "/Dict/speccandpy.dic"; }
+  QString cnSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.cn_dict_user"; }
+  QString enSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.en_dict_user"; }
+
+  // Runs the program; its exit status (-1 when it crashed or hung), its
+  // log in `log`.
+  int Run(QString* log = nullptr) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root_ + "/home");
+    env.insert("XDG_DATA_HOME", root_ + "/data");
+    env.insert("XDG_CONFIG_HOME", root_ + "/config");
+    env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
+    p.setProcessEnvironment(env);
+    p.start(program(), {});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+      p.kill();
+      p.waitForFinished();
+      return -1;
+    }
+    if (log != nullptr) *log = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+  }
+
+  // The "key=value" lines of a text file in UTF-16 (by its byte-order mark)
+  // or UTF-8, in order; other lines are left out.
+  static std::vector<std::pair<std::string, std::string>> Pairs(const QString& path) {
+    const QByteArray bytes = ReadBytes(path);
+    const QString text =
+        bytes.startsWith("\xFF\xFE")
+            ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+            : QString::fromUtf8(bytes);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (QString line : text.split(u'\n')) {
+      if (line.endsWith(u'\r')) line.chop(1);
+      const qsizetype eq = line.indexOf(u'=');
+      if (eq > 0) out.emplace_back(line.left(eq).toStdString(), line.mid(eq + 1).toStdString());
+    }
+    return out;
+  }
+
+  // The value of a key of an INI file as the engine's INI reader reads it
+  // (code page 936 without a byte-order mark); nothing when it is missing.
+  static std::optional<std::string> EngineValue(const QString& path, const char16_t* section, const char16_t* key) {
+    t_iniParser ini;
+    t_error err;
+    if (!ini.Parse(err, t_path(jxtest::U16(path.toStdString()).c_str()), 936)) return std::nullopt;
+    const char16_t* value = ini.GetKeyValue(section, key);
+    if (value == nullptr) return std::nullopt;
+    return jxtest::Utf8(value);
+  }
+
+ private:
+  QString root_;
+};
+
+}  // namespace convertertest

@@ -1,0 +1,196 @@
+// The real program over fixture files of the earlier input method.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "../InputEngine/tests/PhraseStoreFixture.h"
+#include "AppConfig.h"
+#include "ConverterFixture.h"
+#include "auxdict/t_abbrEntry.h"
+#include "auxdict/t_abbrMap.h"
+
+namespace {
+
+using namespace convertertest;
+
+// Character codes of the earlier input method's table: 〇 1, 一 2, 丁 4,
+// 七 9 (the characters its shipped table decodes).
+const t_bytes c_cnUserWords = jxblocktest::Block({{9, 4}, {2, 4}});
+
+// The files the import may write, relative to the run's root.
+const char* const c_targets[] = {"data/JXInput/env.ini",      "data/JXInput/Fuzzy.dat",
+                                 "data/JXInput/skin.plist",   "data/JXInput/symbolSubsitute.plist",
+                                 "data/JXInput/Phrases.ini",  "data/JXInput/ruzu_usr_v1.bin",
+                                 "data/JXInput/ruzu_eng.bin", "data/JXInput/ruzu_ext.bin",
+                                 "data/JXInput/scd",          "data/JXInput/Dict/scd.ini"};
+
+QStringList Written(const Converter& c) {
+  QStringList out;
+  for (const char* t : c_targets)
+    if (QFileInfo::exists(c.root() + "/" + t)) out << t;
+  return out;
+}
+
+QStringList ZcelFiles(const Converter& c) {
+  return QDir(c.support() + "/scd").entryList({"*.zcel"}, QDir::Files, QDir::Name);
+}
+
+QVariantMap DictEntry(const QString& fileName, const QString& title) {
+  return {{"fileName", fileName}, {"title", title}, {"type", "导入"}};
+}
+
+TEST(ConverterRun, WithoutAnyEarlierFileItWritesNothing) {
+  Converter c("none");
+  QString log;
+  EXPECT_EQ(c.Run(&log), 0);
+  EXPECT_EQ(Written(c), QStringList());
+  EXPECT_TRUE(log.contains("      _jxSettingsPath : " + c.settingsSource())) << log.toStdString();
+}
+
+TEST(ConverterRun, ImportsEverythingInOneRun) {
+  Converter c("all");
+  // The default symbol list with a curly quote.
+  const QVariantList shipped = {QVariantMap{{"key", "..."}, {"value", "……"}, {"isCheck", false}},
+                                QVariantMap{{"key", "\u201C"}, {"value", "「"}, {"isCheck", false}}};
+  WritePlist(c.resources() + "/symbolSubsitute.plist", shipped);
+  const QVariantList skins = {QVariantMap{{"id", "ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"}, {"name", "黑"}}};
+  WritePlist(c.settingsSource(),
+             QVariantMap{{"LToN", true},
+                         {"RToL", "YES"},
+                         {"CandsNum", 7},
+                         {"UseFanTiSymbol", true},
+                         {"Font", QVariantMap{{"fontName", "文泉驿正黑"}, {"fontSize", 15}}},
+                         {"SkinArray", skins},
+                         {"DictArray", QVariantList{DictEntry("one.dat", "一"), DictEntry("bad.dat", "坏"),
+                                                    DictEntry("three.dat", "三")}}});
+  WriteBytes(c.support() + "/Dict/one.dat", jxblocktest::Block({{2, 2}}));
+  t_bytes bad = jxblocktest::Block({{4, 9}});
+  bad.resize(bad.size() - 3);
+  WriteBytes(c.support() + "/Dict/bad.dat", bad);
+  WriteBytes(c.support() + "/Dict/three.dat", jxblocktest::Block({{9, 9}, {1, 2}}));
+  WriteBytes(c.phraseSource(), phrasestoretest::Store({{u"abc", u"第一个", 2}, {u"abc", u"第二个", 1}}));
+  WriteBytes(c.cnSource(), c_cnUserWords);
+  WriteBytes(c.enSource(), EnglishBlock({"Hello", "iPad"}));
+
+  QString log;
+  ASSERT_EQ(c.Run(&log), 0);
+
+  // env.ini in UTF-16 with its byte-order mark, read by the engine as
+  // written.
+  const QString envPath = c.support() + "/env.ini";
+  ASSERT_TRUE(ReadBytes(envPath).startsWith("\xFF\xFE"));
+  for (auto [key, value] : {std::pair{u"FontName", "文泉驿正黑"},
+                            {u"FontSize", "15"},
+                            {u"PageSize", "7"},
+                            {u"MohuYin", "1"},
+                            {u"KeyPageUpDown", "31"},
+                            {u"keyNotiSwitch", "1"}})
+    EXPECT_EQ(Converter::EngineValue(envPath, u"Setting", key), value) << jxtest::Utf8(key);
+  const QString fuzzyPath = c.support() + "/Fuzzy.dat";
+  EXPECT_TRUE(ReadBytes(fuzzyPath).startsWith(QByteArray("\xFF\xFE[\0F\0", 6)));
+  EXPECT_EQ(Converter::EngineValue(fuzzyPath, u"Fuzzy", u"n"), "l");
+  EXPECT_EQ(Converter::EngineValue(fuzzyPath, u"Fuzzy", u"l"), "r");
+  EXPECT_EQ(Converter::Pairs(fuzzyPath).size(), 2u);
+  EXPECT_TRUE(log.contains(" NSUnicodeStringEncoding toFuzzyFilePath : " + fuzzyPath));
+  EXPECT_EQ(AppConfig::readDictionary(c.support() + "/skin.plist"), QVariantMap({{"SkinArray", skins}}));
+  QVariantMap on = shipped[1].toMap();
+  on.insert("isCheck", "1");
+  EXPECT_EQ(AppConfig::readArray(c.support() + "/symbolSubsitute.plist"), QVariantList({shipped[0], on}));
+
+  // The phrases, one line each, as the engine's phrase reader reads them.
+  const QString phrasesPath = c.support() + "/Phrases.ini";
+  EXPECT_TRUE(log.contains("newPhrFilePath : " + phrasesPath));
+  EXPECT_TRUE(ReadBytes(phrasesPath).startsWith("\xFF\xFE"));
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(Converter::Pairs(phrasesPath), (std::vector<Pair>{{"abc,2", "第一个"}, {"abc,1", "第二个"}}));
+  t_abbrEntry entries[4];
+  ASSERT_EQ(t_abbrMap::ReadAbbrEntry(entries, 4, jxtest::U16(phrasesPath.toStdString()).c_str()), 2);
+  for (const t_abbrEntry& e : {entries[0], entries[1]}) {
+    EXPECT_EQ(jxtest::Utf8(e.trigger.sz()), "abc");
+    EXPECT_EQ(jxtest::Utf8(e.phrase.sz()), e.position == 2 ? "第一个" : "第二个");
+  }
+
+  // The user dictionaries.
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_usr_v1.bin").isFile());
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_eng.bin").isFile());
+
+  // Two of the three cell dictionaries converted and installed, one build,
+  // their file names mapped to the new ids.
+  const QStringList zcels = ZcelFiles(c);
+  EXPECT_EQ(zcels.size(), 2);
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_ext.bin").isFile());
+  const auto ids = Converter::Pairs(c.support() + "/Dict/scd.ini");
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_FALSE(ReadBytes(c.support() + "/Dict/scd.ini").startsWith("["));
+  const auto list = Converter::Pairs(c.support() + "/scdlist.ini");
+  for (const auto& [name, id] : ids) {
+    EXPECT_TRUE(name == "one.dat" || name == "three.dat") << name;
+    EXPECT_TRUE(zcels.contains(QString::fromStdString(id) + ".zcel")) << id;
+    EXPECT_NE(std::find(list.begin(), list.end(), Pair{"id", id}), list.end()) << id << " is not installed";
+  }
+}
+
+TEST(ConverterRun, CellDictionariesOfOneFileNameAreInstalledTwice) {
+  Converter c("twice");
+  WritePlist(c.settingsSource(),
+             QVariantMap{{"DictArray", QVariantList{DictEntry("same.dat", "甲"), DictEntry("same.dat", "乙")}}});
+  WriteBytes(c.support() + "/Dict/same.dat", jxblocktest::Block({{2, 9}}));
+  ASSERT_EQ(c.Run(), 0);
+  const QStringList zcels = ZcelFiles(c);
+  ASSERT_EQ(zcels.size(), 2);
+  // The later id: the one installed last, named last in the install list.
+  const auto ids = Converter::Pairs(c.support() + "/Dict/scd.ini");
+  ASSERT_EQ(ids.size(), 1u);
+  std::vector<std::string> installed;
+  for (const auto& [key, value] : Converter::Pairs(c.support() + "/scdlist.ini"))
+    if (key == "id") installed.push_back(value);
+  ASSERT_EQ(installed.size(), 2u);
+  EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"same.dat", installed[1]}));
+}
+
+TEST(ConverterRun, PreferencesWithoutDictionariesBuildNothing) {
+  Converter c("nodicts");
+  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 5}});
+  WriteBytes(c.support() + "/Dict/one.dat", jxblocktest::Block({{2, 2}}));
+  ASSERT_EQ(c.Run(), 0);
+  EXPECT_EQ(Written(c), QStringList{"data/JXInput/env.ini"});
+}
+
+TEST(ConverterRun, ArgvRedirectsTheSettingsImport) {
+  Converter c("argv");
+  const QString elsewhere = c.root() + "/elsewhere/settings.ini";
+  WritePlist(c.resources() + "/JXDataConvertor/argv.plist",
+             QVariantMap{{"aimSettingsPath", elsewhere}, {"imeAppSupportFolder", c.root() + "/engine"}});
+  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 5}});
+  ASSERT_EQ(c.Run(), 0);
+  EXPECT_EQ(Converter::EngineValue(elsewhere, u"Setting", u"PageSize"), "5");
+  EXPECT_EQ(Written(c), QStringList());
+}
+
+TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {
+  Converter c("damaged");
+  const t_bytes sound = phrasestoretest::Store({{u"abc", u"甲", 1, CPhraseLayout::c_keypadType}, {u"abd", u"乙", 2}});
+  t_bytes truncatedBlock = c_cnUserWords;
+  truncatedBlock.resize(truncatedBlock.size() - 5);
+  WriteBytes(c.cnSource(), truncatedBlock);
+  WriteBytes(c.enSource(), t_bytes(424, 0));
+  for (const QByteArray& preferences : {JXPropertyList::toXml(QVariantList{"LToN"}), QByteArray("<?xml <plist"),
+                                        QByteArray("bplist00\xff\xff\xff", 11)}) {
+    WriteBytes(c.settingsSource(), preferences);
+    WriteBytes(c.phraseSource(), phrasestoretest::DamagedCopies(sound)[0].second);
+    ASSERT_EQ(c.Run(), 0);
+    EXPECT_EQ(Written(c), QStringList());
+  }
+  // The earlier input method's files are left as they were.
+  EXPECT_EQ(ReadBytes(c.settingsSource()), QByteArray("bplist00\xff\xff\xff", 11));
+  for (const auto& [name, bytes] : phrasestoretest::DamagedCopies(sound)) {
+    WriteBytes(c.phraseSource(), bytes);
+    ASSERT_EQ(c.Run(), 0) << name;
+    EXPECT_FALSE(QFileInfo::exists(c.support() + "/Phrases.ini")) << name;
+  }
+}
+
+}  // namespace
