@@ -19,6 +19,7 @@
 #include "../engine/cell/tests/zcelFixture.h"
 #include "../engine/dict/tests/t_usrDictTestFile.h"
 #include "PcSkinFixture.h"
+#include "PhraseStoreFixture.h"
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
 #include "fuzz_support.h"
@@ -248,6 +249,44 @@ void SkinPlistSeeds() {
 
 }  // namespace
 
+// The earlier input method's phrase stores: sound ones made by the kernel,
+// and damaged copies.
+void PhraseStoreSeeds() {
+  using phrasestoretest::t_phrase;
+  const t_bytes sound = phrasestoretest::Store({{u"abc", u"第一", 2},
+                                                {u"abc", u"第二", 1},
+                                                {u"abd", u"键盘", 1, CPhraseLayout::c_keypadType},
+                                                {u"x", u"系统", 3, 0, true}});
+  Seed("phrasestore", "store", sound);
+  Seed("phrasestore", "empty", phrasestoretest::EmptyStore(4));
+  int n = 0;
+  for (const auto& damaged : phrasestoretest::DamagedCopies(sound))
+    Seed("phrasestore", "damaged" + std::to_string(n++), damaged.second);
+}
+
+// The earlier input method's preferences, written by hand as XML.
+void ConverterSettingsSeeds() {
+  Seed("convsettings", "full.xml", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>ChEnConvertHotkey</key><string>Ctrl</string>
+<key>ChEnSymbolConvertHotkey</key><dict><key>keyCode</key><integer>47</integer></dict>
+<key>JianFanConvertHotkey</key><dict><key>keyCode</key><integer>3</integer><key>keyMod</key><integer>393216</integer></dict>
+<key>IsDoublePinyin</key><true/><key>DoublePinyinMode</key><string>4</string>
+<key>Font</key><dict><key>fontName</key><string>文泉驿正黑</string><key>fontSize</key><real>14.5</real></dict>
+<key>PagingByTab</key><false/><key>CandsNum</key><integer>9</integer>
+<key>LToN</key><true/><key>RToL</key><string>YES</string>
+<key>UseFanTiSymbol</key><true/>
+<key>symbols</key><array><dict><key>key</key><string>“</string><key>isCheck</key><false/></dict><string>x</string></array>
+<key>SkinID</key><string>ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457</string>
+<key>SkinArray</key><array><dict><key>id</key><string>a</string></dict></array>
+<key>DictArray</key><array><dict><key>fileName</key><string>a.dat</string></dict></array>
+</dict></plist>
+)"));
+  Seed("convsettings", "empty.xml", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict/></plist>
+)"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <corpus root>\n", argv[0]);
@@ -267,6 +306,8 @@ int main(int argc, char** argv) {
   ImageSeeds();
   UiIniSeeds();
   PcSkinSeeds();
+  PhraseStoreSeeds();
+  ConverterSettingsSeeds();
 #ifdef JX_FUZZ_SKIN_DATA
   SkinPlistSeeds();
 #endif

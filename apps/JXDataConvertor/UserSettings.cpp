@@ -1,14 +1,6 @@
 #include "UserSettings.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include <limits>
-
-#include "AppConfig.h"
-#include "JXProcess.h"
-#include "JXPropertyList.h"
 
 namespace UserSettings {
 
@@ -62,17 +54,6 @@ const QString& CurlyQuotes() {
   static const QString quotes = QStringLiteral("\u201C\u201D\u2018\u2019");
   return quotes;
 }
-
-void ReportMissingSymbolList() {
-  static const char c_message[] = " symbolSubsitute.plist not found !";
-  qInfo("%s", c_message);
-  // Shown through the desktop's notice program when there is one; not
-  // awaited.
-  const QString notifier = QStandardPaths::findExecutable(QStringLiteral("notify-send"));
-  if (!notifier.isEmpty()) JXProcess::startDetached(notifier, {QString::fromUtf8(c_message)});
-}
-
-bool MakeFolderOf(const QString& path) { return QDir().mkpath(QFileInfo(path).absolutePath()); }
 
 }  // namespace
 
@@ -225,32 +206,6 @@ Translation Translate(const QVariantMap& p, const std::optional<QVariantList>& d
   const QVariant skins = p.value(QStringLiteral("SkinArray"));
   if (skins.typeId() == QMetaType::QVariantList) t.skins = skins.toList();
   return t;
-}
-
-void convert(const AppConfig& config) {
-  const auto preferences = AppConfig::readDictionary(config.jxSettingsPath());
-  if (!preferences) return;
-  std::optional<QVariantList> defaultSymbols;
-  if (IsTrue(*preferences, "UseFanTiSymbol")) defaultSymbols = AppConfig::readArray(config.stdSymbolSubsitutePath());
-  const Translation t = Translate(*preferences, defaultSymbols);
-  if (t.symbolListMissing) ReportMissingSymbolList();
-
-  if (!t.skins.isEmpty() && MakeFolderOf(config.aimSkinsRecordPath()))
-    JXPropertyList::writeFile(config.aimSkinsRecordPath(), QVariantMap{{QStringLiteral("SkinArray"), t.skins}});
-  if (!t.symbols.isEmpty() && MakeFolderOf(config.aimSymbolSubsitutePath()))
-    JXPropertyList::writeFile(config.aimSymbolSubsitutePath(), t.symbols);
-  if (!t.fuzzy.empty()) {
-    ZVIniDocument fuzzy;
-    fuzzy.setSection("Fuzzy") = t.fuzzy;
-    const QString path = config.aimFuzzyFilePath();
-    ZevraIniParser::writeDictionary(fuzzy, ZevraIniParser::kUTF16StringEncoding, path.toStdString());
-    qInfo(" NSUnicodeStringEncoding toFuzzyFilePath : %s", qUtf8Printable(path));
-  }
-  // UTF-16 with its byte-order mark: the engine reads an INI file without
-  // one as code page 936, which would garble every non-ASCII value.
-  ZVIniDocument env;
-  env.setSection("Setting") = t.setting;
-  ZevraIniParser::writeDictionary(env, ZevraIniParser::kUTF16StringEncoding, config.aimSettingsPath().toStdString());
 }
 
 }  // namespace UserSettings
