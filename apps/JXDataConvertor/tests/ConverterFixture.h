@@ -113,6 +113,7 @@ class Converter {
     env.insert("XDG_CONFIG_HOME", root_ + "/config");
     env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
     p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
     p.start(program(), {});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
       p.kill();

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -18,7 +20,7 @@ using namespace convertertest;
 
 // Character codes of the earlier input method's table: 〇 1, 一 2, 丁 4,
 // 七 9 (the characters its shipped table decodes).
-const t_bytes c_cnUserWords = jxblocktest::Block({{9, 4}, {2, 4}});
+const t_bytes c_cnUserWords = jxblocktest::Block({{9, 4}, {4, 9}});
 
 // The files the import may write, relative to the run's root.
 const char* const c_targets[] = {"data/JXInput/env.ini",      "data/JXInput/Fuzzy.dat",
@@ -191,6 +193,48 @@ TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {
     ASSERT_EQ(c.Run(), 0) << name;
     EXPECT_FALSE(QFileInfo::exists(c.support() + "/Phrases.ini")) << name;
   }
+}
+
+// Over the real system data (when a build has made it): the engine's
+// driver, started on the per-user folder the import filled, offers the
+// imported user words and custom phrases.
+TEST(ConverterRun, TheEngineOffersTheImportedWordsAndPhrases) {
+  const QString data = JX_SYSTEM_DATA_DIR;
+  if (data.isEmpty() || !QFileInfo::exists(data + "/ruzu_core.bin")) GTEST_SKIP() << "no built system data";
+  Converter c("engine");
+  // The real resources in place of the fixture's, and the engine's driver
+  // beside the program so that it finds them too.
+  for (const QString& name : QDir(data).entryList(QDir::Files)) {
+    QFile::remove(c.resources() + "/" + name);
+    ASSERT_TRUE(QFile::link(data + "/" + name, c.resources() + "/" + name)) << name.toStdString();
+  }
+  const QString driver = c.root() + "/prefix/bin/ConvertTestor";
+  ASSERT_TRUE(QFile::copy(JX_CONVERT_TESTOR, driver));
+  QFile(driver).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  WriteBytes(c.cnSource(), c_cnUserWords);  // 七丁, 丁七
+  WriteBytes(c.phraseSource(), phrasestoretest::Store({{u"abc", u"第一个", 2}, {u"abc", u"第二个", 1}}));
+  WriteBytes(c.enSource(), EnglishBlock({"Zyxwvut"}));
+  ASSERT_EQ(c.Run(), 0);
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_eng.bin").isFile());
+
+  const auto offers = [&](const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", c.root() + "/home");
+    env.insert("XDG_DATA_HOME", c.root() + "/data");
+    env.insert("XDG_RUNTIME_DIR", c.root() + "/runtime");
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());  // the driver reads more input from a terminal
+    p.start(driver, QStringList{"--user", c.support()} + arguments);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  const QString qiding = offers({"show", "qiding"});
+  EXPECT_TRUE(qiding.contains("七丁")) << qiding.toStdString();
+  const QString dingqi = offers({"show", "dingqi"});
+  EXPECT_TRUE(dingqi.contains("丁七")) << dingqi.toStdString();
+  const QString phrases = offers({"phrases", "abc"});
+  EXPECT_TRUE(phrases.contains("第一个") && phrases.contains("第二个")) << phrases.toStdString();
 }
 
 }  // namespace
