@@ -21,15 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "../../../engine/pinyin/tests/pyTableImage.h"
 #include "JXPropertyList.h"
-#include "auxdict/i_strDictConsts.h"
-#include "auxdict/t_strFileHeader.h"
-#include "base/t_error.h"
-#include "base/t_iniParser.h"
-#include "base/t_path.h"
 #include "ini/ZevraIniParser.h"
 #include "jxBlockFixture.h"
+#include "jx_engineFiles.h"
 #include "jx_test_support.h"
 
 namespace convertertest {
@@ -83,12 +78,10 @@ class Converter {
     }
     // The resources: a pinyin table made from the committed syllable list,
     // an empty English dictionary and a default symbol list.
-    const std::string table = pytableimage::FromSyllableFile(JX_SYLLABLES_FILE);
+    const std::string table = jxtest::PinyinTableImage(JX_SYLLABLES_FILE);
     WriteBytes(resources() + "/ruzu_py.bin", QByteArray(table.data(), static_cast<qsizetype>(table.size())));
-    t_strFileHeader h;
-    h.SetEmpty(i_strDictConsts::c_versionWord);
-    h.fileSize = static_cast<uint32_t>(h.CalcSizeOfFile());
-    WriteBytes(resources() + "/ruzu_eng.bin", QByteArray(reinterpret_cast<const char*>(&h), sizeof h));
+    const std::string english = jxtest::EmptyEnglishDictionary();
+    WriteBytes(resources() + "/ruzu_eng.bin", QByteArray(english.data(), static_cast<qsizetype>(english.size())));
     WriteBytes(resources() + "/symbolSubsitute.plist",
                ReadBytes(JX_SOURCE_DIR "/common/resources/symbolSubsitute.plist"));
   }
@@ -139,17 +132,6 @@ class Converter {
       if (eq > 0) out.emplace_back(line.left(eq).toStdString(), line.mid(eq + 1).toStdString());
     }
     return out;
-  }
-
-  // The value of a key of an INI file as the engine's INI reader reads it
-  // (code page 936 without a byte-order mark); nothing when it is missing.
-  static std::optional<std::string> EngineValue(const QString& path, const char16_t* section, const char16_t* key) {
-    t_iniParser ini;
-    t_error err;
-    if (!ini.Parse(err, t_path(jxtest::U16(path.toStdString()).c_str()), 936)) return std::nullopt;
-    const char16_t* value = ini.GetKeyValue(section, key);
-    if (value == nullptr) return std::nullopt;
-    return jxtest::Utf8(value);
   }
 
  private:

@@ -11,8 +11,6 @@
 #include "../InputEngine/tests/PhraseStoreFixture.h"
 #include "AppConfig.h"
 #include "ConverterFixture.h"
-#include "auxdict/t_abbrEntry.h"
-#include "auxdict/t_abbrMap.h"
 
 namespace {
 
@@ -90,11 +88,11 @@ TEST(ConverterRun, ImportsEverythingInOneRun) {
                             {u"MohuYin", "1"},
                             {u"KeyPageUpDown", "31"},
                             {u"keyNotiSwitch", "1"}})
-    EXPECT_EQ(Converter::EngineValue(envPath, u"Setting", key), value) << jxtest::Utf8(key);
+    EXPECT_EQ(jxtest::EngineIniValue(envPath.toStdString(), u"Setting", key), value) << jxtest::Utf8(key);
   const QString fuzzyPath = c.support() + "/Fuzzy.dat";
   EXPECT_TRUE(ReadBytes(fuzzyPath).startsWith(QByteArray("\xFF\xFE[\0F\0", 6)));
-  EXPECT_EQ(Converter::EngineValue(fuzzyPath, u"Fuzzy", u"n"), "l");
-  EXPECT_EQ(Converter::EngineValue(fuzzyPath, u"Fuzzy", u"l"), "r");
+  EXPECT_EQ(jxtest::EngineIniValue(fuzzyPath.toStdString(), u"Fuzzy", u"n"), "l");
+  EXPECT_EQ(jxtest::EngineIniValue(fuzzyPath.toStdString(), u"Fuzzy", u"l"), "r");
   EXPECT_EQ(Converter::Pairs(fuzzyPath).size(), 2u);
   EXPECT_TRUE(log.contains(" NSUnicodeStringEncoding toFuzzyFilePath : " + fuzzyPath));
   EXPECT_EQ(AppConfig::readDictionary(c.support() + "/skin.plist"), QVariantMap({{"SkinArray", skins}}));
@@ -108,12 +106,8 @@ TEST(ConverterRun, ImportsEverythingInOneRun) {
   EXPECT_TRUE(ReadBytes(phrasesPath).startsWith("\xFF\xFE"));
   using Pair = std::pair<std::string, std::string>;
   EXPECT_EQ(Converter::Pairs(phrasesPath), (std::vector<Pair>{{"abc,2", "第一个"}, {"abc,1", "第二个"}}));
-  t_abbrEntry entries[4];
-  ASSERT_EQ(t_abbrMap::ReadAbbrEntry(entries, 4, jxtest::U16(phrasesPath.toStdString()).c_str()), 2);
-  for (const t_abbrEntry& e : {entries[0], entries[1]}) {
-    EXPECT_EQ(jxtest::Utf8(e.trigger.sz()), "abc");
-    EXPECT_EQ(jxtest::Utf8(e.phrase.sz()), e.position == 2 ? "第一个" : "第二个");
-  }
+  EXPECT_EQ(jxtest::EnginePhrases(phrasesPath.toStdString()),
+            (std::vector<jxtest::t_enginePhrase>{{"abc", "第一个", 2}, {"abc", "第二个", 1}}));
 
   // The user dictionaries.
   EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_usr_v1.bin").isFile());
@@ -168,7 +162,7 @@ TEST(ConverterRun, ArgvRedirectsTheSettingsImport) {
              QVariantMap{{"aimSettingsPath", elsewhere}, {"imeAppSupportFolder", c.root() + "/engine"}});
   WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 5}});
   ASSERT_EQ(c.Run(), 0);
-  EXPECT_EQ(Converter::EngineValue(elsewhere, u"Setting", u"PageSize"), "5");
+  EXPECT_EQ(jxtest::EngineIniValue(elsewhere.toStdString(), u"Setting", u"PageSize"), "5");
   EXPECT_EQ(Written(c), QStringList());
 }
 
