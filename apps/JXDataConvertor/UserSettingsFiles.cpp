@@ -1,6 +1,11 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include "AppConfig.h"
 #include "JXProcess.h"
@@ -22,7 +27,19 @@ void ReportMissingSymbolList() {
   if (!notifier.isEmpty()) JXProcess::startDetached(notifier, {QString::fromUtf8(c_message)});
 }
 
-bool MakeFolderOf(const QString& path) { return QDir().mkpath(QFileInfo(path).absolutePath()); }
+// The folder of a target, made when missing; folders made here are private
+// (0700), as the user's data in them is.
+bool MakeFolderOf(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString at;
+  for (const QString& part : parts) {
+    at += QLatin1Char('/') + part;
+    if (!QFileInfo(at).isDir() && ::mkdir(QFile::encodeName(at).constData(), 0700) != 0 && errno != EEXIST)
+      return false;
+  }
+  return QFileInfo(folder).isDir();
+}
 
 }  // namespace
 

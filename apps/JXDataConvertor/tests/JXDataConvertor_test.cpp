@@ -1,5 +1,6 @@
 // The real program over fixture files of the earlier input method.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -158,12 +159,22 @@ TEST(ConverterRun, PreferencesWithoutDictionariesBuildNothing) {
 TEST(ConverterRun, ArgvRedirectsTheSettingsImport) {
   Converter c("argv");
   const QString elsewhere = c.root() + "/elsewhere/settings.ini";
-  WritePlist(c.resources() + "/JXDataConvertor/argv.plist",
-             QVariantMap{{"aimSettingsPath", elsewhere}, {"imeAppSupportFolder", c.root() + "/engine"}});
-  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 5}});
+  const QString skins = c.root() + "/new/deeper/skin.plist";
+  WritePlist(c.resources() + "/JXDataConvertor/argv.plist", QVariantMap{{"aimSettingsPath", elsewhere},
+                                                                        {"aimSkinsRecordPath", skins},
+                                                                        {"imeAppSupportFolder", c.root() + "/engine"}});
+  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 5}, {"SkinArray", QVariantList{QVariantMap{{"id", "x"}}}}});
   ASSERT_EQ(c.Run(), 0);
   EXPECT_EQ(jxtest::EngineIniValue(elsewhere.toStdString(), u"Setting", u"PageSize"), "5");
   EXPECT_EQ(Written(c), QStringList());
+  // Folders made for the targets and the files written are the user's alone.
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(path.toUtf8().constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  for (const QString& folder : {c.root() + "/new", c.root() + "/new/deeper", c.root() + "/elsewhere"})
+    EXPECT_EQ(mode(folder), 0700u) << folder.toStdString();
+  for (const QString& file : {skins, elsewhere}) EXPECT_EQ(mode(file), 0600u) << file.toStdString();
 }
 
 TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {
