@@ -219,8 +219,9 @@ bool GetFreeAddress(Store& s, uint64_t needed, FreePlace& place) {
   for (uint32_t i = 0; i < s.deletedCount(); ++i) {
     const uint32_t record = s.deleted(i);
     const uint32_t offset = s.field(record, c_codeOffsetAt);
-    // The record's space must also hold the new strings in one piece.
-    if (s.totalSize(record) < needed || offset + needed > s.stringCapacity()) continue;
+    // The record's space must also hold the new strings in one piece inside
+    // the string area in use (as it always does in a sound store).
+    if (s.totalSize(record) < needed || offset + needed > s.stringInUse()) continue;
     for (uint32_t j = i; j + 1 < s.deletedCount(); ++j) s.setDeleted(j, s.deleted(j + 1));
     s.setHeader(c_deletedCountAt, s.deletedCount() - 1);
     place = {record, offset, false};

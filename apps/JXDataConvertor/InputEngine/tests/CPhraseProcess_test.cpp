@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPhraseStoreReader.h"
@@ -285,6 +287,54 @@ TEST(PhraseKernel, DamagedStoresAreInvalid) {
     EXPECT_EQ(CPhraseProcess_Initialize(&memory, b.data(), b.size()), nullptr) << size;
   }
   EXPECT_EQ(CPhraseProcess_Initialize(&memory, nullptr, 100), nullptr);
+}
+
+// Every store the kernel writes passes its own check again, and holds
+// exactly the phrases inserted and not deleted, whatever the order of
+// inserts and deletions (a fixed pseudo-random sequence).
+TEST(PhraseKernel, StoresItChangesStayValidAndHoldWhatWasInserted) {
+  Kernel k(EmptyStore(24));
+  std::set<std::pair<std::u16string, std::u16string>> model;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const std::u16string phrases[] = {u"甲", u"乙乙", u"丙丙丙", u"丁丁丁丁丁"};
+  for (int step = 0; step < 600; ++step) {
+    std::u16string code;
+    for (uint32_t i = 0, n = 1 + next(3); i < n; ++i) code += static_cast<char16_t>(u'a' + next(3));
+    const std::u16string& phrase = phrases[next(4)];
+    switch (next(4)) {
+      case 0:
+      case 1: {
+        const int r = k.Insert(code, phrase, static_cast<int>(1 + next(9)), next(2) ? c_keypadType : 0);
+        ASSERT_TRUE(r == c_phraseDone || r == c_phrasePresent || r == c_phraseNoRoom) << r;
+        EXPECT_EQ(r == c_phrasePresent, model.count({code, phrase}) == 1) << step;
+        if (r == c_phraseDone) model.insert({code, phrase});
+        break;
+      }
+      case 2:
+        EXPECT_EQ(k.Delete(code, &phrase), model.erase({code, phrase}) == 1) << step;
+        break;
+      default:
+        k.Delete(code);
+        std::erase_if(model, [&](const auto& p) { return p.first == code; });
+    }
+    t_bytes copy = k.bytes();
+    CPhraseHandle memory{};
+    CPhraseHandle* again = CPhraseProcess_Initialize(&memory, copy.data(), copy.size());
+    ASSERT_NE(again, nullptr) << "step " << step;
+    ASSERT_EQ(CPhraseProcess_GetPhraseTotal(again), static_cast<int>(model.size())) << step;
+  }
+  std::set<std::pair<std::u16string, std::u16string>> stored;
+  for (int i = 0; i < CPhraseProcess_GetPhraseTotal(k.handle()); ++i) {
+    CPhraseItem item{};
+    ASSERT_TRUE(CPhraseProcess_GetPhraseItem(k.handle(), i, &item));
+    stored.insert({std::u16string(item.code, static_cast<size_t>(item.codeLength)),
+                   std::u16string(item.phrase, static_cast<size_t>(item.phraseLength))});
+  }
+  EXPECT_EQ(stored, model);
 }
 
 TEST(PhraseStoreReader, PhrasesBecomeCodeAndPositionKeys) {
