@@ -1,6 +1,7 @@
 #include "Phrases.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -15,8 +16,9 @@ constexpr qint64 c_largestStore = 64 << 20;
 }  // namespace
 
 void convert(const AppConfig& config) {
+  // Only a regular file: a device or a pipe there is no store.
   QFile file(config.jxPhrasesPath());
-  if (!file.open(QIODevice::ReadOnly) || file.size() > c_largestStore) return;
+  if (!QFileInfo(file).isFile() || file.size() > c_largestStore || !file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.read(c_largestStore + 1);
   if (bytes.size() > c_largestStore) return;
   const auto phrases = ReadPhraseStore(std::vector<unsigned char>(bytes.begin(), bytes.end()));
