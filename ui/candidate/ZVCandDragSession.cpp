@@ -1,42 +1,38 @@
 #include "ZVCandDragSession.h"
 
+#include "JXOverlayWindow.h"
 #include "JXScheduler.h"
+#include "JXWindowLevel.h"
 
 #include <QCursor>
 #include <QDrag>
-#include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 
 #include <cmath>
 
 namespace {
 
-double primaryScreenHeight() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? double(screen->geometry().height()) : 0.0;
-}
-
 // The puff of a deleted row: a few grey circles that spread and fade in a
-// third of a second, in a frameless window that takes no focus and no
-// mouse, then the window closes itself.
-class ZVPoofWindow : public QWidget {
+// third of a second, in one of the input method's own windows (no focus,
+// no mouse), which then closes itself.
+class ZVPoofWindow : public JXOverlayWindow {
  public:
   static constexpr int kSteps = 10;
   static constexpr double kDuration = 0.35;
 
-  ZVPoofWindow()
-      : QWidget(nullptr,
-                Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+  ZVPoofWindow() : JXOverlayWindow(JXWindowLevel::kInputMethod) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_DeleteOnClose);
   }
 
   void start() {
+    // Without compositing the window is cut to this outline.
+    QPainterPath outline;
+    outline.addEllipse(QRectF(rect()));
+    setOutline(outline);
     QPointer<ZVPoofWindow> self(this);
     JXScheduler& scheduler = JXScheduler::main();
     for (int i = 1; i <= kSteps; ++i) {
@@ -49,7 +45,7 @@ class ZVPoofWindow : public QWidget {
           self->update();
       });
     }
-    show();
+    orderFront();
   }
 
  protected:
@@ -58,7 +54,7 @@ class ZVPoofWindow : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = double(step_) / kSteps;
-    painter.setOpacity(1.0 - t);
+    painter.setOpacity(alphaValue() * (1.0 - t));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(200, 200, 200));
     const QPointF centre(width() / 2.0, height() / 2.0);
@@ -94,9 +90,7 @@ class ZVStandardDragSession final : public ZVCandDragSession {
 
   void showPoof(JXPoint screenPoint, JXSize size) override {
     auto* poof = new ZVPoofWindow;
-    const double qtY = primaryScreenHeight() - screenPoint.y;
-    poof->setGeometry(int(std::lround(screenPoint.x - size.width / 2)), int(std::lround(qtY - size.height / 2)),
-                      std::max(1, int(std::lround(size.width))), std::max(1, int(std::lround(size.height))));
+    poof->setFrame({screenPoint.x - size.width / 2, screenPoint.y - size.height / 2, size.width, size.height});
     poof->start();
   }
 };

@@ -39,7 +39,7 @@ ZVCandTextView::ZVCandTextView(QWidget* parent) : ZVShadowView(parent) {
   setMouseResponsible(true);
 }
 
-ZVCandTextView::~ZVCandTextView() { stopCloudAnimation(); }
+ZVCandTextView::~ZVCandTextView() = default;
 
 // ---- styles and images
 
@@ -203,9 +203,11 @@ JXRect ZVCandTextView::candiLayout() {
   }
 
   updateCandidates();
+  groupDuration_ = kLayoutMoveDuration;
   showCandidates();
   showCloud();
   showMarksHighlightIdx(highlighted_ == emojiMarkIdx_ ? 0 : highlighted_ == addressMarkIdx_ ? 1 : -1);
+  groupDuration_ = kDefaultMoveDuration;
   return layoutRect_;
 }
 
@@ -274,8 +276,7 @@ void ZVCandTextView::showCandidates() {
     if (emojiOffset != 0) row->setDrawOffset({0, double(emojiOffset)});
     row->update();
     row->show();
-    // Rows take their place at once; a move is not played.
-    row->setFrame(candRectArray_[size_t(i)]);
+    row->setFrame(candRectArray_[size_t(i)], moveDuration(groupDuration_));
   }
   if (draggedLayer_) draggedLayer_->setOpacity(1.0);
   draggedLayer_ = nullptr;
@@ -287,25 +288,21 @@ ZVContentLayer* ZVCandTextView::makeMarkLayer() {
   return layer;
 }
 
+bool ZVCandTextView::cloudAnimating() const {
+  return cloudLayer_ && cloudLayer_->layer()->animationForKey(QString::fromLatin1(kCloudAnimationKey)) != nullptr;
+}
+
 void ZVCandTextView::startCloudAnimation() {
-  if (cloudTimer_ != 0) return;
-  cloudScheduler_ = &JXScheduler::main();
-  cloudFrame_ = 0;
-  if (!cloudAnimImgs_.isEmpty()) cloudLayer_->setContents(cloudAnimImgs_.at(0));
-  cloudTimer_ = cloudScheduler_->schedule(
-      kCloudDuration / kCloudFrames,
-      [this] {
-        if (cloudAnimImgs_.isEmpty()) return;
-        cloudFrame_ = (cloudFrame_ + 1) % kCloudFrames;
-        if (cloudFrame_ < cloudAnimImgs_.size()) cloudLayer_->setContents(cloudAnimImgs_.at(cloudFrame_));
-      },
-      true);
+  if (cloudAnimating()) return;
+  std::vector<QImage> frames(cloudAnimImgs_.begin(), cloudAnimImgs_.end());
+  auto animation = JXAnimation::contentsKeyframes(std::move(frames), kCloudDuration);
+  animation->repeatCount = kJXRepeatForever;
+  animation->removedOnCompletion = true;
+  cloudLayer_->layer()->add(animation, QString::fromLatin1(kCloudAnimationKey));
 }
 
 void ZVCandTextView::stopCloudAnimation() {
-  if (cloudTimer_ != 0 && cloudScheduler_ != nullptr) cloudScheduler_->cancel(cloudTimer_);
-  cloudTimer_ = 0;
-  cloudScheduler_ = nullptr;
+  if (cloudLayer_) cloudLayer_->layer()->remove(QString::fromLatin1(kCloudAnimationKey));
 }
 
 void ZVCandTextView::showCloud() {
@@ -319,6 +316,7 @@ void ZVCandTextView::showCloud() {
   }
   if (status == kCloudRequesting) {
     startCloudAnimation();
+    cloudLayer_->setContentsScale(contentsScale_);
     cloudLayer_->setFrame(cloudAnimRect_);
     cloudLayer_->show();
     for (auto& layer : cloudMarkLayer_)

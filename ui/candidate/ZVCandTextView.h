@@ -21,7 +21,6 @@
 #pragma once
 
 #include "JXCanvas.h"
-#include "JXScheduler.h"
 #include "ZVCandidateDataSourceProtocol.h"
 #include "ZVCandidateDelegateProtocol.h"
 #include "ZVPadding.h"
@@ -40,6 +39,12 @@ class ZVContentLayer;
 class ZVCandTextView : public ZVShadowView {
  public:
   static constexpr int kMaxRows = 9;
+  // Rows move to their new places in this many seconds after a layout, and
+  // in the default time otherwise (hovering).
+  static constexpr double kLayoutMoveDuration = 0.07;
+  static constexpr double kDefaultMoveDuration = 0.25;
+  // The key of the cloud animation on the cloud layer.
+  static constexpr const char* kCloudAnimationKey = "cloud";
   // The private drag type; its data is the dragged row's image as PNG.
   static constexpr const char* kDraggedType = "zvDraggedTypeCandidate";
   // Cloud states of the data source.
@@ -168,9 +173,8 @@ class ZVCandTextView : public ZVShadowView {
   ZVContentLayer* cloudLayer() const { return cloudLayer_; }
   ZVContentLayer* cloudMarkLayer(int row) const { return cloudMarkLayer_.at(size_t(row)); }
   ZVContentLayer* fetchMoreMarkLayer(int k) const { return fetchMoreMarkLayer_.at(size_t(k)); }
-  // True while the cloud animation plays.
-  bool cloudAnimating() const { return cloudTimer_ != 0; }
-  int cloudAnimFrame() const { return cloudFrame_; }
+  // True while the cloud animation plays (under the key "cloud").
+  bool cloudAnimating() const;
   // The tinted mark images.
   const QImage& cloudCornerImage(bool highlighted) const {
     return highlighted ? cloudCornerSelectedImage_ : cloudCornerImage_;
@@ -203,6 +207,8 @@ class ZVCandTextView : public ZVShadowView {
   ZVContentLayer* makeMarkLayer();
   void startCloudAnimation();
   void stopCloudAnimation();
+  // Seconds a row takes to move to a new place (0: at once).
+  double moveDuration(double grouped) const { return withoutAnimation_ ? 0 : grouped; }
   QImage dragImage(const ZVTextLayer& row) const;
   long windowLevel() const;
   void setWindowLevel(long level);
@@ -244,7 +250,7 @@ class ZVCandTextView : public ZVShadowView {
   int fetchMoreActionStyle_ = 0;
   int onMarkedIdx_ = -1;
   bool withoutAnimation_ = false;
-  JXScheduler* cloudScheduler_ = nullptr;
-  JXScheduler::TimerId cloudTimer_ = 0;
-  int cloudFrame_ = 0;
+  // How long the moves of the rows shown now take: the layout's short
+  // group, else the platform's usual quarter second.
+  double groupDuration_ = kDefaultMoveDuration;
 };

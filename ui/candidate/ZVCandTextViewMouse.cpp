@@ -4,6 +4,8 @@
 #include "ZVCandTextView.h"
 #include "ZVLayerWidget.h"
 
+#include "JXOverlayWindow.h"
+#include "JXScreens.h"
 #include "JXWindowLevel.h"
 
 #include <QBuffer>
@@ -16,18 +18,6 @@
 #include <QScreen>
 
 #include <cmath>
-
-namespace {
-
-// Qt's global coordinates (top left of the virtual desktop, y downward) to
-// the screen coordinates of the views (bottom left of the primary screen,
-// y upward).
-double primaryScreenHeight() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? double(screen->geometry().height()) : 0.0;
-}
-
-}  // namespace
 
 JXPoint ZVCandTextView::viewPoint(const QPointF& qtPoint) const { return JXFromQt(qtPoint, double(height())); }
 
@@ -69,7 +59,7 @@ void ZVCandTextView::candiHoverCheckAtPoint(JXPoint point) {
       }
       rect.y += floatOffsetY_;
     }
-    if (ZVTextLayer* row = candLayers_[size_t(i)]) row->setFrame(rect);
+    if (ZVTextLayer* row = candLayers_[size_t(i)]) row->setFrame(rect, moveDuration(kDefaultMoveDuration));
   }
   if (fetchMoreActionStyle_ == 0 && hovered != onMarkedIdx_) {
     if (onMarkedIdx_ >= 0) markAreaOut();
@@ -95,13 +85,9 @@ void ZVCandTextView::showCandiTip(int place) {
   const double lead = text.prefix(2).size().width;
   const JXRect rowRect = candRectArray_[size_t(place)];
   const JXRect local{rowRect.x + lead, rowRect.y, text.size().width - lead, rowRect.height};
-  // The view's rectangle in Qt's global coordinates, then upward from the
-  // primary screen's bottom.
   const QRectF qtLocal = JXToQt(local, double(height()));
-  const QPointF topLeft = mapToGlobal(qtLocal.topLeft());
-  const JXRect screen{topLeft.x(), primaryScreenHeight() - topLeft.y() - qtLocal.height(), qtLocal.width(),
-                      qtLocal.height()};
-  delegate_->showCandidateTips(screen, place);
+  const QRectF global(mapToGlobal(qtLocal.topLeft()), qtLocal.size());
+  delegate_->showCandidateTips(JXScreens::fromQt(global), place);
 }
 
 ZVTextLayer* ZVCandTextView::updateDraggedCandLayer(JXPoint point) {
@@ -138,12 +124,16 @@ QImage ZVCandTextView::dragImage(const ZVTextLayer& row) const {
   return image;
 }
 
+// Only the input method's own windows have a level; another window keeps
+// its place.
 long ZVCandTextView::windowLevel() const {
-  const QVariant level = window()->property("jxWindowLevel");
-  return level.isValid() ? long(level.toLongLong()) : JXWindowLevel::kNormal;
+  const auto* overlay = dynamic_cast<const JXOverlayWindow*>(window());
+  return overlay != nullptr ? overlay->level() : JXWindowLevel::kNormal;
 }
 
-void ZVCandTextView::setWindowLevel(long level) { window()->setProperty("jxWindowLevel", qlonglong(level)); }
+void ZVCandTextView::setWindowLevel(long level) {
+  if (auto* overlay = dynamic_cast<JXOverlayWindow*>(window())) overlay->setLevel(level);
+}
 
 bool ZVCandTextView::mouseDown(JXPoint point) {
   if (!mouseResponsible_) return false;
@@ -205,8 +195,7 @@ void ZVCandTextView::draggingEnded(JXPoint windowPoint) {
   if (!isDragOut(windowPoint)) return;
   // The window's bottom-left corner in screen coordinates.
   const QWidget* win = window();
-  const QPoint topLeft = win->mapToGlobal(QPoint(0, 0));
-  const JXPoint origin{double(topLeft.x()), primaryScreenHeight() - double(topLeft.y()) - double(win->height())};
+  const JXPoint origin = JXScreens::fromQt(QRectF(win->mapToGlobal(QPointF(0, 0)), QSizeF(win->size()))).origin();
   const double size = 2 * fontSize();
   ZVCandDragSession::current().showPoof({origin.x + windowPoint.x, origin.y + windowPoint.y}, {size, size});
   if (delegate_ != nullptr) delegate_->submitDeleteWord();

@@ -21,7 +21,7 @@ void ZVTextLayer::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setOpacity(opacity());
+  painter.setOpacity(layer()->presentation().opacity);
   JXCanvas canvas(painter, double(height()));
   drawRect(canvas);
 }
