@@ -33,6 +33,8 @@ PACKAGES=(
   # drawing: the CJK font the font table maps Chinese names to, and Qt's
   # TIFF reader for multi-resolution TIFF images
   fonts-wqy-microhei qt6-image-formats-plugins
+  # the colour emoji font the candidate rows set emoji in
+  fonts-noto-color-emoji
   # the terminal client's check runs it inside tmux
   tmux
   # the IBus front door (libibus) and its check against a private ibus-daemon

@@ -275,8 +275,11 @@ void ZVCandTextView::showCandidates() {
     row->setString(text);
     if (emojiOffset != 0) row->setDrawOffset({0, double(emojiOffset)});
     row->update();
+    // A row that was on screen moves to its new place; one coming into
+    // view appears there.
+    const bool wasVisible = row->isVisible();
     row->show();
-    row->setFrame(candRectArray_[size_t(i)], moveDuration(groupDuration_));
+    row->setFrame(candRectArray_[size_t(i)], wasVisible ? moveDuration(groupDuration_) : 0);
   }
   if (draggedLayer_) draggedLayer_->setOpacity(1.0);
   draggedLayer_ = nullptr;
