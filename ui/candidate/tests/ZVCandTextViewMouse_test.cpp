@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,29 @@ TEST_F(CandRowsMouseTest, FetchMoreTipsOnClickOrOnHover) {
   view_->mouseMoved(rowPoint(2));
   EXPECT_EQ(delegate_.closedTips, QList<int>{1});
   EXPECT_EQ(view_->onMarkedIdx(), -1);
+}
+
+TEST(CandDragSessionTest, ThePuffShowsAtThePointAndGoesAwayByItself) {
+  jxpartstest::GuiAppFirst app;
+  JXScopedManualScheduler scheduler;
+  auto puffs = [] {
+    QList<JXOverlayWindow*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* overlay = dynamic_cast<JXOverlayWindow*>(w); overlay != nullptr && overlay->isVisible())
+        found << overlay;
+    return found;
+  };
+  ASSERT_TRUE(puffs().isEmpty());
+  ZVCandDragSession::current().showPoof({300, 400}, {32, 32});
+  const auto shown = puffs();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0]->frame(), (JXRect{284, 384, 32, 32}));
+  EXPECT_TRUE(shown[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+  const QPointer<JXOverlayWindow> puff(shown[0]);
+  scheduler->advance(0.5);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(puff.isNull());
+  EXPECT_EQ(scheduler->pendingCount(), 0u);
 }
 
 }  // namespace

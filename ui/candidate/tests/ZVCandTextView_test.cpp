@@ -233,6 +233,12 @@ TEST_F(CandTextViewTest, EmojiTakeTheColourEmojiFontAndItsDescenderOffset) {
   EXPECT_EQ(row1.drawOffset(), (JXPoint{0, -1}));
   EXPECT_EQ(view_.candLayer(0)->drawOffset(), (JXPoint{0, 1}));
   EXPECT_EQ(view_.candLayer(0)->string().runs().size(), 1u);
+  // The same text again keeps the offset; a text without emoji drops it.
+  layout();
+  EXPECT_EQ(row1.drawOffset(), (JXPoint{0, -1}));
+  source_.list[1] = QStringLiteral("c1");
+  layout();
+  EXPECT_EQ(row1.drawOffset(), (JXPoint{0, 1}));
 }
 
 TEST_F(CandTextViewTest, EmojiSequencesByTheirUnits) {
