@@ -14,7 +14,7 @@
 // shadow colour is drawn at the offset, then the pixmap itself.
 class ZVLayerShadowEffect : public QGraphicsEffect {
  public:
-  explicit ZVLayerShadowEffect(const ZVShadowView::LayerShadow* layer) : layer_(layer) {}
+  ZVLayerShadowEffect(const ZVShadowView* view, const ZVShadowView::LayerShadow* layer) : view_(view), layer_(layer) {}
 
   QRectF boundingRectFor(const QRectF& rect) const override {
     if (!casts()) return rect;
@@ -24,24 +24,21 @@ class ZVLayerShadowEffect : public QGraphicsEffect {
 
  protected:
   void draw(QPainter* painter) override {
-    if (!casts()) {
+    // Qt hands an effect on a window no source to shadow: a view that is a
+    // window of its own shows its content without the shadow.
+    if (!casts() || view_->isWindow()) {
       drawSource(painter);
       return;
     }
     QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (pixmap.isNull()) return;
-    const QTransform saved = painter->worldTransform();
-    painter->setWorldTransform(QTransform());
     QColor color = layer_->color;
     color.setAlphaF(float(std::clamp(color.alphaF() * layer_->opacity, 0.0, 1.0)));
     const QImage shadow = JXShadowImage(pixmap.toImage(), layer_->radius, color);
-    // Views' coordinates grow upward; the device's grow downward.
-    const double dpr = pixmap.devicePixelRatio();
-    const QPointF moved(offset.x() + layer_->offset.width * dpr, offset.y() - layer_->offset.height * dpr);
-    painter->drawImage(moved, shadow);
+    // Views' coordinates grow upward; the widget's grow downward.
+    painter->drawImage(QPointF(offset) + QPointF(layer_->offset.width, -layer_->offset.height), shadow);
     painter->drawPixmap(offset, pixmap);
-    painter->setWorldTransform(saved);
   }
 
  private:
@@ -53,11 +50,12 @@ class ZVLayerShadowEffect : public QGraphicsEffect {
            std::max(std::abs(layer_->offset.width), std::abs(layer_->offset.height));
   }
 
+  const ZVShadowView* view_;
   const ZVShadowView::LayerShadow* layer_;
 };
 
 ZVShadowView::ZVShadowView(QWidget* parent) : QWidget(parent) {
-  effect_ = new ZVLayerShadowEffect(&layer_);
+  effect_ = new ZVLayerShadowEffect(this, &layer_);
   setGraphicsEffect(effect_);
 }
 

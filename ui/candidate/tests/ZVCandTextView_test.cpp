@@ -339,4 +339,33 @@ TEST_F(CandTextViewTest, RenderedFailedMarkIsFaded) {
       jxdrawtest::near(image.pixelColor(int(corner.x) + 6, image.height() - int(corner.maxY()) + 5), kSelected, 3));
 }
 
+// The layer shadow takes in the row views and marks, which are child views,
+// when the rows sit in a candidate view.
+TEST_F(CandTextViewTest, RenderedShadowFallsUnderTheChildViews) {
+  source_.cloud = 23;
+  ZVShadowNode shadow;
+  shadow.radius = 2;
+  shadow.offset = {0, -3};
+  shadow.color = QColor(0, 0, 0);
+  view_.setSkinShadow(&shadow);  // padding (2, 2, 0, 5)
+  const JXRect rect = layout();
+  QWidget host;
+  host.resize(int(rect.maxX() + 2), int(rect.maxY() + 2));
+  jxpartstest::paintWhite(host);
+  view_.setParent(&host);
+  view_.setGeometry(0, 0, int(rect.maxX() + 2), int(rect.maxY() + 2));
+  const QImage image = jxpartstest::renderWhite(host);
+  view_.setParent(nullptr);  // the fixture owns the view
+  const JXRect corner = view_.cloudMarkLayer(1)->frame();
+  // Three points under the middle of row 1's corner mark, right of its text.
+  const QColor under = image.pixelColor(int(corner.x) + 7, image.height() - 1 - int(corner.y - 2));
+  EXPECT_LT(under.red(), 200) << under.name().toStdString();
+  EXPECT_EQ(under.red(), under.blue());  // grey: the shadow, not the mark
+  // A view that is a window of its own shows its rows without the shadow.
+  const QImage alone = jxpartstest::renderWhite(view_);
+  EXPECT_EQ(alone.pixelColor(int(corner.x) + 7, alone.height() - 1 - int(corner.y - 2)), QColor(Qt::white));
+  EXPECT_TRUE(
+      jxdrawtest::near(alone.pixelColor(int(corner.x) + 6, alone.height() - int(corner.maxY()) + 5), kOrdinary, 3));
+}
+
 }  // namespace
