@@ -80,11 +80,15 @@ bool ReadPng(png_structp png, png_infop info, PixelImage* out, std::vector<png_b
 
 }  // namespace
 
-bool DecodePng(std::span<const uint8_t> bytes, PixelImage& out) {
+bool DecodePng(std::span<const uint8_t> bytes, PixelImage& out, const LogSink& log) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-  if (png == nullptr) return false;
+  if (png == nullptr) {
+    if (log) log(" !! png_create_read_struct error !  :");
+    return false;
+  }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
+    if (log) log(" !! png_create_info_struct error !  :");
     png_destroy_read_struct(&png, nullptr, nullptr);
     return false;
   }
@@ -170,9 +174,9 @@ int ApngReader::check() const {
   return animated_ ? kPngAnimated : kPngStill;
 }
 
-bool ApngReader::decodeStill(PixelImage& out) const {
+bool ApngReader::decodeStill(PixelImage& out, const LogSink& log) const {
   if (!signature_) return false;
-  return DecodePng(bytes_, out);
+  return DecodePng(bytes_, out, log);
 }
 
 std::vector<uint8_t> ApngReader::standalone(const Frame& frame) const {
@@ -203,7 +207,8 @@ std::vector<uint8_t> ApngReader::standalone(const Frame& frame) const {
   return png;
 }
 
-size_t ApngReader::decodeFrames(const std::function<bool(const ApngFrameInfo&, PixelImage&)>& sink) const {
+size_t ApngReader::decodeFrames(const std::function<bool(const ApngFrameInfo&, PixelImage&)>& sink,
+                                const LogSink& log) const {
   if (!animated_ || ihdr_ == 0 || !WithinLimits(width_, height_) || width_ == 0 || height_ == 0) return 0;
   const uint64_t canvas = uint64_t(width_) * height_;
   size_t handed = 0;
@@ -213,7 +218,7 @@ size_t ApngReader::decodeFrames(const std::function<bool(const ApngFrameInfo&, P
     PixelImage image;
     bool ok = false;
     try {
-      ok = DecodePng(standalone(frame), image);
+      ok = DecodePng(standalone(frame), image, log);
     } catch (const std::bad_alloc&) {
       ok = false;
     }

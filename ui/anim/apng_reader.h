@@ -57,7 +57,7 @@ class ApngReader {
 
   // Decodes the whole PNG (its default image); false when it does not
   // decode or breaks the limits.
-  bool decodeStill(PixelImage& out) const;
+  bool decodeStill(PixelImage& out, const LogSink& log = nullptr) const;
 
   // Decodes the frames that have a frame control, in file order, at most
   // frameCount() of them, handing each to `sink` (which may take the
@@ -65,7 +65,8 @@ class ApngReader {
   // at the first frame that does not decode, when the canvas breaks the
   // limits or the frames together would exceed kMaxAnimationPixels of
   // canvas, or when `sink` answers false. Answers the number handed out.
-  size_t decodeFrames(const std::function<bool(const ApngFrameInfo&, PixelImage&)>& sink) const;
+  size_t decodeFrames(const std::function<bool(const ApngFrameInfo&, PixelImage&)>& sink,
+                      const LogSink& log = nullptr) const;
 
  private:
   struct Piece {
@@ -89,7 +90,9 @@ class ApngReader {
 };
 
 // Decodes a whole PNG from bytes with the conversions above; false when
-// libpng refuses it or it breaks the limits.
-bool DecodePng(std::span<const uint8_t> png, PixelImage& out);
+// libpng refuses it or it breaks the limits. When libpng's state cannot be
+// made, `log` hears " !! png_create_read_struct error !  :" or
+// " !! png_create_info_struct error !  :" (the caller adds what was read).
+bool DecodePng(std::span<const uint8_t> png, PixelImage& out, const LogSink& log = nullptr);
 
 }  // namespace jxanim
