@@ -217,6 +217,20 @@ TEST(GifReaderTest, BrokenFilesEndWithTheFramesReadSoFar) {
   EXPECT_FALSE(Decode(Bytes(good.begin(), good.begin() + 13)).gif);  // its colour map cut off
 }
 
+TEST(GifReaderTest, ACutInterlacedFrameIsDroppedAndLogged) {
+  Gif g = Screen(8, 8);
+  GifFrame plain = Solid(0, 0, 8, 8, 0);
+  GifFrame interlaced = Solid(0, 0, 8, 8, 1);
+  for (size_t k = 0; k < interlaced.indices.size(); ++k) interlaced.indices[k] = uint8_t(k % 4);
+  interlaced.interlace = true;
+  g.frames = {plain, interlaced};
+  const Bytes good = WriteGif(g);
+  const Result r = Decode(Bytes(good.begin(), good.end() - 8));
+  EXPECT_EQ(r.frames.size(), 1u);
+  EXPECT_EQ(r.log, (std::vector<std::string>{" GIF ERROR : Interlace Error !", " DGifGetRecordType failed !"}));
+  EXPECT_TRUE(Decode(good).log.empty());
+}
+
 TEST(GifReaderTest, TheCanvasBudgetBoundsTheFrameCount) {
   Gif g = Screen(4096, 2048);  // 8 M pixels a canvas: 8 of them fill the budget
   for (int i = 0; i < 10; ++i) g.frames.push_back(Solid(0, 0, 1, 1, 0));
