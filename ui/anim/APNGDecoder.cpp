@@ -3,6 +3,8 @@
 #include "JXImages.h"
 #include "apng_reader.h"
 
+#include <new>
+
 namespace {
 
 // A QImage of the pixels (3 channels: RGB, no alpha; 4: RGBA, not
@@ -36,6 +38,15 @@ void APNGDecoder::reset() {
 }
 
 std::shared_ptr<AnimationFrames> APNGDecoder::loadImageAtPath(const QString& path) {
+  try {
+    return load(path);
+  } catch (const std::bad_alloc&) {
+    reset();
+    return nullptr;
+  }
+}
+
+std::shared_ptr<AnimationFrames> APNGDecoder::load(const QString& path) {
   reset();
   const int code = checkAPNG(path, false);
   if (code != jxanim::kPngAnimated && code != jxanim::kPngStill) {

@@ -25,12 +25,15 @@ class APNGDecoder : public RawImageDecoder {
   int checkAPNG(const QString& path) { return checkAPNG(path, true); }
   int checkAPNG(const QString& path, bool autoCloseFile);
 
-  // The frames, or null when the file is no PNG or no frame decodes.
+  // The frames, or null when the file is no PNG or no frame decodes (or
+  // memory runs out).
   std::shared_ptr<AnimationFrames> loadImageAtPath(const QString& path);
 
   // Base reset, and the file let go.
   void reset() override;
 
  private:
+  std::shared_ptr<AnimationFrames> load(const QString& path);
+
   std::vector<uint8_t> pngHeadData_;
 };

@@ -3,6 +3,8 @@
 #include "JXImages.h"
 #include "gif_reader.h"
 
+#include <new>
+
 int GIFDecoder::checkGIF(const QString& path, bool autoCloseFile) {
   gifFileIn_.clear();
   const jxanim::FileRead read = jxanim::ReadWholeFile(path.toStdString(), gifFileIn_);
@@ -22,6 +24,15 @@ void GIFDecoder::reset() {
 }
 
 std::shared_ptr<AnimationFrames> GIFDecoder::loadImageAtPath(const QString& path) {
+  try {
+    return load(path);
+  } catch (const std::bad_alloc&) {
+    gifFileIn_ = {};
+    return nullptr;
+  }
+}
+
+std::shared_ptr<AnimationFrames> GIFDecoder::load(const QString& path) {
   const int code = checkGIF(path, false);
   reset();
   setImgPath(path);

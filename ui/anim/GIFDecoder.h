@@ -24,7 +24,8 @@ class GIFDecoder : public RawImageDecoder {
   int checkGIF(const QString& path, bool autoCloseFile);
 
   // The frames (an animation without frames when none decodes), or null
-  // when the file is no GIF or its screen is beyond the decoders' limits.
+  // when the file is no GIF or its screen is beyond the decoders' limits
+  // (or memory runs out).
   std::shared_ptr<AnimationFrames> loadImageAtPath(const QString& path);
 
   // Base reset; no transparent colour (255).
@@ -32,6 +33,8 @@ class GIFDecoder : public RawImageDecoder {
   int transColor() const { return trans_color_; }
 
  private:
+  std::shared_ptr<AnimationFrames> load(const QString& path);
+
   std::vector<uint8_t> gifFileIn_;
   uint8_t trans_color_ = 255;
 };
