@@ -22,6 +22,7 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int n) {
   auto* src = static_cast<MemorySource*>(gif->UserData);
   if (n <= 0) return 0;
   const size_t take = std::min(size_t(n), src->size - src->pos);
+  if (take == 0) return 0;
   std::memcpy(out, src->data + src->pos, take);
   src->pos += take;
   return int(take);

@@ -237,6 +237,12 @@ Bytes WriteGif(const Gif& gif) {
       ok = EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(n), block) == GIF_OK;
     }
     ColorMapObject* local = fr.localMap.empty() ? nullptr : MakeMap(fr.localMap);
+    if (local == nullptr && file->Image.ColorMap != nullptr) {
+      // giflib's encoder drops the previous frame's local map without
+      // freeing it when a frame has none.
+      GifFreeMapObject(file->Image.ColorMap);
+      file->Image.ColorMap = nullptr;
+    }
     ok = ok && EGifPutImageDesc(file, int(fr.left), int(fr.top), int(fr.width), int(fr.height), fr.interlace, local) ==
                    GIF_OK;
     if (local != nullptr) GifFreeMapObject(local);
