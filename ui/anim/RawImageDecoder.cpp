@@ -34,10 +34,16 @@ QImage RawImageDecoder::combineClipCGImage(const QImage& frame, const QImage& to
     painter.drawImage(QPointF(0, 0), previous);
     if (withBlendMode == 0) mode = QPainter::CompositionMode_Source;
   }
-  if (!frame.isNull()) {
+  // Only the part of the frame inside the canvas is drawn, cut here rather
+  // than by the painter: a frame's offset may be anywhere in 32 bits.
+  const JXRect inside = clipRect.intersected(JXRect{0, 0, w, h});
+  if (!frame.isNull() && !inside.isEmpty()) {
     QImage pixels = frame;
     pixels.setDevicePixelRatio(1);
-    drawing.drawImage(pixels, clipRect, mode);
+    const double sx = pixels.width() / clipRect.width, sy = pixels.height() / clipRect.height;
+    const JXRect source{(inside.x - clipRect.x) * sx, (inside.y - clipRect.y) * sy, inside.width * sx,
+                        inside.height * sy};
+    drawing.drawImage(pixels, inside, source, mode);
   }
   painter.end();
   return canvas;

@@ -135,6 +135,15 @@ TEST_F(AnimFileDecoderTest, AnApngFrameOutsideTheCanvasIsClipped) {
   EXPECT_TRUE(near(pixelAt(second, 5, 2), Qt::green));
   EXPECT_EQ(pixelAt(second, 4, 2).alpha(), 0);
   EXPECT_EQ(pixelAt(second, 5, 3).alpha(), 0);
+
+  // Offsets at the far end of their 32 bits: nothing of the frame shows.
+  a.frames[1].x = 0xFFFFFFF0u;
+  a.frames[1].y = 0x80000000u;
+  auto far = decode("far.png", animkit::WriteApng(a));
+  ASSERT_NE(far, nullptr);
+  ASSERT_EQ(far->frames().size(), 2u);
+  EXPECT_EQ(far->frames()[1]->image().size(), QSize(8, 8));
+  EXPECT_EQ(inkIn(far->frames()[1]->image(), 0, 0, 8, 8, 0), 0);
 }
 
 TEST_F(AnimFileDecoderTest, GifFramesComposeLoopAndKeepTheirDelays) {
@@ -279,6 +288,12 @@ TEST_F(AnimFileDecoderTest, CompositingDrawsThePreviousCanvasOnlyForDisposeZero)
     EXPECT_TRUE(near(pixelAt(out, 3, 1), c.inside, 4)) << c.blend << c.dispose;
     EXPECT_TRUE(near(pixelAt(out, 0, 3), c.outside)) << c.blend << c.dispose;
   }
+  // A frame reaching past the canvas's left edge shows its right part.
+  QImage halves = blankImage(2, 1, Qt::red);
+  halves.setPixelColor(1, 0, Qt::green);
+  const QImage cut = RawImageDecoder::combineClipCGImage(halves, {}, 0, 0, {-1, 0, 2, 1}, JXSize{4, 4});
+  EXPECT_TRUE(near(pixelAt(cut, 0, 0), Qt::green));
+  EXPECT_EQ(pixelAt(cut, 1, 0).alpha(), 0);
   EXPECT_TRUE(RawImageDecoder::combineClipCGImage(frame, {}, 0, 0, {0, 0, 2, 2}, JXSize{0, 4}).isNull());
   EXPECT_TRUE(RawImageDecoder::getNSImageFromCGImageRef(QImage()).isNull());
 }
