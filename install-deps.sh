@@ -14,6 +14,8 @@ PACKAGES=(
   libssl-dev zlib1g-dev
   # skin-package reader: XML, and PNG images for its fixture kit
   libtinyxml2-dev libpng-dev
+  # animation decoders: GIF frames through giflib
+  libgif-dev
   # skin packages are zip archives made and unpacked by the zip tools
   zip unzip
   # tests that need a session bus
