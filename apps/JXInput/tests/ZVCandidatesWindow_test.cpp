@@ -8,6 +8,7 @@
 #include "JXInputMain.h"
 #include "JXInputTestClient.h"
 #include "JXWindowLevel.h"
+#include "ZVCommitText.h"
 #include "ZVPyConversionEngine.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,124 @@ TEST(ZVCandidatesWindowPlacementTest, LevelForAClient) {
   EXPECT_EQ(ZVCandidatesWindow::levelForClient(1000), 1001);
   EXPECT_EQ(ZVCandidatesWindow::levelForClient(JXWindowLevel::kFloating), JXWindowLevel::kFloating);
   EXPECT_EQ(ZVCandidatesWindow::levelForClient(0), JXWindowLevel::kFloating);
+}
+
+// The real window after a composition, grabbed offscreen, in each look.
+class CandidatesWindowRenderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::guiApp();
+    name = QStringLiteral("JXInput_render_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    client = std::make_unique<JXInputTestClient>(name);
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+    ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
+    window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override { ZVEngineSetCurSkinPath(QLatin1String(JXIMCandidateView::kWhiteSkinID)); }
+
+  // Chooses the skin as the preferences program does, then types n i h a o.
+  QImage typeWithSkin(const QString& skinID) {
+    ZVEngineSetCurSkinPath(skinID);
+    CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+    client->escape();
+    if (!client->type("nihao") || !window->isOrderedFront()) return {};
+    return window->grab().toImage();
+  }
+
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+  ZVCandidatesWindow* window = nullptr;
+};
+
+using jxviewtest::at;
+using jxviewtest::rgb;
+
+TEST_F(CandidatesWindowRenderTest, BuiltInLooksFillTheOutlineAndColourTheHighlight) {
+  struct Case {
+    const char* id;
+    QColor fill;
+  };
+  for (const Case& c : {Case{JXIMCandidateView::kWhiteSkinID, rgb(245, 245, 245)},
+                        Case{JXIMCandidateView::kBlackSkinID, rgb(68, 68, 68)}}) {
+    SCOPED_TRACE(c.id);
+    const QImage image = typeWithSkin(QLatin1String(c.id));
+    ASSERT_FALSE(image.isNull());
+    const JXAdaptCandidatesView& view = window->contentView();
+    EXPECT_EQ(image.size(), view.size());
+    // Inside the inner outline, below the candidates; outside the rounded
+    // corner nothing is drawn.
+    EXPECT_TRUE(jxdrawtest::near(at(image, image.width() / 2.0, 15), c.fill))
+        << at(image, image.width() / 2.0, 15).name().toStdString();
+    EXPECT_EQ(at(image, 0, image.height() - 1).alpha(), 0);
+    if (QLatin1String(c.id) == QLatin1String(JXIMCandidateView::kWhiteSkinID)) {
+      // The highlighted (first) candidate's label in the highlight colour.
+      const auto isHot = [](const QColor& p) { return jxdrawtest::near(p, rgb(0, 85, 226), 24); };
+      EXPECT_GT(jxviewtest::countIn(image, view.candidateFrames().at(0), isHot), 10);
+      EXPECT_EQ(jxviewtest::countIn(image, view.candidateFrames().at(1), isHot), 0);
+    }
+  }
+}
+
+TEST_F(CandidatesWindowRenderTest, InstalledSkinShowsItsCornersAndPageButtonStates) {
+  const sknkit::KitSkin& kit = sknkit::GoodSkin();
+  ASSERT_TRUE(jxviewtest::installSkin(QStringLiteral("good"), kit));
+  const QImage image = typeWithSkin(QStringLiteral("good"));
+  ASSERT_FALSE(image.isNull());
+  const double W = image.width(), H = image.height();
+  const auto& c = kit.dialog.backgroundParts.colours;
+  EXPECT_EQ(at(image, 1, H - 1), rgb(c[0]));
+  EXPECT_EQ(at(image, W - 1, H - 1), rgb(c[2]));
+  EXPECT_EQ(at(image, 1, 1), rgb(c[6]));
+  EXPECT_EQ(at(image, W - 1, 1), rgb(c[8]));
+  // The first page: page up disabled (fourth state), page down enabled.
+  const JXAdaptCandidatesView& view = window->contentView();
+  const JXRect up = view.pageUpBtnRect(), down = view.pageDownBtnRect();
+  // (Candidate text may cross the buttons: count their pixels by state.)
+  const auto count = [&](const JXRect& r, const sknkit::Rgba& state) {
+    return jxviewtest::countIn(image, r, [&](const QColor& p) { return p == rgb(state); });
+  };
+  EXPECT_GT(count(up, kit.pageUp.states[3]), 40);
+  EXPECT_EQ(count(up, kit.pageUp.states[0]), 0);
+  EXPECT_GT(count(down, kit.pageDown.states[0]), 40);
+  EXPECT_EQ(count(down, kit.pageDown.states[3]), 0);
+}
+
+TEST_F(CandidatesWindowRenderTest, FontAndSkinChangesShowNoHiddenWindow) {
+  CandidatesWindow& facade = CandidatesWindow::sharedCandidatesWindow();
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(21);
+  facade.checkCurrentSkin();
+  EXPECT_FALSE(window->isOrderedFront());
+  facade.setCurrentFont(font);
+  EXPECT_FALSE(window->isOrderedFront());
+  EXPECT_EQ(facade.currentFont().pointSize(), 21);
+  // The next composition is drawn with it.
+  ASSERT_TRUE(client->type("nihao"));
+  ASSERT_TRUE(window->isOrderedFront());
+  EXPECT_EQ(window->contentView().candFont().pointSize(), 21);
+  const QSize before = window->size();
+  // A change while shown redraws at once.
+  font.setPointSize(28);
+  facade.setCurrentFont(font);
+  EXPECT_TRUE(window->isOrderedFront());
+  EXPECT_GT(window->width(), before.width());
+}
+
+TEST_F(CandidatesWindowRenderTest, EngineKeepsTheUsersCandidateFont) {
+  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+  QFont font(QStringLiteral("DejaVu Serif"));
+  font.setPointSizeF(18.5);
+  engine.setCurrentFont(font);
+  ASSERT_TRUE(engine.currentFont().has_value());
+  EXPECT_EQ(engine.currentFont()->family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(engine.currentFont()->pointSize(), 18);  // the engine keeps whole points
+  engine.setCurrentFont(std::nullopt);
+  EXPECT_FALSE(engine.currentFont().has_value());  // the dynamic font
 }
 
 }  // namespace
