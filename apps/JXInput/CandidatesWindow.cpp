@@ -113,6 +113,9 @@ QFont CandidatesWindow::currentFont() const { return window_ != nullptr ? window
 QFont CandidatesWindow::defaultFont() const { return window_ != nullptr ? window_->defaultFont() : QFont(); }
 
 void CandidatesWindow::showPage() {
+  // The drawn window first: its view may fetch more candidates for its last
+  // page, and the client's page is then cut from the same list.
+  if (drawsWindow()) window_->updateInput(*sender_);
   const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
   const QStringList all = source.candidates();
   const ZVCandidatePageRange range =
@@ -127,7 +130,6 @@ void CandidatesWindow::showPage() {
   const ZVComposition composition{source.pinyinText(), source.displayCursorLocation()};
   view_->showCandidates(page, composition, sender_->caretRect());
   visible_ = !page.candidates.isEmpty();
-  if (drawsWindow()) window_->updateInput(*sender_);
 }
 
 void CandidatesWindow::hide() {
