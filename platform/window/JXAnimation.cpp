@@ -282,6 +282,7 @@ JXLayerPresentation JXAnimLayer::presentation() const {
   p.opacity = opacity_;
   p.transform = transform_;
   p.hidden = hidden_;
+  p.contents = contents_;
   double now = JXScheduler::main().now();
   JXPoint model = position();
   for (const Entry& e : entries_) applyAt(*e.animation, now - e.start, model, &p);
@@ -395,3 +396,33 @@ void JXAnimLayer::tick() {
   for (const Entry& e : ended) stopEntry(e, true);
   scheduleTick();
 }
+
+// ---------------------------------------------------------------------------
+
+struct JXDelayedStep::State {
+  std::uint64_t generation = 0;
+  bool pending = false;
+};
+
+JXDelayedStep::JXDelayedStep() : state_(std::make_shared<State>()) {}
+
+JXDelayedStep::~JXDelayedStep() = default;
+
+void JXDelayedStep::start(double delay, std::function<void()> step) {
+  const std::uint64_t generation = ++state_->generation;
+  state_->pending = true;
+  std::weak_ptr<State> weak = state_;
+  JXScheduler::main().schedule(delay, [weak, generation, step = std::move(step)] {
+    std::shared_ptr<State> state = weak.lock();
+    if (!state || state->generation != generation) return;
+    state->pending = false;
+    step();
+  });
+}
+
+void JXDelayedStep::cancel() {
+  ++state_->generation;
+  state_->pending = false;
+}
+
+bool JXDelayedStep::isPending() const { return state_->pending; }

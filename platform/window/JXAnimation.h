@@ -262,3 +262,24 @@ class JXAnimLayer : public QObject {
 
 // The tick rate of the player.
 inline constexpr double kJXAnimFrameInterval = 1.0 / 60.0;
+
+// At most one pending step on JXScheduler::main(), as a window's hide timer:
+// starting it again replaces the pending step, cancel() drops it. A dropped
+// or replaced step is never run, even when its timer was left in a
+// scheduler that has since been replaced (a test's), so an object that
+// lives for the process may outlive the schedulers it used.
+class JXDelayedStep {
+ public:
+  JXDelayedStep();
+  ~JXDelayedStep();
+  JXDelayedStep(const JXDelayedStep&) = delete;
+  JXDelayedStep& operator=(const JXDelayedStep&) = delete;
+
+  void start(double delay, std::function<void()> step);
+  void cancel();
+  bool isPending() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};

@@ -294,4 +294,31 @@ TEST(JXAnimationTest, LayerOfALostWidgetStopsTicking) {
   EXPECT_EQ(clock->pendingCount(), 0u);
 }
 
+TEST(JXDelayedStepTest, RestartReplacesCancelDropsAndASwappedSchedulerLeavesNoStaleStep) {
+  JXDelayedStep step;
+  std::vector<std::string> ran;
+  {
+    JXScopedManualScheduler clock;
+    step.start(2.0, [&] { ran.push_back("first"); });
+    clock->advance(1.0);
+    step.start(2.0, [&] { ran.push_back("second"); });  // replaces the first
+    clock->advance(1.5);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(step.isPending());
+    clock->advance(0.5);
+    EXPECT_EQ(ran, std::vector<std::string>{"second"});
+    EXPECT_FALSE(step.isPending());
+    step.start(1.0, [&] { ran.push_back("cancelled"); });
+    step.cancel();
+    clock->advance(2.0);
+    EXPECT_EQ(ran.size(), 1u);
+    // Left pending in a scheduler that goes away.
+    step.start(1.0, [&] { ran.push_back("orphan"); });
+  }
+  JXScopedManualScheduler next;
+  step.start(0.5, [&] { ran.push_back("third"); });
+  next->advance(2.0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"second", "third"}));
+}
+
 }  // namespace
