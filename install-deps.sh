@@ -47,6 +47,10 @@ PACKAGES=(
   # a GTK 3 window typed into through IBus under Xvfb, and a Chinese font
   # for its screenshot
   xvfb xdotool python3-gi gir1.2-gtk-3.0 ibus-gtk3
+  # the input method's windows on X (Qt's xcb platform, xcb for the
+  # compositing check and the terminal client's caret) and their check: an
+  # xterm running the terminal client under Xvfb
+  qt6-qpa-plugins libxcb1-dev xauth xterm
 )
 
 missing=()
