@@ -119,6 +119,7 @@ bool ZVCandTextView::updateCandidates() {
       page = ZVCandidatePageOf(quint32(list.size()), selected, pageSize);
     }
   }
+  list_ = list;
   startIndex_ = int(page.start);
   curPageSize_ = std::min(int(page.size), kMaxRows);
   highlighted_ = int(page.selectedOnPage());
@@ -132,8 +133,7 @@ bool ZVCandTextView::updateCandidates() {
 }
 
 ZVAttributedString ZVCandTextView::rowString(int place, int index) const {
-  const QStringList list = dataSource_ != nullptr ? dataSource_->candidates() : QStringList();
-  const QString candidate = index >= 0 && index < list.size() ? list.at(index) : QString();
+  const QString candidate = index >= 0 && index < list_.size() ? list_.at(index) : QString();
   return ZVAttributedString(QStringLiteral("%1.%2").arg(place + 1).arg(candidate),
                             place == highlighted_ ? onSelectedCandsAttr_ : candsAttr_);
 }
@@ -261,7 +261,7 @@ ZVAttributedString ZVCandTextView::withEmojiFont(const ZVAttributedString& row, 
 
 void ZVCandTextView::showCandidates() {
   if (dataSource_ == nullptr) return;
-  const int listSize = int(dataSource_->candidates().size());
+  const int listSize = int(list_.size());
   for (int i = 0; i < kMaxRows; ++i) {
     candCanRemove_[size_t(i)] = -1;
     QPointer<ZVTextLayer>& row = candLayers_[size_t(i)];

@@ -219,6 +219,7 @@ class ZVCandTextView : public ZVShadowView {
   std::array<std::optional<CloudMark>, 2> cloudCandArray_;
   double cloudFailedImageAlpha_ = 63.0 / 255.0;
   JXRect cloudFailedImageRect_{0, 0, 29, 12};
+  QStringList list_;  // the candidates as the last page computation read them
   int curPageSize_ = 0;
   int startIndex_ = 0;
   int highlighted_ = 0;
