@@ -184,7 +184,10 @@ void ZVCandTextView::mouseDragged(JXPoint point) {
   row->setOpacity(0.3);
   const QPointer<ZVTextLayer> dragged(row);
   const JXPoint drop = ZVCandDragSession::current().runDrag(*this, std::move(data), image, row->frame().origin());
+  // The deletion may take the view away with its window.
+  const QPointer<ZVCandTextView> self(this);
   draggingEnded(drop);
+  if (!self) return;
   if (dragged) dragged->setOpacity(1.0);
   draggedLayer_ = nullptr;
   draggedLayerIdx_ = -1;
