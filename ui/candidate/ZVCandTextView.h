@@ -12,7 +12,9 @@
 // place the view from the returned rectangle and shadowPadding (or margin).
 // Every rectangle is in the view's own views' coordinates (origin at the
 // bottom left, y upward). A page shows at most 9 rows; a larger page shows
-// its first 9.
+// its first 9. The corner marks stand up to 2 points above the rows; a view
+// clips its children, so without a shadow's top padding a host gives the
+// view that room above the returned rectangle.
 //
 // The mouse: a click on a row chooses it, a removable row rises under the
 // pointer and may be dragged out of the candidate window to delete it
