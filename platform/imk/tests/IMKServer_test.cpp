@@ -88,6 +88,10 @@ TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
   st.acceptsInsertion = false;
   ASSERT_TRUE(client.activate());
   ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0]->windowLevel(), 0);  // normal unless the client reports one
+  st.windowLevel = 2147483640;
+  ASSERT_TRUE(client.activate());
+  EXPECT_EQ(clients[0]->windowLevel(), 2147483640);
   EXPECT_EQ(clients[0]->bundleIdentifier(), QStringLiteral("org.gnome.TextEditor"));
   EXPECT_EQ(clients[0]->selectedRange(), (IMKRange{7, 3}));
   EXPECT_EQ(clients[0]->caretRect(), (IMKRect{100, 1010, 2, 20}));  // bottom-left origin, points
