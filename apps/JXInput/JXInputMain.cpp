@@ -87,9 +87,12 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const double end = absoluteSeconds();
   // Statistics counters change on the main thread only.
   QTimer::singleShot(0, [start, end] { recordStartUpTime(start, end); });
-  // TODO(NotifyServer, JXIMEPingback, ZVSkinLoader): the distributed-object
-  // server, the post-update notice, the skin loader's views and the
-  // pingbacks join the start-up here.
+  // TODO(NotifyServer, JXIMEPingback): the distributed-object server, the
+  // post-update notice and the pingbacks join the start-up here.
+  // The mode-state popup goes to the skin loader here, before the skin is
+  // applied (ZVSkinLoader::defaultLoader().setHummingView).
+  // The first check of the skin makes the candidate window (which hands its
+  // view to the skin loader) and applies the current skin to it.
   CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
   window.checkCurrentSkin();
   // The window shows what the composition object changes on its own.

@@ -1,0 +1,51 @@
+// The screens of the desktop in the system's coordinates: points, origin at
+// the bottom left of the primary screen, y growing upwards (the convention of
+// IMKTextClient::caretRect() and of the views' JXGeometry). Qt reports
+// screens with the origin at the top left of the virtual desktop and y
+// growing downwards; this file is the one place that converts between the
+// two, so a rectangle is never flipped twice.
+//
+// Placement code takes a std::vector<JXScreenInfo> as an argument, so tests
+// describe one or two screens without a display.
+#pragma once
+
+#include "JXGeometry.h"
+
+#include <QRect>
+#include <QRectF>
+
+#include <vector>
+
+struct JXScreenInfo {
+  JXRect frame;         // the whole screen
+  JXRect visibleFrame;  // without panels and docks the desktop reserves
+  double scale = 1;     // device pixels per point
+  friend bool operator==(const JXScreenInfo&, const JXScreenInfo&) = default;
+};
+
+namespace JXScreens {
+
+// The desktop's screens, the primary one first, in the system's coordinates;
+// empty when there is no GUI application or no screen.
+std::vector<JXScreenInfo> all();
+
+// Height in points of the primary screen in Qt's coordinates: the axis the
+// flip turns around (0 when there is no screen).
+double primaryHeight();
+
+// The first screen of `screens` whose frame holds `p` (every edge included),
+// else nullptr.
+const JXScreenInfo* screenContaining(JXPoint p, const std::vector<JXScreenInfo>& screens);
+
+// Conversions between Qt's global coordinates (top left, y down) and the
+// system's, around a primary screen `primaryHeight` points high.
+JXRect fromQt(const QRectF& r, double primaryHeight);
+QRectF toQt(const JXRect& r, double primaryHeight);
+JXPoint fromQt(QPointF p, double primaryHeight);
+QPointF toQt(JXPoint p, double primaryHeight);
+
+// The same with the primary screen of the running application.
+inline JXRect fromQt(const QRectF& r) { return fromQt(r, primaryHeight()); }
+inline QRectF toQt(const JXRect& r) { return toQt(r, primaryHeight()); }
+
+}  // namespace JXScreens
