@@ -96,11 +96,12 @@ class Converter {
   QString cnSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.cn_dict_user"; }
   QString enSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.en_dict_user"; }
 
-  // Runs the program; its exit status (-1 when it crashed or hung), its
-  // log in `log`.
-  int Run(QString* log = nullptr) const {
+  // Runs the program (with `path` as PATH when given); its exit status (-1
+  // when it crashed or hung), its log in `log`.
+  int Run(QString* log = nullptr, const QString& path = QString()) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!path.isNull()) env.insert("PATH", path);
     env.insert("HOME", root_ + "/home");
     env.insert("XDG_DATA_HOME", root_ + "/data");
     env.insert("XDG_CONFIG_HOME", root_ + "/config");

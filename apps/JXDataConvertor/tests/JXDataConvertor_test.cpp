@@ -177,6 +177,23 @@ TEST(ConverterRun, ArgvRedirectsTheSettingsImport) {
   for (const QString& file : {skins, elsewhere}) EXPECT_EQ(mode(file), 0600u) << file.toStdString();
 }
 
+TEST(ConverterRun, AMissingSymbolListIsReportedAndTheRestImported) {
+  Converter c("nosymbols");
+  QFile::remove(c.resources() + "/symbolSubsitute.plist");
+  WritePlist(c.settingsSource(), QVariantMap{{"UseFanTiSymbol", true}, {"LToN", true}});
+  // No desktop notice program on the way: nothing is shown.
+  const QString noPrograms = QString::fromStdString(jxtest::MakeTempDir("nopath"));
+  QString log;
+  ASSERT_EQ(c.Run(&log, noPrograms), 0);
+  EXPECT_TRUE(log.contains(" symbolSubsitute.plist not found !")) << log.toStdString();
+  EXPECT_EQ(Written(c), (QStringList{"data/JXInput/env.ini", "data/JXInput/Fuzzy.dat"}));
+  // An empty default list is missing too.
+  WritePlist(c.resources() + "/symbolSubsitute.plist", QVariantList());
+  ASSERT_EQ(c.Run(&log, noPrograms), 0);
+  EXPECT_TRUE(log.contains(" symbolSubsitute.plist not found !"));
+  EXPECT_FALSE(QFileInfo::exists(c.support() + "/symbolSubsitute.plist"));
+}
+
 TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {
   Converter c("damaged");
   const t_bytes sound = phrasestoretest::Store({{u"abc", u"甲", 1, CPhraseLayout::c_keypadType}, {u"abd", u"乙", 2}});
