@@ -112,7 +112,7 @@ bool SamePhrase(const Store& s, uint32_t record, const char16_t* phrase, uint32_
 }
 
 // A rank position whose key equals `key`, or -1.
-int64_t BinarySearch(const Store& s, Rank r, const char16_t* key, uint32_t length) {
+int64_t CPhraseProcess_BinarySearch(const Store& s, Rank r, const char16_t* key, uint32_t length) {
   int64_t low = 0;
   int64_t high = static_cast<int64_t>(s.rankCount(r)) - 1;
   while (low <= high) {
@@ -130,9 +130,10 @@ int64_t BinarySearch(const Store& s, Rank r, const char16_t* key, uint32_t lengt
 // With a phrase: the rank position of that (key, phrase) entry, or -1.
 // Without: the length of the run of entries with the key (-1 when none),
 // its first `capacity` positions copied to `out`.
-int64_t IndexInRank(const Store& s, Rank r, const char16_t* key, uint32_t length, const char16_t* phrase,
-                    uint32_t phraseLength, uint32_t* out, int capacity) {
-  const int64_t found = BinarySearch(s, r, key, length);
+int64_t CPhraseProcess_GetPhraseIndexInRank(const Store& s, Rank r, const char16_t* key, uint32_t length,
+                                            const char16_t* phrase, uint32_t phraseLength, uint32_t* out,
+                                            int capacity) {
+  const int64_t found = CPhraseProcess_BinarySearch(s, r, key, length);
   if (found < 0) return -1;
   int64_t first = found;
   while (first > 0 && CompareKey(s, s.rankEntry(r, static_cast<uint32_t>(first - 1)), r, key, length) == 0) --first;
@@ -166,7 +167,7 @@ void RankRemove(Store& s, Rank r, uint32_t pos) {
 
 // Adds a record to the deleted list, after every record of smaller or equal
 // total size; refused when the list is full.
-bool MoveDeletedPhrase(Store& s, uint32_t record) {
+bool CPhraseProcess_MoveDeletedPhrase(Store& s, uint32_t record) {
   const uint32_t count = s.deletedCount();
   if (count >= s.deletedCapacity()) return false;
   const uint64_t size = s.totalSize(record);
@@ -183,7 +184,7 @@ bool MoveDeletedPhrase(Store& s, uint32_t record) {
 void DeleteAtRank(Store& s, uint32_t pos) {
   const uint32_t record = s.rankEntry(Rank::code, pos);
   RankRemove(s, Rank::code, pos);
-  MoveDeletedPhrase(s, record);
+  CPhraseProcess_MoveDeletedPhrase(s, record);
   for (uint32_t i = 0; i < s.keypadCount(); ++i)
     if (s.rankEntry(Rank::keypad, i) == record) {
       RankRemove(s, Rank::keypad, i);
@@ -210,7 +211,7 @@ struct FreePlace {
 
 // Room for `needed` units: a new record at the end of the string area, or
 // the smallest deleted record that holds them (taken off the deleted list).
-bool GetFreeAddress(Store& s, uint64_t needed, FreePlace& place) {
+bool CPhraseProcess_GetFreeAddress(Store& s, uint64_t needed, FreePlace& place) {
   const bool newFits = s.stringInUse() + needed < s.stringCapacity() && s.recordsInUse() < s.recordCapacity();
   if (s.deletedCount() == 0 && newFits) {
     place = {s.recordsInUse(), s.stringInUse(), true};
@@ -234,8 +235,8 @@ bool GetFreeAddress(Store& s, uint64_t needed, FreePlace& place) {
 
 // The record of a (code, phrase) pair, or -1.
 int64_t FindPair(const Store& s, const char16_t* code, int codeLength, const char16_t* phrase, int phraseLength) {
-  const int64_t pos = IndexInRank(s, Rank::code, code, static_cast<uint32_t>(codeLength), phrase,
-                                  static_cast<uint32_t>(phraseLength), nullptr, 0);
+  const int64_t pos = CPhraseProcess_GetPhraseIndexInRank(s, Rank::code, code, static_cast<uint32_t>(codeLength),
+                                                          phrase, static_cast<uint32_t>(phraseLength), nullptr, 0);
   if (pos < 0) return -1;
   return static_cast<int64_t>(s.rankEntry(Rank::code, static_cast<uint32_t>(pos)));
 }
@@ -394,7 +395,7 @@ int CPhraseProcess_InsertPhrase(CPhraseHandle* h, const char16_t* code, int code
   const uint64_t needed = static_cast<uint64_t>(codeLength) + static_cast<uint64_t>(phraseLength) +
                           (keypadType ? static_cast<uint64_t>(codeLength) : 0);
   FreePlace place{};
-  if (!GetFreeAddress(s, needed, place)) return c_phraseNoRoom;
+  if (!CPhraseProcess_GetFreeAddress(s, needed, place)) return c_phraseNoRoom;
 
   RankInsert(s, Rank::code, place.record, code, static_cast<uint32_t>(codeLength));
   const auto cl = static_cast<uint32_t>(codeLength);
@@ -437,7 +438,8 @@ int CPhraseProcess_GetPhrase(CPhraseHandle* h, const char16_t* input, int length
     return 0;
   const Store s(h);
   uint32_t positions[c_maxRun];
-  const int64_t run = IndexInRank(s, rank, input, static_cast<uint32_t>(length), nullptr, 0, positions, c_maxRun);
+  const int64_t run = CPhraseProcess_GetPhraseIndexInRank(s, rank, input, static_cast<uint32_t>(length), nullptr, 0,
+                                                          positions, c_maxRun);
   if (run <= 0) return 0;
   const int found = static_cast<int>(std::min<int64_t>(run, c_maxRun));
   CPhraseItem all[c_maxRun];
@@ -499,15 +501,15 @@ bool CPhraseProcess_DeletePhrase(CPhraseHandle* h, const char16_t* code, int cod
   if (s.phraseCount() == 0) return false;
   const auto cl = static_cast<uint32_t>(codeLength);
   if (phrase != nullptr) {
-    const int64_t pos =
-        IndexInRank(s, Rank::code, code, cl, phrase, static_cast<uint32_t>(std::max(phraseLength, 0)), nullptr, 0);
+    const int64_t pos = CPhraseProcess_GetPhraseIndexInRank(
+        s, Rank::code, code, cl, phrase, static_cast<uint32_t>(std::max(phraseLength, 0)), nullptr, 0);
     if (pos < 0) return false;
     DeleteAtRank(s, static_cast<uint32_t>(pos));
     return true;
   }
   uint32_t positions[c_maxRun];
   for (;;) {
-    const int64_t run = IndexInRank(s, Rank::code, code, cl, nullptr, 0, positions, c_maxRun);
+    const int64_t run = CPhraseProcess_GetPhraseIndexInRank(s, Rank::code, code, cl, nullptr, 0, positions, c_maxRun);
     if (run <= 0) break;
     // From the last so the earlier positions stay where they are.
     for (int64_t i = std::min<int64_t>(run, c_maxRun) - 1; i >= 0; --i) DeleteAtRank(s, positions[i]);
