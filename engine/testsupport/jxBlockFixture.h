@@ -1,11 +1,13 @@
 // Test helper: lays out a predecessor dictionary block from its format (the
 // header, the length-group table, the code area and the index), from words
-// given as code lists in index order. Header only.
+// given as code lists in index order. Header only; shared by the engine's
+// tests and the programs' tests.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace jxblocktest {
@@ -51,6 +53,21 @@ inline t_bytes Block(const std::vector<std::vector<uint16_t>>& words, bool longH
     b.insert(b.end(), p, p + 4);
   }
   return b;
+}
+
+// A block of English words (one-byte units), each letter coded as the
+// letter table numbers it (A a B b ... from 43).
+inline t_bytes EnglishBlock(const std::vector<std::string>& words) {
+  std::vector<std::vector<uint16_t>> codes;
+  for (const std::string& w : words) {
+    std::vector<uint16_t> word;
+    for (char c : w) {
+      const bool upper = c >= 'A' && c <= 'Z';
+      word.push_back(static_cast<uint16_t>(43 + 2 * (upper ? c - 'A' : c - 'a') + (upper ? 0 : 1)));
+    }
+    codes.push_back(word);
+  }
+  return Block(codes, false, 1);
 }
 
 }  // namespace jxblocktest

@@ -50,20 +50,7 @@ inline void WritePlist(const QString& path, const QVariant& value) {
   WriteBytes(path, xml);
 }
 
-// A predecessor block of English words, each letter coded as the letter
-// table numbers it (A a B b ... from 43).
-inline t_bytes EnglishBlock(const std::vector<std::string>& words) {
-  std::vector<std::vector<uint16_t>> codes;
-  for (const std::string& w : words) {
-    std::vector<uint16_t> word;
-    for (char c : w) {
-      const bool upper = c >= 'A' && c <= 'Z';
-      word.push_back(static_cast<uint16_t>(43 + 2 * (upper ? c - 'A' : c - 'a') + (upper ? 0 : 1)));
-    }
-    codes.push_back(word);
-  }
-  return jxblocktest::Block(codes, false, 1);
-}
+using jxblocktest::EnglishBlock;
 
 // One prefix with the program and its resources, and the folders of one run.
 class Converter {
