@@ -1,0 +1,21 @@
+// The user's desktop session: logging out. The session manager on the
+// session bus is asked to log out without its confirmation dialog
+// (org.gnome.SessionManager, Logout with mode 1, which other desktops'
+// managers offer too); without one, logind is asked to end the caller's
+// own session. Tests put a double in place of logind. Main thread.
+#pragma once
+
+#include <functional>
+
+namespace JXSession {
+
+// Asks for the log-out; true when one of the two accepted the request. No
+// answer from either means nothing happens.
+bool logOut();
+
+// The test double for the logind step: while set, logOut() calls it in
+// place of logind and answers what it answers. An empty function puts
+// logind back.
+void setLogindForTesting(std::function<bool()> terminate);
+
+}  // namespace JXSession
