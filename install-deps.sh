@@ -43,6 +43,8 @@ PACKAGES=(
   # a GTK 3 window typed into through IBus under Xvfb, and a Chinese font
   # for its screenshot
   xvfb xdotool python3-gi gir1.2-gtk-3.0 ibus-gtk3
+  # the uninstaller's administrator step (its root helper runs through pkexec)
+  pkexec
 )
 
 missing=()
