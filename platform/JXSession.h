@@ -1,8 +1,8 @@
 // The user's desktop session: logging out. The session manager on the
 // session bus is asked to log out without its confirmation dialog
-// (org.gnome.SessionManager, Logout with mode 1, which other desktops'
-// managers offer too); without one, logind is asked to end the caller's
-// own session. Tests put a double in place of logind. Main thread.
+// (org.gnome.SessionManager, Logout with mode 1, the interface of GNOME's
+// session manager and of those made compatible with it); without one,
+// logind is asked to end the caller's own session. Tests put a double in place of logind. Main thread.
 #pragma once
 
 #include <functional>

@@ -11,6 +11,7 @@
 #include <jx_build_config.h>
 #include <jx_test_support.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -231,6 +232,32 @@ TEST_F(ZevraHelperSources, SelectWaitsForEachLogoutNotice) {
   ASSERT_TRUE(JXInputSources::select(QStringLiteral("com.apple.keylayout.US")));
   JXDistributedNotificationCenter::defaultCenter().post({ZVTools::kLogoutContinued, {}, {}});
   EXPECT_TRUE(jxqt::spinUntil([&] { return JXInputSources::currentSource() == kZevraMode; }));
+}
+
+// The program itself: "selectJX" keeps running and selects JXInput's mode
+// (from the shipped table) once the notice arrives, printing nothing.
+TEST(ZevraHelperProgram, SelectJXWaitsInItsEventLoop) {
+  jxqt::app();
+  QProcess p;
+  p.start(QStringLiteral(JX_ZEVRA_HELPER), {QStringLiteral("selectJX")});
+  ASSERT_TRUE(p.waitForStarted());
+  EXPECT_TRUE(JXInputSources::currentSource().isEmpty());
+  // The program may not be listening yet: post until it has acted.
+  auto& center = JXDistributedNotificationCenter::defaultCenter();
+  QDeadlineTimer repost(0);
+  const bool selected = jxqt::spinUntil([&] {
+    if (repost.hasExpired()) {
+      center.post({ZVTools::kLogoutContinued, {}, {}});
+      repost.setRemainingTime(100);
+    }
+    return JXInputSources::currentSource() == kJXMode;
+  });
+  EXPECT_TRUE(selected);
+  EXPECT_EQ(JXInputSources::enabledSources(), QStringList{kJX});
+  EXPECT_EQ(p.state(), QProcess::Running);
+  p.kill();
+  p.waitForFinished();
+  EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
 TEST(ZevraHelperMenu, InsertionIndex) {
