@@ -78,8 +78,20 @@ AppDelegate::AppDelegate(Environment env) : env_(std::move(env)), window_(std::m
   layout->addWidget(deleteButton_);
   layout->addWidget(reserveCheckButton_);
   layout->addWidget(feedBackButton_, 0, Qt::AlignRight);
-  connect(deleteButton_, &QPushButton::clicked, this, [this] { deleteJXInputApplication(); });
-  connect(feedBackButton_, &QPushButton::clicked, this, [this] { feedBackAction(); });
+  // Nothing may unwind through Qt's event loop: a failed allocation ends the
+  // action and leaves the window as it is.
+  connect(deleteButton_, &QPushButton::clicked, this, [this] {
+    try {
+      deleteJXInputApplication();
+    } catch (const std::bad_alloc&) {
+    }
+  });
+  connect(feedBackButton_, &QPushButton::clicked, this, [this] {
+    try {
+      feedBackAction();
+    } catch (const std::bad_alloc&) {
+    }
+  });
 }
 
 AppDelegate::~AppDelegate() = default;
