@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -264,6 +265,21 @@ TEST_F(Cleaner, NoEndpointNoPingbackAndTheLinkLooksLikeOne) {
   EXPECT_TRUE(link->font().underline());
   EXPECT_EQ(link->palette().color(QPalette::ButtonText), QColor(Qt::blue));
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(HyperLinkButton, HoverUnderlinesAndKeepsTheColour) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  jxqt::guiApp();
+  HyperLinkButton link(QStringLiteral("链接"));
+  EXPECT_FALSE(link.font().underline());
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QCoreApplication::sendEvent(&link, &enter);
+  EXPECT_TRUE(link.font().underline());
+  EXPECT_EQ(link.palette().color(QPalette::ButtonText), QColor(Qt::blue));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&link, &leave);
+  EXPECT_FALSE(link.font().underline());
+  EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
 }
 
 // The root helper's removal on a temporary prefix.
