@@ -33,6 +33,12 @@ bool knownKind(const QString& kind) {
          kind == JXInputSources::kKindKeyboardLayout;
 }
 
+// The text value of `key`, empty when absent or not text.
+QString text(const QVariantMap& m, const char* key) {
+  const QVariant v = m.value(QLatin1String(key));
+  return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
 // Whether `id` may become current with the enabled sources `enabled`.
 bool selectable(const QString& id, const QStringList& enabled) {
   if (enabled.contains(id)) return true;
@@ -66,13 +72,9 @@ QList<Source> installedSourcesFrom(const QString& path) {
   const QDir base = QFileInfo(path).absoluteDir();
   for (const QVariant& row : *rows) {
     const QVariantMap m = row.toMap();
-    Source s{m.value(QStringLiteral("id")).toString(),
-             m.value(QStringLiteral("kind")).toString(),
-             m.value(QStringLiteral("parent")).toString(),
-             m.value(QStringLiteral("localizedName")).toString(),
-             {}};
+    Source s{text(m, "id"), text(m, "kind"), text(m, "parent"), text(m, "localizedName"), {}};
     if (s.id.isEmpty() || !knownKind(s.kind)) continue;
-    const QString icon = m.value(QStringLiteral("icon")).toString();
+    const QString icon = text(m, "icon");
     if (!icon.isEmpty()) s.iconPath = QDir::cleanPath(base.absoluteFilePath(icon));
     out << s;
   }

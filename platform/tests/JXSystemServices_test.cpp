@@ -90,12 +90,14 @@ TEST(JXInputSources, InstalledTableAndSelectingAModeOfAnEnabledMethod) {
   const QString dir = QString::fromStdString(jxtest::MakeTempDir("sources"));
   const QString table = dir + QStringLiteral("/t.plist");
   ASSERT_TRUE(JXPropertyList::writeFile(
-      table, QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
-                                      {QStringLiteral("kind"), JXInputSources::kKindInputMethod},
-                                      {QStringLiteral("icon"), QStringLiteral("icons/a.png")}},
-                          QVariantMap{{QStringLiteral("kind"), JXInputSources::kKindInputMethod}},
-                          QVariantMap{{QStringLiteral("id"), QStringLiteral("b")}, {QStringLiteral("kind"), 3}},
-                          QStringLiteral("not a row")}));
+      table,
+      QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
+                               {QStringLiteral("kind"), JXInputSources::kKindInputMethod},
+                               {QStringLiteral("icon"), QStringLiteral("icons/a.png")}},
+                   QVariantMap{{QStringLiteral("kind"), JXInputSources::kKindInputMethod}},
+                   QVariantMap{{QStringLiteral("id"), QStringLiteral("b")}, {QStringLiteral("kind"), 3}},
+                   QVariantMap{{QStringLiteral("id"), 5}, {QStringLiteral("kind"), JXInputSources::kKindInputMethod}},
+                   QStringLiteral("not a row")}));
   const auto read = JXInputSources::installedSourcesFrom(table);
   ASSERT_EQ(read.size(), 1);
   EXPECT_EQ(read[0].iconPath, dir + QStringLiteral("/icons/a.png"));
