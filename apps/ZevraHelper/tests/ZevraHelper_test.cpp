@@ -189,21 +189,28 @@ TEST_F(ZevraHelperSources, VerbsEnableAndSelectTheirRow) {
     const char* verb;
     QStringList enabled;
     QString current;
+    bool menuAdded;
   } cases[] = {
-      {"useJX", {kJX}, kJXMode},   {"useZevra", {kZevra}, kZevraMode},
-      {"selectNow", {kZevra}, {}}, {"useZevraWB", {}, {}},  // not installed: nothing changes
-      {"USEJX", {}, {}},                                    // verbs are compared byte for byte
-      {"nothing", {}, {}},         {"", {}, {}},
+      {"useJX", {kJX}, kJXMode, true},   {"useZevra", {kZevra}, kZevraMode, true},
+      {"selectNow", {kZevra}, {}, true}, {"useZevraWB", {}, {}, true},  // not installed: no source changes
+      {"USEJX", {}, {}, false},                                         // verbs are compared byte for byte
+      {"nothing", {}, {}, false},        {"", {}, {}, false},
   };
+  const QString airport = QStringLiteral("/System/Library/CoreServices/Menu Extras/AirPort.menu");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb);
     clearRegistry();
+    ASSERT_TRUE(JXPropertyList::writeFile(ZVMenuBarPreferencePath(),
+                                          QVariantMap{{QStringLiteral("menuExtras"), QStringList{airport}}}));
     ZVTools tools;
     bool keepRunning = true;
     EXPECT_TRUE(ZVRunVerb(tools, {QString::fromLatin1(c.verb)}, keepRunning).isEmpty());
     EXPECT_FALSE(keepRunning);
     EXPECT_EQ(JXInputSources::enabledSources(), c.enabled);
     EXPECT_EQ(JXInputSources::currentSource(), c.current);
+    const auto menu = JXPropertyList::readDictionary(ZVMenuBarPreferencePath());
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_EQ(menu->value(QStringLiteral("menuExtras")).toStringList().contains(kZVTextInputMenu), c.menuAdded);
   }
 }
 
