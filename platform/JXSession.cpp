@@ -15,13 +15,18 @@ std::function<bool()>& logindDouble() {
   return f;
 }
 
+QString& managerService() {
+  static QString service = QStringLiteral("org.gnome.SessionManager");
+  return service;
+}
+
 // Mode 1: log out at once, without the manager's own confirmation.
 bool askSessionManager() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
-      QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Logout"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(managerService(), QStringLiteral("/org/gnome/SessionManager"),
+                                     QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Logout"));
   call << quint32(1);
   const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
   return reply.type() == QDBusMessage::ReplyMessage;
@@ -48,6 +53,10 @@ bool askLogind() {
 namespace JXSession {
 
 void setLogindForTesting(std::function<bool()> terminate) { logindDouble() = std::move(terminate); }
+
+void setSessionManagerServiceForTesting(const QString& service) {
+  managerService() = service.isEmpty() ? QStringLiteral("org.gnome.SessionManager") : service;
+}
 
 bool logOut() {
   if (askSessionManager()) return true;

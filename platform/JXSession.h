@@ -5,6 +5,8 @@
 // logind is asked to end the caller's own session. Tests put a double in place of logind. Main thread.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace JXSession {
@@ -17,5 +19,10 @@ bool logOut();
 // place of logind and answers what it answers. An empty function puts
 // logind back.
 void setLogindForTesting(std::function<bool()> terminate);
+
+// Tests: ask the session manager under the bus name `service` (a stand-in
+// of the test's own) instead of org.gnome.SessionManager; empty puts the
+// real name back.
+void setSessionManagerServiceForTesting(const QString& service);
 
 }  // namespace JXSession

@@ -13,7 +13,6 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QProcess>
 
@@ -142,13 +141,14 @@ TEST(JXSession, LogOutAsksTheSessionManagerElseLogind) {
     ++logindCalls;
     return false;
   });
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  ASSERT_TRUE(bus.isConnected());
+  // A name of this process's own, so that tests running side by side on
+  // the bus never meet.
+  const QString service = QStringLiteral("org.jxtest.SessionManager.p%1").arg(QCoreApplication::applicationPid());
+  JXSession::setSessionManagerServiceForTesting(service);
+  ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
   // No session manager on the bus: logind is asked; its refusal is the answer.
-  if (!bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.SessionManager"))) {
-    EXPECT_FALSE(JXSession::logOut());
-    EXPECT_EQ(logindCalls, 1);
-  }
+  EXPECT_FALSE(JXSession::logOut());
+  EXPECT_EQ(logindCalls, 1);
 
   // A second connection owns the manager's name, so this process's calls
   // cross the bus as they would to a real manager.
@@ -156,7 +156,7 @@ TEST(JXSession, LogOutAsksTheSessionManagerElseLogind) {
   StandInSessionManager manager;
   ASSERT_TRUE(
       own.registerObject(QStringLiteral("/org/gnome/SessionManager"), &manager, QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(own.registerService(QStringLiteral("org.gnome.SessionManager")));
+  ASSERT_TRUE(own.registerService(service));
   logindCalls = 0;
   bool answered = false;
   QThread* caller = QThread::create([&] { answered = JXSession::logOut(); });
@@ -166,9 +166,10 @@ TEST(JXSession, LogOutAsksTheSessionManagerElseLogind) {
   EXPECT_TRUE(answered);
   EXPECT_EQ(manager.calls, QList<quint32>{1});
   EXPECT_EQ(logindCalls, 0);
-  own.unregisterService(QStringLiteral("org.gnome.SessionManager"));
+  own.unregisterService(service);
   QDBusConnection::disconnectFromBus(QStringLiteral("standin"));
   JXSession::setLogindForTesting({});
+  JXSession::setSessionManagerServiceForTesting({});
 }
 
 // The uninstaller asks after removing the programs: a program whose

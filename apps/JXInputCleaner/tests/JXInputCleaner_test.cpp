@@ -219,10 +219,14 @@ TEST_F(Cleaner, PingbackThenLogOutOnlyWhenAsked) {
   StandInSessionManager manager;
   manager.moveToThread(&thread);
   thread.start();
+  // A name of this process's own, so that tests running side by side on the
+  // bus never meet.
+  const QString service = QStringLiteral("org.jxtest.SessionManager.p%1").arg(QCoreApplication::applicationPid());
+  JXSession::setSessionManagerServiceForTesting(service);
   QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("standin"));
   ASSERT_TRUE(
       own.registerObject(QStringLiteral("/org/gnome/SessionManager"), &manager, QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(own.registerService(QStringLiteral("org.gnome.SessionManager")));
+  ASSERT_TRUE(own.registerService(service));
 
   delegate_->reserveCheckButton()->setChecked(true);
   for (int answer : {1, 0}) {  // "否", then "是"
@@ -251,7 +255,8 @@ TEST_F(Cleaner, PingbackThenLogOutOnlyWhenAsked) {
   }
   EXPECT_EQ(delegate_->installedVersion(), QStringLiteral(JX_SHORT_VERSION));
 
-  own.unregisterService(QStringLiteral("org.gnome.SessionManager"));
+  own.unregisterService(service);
+  JXSession::setSessionManagerServiceForTesting({});
   own.unregisterObject(QStringLiteral("/org/gnome/SessionManager"));
   QDBusConnection::disconnectFromBus(QStringLiteral("standin"));
   thread.quit();

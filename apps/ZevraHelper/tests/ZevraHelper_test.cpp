@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 const QString kJX = QStringLiteral("com.kelvane.inputmethod.JXInput");
@@ -214,19 +216,23 @@ TEST_F(ZevraHelperSources, VerbsEnableAndSelectTheirRow) {
   }
 }
 
-TEST_F(ZevraHelperSources, SelectWaitsForEachLogoutNotice) {
+// One test for the waiting verbs, in process and as the program: the
+// notice is seen by every process on the bus, so two tests posting it side
+// by side would act on each other.
+TEST_F(ZevraHelperSources, WaitingVerbsActOnEachLogoutNotice) {
   clearRegistry();
-  ZVTools tools;
+  auto tools = std::make_unique<ZVTools>();
   bool keepRunning = false;
-  ZVRunVerb(tools, {QStringLiteral("select")}, keepRunning);
+  ZVRunVerb(*tools, {QStringLiteral("select")}, keepRunning);
   EXPECT_TRUE(keepRunning);
   // A notice of another name selects nothing.
   JXDistributedNotificationCenter::defaultCenter().post({QStringLiteral("com.apple.logout"), {}, {}});
   int seen = 0;
-  JXDistributedNotificationCenter::defaultCenter().addObserver(QStringLiteral("com.apple.logout"),
-                                                               [&](const JXNotification&) { ++seen; });
+  const int token = JXDistributedNotificationCenter::defaultCenter().addObserver(
+      QStringLiteral("com.apple.logout"), [&](const JXNotification&) { ++seen; });
   JXDistributedNotificationCenter::defaultCenter().post({QStringLiteral("com.apple.logout"), {}, {}});
   ASSERT_TRUE(jxqt::spinUntil([&] { return seen >= 1; }));
+  JXDistributedNotificationCenter::defaultCenter().removeObserver(token);
   EXPECT_TRUE(JXInputSources::currentSource().isEmpty());
   EXPECT_TRUE(JXInputSources::enabledSources().isEmpty());
 
@@ -239,16 +245,15 @@ TEST_F(ZevraHelperSources, SelectWaitsForEachLogoutNotice) {
   ASSERT_TRUE(JXInputSources::select(QStringLiteral("com.apple.keylayout.US")));
   JXDistributedNotificationCenter::defaultCenter().post({ZVTools::kLogoutContinued, {}, {}});
   EXPECT_TRUE(jxqt::spinUntil([&] { return JXInputSources::currentSource() == kZevraMode; }));
-}
+  tools.reset();
 
-// The program itself: "selectJX" keeps running and selects JXInput's mode
-// (from the shipped table) once the notice arrives, printing nothing.
-TEST(ZevraHelperProgram, SelectJXWaitsInItsEventLoop) {
-  jxqt::app();
+  // The program: "selectJX" keeps running and selects JXInput's mode (from
+  // the shipped table) once the notice arrives, printing nothing.
+  JXInputSources::setInstalledSourcesPathForTesting({});
+  clearRegistry();
   QProcess p;
   p.start(QStringLiteral(JX_ZEVRA_HELPER), {QStringLiteral("selectJX")});
   ASSERT_TRUE(p.waitForStarted());
-  EXPECT_TRUE(JXInputSources::currentSource().isEmpty());
   // The program may not be listening yet: post until it has acted.
   auto& center = JXDistributedNotificationCenter::defaultCenter();
   QDeadlineTimer repost(0);
