@@ -51,6 +51,8 @@ PACKAGES=(
   # compositing check and the terminal client's caret) and their check: an
   # xterm running the terminal client under Xvfb
   qt6-qpa-plugins libxcb1-dev xauth xterm
+  # the uninstaller's administrator step (its root helper runs through pkexec)
+  pkexec
 )
 
 missing=()
