@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class StatusToast;
 class ZVPyConversionEngine;
 
 class ZevraInputController : public IMKInputController {
@@ -53,6 +54,9 @@ class ZevraInputController : public IMKInputController {
   static void setRemoteVersion(const QString& version);
   static void setUserState(int state);
   static IMKTextClient* getCurrentSender();
+  // The shared status toast, made by the first controller (null before, or
+  // in a process without a GUI application).
+  static StatusToast* toast();
   // The Caps Lock key as the latest event of any client carried it (false
   // before any controller exists).
   static bool keyboardCapsLock();
