@@ -15,7 +15,11 @@ double primaryHeight() {
   if (!haveGuiApp()) return 0;
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (primary == nullptr) return 0;
-  const QRect g = primary->geometry();
+  // The whole desktop's bottom edge: X clients (the terminal client, the
+  // IBus front door) report carets against the height of the root window,
+  // which spans every screen. With the primary screen at the bottom of the
+  // desktop (always so with one screen) this is its bottom edge.
+  const QRect g = primary->virtualGeometry();
   return g.y() + g.height();
 }
 
