@@ -1,10 +1,10 @@
 // The screens of the desktop in the system's coordinates: points, y growing
 // upwards, y = 0 at the bottom edge of the desktop (the bottom left of the
 // primary screen when it sits at the bottom, as a single screen does), the
-// convention of IMKTextClient::caretRect() and of the views' JXGeometry. Qt reports
-// screens with the origin at the top left of the virtual desktop and y
-// growing downwards; this file is the one place that converts between the
-// two, so a rectangle is never flipped twice.
+// convention of IMKTextClient::caretRect() and of the views' JXGeometry.
+// Qt reports screens with the origin at the top left of the virtual desktop
+// and y growing downwards; this file is the one place that converts between
+// the two, so a rectangle is never flipped twice.
 //
 // Placement code takes a std::vector<JXScreenInfo> as an argument, so tests
 // describe one or two screens without a display.
