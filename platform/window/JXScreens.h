@@ -49,5 +49,7 @@ QPointF toQt(JXPoint p, double primaryHeight);
 // The same around the running application's desktop.
 inline JXRect fromQt(const QRectF& r) { return fromQt(r, primaryHeight()); }
 inline QRectF toQt(const JXRect& r) { return toQt(r, primaryHeight()); }
+inline JXPoint fromQt(QPointF p) { return fromQt(p, primaryHeight()); }
+inline QPointF toQt(JXPoint p) { return toQt(p, primaryHeight()); }
 
 }  // namespace JXScreens
