@@ -14,7 +14,13 @@ namespace JXScreens {
 double primaryHeight() {
   if (!haveGuiApp()) return 0;
   const QScreen* primary = QGuiApplication::primaryScreen();
-  return primary != nullptr ? primary->geometry().height() : 0;
+  if (primary == nullptr) return 0;
+  // The whole desktop's bottom edge: X clients (the terminal client, the
+  // IBus front door) report carets against the height of the root window,
+  // which spans every screen. With the primary screen at the bottom of the
+  // desktop (always so with one screen) this is its bottom edge.
+  const QRect g = primary->virtualGeometry();
+  return g.y() + g.height();
 }
 
 std::vector<JXScreenInfo> all() {
@@ -22,7 +28,7 @@ std::vector<JXScreenInfo> all() {
   if (!haveGuiApp()) return out;
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (primary == nullptr) return out;
-  const double h = primary->geometry().height();
+  const double h = primaryHeight();
   auto add = [&](const QScreen* s) {
     out.push_back({fromQt(QRectF(s->geometry()), h), fromQt(QRectF(s->availableGeometry()), h), s->devicePixelRatio()});
   };

@@ -1,9 +1,10 @@
-// The screens of the desktop in the system's coordinates: points, origin at
-// the bottom left of the primary screen, y growing upwards (the convention of
-// IMKTextClient::caretRect() and of the views' JXGeometry). Qt reports
-// screens with the origin at the top left of the virtual desktop and y
-// growing downwards; this file is the one place that converts between the
-// two, so a rectangle is never flipped twice.
+// The screens of the desktop in the system's coordinates: points, y growing
+// upwards, y = 0 at the bottom edge of the desktop (the bottom left of the
+// primary screen when it sits at the bottom, as a single screen does), the
+// convention of IMKTextClient::caretRect() and of the views' JXGeometry.
+// Qt reports screens with the origin at the top left of the virtual desktop
+// and y growing downwards; this file is the one place that converts between
+// the two, so a rectangle is never flipped twice.
 //
 // Placement code takes a std::vector<JXScreenInfo> as an argument, so tests
 // describe one or two screens without a display.
@@ -29,8 +30,9 @@ namespace JXScreens {
 // empty when there is no GUI application or no screen.
 std::vector<JXScreenInfo> all();
 
-// Height in points of the primary screen in Qt's coordinates: the axis the
-// flip turns around (0 when there is no screen).
+// The axis the flip turns around: Qt's y of the desktop's bottom edge, in
+// points, the height clients report their carets against (IMKClientState);
+// with one screen, its height (0 when there is no screen).
 double primaryHeight();
 
 // The first screen of `screens` whose frame holds `p` (every edge included),
@@ -38,14 +40,16 @@ double primaryHeight();
 const JXScreenInfo* screenContaining(JXPoint p, const std::vector<JXScreenInfo>& screens);
 
 // Conversions between Qt's global coordinates (top left, y down) and the
-// system's, around a primary screen `primaryHeight` points high.
+// system's, around the axis `primaryHeight` (see primaryHeight()).
 JXRect fromQt(const QRectF& r, double primaryHeight);
 QRectF toQt(const JXRect& r, double primaryHeight);
 JXPoint fromQt(QPointF p, double primaryHeight);
 QPointF toQt(JXPoint p, double primaryHeight);
 
-// The same with the primary screen of the running application.
+// The same around the running application's desktop.
 inline JXRect fromQt(const QRectF& r) { return fromQt(r, primaryHeight()); }
 inline QRectF toQt(const JXRect& r) { return toQt(r, primaryHeight()); }
+inline JXPoint fromQt(QPointF p) { return fromQt(p, primaryHeight()); }
+inline QPointF toQt(JXPoint p) { return toQt(p, primaryHeight()); }
 
 }  // namespace JXScreens

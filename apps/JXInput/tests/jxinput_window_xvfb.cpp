@@ -8,12 +8,14 @@
 #include "JXInputTestClient.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScreens.h"
+#include "JXWindowLevel.h"
 #include "ZVCandidatesWindow.h"
 #include "ZVPyConversionEngine.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -89,6 +91,11 @@ TEST(JXInputXvfbTest, CandidateWindowShowsAboveTheClientWhichKeepsTheFocus) {
   const QPoint inside(g.left() + g.width() / 2, g.bottom() - 15);
   const QColor seen = root.pixelColor(inside);
   EXPECT_EQ(seen, QColor(245, 245, 245)) << seen.name().toStdString();
+  // Xvfb composites nothing: the window is clipped to its rounded outline,
+  // so its corner shows the editor beneath, not black.
+  EXPECT_FALSE(JXOverlayWindow::compositing());
+  const QColor corner = root.pixelColor(g.topLeft());
+  EXPECT_EQ(corner, QColor(200, 30, 30)) << corner.name().toStdString();
 
   // The editor kept the keyboard focus, in Qt and in X.
   EXPECT_EQ(QGuiApplication::focusWindow(), editor.windowHandle());
@@ -98,6 +105,34 @@ TEST(JXInputXvfbTest, CandidateWindowShowsAboveTheClientWhichKeepsTheFocus) {
   // Escape takes it away.
   EXPECT_EQ(client.escape(), true);
   EXPECT_FALSE(window->isVisible());
+}
+
+// A window that fills itself with one colour.
+class Swatch : public JXOverlayWindow {
+ public:
+  Swatch(long level, QColor colour) : JXOverlayWindow(level), colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+ private:
+  QColor colour_;
+};
+
+TEST(JXInputXvfbTest, HigherLevelStaysInFrontWhateverOrderTheyCameIn) {
+  jxqt::guiApp();
+  Swatch high(JXWindowLevel::kInputMethod, QColor(0, 0, 255));
+  Swatch low(JXWindowLevel::kScreenSaver, QColor(0, 255, 0));
+  const double H = JXScreens::primaryHeight();
+  high.setFrame({100, H - 200, 100, 100});
+  low.setFrame({150, H - 250, 100, 100});
+  high.orderFront();
+  low.orderFront();  // shown last, yet below the higher level
+  ASSERT_TRUE(pumpUntil([&] { return high.windowHandle()->isExposed() && low.windowHandle()->isExposed(); }));
+  pumpUntil([] { return false; }, 4);
+  const QImage root = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  EXPECT_EQ(root.pixelColor(175, 175), QColor(0, 0, 255));  // the overlap
+  EXPECT_EQ(root.pixelColor(225, 225), QColor(0, 255, 0));  // the low one alone
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "JXQtGuiTestApp.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +54,32 @@ TEST(JXScreensTest, OffscreenPrimaryScreenSitsAtTheOrigin) {
   EXPECT_GT(primary.frame.width, 0);
   EXPECT_EQ(primary.visibleFrame.intersected(primary.frame), primary.visibleFrame);
   EXPECT_GE(primary.scale, 1);
+}
+
+TEST(JXScreensTest, SecondScreenBelowThePrimaryFlipsAroundTheDesktopsBottom) {
+  if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "needs a process of its own (run through ctest)";
+  // The offscreen platform with two screens: a 1000 x 700 primary and an
+  // 800 x 500 screen below it, 200 to the right.
+  QTemporaryDir dir;
+  QFile config(dir.filePath(QStringLiteral("screens.json")));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(R"({"screens": [
+      {"name": "A", "x": 0, "y": 0, "width": 1000, "height": 700, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+      {"name": "B", "x": 200, "y": 700, "width": 800, "height": 500, "logicalDpi": 96, "logicalBaseDpi": 96,
+       "dpr": 1}]})");
+  config.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.fileName()).toUtf8());
+  jxqt::guiApp();
+  ASSERT_EQ(JXScreens::primaryHeight(), 1200);
+  const std::vector<JXScreenInfo> screens = JXScreens::all();
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[0].frame, (JXRect{0, 500, 1000, 700}));
+  EXPECT_EQ(screens[1].frame, (JXRect{200, 0, 800, 500}));
+  // A caret a client reports 800 pixels below the top of the 1200-pixel
+  // desktop lies on the lower screen.
+  const JXPoint caret = JXScreens::fromQt(QPointF(300, 820));
+  EXPECT_EQ(caret, (JXPoint{300, 380}));
+  EXPECT_EQ(JXScreens::screenContaining(caret, screens), &screens[1]);
 }
 
 }  // namespace
