@@ -6,8 +6,10 @@
 #include "JXFolders.h"
 #include "JXInputIBus.h"
 #include "ZVFolders.h"
+#include "ZVInputHummingWindow.h"
 #include "ZVListFiles.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSkinLoader.h"
 #include "ZVSkinPreferedFont.h"
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
@@ -89,8 +91,10 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   QTimer::singleShot(0, [start, end] { recordStartUpTime(start, end); });
   // TODO(NotifyServer, JXIMEPingback): the distributed-object server, the
   // post-update notice and the pingbacks join the start-up here.
-  // The mode-state popup goes to the skin loader here, before the skin is
-  // applied (ZVSkinLoader::defaultLoader().setHummingView).
+  // The mode-state popup goes to the skin loader before the skin is
+  // applied, so the skin sets its style (none without a GUI application).
+  if (ZVInputHummingWindow* popup = ZVInputHummingWindow::sharedInstance())
+    ZVSkinLoader::defaultLoader().setHummingView(popup);
   // The first check of the skin makes the candidate window (which hands its
   // view to the skin loader) and applies the current skin to it.
   CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
