@@ -5,6 +5,7 @@
 #include "JXBundle.h"
 #include "JXFolders.h"
 #include "JXInputIBus.h"
+#include "StatusToast.h"
 #include "ZVFolders.h"
 #include "ZVInputHummingWindow.h"
 #include "ZVListFiles.h"
@@ -62,6 +63,12 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const QString synUserPath = ZVStatistician::getSynUserPath();
   const quint32 userId = JXInputUserIdFromPath(synUserPath);
   ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("phrases.ini"));
+  // A damaged user dictionary is set aside when the engine loads it (then
+  // or at a later check); the report of the copy loaded in its place shows
+  // in the status toast as well as in the log.
+  core_set_user_dict_recovery_listener([](const QString& report) {
+    if (StatusToast* toast = JXInputController::ensureToast()) toast->show(report);
+  });
   // Without its dictionaries the engine converts nothing: a program that
   // served anyway would type Latin letters, so it does not start. The
   // reason ends up on standard error (main.cpp), where the user and

@@ -51,10 +51,7 @@ bool isLoginOrSecurityAgent(const QString& bundleIdentifier) {
 
 ZevraInputController::ZevraInputController(IMKServer& server, IMKTextClient& client)
     : IMKInputController(server, client) {
-  // A program without a GUI application (a test of the key handling alone)
-  // makes no windows.
-  if (g_toast == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-    g_toast = StatusToast::initAsRightTopCorner();
+  ensureToast();
   g_server = &server;
   ++g_liveControllers;
   ConversionEngine& selector = ConversionEngine::sharedConversionEngine();
@@ -81,6 +78,13 @@ bool ZevraInputController::enMode() { return modeFlag(); }
 void ZevraInputController::setEnMode(bool on) { g_enMode = on; }
 IMKTextClient* ZevraInputController::getCurrentSender() { return g_currentSender.data(); }
 StatusToast* ZevraInputController::toast() { return g_toast; }
+StatusToast* ZevraInputController::ensureToast() {
+  // A program without a GUI application (a test of the key handling alone)
+  // makes no windows.
+  if (g_toast == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    g_toast = StatusToast::initAsRightTopCorner();
+  return g_toast;
+}
 bool ZevraInputController::keyboardCapsLock() { return g_server != nullptr && g_server->capsLockState(); }
 void ZevraInputController::TEST_setClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
 void ZevraInputController::setRemoteVersion(const QString& version) { g_remoteVersion = version; }

@@ -57,6 +57,9 @@ class ZevraInputController : public IMKInputController {
   // The shared status toast, made by the first controller (null before, or
   // in a process without a GUI application).
   static StatusToast* toast();
+  // The shared toast, made now when no controller made it yet (null without
+  // a GUI application).
+  static StatusToast* ensureToast();
   // The Caps Lock key as the latest event of any client carried it (false
   // before any controller exists).
   static bool keyboardCapsLock();
