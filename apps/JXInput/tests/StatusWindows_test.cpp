@@ -10,6 +10,7 @@
 #include "StatusToast.h"
 #include "ZVInputHummingWindow.h"
 #include "ZVNotification.h"
+#include "ZVSkinLoader.h"
 #include "ZVSkinNodes.h"
 
 #include <QImage>
@@ -314,6 +315,31 @@ TEST_F(HummingTest, StyleFollowsTheFlagAtTheNextShow) {
   grab = popup->grab().toImage();
   EXPECT_TRUE(near(pixelAt(grab, 4, 4), 245));
   EXPECT_TRUE(near(pixelAt(grab, 16, 13), 102));
+}
+
+TEST_F(HummingTest, TheSkinLoaderMakesTheBadgeDarkOnlyForTheBlackSkin) {
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  ZVHummingViewSettingProtocol* previous = loader.hummingView();
+  loader.setHummingView(popup);
+  struct Case {
+    QString id;
+    int fill;
+  };
+  const Case cases[] = {
+      {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"), 68},
+      {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456"), 245},
+      {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"), 68},
+      {QString(), 245},
+      {QStringLiteral("0F3C2A1B-5555-4444-3333-222211110000"), 245},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(loader.loadJXSkinWithID(c.id));
+    ZVNotification::showGrowWithType(0);
+    clock->advance(0.75);
+    const QImage grab = popup->grab().toImage();
+    EXPECT_TRUE(near(pixelAt(grab, 4, 4), c.fill)) << c.id.toStdString();
+  }
+  loader.setHummingView(previous);
 }
 
 TEST_F(HummingTest, SkinNodesReplaceDefaultsByIndex) {
