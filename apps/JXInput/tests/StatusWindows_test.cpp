@@ -55,6 +55,14 @@ TEST_F(StatusToastTest, SitsAtTheTopRightOfThePrimaryScreenAtTheScreenSaverLevel
   EXPECT_EQ(toast->level(), JXWindowLevel::kScreenSaver);
   EXPECT_FALSE(toast->isVisible());
   EXPECT_EQ(toast->tipView()->size(), QSize(168, 48));
+  // A toast made with its own rectangle keeps its size; a show moves it to
+  // the corner.
+  StatusToast own({10, 10, 120, 30});
+  EXPECT_EQ(own.frame(), (JXRect{10, 10, 120, 30}));
+  EXPECT_EQ(own.level(), JXWindowLevel::kScreenSaver);
+  own.show(QStringLiteral("x"));
+  EXPECT_EQ(own.frame(), (JXRect{screen.width - 180, screen.height - 81, 120, 30}));
+  EXPECT_EQ(own.tipView()->size(), QSize(120, 30));
   // Without a screen the same arithmetic gives (−180, −81).
   EXPECT_EQ(StatusToast::rightTopCornerFrame({}), (JXRect{-180, -81, 168, 48}));
 }
