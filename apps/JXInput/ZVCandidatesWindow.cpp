@@ -147,6 +147,7 @@ void ZVCandidatesWindow::updateInput(const IMKRect& caretLine, long clientLevel)
   if (!placed.show) return;
   m_jxCV->update();
   setFrame(placed.frame);
+  updateOutline(QSizeF(placed.frame.width, placed.frame.height));
   if (placed.level != level()) setLevel(placed.level);
   orderFront();
 }
@@ -183,9 +184,17 @@ void ZVCandidatesWindow::showCandidates(const ZVCandidatePage& page, const ZVCom
 }
 
 void ZVCandidatesWindow::resizeEvent(QResizeEvent* event) {
-  // The outline is the view's rectangle: the only part drawn.
-  QPainterPath outline;
-  outline.addRect(QRectF(0, 0, event->size().width(), event->size().height()));
-  setOutline(outline);
+  updateOutline(event->size());
   JXOverlayWindow::resizeEvent(event);
+}
+
+// The built-in looks draw a rectangle with corners rounded by 5 points; an
+// installed skin may draw anywhere in the view.
+void ZVCandidatesWindow::updateOutline(QSizeF size) {
+  QPainterPath outline;
+  if (m_jxCV->skinType() == JXIMCandidateView::kInstalledSkin)
+    outline.addRect(QRectF(QPointF(0, 0), size));
+  else
+    outline.addRoundedRect(QRectF(QPointF(0, 0), size), 5, 5);
+  setOutline(outline);
 }

@@ -15,6 +15,7 @@
 #include "ZVCandidateView.h"
 
 #include <QFont>
+#include <QSizeF>
 
 #include <functional>
 #include <mutex>
@@ -101,6 +102,7 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
 
  private:
   std::vector<JXScreenInfo> screens() const;
+  void updateOutline(QSizeF size);
 
   class ContentView;
   JXAdaptCandidatesView* m_jxCV;  // child widget, owned by Qt

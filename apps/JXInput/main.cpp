@@ -16,8 +16,9 @@
 //
 // Its windows (the candidate window at the caret, the toast, the mode-state
 // popup) go to X: the xcb platform when a display is named (XWayland under
-// Wayland too), else the offscreen platform, so it starts and types without
-// a display as well. QT_QPA_PLATFORM, when set, chooses instead.
+// Wayland too) and can be reached, else the offscreen platform, so it
+// starts and types without a display as well. QT_QPA_PLATFORM, when set,
+// chooses instead.
 #include "JXInputIBus.h"
 #include "JXInputMain.h"
 
@@ -43,7 +44,8 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    // (A display that cannot be reached falls back to offscreen.)
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
   QApplication app(argc, argv);
   // The windows come and go with compositions; none of them ends the program.
   QApplication::setQuitOnLastWindowClosed(false);

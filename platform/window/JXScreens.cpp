@@ -14,7 +14,9 @@ namespace JXScreens {
 double primaryHeight() {
   if (!haveGuiApp()) return 0;
   const QScreen* primary = QGuiApplication::primaryScreen();
-  return primary != nullptr ? primary->geometry().height() : 0;
+  if (primary == nullptr) return 0;
+  const QRect g = primary->geometry();
+  return g.y() + g.height();
 }
 
 std::vector<JXScreenInfo> all() {
@@ -22,7 +24,7 @@ std::vector<JXScreenInfo> all() {
   if (!haveGuiApp()) return out;
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (primary == nullptr) return out;
-  const double h = primary->geometry().height();
+  const double h = primaryHeight();
   auto add = [&](const QScreen* s) {
     out.push_back({fromQt(QRectF(s->geometry()), h), fromQt(QRectF(s->availableGeometry()), h), s->devicePixelRatio()});
   };

@@ -29,8 +29,9 @@ namespace JXScreens {
 // empty when there is no GUI application or no screen.
 std::vector<JXScreenInfo> all();
 
-// Height in points of the primary screen in Qt's coordinates: the axis the
-// flip turns around (0 when there is no screen).
+// The axis the flip turns around: Qt's y of the primary screen's bottom
+// edge, in points; the primary's height when it starts at Qt's top (0 when
+// there is no screen).
 double primaryHeight();
 
 // The first screen of `screens` whose frame holds `p` (every edge included),

@@ -216,6 +216,20 @@ TEST_F(CandidatesWindowRenderTest, FontAndSkinChangesShowNoHiddenWindow) {
   EXPECT_GT(window->width(), before.width());
 }
 
+TEST_F(CandidatesWindowRenderTest, WithoutCompositingTheWindowIsClippedToTheLooksOutline) {
+  JXOverlayWindow::setTestCompositing(0);
+  ASSERT_FALSE(typeWithSkin(QLatin1String(JXIMCandidateView::kWhiteSkinID)).isNull());
+  const QRect all = window->rect();
+  EXPECT_TRUE(window->isMasked());
+  EXPECT_TRUE(window->mask().contains(all.center()));
+  EXPECT_FALSE(window->mask().contains(all.topLeft()));  // the rounded corner
+  // An installed skin draws its whole rectangle.
+  ASSERT_TRUE(jxviewtest::installSkin(QStringLiteral("good"), sknkit::GoodSkin()));
+  ASSERT_FALSE(typeWithSkin(QStringLiteral("good")).isNull());
+  EXPECT_TRUE(window->mask().contains(window->rect().topLeft()));
+  JXOverlayWindow::setTestCompositing(-1);
+}
+
 TEST_F(CandidatesWindowRenderTest, EngineKeepsTheUsersCandidateFont) {
   ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
   QFont font(QStringLiteral("DejaVu Serif"));
