@@ -81,6 +81,10 @@ TEST_F(StatusToastTest, SecondShowKeepsItUntilTwoSecondsLaterThenItFades) {
   EXPECT_TRUE(toast->isVisible());
   EXPECT_GT(toast->alphaValue(), 0.0);
   EXPECT_LT(toast->alphaValue(), 1.0);
+  // The fade shows in the drawing too: the bubble's body is fainter.
+  const int fadingAlpha = pixelAt(toast->tipView()->grab().toImage(), 150, 24).alpha();
+  EXPECT_GT(fadingAlpha, 0);
+  EXPECT_LT(fadingAlpha, 200);
   // A show during the fade stops it: fully visible again for two seconds.
   toast->show(QStringLiteral("再来"));
   EXPECT_DOUBLE_EQ(toast->alphaValue(), 1.0);
