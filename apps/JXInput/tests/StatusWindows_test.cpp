@@ -163,6 +163,28 @@ TEST_F(StatusToastTest, DrawsTheBubbleTheTitleAndTheIcon) {
   EXPECT_GT(body.alpha(), 150);
 }
 
+TEST_F(StatusToastTest, TheResourcesHoldTheStatusImages) {
+  struct Case {
+    const char* name;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"bubble", {168, 48}},
+      {"tip_icon_qj", {30, 30}},
+      {"tip_icon_bj", {30, 30}},
+      {"humming.chn.png", {34, 27}},
+      {"humming.eng.png", {34, 27}},
+      {"humming.simpCN.png", {34, 27}},
+      {"humming.tradCN.png", {34, 27}},
+      {"humming.full.png", {34, 27}},
+      {"humming.half.png", {34, 27}},
+  };
+  for (const Case& c : cases) {
+    const QImage image = JXBundleImage(QString::fromLatin1(c.name));
+    EXPECT_EQ(image.size(), c.size) << c.name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The mode-state popup
 
