@@ -40,7 +40,10 @@ void StatusToast::initSetting() {
 }
 
 void StatusToast::show(const QString& text, const QImage& icon) {
-  setFrame(rightTopCornerFrame(primaryScreenSize()));
+  // Only the origin follows the screen; a toast made with its own content
+  // rectangle keeps its size.
+  const JXRect corner = rightTopCornerFrame(primaryScreenSize());
+  setFrame({corner.x, corner.y, frame().width, frame().height});
   m_tipView->setGeometry(rect());
   m_tipView->setIconImg(icon);
   m_tipView->setTitle(text);

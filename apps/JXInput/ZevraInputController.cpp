@@ -35,7 +35,6 @@ IMKServer* g_server = nullptr;
 int g_liveControllers = 0;
 QString g_remoteVersion;
 int g_userLogin = -1;
-std::optional<ZevraInputController::NoticeType> g_lastNotice;
 std::function<QDateTime()> g_clock = [] { return QDateTime::currentDateTimeUtc(); };
 // The top-right status toast, shared by every controller; lives for the
 // process.
@@ -52,10 +51,7 @@ bool isLoginOrSecurityAgent(const QString& bundleIdentifier) {
 
 ZevraInputController::ZevraInputController(IMKServer& server, IMKTextClient& client)
     : IMKInputController(server, client) {
-  // A program without a GUI application (a test of the key handling alone)
-  // makes no windows.
-  if (g_toast == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-    g_toast = StatusToast::initAsRightTopCorner();
+  ensureToast();
   g_server = &server;
   ++g_liveControllers;
   ConversionEngine& selector = ConversionEngine::sharedConversionEngine();
@@ -82,8 +78,14 @@ bool ZevraInputController::enMode() { return modeFlag(); }
 void ZevraInputController::setEnMode(bool on) { g_enMode = on; }
 IMKTextClient* ZevraInputController::getCurrentSender() { return g_currentSender.data(); }
 StatusToast* ZevraInputController::toast() { return g_toast; }
+StatusToast* ZevraInputController::ensureToast() {
+  // A program without a GUI application (a test of the key handling alone)
+  // makes no windows.
+  if (g_toast == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    g_toast = StatusToast::initAsRightTopCorner();
+  return g_toast;
+}
 bool ZevraInputController::keyboardCapsLock() { return g_server != nullptr && g_server->capsLockState(); }
-std::optional<ZevraInputController::NoticeType> ZevraInputController::lastNotice() { return g_lastNotice; }
 void ZevraInputController::TEST_setClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
 void ZevraInputController::setRemoteVersion(const QString& version) { g_remoteVersion = version; }
 void ZevraInputController::setUserState(int state) { g_userLogin = state; }
@@ -91,10 +93,7 @@ void ZevraInputController::reloadCompletePlist() {
   // The update hand-over file belongs to an update agent this system does not have.
 }
 
-void ZevraInputController::showNotice(NoticeType type) {
-  g_lastNotice = type;
-  ZVNotification::showGrowWithType(type);
-}
+void ZevraInputController::showNotice(NoticeType type) { ZVNotification::showGrowWithType(type); }
 
 void ZevraInputController::commitAsTyped() { ZVCommitTextByInputSender(engine()->realComposingText()); }
 

@@ -5,6 +5,7 @@
 #include "JXInputMain.h"
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
+#include "JXHummingTestSupport.h"
 #include "JXInputTestClient.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScreens.h"
@@ -178,7 +179,7 @@ TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
   // Switching to English commits the composition as typed.
   EXPECT_TRUE(ZevraInputController::enMode());
   EXPECT_EQ(client->committed, QStringLiteral("ni"));
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeEnglish);
+  EXPECT_EQ(JXShownHummingState(), 1);
   EXPECT_EQ(client->typeKey(0, QStringLiteral("a")), false);
   EXPECT_EQ(client->markedText, QString());
 
@@ -197,14 +198,14 @@ TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
 
   tap(IMKKeyEvent::kShift, 0.05);
   EXPECT_FALSE(ZevraInputController::enMode());
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeChinese);
+  EXPECT_EQ(JXShownHummingState(), 0);
   ASSERT_TRUE(client->type("a"));
   EXPECT_EQ(client->markedText, QStringLiteral("a"));
 }
 
 TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
   ASSERT_EQ(client->typeKey(3, QStringLiteral("F"), IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeTraditional);
+  EXPECT_EQ(JXShownHummingState(), 3);
   ASSERT_TRUE(client->type("zhongguo"));
   EXPECT_EQ(client->lastPage().value(0), QStringLiteral("中國"));
   ASSERT_TRUE(client->type(" "));
@@ -262,7 +263,7 @@ TEST_F(JXInputRoadTest, ShiftSpaceSwitchesWidthAndSpoilsTheShiftTap) {
   shift.modifierFlags = 0;
   ASSERT_TRUE(client->send(shift));
   EXPECT_TRUE(engine.isQuanJiaoMode());
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeFullWidth);
+  EXPECT_EQ(JXShownHummingState(), 4);
   EXPECT_FALSE(ZevraInputController::enMode());
   // In full width a letter typed with no composition in English mode is widened.
   tap(IMKKeyEvent::kShift, 0.05);

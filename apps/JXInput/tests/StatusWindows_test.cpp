@@ -10,6 +10,7 @@
 #include "StatusToast.h"
 #include "ZVInputHummingWindow.h"
 #include "ZVNotification.h"
+#include "ZVSkinLoader.h"
 #include "ZVSkinNodes.h"
 
 #include <QImage>
@@ -54,6 +55,14 @@ TEST_F(StatusToastTest, SitsAtTheTopRightOfThePrimaryScreenAtTheScreenSaverLevel
   EXPECT_EQ(toast->level(), JXWindowLevel::kScreenSaver);
   EXPECT_FALSE(toast->isVisible());
   EXPECT_EQ(toast->tipView()->size(), QSize(168, 48));
+  // A toast made with its own rectangle keeps its size; a show moves it to
+  // the corner.
+  StatusToast own({10, 10, 120, 30});
+  EXPECT_EQ(own.frame(), (JXRect{10, 10, 120, 30}));
+  EXPECT_EQ(own.level(), JXWindowLevel::kScreenSaver);
+  own.show(QStringLiteral("x"));
+  EXPECT_EQ(own.frame(), (JXRect{screen.width - 180, screen.height - 81, 120, 30}));
+  EXPECT_EQ(own.tipView()->size(), QSize(120, 30));
   // Without a screen the same arithmetic gives (−180, −81).
   EXPECT_EQ(StatusToast::rightTopCornerFrame({}), (JXRect{-180, -81, 168, 48}));
 }
@@ -72,6 +81,10 @@ TEST_F(StatusToastTest, SecondShowKeepsItUntilTwoSecondsLaterThenItFades) {
   EXPECT_TRUE(toast->isVisible());
   EXPECT_GT(toast->alphaValue(), 0.0);
   EXPECT_LT(toast->alphaValue(), 1.0);
+  // The fade shows in the drawing too: the bubble's body is fainter.
+  const int fadingAlpha = pixelAt(toast->tipView()->grab().toImage(), 150, 24).alpha();
+  EXPECT_GT(fadingAlpha, 0);
+  EXPECT_LT(fadingAlpha, 200);
   // A show during the fade stops it: fully visible again for two seconds.
   toast->show(QStringLiteral("再来"));
   EXPECT_DOUBLE_EQ(toast->alphaValue(), 1.0);
@@ -148,6 +161,28 @@ TEST_F(StatusToastTest, DrawsTheBubbleTheTitleAndTheIcon) {
   const QColor body = pixelAt(grab, 150, 24);
   EXPECT_LT(body.red(), 80);
   EXPECT_GT(body.alpha(), 150);
+}
+
+TEST_F(StatusToastTest, TheResourcesHoldTheStatusImages) {
+  struct Case {
+    const char* name;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"bubble", {168, 48}},
+      {"tip_icon_qj", {30, 30}},
+      {"tip_icon_bj", {30, 30}},
+      {"humming.chn.png", {34, 27}},
+      {"humming.eng.png", {34, 27}},
+      {"humming.simpCN.png", {34, 27}},
+      {"humming.tradCN.png", {34, 27}},
+      {"humming.full.png", {34, 27}},
+      {"humming.half.png", {34, 27}},
+  };
+  for (const Case& c : cases) {
+    const QImage image = JXBundleImage(QString::fromLatin1(c.name));
+    EXPECT_EQ(image.size(), c.size) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -314,6 +349,31 @@ TEST_F(HummingTest, StyleFollowsTheFlagAtTheNextShow) {
   grab = popup->grab().toImage();
   EXPECT_TRUE(near(pixelAt(grab, 4, 4), 245));
   EXPECT_TRUE(near(pixelAt(grab, 16, 13), 102));
+}
+
+TEST_F(HummingTest, TheSkinLoaderMakesTheBadgeDarkOnlyForTheBlackSkin) {
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  ZVHummingViewSettingProtocol* previous = loader.hummingView();
+  loader.setHummingView(popup);
+  struct Case {
+    QString id;
+    int fill;
+  };
+  const Case cases[] = {
+      {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"), 68},
+      {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456"), 245},
+      {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"), 68},
+      {QString(), 245},
+      {QStringLiteral("0F3C2A1B-5555-4444-3333-222211110000"), 245},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(loader.loadJXSkinWithID(c.id));
+    ZVNotification::showGrowWithType(0);
+    clock->advance(0.75);
+    const QImage grab = popup->grab().toImage();
+    EXPECT_TRUE(near(pixelAt(grab, 4, 4), c.fill)) << c.id.toStdString();
+  }
+  loader.setHummingView(previous);
 }
 
 TEST_F(HummingTest, SkinNodesReplaceDefaultsByIndex) {
