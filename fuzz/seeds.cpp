@@ -255,6 +255,11 @@ void AnimSeeds() {
     g.frames.push_back(f);
   }
   Seed("gif", "frames.gif", WriteGif(g));
+  // The decoders' front (a target only in builds with the programs) takes
+  // both kinds; mode byte: bit 0 an "@2x" name.
+  Seed("animfile", "frames.gif", WriteGif(g), 1);
+  Seed("animfile", "hidden.png", WriteApng(hidden), 0);
+  Seed("animfile", "still.png", WritePng(spotted, PngColour::kPalette), 1);
   g.frames.resize(1);
   g.frames[0].control = false;
   Seed("gif", "one.gif", WriteGif(g));
