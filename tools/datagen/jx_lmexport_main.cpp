@@ -3,10 +3,14 @@
 //
 //   jx_lmexport unigram MODEL WORDS OUT
 //   jx_lmexport pairs MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT
+//   jx_lmexport pairs-scan MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT
 //   jx_lmexport phrases MODEL WORDS PAIRS PHRASES THREADS PHRASES_OUT NEXT_OUT PREV_OUT
 //
 // WORDS is UTF-8 text, one word per line; PAIRS is the PAIRS_OUT of a pairs
 // run over the same words; PHRASES has two words a line, tab-separated.
+// pairs-scan writes what pairs writes, but finds the pairs by trying every
+// word after every head instead of reading the model's stored pairs: much
+// slower, it is the check of the faster way.
 // Output is UTF-8 text with tabs.
 #include "t_lmExporter.h"
 
@@ -91,6 +95,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: jx_lmexport unigram MODEL WORDS OUT\n"
                "       jx_lmexport pairs MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT\n"
+               "       jx_lmexport pairs-scan MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT\n"
                "       jx_lmexport phrases MODEL WORDS PAIRS PHRASES THREADS PHRASES_OUT NEXT_OUT "
                "PREV_OUT\n");
   return 2;
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
       exporter.WriteUnigrams(words, out.get());
       return std::ferror(out.get()) ? 1 : 0;
     }
-    if (mode == "pairs" && argc == 8) {
+    if ((mode == "pairs" || mode == "pairs-scan") && argc == 8) {
       unsigned long heads = 0;
       unsigned long threads = 0;
       if (!ParseCount(argv[4], heads) || !ParseCount(argv[5], threads)) {
@@ -130,7 +135,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       t_lmExporter exporter(argv[2]);
-      exporter.WritePairs(words, heads, static_cast<unsigned>(threads), pairs.get(), backoffs.get());
+      exporter.WritePairs(words, heads, static_cast<unsigned>(threads), mode == "pairs-scan", pairs.get(),
+                          backoffs.get());
       return std::ferror(pairs.get()) || std::ferror(backoffs.get()) ? 1 : 0;
     }
     if (mode == "phrases" && argc == 10) {

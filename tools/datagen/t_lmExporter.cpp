@@ -1,7 +1,12 @@
 #include "t_lmExporter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -11,9 +16,13 @@ namespace {
 // coarsely, while float rounding of the sum stays far below it.
 constexpr float kExplicitTolerance = 1e-3f;
 
+// Heads tried against every word to confirm the walk of the stored pairs.
+constexpr size_t kCheckedHeads = 16;
+
 }  // namespace
 
-t_lmExporter::t_lmExporter(const std::string& lmPath) : m_lm(lmPath.c_str()), m_unknown("", m_lm.unknown()) {
+t_lmExporter::t_lmExporter(const std::string& lmPath)
+    : m_lmPath(lmPath), m_lm(lmPath.c_str()), m_unknown("", m_lm.unknown()) {
   libime::State out;
   m_unknownScore = m_lm.score(m_lm.nullState(), m_unknown, out);
 }
@@ -42,7 +51,40 @@ void t_lmExporter::WriteUnigrams(const std::vector<std::string>& words, std::FIL
   }
 }
 
-t_lmExporter::t_headPairs t_lmExporter::PairsOfHead(size_t head, bool withPairs) const {
+// A worker's failure (allocation, say) stops the others at their next job
+// and is raised again on the calling thread once all have ended.
+template <typename Job>
+void t_lmExporter::RunParallel(size_t count, unsigned threads, const Job& job) {
+  threads = std::max(1u, threads);
+  std::vector<std::thread> workers;
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+  for (unsigned k = 0; k < threads; ++k) {
+    workers.emplace_back([&, k] {
+      try {
+        for (size_t i = k; i < count && !failed.load(std::memory_order_relaxed); i += threads) {
+          job(i);
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) {
+          failure = std::current_exception();
+        }
+        failed = true;
+      }
+    });
+  }
+  for (std::thread& w : workers) {
+    w.join();
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
+t_lmExporter::t_headPairs t_lmExporter::PairsOfHead(size_t head, bool withPairs,
+                                                    const std::vector<unsigned>* tails) const {
   t_headPairs result;
   if (!m_known[head]) {
     return result;
@@ -55,44 +97,107 @@ t_lmExporter::t_headPairs t_lmExporter::PairsOfHead(size_t head, bool withPairs)
   // score after the head is the head's back-off plus its own score alone.
   result.backoff = m_lm.score(context, m_unknown, out) - m_unknownScore;
 
-  for (unsigned t = 0; withPairs && t < m_nodes.size(); ++t) {
+  if (!withPairs) {
+    return result;
+  }
+  const auto tryTail = [&](unsigned t) {
     if (!m_known[t]) {
-      continue;
+      return;
     }
     const float score = m_lm.score(context, m_nodes[t], out);
     if (std::fabs(score - m_unigram[t] - result.backoff) > kExplicitTolerance) {
       result.pairs.emplace_back(t, score);
     }
+  };
+  if (tails != nullptr) {
+    for (const unsigned t : *tails) {
+      tryTail(t);
+    }
+  } else {
+    for (unsigned t = 0; t < m_nodes.size(); ++t) {
+      tryTail(t);
+    }
   }
   return result;
 }
 
-template <typename Job>
-void t_lmExporter::RunParallel(size_t count, unsigned threads, const Job& job) {
-  threads = std::max(1u, threads);
-  std::vector<std::thread> workers;
-  for (unsigned k = 0; k < threads; ++k) {
-    workers.emplace_back([&, k] {
-      for (size_t i = k; i < count; i += threads) {
-        job(i);
+std::vector<std::vector<unsigned>> t_lmExporter::StoredTails(size_t heads) const {
+  std::ifstream in(m_lmPath, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  t_lmTrie trie;
+  std::string error;
+  if (!in.good() && !in.eof()) {
+    error = "cannot read the file";
+  } else if (trie.Parse(bytes.data(), bytes.size(), error)) {
+    error.clear();
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "jx_lmexport: the model's stored pairs cannot be read (%s): trying every pair\n",
+                 error.c_str());
+    return {};
+  }
+
+  // Positions of the prepared words by vocabulary index.
+  std::vector<std::vector<unsigned>> positions(trie.VocabularySize());
+  for (unsigned p = 0; p < m_nodes.size(); ++p) {
+    const libime::WordIndex idx = m_nodes[p].idx();
+    if (m_known[p] && idx < positions.size()) {
+      positions[idx].push_back(p);
+    }
+  }
+  std::vector<std::vector<unsigned>> tails(std::min(heads, m_nodes.size()));
+  trie.ForEachPair([&](uint32_t first, uint32_t second) {
+    for (const unsigned h : positions[first]) {
+      if (h < tails.size()) {
+        tails[h].insert(tails[h].end(), positions[second].begin(), positions[second].end());
       }
-    });
+    }
+  });
+  for (std::vector<unsigned>& list : tails) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
   }
-  for (std::thread& w : workers) {
-    w.join();
-  }
+  return tails;
 }
 
-void t_lmExporter::WritePairs(const std::vector<std::string>& words, size_t heads, unsigned threads,
+bool t_lmExporter::WalkAgreesWithScan(size_t heads, unsigned threads,
+                                      const std::vector<std::vector<unsigned>>& tails) const {
+  const size_t count = std::min(heads, m_nodes.size());
+  const size_t step = std::max<size_t>(1, count / kCheckedHeads);
+  std::vector<size_t> sample;
+  for (size_t h = 0; h < count; h += step) {
+    sample.push_back(h);
+  }
+  std::vector<char> agrees(sample.size(), 0);
+  RunParallel(sample.size(), threads, [&](size_t i) {
+    const t_headPairs walked = PairsOfHead(sample[i], true, &tails[sample[i]]);
+    const t_headPairs scanned = PairsOfHead(sample[i], true, nullptr);
+    agrees[i] = walked.pairs == scanned.pairs ? 1 : 0;
+  });
+  return std::all_of(agrees.begin(), agrees.end(), [](char a) { return a != 0; });
+}
+
+void t_lmExporter::WritePairs(const std::vector<std::string>& words, size_t heads, unsigned threads, bool scanAll,
                               std::FILE* pairsOut, std::FILE* backoffOut) {
   PrepareTails(words);
+  std::vector<std::vector<unsigned>> tails;
+  if (!scanAll) {
+    tails = StoredTails(heads);
+  }
+  if (!tails.empty() && !WalkAgreesWithScan(heads, threads, tails)) {
+    std::fprintf(stderr, "jx_lmexport: the model's stored pairs miss explicit pairs: trying every pair\n");
+    tails.clear();
+  }
   // Heads are handed out in blocks and written in order once the block is
   // done, so the output is the same for any number of threads.
   constexpr size_t kBlock = 256;
   std::vector<t_headPairs> block(kBlock);
   for (size_t first = 0; first < words.size(); first += kBlock) {
     const size_t count = std::min(kBlock, words.size() - first);
-    RunParallel(count, threads, [&](size_t i) { block[i] = PairsOfHead(first + i, first + i < heads); });
+    RunParallel(count, threads, [&](size_t i) {
+      const size_t head = first + i;
+      block[i] = PairsOfHead(head, head < heads, head < tails.size() ? &tails[head] : nullptr);
+    });
     for (size_t i = 0; i < count; ++i) {
       const std::string& head = words[first + i];
       if (!m_known[first + i]) {

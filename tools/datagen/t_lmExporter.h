@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "t_lmTrie.h"
+
 class t_lmExporter {
  public:
   // Explicit pairs of one first word, and its back-off (log10).
@@ -47,8 +49,17 @@ class t_lmExporter {
   // pairs whose first word is one of the first `heads` words and whose
   // second word is any of `words`; both in the order of `words`. The
   // result does not depend on the thread count.
-  void WritePairs(const std::vector<std::string>& words, size_t heads, unsigned threads, std::FILE* pairsOut,
-                  std::FILE* backoffOut);
+  //
+  // A pair is explicit when its score differs from the first word's
+  // back-off plus the second word's own score. Only a pair the model stores
+  // can differ, so the candidates are the model file's stored bigrams
+  // (t_lmTrie), a few per head, instead of every word after every head.
+  // When `scanAll` is set, or the file's pairs cannot be read, or a sample
+  // of heads tried against every word disagrees with them, every word is
+  // tried after every head (the same output, some hundred times slower);
+  // the last two are reported on stderr.
+  void WritePairs(const std::vector<std::string>& words, size_t heads, unsigned threads, bool scanAll,
+                  std::FILE* pairsOut, std::FILE* backoffOut);
 
   // For each phrase (a, b) of word positions, writes "a TAB b TAB joint
   // TAB back-off" to `phrasesOut`, "a TAB b TAB c TAB log10" to `nextOut`
@@ -65,8 +76,16 @@ class t_lmExporter {
   // Prepares the word nodes and unigram scores used by PairsOfHead.
   void PrepareTails(const std::vector<std::string>& words);
   // The back-off of the word at position `head` and, when `withPairs`, its
-  // explicit pairs over the prepared words.
-  t_headPairs PairsOfHead(size_t head, bool withPairs) const;
+  // explicit pairs among the prepared words at `tails` (ascending
+  // positions), or among all of them when `tails` is null.
+  t_headPairs PairsOfHead(size_t head, bool withPairs, const std::vector<unsigned>* tails) const;
+  // Per head position below `heads`, the ascending positions of the words
+  // the model stores a pair with it for; empty when the file's pairs cannot
+  // be read (the reason is printed).
+  std::vector<std::vector<unsigned>> StoredTails(size_t heads) const;
+  // Whether, for a spread sample of the first `heads` heads, the pairs found
+  // among `tails` are those found by trying every word.
+  bool WalkAgreesWithScan(size_t heads, unsigned threads, const std::vector<std::vector<unsigned>>& tails) const;
   // The statistics of the phrase (a, b); `after` lists the explicit
   // pairs by first word, `before` by second word.
   t_phraseStats StatsOfPhrase(unsigned a, unsigned b, const std::vector<std::vector<t_pair>>& after,
@@ -75,6 +94,7 @@ class t_lmExporter {
   template <typename Job>
   static void RunParallel(size_t count, unsigned threads, const Job& job);
 
+  std::string m_lmPath;
   libime::LanguageModel m_lm;
   std::vector<libime::WordNode> m_nodes;  // one per word, in input order
   std::vector<float> m_unigram;           // log10 P(w) per word
