@@ -141,15 +141,32 @@ class LmExportTest(unittest.TestCase):
                              check=True, capture_output=True, text=True)
         return textio.read_lines(pairs), textio.read_lines(backoff), run.stderr
 
-    def test_walked_pairs_are_those_found_by_trying_every_pair(self):
+    def test_walked_pairs_and_contexts_are_those_found_by_trying_every_candidate(self):
         # About 500 common characters (U+4E00 to U+4FFF), all of them heads.
         words = WORDS + [chr(c) for c in range(0x4E00, 0x5000)]
         with tempfile.TemporaryDirectory() as d:
             walked = self.export_pairs(d, "pairs", sources.LIBIME_LM, words, len(words))
             scanned = self.export_pairs(d, "pairs-scan", sources.LIBIME_LM, words, len(words))
-        self.assertEqual(walked[2], "")  # the stored pairs were read
-        self.assertEqual(walked[:2], scanned[:2])
-        self.assertGreater(len(walked[0]), 2000)
+            self.assertEqual(walked[2], "")  # the stored pairs were read
+            self.assertEqual(walked[:2], scanned[:2])
+            self.assertGreater(len(walked[0]), 2000)
+
+            # Every 20th pair as a phrase.
+            phrase_list = os.path.join(d, "phrases.txt")
+            textio.write_lines(phrase_list, ["\t".join(line.split("\t")[:2]) for line in walked[0][::20]])
+            outputs = []
+            for mode in ("phrases", "phrases-scan"):
+                out = [os.path.join(d, "%s-%s.txt" % (mode, name)) for name in ("phr", "next", "prev")]
+                run = subprocess.run([TOOL, mode, sources.LIBIME_LM, os.path.join(d, "words.txt"),
+                                      os.path.join(d, "pairs-pairs.txt"), phrase_list, "2"] + out,
+                                     check=True, capture_output=True, text=True)
+                outputs.append(([textio.read_lines(p) for p in out], run.stderr))
+        self.assertEqual(outputs[0][1], "")  # the stored sequences were read
+        self.assertEqual(outputs[0][0], outputs[1][0])
+        phr, nxt, prev = outputs[0][0]
+        self.assertGreater(len(phr), 100)
+        self.assertGreater(len(nxt), 20)
+        self.assertGreater(len(prev), 20)
 
     @unittest.skipUnless(shutil.which("libime_slm_build_binary"), "libime_slm_build_binary not available")
     def test_small_binary_model_gives_its_bigrams(self):
@@ -169,7 +186,7 @@ class LmExportTest(unittest.TestCase):
         self.assertEqual(got.keys(), TINY_PAIRS.keys())
         for pair, value in TINY_PAIRS.items():
             self.assertAlmostEqual(got[pair], value, places=2, msg=pair)
-        self.assertIn("trying every pair", from_text[2])
+        self.assertIn("cannot be read", from_text[2])
         self.assertEqual(from_text[:2], walked[:2])
 
 

@@ -68,9 +68,14 @@ class t_lmExporter {
   // "h TAB a TAB b TAB log10" to `prevOut` for every h for which it holds
   // h a b (h among the first words of `pairs` with second word a). The
   // result does not depend on the thread count.
+  //
+  // Only a three-word sequence the model stores can be explicit, so, as
+  // for the pairs, the candidates are the file's stored sequences, unless
+  // `scanAll` is set or they cannot be read or disagree with trying every
+  // candidate on a sample of phrases.
   void WritePhrases(const std::vector<std::string>& words, const std::vector<t_pair>& pairs,
-                    const std::vector<std::pair<unsigned, unsigned>>& phrases, unsigned threads, std::FILE* phrasesOut,
-                    std::FILE* nextOut, std::FILE* prevOut);
+                    const std::vector<std::pair<unsigned, unsigned>>& phrases, unsigned threads, bool scanAll,
+                    std::FILE* phrasesOut, std::FILE* nextOut, std::FILE* prevOut);
 
  private:
   // Prepares the word nodes and unigram scores used by PairsOfHead.
@@ -86,10 +91,34 @@ class t_lmExporter {
   // Whether, for a spread sample of the first `heads` heads, the pairs found
   // among `tails` are those found by trying every word.
   bool WalkAgreesWithScan(size_t heads, unsigned threads, const std::vector<std::vector<unsigned>>& tails) const;
+  // Of a phrase a b, the indices into after[b] of the pairs b c and into
+  // before[a] of the pairs h a that the model extends to a stored a b c or
+  // h a b; ascending.
+  struct t_phraseTries {
+    std::vector<unsigned> next;
+    std::vector<unsigned> prev;
+  };
   // The statistics of the phrase (a, b); `after` lists the explicit
-  // pairs by first word, `before` by second word.
+  // pairs by first word, `before` by second word. With `tries`, only the
+  // pairs it names are tried as contexts, else all.
   t_phraseStats StatsOfPhrase(unsigned a, unsigned b, const std::vector<std::vector<t_pair>>& after,
-                              const std::vector<std::vector<t_pair>>& before) const;
+                              const std::vector<std::vector<t_pair>>& before, const t_phraseTries* tries) const;
+  // Per phrase, the pairs to try; empty when the file's sequences cannot be
+  // read (the reason is printed).
+  std::vector<t_phraseTries> StoredContexts(const std::vector<std::vector<t_pair>>& after,
+                                            const std::vector<std::vector<t_pair>>& before,
+                                            const std::vector<std::pair<unsigned, unsigned>>& phrases) const;
+  // Whether, for a spread sample of phrases, the contexts found through
+  // `tries` are those found by trying every pair.
+  bool ContextsAgreeWithScan(const std::vector<std::vector<t_pair>>& after,
+                             const std::vector<std::vector<t_pair>>& before,
+                             const std::vector<std::pair<unsigned, unsigned>>& phrases, unsigned threads,
+                             const std::vector<t_phraseTries>& tries) const;
+  // Reads the model file's structure (with its three-word sequences when
+  // `withTriples`); prints why not when it cannot.
+  bool LoadTrie(t_lmTrie& trie, bool withTriples) const;
+  // Positions of the prepared words by the model's vocabulary index.
+  std::vector<std::vector<unsigned>> PositionsByIndex(const t_lmTrie& trie) const;
   // Runs job(i) for i in [0, count) on `threads` threads.
   template <typename Job>
   static void RunParallel(size_t count, unsigned threads, const Job& job);

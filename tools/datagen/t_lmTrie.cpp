@@ -41,6 +41,12 @@ T Load(const unsigned char* at) {
 
 uint64_t AlignTo8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
+// `bits` (at most 57) bits from bit `bit` on of the bytes at `at`, low bit
+// first. The caller has checked that eight bytes from the first one exist.
+uint64_t ReadBits(const unsigned char* at, uint64_t bit, unsigned bits) {
+  return (Load<uint64_t>(at + bit / 8) >> (bit % 8)) & ((uint64_t{1} << bits) - 1);
+}
+
 // Bits needed to hold every value up to `max`.
 unsigned BitsFor(uint64_t max) {
   unsigned bits = 0;
@@ -76,10 +82,13 @@ bool Fail(std::string& error, const char* reason) {
 
 }  // namespace
 
-bool t_lmTrie::Parse(const unsigned char* data, size_t size, std::string& error) {
+bool t_lmTrie::Parse(const unsigned char* data, size_t size, bool withTriples, std::string& error) {
   m_vocabulary = 0;
   m_begin.clear();
   m_firsts.clear();
+  m_tripleBegin.clear();
+  m_thirds.clear();
+  m_hasTriples = false;
   std::vector<uint64_t> begin;
   std::vector<uint32_t> firsts;
   try {
@@ -140,9 +149,11 @@ bool t_lmTrie::Parse(const unsigned char* data, size_t size, std::string& error)
     if (bigramAt + 8 > size) {
       return Fail(error, "truncated unigrams");
     }
-    begin.resize(words + 1);
+    // Vectors are filled in order without zeroing them first: the model's
+    // are tens of megabytes.
+    begin.reserve(words + 1);
     for (uint64_t w = 0; w <= words; ++w) {
-      begin[w] = Load<uint64_t>(data + unigramAt + kUnigramRecord * w + 8);
+      begin.push_back(Load<uint64_t>(data + unigramAt + kUnigramRecord * w + 8));
       if (w == 0 ? begin[w] != 0 : begin[w] < begin[w - 1]) {
         return Fail(error, "unigram next-pointers out of order");
       }
@@ -171,23 +182,62 @@ bool t_lmTrie::Parse(const unsigned char* data, size_t size, std::string& error)
       return Fail(error, "truncated bigrams");
     }
 
-    firsts.resize(bigrams);
-    const uint64_t wordMask = (uint64_t{1} << wordBits) - 1;
+    firsts.reserve(bigrams);
     for (uint64_t second = 0; second < words; ++second) {
-      uint64_t previous = 0;
       for (uint64_t i = begin[second]; i < begin[second + 1]; ++i) {
-        const uint64_t bit = i * entryBits;
-        const uint64_t first = (Load<uint64_t>(data + entriesAt + bit / 8) >> (bit % 8)) & wordMask;
-        if (first >= words || (i > begin[second] && first <= previous)) {
+        const uint64_t first = ReadBits(data + entriesAt, i * entryBits, wordBits);
+        if (first >= words || (i > begin[second] && first <= firsts[i - 1])) {
           return Fail(error, "bigram entries out of order");
         }
-        firsts[i] = static_cast<uint32_t>(first);
-        previous = first;
+        firsts.push_back(static_cast<uint32_t>(first));
+      }
+    }
+
+    // Trigrams, when they are the longest order: each bigram's next-pointer
+    // is the row of the pointer table it falls in (the last row whose first
+    // entry is at or before it), shifted above its inline low bits; one more
+    // entry after the last gives the end. The trigram entries follow the
+    // bigrams' slack: first word and quantised probability.
+    std::vector<uint64_t> tripleBegin;
+    std::vector<uint32_t> thirds;
+    if (withTriples && order == 3) {
+      const unsigned char* table = data + bigramAt + 8;
+      tripleBegin.reserve(bigrams + 1);
+      uint64_t row = 0;
+      for (uint64_t i = 0; i <= bigrams; ++i) {
+        while (row + 1 < tableRows && Load<uint64_t>(table + 8 * (row + 1)) <= i) {
+          ++row;
+        }
+        tripleBegin.push_back(row << inlineBits |
+                              ReadBits(data + entriesAt, i * entryBits + entryBits - inlineBits, inlineBits));
+        if (i == 0 ? tripleBegin[i] != 0 : tripleBegin[i] < tripleBegin[i - 1]) {
+          return Fail(error, "bigram next-pointers out of order");
+        }
+      }
+      if (tripleBegin[bigrams] != maxNext) {
+        return Fail(error, "bigram next-pointers do not end at the trigram count");
+      }
+      const unsigned tripleBits = wordBits + probBits;
+      if (entriesEnd + ((maxNext + 1) * tripleBits + 7) / 8 + 8 > size) {
+        return Fail(error, "truncated trigrams");
+      }
+      thirds.reserve(maxNext);
+      for (uint64_t i = 0; i < bigrams; ++i) {
+        for (uint64_t j = tripleBegin[i]; j < tripleBegin[i + 1]; ++j) {
+          const uint64_t first = ReadBits(data + entriesEnd, j * tripleBits, wordBits);
+          if (first >= words || (j > tripleBegin[i] && first <= thirds[j - 1])) {
+            return Fail(error, "trigram entries out of order");
+          }
+          thirds.push_back(static_cast<uint32_t>(first));
+        }
       }
     }
     m_vocabulary = words;
     m_begin = std::move(begin);
     m_firsts = std::move(firsts);
+    m_tripleBegin = std::move(tripleBegin);
+    m_thirds = std::move(thirds);
+    m_hasTriples = withTriples && order == 3;
     return true;
   } catch (const std::bad_alloc&) {
     return Fail(error, "out of memory");
