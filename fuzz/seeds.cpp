@@ -18,6 +18,7 @@
 
 #include "../engine/cell/tests/zcelFixture.h"
 #include "../engine/dict/tests/t_usrDictTestFile.h"
+#include "../tools/datagen/tests/t_lmTrieFixture.h"
 #include "PcSkinFixture.h"
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
@@ -246,6 +247,14 @@ void SkinPlistSeeds() {
 }
 #endif
 
+// Small language models: pairs only, and pairs with three-word sequences
+// (the first byte asks for them).
+void LmTrieSeeds() {
+  const std::vector<std::pair<uint32_t, uint32_t>> pairs = {{3, 1}, {1, 2}, {2, 1}, {4, 2}, {5, 5}, {0, 6}, {6, 4}};
+  Seed("lmtrie", "pairs.lm", JXLmTrieFixture(7, pairs), 0);
+  Seed("lmtrie", "triples.lm", JXLmTrieFixture(7, pairs, {{5, 6, 4}, {4, 3, 1}, {0, 3, 1}}), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +276,7 @@ int main(int argc, char** argv) {
   ImageSeeds();
   UiIniSeeds();
   PcSkinSeeds();
+  LmTrieSeeds();
 #ifdef JX_FUZZ_SKIN_DATA
   SkinPlistSeeds();
 #endif
