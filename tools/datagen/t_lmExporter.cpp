@@ -20,8 +20,9 @@ namespace {
 // coarsely, while float rounding of the sum stays far below it.
 constexpr float kExplicitTolerance = 1e-3f;
 
-// Heads tried against every word to confirm the walk of the stored pairs.
-constexpr size_t kCheckedHeads = 16;
+// Heads (and phrases) scored against every candidate as well, to confirm
+// the walk of the stored n-grams.
+constexpr size_t kSpotChecks = 16;
 
 }  // namespace
 
@@ -186,7 +187,7 @@ std::vector<std::vector<unsigned>> t_lmExporter::StoredTails(size_t heads) const
 bool t_lmExporter::WalkAgreesWithScan(size_t heads, unsigned threads,
                                       const std::vector<std::vector<unsigned>>& tails) const {
   const size_t count = std::min(heads, m_nodes.size());
-  const size_t step = std::max<size_t>(1, count / kCheckedHeads);
+  const size_t step = std::max<size_t>(1, count / kSpotChecks);
   std::vector<size_t> sample;
   for (size_t h = 0; h < count; h += step) {
     sample.push_back(h);
@@ -402,7 +403,7 @@ bool t_lmExporter::ContextsAgreeWithScan(const std::vector<std::vector<t_pair>>&
                                          const std::vector<std::vector<t_pair>>& before,
                                          const std::vector<std::pair<unsigned, unsigned>>& phrases, unsigned threads,
                                          const std::vector<t_phraseTries>& tries) const {
-  const size_t step = std::max<size_t>(1, phrases.size() / kCheckedHeads);
+  const size_t step = std::max<size_t>(1, phrases.size() / kSpotChecks);
   std::vector<size_t> sample;
   for (size_t i = 0; i < phrases.size(); i += step) {
     if (m_known[phrases[i].first] && m_known[phrases[i].second]) {
