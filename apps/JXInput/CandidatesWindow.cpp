@@ -1,6 +1,7 @@
 #include "CandidatesWindow.h"
 
 #include "ConversionEngine.h"
+#include "JXOverlayWindow.h"
 #include "ZVCandidateDataSource.h"
 #include "ZVCandidatePaging.h"
 #include "ZVCandidatesWindow.h"
@@ -112,10 +113,17 @@ QFont CandidatesWindow::currentFont() const { return window_ != nullptr ? window
 
 QFont CandidatesWindow::defaultFont() const { return window_ != nullptr ? window_->defaultFont() : QFont(); }
 
+bool CandidatesWindow::drawsWindow() const {
+  if (window_ == nullptr || sender_ == nullptr) return false;
+  if (sender_->hasFrameworkPanel()) return JXOverlayWindow::placesAtCaret();
+  return view_ == &clientView_;
+}
+
 void CandidatesWindow::showPage() {
   // The drawn window first: its view may fetch more candidates for its last
   // page, and the client's page is then cut from the same list.
-  if (drawsWindow()) window_->updateInput(*sender_);
+  const bool drawn = drawsWindow();
+  if (drawn) window_->updateInput(*sender_);
   const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
   const QStringList all = source.candidates();
   const ZVCandidatePageRange range =
@@ -128,7 +136,10 @@ void CandidatesWindow::showPage() {
   page.hasPrevious = page.firstIndex > 0;
   page.hasMore = range.hasNext;
   const ZVComposition composition{source.pinyinText(), source.displayCursorLocation()};
-  view_->showCandidates(page, composition, sender_->caretRect());
+  if (drawn && sender_->hasFrameworkPanel())
+    view_->hideCandidates();  // one list on screen: ours
+  else
+    view_->showCandidates(page, composition, sender_->caretRect());
   visible_ = !page.candidates.isEmpty();
 }
 

@@ -86,7 +86,11 @@ class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDeleg
   void hide();
   // The drawn window shows beside the client's own page display; a desktop
   // panel in its place shows the page alone.
-  bool drawsWindow() const { return window_ != nullptr && view_ == &clientView_; }
+  // Whether the drawn window shows the current client's page: always for
+  // our own clients (beside their page display); for a desktop framework's
+  // session only where the window can stand at its caret, and then the
+  // framework's panel shows none.
+  bool drawsWindow() const;
 
   QPointer<IMKTextClient> sender_;
   bool visible_ = false;

@@ -36,6 +36,7 @@ class IMKTextClient : public QObject {
   QString bundleIdentifier() const { return state_.bundleIdentifier; }
   bool acceptsInsertion() const { return state_.acceptsInsertion; }
   bool isSecureInput() const { return state_.secureInput; }
+  bool hasFrameworkPanel() const { return state_.frameworkPanel; }
 
   // The caret rectangle in points with the origin at the bottom left of the
   // screen and y growing upwards.

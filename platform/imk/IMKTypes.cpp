@@ -36,7 +36,8 @@ QVariantMap IMKClientState::toMap() const {
           {QStringLiteral("selLoc"), num(selectedRange.location)},
           {QStringLiteral("selLen"), num(selectedRange.length)},
           {QStringLiteral("acceptsInsertion"), acceptsInsertion},
-          {QStringLiteral("secureInput"), secureInput}};
+          {QStringLiteral("secureInput"), secureInput},
+          {QStringLiteral("frameworkPanel"), frameworkPanel}};
 }
 
 IMKClientState IMKClientState::fromMap(const QVariantMap& m) {
@@ -51,5 +52,6 @@ IMKClientState IMKClientState::fromMap(const QVariantMap& m) {
   s.selectedRange = {m.value(QStringLiteral("selLoc")).toLongLong(), m.value(QStringLiteral("selLen")).toLongLong()};
   s.acceptsInsertion = m.value(QStringLiteral("acceptsInsertion"), true).toBool();
   s.secureInput = m.value(QStringLiteral("secureInput"), false).toBool();
+  s.frameworkPanel = m.value(QStringLiteral("frameworkPanel"), false).toBool();
   return s;
 }

@@ -67,6 +67,10 @@ struct IMKClientState {
   IMKRange selectedRange{0, 0};
   bool acceptsInsertion = true;
   bool secureInput = false;  // a password or PIN field: typed as it is, in English
+  // The client is a desktop framework (IBus, Fcitx 5) with a candidate
+  // panel of its own, which shows the page where the input method cannot
+  // place its own window at the caret.
+  bool frameworkPanel = false;
 
   QVariantMap toMap() const;
   static IMKClientState fromMap(const QVariantMap& map);

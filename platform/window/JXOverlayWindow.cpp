@@ -19,6 +19,7 @@
 namespace {
 
 int g_testCompositing = -1;
+int g_testPlacesAtCaret = -1;
 
 // The overlay windows of the process, to restack them in level order.
 std::vector<JXOverlayWindow*>& overlays() {
@@ -144,6 +145,14 @@ bool JXOverlayWindow::compositing() {
 }
 
 void JXOverlayWindow::setTestCompositing(int compositing) { g_testCompositing = compositing; }
+
+bool JXOverlayWindow::placesAtCaret() {
+  if (g_testPlacesAtCaret >= 0) return g_testPlacesAtCaret != 0;
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != QByteArrayLiteral("wayland");
+}
+
+void JXOverlayWindow::setTestPlacesAtCaret(int places) { g_testPlacesAtCaret = places; }
 
 void JXOverlayWindow::restackVisible() {
   std::vector<JXOverlayWindow*> shown;

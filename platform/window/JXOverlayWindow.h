@@ -70,6 +70,14 @@ class JXOverlayWindow : public QWidget {
   // Tests force an answer (or, with -1, clear the forced one).
   static void setTestCompositing(int compositing);
 
+  // Whether a window can be placed at a client's caret: on X11, not in a
+  // Wayland session (there the windows of an X client under XWayland
+  // cannot be put beside another program's caret, and the frameworks'
+  // own panels show the page instead), never on the offscreen platform.
+  static bool placesAtCaret();
+  // Tests force an answer (or, with -1, clear the forced one).
+  static void setTestPlacesAtCaret(int places);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

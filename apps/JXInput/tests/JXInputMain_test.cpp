@@ -7,6 +7,7 @@
 #include "ConversionEngine.h"
 #include "JXHummingTestSupport.h"
 #include "JXInputTestClient.h"
+#include "JXOverlayWindow.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScreens.h"
 #include "JXWindowLevel.h"
@@ -408,6 +409,33 @@ TEST_F(JXInputRoadTest, HigherClientLevelRaisesTheWindow) {
   client->session().state.windowLevel = JXWindowLevel::kInputMethod + 1;
   ASSERT_TRUE(client->type("ni"));
   EXPECT_EQ(drawnWindow().level(), JXWindowLevel::kInputMethod + 1);
+}
+
+TEST_F(JXInputRoadTest, AFrameworksSessionGetsTheWindowOnlyWhereItCanStandAtTheCaret) {
+  setCaret(*client);
+  client->session().state.frameworkPanel = true;
+  ZVCandidatesWindow& window = drawnWindow();
+  struct Case {
+    int placesAtCaret;
+    bool windowShown;
+    bool panelGetsPage;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{1, true, false}}) {
+    SCOPED_TRACE(c.placesAtCaret);
+    JXOverlayWindow::setTestPlacesAtCaret(c.placesAtCaret);
+    ASSERT_TRUE(client->type("nihao"));
+    EXPECT_EQ(window.isOrderedFront(), c.windowShown);
+    EXPECT_EQ(client->lastPage().value(0) == QStringLiteral("你好"), c.panelGetsPage);
+    EXPECT_EQ(client->escape(), true);
+    EXPECT_FALSE(window.isOrderedFront());
+  }
+  JXOverlayWindow::setTestPlacesAtCaret(-1);
+  // Our own clients keep both: the window and their page display.
+  client->session().state.frameworkPanel = false;
+  ASSERT_TRUE(client->type("nihao"));
+  EXPECT_TRUE(window.isOrderedFront());
+  EXPECT_EQ(client->lastPage().value(0), QStringLiteral("你好"));
+  EXPECT_EQ(client->escape(), true);
 }
 
 // Clicks the candidate at `place` of the shown page in the window's view.

@@ -53,6 +53,7 @@ void appendState(DBusMessageIter* args, const IMKFcitxBus::State& s) {
   int64Entry(&dict, "selLen", s.selectionLength);
   boolEntry(&dict, "acceptsInsertion", true);
   boolEntry(&dict, "secureInput", s.secureInput);
+  boolEntry(&dict, "frameworkPanel", true);
   dbus_message_iter_close_container(args, &dict);
 }
 

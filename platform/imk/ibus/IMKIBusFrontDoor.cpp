@@ -136,6 +136,7 @@ struct IMKIBusFrontDoor::Impl {
     if (contexts.size() >= kMaxContexts) dropOldest();
     auto c = std::make_unique<Context>();
     c->path = path;
+    c->state.frameworkPanel = true;
     c->session = server.openLocalSession(
         [this, path](const QString& action, const QVariantList& args) { onAction(path, action, args); });
     return *contexts.emplace(path, std::move(c)).first->second;
