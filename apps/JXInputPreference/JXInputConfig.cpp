@@ -20,10 +20,12 @@ namespace {
 const QString kDefaultSkinId = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456");
 
 // Strips what the INI reader cannot take from an engine-written file: a
-// byte-order mark in front and the carriage return of each CR LF pair.
+// byte-order mark in front, the carriage return of each CR LF pair, and the
+// line feed that ends the file (the reader would add it to the last value).
 QString normalised(QString text) {
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text;
 }
 
@@ -185,7 +187,9 @@ QVariantList JXInputConfig::skinArray() {
   const QStringList names =
       folder.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
   for (const QString& name : names) {
+    // A hidden file (nothing before its first ".") names no skin.
     const QString id = name.section(QLatin1Char('.'), 0, 0);
+    if (id.isEmpty()) continue;
     for (const QVariant& entry : listed)
       if (entry.toMap().value(QStringLiteral("id")).toString() == id) out << entry;
   }
