@@ -37,8 +37,8 @@ ZVPreferenceController::ZVPreferenceController(ZevraPreferenceAppDelegate* deleg
   panes_[kKeys] = new ZVKeyPressSet(delegate);
   // The appearance pane and the dictionary page are not part of this
   // build: their views are empty.
-  panes_[kAppearance] = new ZVPane(delegate, QSize());
-  panes_[kDictionaries] = new ZVPane(delegate, QSize());
+  panes_[kAppearance] = new ZVPane(delegate, QSize(0, 0));
+  panes_[kDictionaries] = new ZVPane(delegate, QSize(0, 0));
   panes_[kAdvanced] = new ZVAdvanceSet(delegate);
   panes_[kICloud] = new ZViCloudSet(delegate);
 
