@@ -147,7 +147,7 @@ void ZVUpdateDetail::rearrangeUI(const JXNotification& note) {
 
 void ZVUpdateDetail::installPackage() {
   const QString path = delegate_->preDict().value(QStringLiteral("UpdatePkgPath")).toString();
-  if (!path.isEmpty()) zvui::openUrl(QUrl::fromLocalFile(path).toString());
+  if (!path.isEmpty()) zvui::openUrl(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
   close();
 }
 
