@@ -1,7 +1,7 @@
 #include "ZVPreferenceUI.h"
 
+#include "HyperLinkButton.h"
 #include "JXFolders.h"
-#include "JXProcess.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -39,13 +39,8 @@ QMessageBox* alert(QWidget* parent, const QString& message, const QString& infor
 
 namespace zvui {
 
-std::function<void(const QString&)>& urlOpener() {
-  static std::function<void(const QString&)> opener = [](const QString& url) { JXProcess::openUrl(url); };
-  return opener;
-}
+std::function<void(const QString&)>& urlOpener() { return HyperLinkButton::opener(); }
 
-void openUrl(const QString& url) {
-  if (!url.isEmpty() && urlOpener()) urlOpener()(url);
-}
+void openUrl(const QString& url) { HyperLinkButton::openUrlWithUrlString(url); }
 
 }  // namespace zvui

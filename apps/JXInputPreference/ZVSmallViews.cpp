@@ -8,37 +8,6 @@
 #include <QPainterPath>
 #include <QUrl>
 
-HyperLinkButton::HyperLinkButton(const QString& title, QWidget* parent)
-    : QPushButton(title, parent), url_(JXWebAddresses::address(QStringLiteral("homePage"))) {
-  setFlat(true);
-  setCursor(Qt::PointingHandCursor);
-  QPalette p = palette();
-  p.setColor(QPalette::ButtonText, Qt::blue);
-  setPalette(p);
-  setStyleSheet(QStringLiteral("QPushButton { border: none; color: blue; text-align: left; }"));
-  connect(this, &QPushButton::clicked, this, &HyperLinkButton::openURL);
-  updateButtonTitle(false);
-}
-
-void HyperLinkButton::openURL() { zvui::openUrl(url_); }
-
-void HyperLinkButton::updateButtonTitle(bool underline) {
-  QFont f = font();
-  f.setUnderline(underline);
-  setFont(f);
-  adjustSize();
-}
-
-void HyperLinkButton::enterEvent(QEnterEvent* event) {
-  QPushButton::enterEvent(event);
-  updateButtonTitle(true);
-}
-
-void HyperLinkButton::leaveEvent(QEvent* event) {
-  QPushButton::leaveEvent(event);
-  updateButtonTitle(false);
-}
-
 HyperStateButton::HyperStateButton(QWidget* parent) : QPushButton(parent) {
   setFlat(true);
   setCursor(Qt::PointingHandCursor);

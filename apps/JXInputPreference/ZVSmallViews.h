@@ -1,8 +1,10 @@
-// The small views of the preferences program's windows: the link button,
-// the two image buttons with normal, hover and pressed images, the text
-// cell with an icon, the circular account photo and the label that reports
-// clicks.
+// The small views of the preferences program's windows, besides the link
+// button of the window layer: the two image buttons with normal, hover and
+// pressed images, the text cell with an icon, the circular account photo
+// and the label that reports clicks.
 #pragma once
+
+#include "HyperLinkButton.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -10,30 +12,6 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
-
-// A button drawn as a blue link that opens its address in the browser; the
-// title is underlined while the pointer is over it.
-class HyperLinkButton : public QPushButton {
-  Q_OBJECT
-  Q_PROPERTY(QString urlstring READ theURLString WRITE setTheURLString)
-
- public:
-  explicit HyperLinkButton(const QString& title = QString(), QWidget* parent = nullptr);
-
-  // The address opened; the home page's named address until one is set.
-  QString theURLString() const { return url_; }
-  void setTheURLString(const QString& url) { url_ = url; }
-  void openURL();
-  void updateButtonTitle(bool underline);
-  bool isUnderlined() const { return font().underline(); }
-
- protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
- private:
-  QString url_;
-};
 
 // A flat button showing `photo1`, `photo2` while the pointer is over it and
 // `photo3` while pressed. ZVStateButton keeps its normal image while it is

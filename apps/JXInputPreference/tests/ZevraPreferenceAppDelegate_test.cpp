@@ -220,6 +220,7 @@ TEST_F(DelegateTest, RestoreAllSendsTheDefaultsAndRewritesTheLists) {
 TEST_F(DelegateTest, AFailedListWriteSuppressesOnlyItsNotice) {
   // No symbol list in the per-user folder (no pane has seeded it): its
   // notice is not sent.
+  QFile::remove(preftest::userFile(QStringLiteral("symbolSubsitute.plist")));
   preftest::BusSpy spy;
   launch({});
   delegate.restoreAll();
