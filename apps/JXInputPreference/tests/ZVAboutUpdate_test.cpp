@@ -13,11 +13,15 @@
 #include "ZVUpdateDetail.h"
 #include "ZevraPreferenceAppDelegate.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,25 @@ TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {
       EXPECT_TRUE(notes.empty()) << c.what;
     }
   }
+}
+
+TEST_F(WindowsTest, AboutClosedBeforeTheAnswerIgnoresIt) {
+  FakeAgent agent;
+  ASSERT_TRUE(agent.ready());
+  delegate.loadXib(kAboutWindow, {});
+  QPointer<QWidget> about = delegate.window(kAboutWindow);
+  ASSERT_TRUE(about);
+  about->close();
+  ASSERT_TRUE(spy.settle());
+  EXPECT_EQ(spy.named(kManualCheckUpdate).size(), 1u);
+  JXDistributedNotificationCenter::defaultCenter().post(
+      {kManualCheckResult, {}, {{QStringLiteral("version"), QStringLiteral("9.9.9.9")}}});
+  ASSERT_TRUE(spy.settle());
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(spy.settle());
+  EXPECT_TRUE(spy.named(kRemoteVersion).empty());
+  EXPECT_FALSE(ZVStatistician::getPubDataByKey(QStringLiteral("ZevraInputNewVersion")).has_value());
 }
 
 TEST_F(WindowsTest, AboutWithoutTheAgentAsksNothing) {
@@ -267,6 +290,27 @@ TEST(ZVSmallViews, LinksOpenTheirAddressOrNothing) {
                                                     {QStringLiteral("kCurrentUserToken"), "secret-token"}}));
   EXPECT_EQ(ZVUserIconView::accountPageAddress(), QStringLiteral("https://www.example.com/mac/proxy/?f=ucenter"));
   zvui::urlOpener() = nullptr;
+}
+
+TEST(ZVSmallViews, LinkTitleIsUnderlinedUnderThePointer) {
+  jxqt::guiApp();
+  HyperLinkButton link(QStringLiteral("下载"));
+  EXPECT_FALSE(link.isUnderlined());
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QApplication::sendEvent(&link, &enter);
+  EXPECT_TRUE(link.isUnderlined());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&link, &leave);
+  EXPECT_FALSE(link.isUnderlined());
+
+  // A clickable label tells its delegate and nothing else.
+  ClickableTextField label(QStringLiteral("text"));
+  ClickableTextField* clicked = nullptr;
+  label.clickOnLabel = [&](ClickableTextField* f) { clicked = f; };
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&label, &press);
+  EXPECT_EQ(clicked, &label);
 }
 
 TEST(ZVSmallViews, StateButtonsFollowThePointer) {
