@@ -3,6 +3,7 @@
 #include "JXAtomicFile.h"
 #include "JXPropertyList.h"
 #include "ZVFolders.h"
+#include "ZVPhrasesText.h"
 #include "ini/ZVIniEncoding.h"
 #include "ini/ZevraIniParser.h"
 
@@ -10,10 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstdlib>
-#include <map>
-#include <vector>
 
 namespace {
 
@@ -40,8 +37,6 @@ QVariantMap sectionMap(const ZVIniSection& section) {
   for (const auto& [k, v] : section.entries()) out.insert(QString::fromStdString(k), QString::fromStdString(v));
   return out;
 }
-
-bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -117,64 +112,16 @@ QVariantList JXInputConfig::dictArrFromIni() {
   return out;
 }
 
-// The INI reader's rules (";" comments, continuation lines, a later key
-// replacing an earlier one), except that the phrase is everything after the
-// first "=": the engine reads the whole line, so a phrase holding "=" must
-// survive a load and a save.
 std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled) {
   const auto text = readText(phrasesPath());
   if (!text) return std::nullopt;
-  std::vector<std::pair<QString, QString>> pairs;
-  std::map<QString, size_t> index;
-  std::optional<size_t> last;
-  for (const QString& line : text->split(QLatin1Char('\n'))) {
-    if (line.startsWith(QLatin1Char(';'))) continue;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) {
-      if (last) pairs[*last].second += QLatin1Char('\n') + line;
-      continue;
-    }
-    const QString key = line.left(eq);
-    auto [it, added] = index.emplace(key, pairs.size());
-    if (added) pairs.emplace_back(key, QString());
-    pairs[it->second].second = line.mid(eq + 1);
-    last = it->second;
-  }
-  if (pairs.empty()) return std::nullopt;
-  QVariantList out;
-  for (const auto& [key, value] : pairs) {
-    QVariantMap entry{{QStringLiteral("phraseValue"), value.trimmed()}};
-    const QStringList parts = key.split(QLatin1Char(','));
-    if (parts.size() == 2) {
-      const int position = parts[1].toInt();
-      if (position < 0 && enabled) *enabled = false;
-      entry.insert(QStringLiteral("phraseKey"), parts[0]);
-      entry.insert(QStringLiteral("phrasePosition"), QString::number(std::abs(position)));
-    }
-    out << entry;
-  }
-  return out;
+  QVariantList phrases = ZVPhrasesFromText(*text, enabled);
+  if (phrases.isEmpty()) return std::nullopt;
+  return phrases;
 }
 
 QString JXInputConfig::phrasesText(const QVariantList& phrases, bool enabled) {
-  // One line per trigger and position; a repeated pair keeps the later
-  // phrase in the earlier place.
-  std::vector<std::pair<QString, QString>> lines;
-  std::map<QString, size_t> index;
-  for (const QVariant& v : phrases) {
-    const QVariantMap entry = v.toMap();
-    const QString trigger = entry.value(QStringLiteral("phraseKey")).toString();
-    const QString phrase = entry.value(QStringLiteral("phraseValue")).toString();
-    if (isBlank(trigger) || isBlank(phrase)) continue;
-    const int position = entry.value(QStringLiteral("phrasePosition")).toInt();
-    const QString key = trigger + QLatin1Char(',') + QString::number(enabled ? position : -position);
-    auto [it, added] = index.emplace(key, lines.size());
-    if (added) lines.emplace_back(key, QString());
-    lines[it->second].second = phrase;
-  }
-  QString text;
-  for (const auto& [key, phrase] : lines) text += key + QLatin1Char('=') + phrase + QLatin1Char('\n');
-  return text.trimmed() + QLatin1Char('\n');
+  return ZVPhrasesText(phrases, enabled);
 }
 
 QVariantList JXInputConfig::skinArray() {
