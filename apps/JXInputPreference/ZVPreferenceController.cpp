@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 int gCurrentTab = 0;
 }
@@ -101,7 +103,9 @@ void ZVPreferenceController::showPane(int number) {
   current_ = p;
   stack_->setCurrentWidget(p);
   const int chrome = toolbar_->sizeHint().height();
-  const QRect target = getAnimationRc(geometry(), p->paneSize(), chrome);
+  QRect target = getAnimationRc(geometry(), p->paneSize(), chrome);
+  // An empty pane keeps the toolbar whole, so the other panes stay in reach.
+  target.setWidth(std::max(target.width(), toolbar_->sizeHint().width()));
   setFixedSize(target.size());
   setGeometry(target);
 }
