@@ -49,6 +49,8 @@ ZVAutoEngSet::ZVAutoEngSet(ZevraPreferenceAppDelegate* delegate, QWidget* parent
   m_autoEngSetTableView->setHorizontalHeaderLabels(
       {zvui::localized(QStringLiteral("AutoEngColumnCheck")), zvui::localized(QStringLiteral("AutoEngColumnApp"))});
   m_autoEngSetTableView->horizontalHeader()->setStretchLastSection(true);
+  m_autoEngSetTableView->setColumnWidth(0, 48);
+  m_autoEngSetTableView->setFocusPolicy(Qt::NoFocus);
   m_autoEngSetTableView->verticalHeader()->hide();
   m_autoEngSetTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_autoEngSetTableView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -100,7 +102,10 @@ void ZVAutoEngSet::reloadTable() {
     box->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     box->setCheckState(entry.value(QStringLiteral("isCheck")).toInt() != 0 ? Qt::Checked : Qt::Unchecked);
     m_autoEngSetTableView->setItem(row, 0, box);
-    auto* app = new QTableWidgetItem(entry.value(QStringLiteral("name")).toString());
+    // The shipped list names its applications by identifier only.
+    QString name = entry.value(QStringLiteral("name")).toString();
+    if (name.isEmpty()) name = entry.value(QStringLiteral("identifier")).toString();
+    auto* app = new QTableWidgetItem(name);
     const QString icon = entry.value(QStringLiteral("iconPath")).toString();
     const bool fromUser = entry.value(QStringLiteral("from")).toString() == QLatin1String("user");
     app->setData(Qt::DecorationRole, fromUser ? QPixmap(icon) : zvui::image(icon));

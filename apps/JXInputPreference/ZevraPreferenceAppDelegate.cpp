@@ -146,6 +146,8 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
         const int n = i + 2;
         if (key == kFontName) continue;
         if (key == kFontSize) {
+          // A list cut short before this font's name keeps no font.
+          if (!args.contains(QStringLiteral("arg%1").arg(n + 1))) continue;
           preDict_.insert(n == 10 ? kCurrentFont : kDefaultFont,
                           QVariant::fromValue(fontOf(arg(args, n + 1), arg(args, n))));
           continue;
@@ -162,10 +164,14 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
 }
 
 void ZevraPreferenceAppDelegate::mergeRequest(QVariantMap& copy) {
-  copy.insert(kCurrentFont, QVariant::fromValue(fontOf(copy.value(kNameOfCurrentFont).toString(),
-                                                       copy.value(kSizeOfCurrentFont).toString())));
-  copy.insert(kDefaultFont, QVariant::fromValue(fontOf(copy.value(kNameOfDefaultFont).toString(),
-                                                       copy.value(kSizeOfDefaultFont).toString())));
+  // A request without a font (the input method always sends both) keeps
+  // the font held.
+  if (copy.contains(kNameOfCurrentFont))
+    copy.insert(kCurrentFont, QVariant::fromValue(fontOf(copy.value(kNameOfCurrentFont).toString(),
+                                                         copy.value(kSizeOfCurrentFont).toString())));
+  if (copy.contains(kNameOfDefaultFont))
+    copy.insert(kDefaultFont, QVariant::fromValue(fontOf(copy.value(kNameOfDefaultFont).toString(),
+                                                         copy.value(kSizeOfDefaultFont).toString())));
   preDict_.insert(copy);
 }
 
