@@ -14,6 +14,8 @@ PACKAGES=(
   libssl-dev zlib1g-dev
   # skin-package reader: XML, and PNG images for its fixture kit
   libtinyxml2-dev libpng-dev
+  # animation decoders: GIF frames through giflib
+  libgif-dev
   # skin packages are zip archives made and unpacked by the zip tools
   zip unzip
   # tests that need a session bus
@@ -33,6 +35,8 @@ PACKAGES=(
   # drawing: the CJK font the font table maps Chinese names to, and Qt's
   # TIFF reader for multi-resolution TIFF images
   fonts-wqy-microhei qt6-image-formats-plugins
+  # the colour emoji font the candidate rows set emoji in
+  fonts-noto-color-emoji
   # the terminal client's check runs it inside tmux
   tmux
   # the IBus front door (libibus) and its check against a private ibus-daemon
@@ -43,6 +47,12 @@ PACKAGES=(
   # a GTK 3 window typed into through IBus under Xvfb, and a Chinese font
   # for its screenshot
   xvfb xdotool python3-gi gir1.2-gtk-3.0 ibus-gtk3
+  # the input method's windows on X (Qt's xcb platform, xcb for the
+  # compositing check and the terminal client's caret) and their check: an
+  # xterm running the terminal client under Xvfb
+  qt6-qpa-plugins libxcb1-dev xauth xterm
+  # the uninstaller's administrator step (its root helper runs through pkexec)
+  pkexec
 )
 
 missing=()

@@ -19,9 +19,11 @@
 #include "../engine/cell/tests/zcelFixture.h"
 #include "../engine/dict/tests/t_usrDictTestFile.h"
 #include "PcSkinFixture.h"
+#include "PhraseStoreFixture.h"
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
 #include "fuzz_support.h"
+#include "kit/anim_writers.h"
 #include "kit/png_gen.h"
 #include "kit/skin_builder.h"
 
@@ -201,6 +203,63 @@ void ImageSeeds() {
   Seed("image", "double.png", EncodePng(DoubleImage(SolidImage(3, 2, red))));
 }
 
+void AnimSeeds() {
+  // The animation tests' own writers: APNGs of each colour type, with a
+  // hidden default image, split frame data and frames at offsets; a plain
+  // PNG; GIFs with transparency, each disposal, local colour maps and
+  // interlaced frames.
+  using namespace animkit;
+  const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, clear{0, 0, 0, 0};
+  Picture spotted(4, 4, green);
+  spotted.at(1, 2) = clear;
+  const struct {
+    const char* name;
+    PngColour colour;
+  } colours[] = {{"rgba", PngColour::kRgba},       {"rgb", PngColour::kRgb},
+                 {"grey", PngColour::kGrey},       {"greyalpha", PngColour::kGreyAlpha},
+                 {"palette", PngColour::kPalette}, {"rgba16", PngColour::kRgba16}};
+  for (const auto& c : colours) {
+    Apng a;
+    a.width = 8;
+    a.height = 6;
+    a.colour = c.colour;
+    a.frames = {{Picture(8, 6, red), 0, 0, 1, 10}, {spotted, 3, 1, 1, 0, 1, 1}, {Picture(2, 2, green), 6, 4, 3, 100}};
+    Seed("apng", std::string(c.name) + ".png", WriteApng(a));
+  }
+  Apng hidden;
+  hidden.width = 6;
+  hidden.height = 6;
+  hidden.hiddenDefault = Picture(6, 6, green);
+  hidden.fdatPiece = 9;
+  hidden.frames = {{Picture(6, 6, red)}, {spotted, 1, 1}};
+  Seed("apng", "hidden.png", WriteApng(hidden));
+  Seed("apng", "still.png", WritePng(spotted, PngColour::kPalette));
+
+  Gif g;
+  g.width = 10;
+  g.height = 8;
+  g.globalMap = {red, green, {0, 0, 255, 255}, {0, 0, 0, 255}};
+  for (int disposal = 0; disposal < 4; ++disposal) {
+    GifFrame f;
+    f.left = uint32_t(disposal);
+    f.top = uint32_t(disposal) / 2;
+    f.width = 6;
+    f.height = 5;
+    f.indices.resize(30);
+    for (size_t k = 0; k < f.indices.size(); ++k) f.indices[k] = uint8_t((k + disposal) % 4);
+    f.disposal = disposal;
+    f.delay = uint16_t(5 * disposal);
+    f.transparent = disposal == 1 ? 3 : -1;
+    f.interlace = disposal == 2;
+    if (disposal == 3) f.localMap = {green, red};
+    g.frames.push_back(f);
+  }
+  Seed("gif", "frames.gif", WriteGif(g));
+  g.frames.resize(1);
+  g.frames[0].control = false;
+  Seed("gif", "one.gif", WriteGif(g));
+}
+
 void UiIniSeeds() {
   // Mode byte: bit 0 a file for the byte-oriented reader (else text for
   // the document reader), bit 1 the decoding reader (or a UTF-16 write).
@@ -248,6 +307,44 @@ void SkinPlistSeeds() {
 
 }  // namespace
 
+// The earlier input method's phrase stores: sound ones made by the kernel,
+// and damaged copies.
+void PhraseStoreSeeds() {
+  using phrasestoretest::t_phrase;
+  const t_bytes sound = phrasestoretest::Store({{u"abc", u"第一", 2},
+                                                {u"abc", u"第二", 1},
+                                                {u"abd", u"键盘", 1, CPhraseLayout::c_keypadType},
+                                                {u"x", u"系统", 3, 0, true}});
+  Seed("phrasestore", "store", sound);
+  Seed("phrasestore", "empty", phrasestoretest::EmptyStore(4));
+  int n = 0;
+  for (const auto& damaged : phrasestoretest::DamagedCopies(sound))
+    Seed("phrasestore", "damaged" + std::to_string(n++), damaged.second);
+}
+
+// The earlier input method's preferences, written by hand as XML.
+void ConverterSettingsSeeds() {
+  Seed("convsettings", "full.xml", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>ChEnConvertHotkey</key><string>Ctrl</string>
+<key>ChEnSymbolConvertHotkey</key><dict><key>keyCode</key><integer>47</integer></dict>
+<key>JianFanConvertHotkey</key><dict><key>keyCode</key><integer>3</integer><key>keyMod</key><integer>393216</integer></dict>
+<key>IsDoublePinyin</key><true/><key>DoublePinyinMode</key><string>4</string>
+<key>Font</key><dict><key>fontName</key><string>文泉驿正黑</string><key>fontSize</key><real>14.5</real></dict>
+<key>PagingByTab</key><false/><key>CandsNum</key><integer>9</integer>
+<key>LToN</key><true/><key>RToL</key><string>YES</string>
+<key>UseFanTiSymbol</key><true/>
+<key>symbols</key><array><dict><key>key</key><string>“</string><key>isCheck</key><false/></dict><string>x</string></array>
+<key>SkinID</key><string>ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457</string>
+<key>SkinArray</key><array><dict><key>id</key><string>a</string></dict></array>
+<key>DictArray</key><array><dict><key>fileName</key><string>a.dat</string></dict></array>
+</dict></plist>
+)"));
+  Seed("convsettings", "empty.xml", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict/></plist>
+)"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <corpus root>\n", argv[0]);
@@ -265,8 +362,11 @@ int main(int argc, char** argv) {
   ConvertSeeds();
   SknSeeds();
   ImageSeeds();
+  AnimSeeds();
   UiIniSeeds();
   PcSkinSeeds();
+  PhraseStoreSeeds();
+  ConverterSettingsSeeds();
 #ifdef JX_FUZZ_SKIN_DATA
   SkinPlistSeeds();
 #endif

@@ -5,6 +5,8 @@
 #include "JXPropertyList.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -23,9 +25,61 @@ void announce(const QString& current) {
       {JXInputSources::kInputSourceChanged, QString(), {{kCurrent, current}}});
 }
 
+// More rows than any real table holds are a damaged file.
+constexpr qsizetype kMaxInstalled = 4096;
+
+bool knownKind(const QString& kind) {
+  return kind == JXInputSources::kKindInputMethod || kind == JXInputSources::kKindInputMode ||
+         kind == JXInputSources::kKindKeyboardLayout;
+}
+
+// The text value of `key`, empty when absent or not text.
+QString text(const QVariantMap& m, const char* key) {
+  const QVariant v = m.value(QLatin1String(key));
+  return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+// Whether `id` may become current with the enabled sources `enabled`.
+bool selectable(const QString& id, const QStringList& enabled) {
+  if (enabled.contains(id)) return true;
+  for (const JXInputSources::Source& s : JXInputSources::installedSources())
+    if (s.id == id && s.kind == JXInputSources::kKindInputMode && enabled.contains(s.parent)) return true;
+  return false;
+}
+
 }  // namespace
 
 namespace JXInputSources {
+
+QString& testTablePath() {
+  static QString path;
+  return path;
+}
+
+void setInstalledSourcesPathForTesting(const QString& path) { testTablePath() = path; }
+
+QString installedSourcesPath() {
+  if (!testTablePath().isEmpty()) return testTablePath();
+  return JXFolders::resources() + QStringLiteral("/InputSources.plist");
+}
+
+QList<Source> installedSources() { return installedSourcesFrom(installedSourcesPath()); }
+
+QList<Source> installedSourcesFrom(const QString& path) {
+  QList<Source> out;
+  const auto rows = JXPropertyList::readArray(path);
+  if (!rows || rows->size() > kMaxInstalled) return out;
+  const QDir base = QFileInfo(path).absoluteDir();
+  for (const QVariant& row : *rows) {
+    const QVariantMap m = row.toMap();
+    Source s{text(m, "id"), text(m, "kind"), text(m, "parent"), text(m, "localizedName"), {}};
+    if (s.id.isEmpty() || !knownKind(s.kind)) continue;
+    const QString icon = text(m, "icon");
+    if (!icon.isEmpty()) s.iconPath = QDir::cleanPath(base.absoluteFilePath(icon));
+    out << s;
+  }
+  return out;
+}
 
 QStringList enabledSources() { return load().value(kEnabled).toStringList(); }
 
@@ -55,7 +109,7 @@ bool disable(const QString& id) {
 
 bool select(const QString& id) {
   QVariantMap reg = load();
-  if (!reg.value(kEnabled).toStringList().contains(id)) return false;
+  if (id.isEmpty() || !selectable(id, reg.value(kEnabled).toStringList())) return false;
   const bool changed = reg.value(kCurrent).toString() != id;
   reg[kCurrent] = id;
   if (!save(reg)) return false;

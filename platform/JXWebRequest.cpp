@@ -17,6 +17,19 @@ bool usableEndpoint(const QUrl& url) {
          !url.host().isEmpty();
 }
 
+// Qt reports an answer with an error status (4xx, 5xx) as an error too, in
+// its content, protocol and server ranges; only the network and proxy
+// ranges say that the transfer itself broke.
+bool isHttpAnswer(QNetworkReply::NetworkError e) {
+  return e == QNetworkReply::NoError || e > QNetworkReply::UnknownProxyError;
+}
+
+QNetworkRequest makeRequest(const QUrl& url, const JXWebRequest::Headers& headers) {
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  return request;
+}
+
 JXWebRequest::Reply perform(const std::function<QNetworkReply*(QNetworkAccessManager&)>& start, int timeoutMs) {
   JXWebRequest::Reply r;
   QNetworkAccessManager manager;
@@ -33,8 +46,10 @@ JXWebRequest::Reply perform(const std::function<QNetworkReply*(QNetworkAccessMan
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.finished = r.status != 0;
     r.body = reply->readAll();
+    r.transportError = !r.finished || !isHttpAnswer(reply->error());
   } else {
     reply->abort();
+    r.transportError = true;
   }
   delete reply;
   return r;
@@ -42,11 +57,19 @@ JXWebRequest::Reply perform(const std::function<QNetworkReply*(QNetworkAccessMan
 
 }  // namespace
 
-JXWebRequest::Reply JXWebRequest::get(const QString& endpoint, const QUrlQuery& query, int timeoutMs) {
+JXWebRequest::Reply JXWebRequest::get(const QString& endpoint, const QUrlQuery& query, int timeoutMs,
+                                      const Headers& headers) {
   QUrl url(endpoint);
   if (endpoint.isEmpty() || !usableEndpoint(url)) return {};
   if (!query.isEmpty()) url.setQuery(query);
-  return perform([&](QNetworkAccessManager& m) { return m.get(QNetworkRequest(url)); }, timeoutMs);
+  return perform([&](QNetworkAccessManager& m) { return m.get(makeRequest(url, headers)); }, timeoutMs);
+}
+
+JXWebRequest::Reply JXWebRequest::post(const QString& endpoint, const QByteArray& body, const Headers& headers,
+                                       int timeoutMs) {
+  const QUrl url(endpoint);
+  if (endpoint.isEmpty() || !usableEndpoint(url)) return {};
+  return perform([&](QNetworkAccessManager& m) { return m.post(makeRequest(url, headers), body); }, timeoutMs);
 }
 
 JXWebRequest::Reply JXWebRequest::upload(const QString& endpoint, const QList<Part>& parts, int timeoutMs) {

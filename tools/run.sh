@@ -5,6 +5,12 @@
 # none). Type pinyin; space or a digit commits, Ctrl-T stands for a lone
 # Shift tap, Ctrl-C quits; JXInput then ends with SIGTERM and saves what it
 # learned.
+# With a display (DISPLAY set, XWayland included) JXInput also shows its
+# candidate window at the terminal client's caret: at the composition's cell
+# in terminals that name their X window (xterm and others set WINDOWID),
+# else near the top left of the screen (JXTerminalClient --caret x,y,w,h
+# gives a place). Without one it runs offscreen and the terminal shows the
+# page alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then

@@ -3,17 +3,37 @@
 #include "ConversionEngine.h"
 #include "ZVCandidateDataSource.h"
 #include "ZVCandidatePaging.h"
+#include "ZVCandidatesWindow.h"
 #include "ZVPyConversionEngine.h"
+
+#include <QApplication>
+
+namespace {
+
+ZVPyConversionEngine* currentEngine() { return ConversionEngine::sharedConversionEngine().currentEngine(); }
+
+}  // namespace
 
 CandidatesWindow& CandidatesWindow::sharedCandidatesWindow() {
   static CandidatesWindow* instance = new CandidatesWindow;
   return *instance;
 }
 
+CandidatesWindow::CandidatesWindow() {
+  // Widgets need a QApplication; a process without one (a test of the
+  // core alone) shows pages through the client only.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  window_ = new ZVCandidatesWindow;
+  window_->setDataSource(&ZVCandidateDataSource::sharedInstance());
+  window_->setDelegate(this);
+  window_->setOnPaged([this] { refreshWindow(); });
+}
+
 void CandidatesWindow::setCandidateView(ZVCandidateView* view) {
   if (view == nullptr) view = &clientView_;
   if (view == view_) return;
   if (visible_) view_->hideCandidates();
+  if (window_ != nullptr) window_->hide();
   visible_ = false;
   view_ = view;
 }
@@ -45,7 +65,7 @@ void CandidatesWindow::refreshWindow() {
   if (sender_ != nullptr) showPage();
 }
 
-void CandidatesWindow::commitCandidateAtIndex(int index) {
+void CandidatesWindow::commitCandidateAtIndex(int32_t index) {
   if (commitActions_.chooseAndCommit) commitActions_.chooseAndCommit(index);
   if (sender_ != nullptr) updateInput(*sender_);
 }
@@ -57,11 +77,45 @@ void CandidatesWindow::doCommittedAction() {
 }
 
 void CandidatesWindow::checkCurrentSkin() {
-  // Skins belong to a drawn view; the client's page display has none.
+  std::lock_guard guard(skinLock_);
+  if (window_ != nullptr) window_->checkCurrentSkin();
   if (visible_) refreshWindow();
 }
 
+bool CandidatesWindow::prepareDeleteWordAtIndex(int32_t index) {
+  if (ZVPyConversionEngine* engine = currentEngine()) engine->prepareDeleteWordAtIndex(index);
+  return true;
+}
+
+bool CandidatesWindow::submitDeleteWord() {
+  if (ZVPyConversionEngine* engine = currentEngine()) engine->submitDeleteWord();
+  return true;
+}
+
+bool CandidatesWindow::showCandidateTips(const QRectF& rect, int32_t index) {
+  if (ZVPyConversionEngine* engine = currentEngine()) engine->showCandidateTips(rect, index);
+  return true;
+}
+
+bool CandidatesWindow::closeCandidateTipsAtIndex(int32_t index) {
+  if (ZVPyConversionEngine* engine = currentEngine()) engine->closeCandidateTipsAtIndex(index);
+  return true;
+}
+
+void CandidatesWindow::setCurrentFont(const QFont& font) {
+  if (window_ == nullptr) return;
+  window_->overrideFont(font);
+  if (visible_) refreshWindow();
+}
+
+QFont CandidatesWindow::currentFont() const { return window_ != nullptr ? window_->realFont() : QFont(); }
+
+QFont CandidatesWindow::defaultFont() const { return window_ != nullptr ? window_->defaultFont() : QFont(); }
+
 void CandidatesWindow::showPage() {
+  // The drawn window first: its view may fetch more candidates for its last
+  // page, and the client's page is then cut from the same list.
+  if (drawsWindow()) window_->updateInput(*sender_);
   const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
   const QStringList all = source.candidates();
   const ZVCandidatePageRange range =
@@ -79,6 +133,7 @@ void CandidatesWindow::showPage() {
 }
 
 void CandidatesWindow::hide() {
+  if (window_ != nullptr) window_->hide();
   if (!visible_) return;
   visible_ = false;
   view_->hideCandidates();

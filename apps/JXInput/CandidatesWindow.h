@@ -2,21 +2,30 @@
 // candidate display. It keeps the client whose composition is shown, puts
 // the composition into it as marked text and hands the candidate page, the
 // composition and the caret to the candidate view (by default the client's
-// own page display; a drawn window or a desktop panel takes its place).
+// own page display; a desktop panel takes its place). Beside the client's
+// page display it drives the drawn candidate window at the caret
+// (ZVCandidatesWindow), made at the first use when the process runs a
+// QApplication, with the input method's data source and this object as its
+// delegate: a click on a candidate comes back as commitCandidateAtIndex.
 // It watches the composition object for the changes that object makes on
 // its own. One instance per process. Main thread only.
 #pragma once
 
 #include "IMKTextClient.h"
+#include "ZVCandidateDataSourceProtocol.h"
 #include "ZVCandidateView.h"
 #include "ZVClientCandidateView.h"
 #include "ZVCompositionObserver.h"
 
+#include <QFont>
 #include <QPointer>
 
 #include <functional>
+#include <mutex>
 
-class CandidatesWindow : public ZVCompositionObserver {
+class ZVCandidatesWindow;
+
+class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDelegateProtocal {
  public:
   // The two steps of the commit layer that the window sets off; the commit
   // layer installs them when it first reaches the window.
@@ -40,9 +49,26 @@ class CandidatesWindow : public ZVCompositionObserver {
   void cleanInput(IMKTextClient& client);
   void refreshWindow();
   // Index from the first candidate of the whole list.
-  void commitCandidateAtIndex(int index);
+  void commitCandidateAtIndex(int32_t index) override;
   void doCommittedAction();
+  // Restyles the drawn window with the current skin; a shown page is
+  // redrawn.
   void checkCurrentSkin();
+
+  // Forwarded to the current engine.
+  bool prepareDeleteWordAtIndex(int32_t index) override;
+  bool submitDeleteWord() override;
+  bool showCandidateTips(const QRectF& rect, int32_t index) override;
+  bool closeCandidateTipsAtIndex(int32_t index) override;
+
+  // The drawn window's font: setting it redraws a shown page. Without a
+  // drawn window the fonts are the default QFont.
+  void setCurrentFont(const QFont& font);
+  QFont currentFont() const;
+  QFont defaultFont() const;
+
+  // The drawn candidate window, null when the process has no QApplication.
+  ZVCandidatesWindow* candidatesWindow() const { return window_; }
   // The client last handed in, or null when its session has ended.
   IMKTextClient* m_sender() const { return sender_.data(); }
 
@@ -52,15 +78,21 @@ class CandidatesWindow : public ZVCompositionObserver {
   void candidatesChanged() override { refreshWindow(); }
 
  private:
-  CandidatesWindow() = default;
+  CandidatesWindow();
   void remember(IMKTextClient& client);
-  // Sends the current page of the composition to the view.
+  // Sends the current page of the composition to the view and places the
+  // drawn window at the client's caret.
   void showPage();
   void hide();
+  // The drawn window shows beside the client's own page display; a desktop
+  // panel in its place shows the page alone.
+  bool drawsWindow() const { return window_ != nullptr && view_ == &clientView_; }
 
   QPointer<IMKTextClient> sender_;
   bool visible_ = false;
   CommitActions commitActions_;
   ZVClientCandidateView clientView_;
   ZVCandidateView* view_ = &clientView_;
+  ZVCandidatesWindow* window_ = nullptr;  // never freed, like this object
+  std::recursive_mutex skinLock_;
 };

@@ -5,9 +5,12 @@
 #include "JXBundle.h"
 #include "JXFolders.h"
 #include "JXInputIBus.h"
+#include "StatusToast.h"
 #include "ZVFolders.h"
+#include "ZVInputHummingWindow.h"
 #include "ZVListFiles.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSkinLoader.h"
 #include "ZVSkinPreferedFont.h"
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
@@ -60,6 +63,12 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const QString synUserPath = ZVStatistician::getSynUserPath();
   const quint32 userId = JXInputUserIdFromPath(synUserPath);
   ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("phrases.ini"));
+  // A damaged user dictionary is set aside when the engine loads it (then
+  // or at a later check); the report of the copy loaded in its place shows
+  // in the status toast as well as in the log.
+  core_set_user_dict_recovery_listener([](const QString& report) {
+    if (StatusToast* toast = JXInputController::ensureToast()) toast->show(report);
+  });
   // Without its dictionaries the engine converts nothing: a program that
   // served anyway would type Latin letters, so it does not start. The
   // reason ends up on standard error (main.cpp), where the user and
@@ -87,9 +96,14 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const double end = absoluteSeconds();
   // Statistics counters change on the main thread only.
   QTimer::singleShot(0, [start, end] { recordStartUpTime(start, end); });
-  // TODO(NotifyServer, JXIMEPingback, ZVSkinLoader): the distributed-object
-  // server, the post-update notice, the skin loader's views and the
-  // pingbacks join the start-up here.
+  // TODO(NotifyServer, JXIMEPingback): the distributed-object server, the
+  // post-update notice and the pingbacks join the start-up here.
+  // The mode-state popup goes to the skin loader before the skin is
+  // applied, so the skin sets its style (none without a GUI application).
+  if (ZVInputHummingWindow* popup = ZVInputHummingWindow::sharedInstance())
+    ZVSkinLoader::defaultLoader().setHummingView(popup);
+  // The first check of the skin makes the candidate window (which hands its
+  // view to the skin loader) and applies the current skin to it.
   CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
   window.checkCurrentSkin();
   // The window shows what the composition object changes on its own.

@@ -334,3 +334,22 @@ bool ZVPyConversionEngine::isZh(const QString& s) {
   }
   return false;
 }
+
+// The engine keeps the font as a name and a whole point size; "动态字体"
+// names the dynamic font.
+void ZVPyConversionEngine::setCurrentFont(const std::optional<QFont>& font) {
+  if (!font || font->family().isEmpty()) {
+    core_set_currentFont(QStringLiteral("动态字体"), font ? font->pointSizeF() : 16);
+    return;
+  }
+  core_set_currentFont(font->family(), font->pointSizeF());
+}
+
+std::optional<QFont> ZVPyConversionEngine::currentFont() const {
+  const QString name = core_currentFontName();
+  if (name.isEmpty()) return std::nullopt;
+  QFont font(name);
+  const int size = core_currentFontSize();
+  if (size > 0) font.setPointSize(size);
+  return font;
+}

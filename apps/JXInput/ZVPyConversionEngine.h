@@ -14,6 +14,7 @@
 #include "ZVEngineSettings.h"
 #include "dict/t_candEntry.h"
 
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class ZVCompositionObserver;
@@ -173,6 +175,10 @@ class ZVPyConversionEngine {
   void setDefaultShape(int v);
   void setCompStyle(int v);
   int compStyle() { return m_settings.compStyle(); }
+  // The candidate font the user chose (family and point size); nullopt
+  // stands for the dynamic font, the desktop's general font.
+  void setCurrentFont(const std::optional<QFont>& font);
+  std::optional<QFont> currentFont() const;
   void setMaxPinyinLength(int32_t v) { m_maxPinyinLength = v; }
   void setLastCommitType(int v) { m_lastCommitType = v; }
   int lastCommitType() const { return m_lastCommitType; }

@@ -3,11 +3,16 @@
 #include "ConversionEngine.h"
 #include "IMKServer.h"
 #include "IMKTextClient.h"
+#include "JXImages.h"
+#include "StatusToast.h"
 #include "ZVCommitText.h"
+#include "ZVNotification.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 
@@ -30,8 +35,10 @@ IMKServer* g_server = nullptr;
 int g_liveControllers = 0;
 QString g_remoteVersion;
 int g_userLogin = -1;
-std::optional<ZevraInputController::NoticeType> g_lastNotice;
 std::function<QDateTime()> g_clock = [] { return QDateTime::currentDateTimeUtc(); };
+// The top-right status toast, shared by every controller; lives for the
+// process.
+StatusToast* g_toast = nullptr;
 
 ZVPyConversionEngine& currentEngine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
@@ -44,6 +51,7 @@ bool isLoginOrSecurityAgent(const QString& bundleIdentifier) {
 
 ZevraInputController::ZevraInputController(IMKServer& server, IMKTextClient& client)
     : IMKInputController(server, client) {
+  ensureToast();
   g_server = &server;
   ++g_liveControllers;
   ConversionEngine& selector = ConversionEngine::sharedConversionEngine();
@@ -69,8 +77,15 @@ bool& ZevraInputController::modeFlag() { return g_isInAutoEngApp ? g_enModeInAut
 bool ZevraInputController::enMode() { return modeFlag(); }
 void ZevraInputController::setEnMode(bool on) { g_enMode = on; }
 IMKTextClient* ZevraInputController::getCurrentSender() { return g_currentSender.data(); }
+StatusToast* ZevraInputController::toast() { return g_toast; }
+StatusToast* ZevraInputController::ensureToast() {
+  // A program without a GUI application (a test of the key handling alone)
+  // makes no windows.
+  if (g_toast == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    g_toast = StatusToast::initAsRightTopCorner();
+  return g_toast;
+}
 bool ZevraInputController::keyboardCapsLock() { return g_server != nullptr && g_server->capsLockState(); }
-std::optional<ZevraInputController::NoticeType> ZevraInputController::lastNotice() { return g_lastNotice; }
 void ZevraInputController::TEST_setClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
 void ZevraInputController::setRemoteVersion(const QString& version) { g_remoteVersion = version; }
 void ZevraInputController::setUserState(int state) { g_userLogin = state; }
@@ -78,11 +93,7 @@ void ZevraInputController::reloadCompletePlist() {
   // The update hand-over file belongs to an update agent this system does not have.
 }
 
-void ZevraInputController::showNotice(NoticeType type) {
-  // The status popup that shows mode notices is not part of this program
-  // yet; the notice is kept so that it can be asked for.
-  g_lastNotice = type;
-}
+void ZevraInputController::showNotice(NoticeType type) { ZVNotification::showGrowWithType(type); }
 
 void ZevraInputController::commitAsTyped() { ZVCommitTextByInputSender(engine()->realComposingText()); }
 
@@ -100,6 +111,11 @@ void ZevraInputController::switchEnCnAction(IMKTextClient*) {
 }
 
 void ZevraInputController::showTipsForQuanJiaoMode() {
+  // The width icons are loaded once and kept.
+  static const QImage fullWidthIcon = JXBundleImage(QStringLiteral("tip_icon_qj"));
+  static const QImage halfWidthIcon = JXBundleImage(QStringLiteral("tip_icon_bj"));
+  Q_UNUSED(fullWidthIcon);
+  Q_UNUSED(halfWidthIcon);
   showNotice(engine()->isQuanJiaoMode() ? kNoticeFullWidth : kNoticeHalfWidth);
 }
 

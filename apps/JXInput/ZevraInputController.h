@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class StatusToast;
 class ZVPyConversionEngine;
 
 class ZevraInputController : public IMKInputController {
@@ -53,12 +54,15 @@ class ZevraInputController : public IMKInputController {
   static void setRemoteVersion(const QString& version);
   static void setUserState(int state);
   static IMKTextClient* getCurrentSender();
+  // The shared status toast, made by the first controller (null before, or
+  // in a process without a GUI application).
+  static StatusToast* toast();
+  // The shared toast, made now when no controller made it yet (null without
+  // a GUI application).
+  static StatusToast* ensureToast();
   // The Caps Lock key as the latest event of any client carried it (false
   // before any controller exists).
   static bool keyboardCapsLock();
-  // The notice of the last mode switch, for the tests (the status windows
-  // that show it are not part of this program yet).
-  static std::optional<NoticeType> lastNotice();
   // Replaces the clock the modifier taps are timed with (tests only).
   static void TEST_setClock(std::function<QDateTime()> clock);
 

@@ -3,6 +3,8 @@
 #include "base/t_error.h"
 #include "facade/py_api.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
@@ -37,6 +39,33 @@ bool core_init(const QString& sysDir, const QString& userRoot, quint32 userId) {
 QString core_last_load_error() {
   assertEngineThread();
   return fromWide(py_last_load_error());
+}
+
+namespace {
+
+std::function<void(const QString&)>& recoveryListener() {
+  static auto* listener = new std::function<void(const QString&)>();
+  return *listener;
+}
+
+// The engine's listener, on the loading thread: the report goes to the main
+// loop, where the installed listener runs.
+void onUserDictRecovered(const char16_t* report) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  QMetaObject::invokeMethod(
+      app,
+      [text = fromWide(report)] {
+        if (recoveryListener()) recoveryListener()(text);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void core_set_user_dict_recovery_listener(std::function<void(const QString& report)> listener) {
+  recoveryListener() = std::move(listener);
+  py_set_user_dict_recovery_listener(recoveryListener() ? onUserDictRecovered : nullptr);
 }
 
 int core_convert_any(const QString& input, t_candEntry** entries, int max, t_cloudParams* cloud,

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <functional>
 
 class t_candEntry;
 class i_combineSender;
@@ -22,6 +23,10 @@ bool core_init(const QString& sysDir, const QString& userRoot, quint32 userId);
 // Why the engine's last load failed, naming the file it refused; empty when
 // it did not fail or gave no reason.
 QString core_last_load_error();
+// Installs the listener told, on the main thread, the report of a damaged
+// user dictionary set aside at load (the copy loaded in its place, or none);
+// an empty function removes it.
+void core_set_user_dict_recovery_listener(std::function<void(const QString& report)> listener);
 int core_convert_any(const QString& input, t_candEntry** entries, int max, t_cloudParams* cloud,
                      t_cloudJudgeResult* verdict, bool bEnglish, bool bStringInput);
 QString core_jian2fan(const QString& text, int length);  // null QString when there is nothing

@@ -13,10 +13,16 @@
 // connection name, --ibus serves IBus alone; the two share the user's
 // dictionaries as any two engine processes do.
 //   JXInput [--ibus] [connection name]
+//
+// Its windows (the candidate window at the caret, the toast, the mode-state
+// popup) go to X: the xcb platform when a display is named (XWayland under
+// Wayland too) and can be reached, else the offscreen platform, so it
+// starts and types without a display as well. QT_QPA_PLATFORM, when set,
+// chooses instead.
 #include "JXInputIBus.h"
 #include "JXInputMain.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -37,7 +43,12 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // (A display that cannot be reached falls back to offscreen.)
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
+  QApplication app(argc, argv);
+  // The windows come and go with compositions; none of them ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
   QStringList args = app.arguments().mid(1);
   const bool ibus = args.removeAll(QStringLiteral("--ibus")) > 0;
   const QString name = args.isEmpty() ? kConnectionName : args.first();

@@ -1,7 +1,7 @@
 #include "ZVAbout.h"
 
+#include "JXAddresses.h"
 #include "JXDistributedNotificationCenter.h"
-#include "JXWebAddresses.h"
 #include "ZVBundleInfo.h"
 #include "ZVDistributedClient.h"
 #include "ZVPreferenceNames.h"
@@ -92,7 +92,7 @@ void ZVAbout::showAnswer(int comparison, const QString& version) {
   if (comparison > 0) {
     statusLabel->hide();
     updateCheckIndicator->hide();
-    updateBtn->setTheURLString(JXWebAddresses::address(QStringLiteral("downloadPage")));
+    updateBtn->setTheURLString(JXAddresses::address(QStringLiteral("downloadPage")));
     updateBtn->show();
   } else {
     statusLabel->setText(zvui::localized(QStringLiteral("LatestVersion")));

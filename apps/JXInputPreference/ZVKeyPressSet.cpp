@@ -1,6 +1,6 @@
 #include "ZVKeyPressSet.h"
 
-#include "JXInstalledInputSources.h"
+#include "JXInputSources.h"
 #include "ZVAutoEngSet.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
@@ -31,8 +31,16 @@ const PagingKey kPaging[] = {{"[ ]", 0x1}, {"- =", 0x2}, {", .", 0x4}, {"Tab", 0
 const char* kPopupKey = "preferenceKey";
 const char* kTag = "tag";
 
-QIcon sourceIcon(const JXInstalledInputSources::Source& s) {
+QIcon sourceIcon(const JXInputSources::Source& s) {
   return s.iconPath.isEmpty() ? QIcon() : QIcon(QPixmap(s.iconPath).scaled(16, 16));
+}
+
+// The installed keyboard layouts, in the table's order.
+QList<JXInputSources::Source> keyboardLayouts() {
+  QList<JXInputSources::Source> out;
+  for (const auto& s : JXInputSources::installedSources())
+    if (s.kind == JXInputSources::kKindKeyboardLayout) out << s;
+  return out;
 }
 
 }  // namespace
@@ -176,7 +184,7 @@ void ZVKeyPressSet::setKeyboardMenu() {
   for (const QString& id : common) m_keyboardButton->addItem(id, QStringLiteral("common"));
   QString selected;
   const QString falseName = zvui::localized(QStringLiteral("FalseKeyboard"));
-  for (const auto& s : JXInstalledInputSources::keyboardLayouts()) {
+  for (const auto& s : keyboardLayouts()) {
     const qsizetype position = common.indexOf(s.id);
     if (position >= 0) {
       m_keyboardButton->setItemText(position, s.localizedName);
@@ -226,7 +234,7 @@ void ZVKeyPressSet::selectCommonKeyboardItem(int index) {
 
 void ZVKeyPressSet::changeKeyBoard() {
   const QString title = m_keyboardButton->currentText();
-  for (const auto& s : JXInstalledInputSources::keyboardLayouts())
+  for (const auto& s : keyboardLayouts())
     if (s.localizedName == title) delegate_->changePreferenceSet({{QStringLiteral("keyboardSelected"), s.id}});
 }
 

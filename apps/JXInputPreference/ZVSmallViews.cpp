@@ -1,6 +1,6 @@
 #include "ZVSmallViews.h"
 
-#include "JXWebAddresses.h"
+#include "JXAddresses.h"
 #include "ZVPreferenceUI.h"
 
 #include <QEnterEvent>
@@ -100,7 +100,7 @@ void ZVUserIconView::setPhoto(const QPixmap& photo) {
 }
 
 QString ZVUserIconView::accountPageAddress() {
-  const QString site = JXWebAddresses::address(QStringLiteral("productSite"));
+  const QString site = JXAddresses::address(QStringLiteral("productSite"));
   if (site.isEmpty()) return QString();
   // The page only: the account's token never goes into an address the
   // browser keeps in its history.

@@ -1,8 +1,8 @@
 #include "ZVUpdateDetail.h"
 
+#include "JXAddresses.h"
 #include "JXDistributedNotificationCenter.h"
 #include "JXPropertyList.h"
-#include "JXWebAddresses.h"
 #include "JXWebRequest.h"
 #include "ZVAbout.h"
 #include "ZVBundleInfo.h"
@@ -76,7 +76,7 @@ ZVUpdateDetail::~ZVUpdateDetail() {
 QString ZVUpdateDetail::choiceFilePath() { return GetUserImPath() + QStringLiteral("updateInfo.plist"); }
 
 QString ZVUpdateDetail::changeLogAddress() {
-  const QString host = JXWebAddresses::address(QStringLiteral("changeLogHost"));
+  const QString host = JXAddresses::address(QStringLiteral("changeLogHost"));
   if (host.isEmpty()) return QString();
   QUrl url(host);
   url.setPath(QStringLiteral("/mac/proxy/"));

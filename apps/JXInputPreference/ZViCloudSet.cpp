@@ -1,6 +1,6 @@
 #include "ZViCloudSet.h"
 
-#include "JXWebAddresses.h"
+#include "JXAddresses.h"
 #include "ZVPreferenceUI.h"
 #include "ZVSmallViews.h"
 #include "ZevraPreferenceAppDelegate.h"
@@ -22,7 +22,7 @@ ZViCloudSet::ZViCloudSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
 void ZViCloudSet::readAndShow() {
   m_iCloudSet = zvui::intValue(delegate_->preDict().value(QStringLiteral("keyMaciCloudSet")));
   m_iCloudSetBtn->setChecked(m_iCloudSet != 0);
-  m_hyperLinkBtn->setTheURLString(JXWebAddresses::address(QStringLiteral("mobileAppPage")));
+  m_hyperLinkBtn->setTheURLString(JXAddresses::address(QStringLiteral("mobileAppPage")));
 }
 
 void ZViCloudSet::setiCloudState(bool on) {

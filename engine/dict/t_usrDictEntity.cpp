@@ -1,6 +1,7 @@
 #include "dict/t_usrDictEntity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -211,16 +212,28 @@ bool t_usrDictEntity::RecoverFromCopies(const t_path& path) {
     }
   }
   if (copies.size() > c_maxRecoveryCandidates) copies.resize(c_maxRecoveryCandidates);
+  const std::u16string setAside = u"用户词库文件" + std::u16string(path.sz()) + u"无效，已移入Backup目录；";
   for (const t_copy& copy : copies) {
     // Converting reads the copy as a load does and writes the data file
     // only when the whole copy was read.
     t_error err;
     if (!t_UDFFormatter::ConvertFile(err, t_path(copy.path.c_str()), path)) continue;
-    crt_log(u"用户词库文件%s无效，已移入Backup目录；已载入备份%s", path.sz(), copy.path.c_str());
+    ReportRecovery(setAside + u"已载入备份" + copy.path);
     return true;
   }
-  crt_log(u"用户词库文件%s无效，已移入Backup目录；没有可读的备份，词库从空开始", path.sz());
+  ReportRecovery(setAside + u"没有可读的备份，词库从空开始");
   return false;
+}
+
+namespace {
+std::atomic<t_usrDictEntity::t_recoveryListener> g_recoveryListener{nullptr};
+}  // namespace
+
+void t_usrDictEntity::SetRecoveryListener(t_recoveryListener listener) { g_recoveryListener.store(listener); }
+
+void t_usrDictEntity::ReportRecovery(const std::u16string& report) {
+  crt_log(u"%s", report.c_str());
+  if (t_recoveryListener listener = g_recoveryListener.load()) listener(report.c_str());
 }
 
 namespace {

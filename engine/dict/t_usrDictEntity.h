@@ -89,6 +89,11 @@ class t_usrDictEntity : public t_filemapAsync {
   bool CleanAllUnderLock(t_error& err);
   bool Clean(t_error& err);
   bool FoundBadDataFile() const { return m_badData; }
+  // Told, on the loading thread, the report of a data file found invalid at
+  // load and set aside: the copy loaded in its place, or that none was
+  // readable (the text also goes to the log). Null: nobody is told.
+  using t_recoveryListener = void (*)(const char16_t* report);
+  static void SetRecoveryListener(t_recoveryListener listener);
   void ClearBadDataFalg() { m_badData = false; }
   // The result bits of the last load.
   uint32_t GetLoadResult() const { return m_loadResult; }
@@ -181,6 +186,8 @@ class t_usrDictEntity : public t_filemapAsync {
   // After the data file was moved aside: converts the best readable copy
   // into its place. Logs what was loaded, or that nothing was.
   bool RecoverFromCopies(const t_path& path);
+  // Logs the outcome of a recovery and tells the listener.
+  static void ReportRecovery(const std::u16string& report);
   void DropJournal();
   bool LockProc(t_error& err, t_mutex::t_locker& locker);
   // Announces the serial and reloads.

@@ -20,6 +20,7 @@
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_sysDict.h"
 #include "dict/t_usrDict.h"
+#include "dict/t_usrDictEntity.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/py_api.h"
 #include "pinyin/t_keyMap.h"
@@ -282,3 +283,7 @@ bool GetSysDictInfo(t_error& err, const char16_t* sysDir, const char16_t* userDi
 }  // namespace n_convertor
 
 extern "C" const char16_t* py_last_load_error() { return t_kernelResult::GetInstance()->GetLoadError(); }
+
+extern "C" void py_set_user_dict_recovery_listener(void (*listener)(const char16_t* report)) {
+  t_usrDictEntity::SetRecoveryListener(listener);
+}

@@ -30,6 +30,10 @@ bool py_init(const char16_t* sysDir, const char16_t* userRoot, unsigned userId);
 // file was refused, the reason alone otherwise; empty after a load that
 // succeeded or when the start failed before the load. Valid until the next load.
 const char16_t* py_last_load_error();
+// Installs the listener told the report of a damaged user dictionary set
+// aside at load (which copy was loaded in its place, or none); it runs on
+// the thread that loads. Null removes it.
+void py_set_user_dict_recovery_listener(void (*listener)(const char16_t* report));
 int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud, t_cloudJudgeResult* verdict,
                    bool bEnglish, bool bStringInput);
 void py_clear_last_cand();

@@ -14,6 +14,7 @@ struct IMKServer::Session {
   std::unique_ptr<IMKTextClient> client;
   std::unique_ptr<IMKInputController> controller;
   QList<IMKMenuItem> lastMenu;
+  bool active = false;  // between activateServer and deactivateServer
 };
 
 // Dispatches the calls of the interface:
@@ -56,7 +57,7 @@ class IMKServer::Object : public QDBusVirtualObject {
     auto mapArg = [&](int i) { return i < a.size() ? qdbus_cast<QVariantMap>(a[i]) : QVariantMap(); };
     QVariant reply;
     if (member == QLatin1String("Close")) {
-      server_.sessions_.erase(a[0].toUInt());
+      server_.endSession(a[0].toUInt());
     } else if (member == QLatin1String("Activate")) {
       IMKServer::activate(*s, IMKClientState::fromMap(mapArg(1)));
     } else if (member == QLatin1String("Deactivate")) {
@@ -116,7 +117,10 @@ bool IMKServer::start() {
   }
   auto* watcher = new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration);
   QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, [this](const QString& gone) {
-    std::erase_if(sessions_, [&](const auto& s) { return s.second->owner == gone; });
+    std::vector<quint32> ended;
+    for (const auto& [id, s] : sessions_)
+      if (s->owner == gone) ended.push_back(id);
+    for (quint32 id : ended) endSession(id);
   });
   watcher_.reset(watcher);
   started_ = true;
@@ -152,7 +156,22 @@ quint32 IMKServer::openLocalSession(IMKTextClient::Sender send) {
 }
 
 void IMKServer::closeSession(quint32 id) {
-  if (localSession(id) != nullptr) sessions_.erase(id);
+  if (localSession(id) != nullptr) endSession(id);
+}
+
+void IMKServer::endSession(quint32 id) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  // A client that leaves while active (it closed or its connection dropped)
+  // never sends its deactivation. The controller still gets one, so that a
+  // composition in progress ends here and does not carry on into the next
+  // session's keys through the shared engine.
+  Session& s = *it->second;
+  if (s.active && s.controller) {
+    s.active = false;
+    s.controller->deactivateServer(*s.client);
+  }
+  sessions_.erase(id);
 }
 
 IMKServer::Session* IMKServer::localSession(quint32 id) const {
@@ -163,11 +182,13 @@ IMKServer::Session* IMKServer::localSession(quint32 id) const {
 
 void IMKServer::activate(Session& s, const IMKClientState& state) {
   s.client->updateState(state);
+  s.active = true;
   s.controller->activateServer(*s.client);
 }
 
 void IMKServer::deactivate(Session& s, const IMKClientState& state) {
   s.client->updateState(state);
+  s.active = false;
   s.controller->deactivateServer(*s.client);
 }
 

@@ -75,6 +75,8 @@ class IMKServer {
   quint32 openSession(const QString& owner, IMKTextClient::Sender send);
   Session* session(quint32 id, const QString& caller);
   Session* localSession(quint32 id) const;
+  // Ends a session, deactivating its controller first when it is active.
+  void endSession(quint32 id);
   // Sends the actions of a session to its bus client.
   IMKTextClient::Sender busSender(const QString& owner, quint32 id) const;
   static void activate(Session& s, const IMKClientState& state);

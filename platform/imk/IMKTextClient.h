@@ -41,6 +41,10 @@ class IMKTextClient : public QObject {
   // screen and y growing upwards.
   IMKRect caretRect() const;
 
+  // The level of the client's window (0, normal, unless the client reports
+  // one; see IMKClientState).
+  long windowLevel() const { return state_.windowLevel; }
+
   // Called by the server with each call of the client.
   void updateState(const IMKClientState& state) { state_ = state; }
 

@@ -32,6 +32,7 @@ QVariantMap IMKClientState::toMap() const {
           {QStringLiteral("caretH"), caretPixels.height},
           {QStringLiteral("screenHeight"), screenHeight},
           {QStringLiteral("dpr"), devicePixelRatio},
+          {QStringLiteral("windowLevel"), num(windowLevel)},
           {QStringLiteral("selLoc"), num(selectedRange.location)},
           {QStringLiteral("selLen"), num(selectedRange.length)},
           {QStringLiteral("acceptsInsertion"), acceptsInsertion},
@@ -46,6 +47,7 @@ IMKClientState IMKClientState::fromMap(const QVariantMap& m) {
   s.screenHeight = m.value(QStringLiteral("screenHeight")).toDouble();
   const double dpr = m.value(QStringLiteral("dpr")).toDouble();
   s.devicePixelRatio = dpr > 0 ? dpr : 1;
+  s.windowLevel = m.value(QStringLiteral("windowLevel"), 0).toLongLong();
   s.selectedRange = {m.value(QStringLiteral("selLoc")).toLongLong(), m.value(QStringLiteral("selLen")).toLongLong()};
   s.acceptsInsertion = m.value(QStringLiteral("acceptsInsertion"), true).toBool();
   s.secureInput = m.value(QStringLiteral("secureInput"), false).toBool();

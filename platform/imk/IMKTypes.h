@@ -54,12 +54,16 @@ struct IMKKeyEvent {
 // What the client tells the server with each call. The caret rectangle is
 // in the client's device pixels, top-left origin, y growing downwards, on a
 // screen `screenHeight` device pixels high with `devicePixelRatio` pixels
-// per point.
+// per point. `windowLevel` is the level of the client's window, as the
+// input method's windows count levels (0 normal; a higher number stands in
+// front): a client in a raised window reports its level so that the
+// candidate window is raised above it.
 struct IMKClientState {
   QString bundleIdentifier;  // desktop id of the application, else its program name
   IMKRect caretPixels;
   double screenHeight = 0;
   double devicePixelRatio = 1;
+  long windowLevel = 0;
   IMKRange selectedRange{0, 0};
   bool acceptsInsertion = true;
   bool secureInput = false;  // a password or PIN field: typed as it is, in English

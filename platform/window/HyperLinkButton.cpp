@@ -1,12 +1,12 @@
 #include "HyperLinkButton.h"
 
+#include "JXAddresses.h"
 #include "JXProcess.h"
-#include "JXWebAddresses.h"
 
 #include <QEnterEvent>
 
 HyperLinkButton::HyperLinkButton(const QString& title, QWidget* parent)
-    : QPushButton(title, parent), url_(JXWebAddresses::address(QStringLiteral("homePage"))) {
+    : QPushButton(title, parent), url_(JXAddresses::address(QStringLiteral("homePage"))) {
   setFlat(true);
   setCursor(Qt::PointingHandCursor);
   setStyleSheet(QStringLiteral("QPushButton { border: none; color: blue; text-align: left; }"));

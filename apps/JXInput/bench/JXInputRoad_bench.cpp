@@ -1,12 +1,17 @@
 // The whole road of one keystroke: a key event sent by the in-process
 // client over the bus, the controller, the composition, the engine's
-// conversion, and the marked text and candidate page back at the client.
-// Run it beside the engine's own per-keystroke benchmark to see what the
-// input method adds.
+// conversion, and the marked text and candidate page back at the client,
+// with the candidate window laid out at the caret (offscreen). A second
+// figure adds drawing the window after each key, a third is laying out and
+// drawing the window alone. Run it beside the engine's own per-keystroke
+// benchmark to see what the input method adds.
+#include "CandidatesWindow.h"
 #include "ConversionEngine.h"
 #include "JXInputMain.h"
 #include "JXInputTestClient.h"
-#include "JXQtTestApp.h"
+#include "JXQtGuiTestApp.h"
+#include "JXScreens.h"
+#include "ZVCandidatesWindow.h"
 #include "ZVPyConversionEngine.h"
 
 #include <QDir>
@@ -26,16 +31,24 @@ struct Road {
       QDir().mkpath(dir);
       ::setenv(var, dir.toUtf8().constData(), 1);
     }
-    jxqt::app();
+    // The window is drawn offscreen, whatever display there is.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    jxqt::guiApp();
     name = QStringLiteral("JXInput_bench_%1").arg(QCoreApplication::applicationPid());
     server = JXInputStartUp(name);
     client = std::make_unique<JXInputTestClient>(name);
     ok = server && client->open() && client->activate();
+    window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
+    ok = ok && window != nullptr;
+    // A caret mid-screen, so the window has room below it.
+    client->session().state.caretPixels = {200, 200, 2, 20};
+    client->session().state.screenHeight = JXScreens::primaryHeight();
   }
   QTemporaryDir home;
   QString name;
   std::unique_ptr<IMKServer> server;
   std::unique_ptr<JXInputTestClient> client;
+  ZVCandidatesWindow* window = nullptr;
   bool ok = false;
 };
 
@@ -46,7 +59,7 @@ Road& road() {
 
 // Types a composition key by key, each key waiting for its page; the
 // composition is then dropped with Escape (not timed).
-void BM_KeyToCandidatePage(benchmark::State& state, const char* pinyin) {
+void BM_KeyToCandidatePage(benchmark::State& state, const char* pinyin, bool draw) {
   Road& r = road();
   if (!r.ok) {
     state.SkipWithError("the input method did not start");
@@ -55,7 +68,15 @@ void BM_KeyToCandidatePage(benchmark::State& state, const char* pinyin) {
   const qsizetype keys = static_cast<qsizetype>(std::strlen(pinyin));
   for (auto _ : state) {
     r.client->log.clear();
-    if (!r.client->type(pinyin)) state.SkipWithError("a key was not answered");
+    if (draw) {
+      for (const char* key = pinyin; *key != 0; ++key) {
+        const char one[2] = {*key, 0};
+        if (!r.client->type(one)) state.SkipWithError("a key was not answered");
+        r.window->repaint();
+      }
+    } else if (!r.client->type(pinyin)) {
+      state.SkipWithError("a key was not answered");
+    }
     benchmark::DoNotOptimize(r.client->lastPage());
     state.PauseTiming();
     r.client->escape();
@@ -65,7 +86,29 @@ void BM_KeyToCandidatePage(benchmark::State& state, const char* pinyin) {
   state.SetItemsProcessed(state.iterations() * keys);
 }
 
-BENCHMARK_CAPTURE(BM_KeyToCandidatePage, nihao, "nihao")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_KeyToCandidatePage, woaibeijingtiananmen, "woaibeijingtiananmen")->Unit(benchmark::kMicrosecond);
+// Placing and painting the window for the page of a composition in place:
+// the view's update, the placement, the move and a full paint.
+void BM_WindowLayoutAndDraw(benchmark::State& state) {
+  Road& r = road();
+  if (!r.ok || !r.client->type("nihao") || !r.window->isOrderedFront()) {
+    state.SkipWithError("no window to draw");
+    return;
+  }
+  const JXRect c = r.window->ipCurRect();
+  const IMKRect caret{c.x, c.y, c.width, c.height};
+  for (auto _ : state) {
+    r.window->updateInput(caret, 0);
+    r.window->repaint();
+  }
+  r.client->escape();
+}
+
+BENCHMARK_CAPTURE(BM_KeyToCandidatePage, nihao, "nihao", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_KeyToCandidatePage, woaibeijingtiananmen, "woaibeijingtiananmen", false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_KeyToCandidatePage, nihao_drawn, "nihao", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_KeyToCandidatePage, woaibeijingtiananmen_drawn, "woaibeijingtiananmen", true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,15 +3,22 @@
 // typing, the candidate page, committing, choosing, editing, paging, the
 // mode keys and hot keys.
 #include "JXInputMain.h"
+#include "CandidatesWindow.h"
 #include "ConversionEngine.h"
+#include "JXHummingTestSupport.h"
 #include "JXInputTestClient.h"
-#include "JXQtTestApp.h"
+#include "JXQtGuiTestApp.h"
+#include "JXScreens.h"
+#include "JXWindowLevel.h"
+#include "ZVCandidatesWindow.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVSkinPreferedFont.h"
 #include "ZVStatistician.h"
 #include "ZVUserDictSaver.h"
 #include "ZevraInputController.h"
 #include "core_bridge.h"
+
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +32,8 @@ namespace {
 class JXInputRoadTest : public testing::Test {
  protected:
   void SetUp() override {
-    jxqt::app();
+    // A GUI application, so that the candidate window is drawn (offscreen).
+    jxqt::guiApp();
     ZevraInputController::TEST_setClock([this] { return now; });
     // Parallel test processes share the bus: a connection name of our own.
     name = QStringLiteral("JXInput_road_%1").arg(QCoreApplication::applicationPid());
@@ -147,14 +155,22 @@ TEST_F(JXInputRoadTest, PagingMovesBetweenPages) {
   const QStringList third = client->lastPage();
   ASSERT_FALSE(third.isEmpty());
   EXPECT_NE(third, second);
+  // The candidate window's view asks for more on the last page fetched, and
+  // the engine rebuilds the list from the start (without the first batch's
+  // emoji): pages are cut from that list from now on, the client's and the
+  // window's alike.
+  const QStringList rebuilt = ConversionEngine::sharedConversionEngine().currentEngine()->candidates();
+  ASSERT_GE(rebuilt.size(), 15);
+  EXPECT_EQ(third, rebuilt.mid(10, 5));
   // "-" pages back with the default paging keys; a digit chooses on the
   // page shown.
   ASSERT_TRUE(client->type("-"));
-  EXPECT_EQ(client->lastPage(), second);
+  EXPECT_EQ(client->lastPage(), rebuilt.mid(5, 5));
   EXPECT_EQ(client->pageUp(), true);
-  EXPECT_EQ(client->lastPage(), first);
+  EXPECT_EQ(client->lastPage(), rebuilt.mid(0, 5));
+  EXPECT_EQ(first.mid(0, 4), rebuilt.mid(0, 4));
   ASSERT_TRUE(client->type("=2"));
-  EXPECT_EQ(client->committed, second.value(1));
+  EXPECT_EQ(client->committed, rebuilt.value(6));
 }
 
 TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
@@ -163,7 +179,7 @@ TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
   // Switching to English commits the composition as typed.
   EXPECT_TRUE(ZevraInputController::enMode());
   EXPECT_EQ(client->committed, QStringLiteral("ni"));
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeEnglish);
+  EXPECT_EQ(JXShownHummingState(), 1);
   EXPECT_EQ(client->typeKey(0, QStringLiteral("a")), false);
   EXPECT_EQ(client->markedText, QString());
 
@@ -182,14 +198,14 @@ TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
 
   tap(IMKKeyEvent::kShift, 0.05);
   EXPECT_FALSE(ZevraInputController::enMode());
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeChinese);
+  EXPECT_EQ(JXShownHummingState(), 0);
   ASSERT_TRUE(client->type("a"));
   EXPECT_EQ(client->markedText, QStringLiteral("a"));
 }
 
 TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
   ASSERT_EQ(client->typeKey(3, QStringLiteral("F"), IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeTraditional);
+  EXPECT_EQ(JXShownHummingState(), 3);
   ASSERT_TRUE(client->type("zhongguo"));
   EXPECT_EQ(client->lastPage().value(0), QStringLiteral("中國"));
   ASSERT_TRUE(client->type(" "));
@@ -247,7 +263,7 @@ TEST_F(JXInputRoadTest, ShiftSpaceSwitchesWidthAndSpoilsTheShiftTap) {
   shift.modifierFlags = 0;
   ASSERT_TRUE(client->send(shift));
   EXPECT_TRUE(engine.isQuanJiaoMode());
-  EXPECT_EQ(ZevraInputController::lastNotice(), ZevraInputController::kNoticeFullWidth);
+  EXPECT_EQ(JXShownHummingState(), 4);
   EXPECT_FALSE(ZevraInputController::enMode());
   // In full width a letter typed with no composition in English mode is widened.
   tap(IMKKeyEvent::kShift, 0.05);
@@ -331,6 +347,104 @@ TEST_F(JXInputRoadTest, SkinViewsGetTheEnginesCandidateFontThroughTheHook) {
   ZVSetSkinPreferedFontProvider({});
   EXPECT_EQ(ZVSkinPreferedFontChoice(), std::nullopt);
   core_set_currentFont(savedName.isEmpty() ? QStringLiteral("动态字体") : savedName, savedSize);
+}
+
+// The caret 2 x 20 pixels at (100, 200) from the top left of the primary
+// screen: in the system's coordinates its line starts 220 below the top.
+void setCaret(JXInputTestClient& client) {
+  IMKClientState& st = client.session().state;
+  st.caretPixels = {100, 200, 2, 20};
+  st.screenHeight = JXScreens::primaryHeight();
+  st.devicePixelRatio = 1;
+}
+
+ZVCandidatesWindow& drawnWindow() {
+  ZVCandidatesWindow* w = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
+  if (w == nullptr) std::abort();  // the fixture runs a QApplication
+  return *w;
+}
+
+TEST_F(JXInputRoadTest, CompositionShowsTheWindowAtTheCaretAndEscapeHidesIt) {
+  setCaret(*client);
+  ZVCandidatesWindow& window = drawnWindow();
+  EXPECT_FALSE(window.isOrderedFront());
+  ASSERT_TRUE(client->type("nihao"));
+  // The client still gets the page.
+  EXPECT_EQ(client->lastPage().value(0), QStringLiteral("你好"));
+  ASSERT_TRUE(window.isOrderedFront());
+  const JXAdaptCandidatesView& view = window.contentView();
+  ASSERT_GT(view.width(), 0);
+  EXPECT_TRUE(view.candidates().value(0).endsWith(QStringLiteral("你好")));
+  ZVCandidatePlacementInput in;
+  in.viewSize = {double(view.width()), double(view.height())};
+  in.anchor = view.anchorPoint();
+  const double H = JXScreens::primaryHeight();
+  in.caretLine = {100, H - 220, 2, 20};
+  in.screens = JXScreens::all();
+  in.currentLevel = JXWindowLevel::kInputMethod;
+  const ZVCandidatePlacement want = ZVPlaceCandidatesWindow(in);
+  EXPECT_EQ(window.frame(), want.frame);
+  EXPECT_EQ(window.level(), JXWindowLevel::kInputMethod);
+  // Mid-screen the window hangs below the caret line, near its left end.
+  const QRect g = window.geometry();
+  EXPECT_EQ(g.size(), view.size());
+  EXPECT_GE(g.top(), 220 - 4);
+  EXPECT_LE(g.top(), 220 + 8);
+  EXPECT_LE(std::abs(g.left() - 100), 20);
+
+  // More letters on the same line: the window stays where it is.
+  const JXRect before = window.frame();
+  ASSERT_TRUE(client->type("m"));
+  EXPECT_EQ(window.frame().x, before.x);
+
+  EXPECT_EQ(client->escape(), true);
+  EXPECT_FALSE(window.isOrderedFront());
+  EXPECT_EQ(window.frame(), JXRect{});
+  EXPECT_TRUE(client->lastPage().isEmpty());
+}
+
+TEST_F(JXInputRoadTest, HigherClientLevelRaisesTheWindow) {
+  setCaret(*client);
+  client->session().state.windowLevel = JXWindowLevel::kInputMethod + 1;
+  ASSERT_TRUE(client->type("ni"));
+  EXPECT_EQ(drawnWindow().level(), JXWindowLevel::kInputMethod + 1);
+}
+
+// Clicks the candidate at `place` of the shown page in the window's view.
+void clickCandidate(ZVCandidatesWindow& window, int place) {
+  JXAdaptCandidatesView& view = window.contentView();
+  const JXRect f = view.candidateFrames().at(place);
+  const QPointF at(f.x + f.width / 2, view.height() - (f.y + f.height / 2));
+  QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &press);
+}
+
+TEST_F(JXInputRoadTest, ClickOnTheSecondCandidateChoosesIt) {
+  setCaret(*client);
+  ZVCandidatesWindow& window = drawnWindow();
+  // A candidate covering the whole input goes to the client.
+  ASSERT_TRUE(client->type("nihaoma"));
+  const QString whole = client->lastPage().value(1);
+  ASSERT_EQ(whole.size(), 3) << whole.toStdString();
+  clickCandidate(window, 1);
+  ASSERT_TRUE(client->menu());  // a round trip: the commit has arrived
+  EXPECT_EQ(client->committed, whole);
+  EXPECT_EQ(client->markedText, QString());
+  EXPECT_FALSE(window.isOrderedFront());
+
+  // One covering part of it joins the composition; the rest stays
+  // converted and the window shows it.
+  client->committed.clear();
+  ASSERT_TRUE(client->type("nihao"));
+  const QString part = client->lastPage().value(1);
+  ASSERT_EQ(part.size(), 1) << part.toStdString();
+  clickCandidate(window, 1);
+  ASSERT_TRUE(client->menu());
+  EXPECT_EQ(client->committed, QString());
+  EXPECT_EQ(client->markedText, part + QStringLiteral("hao"));
+  EXPECT_TRUE(window.isOrderedFront());
+  EXPECT_TRUE(window.contentView().composeString().startsWith(part));
+  EXPECT_FALSE(client->lastPage().isEmpty());
 }
 
 TEST(JXInputStartUpTest, UserIdIsTheLastFolderNameInHexadecimal) {

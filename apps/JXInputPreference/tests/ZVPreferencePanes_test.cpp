@@ -196,18 +196,18 @@ TEST_F(PanesTest, KeyboardLayoutPopupKeepsOneOtherLayout) {
   // Eight common layouts, the current other one between separators, then
   // the item of the other layouts.
   ASSERT_EQ(popup->count(), 12);
-  EXPECT_EQ(popup->itemText(0), QStringLiteral("美国"));
+  EXPECT_EQ(popup->itemText(0), QStringLiteral("U.S."));
   EXPECT_EQ(popup->currentIndex(), 9);
-  EXPECT_EQ(popup->itemText(9), QStringLiteral("德国"));
+  EXPECT_EQ(popup->itemText(9), QStringLiteral("German"));
 
-  EXPECT_EQ(sent([&] { keys->selectKeyboardItem(QStringLiteral("法国")); }),
+  EXPECT_EQ(sent([&] { keys->selectKeyboardItem(QStringLiteral("French")); }),
             std::vector<std::string>{"keyboardSelected=com.apple.keylayout.French"});
   EXPECT_EQ(popup->count(), 12);
-  EXPECT_EQ(popup->itemText(9), QStringLiteral("法国"));
+  EXPECT_EQ(popup->itemText(9), QStringLiteral("French"));
   EXPECT_EQ(sent([&] { keys->selectCommonKeyboardItem(4); }),
             std::vector<std::string>{"keyboardSelected=com.apple.keylayout.British"});
   EXPECT_EQ(popup->count(), 9);
-  EXPECT_EQ(popup->currentText(), QStringLiteral("英国"));
+  EXPECT_EQ(popup->currentText(), QStringLiteral("British"));
 }
 
 TEST_F(PanesTest, AdvancedPaneModesAndSymbolSwitch) {

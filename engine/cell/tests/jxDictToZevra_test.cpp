@@ -32,20 +32,7 @@ zceltest::t_bytes Bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// A predecessor block of English words, each letter coded as the letter
-// table numbers it (A a B b ... from 43).
-zceltest::t_bytes EnglishBlock(const std::vector<std::string>& words) {
-  std::vector<std::vector<uint16_t>> codes;
-  for (const std::string& w : words) {
-    std::vector<uint16_t> word;
-    for (char c : w) {
-      const bool upper = c >= 'A' && c <= 'Z';
-      word.push_back(static_cast<uint16_t>(43 + 2 * (upper ? c - 'A' : c - 'a') + (upper ? 0 : 1)));
-    }
-    codes.push_back(word);
-  }
-  return jxblocktest::Block(codes, false, 1);
-}
+using jxblocktest::EnglishBlock;
 
 // Cuts the last bytes off a block, which takes its index out of it.
 zceltest::t_bytes Truncated(zceltest::t_bytes b) {

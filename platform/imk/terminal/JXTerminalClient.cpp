@@ -3,7 +3,13 @@
 // text. Keys the input method does not take are typed into the committed
 // text, as an application would.
 //
-//   JXTerminalClient [connection name]     (default JXInput_1_Connection2)
+//   JXTerminalClient [connection name] [--caret x,y,width,height]
+//
+// The connection name defaults to JXInput_1_Connection2. Each key carries
+// the caret: the screen rectangle of the cell where the composition starts
+// when the terminal names its X11 window (WINDOWID), else the rectangle of
+// --caret (pixels, top-left origin), else one near the top left of the
+// screen (IMKTerminalCaret).
 //
 // Ctrl-T stands for a lone Shift tap (a terminal cannot report Shift on its
 // own); Ctrl-C or Ctrl-D quits. When no input method serves the name, the
@@ -11,6 +17,7 @@
 // new session as soon as the name has an owner again.
 #include "IMKClientSession.h"
 #include "IMKServer.h"
+#include "IMKTerminalCaret.h"
 #include "IMKTerminalKeys.h"
 
 #include <QCoreApplication>
@@ -90,8 +97,9 @@ class Screen : public IMKClientSink {
 // While no input method runs, keys are typed as they are.
 class Link {
  public:
-  Link(const QString& connectionName, Screen& screen)
-      : name_(connectionName),
+  Link(const QString& connectionName, Screen& screen, std::optional<IMKRect> givenCaret)
+      : givenCaret_(givenCaret),
+        name_(connectionName),
         service_(IMKServer::serviceName(connectionName)),
         screen_(screen),
         watcher_(service_, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
@@ -193,6 +201,7 @@ class Link {
       return;
     }
     if (key.kind != IMKTerminalKey::Event) return;
+    updateCaret();
     auto sent = std::make_shared<Sent>(Sent{key.event, std::nullopt});
     sent_.push_back(sent);
     session_->handleEvent(key.event, [this, sent](bool handled) {
@@ -200,6 +209,25 @@ class Link {
       sent->handled = handled;
       typeInOrder();
     });
+  }
+
+  // The caret goes out with every key, as the terminal may have moved.
+  void updateCaret() {
+    IMKClientState& st = session_->state;
+    const IMKTerminalCaret::Cell cell = IMKTerminalCaret::compositionCell(screen_.committed);
+    double height = 0;
+    bool ok = false;
+    const unsigned long windowId = qEnvironmentVariable("WINDOWID").toULong(&ok);
+    if (ok) {
+      if (std::optional<IMKRect> rect = IMKTerminalCaret::measure(windowId, STDOUT_FILENO, cell, &height)) {
+        st.caretPixels = *rect;
+        st.screenHeight = height;
+        return;
+      }
+    }
+    st.caretPixels = givenCaret_.value_or(IMKTerminalCaret::kTopLeft);
+    // Without a display the height of a common screen stands in.
+    st.screenHeight = IMKTerminalCaret::screenHeight().value_or(1080);
   }
 
   void typeAsItIs(const IMKTerminalKey& key) {
@@ -215,6 +243,7 @@ class Link {
     }
   }
 
+  const std::optional<IMKRect> givenCaret_;
   const QString name_, service_;
   Screen& screen_;
   QDBusServiceWatcher watcher_;
@@ -233,7 +262,20 @@ void restoreTerminal() { ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved); }
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("JXInput_1_Connection2");
+  QString name = QStringLiteral("JXInput_1_Connection2");
+  std::optional<IMKRect> givenCaret;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == QLatin1String("--caret") && i + 1 < argc) {
+      givenCaret = IMKTerminalCaret::parseRect(QString::fromLocal8Bit(argv[++i]));
+      if (!givenCaret) {
+        std::fputs("JXTerminalClient: --caret takes x,y,width,height\n", stderr);
+        return 2;
+      }
+    } else {
+      name = arg;
+    }
+  }
 
   if (::tcgetattr(STDIN_FILENO, &g_saved) == 0) {
     termios raw = g_saved;
@@ -243,7 +285,7 @@ int main(int argc, char** argv) {
   }
 
   Screen screen;
-  Link link(name, screen);
+  Link link(name, screen, givenCaret);
   link.open();
 
   QByteArray pending;

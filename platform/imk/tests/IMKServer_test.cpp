@@ -5,6 +5,9 @@
 #include "IMKTestClient.h"
 #include "JXQtTestApp.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +88,10 @@ TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
   st.acceptsInsertion = false;
   ASSERT_TRUE(client.activate());
   ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0]->windowLevel(), 0);  // normal unless the client reports one
+  st.windowLevel = 2147483640;
+  ASSERT_TRUE(client.activate());
+  EXPECT_EQ(clients[0]->windowLevel(), 2147483640);
   EXPECT_EQ(clients[0]->bundleIdentifier(), QStringLiteral("org.gnome.TextEditor"));
   EXPECT_EQ(clients[0]->selectedRange(), (IMKRange{7, 3}));
   EXPECT_EQ(clients[0]->caretRect(), (IMKRect{100, 1010, 2, 20}));  // bottom-left origin, points
@@ -123,6 +130,75 @@ TEST_F(IMKServerTest, MenuComesBackAndItsActionsRun) {
   EXPECT_FALSE((*items)[2].enabled);  // no action
   ASSERT_TRUE(client.chooseMenuItem(0));
   EXPECT_TRUE(client.menu()->at(0).checked);
+}
+
+// Records, for each deactivation, the composition it ended.
+class RecordingController : public IMKEchoController {
+ public:
+  RecordingController(IMKServer& s, IMKTextClient& c, std::shared_ptr<QStringList> ended)
+      : IMKEchoController(s, c), ended_(std::move(ended)) {}
+  void deactivateServer(IMKTextClient& client) override {
+    ended_->append(client.markedText());
+    IMKEchoController::deactivateServer(client);
+  }
+
+ private:
+  std::shared_ptr<QStringList> ended_;
+};
+
+TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
+  jxqt::app();
+  const QString name = QStringLiteral("JXInput_leaving_%1").arg(QCoreApplication::applicationPid());
+  auto ended = std::make_shared<QStringList>();
+  IMKServer server(name, QStringLiteral("com.kelvane.inputmethod.JXInput"), [ended](IMKServer& s, IMKTextClient& c) {
+    return std::make_unique<RecordingController>(s, c, ended);
+  });
+  ASSERT_TRUE(server.start());
+
+  // A client that closes its session in the middle of a composition.
+  auto closing = std::make_unique<IMKTestClient>(name);
+  ASSERT_TRUE(closing->open());
+  ASSERT_TRUE(closing->activate());
+  closing->typeKey(0, QStringLiteral("a"));
+  closing.reset();
+  ASSERT_TRUE(jxqt::spinUntil([&] { return server.sessionCount() == 0; }));
+  EXPECT_EQ(*ended, QStringList{QStringLiteral("a")});
+
+  // A client whose connection drops (it crashed): it sends nothing more.
+  ended->clear();
+  const QString peerName = QStringLiteral("jx-imk-vanishing-peer");
+  {
+    QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
+    auto call = [&](const QString& member, const QVariantList& args) {
+      QDBusMessage m = QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
+                                                      IMKServer::interfaceName(), member);
+      m.setArguments(args);
+      return peer.call(m, QDBus::BlockWithGui);
+    };
+    const QDBusMessage opened = call(QStringLiteral("Open"), {});
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage);
+    const QVariant session = opened.arguments().value(0);
+    const QVariantMap state = IMKClientState().toMap();
+    call(QStringLiteral("Activate"), {session, state});
+    IMKKeyEvent key{IMKKeyEvent::kKeyDown, 11, 0, QStringLiteral("b"), QStringLiteral("b")};
+    call(QStringLiteral("HandleEvent"), {session, key.toMap(), state});
+    ASSERT_EQ(server.sessionCount(), 1u);
+  }
+  QDBusConnection::disconnectFromBus(peerName);
+  ASSERT_TRUE(jxqt::spinUntil([&] { return server.sessionCount() == 0; }));
+  EXPECT_EQ(*ended, QStringList{QStringLiteral("b")});
+
+  // A session that was never activated, or already deactivated, is not
+  // deactivated again when it ends.
+  ended->clear();
+  auto quiet = std::make_unique<IMKTestClient>(name);
+  ASSERT_TRUE(quiet->open());
+  ASSERT_TRUE(quiet->activate());
+  ASSERT_TRUE(quiet->deactivate());
+  EXPECT_EQ(ended->size(), 1);
+  quiet.reset();
+  ASSERT_TRUE(jxqt::spinUntil([&] { return server.sessionCount() == 0; }));
+  EXPECT_EQ(ended->size(), 1);
 }
 
 TEST(IMKServer, AbsentServerAnswersNothing) {

@@ -1,0 +1,120 @@
+#include "AppConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "JXFolders.h"
+#include "JXPropertyList.h"
+
+namespace {
+
+constexpr qint64 c_largestPropertyList = 64 << 20;
+
+QString Join(const QString& folder, const QString& name) { return QDir::cleanPath(folder + QLatin1Char('/') + name); }
+
+std::optional<QVariant> ReadPropertyList(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || file.size() > c_largestPropertyList || !file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  return JXPropertyList::fromData(file.read(c_largestPropertyList + 1));
+}
+
+}  // namespace
+
+const AppConfig& AppConfig::sharedInstance() {
+  static const AppConfig config(JXFolders::resources(), JXFolders::userData(), JXFolders::userConfig());
+  return config;
+}
+
+const QStringList& AppConfig::propertyNames() {
+  static const QStringList names = {
+      "imeAppResourcesPath", "imeAppSupportFolder",   "stdSymbolSubsitutePath", "jxCnUserDictPath", "jxEnUserDictPath",
+      "jxSettingsPath",      "jxCellDictsFolder",     "jxPhrasesPath",          "ruzuPyPath",       "aimCnUserDictPath",
+      "aimEnUserDictPath",   "aimCellDictsFolder",    "aimPhrasesPath",         "aimSettingsPath",  "aimFuzzyFilePath",
+      "aimSkinsRecordPath",  "aimSymbolSubsitutePath"};
+  return names;
+}
+
+AppConfig::AppConfig(const QString& resourcesFolder, const QString& supportFolder, const QString& preferencesFolder) {
+  const QString resources = QDir::cleanPath(resourcesFolder);
+  const QString support = QDir::cleanPath(supportFolder);
+  const QString preferences = QDir::cleanPath(preferencesFolder);
+  values_ = {
+      {"imeAppResourcesPath", resources},
+      {"imeAppSupportFolder", support},
+      // The default list shipped with the preferences program.
+      {"stdSymbolSubsitutePath", Join(resources, "symbolSubsitute.plist")},
+      {"jxCnUserDictPath", Join(preferences, "com.kelvane.inputmethod.JXInput.cn_dict_user")},
+      {"jxEnUserDictPath", Join(preferences, "com.kelvane.inputmethod.JXInput.en_dict_user")},
+      {"jxSettingsPath", Join(preferences, "com.kelvane.inputmethod.JXInput.plist")},
+      {"jxCellDictsFolder", Join(support, "Dict")},
+      {"jxPhrasesPath", Join(support, "Dict/speccandpy.dic")},
+      {"ruzuPyPath", Join(resources, "ruzu_py.bin")},
+      {"aimCnUserDictPath", Join(support, "ruzu_usr_v1.bin")},
+      {"aimEnUserDictPath", Join(support, "ruzu_eng.bin")},
+      {"aimCellDictsFolder", Join(support, "scd")},
+      // The engine's custom-phrase file, under the one name every program uses.
+      {"aimPhrasesPath", Join(support, "Phrases.ini")},
+      {"aimSettingsPath", Join(support, "env.ini")},
+      {"aimFuzzyFilePath", Join(support, "Fuzzy.dat")},
+      {"aimSkinsRecordPath", Join(support, "skin.plist")},
+      {"aimSymbolSubsitutePath", Join(support, "symbolSubsitute.plist")},
+  };
+
+  // Overrides, key by key. Only text names a path: any other value would
+  // later be taken for one, so it is skipped like an unknown key.
+  if (const auto overrides = readDictionary(Join(resources, "JXDataConvertor/argv.plist"))) {
+    for (auto it = overrides->cbegin(); it != overrides->cend(); ++it) {
+      const auto slot = values_.find(it.key());
+      if (slot == values_.end() || it.value().typeId() != QMetaType::QString) {
+        qInfo(" don't have the property named '%s'", qUtf8Printable(it.key()));
+        continue;
+      }
+      slot->second = it.value().toString();
+    }
+  }
+
+  qInfo(" _imeAppSupportFolder : %s", qUtf8Printable(imeAppSupportFolder()));
+  qInfo("    _jxCnUserDictPath : %s", qUtf8Printable(jxCnUserDictPath()));
+  qInfo("    _jxEnUserDictPath : %s", qUtf8Printable(jxEnUserDictPath()));
+  qInfo("      _jxSettingsPath : %s", qUtf8Printable(jxSettingsPath()));
+  qInfo(" _stdSymbolSubsitutePath : %s", qUtf8Printable(stdSymbolSubsitutePath()));
+}
+
+QString AppConfig::value(const QString& name) const {
+  const auto it = values_.find(name);
+  return it == values_.end() ? QString() : it->second;
+}
+
+std::optional<std::vector<JXCellDictInfo>> AppConfig::jxCellDictInfos() const {
+  const auto settings = readDictionary(jxSettingsPath());
+  if (!settings) return std::nullopt;
+  const QVariant list = settings->value("DictArray");
+  if (list.typeId() != QMetaType::QVariantList) return std::nullopt;
+  std::vector<JXCellDictInfo> infos;
+  for (const QVariant& element : list.toList()) {
+    if (element.typeId() != QMetaType::QVariantMap) continue;
+    const QVariantMap entry = element.toMap();
+    const QString fileName = entry.value("fileName").toString();
+    if (fileName.isEmpty()) continue;
+    QString path = Join(jxCellDictsFolder(), fileName);
+    if (!QFileInfo(path).isFile()) path = Join(imeAppResourcesPath(), fileName);
+    if (!QFileInfo(path).isFile()) continue;
+    infos.push_back({entry.value("title").toString(), path, entry.value("type").toString()});
+  }
+  if (infos.empty()) return std::nullopt;
+  return infos;
+}
+
+std::optional<QVariantMap> AppConfig::readDictionary(const QString& path) {
+  const auto value = ReadPropertyList(path);
+  if (!value || value->typeId() != QMetaType::QVariantMap) return std::nullopt;
+  return value->toMap();
+}
+
+std::optional<QVariantList> AppConfig::readArray(const QString& path) {
+  const auto value = ReadPropertyList(path);
+  if (!value || value->typeId() != QMetaType::QVariantList) return std::nullopt;
+  return value->toList();
+}

@@ -1,0 +1,62 @@
+#include "DictImport.h"
+
+#include <QFileInfo>
+
+#include <string>
+
+#include "AppConfig.h"
+#include "cell/jxDictToZevra.h"
+#include "ini/ZevraIniParser.h"
+
+namespace {
+
+std::string Path(const QString& path) { return path.toStdString(); }
+std::string FolderOf(const QString& path) { return QFileInfo(path).path().toStdString(); }
+
+}  // namespace
+
+namespace UserDicts {
+
+void convert(const AppConfig& config) {
+  const std::string support = Path(config.imeAppSupportFolder());
+  Init(support.c_str());
+  ConvertJXUsrToV1(Path(config.jxCnUserDictPath()).c_str(), Path(config.ruzuPyPath()).c_str(),
+                   Path(config.aimCnUserDictPath()).c_str());
+  // The English words go into the folder of the English target; the system
+  // English dictionary is the shipped one of the resources.
+  ConvertJXEngToZevra(Path(config.jxEnUserDictPath()).c_str(), FolderOf(config.aimEnUserDictPath()).c_str(),
+                      Path(config.imeAppResourcesPath()).c_str());
+}
+
+}  // namespace UserDicts
+
+namespace CellDicts {
+
+void convert(const AppConfig& config) {
+  const std::string support = Path(config.imeAppSupportFolder());
+  Init(support.c_str());
+  const auto infos = config.jxCellDictInfos();
+  if (!infos) return;
+  const std::string table = Path(config.ruzuPyPath());
+  const QString target = config.aimCellDictsFolder();
+  bool converted = false;
+  ZVIniSection ids;
+  for (const JXCellDictInfo& info : *infos) {
+    char id[100] = {};
+    if (!ConvertJXScdToZevra(Path(info.path).c_str(), table.c_str(), Path(target).c_str(),
+                             info.name.toStdString().c_str(), info.type.toStdString().c_str(), id, sizeof id))
+      continue;
+    const std::string file = Path(target + QLatin1Char('/') + QString::fromUtf8(id) + QStringLiteral(".zcel"));
+    InstallScd(file.c_str(), support.c_str());
+    converted = true;
+    ids.set(QFileInfo(info.path).fileName().toStdString(), id);
+  }
+  if (converted) BuildScd(support.c_str(), table.c_str());
+  if (!ids.empty()) {
+    ZVIniDocument document;
+    document.setSection("") = ids;
+    ZevraIniParser::writeDictionary(document, Path(config.jxCellDictsFolder() + QStringLiteral("/scd.ini")));
+  }
+}
+
+}  // namespace CellDicts

@@ -1,0 +1,262 @@
+// The real program over fixture files of the earlier input method.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+
+#include "../InputEngine/tests/PhraseStoreFixture.h"
+#include "AppConfig.h"
+#include "ConverterFixture.h"
+
+namespace {
+
+using namespace convertertest;
+
+// Character codes of the earlier input method's table: 〇 1, 一 2, 丁 4,
+// 七 9 (the characters its shipped table decodes).
+const t_bytes c_cnUserWords = jxblocktest::Block({{9, 4}, {4, 9}});
+
+// The files the import may write, relative to the run's root.
+const char* const c_targets[] = {"data/JXInput/env.ini",      "data/JXInput/Fuzzy.dat",
+                                 "data/JXInput/skin.plist",   "data/JXInput/symbolSubsitute.plist",
+                                 "data/JXInput/Phrases.ini",  "data/JXInput/ruzu_usr_v1.bin",
+                                 "data/JXInput/ruzu_eng.bin", "data/JXInput/ruzu_ext.bin",
+                                 "data/JXInput/scd",          "data/JXInput/Dict/scd.ini"};
+
+QStringList Written(const Converter& c) {
+  QStringList out;
+  for (const char* t : c_targets)
+    if (QFileInfo::exists(c.root() + "/" + t)) out << t;
+  return out;
+}
+
+QStringList ZcelFiles(const Converter& c) {
+  return QDir(c.support() + "/scd").entryList({"*.zcel"}, QDir::Files, QDir::Name);
+}
+
+QVariantMap DictEntry(const QString& fileName, const QString& title) {
+  return {{"fileName", fileName}, {"title", title}, {"type", "导入"}};
+}
+
+TEST(ConverterRun, WithoutAnyEarlierFileItWritesNothing) {
+  Converter c("none");
+  QString log;
+  EXPECT_EQ(c.Run(&log), 0);
+  EXPECT_EQ(Written(c), QStringList());
+  EXPECT_TRUE(log.contains("      _jxSettingsPath : " + c.settingsSource())) << log.toStdString();
+}
+
+TEST(ConverterRun, ImportsEverythingInOneRun) {
+  Converter c("all");
+  // The default symbol list with a curly quote.
+  const QVariantList shipped = {QVariantMap{{"key", "..."}, {"value", "……"}, {"isCheck", false}},
+                                QVariantMap{{"key", "\u201C"}, {"value", "「"}, {"isCheck", false}}};
+  WritePlist(c.resources() + "/symbolSubsitute.plist", shipped);
+  const QVariantList skins = {QVariantMap{{"id", "ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"}, {"name", "黑"}}};
+  WritePlist(c.settingsSource(),
+             QVariantMap{{"LToN", true},
+                         {"RToL", "YES"},
+                         {"CandsNum", 7},
+                         {"UseFanTiSymbol", true},
+                         {"Font", QVariantMap{{"fontName", "文泉驿正黑"}, {"fontSize", 15}}},
+                         {"SkinArray", skins},
+                         {"DictArray", QVariantList{DictEntry("one.dat", "一"), DictEntry("bad.dat", "坏"),
+                                                    DictEntry("three.dat", "三")}}});
+  WriteBytes(c.support() + "/Dict/one.dat", jxblocktest::Block({{2, 2}}));
+  t_bytes bad = jxblocktest::Block({{4, 9}});
+  bad.resize(bad.size() - 3);
+  WriteBytes(c.support() + "/Dict/bad.dat", bad);
+  WriteBytes(c.support() + "/Dict/three.dat", jxblocktest::Block({{9, 9}, {1, 2}}));
+  WriteBytes(c.phraseSource(), phrasestoretest::Store({{u"abc", u"第一个", 2}, {u"abc", u"第二个", 1}}));
+  WriteBytes(c.cnSource(), c_cnUserWords);
+  WriteBytes(c.enSource(), EnglishBlock({"Hello", "iPad"}));
+
+  QString log;
+  ASSERT_EQ(c.Run(&log), 0);
+
+  // env.ini in UTF-16 with its byte-order mark, read by the engine as
+  // written.
+  const QString envPath = c.support() + "/env.ini";
+  ASSERT_TRUE(ReadBytes(envPath).startsWith("\xFF\xFE"));
+  for (auto [key, value] : {std::pair{u"FontName", "文泉驿正黑"},
+                            {u"FontSize", "15"},
+                            {u"PageSize", "7"},
+                            {u"MohuYin", "1"},
+                            {u"KeyPageUpDown", "31"},
+                            {u"keyNotiSwitch", "1"}})
+    EXPECT_EQ(jxtest::EngineIniValue(envPath.toStdString(), u"Setting", key), value) << jxtest::Utf8(key);
+  const QString fuzzyPath = c.support() + "/Fuzzy.dat";
+  EXPECT_TRUE(ReadBytes(fuzzyPath).startsWith(QByteArray("\xFF\xFE[\0F\0", 6)));
+  EXPECT_EQ(jxtest::EngineIniValue(fuzzyPath.toStdString(), u"Fuzzy", u"n"), "l");
+  EXPECT_EQ(jxtest::EngineIniValue(fuzzyPath.toStdString(), u"Fuzzy", u"l"), "r");
+  EXPECT_EQ(Converter::Pairs(fuzzyPath).size(), 2u);
+  EXPECT_TRUE(log.contains(" NSUnicodeStringEncoding toFuzzyFilePath : " + fuzzyPath));
+  EXPECT_EQ(AppConfig::readDictionary(c.support() + "/skin.plist"), QVariantMap({{"SkinArray", skins}}));
+  QVariantMap on = shipped[1].toMap();
+  on.insert("isCheck", "1");
+  EXPECT_EQ(AppConfig::readArray(c.support() + "/symbolSubsitute.plist"), QVariantList({shipped[0], on}));
+
+  // The phrases, one line each, as the engine's phrase reader reads them.
+  const QString phrasesPath = c.support() + "/Phrases.ini";
+  EXPECT_TRUE(log.contains("newPhrFilePath : " + phrasesPath));
+  EXPECT_TRUE(ReadBytes(phrasesPath).startsWith("\xFF\xFE"));
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(Converter::Pairs(phrasesPath), (std::vector<Pair>{{"abc,2", "第一个"}, {"abc,1", "第二个"}}));
+  EXPECT_EQ(jxtest::EnginePhrases(phrasesPath.toStdString()),
+            (std::vector<jxtest::t_enginePhrase>{{"abc", "第一个", 2}, {"abc", "第二个", 1}}));
+
+  // The user dictionaries.
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_usr_v1.bin").isFile());
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_eng.bin").isFile());
+
+  // Two of the three cell dictionaries converted and installed, one build,
+  // their file names mapped to the new ids.
+  const QStringList zcels = ZcelFiles(c);
+  EXPECT_EQ(zcels.size(), 2);
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_ext.bin").isFile());
+  const auto ids = Converter::Pairs(c.support() + "/Dict/scd.ini");
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_FALSE(ReadBytes(c.support() + "/Dict/scd.ini").startsWith("["));
+  const auto list = Converter::Pairs(c.support() + "/scdlist.ini");
+  for (const auto& [name, id] : ids) {
+    EXPECT_TRUE(name == "one.dat" || name == "three.dat") << name;
+    EXPECT_TRUE(zcels.contains(QString::fromStdString(id) + ".zcel")) << id;
+    EXPECT_NE(std::find(list.begin(), list.end(), Pair{"id", id}), list.end()) << id << " is not installed";
+  }
+}
+
+TEST(ConverterRun, CellDictionariesOfOneFileNameAreInstalledTwice) {
+  Converter c("twice");
+  WritePlist(c.settingsSource(),
+             QVariantMap{{"DictArray", QVariantList{DictEntry("same.dat", "甲"), DictEntry("same.dat", "乙")}}});
+  WriteBytes(c.support() + "/Dict/same.dat", jxblocktest::Block({{2, 9}}));
+  ASSERT_EQ(c.Run(), 0);
+  const QStringList zcels = ZcelFiles(c);
+  ASSERT_EQ(zcels.size(), 2);
+  // The later id: the one installed last, named last in the install list.
+  const auto ids = Converter::Pairs(c.support() + "/Dict/scd.ini");
+  ASSERT_EQ(ids.size(), 1u);
+  std::vector<std::string> installed;
+  for (const auto& [key, value] : Converter::Pairs(c.support() + "/scdlist.ini"))
+    if (key == "id") installed.push_back(value);
+  ASSERT_EQ(installed.size(), 2u);
+  EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"same.dat", installed[1]}));
+}
+
+TEST(ConverterRun, PreferencesWithoutDictionariesBuildNothing) {
+  Converter c("nodicts");
+  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 5}});
+  WriteBytes(c.support() + "/Dict/one.dat", jxblocktest::Block({{2, 2}}));
+  ASSERT_EQ(c.Run(), 0);
+  EXPECT_EQ(Written(c), QStringList{"data/JXInput/env.ini"});
+}
+
+TEST(ConverterRun, ArgvRedirectsTheSettingsImport) {
+  Converter c("argv");
+  const QString elsewhere = c.root() + "/elsewhere/settings.ini";
+  const QString skins = c.root() + "/new/deeper/skin.plist";
+  WritePlist(c.resources() + "/JXDataConvertor/argv.plist", QVariantMap{{"aimSettingsPath", elsewhere},
+                                                                        {"aimSkinsRecordPath", skins},
+                                                                        {"imeAppSupportFolder", c.root() + "/engine"}});
+  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 5}, {"SkinArray", QVariantList{QVariantMap{{"id", "x"}}}}});
+  ASSERT_EQ(c.Run(), 0);
+  EXPECT_EQ(jxtest::EngineIniValue(elsewhere.toStdString(), u"Setting", u"PageSize"), "5");
+  EXPECT_EQ(Written(c), QStringList());
+  // Folders made for the targets and the files written are the user's alone.
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(path.toUtf8().constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  for (const QString& folder : {c.root() + "/new", c.root() + "/new/deeper", c.root() + "/elsewhere"})
+    EXPECT_EQ(mode(folder), 0700u) << folder.toStdString();
+  for (const QString& file : {skins, elsewhere}) EXPECT_EQ(mode(file), 0600u) << file.toStdString();
+}
+
+TEST(ConverterRun, AMissingSymbolListIsReportedAndTheRestImported) {
+  Converter c("nosymbols");
+  QFile::remove(c.resources() + "/symbolSubsitute.plist");
+  WritePlist(c.settingsSource(), QVariantMap{{"UseFanTiSymbol", true}, {"LToN", true}});
+  // No desktop notice program on the way: nothing is shown.
+  const QString noPrograms = QString::fromStdString(jxtest::MakeTempDir("nopath"));
+  QString log;
+  ASSERT_EQ(c.Run(&log, noPrograms), 0);
+  EXPECT_TRUE(log.contains(" symbolSubsitute.plist not found !")) << log.toStdString();
+  EXPECT_EQ(Written(c), (QStringList{"data/JXInput/env.ini", "data/JXInput/Fuzzy.dat"}));
+  // An empty default list is missing too.
+  WritePlist(c.resources() + "/symbolSubsitute.plist", QVariantList());
+  ASSERT_EQ(c.Run(&log, noPrograms), 0);
+  EXPECT_TRUE(log.contains(" symbolSubsitute.plist not found !"));
+  EXPECT_FALSE(QFileInfo::exists(c.support() + "/symbolSubsitute.plist"));
+}
+
+TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {
+  Converter c("damaged");
+  const t_bytes sound = phrasestoretest::Store({{u"abc", u"甲", 1, CPhraseLayout::c_keypadType}, {u"abd", u"乙", 2}});
+  t_bytes truncatedBlock = c_cnUserWords;
+  truncatedBlock.resize(truncatedBlock.size() - 5);
+  WriteBytes(c.cnSource(), truncatedBlock);
+  WriteBytes(c.enSource(), t_bytes(424, 0));
+  for (const QByteArray& preferences : {JXPropertyList::toXml(QVariantList{"LToN"}), QByteArray("<?xml <plist"),
+                                        QByteArray("bplist00\xff\xff\xff", 11)}) {
+    WriteBytes(c.settingsSource(), preferences);
+    WriteBytes(c.phraseSource(), phrasestoretest::DamagedCopies(sound)[0].second);
+    ASSERT_EQ(c.Run(), 0);
+    EXPECT_EQ(Written(c), QStringList());
+  }
+  // The earlier input method's files are left as they were.
+  EXPECT_EQ(ReadBytes(c.settingsSource()), QByteArray("bplist00\xff\xff\xff", 11));
+  for (const auto& [name, bytes] : phrasestoretest::DamagedCopies(sound)) {
+    WriteBytes(c.phraseSource(), bytes);
+    ASSERT_EQ(c.Run(), 0) << name;
+    EXPECT_FALSE(QFileInfo::exists(c.support() + "/Phrases.ini")) << name;
+  }
+}
+
+// Over the real system data (when a build has made it): the engine's
+// driver, started on the per-user folder the import filled, offers the
+// imported user words and custom phrases.
+TEST(ConverterRun, TheEngineOffersTheImportedWordsAndPhrases) {
+  const QString data = JX_SYSTEM_DATA_DIR;
+  if (data.isEmpty() || !QFileInfo::exists(data + "/ruzu_core.bin")) GTEST_SKIP() << "no built system data";
+  Converter c("engine");
+  // The real resources in place of the fixture's, and the engine's driver
+  // beside the program so that it finds them too.
+  for (const QString& name : QDir(data).entryList(QDir::Files)) {
+    QFile::remove(c.resources() + "/" + name);
+    ASSERT_TRUE(QFile::link(data + "/" + name, c.resources() + "/" + name)) << name.toStdString();
+  }
+  const QString driver = c.root() + "/prefix/bin/ConvertTestor";
+  ASSERT_TRUE(QFile::copy(JX_CONVERT_TESTOR, driver));
+  QFile(driver).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  WriteBytes(c.cnSource(), c_cnUserWords);  // 七丁, 丁七
+  WriteBytes(c.phraseSource(), phrasestoretest::Store({{u"abc", u"第一个", 2}, {u"abc", u"第二个", 1}}));
+  WriteBytes(c.enSource(), EnglishBlock({"Zyxwvut"}));
+  ASSERT_EQ(c.Run(), 0);
+  EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_eng.bin").isFile());
+
+  const auto offers = [&](const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", c.root() + "/home");
+    env.insert("XDG_DATA_HOME", c.root() + "/data");
+    env.insert("XDG_RUNTIME_DIR", c.root() + "/runtime");
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());  // the driver reads more input from a terminal
+    p.start(driver, QStringList{"--user", c.support()} + arguments);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  const QString qiding = offers({"show", "qiding"});
+  EXPECT_TRUE(qiding.contains("七丁")) << qiding.toStdString();
+  const QString dingqi = offers({"show", "dingqi"});
+  EXPECT_TRUE(dingqi.contains("丁七")) << dingqi.toStdString();
+  const QString phrases = offers({"phrases", "abc"});
+  EXPECT_TRUE(phrases.contains("第一个") && phrases.contains("第二个")) << phrases.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The input method's windows on a real X server: starts its own Xvfb and
+#  1. runs jxinput_window_xvfb (QT_QPA_PLATFORM=xcb): the candidate window
+#     above a covering window that keeps the focus;
+#  2. runs the main job as a person would with a display: JXInput (which
+#     picks xcb itself) and the terminal client inside an xterm; typing
+#     n i h a o into the xterm shows the candidate window at the terminal
+#     client's caret cell, filled with the page's colour.
+#   jxinput_xvfb_check.sh <build folder> <scratch folder>
+set -euo pipefail
+. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
+build=$1
+scratch=$(mktemp -d -p "$2")
+private_folders "$scratch"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A display number nobody uses.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+done
+Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$scratch/xvfb.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+[ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.out" >&2; exit 1; }
+export DISPLAY=":$n"
+
+# 1.
+QT_QPA_PLATFORM=xcb "$build/tests/jxinput_window_xvfb"
+
+# 2. The program chooses its platform from DISPLAY.
+unset QT_QPA_PLATFORM
+name=JXInput_xvfb_check_$$
+"$build/bin/JXInput" "$name" > "$scratch/server.out" 2>&1 &
+pids+=($!)
+wait_ready "${pids[-1]}" "$scratch/server.out"
+xterm -geometry 80x24+40+60 -e "$build/bin/JXTerminalClient" "$name" &
+pids+=($!)
+xterm_window=
+for _ in $(seq 1 100); do
+  xterm_window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1) && [ -n "$xterm_window" ] && break
+  sleep 0.1
+done
+[ -n "$xterm_window" ] || { echo "xterm did not show" >&2; exit 1; }
+sleep 0.5  # the client opens its session
+# Keys through XTEST into the focused xterm (xterm ignores sent events).
+xdotool windowfocus --sync "$xterm_window"
+xdotool type --delay 50 nihao
+# JXInput's own window, mapped at the caret.
+candidate=
+for _ in $(seq 1 100); do
+  candidate=$(xdotool search --onlyvisible --class JXInput 2>/dev/null | head -n 1) && [ -n "$candidate" ] && break
+  sleep 0.1
+done
+[ -n "$candidate" ] || { echo "no candidate window appeared" >&2; cat "$scratch/server.out" >&2; exit 1; }
+sleep 0.3  # painted
+"$build/tests/jx_root_check" "$xterm_window" "$candidate"
+echo "JXInput Xvfb check passed"

@@ -1,0 +1,40 @@
+# Installs the build into a scratch folder and checks that everything the
+# install rules put down is covered by the uninstaller's compiled-in list
+# (each installed file is one of its paths or lies inside one of them), so
+# that a new install rule cannot leave files behind at uninstall.
+# Arguments: BUILD (the build tree), SCRATCH (an empty folder to use),
+# PATHS (the list, "|"-separated).
+string(REPLACE "|" ";" PATHS "${PATHS}")
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${SCRATCH} ${CMAKE_COMMAND} --install ${BUILD}
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installing ${BUILD} failed")
+endif()
+file(GLOB_RECURSE installed LIST_DIRECTORIES false ${SCRATCH}/*)
+set(uncovered)
+foreach(file ${installed})
+  string(REPLACE "${SCRATCH}" "" path "${file}")
+  set(covered FALSE)
+  foreach(listed ${PATHS})
+    if(path STREQUAL listed)
+      set(covered TRUE)
+    else()
+      string(FIND "${path}" "${listed}/" at)
+      if(at EQUAL 0)
+        set(covered TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(NOT covered)
+    list(APPEND uncovered ${path})
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${SCRATCH})
+list(LENGTH installed count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "nothing was installed")
+endif()
+if(uncovered)
+  message(FATAL_ERROR "installed but not removed by the uninstaller: ${uncovered}")
+endif()

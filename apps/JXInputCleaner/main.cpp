@@ -1,0 +1,18 @@
+// JXInputCleaner, the uninstaller: one window; closing it quits.
+#include "AppDelegate.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <new>
+
+int main(int argc, char** argv) {
+  try {
+    QApplication app(argc, argv);
+    AppDelegate delegate;
+    delegate.window()->show();
+    return app.exec();
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}

@@ -1,0 +1,346 @@
+#include "AppDelegate.h"
+#include "JXAddresses.h"
+#include "JXDistributedNotificationCenter.h"
+#include "JXFolders.h"
+#include "JXHyperLinkButton.h"
+#include "JXLoopbackHttpServer.h"
+#include "JXPrivilegedRunner.h"
+#include "JXPropertyList.h"
+#include "JXQtGuiTestApp.h"
+#include "JXRemoveTree.h"
+#include "JXSession.h"
+
+#include <jx_build_config.h>
+#include <jx_test_support.h>
+
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QString tempDir(const char* hint) { return QString::fromStdString(jxtest::MakeTempDir(hint)); }
+
+bool writeFile(const QString& path, const QByteArray& bytes = "x") {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct Alert {
+  QString message;
+  QString info;
+  QStringList buttons;
+};
+
+// The uninstaller with a temporary installation, a recording root runner,
+// alerts answered from a list and the process's end recorded.
+class Cleaner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    jxqt::guiApp();
+    install_ = tempDir("install");
+    ASSERT_TRUE(QDir().mkpath(install_ + QStringLiteral("/share/jxinput")));
+    JXPrivilegedRunner::setRunnerForTesting([this](const QString& program, const QStringList& args) {
+      runs_ << (QStringList{program} + args);
+      return runnerStatus_;
+    });
+    JXSession::setLogindForTesting([this] {
+      ++logindCalls_;
+      return false;
+    });
+    AppDelegate::Environment env;
+    env.installedResources = install_ + QStringLiteral("/share/jxinput");
+    env.remover = install_ + QStringLiteral("/libexec/jxinput/JXInputRemover");
+    env.isInputMethodRunning = [this] { return running_; };
+    env.alert = [this](const QString& m, const QString& i, const QStringList& b) {
+      alerts_.push_back({m, i, b});
+      return answers_.isEmpty() ? 1 : answers_.takeFirst();
+    };
+    env.terminate = [this](int status) { ended_ = status; };
+    delegate_ = std::make_unique<AppDelegate>(env);
+
+    // The user's data: the per-user folder with a link out of it, and the
+    // preferences folder with the system's files beside another program's.
+    outside_ = tempDir("outside");
+    ASSERT_TRUE(writeFile(outside_ + QStringLiteral("/keep.txt")));
+    ASSERT_TRUE(writeFile(JXFolders::userData() + QStringLiteral("/usr/dict.bin")));
+    ASSERT_TRUE(QFile::link(outside_, JXFolders::userData() + QStringLiteral("/linked")));
+    ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/com.kelvane.inputmethod.JXInput.plist")));
+    ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/com.kelvane.inputmethodX")));
+    ASSERT_TRUE(QFile::link(outside_ + QStringLiteral("/keep.txt"),
+                            JXFolders::userConfig() + QStringLiteral("/com.kelvane.inputmethod.link")));
+    ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/other.plist")));
+    ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/com.zevra.inputmethod.plist")));
+  }
+  void TearDown() override {
+    JXPrivilegedRunner::setRunnerForTesting({});
+    JXSession::setLogindForTesting({});
+  }
+
+  bool userDataStays() const {
+    return QFile::exists(dataPath(QStringLiteral("usr/dict.bin"))) &&
+           QFile::exists(configPath(QStringLiteral("com.kelvane.inputmethod.JXInput.plist")));
+  }
+  static QString dataPath(const QString& name) {
+    const char* base = std::getenv("XDG_DATA_HOME");
+    return QString::fromUtf8(base) + QStringLiteral("/JXInput/") + name;
+  }
+  static QString configPath(const QString& name) {
+    const char* base = std::getenv("XDG_CONFIG_HOME");
+    return QString::fromUtf8(base) + QStringLiteral("/JXInput/") + name;
+  }
+
+  // The "kJXNotifyDeleteUserInfo" notices this process saw: a marker posted
+  // after the uninstall shows that everything before it has arrived.
+  int deleteNoticesSeen(const std::function<void()>& action) {
+    auto& center = JXDistributedNotificationCenter::defaultCenter();
+    int notices = 0;
+    bool marker = false;
+    const int a = center.addObserver(QStringLiteral("kJXNotifyDeleteUserInfo"), [&](const JXNotification& n) {
+      if (n.object.isEmpty() && n.userInfo.isEmpty()) ++notices;
+    });
+    const QString markerName = QStringLiteral("cleaner-test-marker-%1").arg(QCoreApplication::applicationPid());
+    const int b = center.addObserver(markerName, [&](const JXNotification&) { marker = true; });
+    action();
+    center.post({markerName, {}, {}});
+    EXPECT_TRUE(jxqt::spinUntil([&] { return marker; }));
+    center.removeObserver(a);
+    center.removeObserver(b);
+    return notices;
+  }
+
+  QString install_;
+  QString outside_;
+  int runnerStatus_ = 0;
+  bool running_ = false;
+  QList<QStringList> runs_;
+  std::vector<Alert> alerts_;
+  QList<int> answers_;
+  std::optional<int> ended_;
+  int logindCalls_ = 0;
+  std::unique_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(Cleaner, NotInstalledShowsTheAlertAndRunsNothing) {
+  ASSERT_TRUE(QDir(install_ + QStringLiteral("/share/jxinput")).removeRecursively());
+  delegate_->deleteJXInputApplication();
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].message, QStringLiteral("提示"));
+  EXPECT_EQ(alerts_[0].info, QStringLiteral("您没有安装或已卸载JX输入法 for Mac！"));
+  EXPECT_EQ(alerts_[0].buttons, QStringList{QStringLiteral("是")});
+  EXPECT_TRUE(runs_.isEmpty());
+  EXPECT_FALSE(ended_.has_value());
+  EXPECT_TRUE(userDataStays());
+}
+
+// What each choice removes, posts and ends with.
+TEST_F(Cleaner, KeepRunningAndRefusedRunner) {
+  struct Case {
+    const char* name;
+    bool keep;
+    bool running;
+    int runnerStatus;
+    bool dataStays;
+    int notices;
+    bool ends;
+  } cases[] = {
+      {"keep data", true, false, 0, true, 0, true},
+      {"keep data, JXInput running", true, true, 0, true, 0, true},
+      {"JXInput running asks it", false, true, 0, true, 1, true},
+      {"runner refused", false, false, 126, true, 0, false},
+      {"remove as the user", false, false, 0, false, 0, true},  // last: the data goes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runs_.clear();
+    alerts_.clear();
+    ended_.reset();
+    running_ = c.running;
+    runnerStatus_ = c.runnerStatus;
+    delegate_->reserveCheckButton()->setChecked(c.keep);
+    const int notices = deleteNoticesSeen([&] { delegate_->deleteJXInputApplication(); });
+    // The root helper, with no argument at all.
+    ASSERT_EQ(runs_.size(), 1);
+    EXPECT_EQ(runs_[0], QStringList{install_ + QStringLiteral("/libexec/jxinput/JXInputRemover")});
+    EXPECT_EQ(userDataStays(), c.dataStays);
+    EXPECT_EQ(notices, c.notices);
+    EXPECT_EQ(ended_.has_value(), c.ends);
+    EXPECT_EQ(alerts_.size(), c.ends ? 1u : 0u);
+  }
+  // Removed as the user: the per-user folder and the system's preference
+  // files (a link among them as a link); other files and every link's
+  // target stay.
+  EXPECT_FALSE(QFileInfo::exists(dataPath(QString())));
+  EXPECT_FALSE(QFileInfo(configPath(QStringLiteral("com.kelvane.inputmethod.link"))).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(configPath(QStringLiteral("com.kelvane.inputmethodX"))));
+  EXPECT_TRUE(QFileInfo::exists(configPath(QStringLiteral("other.plist"))));
+  EXPECT_TRUE(QFileInfo::exists(configPath(QStringLiteral("com.zevra.inputmethod.plist"))));
+  EXPECT_TRUE(QFileInfo::exists(outside_ + QStringLiteral("/keep.txt")));
+}
+
+// A stand-in session manager on the private bus, on a thread of its own so
+// that it answers while the uninstaller waits for it on the main thread.
+class StandInSessionManager : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
+ public:
+  QList<quint32> calls() {
+    QMutexLocker lock(&mutex_);
+    return calls_;
+  }
+ public slots:
+  void Logout(quint32 mode) {
+    QMutexLocker lock(&mutex_);
+    calls_ << mode;
+  }
+
+ private:
+  QMutex mutex_;
+  QList<quint32> calls_;
+};
+
+TEST_F(Cleaner, PingbackThenLogOutOnlyWhenAsked) {
+  jxqt::LoopbackHttpServer server;
+  ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(),
+                                        QVariantMap{{QStringLiteral("uninstallStats"), server.url()}}));
+  QThread thread;
+  StandInSessionManager manager;
+  manager.moveToThread(&thread);
+  thread.start();
+  // A name of this process's own, so that tests running side by side on the
+  // bus never meet.
+  const QString service = QStringLiteral("org.jxtest.SessionManager.p%1").arg(QCoreApplication::applicationPid());
+  JXSession::setSessionManagerServiceForTesting(service);
+  QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("standin"));
+  ASSERT_TRUE(
+      own.registerObject(QStringLiteral("/org/gnome/SessionManager"), &manager, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(own.registerService(service));
+
+  delegate_->reserveCheckButton()->setChecked(true);
+  for (int answer : {1, 0}) {  // "否", then "是"
+    SCOPED_TRACE(answer);
+    alerts_.clear();
+    ended_.reset();
+    answers_ = {answer};
+    delegate_->deleteJXInputApplication();
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].message, QStringLiteral("注销"));
+    EXPECT_EQ(alerts_[0].info, QStringLiteral("为彻底删除JX输入法 for Mac，程序需要您注销系统，是否注销？"));
+    EXPECT_EQ(alerts_[0].buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    EXPECT_EQ(ended_, std::optional<int>(0));
+    EXPECT_EQ(manager.calls(), answer == 0 ? QList<quint32>{1} : QList<quint32>{});
+  }
+  EXPECT_EQ(logindCalls_, 0);
+
+  // One pingback per uninstall, with the version read before the removal.
+  ASSERT_TRUE(server.waitForRequests(2));
+  for (const QByteArray& req : server.requests()) {
+    EXPECT_TRUE(req.startsWith("GET /macjxuninstall.gif?sv=")) << req.constData();
+    const QByteArray line = req.left(req.indexOf("\r\n"));
+    EXPECT_TRUE(line.contains("&md=") && line.contains("&h="));
+    EXPECT_TRUE(line.endsWith("&v=" JX_SHORT_VERSION " HTTP/1.1")) << line.constData();
+    EXPECT_TRUE(req.contains("\r\nUser-Agent: JX_Uninstall\r\n"));
+  }
+  EXPECT_EQ(delegate_->installedVersion(), QStringLiteral(JX_SHORT_VERSION));
+
+  own.unregisterService(service);
+  JXSession::setSessionManagerServiceForTesting({});
+  own.unregisterObject(QStringLiteral("/org/gnome/SessionManager"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("standin"));
+  thread.quit();
+  thread.wait();
+  manager.moveToThread(QThread::currentThread());
+}
+
+TEST_F(Cleaner, NoEndpointNoPingbackAndTheLinkLooksLikeOne) {
+  EXPECT_TRUE(delegate_->generateUninstallPingbackUrlStr().isEmpty());
+  JXHyperLinkButton* link = delegate_->feedBackButton();
+  EXPECT_TRUE(link->font().underline());
+  EXPECT_EQ(link->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+  EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(HyperLinkButton, HoverUnderlinesAndKeepsTheColour) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  jxqt::guiApp();
+  HyperLinkButton link(QStringLiteral("链接"));
+  EXPECT_FALSE(link.font().underline());
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QCoreApplication::sendEvent(&link, &enter);
+  EXPECT_TRUE(link.font().underline());
+  EXPECT_EQ(link.palette().color(QPalette::ButtonText), QColor(Qt::blue));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&link, &leave);
+  EXPECT_FALSE(link.font().underline());
+  EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+}
+
+// The root helper's removal on a temporary prefix.
+TEST(JXInputRemover, RemovesOnlyTheInstallPathsAndNeverFollowsLinks) {
+  const std::string prefix = jxtest::MakeTempDir("prefix");
+  const std::string outside = jxtest::MakeTempDir("elsewhere");
+  ASSERT_TRUE(writeFile(QString::fromStdString(outside + "/precious")));
+  const std::string res = prefix + "/share/jxinput";
+  ASSERT_TRUE(writeFile(QString::fromStdString(res + "/Skins/a/skin.ini")));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(outside), QString::fromStdString(res + "/Skins/out")));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(outside + "/precious"), QString::fromStdString(res + "/file-link")));
+  ASSERT_TRUE(writeFile(QString::fromStdString(prefix + "/bin/JXInput")));
+  ASSERT_TRUE(writeFile(QString::fromStdString(prefix + "/bin/other-program")));
+  const std::vector<std::string> shared{prefix + "/bin", prefix + "/share", prefix + "/lib"};
+
+  struct Case {
+    std::string path;
+    bool removable;
+  } cases[] = {
+      {res, true},
+      {prefix + "/bin/JXInput", true},
+      {prefix + "/share/ibus/component/jxinput.xml", true},
+      {prefix, false},
+      {prefix + "/bin", false},
+      {prefix + "/share", false},
+      {prefix + "/share/ibus", false},  // holds another install path
+      {prefix + "/bin/../etc", false},
+      {prefix + "/bin//JXInput", false},
+      {prefix + "/bin/JXInput/", false},
+      {"relative/bin/JXInput", false},
+      {outside + "/precious", false},
+  };
+  std::vector<std::string> listed;
+  for (const Case& c : cases) listed.push_back(c.path);
+  for (const Case& c : cases)
+    EXPECT_EQ(JXIsRemovableInstallPath(c.path, prefix, listed, shared), c.removable) << c.path;
+
+  EXPECT_TRUE(JXRemoveInstallPaths({res, prefix + "/bin/JXInput"}, prefix, shared));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(res)));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(prefix + "/bin/JXInput")));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(prefix + "/bin/other-program")));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(outside + "/precious")));
+  // A refused path is skipped and reported.
+  EXPECT_FALSE(JXRemoveInstallPaths({prefix + "/bin"}, prefix, shared));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(prefix + "/bin/other-program")));
+}
+
+TEST(JXInputRemover, RefusesAnyArgument) {
+  for (const QStringList& args : {QStringList{QStringLiteral("/")}, QStringList{QString()}}) {
+    QProcess p;
+    p.start(QStringLiteral(JX_INPUT_REMOVER), args);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+  }
+}
+
+}  // namespace
+
+#include "JXInputCleaner_test.moc"

@@ -1,0 +1,135 @@
+// A small web server on the loopback for tests (the tests never reach the
+// network): runs on a thread of its own, so it answers while the test's
+// thread is blocked in a synchronous request or waits on a child process.
+// Keeps each whole raw request (head and body) and answers every request
+// with the status and body the test chose.
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWaitCondition>
+
+namespace jxqt {
+
+class LoopbackHttpServer {
+ public:
+  LoopbackHttpServer() {
+    thread_ = QThread::create([this] { serve(); });
+    thread_->start();
+    QMutexLocker lock(&mutex_);
+    while (port_ == 0 && !failed_) changed_.wait(&mutex_);
+  }
+  ~LoopbackHttpServer() {
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+  }
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  // The answer to every later request.
+  void answer(int status, const QByteArray& body = {}) {
+    QMutexLocker lock(&mutex_);
+    status_ = status;
+    body_ = body;
+  }
+
+  quint16 port() const { return port_; }
+  // "http://127.0.0.1:<port>" followed by `path`.
+  QString url(const QString& path = {}) const { return QStringLiteral("http://127.0.0.1:%1").arg(port_) + path; }
+
+  QList<QByteArray> requests() const {
+    QMutexLocker lock(&mutex_);
+    return requests_;
+  }
+
+  // Waits until `count` requests have arrived (a generous limit guards
+  // against a hung test; nothing relies on its length).
+  bool waitForRequests(qsizetype count, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&mutex_);
+    while (requests_.size() < count)
+      if (!changed_.wait(&mutex_, deadline)) return requests_.size() >= count;
+    return true;
+  }
+
+  // A port with nothing listening on it: bound once, then closed.
+  static quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+  }
+
+ private:
+  void serve() {
+    QTcpServer server;
+    const bool ok = server.listen(QHostAddress::LocalHost);
+    {
+      QMutexLocker lock(&mutex_);
+      failed_ = !ok;
+      port_ = ok ? server.serverPort() : 0;
+      changed_.wakeAll();
+    }
+    if (!ok) return;
+    QObject::connect(&server, &QTcpServer::newConnection, [this, &server] {
+      while (QTcpSocket* s = server.nextPendingConnection()) {
+        auto* buffer = new QByteArray;
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+        QObject::connect(s, &QTcpSocket::readyRead, [this, s, buffer] { onData(s, *buffer); });
+      }
+    });
+    QEventLoop loop;  // ended by QThread::quit()
+    loop.exec();
+  }
+
+  void onData(QTcpSocket* s, QByteArray& buffer) {
+    buffer += s->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const QByteArray head = buffer.left(end).toLower();
+    qsizetype length = 0;
+    if (qsizetype at = head.indexOf("\ncontent-length:"); at >= 0) {
+      const qsizetype from = at + 16;
+      qsizetype to = head.indexOf('\n', from);
+      if (to < 0) to = head.size();
+      length = head.mid(from, to - from).trimmed().toLongLong();
+    }
+    if (buffer.size() < end + 4 + length) return;
+    QByteArray answerBody;
+    int status = 0;
+    {
+      QMutexLocker lock(&mutex_);
+      requests_.append(buffer.left(end + 4 + length));
+      status = status_;
+      answerBody = body_;
+      changed_.wakeAll();
+    }
+    buffer.clear();
+    s->write("HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Length: " +
+             QByteArray::number(answerBody.size()) + "\r\nConnection: close\r\n\r\n" + answerBody);
+    s->disconnectFromHost();
+  }
+
+  QThread* thread_ = nullptr;
+  mutable QMutex mutex_;
+  QWaitCondition changed_;
+  quint16 port_ = 0;
+  bool failed_ = false;
+  int status_ = 200;
+  QByteArray body_;
+  QList<QByteArray> requests_;
+};
+
+}  // namespace jxqt

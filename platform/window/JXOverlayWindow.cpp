@@ -1,0 +1,155 @@
+#include "JXOverlayWindow.h"
+
+#include "JXScreens.h"
+#include "JXWindowLevel.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QRegion>
+#include <QResizeEvent>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_testCompositing = -1;
+
+// The overlay windows of the process, to restack them in level order.
+std::vector<JXOverlayWindow*>& overlays() {
+  static auto* list = new std::vector<JXOverlayWindow*>();
+  return *list;
+}
+
+bool x11Compositing() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return true;
+  xcb_connection_t* c = x11->connection();
+  // A compositing manager owns the selection _NET_WM_CM_S<screen> (EWMH).
+  int screen = 0;
+  if (const char* display = std::getenv("DISPLAY")) {
+    const char* dot = std::strrchr(display, '.');
+    const char* colon = std::strrchr(display, ':');
+    if (dot != nullptr && colon != nullptr && dot > colon) screen = std::atoi(dot + 1);
+  }
+  const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+  if (atom == nullptr) return false;
+  const xcb_atom_t id = atom->atom;
+  std::free(atom);
+  if (id == XCB_ATOM_NONE) return false;  // nobody ever asked for it
+  xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, id), nullptr);
+  if (owner == nullptr) return false;
+  const bool owned = owner->owner != XCB_NONE;
+  std::free(owner);
+  return owned;
+}
+
+}  // namespace
+
+JXOverlayWindow::JXOverlayWindow(long level) : QWidget(nullptr), level_(level) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_X11DoNotAcceptFocus);
+  setFocusPolicy(Qt::NoFocus);
+  applyLevelFlags();
+  overlays().push_back(this);
+}
+
+JXOverlayWindow::~JXOverlayWindow() { std::erase(overlays(), this); }
+
+void JXOverlayWindow::applyLevelFlags() {
+  // A tool-tip type window: never activated (also on the offscreen
+  // platform, which activates every other shown window), no decorations;
+  // on X11 it and the bypass hint make it override-redirect. Unlike
+  // Qt::Popup it grabs neither the keyboard nor the mouse.
+  Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
+  if (level_ > JXWindowLevel::kNormal) flags |= Qt::WindowStaysOnTopHint;
+  if (windowFlags() == flags) return;
+  const bool shown = isVisible();
+  setWindowFlags(flags);  // hides a shown window
+  if (shown) show();
+}
+
+void JXOverlayWindow::setLevel(long level) {
+  if (level == level_) return;
+  level_ = level;
+  applyLevelFlags();
+  if (isVisible()) restackVisible();
+}
+
+// The window moved last goes last among its level.
+void JXOverlayWindow::moveToEndOfLevel() {
+  auto& list = overlays();
+  std::erase(list, this);
+  list.push_back(this);
+}
+
+void JXOverlayWindow::setFrame(const JXRect& frame) {
+  frame_ = frame;
+  const QRectF qt = JXScreens::toQt(frame);
+  setGeometry(QRect(qRound(qt.x()), qRound(qt.y()), std::max(0, qRound(qt.width())), std::max(0, qRound(qt.height()))));
+  if (isVisible()) {
+    moveToEndOfLevel();
+    restackVisible();
+  }
+}
+
+void JXOverlayWindow::orderFront() {
+  if (!isVisible()) show();
+  moveToEndOfLevel();
+  restackVisible();
+}
+
+void JXOverlayWindow::orderOut() { hide(); }
+
+void JXOverlayWindow::setAlphaValue(double alpha) {
+  alpha = std::clamp(alpha, 0.0, 1.0);
+  if (alpha == alpha_) return;
+  alpha_ = alpha;
+  setWindowOpacity(alpha_);
+  update();
+}
+
+void JXOverlayWindow::setOutline(const QPainterPath& outline) {
+  outline_ = outline;
+  updateMask();
+}
+
+void JXOverlayWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  updateMask();
+}
+
+void JXOverlayWindow::updateMask() {
+  if (compositing() || outline_.isEmpty()) {
+    clearMask();
+    return;
+  }
+  setMask(QRegion(outline_.toFillPolygon().toPolygon()));
+}
+
+bool JXOverlayWindow::compositing() {
+  if (g_testCompositing >= 0) return g_testCompositing != 0;
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+  static const bool answer = x11Compositing();
+  return answer;
+}
+
+void JXOverlayWindow::setTestCompositing(int compositing) { g_testCompositing = compositing; }
+
+void JXOverlayWindow::restackVisible() {
+  std::vector<JXOverlayWindow*> shown;
+  for (JXOverlayWindow* w : overlays())
+    if (w->isVisible()) shown.push_back(w);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const JXOverlayWindow* a, const JXOverlayWindow* b) { return a->level_ < b->level_; });
+  for (JXOverlayWindow* w : shown) w->raise();
+}

@@ -1,0 +1,61 @@
+#include "JXScreens.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+bool haveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+namespace JXScreens {
+
+double primaryHeight() {
+  if (!haveGuiApp()) return 0;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return 0;
+  // The whole desktop's bottom edge: X clients (the terminal client, the
+  // IBus front door) report carets against the height of the root window,
+  // which spans every screen. With the primary screen at the bottom of the
+  // desktop (always so with one screen) this is its bottom edge.
+  const QRect g = primary->virtualGeometry();
+  return g.y() + g.height();
+}
+
+std::vector<JXScreenInfo> all() {
+  std::vector<JXScreenInfo> out;
+  if (!haveGuiApp()) return out;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return out;
+  const double h = primaryHeight();
+  auto add = [&](const QScreen* s) {
+    out.push_back({fromQt(QRectF(s->geometry()), h), fromQt(QRectF(s->availableGeometry()), h), s->devicePixelRatio()});
+  };
+  add(primary);
+  for (const QScreen* s : QGuiApplication::screens())
+    if (s != primary) add(s);
+  return out;
+}
+
+const JXScreenInfo* screenContaining(JXPoint p, const std::vector<JXScreenInfo>& screens) {
+  for (const JXScreenInfo& s : screens) {
+    const JXRect& f = s.frame;
+    if (p.x >= f.minX() && p.x <= f.maxX() && p.y >= f.minY() && p.y <= f.maxY()) return &s;
+  }
+  return nullptr;
+}
+
+// Qt's y of a top edge is the distance below the primary screen's top edge;
+// here y of a bottom edge is the distance above the primary's bottom edge.
+JXRect fromQt(const QRectF& r, double primaryHeight) {
+  return {r.x(), primaryHeight - r.y() - r.height(), r.width(), r.height()};
+}
+
+QRectF toQt(const JXRect& r, double primaryHeight) { return {r.x, primaryHeight - r.y - r.height, r.width, r.height}; }
+
+JXPoint fromQt(QPointF p, double primaryHeight) { return {p.x(), primaryHeight - p.y()}; }
+
+QPointF toQt(JXPoint p, double primaryHeight) { return {p.x, primaryHeight - p.y}; }
+
+}  // namespace JXScreens

@@ -1,0 +1,58 @@
+#include "GIFDecoder.h"
+
+#include "JXImages.h"
+#include "gif_reader.h"
+
+#include <new>
+
+int GIFDecoder::checkGIF(const QString& path, bool autoCloseFile) {
+  gifFileIn_.clear();
+  const jxanim::FileRead read = jxanim::ReadWholeFile(path.toStdString(), gifFileIn_);
+  int code = 0;
+  if (read == jxanim::FileRead::kMissing) {
+    code = -1;
+  } else if (read == jxanim::FileRead::kOk) {
+    code = jxanim::CheckGif(gifFileIn_);
+  }
+  if (autoCloseFile || code <= 0) gifFileIn_ = {};
+  return code;
+}
+
+void GIFDecoder::reset() {
+  RawImageDecoder::reset();
+  trans_color_ = 255;
+}
+
+std::shared_ptr<AnimationFrames> GIFDecoder::loadImageAtPath(const QString& path) {
+  try {
+    return load(path);
+  } catch (const std::bad_alloc&) {
+    gifFileIn_ = {};
+    return nullptr;
+  }
+}
+
+std::shared_ptr<AnimationFrames> GIFDecoder::load(const QString& path) {
+  const int code = checkGIF(path, false);
+  reset();
+  setImgPath(path);
+  if (code != 1) {
+    gifFileIn_ = {};
+    return nullptr;
+  }
+  auto frames = std::make_shared<AnimationFrames>(JXIsDoubleDensityName(path) ? 2 : 1);
+  frames->setLoop(true);
+  const bool decoded = jxanim::DecodeGif(
+      gifFileIn_,
+      [&](const jxanim::GifCanvas& canvas) {
+        const jxanim::PixelImage& pixels = canvas.image;
+        const QImage view(pixels.pixels.data(), int(pixels.width), int(pixels.height), qsizetype(pixels.width) * 4,
+                          QImage::Format_RGBA8888);
+        frames->addFrame(getNSImageFromCGImageRef(view.copy()), canvas.delayMs);
+        return true;
+      },
+      [](const std::string& line) { log(QString::fromStdString(line)); });
+  gifFileIn_ = {};
+  if (!decoded) return nullptr;
+  return frames;
+}

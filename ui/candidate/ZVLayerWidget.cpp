@@ -1,0 +1,73 @@
+#include "ZVLayerWidget.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+ZVLayerWidget::ZVLayerWidget(QWidget* parent) : QWidget(parent), layer_(JXAnimLayer::ensureFor(this)) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  // The move's translation is applied to the child's place, not painted.
+  layer_->setPresentationObserver([this](const JXLayerPresentation&) { placeInParent(); });
+}
+
+void ZVLayerWidget::setFrame(const JXRect& frame, double duration) {
+  const JXRect old = frame_;
+  frame_ = frame;
+  const double dx = old.x - frame.x, dy = old.y - frame.y;
+  if (duration > 0 && isVisible() && (dx != 0 || dy != 0)) {
+    // From where the child shows now to its new place.
+    const JXAnimVector shown = layer_->presentation().transform.translation;
+    auto move = JXAnimation::basic(JXAnimKeyPath::kTranslation, {dx + shown.x, dy + shown.y}, {0, 0}, duration);
+    move->timing = JXTimingFunction::kDefault;
+    layer_->add(move, QString::fromLatin1(kMoveKey));
+  } else if (dx != 0 || dy != 0) {
+    layer_->remove(QString::fromLatin1(kMoveKey));
+  }
+  placeInParent();
+}
+
+void ZVLayerWidget::placeInParent() {
+  const JXAnimVector shift = layer_->presentation().transform.translation;
+  const double parentHeight = parentWidget() != nullptr ? double(parentWidget()->height()) : frame_.maxY();
+  const QRectF r = JXToQt(frame_.offset(shift.x, shift.y), parentHeight);
+  setGeometry(int(std::lround(r.x())), int(std::lround(r.y())), std::max(0, int(std::lround(r.width()))),
+              std::max(0, int(std::lround(r.height()))));
+}
+
+void ZVLayerWidget::placeLayerChildren(QWidget* parent) {
+  for (QObject* child : parent->children())
+    if (auto* layer = dynamic_cast<ZVLayerWidget*>(child)) layer->placeInParent();
+}
+
+ZVContentLayer::ZVContentLayer(QWidget* parent) : ZVLayerWidget(parent) {
+  layer()->setContentsGravity(JXContentsGravity::kResizeAspectFill);
+}
+
+QImage ZVContentLayer::presentedContents() const {
+  const JXLayerPresentation p = layer()->presentation();
+  return p.contents.isNull() ? layer()->contents() : p.contents;
+}
+
+void ZVContentLayer::paintContents(QPainter& painter) const {
+  const QImage image = presentedContents();
+  if (image.isNull() || width() <= 0 || height() <= 0) return;
+  const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
+  if (size.isEmpty()) return;
+  const double scale = std::max(width() / size.width(), height() / size.height());
+  const QSizeF drawn = size * scale;
+  const QRectF target((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height());
+  painter.save();
+  painter.setClipRect(rect());
+  painter.setOpacity(painter.opacity() * layer()->presentation().opacity);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, image);
+  painter.restore();
+}
+
+void ZVContentLayer::paintEvent(QPaintEvent* event) {
+  (void)event;
+  QPainter painter(this);
+  paintContents(painter);
+}
