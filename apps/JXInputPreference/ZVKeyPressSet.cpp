@@ -172,8 +172,9 @@ void ZVKeyPressSet::setShiftSwitchKey(int column) {
 }
 
 void ZVKeyPressSet::setPopupValue(QComboBox* popup) {
-  const int value = popup ? popup->currentData().toInt() : 0;
-  delegate_->changePreferenceSet({{popup->property(kPopupKey).toString(), QString::number(value)}});
+  if (!popup) return;
+  delegate_->changePreferenceSet(
+      {{popup->property(kPopupKey).toString(), QString::number(popup->currentData().toInt())}});
 }
 
 void ZVKeyPressSet::setKeyboardMenu() {
