@@ -1,5 +1,6 @@
 // The preferences window and its panes, driven through their controls on
 // the offscreen platform, with the notices read from the bus.
+#include "JXInputSources.h"
 #include "JXPropertyList.h"
 #include "PreferenceTestSupport.h"
 #include "ZVAdvanceSet.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeySequenceEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolBar>
@@ -189,25 +191,55 @@ TEST_F(PanesTest, KeysPaneSendsPagingSwitchAndHotKeys) {
   EXPECT_FALSE(keys->isKeyComboTaken(keys->recorders[0], QKeySequence(Qt::CTRL | Qt::Key_F)));
 }
 
+// A table of installed sources for the layout popup: two of the common
+// layouts, three others, two of which share a name.
+class LayoutTable {
+ public:
+  LayoutTable() {
+    QVariantList rows;
+    const char* const layouts[][2] = {{"com.apple.keylayout.US", "美国"},      {"com.apple.keylayout.German", "德国"},
+                                      {"com.apple.keylayout.British", "英国"}, {"com.apple.keylayout.French", "法国"},
+                                      {"org.example.twin1", "双胞胎"},         {"org.example.twin2", "双胞胎"}};
+    for (const auto& [id, name] : layouts)
+      rows << QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                          {QStringLiteral("kind"), JXInputSources::kKindKeyboardLayout},
+                          {QStringLiteral("localizedName"), QString::fromUtf8(name)}};
+    path_ = QDir::homePath() + QStringLiteral("/sources.plist");
+    JXPropertyList::writeFile(path_, rows);
+    JXInputSources::setInstalledSourcesPathForTesting(path_);
+  }
+  ~LayoutTable() { JXInputSources::setInstalledSourcesPathForTesting(QString()); }
+
+ private:
+  QString path_;
+};
+
 TEST_F(PanesTest, KeyboardLayoutPopupKeepsOneOtherLayout) {
+  LayoutTable table;
   open({{QStringLiteral("keyboardSelected"), QStringLiteral("com.apple.keylayout.German")}});
   auto* keys = pane<ZVKeyPressSet>(1);
   QComboBox* popup = keys->m_keyboardButton;
-  // Eight common layouts, the current other one between separators, then
-  // the item of the other layouts.
+  // Eight common layouts (titled by id when not installed), the current
+  // other one between separators, then the item of the other layouts.
   ASSERT_EQ(popup->count(), 12);
-  EXPECT_EQ(popup->itemText(0), QStringLiteral("U.S."));
+  EXPECT_EQ(popup->itemText(0), QStringLiteral("美国"));
+  EXPECT_EQ(popup->itemText(1), QStringLiteral("com.apple.keylayout.ABC"));
   EXPECT_EQ(popup->currentIndex(), 9);
-  EXPECT_EQ(popup->itemText(9), QStringLiteral("German"));
+  EXPECT_EQ(popup->itemText(9), QStringLiteral("德国"));
+  EXPECT_EQ(keys->otherMenu->actions().size(), 4);
 
-  EXPECT_EQ(sent([&] { keys->selectKeyboardItem(QStringLiteral("French")); }),
+  EXPECT_EQ(sent([&] { keys->selectKeyboardItem(QStringLiteral("法国")); }),
             std::vector<std::string>{"keyboardSelected=com.apple.keylayout.French"});
   EXPECT_EQ(popup->count(), 12);
-  EXPECT_EQ(popup->itemText(9), QStringLiteral("French"));
+  EXPECT_EQ(popup->itemText(9), QStringLiteral("法国"));
+  // Two layouts of one name: both are sent, the input method keeps the last.
+  EXPECT_EQ(sent([&] { keys->selectKeyboardItem(QStringLiteral("双胞胎")); }),
+            (std::vector<std::string>{"keyboardSelected=org.example.twin1", "keyboardSelected=org.example.twin2"}));
+  EXPECT_EQ(popup->count(), 12);
   EXPECT_EQ(sent([&] { keys->selectCommonKeyboardItem(4); }),
             std::vector<std::string>{"keyboardSelected=com.apple.keylayout.British"});
   EXPECT_EQ(popup->count(), 9);
-  EXPECT_EQ(popup->currentText(), QStringLiteral("British"));
+  EXPECT_EQ(popup->currentText(), QStringLiteral("英国"));
 }
 
 TEST_F(PanesTest, AdvancedPaneModesAndSymbolSwitch) {
