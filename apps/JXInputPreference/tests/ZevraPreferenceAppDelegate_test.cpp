@@ -126,6 +126,18 @@ TEST_F(DelegateTest, LaunchWithoutValuesOrWindow) {
   }
 }
 
+TEST_F(DelegateTest, UpdateArgumentsLoseOneHyphenEach) {
+  // As the input method's launcher builds them: every value with a hyphen.
+  launch({QStringLiteral("-ZVUpdateDetail"), QStringLiteral("--/tmp/p.deb"), QStringLiteral("-UpdateByPkg"),
+          QStringLiteral("2.0.0.1")});
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdatePkgPath")).toString(), QStringLiteral("-/tmp/p.deb"));
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdateMode")).toString(), QStringLiteral("UpdateByPkg"));
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdateVersion")).toString(), QStringLiteral("2.0.0.1"));
+  EXPECT_NE(delegate.window(kUpdateWindow), nullptr);
+  EXPECT_EQ(delegate.userInfo().value(kUpdateWindow).value(QStringLiteral("arg0")).toString(),
+            QStringLiteral("/usr/bin/JXInputPreference"));
+}
+
 TEST_F(DelegateTest, RequestsOpenWindowsOnceAndTheLastCloseEndsTheProgram) {
   launch({});
   EXPECT_EQ(delegate.window(kPreferencesWindow), nullptr);
