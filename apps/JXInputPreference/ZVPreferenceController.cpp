@@ -120,7 +120,9 @@ void ZVPreferenceController::switchTab(int number) {
 }
 
 void ZVPreferenceController::changeView(const JXNotification& note) {
-  auto& open = delegate_->hasOpenWindow();
+  // Taken out of the list first: a sheet that closes takes itself out too.
+  const QList<QPointer<QWidget>> open = delegate_->hasOpenWindow();
+  delegate_->hasOpenWindow().clear();
   for (qsizetype i = open.size() - 1; i >= 0; --i) {
     QWidget* w = open[i];
     if (!w) continue;
@@ -129,7 +131,6 @@ void ZVPreferenceController::changeView(const JXNotification& note) {
     else
       w->close();
   }
-  open.clear();
   if (note.userInfo.value(zvpref::kXibName).toString() != zvpref::kPreferencesWindow) return;
   const int tab = zvui::intValue(note.userInfo.value(zvpref::kPreferenceTab));
   if (selectedItem() == tab) return;
