@@ -33,8 +33,8 @@ PINYIN_TABLE_MAGIC = 20091118
 # First line of the reading list: stored as header value 0 of the hanzi table.
 HANZI_DATA_VERSION = 1
 # Bigram heads exported by default: the 30,000 most probable first grams
-# carry about 95% of the model's explicit pairs between grams; the export's
-# time grows with the heads.
+# carry about 95% of the model's explicit pairs between grams; the word-pair
+# table grows with the heads.
 DEFAULT_HEADS = 30000
 
 LICENCE_PACKAGES = ("libime-data", "libime-data-language-model", "unicode-data", "rime-data-stroke",

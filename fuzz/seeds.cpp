@@ -18,6 +18,7 @@
 
 #include "../engine/cell/tests/zcelFixture.h"
 #include "../engine/dict/tests/t_usrDictTestFile.h"
+#include "../tools/datagen/tests/t_lmTrieFixture.h"
 #include "PcSkinFixture.h"
 #include "PhraseStoreFixture.h"
 #include "base/t_cryptText.h"
@@ -255,6 +256,11 @@ void AnimSeeds() {
     g.frames.push_back(f);
   }
   Seed("gif", "frames.gif", WriteGif(g));
+  // The decoders' front (a target only in builds with the programs) takes
+  // both kinds; mode byte: bit 0 an "@2x" name.
+  Seed("animfile", "frames.gif", WriteGif(g), 1);
+  Seed("animfile", "hidden.png", WriteApng(hidden), 0);
+  Seed("animfile", "still.png", WritePng(spotted, PngColour::kPalette), 1);
   g.frames.resize(1);
   g.frames[0].control = false;
   Seed("gif", "one.gif", WriteGif(g));
@@ -304,6 +310,14 @@ void SkinPlistSeeds() {
   }
 }
 #endif
+
+// Small language models: pairs only, and pairs with three-word sequences
+// (the first byte asks for them).
+void LmTrieSeeds() {
+  const std::vector<std::pair<uint32_t, uint32_t>> pairs = {{3, 1}, {1, 2}, {2, 1}, {4, 2}, {5, 5}, {0, 6}, {6, 4}};
+  Seed("lmtrie", "pairs.lm", JXLmTrieFixture(7, pairs), 0);
+  Seed("lmtrie", "triples.lm", JXLmTrieFixture(7, pairs, {{5, 6, 4}, {4, 3, 1}, {0, 3, 1}}), 1);
+}
 
 }  // namespace
 
@@ -367,6 +381,7 @@ int main(int argc, char** argv) {
   PcSkinSeeds();
   PhraseStoreSeeds();
   ConverterSettingsSeeds();
+  LmTrieSeeds();
 #ifdef JX_FUZZ_SKIN_DATA
   SkinPlistSeeds();
 #endif

@@ -43,7 +43,7 @@ def candidates(pairs, unigrams, dictionary_texts, traditional, limit=MAX_CANDIDA
     ranked = []
     for a, b, value in pairs:
         text = a + b
-        if text in dictionary_texts or len(text) > max_chars or any(ch in traditional for ch in text):
+        if text in dictionary_texts or len(text) > max_chars or not traditional.isdisjoint(text):
             continue
         ranked.append((-(unigrams[a][0] + value), text, a, b))
     ranked.sort()

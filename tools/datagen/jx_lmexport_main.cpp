@@ -3,10 +3,16 @@
 //
 //   jx_lmexport unigram MODEL WORDS OUT
 //   jx_lmexport pairs MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT
+//   jx_lmexport pairs-scan MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT
 //   jx_lmexport phrases MODEL WORDS PAIRS PHRASES THREADS PHRASES_OUT NEXT_OUT PREV_OUT
+//   jx_lmexport phrases-scan MODEL WORDS PAIRS PHRASES THREADS PHRASES_OUT NEXT_OUT PREV_OUT
 //
 // WORDS is UTF-8 text, one word per line; PAIRS is the PAIRS_OUT of a pairs
 // run over the same words; PHRASES has two words a line, tab-separated.
+// pairs-scan and phrases-scan write what pairs and phrases write, but find
+// the explicit pairs and contexts by trying every candidate instead of
+// reading the model's stored n-grams: much slower, they are the check of the
+// faster way.
 // Output is UTF-8 text with tabs.
 #include "t_lmExporter.h"
 
@@ -91,7 +97,10 @@ int Usage() {
   std::fprintf(stderr,
                "usage: jx_lmexport unigram MODEL WORDS OUT\n"
                "       jx_lmexport pairs MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT\n"
+               "       jx_lmexport pairs-scan MODEL WORDS HEADS THREADS PAIRS_OUT BACKOFF_OUT\n"
                "       jx_lmexport phrases MODEL WORDS PAIRS PHRASES THREADS PHRASES_OUT NEXT_OUT "
+               "PREV_OUT\n"
+               "       jx_lmexport phrases-scan MODEL WORDS PAIRS PHRASES THREADS PHRASES_OUT NEXT_OUT "
                "PREV_OUT\n");
   return 2;
 }
@@ -114,7 +123,7 @@ int main(int argc, char** argv) {
       exporter.WriteUnigrams(words, out.get());
       return std::ferror(out.get()) ? 1 : 0;
     }
-    if (mode == "pairs" && argc == 8) {
+    if ((mode == "pairs" || mode == "pairs-scan") && argc == 8) {
       unsigned long heads = 0;
       unsigned long threads = 0;
       if (!ParseCount(argv[4], heads) || !ParseCount(argv[5], threads)) {
@@ -130,10 +139,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       t_lmExporter exporter(argv[2]);
-      exporter.WritePairs(words, heads, static_cast<unsigned>(threads), pairs.get(), backoffs.get());
+      exporter.WritePairs(words, heads, static_cast<unsigned>(threads), mode == "pairs-scan", pairs.get(),
+                          backoffs.get());
       return std::ferror(pairs.get()) || std::ferror(backoffs.get()) ? 1 : 0;
     }
-    if (mode == "phrases" && argc == 10) {
+    if ((mode == "phrases" || mode == "phrases-scan") && argc == 10) {
       unsigned long threads = 0;
       if (!ParseCount(argv[6], threads)) {
         return Usage();
@@ -166,8 +176,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       t_lmExporter exporter(argv[2]);
-      exporter.WritePhrases(words, pairs, phrases, static_cast<unsigned>(threads), phrasesOut.get(), nextOut.get(),
-                            prevOut.get());
+      exporter.WritePhrases(words, pairs, phrases, static_cast<unsigned>(threads), mode == "phrases-scan",
+                            phrasesOut.get(), nextOut.get(), prevOut.get());
       return std::ferror(phrasesOut.get()) || std::ferror(nextOut.get()) || std::ferror(prevOut.get()) ? 1 : 0;
     }
   } catch (const std::exception& e) {
