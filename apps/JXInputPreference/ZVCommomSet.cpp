@@ -1,0 +1,108 @@
+#include "ZVCommomSet.h"
+
+#include "ZVPreferenceUI.h"
+#include "ZevraPreferenceAppDelegate.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kSchemes = {QStringLiteral("PinyinJiaJia"), QStringLiteral("MS2003"),  QStringLiteral("XiaoHe"),
+                              QStringLiteral("ABC"),          QStringLiteral("ZiGuang"), QStringLiteral("ZiRanMa")};
+
+struct FuzzyPair {
+  const char* title;
+  int bit;
+};
+// The engine's fuzzy bits; 0x40 has no box.
+const FuzzyPair kFuzzy[] = {{"z = zh", 0x1},     {"c = ch", 0x2},       {"s = sh", 0x4},      {"l = n", 0x8},
+                            {"f = h", 0x10},     {"r = l", 0x20},       {"an = ang", 0x80},   {"en = eng", 0x100},
+                            {"in = ing", 0x200}, {"ian = iang", 0x400}, {"uan = uang", 0x800}};
+
+}  // namespace
+
+ZVCommomSet::ZVCommomSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate, QSize(480, 300)) {
+  auto* layout = new QVBoxLayout(this);
+  auto* mode = new QGroupBox(zvui::localized(QStringLiteral("PinyinMode")));
+  auto* modeRow = new QHBoxLayout(mode);
+  m_ctrPyMode = new QButtonGroup(this);
+  const char* const modes[] = {"FullPinyin", "DoublePinyin"};
+  for (int column = 0; column < 2; ++column) {
+    auto* b = new QRadioButton(zvui::localized(QString::fromLatin1(modes[column])));
+    m_ctrPyMode->addButton(b, column);
+    modeRow->addWidget(b);
+  }
+  doublePinyinModePopUp = new QComboBox;
+  for (const QString& s : kSchemes) doublePinyinModePopUp->addItem(zvui::localized(s));
+  modeRow->addWidget(doublePinyinModePopUp);
+  layout->addWidget(mode);
+
+  auto* fuzzy = new QGroupBox(zvui::localized(QStringLiteral("FuzzyPinyin")));
+  auto* grid = new QGridLayout(fuzzy);
+  int i = 0;
+  for (const FuzzyPair& pair : kFuzzy) {
+    auto* box = new QCheckBox(QString::fromLatin1(pair.title));
+    box->setProperty("tag", pair.bit);
+    grid->addWidget(box, i / 4, i % 4);
+    fuzzyBoxes.push_back(box);
+    connect(box, &QCheckBox::clicked, this, [this, box] { setMoHuPy_Items(box); });
+    ++i;
+  }
+  layout->addWidget(fuzzy);
+  layout->addStretch();
+
+  connect(m_ctrPyMode, &QButtonGroup::idClicked, this, &ZVCommomSet::setRadio_PinYinMode);
+  connect(doublePinyinModePopUp, &QComboBox::activated, this, &ZVCommomSet::setDoublePinyinMode);
+  reloadPreSet();
+}
+
+int ZVCommomSet::spIndexFromName(const QString& name) { return std::max<int>(0, kSchemes.indexOf(name)); }
+QString ZVCommomSet::spNameFromIndex(int index) { return kSchemes.value(index, kSchemes[0]); }
+
+void ZVCommomSet::reloadPreSet() {
+  readSetFromPreDict();
+  updateControls();
+}
+
+void ZVCommomSet::readSetFromPreDict() {
+  const QVariantMap& pre = delegate_->preDict();
+  const int mode = zvui::intValue(pre.value(QStringLiteral("pinYinMode")));
+  m_pyMode = mode == 0 || mode == 1 ? mode : 0;
+  m_nIndexImg = spIndexFromName(pre.value(QStringLiteral("spChemeName")).toString());
+  fuzzy_ = zvui::intValue(pre.value(QStringLiteral("fuzzyCode")));
+}
+
+void ZVCommomSet::updateControls() {
+  m_ctrPyMode->button(m_pyMode)->setChecked(true);
+  doublePinyinModePopUp->setEnabled(m_pyMode == 1);
+  doublePinyinModePopUp->setCurrentIndex(m_nIndexImg);
+  for (QCheckBox* box : fuzzyBoxes) box->setChecked(fuzzy_ & box->property("tag").toInt());
+}
+
+void ZVCommomSet::setRadio_PinYinMode(int column) {
+  m_pyMode = column != 0 ? 1 : 0;
+  doublePinyinModePopUp->setEnabled(m_pyMode == 1);
+  delegate_->changePreferenceSet({{QStringLiteral("pinYinMode"), QString::number(m_pyMode)}});
+}
+
+void ZVCommomSet::setDoublePinyinMode(int index) {
+  m_nIndexImg = index;
+  delegate_->changePreferenceSet({{QStringLiteral("spChemeName"), spNameFromIndex(index)}});
+}
+
+void ZVCommomSet::setMoHuPy_Items(QCheckBox* box) {
+  const int bit = box->property("tag").toInt();
+  if (box->isChecked())
+    fuzzy_ |= bit;
+  else
+    fuzzy_ &= ~bit;
+  delegate_->changePreferenceSet({{QStringLiteral("fuzzyCode"), QString::number(fuzzy_)}});
+}

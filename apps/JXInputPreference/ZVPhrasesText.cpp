@@ -1,0 +1,68 @@
+#include "ZVPhrasesText.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+
+}  // namespace
+
+// The phrase is everything after the first "=": the engine reads the whole
+// line, so a phrase holding "=" must survive a load and a save.
+QVariantList ZVPhrasesFromText(const QString& text, bool* enabled) {
+  std::vector<std::pair<QString, QString>> pairs;
+  std::map<QString, size_t> index;
+  std::optional<size_t> last;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1Char(';'))) continue;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) {
+      if (last) pairs[*last].second += QLatin1Char('\n') + line;
+      continue;
+    }
+    const QString key = line.left(eq);
+    auto [it, added] = index.emplace(key, pairs.size());
+    if (added) pairs.emplace_back(key, QString());
+    pairs[it->second].second = line.mid(eq + 1);
+    last = it->second;
+  }
+  QVariantList out;
+  for (const auto& [key, value] : pairs) {
+    QVariantMap entry{{QStringLiteral("phraseValue"), value.trimmed()}};
+    const QStringList parts = key.split(QLatin1Char(','));
+    if (parts.size() == 2) {
+      const qlonglong position = parts[1].toLongLong();
+      if (position < 0 && enabled) *enabled = false;
+      entry.insert(QStringLiteral("phraseKey"), parts[0]);
+      entry.insert(QStringLiteral("phrasePosition"), QString::number(std::llabs(position)));
+    }
+    out << entry;
+  }
+  return out;
+}
+
+QString ZVPhrasesText(const QVariantList& phrases, bool enabled) {
+  std::vector<std::pair<QString, QString>> lines;
+  std::map<QString, size_t> index;
+  for (const QVariant& v : phrases) {
+    const QVariantMap entry = v.toMap();
+    const QString trigger = entry.value(QStringLiteral("phraseKey")).toString();
+    const QString phrase = entry.value(QStringLiteral("phraseValue")).toString();
+    if (isBlank(trigger) || isBlank(phrase)) continue;
+    const qlonglong position = entry.value(QStringLiteral("phrasePosition")).toLongLong();
+    const QString key = trigger + QLatin1Char(',') + QString::number(enabled ? position : -position);
+    auto [it, added] = index.emplace(key, lines.size());
+    if (added) lines.emplace_back(key, QString());
+    lines[it->second].second = phrase;
+  }
+  QString text;
+  for (const auto& [key, phrase] : lines) text += key + QLatin1Char('=') + phrase + QLatin1Char('\n');
+  return text.trimmed() + QLatin1Char('\n');
+}

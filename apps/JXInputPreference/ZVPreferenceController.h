@@ -1,0 +1,62 @@
+// The tabbed preferences window: a toolbar whose items follow the pane
+// numbers (0 general, 1 keys, 2 appearance, 3 dictionaries, 4 advanced,
+// then iCloud), one pane shown at a time and reloaded from preDict when it
+// becomes visible, the window resized to each pane with its top edge kept,
+// and a repeated open-window request answered by switching tabs.
+#pragma once
+
+#include "JXNotification.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QActionGroup;
+class QStackedWidget;
+class ZVPane;
+class ZevraPreferenceAppDelegate;
+
+class ZVPreferenceController : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  enum Pane { kGeneral = 0, kKeys = 1, kAppearance = 2, kDictionaries = 3, kAdvanced = 4, kICloud = 5 };
+
+  explicit ZVPreferenceController(ZevraPreferenceAppDelegate* delegate);
+  ~ZVPreferenceController() override;
+
+  // The actions of the toolbar: shows the pane, reloading it, unless it is
+  // shown already.
+  void showPane(int number);
+  // Selects the toolbar item at `number` and, at the next turn of the main
+  // loop, shows that pane (above 3: the advanced pane).
+  void switchTab(int number);
+  // A request for a window while this one is open.
+  void changeView(const JXNotification& note);
+
+  static int currentTabIndex();
+  // The window's geometry for a pane of `pane` size: left and top edges
+  // kept, the pane's width, its height plus the toolbar's `chrome`.
+  static QRect getAnimationRc(const QRect& frame, const QSize& pane, int chrome);
+
+  ZVPane* pane(int number) const { return panes_[number]; }
+  ZVPane* currentView() const { return current_; }
+  int selectedItem() const;  // the toolbar position selected, -1 for none
+  QAction* toolbarAction(int number) const { return actions_[number]; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  static int actionFor(int tab) { return tab >= 0 && tab <= 3 ? tab : kAdvanced; }
+
+  ZevraPreferenceAppDelegate* delegate_;
+  QToolBar* toolbar_ = nullptr;
+  QActionGroup* group_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  std::array<ZVPane*, 6> panes_{};
+  std::array<QAction*, 6> actions_{};
+  ZVPane* current_ = nullptr;
+  int token_ = 0;
+  bool closed_ = false;
+};

@@ -1,0 +1,42 @@
+// What the preferences program's windows share: its own resources (the
+// localized strings, images and pages in the resources' JXInputPreference
+// folder), the window-modal alerts, and the value readers of preDict.
+#pragma once
+
+#include "JXBundle.h"
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace zvui {
+
+const JXBundle& bundle();
+// The localized text of `key`; the key itself when the table lacks it.
+QString localized(const QString& key);
+// The image `name` of the program's resources (a PNG file), or a null pixmap.
+QPixmap image(const QString& name);
+
+// A window-modal alert on `parent`'s window with the image "JXInput":
+// `message` as its text and `informative` below it; `accept` titles the
+// default button, `reject`, when given, a second one. It deletes itself
+// when it closes. Shown with open(), so the caller returns at once.
+QMessageBox* alert(QWidget* parent, const QString& message, const QString& informative, const QString& accept,
+                   const QString& reject = QString());
+
+// The integer value of a stored preference text (0 for none or no number).
+inline int intValue(const QVariant& v) { return v.toString().trimmed().toInt(); }
+
+}  // namespace zvui
+
+namespace zvui {
+// Opens `url` with the desktop's opener; an empty address opens nothing.
+// Tests replace the opener.
+void openUrl(const QString& url);
+std::function<void(const QString&)>& urlOpener();
+}  // namespace zvui

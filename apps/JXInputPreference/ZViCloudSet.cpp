@@ -1,0 +1,31 @@
+#include "ZViCloudSet.h"
+
+#include "JXAddresses.h"
+#include "ZVPreferenceUI.h"
+#include "ZVSmallViews.h"
+#include "ZevraPreferenceAppDelegate.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+ZViCloudSet::ZViCloudSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate, QSize(480, 160)) {
+  auto* layout = new QVBoxLayout(this);
+  m_iCloudSetBtn = new QCheckBox(zvui::localized(QStringLiteral("ICloudSync")));
+  m_hyperLinkBtn = new HyperLinkButton(zvui::localized(QStringLiteral("MobileApp")));
+  layout->addWidget(m_iCloudSetBtn);
+  layout->addWidget(m_hyperLinkBtn);
+  layout->addStretch();
+  connect(m_iCloudSetBtn, &QCheckBox::clicked, this, &ZViCloudSet::setiCloudState);
+  readAndShow();
+}
+
+void ZViCloudSet::readAndShow() {
+  m_iCloudSet = zvui::intValue(delegate_->preDict().value(QStringLiteral("keyMaciCloudSet")));
+  m_iCloudSetBtn->setChecked(m_iCloudSet != 0);
+  m_hyperLinkBtn->setTheURLString(JXAddresses::address(QStringLiteral("mobileAppPage")));
+}
+
+void ZViCloudSet::setiCloudState(bool on) {
+  m_iCloudSet = on ? 1 : 0;
+  delegate_->changePreferenceSet({{QStringLiteral("keyMaciCloudSet"), QString::number(m_iCloudSet)}});
+}

@@ -1,0 +1,251 @@
+#include "ZevraPreferenceAppDelegate.h"
+
+#include "JXDistributedNotificationCenter.h"
+#include "JXInputConfig.h"
+#include "JXNotificationCenter.h"
+#include "ZVAbout.h"
+#include "ZVAuthorize.h"
+#include "ZVDistributedClient.h"
+#include "ZVPreferenceController.h"
+#include "ZVPreferenceNames.h"
+#include "ZVUpdateDetail.h"
+
+#include <QCoreApplication>
+#include <QFont>
+
+using namespace zvpref;
+
+namespace {
+
+ZevraPreferenceAppDelegate* gShared = nullptr;
+
+// Keys of launch arguments 2 to 36; the two fonts take two places each.
+const QString kFontSize = QStringLiteral("#size");
+const QString kFontName = QStringLiteral("#name");
+const QStringList kArgumentKeys = {
+    QStringLiteral("pinYinMode"),
+    QStringLiteral("spUseQuanPin"),
+    QStringLiteral("spChemeName"),
+    QStringLiteral("keyCnUseCnSymbol"),
+    QStringLiteral("fuzzyCode"),
+    QStringLiteral("keyEnCnSwitch"),
+    QStringLiteral("keyPressValue"),
+    QStringLiteral("candPageSize"),
+    kFontSize,
+    kFontName,
+    QStringLiteral("keyGrowlSwitch"),
+    QStringLiteral("upSoftMode"),
+    QStringLiteral("keyAddPlanSwitch"),
+    QStringLiteral("autoUpSoftTime"),
+    kFontSize,
+    kFontName,
+    QStringLiteral("singleLineMode"),
+    QStringLiteral("keyCurrentUser"),
+    QStringLiteral("keyDefaultCnEn"),
+    QStringLiteral("keyDefaultJianFan"),
+    QStringLiteral("keyboardSelected"),
+    QStringLiteral("keyPreferenceTab"),
+    QStringLiteral("keyDefaultShape"),
+    QStringLiteral("keyQuanBanSwitch"),
+    QStringLiteral("keyAutoEngMode"),
+    QStringLiteral("keyRandomChangeSkinSwitch"),
+    QStringLiteral("keyNotiSwitch"),
+    QStringLiteral("keyUseCellDict"),
+    QStringLiteral("keyJianFanSwitch"),
+    QStringLiteral("keyAutoSpaces"),
+    QStringLiteral("keyEngHelper"),
+    QStringLiteral("keyEngHelperSet"),
+    QStringLiteral("keyMaciCloudSet"),
+    QStringLiteral("keyEmojiSwitch"),
+    QStringLiteral("keyTempCnEnSymbolSwitch"),
+};
+
+const QStringList kWindowNames = {kAboutWindow, kPreferencesWindow, kUpdateWindow, kAuthorizeWindow};
+
+QString arg(const QVariantMap& args, int n) { return args.value(QStringLiteral("arg%1").arg(n)).toString(); }
+
+// The default font as the appearance pane sends a font.
+QVariantMap defaultFontValue() {
+  return {{QStringLiteral("fontName"), QStringLiteral("LucidaGrande")},
+          {QStringLiteral("fontSize"), QStringLiteral("16.000000")}};
+}
+
+}  // namespace
+
+ZevraPreferenceAppDelegate::ZevraPreferenceAppDelegate() {
+  gShared = this;
+  exitHandler = [](int status) { QCoreApplication::exit(status); };
+}
+
+ZevraPreferenceAppDelegate::~ZevraPreferenceAppDelegate() {
+  auto& center = JXDistributedNotificationCenter::defaultCenter();
+  for (int token : tokens_) center.removeObserver(token);
+  for (const auto& w : windows_)
+    if (w) delete w.data();
+  if (gShared == this) gShared = nullptr;
+}
+
+ZevraPreferenceAppDelegate* ZevraPreferenceAppDelegate::shared() { return gShared; }
+
+QFont ZevraPreferenceAppDelegate::fontOf(const QString& name, const QString& size) {
+  QFont font(name);
+  const int points = static_cast<int>(size.toDouble());
+  if (points > 0) font.setPointSize(points);
+  return font;
+}
+
+QVariantMap ZevraPreferenceAppDelegate::defaultPreferences() {
+  return {
+      {QStringLiteral("pinYinMode"), QStringLiteral("0")},
+      {QStringLiteral("spChemeName"), QStringLiteral("PinyinJiaJia")},
+      {QStringLiteral("fuzzyCode"), QStringLiteral("0")},
+      {QStringLiteral("keyPressValue"), QStringLiteral("15")},
+      {QStringLiteral("keyEnCnSwitch"), QStringLiteral("0")},
+      {QStringLiteral("keyTempCnEnSymbolSwitch"), QStringLiteral("1")},
+      {QStringLiteral("keyQuanBanSwitch"), QStringLiteral("0")},
+      {QStringLiteral("keyJianFanSwitch"), QStringLiteral("1")},
+      {QStringLiteral("keyboardSelected"), QStringLiteral("com.apple.keylayout.US")},
+      {QStringLiteral("candPageSize"), QStringLiteral("5")},
+      {kCurrentFont, QVariant::fromValue(fontOf(QStringLiteral("LucidaGrande"), QStringLiteral("16")))},
+      {QStringLiteral("keyUseCellDict"), QStringLiteral("1")},
+      {QStringLiteral("keyDefaultCnEn"), QStringLiteral("1")},
+      {QStringLiteral("keyCnUseCnSymbol"), QStringLiteral("1")},
+      {QStringLiteral("keyDefaultJianFan"), QStringLiteral("0")},
+      {QStringLiteral("keyDefaultShape"), QStringLiteral("0")},
+      {QStringLiteral("keySymbolSubMode"), QStringLiteral("0")},
+  };
+}
+
+void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
+  // The delegate observes first, so the windows' own observers of a request
+  // read what it merged.
+  auto& center = JXDistributedNotificationCenter::defaultCenter();
+  tokens_ << center.addObserver(kLoadXib, [this](const JXNotification& n) { loadXibNotification(n); });
+  tokens_ << center.addObserver(kEnvChange, [this](const JXNotification& n) { handleEnvChange(n); });
+  hasOpenWindow_.clear();
+  userInfo_.clear();
+  preDict_.clear();
+  JXInputConfig::sharedInstance().loadConfig();
+
+  if (arguments.size() <= 1) return;
+  if (arguments.size() == 2 && arguments[1].startsWith(QLatin1String("-psn"))) return;
+
+  QVariantMap args;
+  for (int n = 0; n < arguments.size(); ++n) {
+    QString value = arguments[n];
+    if (value.startsWith(QLatin1Char('-'))) value.remove(0, 1);
+    args.insert(n == 1 ? kXibName : QStringLiteral("arg%1").arg(n), value);
+  }
+  const QString name = args.value(kXibName).toString();
+  if (name == kPreferencesWindow) {
+    if (args.size() < 3) {
+      preDict_.insert(defaultPreferences());
+    } else {
+      for (int i = 0; i < kArgumentKeys.size(); ++i) {
+        const QString& key = kArgumentKeys[i];
+        const int n = i + 2;
+        if (key == kFontName) continue;
+        if (key == kFontSize) {
+          // A list cut short before this font's name keeps no font.
+          if (!args.contains(QStringLiteral("arg%1").arg(n + 1))) continue;
+          preDict_.insert(n == 10 ? kCurrentFont : kDefaultFont,
+                          QVariant::fromValue(fontOf(arg(args, n + 1), arg(args, n))));
+          continue;
+        }
+        if (args.contains(QStringLiteral("arg%1").arg(n))) preDict_.insert(key, arg(args, n));
+      }
+    }
+  } else if (name == kUpdateWindow) {
+    preDict_.insert(QStringLiteral("UpdatePkgPath"), arg(args, 2));
+    preDict_.insert(QStringLiteral("UpdateMode"), arg(args, 3));
+    preDict_.insert(QStringLiteral("UpdateVersion"), arg(args, 4));
+  }
+  loadXib(name, args);
+}
+
+void ZevraPreferenceAppDelegate::mergeRequest(QVariantMap& copy) {
+  // A request without a font (the input method always sends both) keeps
+  // the font held.
+  if (copy.contains(kNameOfCurrentFont))
+    copy.insert(kCurrentFont, QVariant::fromValue(fontOf(copy.value(kNameOfCurrentFont).toString(),
+                                                         copy.value(kSizeOfCurrentFont).toString())));
+  if (copy.contains(kNameOfDefaultFont))
+    copy.insert(kDefaultFont, QVariant::fromValue(fontOf(copy.value(kNameOfDefaultFont).toString(),
+                                                         copy.value(kSizeOfDefaultFont).toString())));
+  preDict_.insert(copy);
+}
+
+void ZevraPreferenceAppDelegate::loadXibNotification(const JXNotification& note) {
+  const QString name = note.userInfo.value(kXibName).toString();
+  QVariantMap copy = note.userInfo;
+  if (name == kPreferencesWindow)
+    mergeRequest(copy);
+  else if (name == kUpdateWindow)
+    preDict_.insert(note.userInfo);
+  loadXib(name, copy);
+}
+
+void ZevraPreferenceAppDelegate::handleEnvChange(const JXNotification& note) {
+  QVariantMap copy = note.userInfo;
+  mergeRequest(copy);
+  JXNotificationCenter::defaultCenter().post({kUserChangeNoti, QString(), {}});
+}
+
+void ZevraPreferenceAppDelegate::loadXib(const QString& name, const QVariantMap& args) {
+  const bool known = kWindowNames.contains(name);
+  if (known || !windows_.isEmpty()) {
+    if (!known || userInfo_.contains(name) || windows_.contains(name)) return;
+    userInfo_.insert(name, args);
+    windows_.insert(name, makeWindow(name));
+    return;
+  }
+  // A name nobody knows, with no window open: the preferences window with
+  // the default set, not recorded as an open window.
+  preDict_.insert(defaultPreferences());
+  windows_.insert(kPreferencesWindow, makeWindow(kPreferencesWindow));
+}
+
+QWidget* ZevraPreferenceAppDelegate::makeWindow(const QString& name) {
+  QWidget* w = nullptr;
+  if (name == kPreferencesWindow)
+    w = new ZVPreferenceController(this);
+  else if (name == kAboutWindow)
+    w = new ZVAbout(this);
+  else if (name == kUpdateWindow)
+    w = new ZVUpdateDetail(this);
+  else
+    w = new ZVAuthorize(this);
+  w->show();
+  return w;
+}
+
+void ZevraPreferenceAppDelegate::closeXib(const QString& name) {
+  userInfo_.remove(name);
+  windows_.remove(name);
+  // The fallback window is not in userInfo: the program also waits for it.
+  if (userInfo_.isEmpty() && windows_.isEmpty() && exitHandler) exitHandler(0);
+}
+
+void ZevraPreferenceAppDelegate::changePreferenceSet(const QVariantMap& changed) {
+  preDict_.insert(changed);
+  setPreferenceToZevra(changed);
+}
+
+void ZevraPreferenceAppDelegate::restoreAll() {
+  const QVariantMap defaults = defaultPreferences();
+  for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+    if (it.key() == kCurrentFont) continue;
+    changePreferenceSet({{it.key(), it.value()}});
+  }
+  // A font object cannot travel; the input method takes the font as the
+  // appearance pane sends it, for the candidate window and for itself.
+  preDict_.insert(kCurrentFont, defaults.value(kCurrentFont));
+  changePreferenceSet({{QStringLiteral("currentFontToCandidatesWindow"), defaultFontValue()}});
+  changePreferenceSet({{QStringLiteral("currentFontToZevraInput"), defaultFontValue()}});
+
+  JXInputConfig& config = JXInputConfig::sharedInstance();
+  config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
+  if (config.saveConfig(QStringLiteral("phraseArray"))) SendDistributedNotification(kAbbrChange);
+  if (config.saveConfig(QStringLiteral("symbolSubsituteArray"))) SendDistributedNotification(kSymbolSubChange);
+  config.loadConfig();
+}

@@ -1,0 +1,68 @@
+// The preferences program's application delegate: receives the preference
+// set (launch arguments or an open-window request), keeps it in preDict for
+// the panes, opens the named window, sends every change back to the input
+// method at once and ends the program when its last window closes.
+// Main thread only.
+#pragma once
+
+#include "JXNotification.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+
+class ZevraPreferenceAppDelegate {
+ public:
+  // Makes the process's delegate; shared() answers it while it lives.
+  ZevraPreferenceAppDelegate();
+  ~ZevraPreferenceAppDelegate();
+  ZevraPreferenceAppDelegate(const ZevraPreferenceAppDelegate&) = delete;
+  ZevraPreferenceAppDelegate& operator=(const ZevraPreferenceAppDelegate&) = delete;
+
+  static ZevraPreferenceAppDelegate* shared();
+
+  // Start-up with the process's arguments (the program path first).
+  void applicationDidFinishLaunching(const QStringList& arguments);
+
+  void loadXibNotification(const JXNotification& note);
+  void handleEnvChange(const JXNotification& note);
+  void loadXib(const QString& name, const QVariantMap& args);
+  // Every window calls it when it closes; the program ends with status 0
+  // when no window is left.
+  void closeXib(const QString& name);
+
+  // Merges `changed` into preDict and sends it to the input method as one
+  // kZevraNotifySetPreferencesToJX.
+  void changePreferenceSet(const QVariantMap& changed);
+  void restoreAll();
+  static QVariantMap defaultPreferences();
+
+  QVariantMap& preDict() { return preDict_; }
+  const QMap<QString, QVariantMap>& userInfo() const { return userInfo_; }
+  // Sheets, alerts and panels that panes register while they are open; a
+  // new open-window request closes them.
+  QList<QPointer<QWidget>>& hasOpenWindow() { return hasOpenWindow_; }
+
+  // The open window of `name` ("ZVPreferences" also for the fallback).
+  QWidget* window(const QString& name) const { return windows_.value(name); }
+
+  // What ends the program (QCoreApplication::exit by default).
+  std::function<void(int)> exitHandler;
+
+  // The font the preference set names by `name` and `size` in points.
+  static QFont fontOf(const QString& name, const QString& size);
+
+ private:
+  QWidget* makeWindow(const QString& name);
+  void mergeRequest(QVariantMap& copy);
+
+  QMap<QString, QVariantMap> userInfo_;
+  QVariantMap preDict_;
+  QList<QPointer<QWidget>> hasOpenWindow_;
+  QMap<QString, QPointer<QWidget>> windows_;
+  QList<int> tokens_;
+};

@@ -1,0 +1,178 @@
+// The configuration store against small files in the per-user folder.
+#include "JXInputConfig.h"
+#include "JXPropertyList.h"
+#include "PreferenceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using preftest::readFile;
+using preftest::userFile;
+using preftest::utf16;
+using preftest::writeFile;
+
+namespace {
+
+QVariantMap phrase(const QString& key, const QString& value, const QString& position) {
+  return {{QStringLiteral("phraseKey"), key},
+          {QStringLiteral("phraseValue"), value},
+          {QStringLiteral("phrasePosition"), position}};
+}
+
+QString savedPhrases() {
+  const QByteArray bytes = readFile(JXInputConfig::phrasesPath());
+  if (!bytes.startsWith("\xFF\xFE")) return QStringLiteral("<no UTF-16 mark>");
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+class JXInputConfigTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::guiApp();
+    QDir(GetUserImPath()).removeRecursively();
+    QDir().mkpath(GetUserImPath());
+  }
+  JXInputConfig& config = JXInputConfig::sharedInstance();
+};
+
+TEST_F(JXInputConfigTest, PhrasesLoadAsTheEngineWritesThemAndSaveBack) {
+  // Engine-written: UTF-16 with CR LF. A negative position switches the
+  // feature off; a phrase holding "=" stays whole; a key without a comma
+  // has only its phrase.
+  writeFile(JXInputConfig::phrasesPath(),
+            utf16(QStringLiteral("; comment\r\nyx,-3=youxiang@example.com\r\neq,1=a=b=c\r\nnocomma=只有短语\r\n"
+                                 "dd,2=第一行\r\n第二行\r\n")));
+  config.loadConfig();
+  EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("0"));
+  const QVariantList phrases = config.objectForKey(QStringLiteral("phraseArray")).toList();
+  ASSERT_EQ(phrases.size(), 4);
+  EXPECT_EQ(phrases[0].toMap(), phrase(QStringLiteral("yx"), QStringLiteral("youxiang@example.com"), "3"));
+  EXPECT_EQ(phrases[1].toMap(), phrase(QStringLiteral("eq"), QStringLiteral("a=b=c"), "1"));
+  EXPECT_EQ(phrases[2].toMap(), (QVariantMap{{QStringLiteral("phraseValue"), QStringLiteral("只有短语")}}));
+  EXPECT_EQ(phrases[3].toMap(), phrase(QStringLiteral("dd"), QStringLiteral("第一行\n第二行"), "2"));
+
+  // Enabled again, the positions are written positive; the phrase with "="
+  // comes back whole and the entry without a trigger is left out.
+  config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
+  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  EXPECT_EQ(savedPhrases(), QStringLiteral("yx,3=youxiang@example.com\neq,1=a=b=c\ndd,2=第一行\n第二行\n"));
+  config.loadConfig();
+  EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
+  EXPECT_EQ(config.objectForKey(QStringLiteral("phraseArray")).toList().value(1).toMap(),
+            phrase(QStringLiteral("eq"), QStringLiteral("a=b=c"), "1"));
+}
+
+TEST_F(JXInputConfigTest, PhrasesTextRules) {
+  struct Case {
+    const char* what;
+    QVariantList phrases;
+    bool enabled;
+    QString text;
+  } cases[] = {
+      {"off: every position negative",
+       {phrase("a", "甲", "1"), phrase("b", "乙", "2")},
+       false,
+       QStringLiteral("a,-1=甲\nb,-2=乙\n")},
+      {"blank trigger or phrase not written",
+       {phrase("  ", "甲", "1"), phrase("b", " \n", "2"), phrase("c", "丙", "3")},
+       true,
+       QStringLiteral("c,3=丙\n")},
+      {"same trigger and position: one line, the later phrase",
+       {phrase("a", "甲", "1"), phrase("a", "乙", "1"), phrase("a", "丙", "2")},
+       true,
+       QStringLiteral("a,1=乙\na,2=丙\n")},
+      {"trailing white space of the text dropped", {phrase("a", "甲  ", "1")}, true, QStringLiteral("a,1=甲\n")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JXInputConfig::phrasesText(c.phrases, c.enabled), c.text) << c.what;
+}
+
+TEST_F(JXInputConfigTest, EngineWrittenListsGiveDictionariesAndSettings) {
+  // UTF-16 with CR LF, as the engine writes them.
+  writeFile(userFile(QStringLiteral("scdlist.ini")),
+            utf16(QStringLiteral("[version]\r\nver=3\r\n[s1]\r\nid=101\r\nname=成语\r\ntype=1\r\n"
+                                 "[s2]\r\nid=102\r\nname=地名\r\ntype=2\r\n")));
+  writeFile(userFile(QStringLiteral("scdlist_version.ini")),
+            utf16(QStringLiteral("[101]\r\nid=101\r\nscdcitem=2500\r\n")));
+  writeFile(userFile(QStringLiteral("env.ini")),
+            utf16(QStringLiteral("[Setting]\r\nCurSkinPath=ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457\r\nFuzzy=0\r\n")));
+  config.loadConfig();
+
+  const QVariantList dicts = config.objectForKey(QStringLiteral("jxDictArray")).toList();
+  ASSERT_EQ(dicts.size(), 2);
+  QVariantMap byId;
+  for (const QVariant& d : dicts) byId.insert(d.toMap().value(QStringLiteral("id")).toString(), d);
+  const QVariantMap first = byId.value(QStringLiteral("101")).toMap();
+  EXPECT_EQ(first.value(QStringLiteral("name")).toString(), QStringLiteral("成语"));
+  EXPECT_EQ(first.value(QStringLiteral("phraseCount")).toString(), QStringLiteral("2500"));
+  EXPECT_EQ(first.value(QStringLiteral("isEnabled")).toString(), QStringLiteral("yes"));
+  EXPECT_FALSE(byId.value(QStringLiteral("102")).toMap().contains(QStringLiteral("phraseCount")));
+
+  const QVariantMap env = config.objectForKey(QStringLiteral("encSet")).toMap();
+  EXPECT_EQ(env.value(QStringLiteral("CurSkinPath")).toString(),
+            QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"));
+  EXPECT_EQ(config.objectForKey(QStringLiteral("SkinID")).toString(),
+            QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456"));
+  // No phrase file: no list, and custom phrases count as on.
+  EXPECT_FALSE(config.objectForKey(QStringLiteral("phraseArray")).isValid());
+  EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(JXInputConfigTest, TextIsReadInTheFirstEncodingThatFits) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"UTF-8", QByteArray("k=中文值\n"), QStringLiteral("k=中文值")},
+      {"UTF-8 with its mark and CR LF", QByteArray("\xEF\xBB\xBFk=value\r\n"), QStringLiteral("k=value")},
+      {"GB18030", QByteArray("k=\xD6\xD0\xCE\xC4\xD6\xB5\n"), QStringLiteral("k=中文值")},
+      {"UTF-16", utf16(QStringLiteral("k=中文值\r\n")), QStringLiteral("k=中文值")},
+  };
+  for (const Case& c : cases) {
+    writeFile(userFile(QStringLiteral("t.ini")), c.bytes);
+    EXPECT_EQ(JXInputConfig::readText(userFile(QStringLiteral("t.ini"))).value_or(QStringLiteral("<none>")), c.text)
+        << c.what;
+  }
+  EXPECT_FALSE(JXInputConfig::readText(userFile(QStringLiteral("missing.ini"))).has_value());
+}
+
+TEST_F(JXInputConfigTest, SkinListFollowsTheSkinFolder) {
+  QVariantList listed;
+  for (const char* id : {"kept", "removed", "twice", ""})
+    listed << QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                          {QStringLiteral("name"), QString::fromLatin1(id)}};
+  ASSERT_TRUE(JXPropertyList::writeFile(userFile(QStringLiteral("skin.plist")),
+                                        QVariantMap{{QStringLiteral("SkinArray"), listed}}));
+  for (const char* file : {"kept.skn", "twice.skn", "twice.bak", ".hidden", "stranger.skn"})
+    writeFile(userFile(QStringLiteral("Skin/") + QString::fromLatin1(file)), "x");
+  config.loadConfig();
+  QStringList ids;
+  for (const QVariant& v : config.objectForKey(QStringLiteral("SkinArray")).toList())
+    ids << v.toMap().value(QStringLiteral("id")).toString();
+  ids.sort();
+  // The removed skin is gone, the hidden file (empty before its ".")
+  // matches nothing, two extensions give the row twice.
+  EXPECT_EQ(ids, (QStringList{QStringLiteral("kept"), QStringLiteral("twice"), QStringLiteral("twice")}));
+
+  config.setObject(QVariantList{listed[0]}, QStringLiteral("SkinArray"));
+  ASSERT_TRUE(config.saveConfig(QStringLiteral("SkinArray")));
+  EXPECT_EQ(JXInputConfig::skinArray().size(), 1);
+}
+
+TEST_F(JXInputConfigTest, SwitchingSymbolsOffNeedsTheList) {
+  EXPECT_FALSE(config.saveConfig(QStringLiteral("symbolSubsituteArray")));
+  EXPECT_FALSE(QFile::exists(userFile(QStringLiteral("symbolSubsitute.plist"))));
+  const QVariantList list = {
+      QVariantMap{{QStringLiteral("key"), "."}, {QStringLiteral("value"), "。"}, {QStringLiteral("isCheck"), "1"}},
+      QVariantMap{{QStringLiteral("key"), ","}, {QStringLiteral("value"), "，"}, {QStringLiteral("isCheck"), true}}};
+  ASSERT_TRUE(JXPropertyList::writeFile(userFile(QStringLiteral("symbolSubsitute.plist")), list));
+  ASSERT_TRUE(config.saveConfig(QStringLiteral("symbolSubsituteArray")));
+  const QVariantList saved = JXPropertyList::readArray(userFile(QStringLiteral("symbolSubsitute.plist"))).value();
+  ASSERT_EQ(saved.size(), 2);
+  for (const QVariant& v : saved) {
+    EXPECT_EQ(v.toMap().value(QStringLiteral("isCheck")).toString(), QStringLiteral("0"));
+    EXPECT_FALSE(v.toMap().value(QStringLiteral("value")).toString().isEmpty());
+  }
+  EXPECT_FALSE(config.saveConfig(QStringLiteral("encSet")));
+}
+
+}  // namespace

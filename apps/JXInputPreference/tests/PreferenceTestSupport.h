@@ -1,0 +1,130 @@
+// Helpers of the preferences program's tests: one GUI application, a lock
+// that keeps the tests that use the session bus apart (the tests of this
+// program run in parallel processes on one bus, and each one's delegate
+// would answer the others' requests), a spy of the notices the program
+// sends, and files in the per-user folder.
+#pragma once
+
+#include "JXDistributedNotificationCenter.h"
+#include "JXQtGuiTestApp.h"
+#include "JXScheduler.h"
+#include "ZVFolders.h"
+#include "ZVPreferenceNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace preftest {
+
+// Holds an exclusive lock, shared by every process of these tests, while
+// it lives. The lock file lies beside the test processes' private folders.
+class BusLock {
+ public:
+  BusLock() {
+    const QString base = QFileInfo(QDir::homePath() + QStringLiteral("/../..")).canonicalFilePath();
+    fd_ = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~BusLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BusLock(const BusLock&) = delete;
+  BusLock& operator=(const BusLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Records the notices this program sends (by name) as the bus delivers
+// them. settle() waits until everything posted so far has arrived: it posts
+// a marker of its own and spins until the marker is back.
+class BusSpy {
+ public:
+  BusSpy() {
+    jxqt::guiApp();
+    token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(QString(), [this](const JXNotification& n) {
+      if (n.name == marker_)
+        ++markers_;
+      else if (watched().contains(n.name))
+        notes.push_back(n);
+    });
+  }
+  ~BusSpy() { JXDistributedNotificationCenter::defaultCenter().removeObserver(token_); }
+
+  bool settle() {
+    const int want = markers_ + 1;
+    JXDistributedNotificationCenter::defaultCenter().post({marker_, QString(), {}});
+    return jxqt::spinUntil([&] { return markers_ >= want; });
+  }
+  void clear() { notes.clear(); }
+
+  // The notices named `name`, in order.
+  std::vector<QVariantMap> named(const QString& name) const {
+    std::vector<QVariantMap> out;
+    for (const auto& n : notes)
+      if (n.name == name) out.push_back(n.userInfo);
+    return out;
+  }
+  // The preference pairs sent, one "key=value" per notice.
+  std::vector<std::string> pairs() const {
+    std::vector<std::string> out;
+    for (const auto& n : notes) {
+      if (n.name != zvpref::kSetPreferences) continue;
+      std::string line;
+      for (auto it = n.userInfo.cbegin(); it != n.userInfo.cend(); ++it)
+        line += (line.empty() ? "" : ";") + it.key().toStdString() + "=" + it.value().toString().toStdString();
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  std::vector<JXNotification> notes;
+
+ private:
+  static const QStringList& watched() {
+    static const QStringList names = {zvpref::kSetPreferences, zvpref::kAbbrChange,    zvpref::kSymbolSubChange,
+                                      zvpref::kAutoEngChange,  zvpref::kRemoteVersion, zvpref::kManualCheckUpdate};
+    return names;
+  }
+  QString marker_ = QStringLiteral("preference-tests-marker-%1").arg(QCoreApplication::applicationPid());
+  int markers_ = 0;
+  int token_ = 0;
+};
+
+inline QString userFile(const QString& name) { return GetUserImPath() + name; }
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+inline QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// UTF-16LE with its byte-order mark, as the engine writes its INI files.
+inline QByteArray utf16(const QString& text) {
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  return bytes;
+}
+
+// Saves a grab of `w` for a person to look at.
+inline void grab(QWidget* w, const QString& name) {
+  QDir().mkpath(QStringLiteral(JX_PREFERENCE_GRABS));
+  w->grab().save(QStringLiteral(JX_PREFERENCE_GRABS "/") + name + QStringLiteral(".png"));
+}
+
+}  // namespace preftest

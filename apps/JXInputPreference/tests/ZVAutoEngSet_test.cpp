@@ -1,0 +1,138 @@
+// The per-application English list over desktop entries.
+#include "ZVAutoEngSet.h"
+#include "JXPropertyList.h"
+#include "PreferenceTestSupport.h"
+#include "ZVDesktopEntry.h"
+#include "ZevraPreferenceAppDelegate.h"
+
+#include <QItemSelectionModel>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ZVDesktopEntry, ReadsTheDesktopEntryGroupOnly) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    bool entry;
+    const char* name;
+    const char* exec;
+    const char* icon;
+  } cases[] = {
+      {"plain", "[Desktop Entry]\nName=Editor\nExec=/usr/bin/gedit %U\nIcon=gedit\n", true, "Editor",
+       "/usr/bin/gedit %U", "gedit"},
+      {"localized names and other groups ignored",
+       "# c\n[Desktop Entry]\nName[zh_CN]=编辑器\nName = Editor \r\n[Desktop Action new]\nName=New\nIcon=x\n", true,
+       "Editor", "", ""},
+      {"no group", "Name=Editor\n", false, "", "", ""},
+      {"not UTF-8", "[Desktop Entry]\nName=\xff\xfe\n", false, "", "", ""},
+      {"first of a repeated key", "[Desktop Entry]\nName=A\nName=B\n", true, "A", "", ""},
+  };
+  for (const Case& c : cases) {
+    const auto e = ZVParseDesktopEntry(c.bytes);
+    ASSERT_EQ(e.has_value(), c.entry) << c.what;
+    if (!e) continue;
+    EXPECT_EQ(e->name, c.name) << c.what;
+    EXPECT_EQ(e->exec, c.exec) << c.what;
+    EXPECT_EQ(e->icon, c.icon) << c.what;
+  }
+  EXPECT_EQ(ZVExecProgramName("/usr/bin/gedit %U"), "gedit");
+  EXPECT_EQ(ZVExecProgramName("\"/opt/My App/run\" --x"), "run");
+  EXPECT_EQ(ZVExecProgramName(""), "");
+}
+
+class AutoEngTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    delegate.exitHandler = [](int) {};
+    delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
+    apps = QDir::homePath() + QStringLiteral("/apps");
+    QDir().mkpath(apps);
+  }
+  QString entry(const QString& file, const QByteArray& bytes) {
+    const QString path = apps + QLatin1Char('/') + file;
+    preftest::writeFile(path, bytes);
+    return path;
+  }
+  QStringList savedIds() {
+    QStringList ids;
+    const QVariantList list =
+        JXPropertyList::readArray(preftest::userFile(QStringLiteral("autoEngUserSet.plist"))).value_or(QVariantList());
+    for (const QVariant& v : list)
+      ids << v.toMap().value(QStringLiteral("identifier")).toString() + QLatin1Char(':') +
+                 v.toMap().value(QStringLiteral("isCheck")).toString();
+    return ids;
+  }
+
+  preftest::BusLock lock;
+  preftest::BusSpy spy;
+  ZevraPreferenceAppDelegate delegate;
+  QString apps;
+};
+
+TEST_F(AutoEngTest, AddingApplicationsSavesOnceAndSkipsTheUnfit) {
+  ZVAutoEngSet list(&delegate, nullptr);
+  const qsizetype shipped = list.list().size();
+  const QString icon = entry(QStringLiteral("icon.png"), "png");
+  const QString editor =
+      entry(QStringLiteral("org.example.Editor.desktop"), "[Desktop Entry]\nName=Editor\nIcon=" + icon.toUtf8() + "\n");
+  const QString noName = entry(QStringLiteral("org.example.Tool.desktop"), "[Desktop Entry]\nExec=/usr/bin/tool -x\n");
+  const QString noId = entry(QStringLiteral(".desktop"), "[Desktop Entry]\nName=Nameless\n");
+  const QString notAnEntry = entry(QStringLiteral("notes.desktop"), "just text\n");
+  spy.settle();
+  spy.clear();
+  list.addApps({editor, noId, noName, notAnEntry, editor});
+  spy.settle();
+
+  ASSERT_EQ(list.list().size(), shipped + 2);
+  const QVariantMap added = list.list()[shipped].toMap();
+  EXPECT_EQ(added.value(QStringLiteral("name")).toString(), QStringLiteral("Editor"));
+  EXPECT_EQ(added.value(QStringLiteral("identifier")).toString(), QStringLiteral("org.example.Editor"));
+  EXPECT_EQ(added.value(QStringLiteral("iconPath")).toString(), icon);
+  EXPECT_EQ(added.value(QStringLiteral("from")).toString(), QStringLiteral("user"));
+  EXPECT_EQ(added.value(QStringLiteral("isCheck")).toString(), QStringLiteral("1"));
+  // Without a name, the program of its command line.
+  EXPECT_EQ(list.list()[shipped + 1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("tool"));
+  EXPECT_EQ(spy.named(zvpref::kAutoEngChange).size(), 1u);
+  EXPECT_TRUE(savedIds().contains(QStringLiteral("org.example.Editor:1")));
+  EXPECT_EQ(list.m_autoEngSetTableView->rowCount(), shipped + 2);
+}
+
+TEST_F(AutoEngTest, ClickAndDeleteSaveAndTellTheInputMethod) {
+  ZVAutoEngSet list(&delegate, nullptr);
+  list.addApps({entry(QStringLiteral("org.example.A.desktop"), "[Desktop Entry]\nName=A\n")});
+  const int row = static_cast<int>(list.list().size()) - 1;
+  spy.settle();
+  spy.clear();
+
+  // A click on a box that shows on.
+  QTableWidgetItem* box = list.m_autoEngSetTableView->item(row, 0);
+  ASSERT_EQ(box->checkState(), Qt::Checked);
+  box->setCheckState(Qt::Unchecked);
+  spy.settle();
+  EXPECT_TRUE(savedIds().contains(QStringLiteral("org.example.A:0")));
+  EXPECT_EQ(spy.named(zvpref::kAutoEngChange).size(), 1u);
+
+  // Delete with nothing selected: nothing changes, nothing is sent.
+  spy.clear();
+  list.m_autoEngSetTableView->clearSelection();
+  list.delelteApp();
+  spy.settle();
+  EXPECT_TRUE(spy.notes.empty());
+  EXPECT_EQ(list.list().size(), row + 1);
+
+  list.m_autoEngSetTableView->selectRow(row);
+  list.delelteApp();
+  spy.settle();
+  EXPECT_EQ(list.list().size(), row);
+  EXPECT_FALSE(savedIds().join(QLatin1Char(' ')).contains(QStringLiteral("org.example.A")));
+  EXPECT_EQ(spy.named(zvpref::kAutoEngChange).size(), 1u);
+
+  // The next load reads what was saved.
+  ZVAutoEngSet again(&delegate, nullptr);
+  EXPECT_EQ(again.list(), list.list());
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The preferences window and its panes, driven through their controls on
+// the offscreen platform, with the notices read from the bus.
+#include "JXInputSources.h"
+#include "JXPropertyList.h"
+#include "PreferenceTestSupport.h"
+#include "ZVAdvanceSet.h"
+#include "ZVAutoEngSet.h"
+#include "ZVCommomSet.h"
+#include "ZVKeyPressSet.h"
+#include "ZVPreferenceController.h"
+#include "ZViCloudSet.h"
+#include "ZevraPreferenceAppDelegate.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeySequenceEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace zvpref;
+
+namespace {
+
+class PanesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    delegate.exitHandler = [](int) {};
+  }
+
+  // Opens the preferences window with the default set and `values` over it.
+  ZVPreferenceController* open(const QVariantMap& values = {}) {
+    delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
+    QVariantMap request = ZevraPreferenceAppDelegate::defaultPreferences();
+    request.remove(kCurrentFont);
+    request.insert(values);
+    request.insert(kXibName, kPreferencesWindow);
+    delegate.loadXibNotification({kLoadXib, {}, request});
+    scheduler->runPending();
+    return static_cast<ZVPreferenceController*>(delegate.window(kPreferencesWindow));
+  }
+  // A request through the bus, as the input method sends it; returns once
+  // every observer has had it.
+  void request(const QVariantMap& info) {
+    JXDistributedNotificationCenter::defaultCenter().post({kLoadXib, {}, info});
+    spy.settle();
+  }
+  // The pairs sent by what `act` does.
+  std::vector<std::string> sent(const std::function<void()>& act) {
+    spy.settle();
+    spy.clear();
+    act();
+    spy.settle();
+    return spy.pairs();
+  }
+  template <typename T>
+  T* pane(int n) {
+    return static_cast<T*>(static_cast<ZVPreferenceController*>(delegate.window(kPreferencesWindow))->pane(n));
+  }
+
+  preftest::BusLock lock;
+  preftest::BusSpy spy;
+  JXScopedManualScheduler scheduler;
+  ZevraPreferenceAppDelegate delegate;
+};
+
+TEST_F(PanesTest, FirstTabComesFromThePreferenceSet) {
+  struct Case {
+    const char* tab;  // nullptr: no keyPreferenceTab
+    int pane;
+  } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"4", 4}, {"5", 4}};
+  for (const Case& c : cases) {
+    ZevraPreferenceAppDelegate d;
+    d.exitHandler = [](int) {};
+    QStringList args{QStringLiteral("JXInputPreference")};
+    d.applicationDidFinishLaunching(args);
+    QVariantMap request{{kXibName, kPreferencesWindow}};
+    if (c.tab) request.insert(kPreferenceTab, QString::fromLatin1(c.tab));
+    d.loadXibNotification({kLoadXib, {}, request});
+    auto* w = static_cast<ZVPreferenceController*>(d.window(kPreferencesWindow));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->currentView(), w->pane(c.pane)) << (c.tab ? c.tab : "none");
+  }
+}
+
+TEST_F(PanesTest, ARepeatedRequestClosesSheetsAndSwitchesTab) {
+  ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("1")}});
+  w->show();
+  auto* keys = pane<ZVKeyPressSet>(1);
+  keys->openAutoEngSet();
+  auto* sheet = qobject_cast<ZVAutoEngSet*>(delegate.hasOpenWindow().value(0).data());
+  ASSERT_NE(sheet, nullptr);
+  sheet->selectApps();
+  QPointer<QFileDialog> chooser = sheet->chooser();
+  ASSERT_TRUE(chooser && chooser->isVisible());
+  ASSERT_EQ(delegate.hasOpenWindow().size(), 2);
+
+  // About: the sheets close, the tab stays.
+  request({{kXibName, kAboutWindow}});
+  scheduler->runPending();
+  EXPECT_TRUE(!chooser || !chooser->isVisible());
+  EXPECT_TRUE(delegate.hasOpenWindow().isEmpty());
+  EXPECT_EQ(w->currentView(), w->pane(1));
+  delegate.window(kAboutWindow)->close();
+
+  // The preferences again with tab 0: the general pane, after one turn.
+  keys->openAutoEngSet();
+  request({{kXibName, kPreferencesWindow}, {kPreferenceTab, QStringLiteral("0")}});
+  EXPECT_TRUE(delegate.hasOpenWindow().isEmpty());
+  EXPECT_EQ(w->currentView(), w->pane(1));
+  scheduler->runPending();
+  EXPECT_EQ(w->currentView(), w->pane(0));
+  EXPECT_EQ(w->selectedItem(), 0);
+}
+
+TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
+  ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("1")}});
+  w->show();
+  w->move(100, 120);
+  const QRect tall = w->geometry();
+  w->showPane(ZVPreferenceController::kICloud);
+  const QRect shortOne = w->geometry();
+  EXPECT_EQ(shortOne.top(), tall.top());
+  EXPECT_EQ(shortOne.left(), tall.left());
+  EXPECT_LT(shortOne.height(), tall.height());
+  EXPECT_EQ(shortOne.height() - w->pane(ZVPreferenceController::kICloud)->paneSize().height(),
+            tall.height() - w->pane(1)->paneSize().height());
+  // The panes of the other part of the program are empty: toolbar only,
+  // and the window stays wide enough for the whole toolbar.
+  EXPECT_EQ(ZVPreferenceController::getAnimationRc(QRect(10, 20, 480, 400), QSize(0, 0), 40), QRect(10, 20, 0, 40));
+  w->showPane(ZVPreferenceController::kAppearance);
+  EXPECT_EQ(w->geometry().top(), tall.top());
+  EXPECT_GE(w->width(), w->findChild<QToolBar*>()->sizeHint().width());
+  EXPECT_LT(w->height(), shortOne.height());
+}
+
+TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
+  open({{QStringLiteral("pinYinMode"), QStringLiteral("2")}, {QStringLiteral("spChemeName"), QStringLiteral("Nope")}});
+  auto* general = pane<ZVCommomSet>(0);
+  // An unknown mode shows full pinyin, an unknown scheme the first one,
+  // and nothing is sent for either.
+  EXPECT_TRUE(general->m_ctrPyMode->button(0)->isChecked());
+  EXPECT_FALSE(general->doublePinyinModePopUp->isEnabled());
+  EXPECT_EQ(general->doublePinyinModePopUp->currentIndex(), 0);
+  spy.settle();
+  EXPECT_TRUE(spy.pairs().empty());
+
+  QCheckBox* z = general->fuzzyBoxes[0];
+  QCheckBox* an = general->fuzzyBoxes[6];
+  EXPECT_EQ(sent([&] {
+              z->click();
+              an->click();
+              z->click();
+            }),
+            (std::vector<std::string>{"fuzzyCode=1", "fuzzyCode=129", "fuzzyCode=128"}));
+  EXPECT_EQ(sent([&] {
+              general->m_ctrPyMode->button(1)->click();
+              general->setDoublePinyinMode(2);
+            }),
+            (std::vector<std::string>{"pinYinMode=1", "spChemeName=XiaoHe"}));
+  EXPECT_TRUE(general->doublePinyinModePopUp->isEnabled());
+}
+
+TEST_F(PanesTest, KeysPaneSendsPagingSwitchAndHotKeys) {
+  open({{QStringLiteral("keyPressValue"), QStringLiteral("31")},
+        {QStringLiteral("keyEnCnSwitch"), QStringLiteral("1")}});
+  auto* keys = pane<ZVKeyPressSet>(1);
+  for (QCheckBox* b : keys->pagingBoxes) EXPECT_TRUE(b->isChecked());
+  EXPECT_TRUE(keys->m_keyEnCnSwitchButton->button(1)->isChecked());
+  // Tab off keeps the arrows' bit.
+  EXPECT_EQ(sent([&] { keys->pagingBoxes[3]->click(); }), std::vector<std::string>{"keyPressValue=23"});
+  EXPECT_EQ(sent([&] { keys->m_keyEnCnSwitchButton->button(2)->click(); }),
+            (std::vector<std::string>{"enModeToZevraInputController=0", "keyEnCnSwitch=2"}));
+  EXPECT_EQ(sent([&] { keys->m_keyEnCnSwitchButton->button(3)->click(); }),
+            std::vector<std::string>{"keyEnCnSwitch=3"});
+  EXPECT_EQ(sent([&] {
+              keys->m_keyJianFanSwitchBtn->setCurrentIndex(0);
+              keys->setPopupValue(keys->m_keyJianFanSwitchBtn);
+            }),
+            std::vector<std::string>{"keyJianFanSwitch=0"});
+
+  // The recorders show Command-9 and answer "taken" against each other.
+  EXPECT_EQ(keys->recorders[0]->keySequence(), ZVKeyPressSet::shownCombination());
+  EXPECT_TRUE(keys->isKeyComboTaken(keys->recorders[0], ZVKeyPressSet::shownCombination()));
+  EXPECT_FALSE(keys->isKeyComboTaken(keys->recorders[0], QKeySequence(Qt::CTRL | Qt::Key_F)));
+}
+
+// A table of installed sources for the layout popup: two of the common
+// layouts, three others, two of which share a name.
+class LayoutTable {
+ public:
+  LayoutTable() {
+    QVariantList rows;
+    const char* const layouts[][2] = {{"com.apple.keylayout.US", "美国"},      {"com.apple.keylayout.German", "德国"},
+                                      {"com.apple.keylayout.British", "英国"}, {"com.apple.keylayout.French", "法国"},
+                                      {"org.example.twin1", "双胞胎"},         {"org.example.twin2", "双胞胎"}};
+    for (const auto& [id, name] : layouts)
+      rows << QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                          {QStringLiteral("kind"), JXInputSources::kKindKeyboardLayout},
+                          {QStringLiteral("localizedName"), QString::fromUtf8(name)}};
+    path_ = QDir::homePath() + QStringLiteral("/sources.plist");
+    JXPropertyList::writeFile(path_, rows);
+    JXInputSources::setInstalledSourcesPathForTesting(path_);
+  }
+  ~LayoutTable() { JXInputSources::setInstalledSourcesPathForTesting(QString()); }
+
+ private:
+  QString path_;
+};
+
+TEST_F(PanesTest, KeyboardLayoutPopupKeepsOneOtherLayout) {
+  LayoutTable table;
+  open({{QStringLiteral("keyboardSelected"), QStringLiteral("com.apple.keylayout.German")}});
+  auto* keys = pane<ZVKeyPressSet>(1);
+  QComboBox* popup = keys->m_keyboardButton;
+  // Eight common layouts (titled by id when not installed), the current
+  // other one between separators, then the item of the other layouts.
+  ASSERT_EQ(popup->count(), 12);
+  EXPECT_EQ(popup->itemText(0), QStringLiteral("美国"));
+  EXPECT_EQ(popup->itemText(1), QStringLiteral("com.apple.keylayout.ABC"));
+  EXPECT_EQ(popup->currentIndex(), 9);
+  EXPECT_EQ(popup->itemText(9), QStringLiteral("德国"));
+  EXPECT_EQ(keys->otherMenu->actions().size(), 4);
+
+  EXPECT_EQ(sent([&] { keys->selectKeyboardItem(QStringLiteral("法国")); }),
+            std::vector<std::string>{"keyboardSelected=com.apple.keylayout.French"});
+  EXPECT_EQ(popup->count(), 12);
+  EXPECT_EQ(popup->itemText(9), QStringLiteral("法国"));
+  // Two layouts of one name: both are sent, the input method keeps the last.
+  EXPECT_EQ(sent([&] { keys->selectKeyboardItem(QStringLiteral("双胞胎")); }),
+            (std::vector<std::string>{"keyboardSelected=org.example.twin1", "keyboardSelected=org.example.twin2"}));
+  EXPECT_EQ(popup->count(), 12);
+  EXPECT_EQ(sent([&] { keys->selectCommonKeyboardItem(4); }),
+            std::vector<std::string>{"keyboardSelected=com.apple.keylayout.British"});
+  EXPECT_EQ(popup->count(), 9);
+  EXPECT_EQ(popup->currentText(), QStringLiteral("英国"));
+}
+
+TEST_F(PanesTest, AdvancedPaneModesAndSymbolSwitch) {
+  ASSERT_TRUE(JXPropertyList::writeFile(
+      preftest::userFile(QStringLiteral("symbolSubsitute.plist")),
+      QVariantList{
+          QVariantMap{{QStringLiteral("key"), "."}, {QStringLiteral("value"), "。"}, {QStringLiteral("isCheck"), "1"}},
+          QVariantMap{
+              {QStringLiteral("key"), ","}, {QStringLiteral("value"), "，"}, {QStringLiteral("isCheck"), "0"}}}));
+  open({{kPreferenceTab, QStringLiteral("4")}, {QStringLiteral("keyCnUseCnSymbol"), QStringLiteral("0")}});
+  auto* adv = pane<ZVAdvanceSet>(4);
+  EXPECT_TRUE(adv->m_cnEnPop->button(0)->isChecked());
+  EXPECT_TRUE(adv->m_cnUserCnSymbolButton->isChecked());
+  EXPECT_FALSE(adv->m_symbolSubsituteButton->isChecked());
+  EXPECT_EQ(sent([&] {
+              adv->m_cnEnPop->button(1)->click();
+              adv->m_jianFanPop->button(1)->click();
+              adv->m_cnUserCnSymbolButton->click();
+              adv->m_cnUseSquare->click();
+            }),
+            (std::vector<std::string>{"keyDefaultCnEn=0", "keyDefaultJianFan=1", "keyCnUseCnSymbol=1"}));
+
+  spy.clear();
+  adv->m_symbolSubsituteButton->click();
+  spy.settle();
+  EXPECT_EQ(spy.named(kSymbolSubChange).size(), 1u);
+  const QVariantList saved =
+      JXPropertyList::readArray(preftest::userFile(QStringLiteral("symbolSubsitute.plist"))).value_or(QVariantList());
+  ASSERT_EQ(saved.size(), 2);
+  for (const QVariant& v : saved) EXPECT_EQ(v.toMap().value(QStringLiteral("isCheck")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(PanesTest, RestoreWithAnAccountSwitchesBothListsOff) {
+  const QString sync = preftest::userFile(QStringLiteral("users/0000ABCD"));
+  QDir().mkpath(sync);
+  ASSERT_TRUE(JXPropertyList::writeFile(
+      preftest::userFile(QStringLiteral("users/accs.dat")),
+      QVariantMap{
+          {QStringLiteral("kCurrentUserState"), "1"},
+          {QStringLiteral("kCurrentUser"), "someone"},
+          {QStringLiteral("kAccounts"),
+           QVariantMap{{QStringLiteral("someone"), QVariantMap{{QStringLiteral("kUserDirectory"), "x/0000ABCD"}}}}}}));
+  const QVariantList on{
+      QVariantMap{{QStringLiteral("key"), "."}, {QStringLiteral("value"), "。"}, {QStringLiteral("isCheck"), "1"}}};
+  ASSERT_TRUE(JXPropertyList::writeFile(preftest::userFile(QStringLiteral("symbolSubsitute.plist")), on));
+  ASSERT_TRUE(JXPropertyList::writeFile(sync + QStringLiteral("/symbolSubsitute.plist"), on));
+  open({{kPreferenceTab, QStringLiteral("4")}, {QStringLiteral("candPageSize"), QStringLiteral("8")}});
+  auto* adv = pane<ZVAdvanceSet>(4);
+  EXPECT_EQ(adv->symbolSubPath(), sync + QStringLiteral("/symbolSubsitute.plist"));
+
+  // "Cancel" does nothing; the default button restores.
+  spy.settle();
+  spy.clear();
+  adv->restoreButton->click();
+  auto* box = adv->window()->findChild<QMessageBox*>(QStringLiteral("restoreAllAlert"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->informativeText(), QStringLiteral("您确认全部恢复为默认设置？"));
+  box->buttons().value(box->buttonRole(box->buttons()[0]) == QMessageBox::RejectRole ? 0 : 1)->click();
+  spy.settle();
+  EXPECT_TRUE(spy.notes.empty());
+  adv->restoreButton->click();
+  box = adv->window()->findChild<QMessageBox*>(QStringLiteral("restoreAllAlert"));
+  ASSERT_NE(box, nullptr);
+  box->defaultButton()->click();
+  spy.settle();
+  EXPECT_EQ(spy.named(kSymbolSubChange).size(), 2u);
+  EXPECT_EQ(spy.named(kAbbrChange).size(), 1u);
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("5"));
+  for (const QString& path :
+       {preftest::userFile(QStringLiteral("symbolSubsitute.plist")), sync + QStringLiteral("/symbolSubsitute.plist")})
+    EXPECT_EQ(JXPropertyList::readArray(path).value().value(0).toMap().value(QStringLiteral("isCheck")).toString(),
+              QStringLiteral("0"))
+        << path.toStdString();
+}
+
+TEST_F(PanesTest, ICloudBoxSendsItsState) {
+  open({{kPreferenceTab, QStringLiteral("1")}});
+  auto* cloud = pane<ZViCloudSet>(5);
+  EXPECT_FALSE(cloud->m_iCloudSetBtn->isChecked());
+  EXPECT_EQ(sent([&] {
+              cloud->m_iCloudSetBtn->click();
+              cloud->m_iCloudSetBtn->click();
+            }),
+            (std::vector<std::string>{"keyMaciCloudSet=1", "keyMaciCloudSet=0"}));
+}
+
+TEST_F(PanesTest, ShowingAPaneReloadsItOnlyWhenItWasHidden) {
+  ZVPreferenceController* w = open();
+  auto* general = pane<ZVCommomSet>(0);
+  delegate.preDict().insert(QStringLiteral("fuzzyCode"), QStringLiteral("1"));
+  w->showPane(0);
+  EXPECT_FALSE(general->fuzzyBoxes[0]->isChecked());
+  w->showPane(1);
+  w->showPane(0);
+  EXPECT_TRUE(general->fuzzyBoxes[0]->isChecked());
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The delegate: the launch arguments and requests it takes, the windows it
+// opens and closes, and the notices it sends.
+#include "ZevraPreferenceAppDelegate.h"
+#include "JXInputConfig.h"
+#include "JXNotificationCenter.h"
+#include "JXPropertyList.h"
+#include "PreferenceTestSupport.h"
+#include "ZVPreferenceController.h"
+#include "ZVPreferenceLauncher.h"
+
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+using namespace zvpref;
+
+namespace {
+
+// A preference set as the input method holds it: every value distinct.
+QVariantMap inputMethodSet() {
+  QVariantMap set;
+  const QStringList keys = {"pinYinMode",
+                            "spUseQuanPin",
+                            "spChemeName",
+                            "keyCnUseCnSymbol",
+                            "fuzzyCode",
+                            "keyEnCnSwitch",
+                            "keyPressValue",
+                            "candPageSize",
+                            "keyGrowlSwitch",
+                            "upSoftMode",
+                            "keyAddPlanSwitch",
+                            "autoUpSoftTime",
+                            "singleLineMode",
+                            "keyCurrentUser",
+                            "keyDefaultCnEn",
+                            "keyDefaultJianFan",
+                            "keyboardSelected",
+                            "keyPreferenceTab",
+                            "keyDefaultShape",
+                            "keyQuanBanSwitch",
+                            "keyAutoEngMode",
+                            "keyRandomChangeSkinSwitch",
+                            "keyNotiSwitch",
+                            "keyUseCellDict",
+                            "keyJianFanSwitch",
+                            "keyAutoSpaces",
+                            "keyEngHelper",
+                            "keyEngHelperSet",
+                            "keyMaciCloudSet",
+                            "keyEmojiSwitch",
+                            "keyTempCnEnSymbolSwitch"};
+  int n = 100;
+  for (const QString& k : keys) set.insert(k, QString::number(n++));
+  set.insert(QStringLiteral("spChemeName"), QStringLiteral("XiaoHe"));
+  set.insert(QStringLiteral("keyPreferenceTab"), QStringLiteral("1"));
+  QFont current(QStringLiteral("Noto Sans CJK SC"));
+  current.setPointSize(18);
+  QFont byDefault(QStringLiteral("DejaVu Sans"));
+  byDefault.setPointSize(14);
+  set.insert(kCurrentFont, QVariant::fromValue(current));
+  set.insert(kDefaultFont, QVariant::fromValue(byDefault));
+  return set;
+}
+
+class DelegateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::guiApp();
+    delegate.exitHandler = [this](int status) { exits.push_back(status); };
+  }
+  void launch(const QStringList& args) {
+    delegate.applicationDidFinishLaunching(QStringList{QStringLiteral("/usr/bin/JXInputPreference")} + args);
+  }
+
+  preftest::BusLock lock;
+  JXScopedManualScheduler scheduler;
+  ZevraPreferenceAppDelegate delegate;
+  std::vector<int> exits;
+};
+
+TEST_F(DelegateTest, LaunchArgumentsFillThePreferenceSet) {
+  const QVariantMap set = inputMethodSet();
+  launch(ZVPreferenceArguments(set));
+  ASSERT_NE(delegate.window(kPreferencesWindow), nullptr);
+  EXPECT_TRUE(delegate.userInfo().contains(kPreferencesWindow));
+  for (auto it = set.cbegin(); it != set.cend(); ++it) {
+    if (it.key() == kCurrentFont || it.key() == kDefaultFont) continue;
+    EXPECT_EQ(delegate.preDict().value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+  }
+  // Each font's size and name become one font.
+  const QFont current = delegate.preDict().value(kCurrentFont).value<QFont>();
+  EXPECT_EQ(current.family(), QStringLiteral("Noto Sans CJK SC"));
+  EXPECT_EQ(current.pointSize(), 18);
+  const QFont byDefault = delegate.preDict().value(kDefaultFont).value<QFont>();
+  EXPECT_EQ(byDefault.family(), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(byDefault.pointSize(), 14);
+  // The window opened on the tab the set names.
+  EXPECT_EQ(ZVPreferenceController::currentTabIndex(), 1);
+}
+
+TEST_F(DelegateTest, LaunchWithoutValuesOrWindow) {
+  struct Case {
+    const char* what;
+    QStringList args;
+    bool window;    // the preferences window opens
+    bool recorded;  // as a window of userInfo
+    bool defaults;  // with the default set
+  } cases[] = {
+      {"no arguments: waits", {}, false, false, false},
+      {"process serial number: waits", {QStringLiteral("-psn_0_1")}, false, false, false},
+      {"window name alone: defaults", {QStringLiteral("-ZVPreferences")}, true, true, true},
+      {"unknown name: fallback window with defaults", {QStringLiteral("-ZVNothing")}, true, false, true},
+  };
+  for (const Case& c : cases) {
+    ZevraPreferenceAppDelegate d;
+    d.exitHandler = [](int) {};
+    d.applicationDidFinishLaunching(QStringList{QStringLiteral("JXInputPreference")} + c.args);
+    EXPECT_EQ(d.window(kPreferencesWindow) != nullptr, c.window) << c.what;
+    EXPECT_EQ(d.userInfo().contains(kPreferencesWindow), c.recorded) << c.what;
+    EXPECT_EQ(d.preDict().value(QStringLiteral("spChemeName")).toString() == QStringLiteral("PinyinJiaJia"), c.defaults)
+        << c.what;
+    if (c.defaults) {
+      EXPECT_EQ(d.preDict().size(), ZevraPreferenceAppDelegate::defaultPreferences().size()) << c.what;
+    }
+  }
+}
+
+TEST_F(DelegateTest, UpdateArgumentsLoseOneHyphenEach) {
+  // As the input method's launcher builds them: every value with a hyphen.
+  launch({QStringLiteral("-ZVUpdateDetail"), QStringLiteral("--/tmp/p.deb"), QStringLiteral("-UpdateByPkg"),
+          QStringLiteral("2.0.0.1")});
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdatePkgPath")).toString(), QStringLiteral("-/tmp/p.deb"));
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdateMode")).toString(), QStringLiteral("UpdateByPkg"));
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdateVersion")).toString(), QStringLiteral("2.0.0.1"));
+  EXPECT_NE(delegate.window(kUpdateWindow), nullptr);
+  EXPECT_EQ(delegate.userInfo().value(kUpdateWindow).value(QStringLiteral("arg0")).toString(),
+            QStringLiteral("/usr/bin/JXInputPreference"));
+}
+
+TEST_F(DelegateTest, RequestsOpenWindowsOnceAndTheLastCloseEndsTheProgram) {
+  launch({});
+  EXPECT_EQ(delegate.window(kPreferencesWindow), nullptr);
+  delegate.loadXibNotification({kLoadXib, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
+  QWidget* prefs = delegate.window(kPreferencesWindow);
+  ASSERT_NE(prefs, nullptr);
+  EXPECT_EQ(delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("Noto Sans CJK SC"));
+
+  // A second request for an open window opens nothing; About opens beside it.
+  delegate.loadXibNotification({kLoadXib, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
+  EXPECT_EQ(delegate.window(kPreferencesWindow), prefs);
+  delegate.loadXibNotification({kLoadXib, {}, {{kXibName, kAboutWindow}}});
+  QWidget* about = delegate.window(kAboutWindow);
+  ASSERT_NE(about, nullptr);
+  // A name nobody knows is ignored while windows are open.
+  delegate.loadXibNotification({kLoadXib, {}, {{kXibName, QStringLiteral("ZVNothing")}}});
+  EXPECT_EQ(delegate.userInfo().size(), 2);
+
+  about->close();
+  EXPECT_TRUE(exits.empty());
+  prefs->close();
+  EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+TEST_F(DelegateTest, AWholeSetFromTheInputMethodIsMergedAndAnnounced) {
+  launch({QStringLiteral("-ZVPreferences")});
+  int announced = 0;
+  const int token =
+      JXNotificationCenter::defaultCenter().addObserver(kUserChangeNoti, [&](const JXNotification&) { ++announced; });
+  delegate.handleEnvChange({kEnvChange, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
+  JXNotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("spChemeName")).toString(), QStringLiteral("XiaoHe"));
+  EXPECT_EQ(delegate.preDict().value(kDefaultFont).value<QFont>().pointSize(), 14);
+}
+
+TEST_F(DelegateTest, EveryChangeIsOneNotice) {
+  preftest::BusSpy spy;
+  launch({QStringLiteral("-ZVPreferences")});
+  delegate.changePreferenceSet({{QStringLiteral("candPageSize"), QStringLiteral("7")}});
+  ASSERT_TRUE(spy.settle());
+  EXPECT_EQ(spy.pairs(), std::vector<std::string>{"candPageSize=7"});
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("7"));
+}
+
+TEST_F(DelegateTest, RestoreAllSendsTheDefaultsAndRewritesTheLists) {
+  preftest::writeFile(JXInputConfig::phrasesPath(), preftest::utf16(QStringLiteral("yx,-3=邮箱\nsj,-1=手机\n")));
+  ASSERT_TRUE(JXPropertyList::writeFile(
+      preftest::userFile(QStringLiteral("symbolSubsitute.plist")),
+      QVariantList{QVariantMap{
+          {QStringLiteral("key"), "."}, {QStringLiteral("value"), "。"}, {QStringLiteral("isCheck"), "1"}}}));
+  preftest::BusSpy spy;
+  launch({QStringLiteral("-ZVPreferences")});
+  delegate.preDict().insert(QStringLiteral("candPageSize"), QStringLiteral("9"));
+  delegate.restoreAll();
+  ASSERT_TRUE(spy.settle());
+
+  std::vector<std::string> expected;
+  const QVariantMap defaults = ZevraPreferenceAppDelegate::defaultPreferences();
+  for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+    if (it.key() != kCurrentFont)
+      expected.push_back(it.key().toStdString() + "=" + it.value().toString().toStdString());
+  std::vector<std::string> pairs = spy.pairs();
+  ASSERT_EQ(pairs.size(), 18u);
+  // The font goes as the appearance pane sends one, to both receivers.
+  for (int i = 16; i < 18; ++i) {
+    const QVariantMap font = spy.named(kSetPreferences)[i].first().toMap();
+    EXPECT_EQ(font.value(QStringLiteral("fontName")).toString(), QStringLiteral("LucidaGrande"));
+    EXPECT_EQ(font.value(QStringLiteral("fontSize")).toString(), QStringLiteral("16.000000"));
+  }
+  EXPECT_EQ(spy.notes[16].userInfo.firstKey(), QStringLiteral("currentFontToCandidatesWindow"));
+  EXPECT_EQ(spy.notes[17].userInfo.firstKey(), QStringLiteral("currentFontToZevraInput"));
+  pairs.resize(16);
+  EXPECT_EQ(pairs, expected);
+  ASSERT_EQ(spy.notes.size(), 20u);
+  EXPECT_EQ(spy.notes[18].name, kAbbrChange);
+  EXPECT_TRUE(spy.notes[18].userInfo.isEmpty());
+  EXPECT_EQ(spy.notes[19].name, kSymbolSubChange);
+
+  EXPECT_EQ(delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("5"));
+  EXPECT_EQ(delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("LucidaGrande"));
+  const QByteArray phrases = preftest::readFile(JXInputConfig::phrasesPath());
+  EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(phrases.constData() + 2), (phrases.size() - 2) / 2),
+            QStringLiteral("yx,3=邮箱\nsj,1=手机\n"));
+  EXPECT_EQ(JXInputConfig::sharedInstance().objectForKey(QStringLiteral("PhraseEnabled")).toString(),
+            QStringLiteral("1"));
+  const auto symbols = JXPropertyList::readArray(preftest::userFile(QStringLiteral("symbolSubsitute.plist")));
+  ASSERT_TRUE(symbols.has_value());
+  EXPECT_EQ(symbols->value(0).toMap().value(QStringLiteral("isCheck")).toString(), QStringLiteral("0"));
+}
+
+TEST_F(DelegateTest, AFailedListWriteSuppressesOnlyItsNotice) {
+  // No symbol list in the per-user folder (no pane has seeded it): its
+  // notice is not sent.
+  QFile::remove(preftest::userFile(QStringLiteral("symbolSubsitute.plist")));
+  preftest::BusSpy spy;
+  launch({});
+  delegate.restoreAll();
+  ASSERT_TRUE(spy.settle());
+  EXPECT_EQ(spy.named(kAbbrChange).size(), 1u);
+  EXPECT_EQ(spy.named(kSymbolSubChange).size(), 0u);
+}
+
+}  // namespace
