@@ -1,5 +1,6 @@
 #include "HyperLinkButton.h"
 
+#include "JXAddresses.h"
 #include "JXProcess.h"
 
 #include <QAbstractButton>
@@ -10,7 +11,7 @@ namespace JXLinkStyle {
 
 void apply(QAbstractButton& button, bool underline) {
   if (auto* push = qobject_cast<QPushButton*>(&button)) push->setFlat(true);
-  button.setStyleSheet(QStringLiteral("border: none; padding: 0px; color: blue;"));
+  button.setStyleSheet(QStringLiteral("border: none; padding: 0px; color: blue; text-align: left;"));
   QPalette palette = button.palette();
   palette.setColor(QPalette::ButtonText, Qt::blue);
   palette.setColor(QPalette::WindowText, Qt::blue);
@@ -24,7 +25,8 @@ void apply(QAbstractButton& button, bool underline) {
 
 }  // namespace JXLinkStyle
 
-HyperLinkButton::HyperLinkButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
+HyperLinkButton::HyperLinkButton(const QString& title, QWidget* parent)
+    : QPushButton(title, parent), url_(JXAddresses::address(QStringLiteral("homePage"))) {
   updateButtonTitle(false);
   connect(this, &QPushButton::clicked, this, &HyperLinkButton::openURL);
 }
@@ -39,6 +41,13 @@ void HyperLinkButton::leaveEvent(QEvent* event) {
   updateButtonTitle(false);
 }
 
-void HyperLinkButton::openURL() {
-  if (!url_.isEmpty()) JXProcess::openUrl(url_);
+std::function<void(const QString&)>& HyperLinkButton::opener() {
+  static std::function<void(const QString&)> open = [](const QString& url) { JXProcess::openUrl(url); };
+  return open;
 }
+
+void HyperLinkButton::openUrlWithUrlString(const QString& url) {
+  if (!url.isEmpty() && opener()) opener()(url);
+}
+
+void HyperLinkButton::openURL() { openUrlWithUrlString(url_); }
