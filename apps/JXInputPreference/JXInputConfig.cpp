@@ -18,11 +18,13 @@ const QString kDefaultSkinId = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123
 
 // Strips what the INI reader cannot take from an engine-written file: a
 // byte-order mark in front, the carriage return of each CR LF pair, and the
-// line feed that ends the file (the reader would add it to the last value).
+// line feeds that end the file (the reader would add each to the last
+// value; the engine's and the converter's writers end a section with an
+// empty line).
 QString normalised(QString text) {
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text;
 }
 

@@ -12,6 +12,7 @@
 #include "../InputEngine/tests/PhraseStoreFixture.h"
 #include "AppConfig.h"
 #include "ConverterFixture.h"
+#include "JXInputConfig.h"
 
 namespace {
 
@@ -128,6 +129,33 @@ TEST(ConverterRun, ImportsEverythingInOneRun) {
     EXPECT_TRUE(zcels.contains(QString::fromStdString(id) + ".zcel")) << id;
     EXPECT_NE(std::find(list.begin(), list.end(), Pair{"id", id}), list.end()) << id << " is not installed";
   }
+}
+
+// What the import writes is what the preferences program's store reads:
+// env.ini in UTF-16 with a non-ASCII font name, and Phrases.ini.
+TEST(ConverterRun, ThePreferencesStoreReadsTheImportBack) {
+  Converter c("store");
+  WritePlist(c.settingsSource(),
+             QVariantMap{{"CandsNum", 7}, {"Font", QVariantMap{{"fontName", "文泉驿正黑"}, {"fontSize", 15}}}});
+  WriteBytes(c.phraseSource(), phrasestoretest::Store({{u"abc", u"第一个", 2}, {u"abc", u"第二个", 1}}));
+  ASSERT_EQ(c.Run(nullptr), 0);
+
+  // The store reads the per-user folder of this process's environment
+  // (each test runs in a process of its own).
+  qputenv("XDG_DATA_HOME", QFile::encodeName(c.root() + "/data"));
+  ASSERT_EQ(JXInputConfig::userPath("env.ini"), c.support() + "/env.ini");
+  const QVariantMap settings = JXInputConfig::dictionaryFromIni();
+  EXPECT_EQ(settings.value("FontName").toString(), QStringLiteral("文泉驿正黑"));
+  EXPECT_EQ(settings.value("FontSize").toString(), QStringLiteral("15"));
+  EXPECT_EQ(settings.value("PageSize").toString(), QStringLiteral("7"));
+  bool enabled = true;
+  const auto phrases = JXInputConfig::phrasesArr(&enabled);
+  ASSERT_TRUE(phrases.has_value());
+  EXPECT_TRUE(enabled);
+  const QVariantList want = {
+      QVariantMap{{"phraseKey", "abc"}, {"phrasePosition", "2"}, {"phraseValue", QStringLiteral("第一个")}},
+      QVariantMap{{"phraseKey", "abc"}, {"phrasePosition", "1"}, {"phraseValue", QStringLiteral("第二个")}}};
+  EXPECT_EQ(*phrases, want);
 }
 
 TEST(ConverterRun, CellDictionariesOfOneFileNameAreInstalledTwice) {
