@@ -188,13 +188,17 @@ void ZVCandidatesWindow::resizeEvent(QResizeEvent* event) {
   JXOverlayWindow::resizeEvent(event);
 }
 
-// The built-in looks draw a rectangle with corners rounded by 5 points; an
-// installed skin may draw anywhere in the view.
+// The built-in looks fill a panel with corners rounded by 5 points inside
+// the view, the rest holding its shadow (which shows only where the desktop
+// composites); an installed skin may draw anywhere in the view.
 void ZVCandidatesWindow::updateOutline(QSizeF size) {
   QPainterPath outline;
-  if (m_jxCV->skinType() == JXIMCandidateView::kInstalledSkin)
+  if (m_jxCV->skinType() == JXIMCandidateView::kInstalledSkin) {
     outline.addRect(QRectF(QPointF(0, 0), size));
-  else
-    outline.addRoundedRect(QRectF(QPointF(0, 0), size), 5, 5);
+  } else {
+    // The panel in the view's coordinates (y up), turned to Qt's (y down).
+    const QRectF panel = JXIMCandidateView::defaultSkinPanel(size.width(), size.height());
+    outline.addRoundedRect(QRectF(panel.x(), size.height() - panel.bottom(), panel.width(), panel.height()), 5, 5);
+  }
   setOutline(outline);
 }

@@ -421,7 +421,7 @@ void JXIMCandidateView::drawCustomSkin(JXCanvas& canvas) {
 void JXIMCandidateView::drawDefaultSkin(JXCanvas& canvas) {
   const double W = width_, H = height_;
   QPainterPath inner;
-  inner.addRoundedRect(QRectF(8, 13, W - 16, H - 14), 5, 5);
+  inner.addRoundedRect(defaultSkinPanel(W, H), 5, 5);
   QPainterPath outer;
   outer.addRoundedRect(QRectF(0, 0, W, H), 5, 5);
   canvas.save();

@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -72,6 +73,10 @@ class JXIMCandidateView : public QWidget {
   // (empty, ".", "..", or holding "/" or a zero character), which names no
   // installed skin.
   static QString installedSkinPath(const QString& skinID);
+  // The rounded panel the white and black looks fill in a view of
+  // `width` × `height`, in the view's coordinates (origin bottom left); the
+  // rest of the view holds only its shadow. Corner radius 5.
+  static QRectF defaultSkinPanel(double width, double height) { return {8, 13, width - 16, height - 14}; }
 
   // Chooses and loads the look for `skinID` (a null or the white id: the
   // white look; the black id: the black look; otherwise the installed skin

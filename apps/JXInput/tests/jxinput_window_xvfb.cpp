@@ -77,18 +77,21 @@ TEST(JXInputXvfbTest, CandidateWindowShowsAboveTheClientWhichKeepsTheFocus) {
   ZVCandidatesWindow* window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(pumpUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-  // Let the window paint before the screen is read.
-  pumpUntil([] { return false; }, 4);
 
   // Where placement put it, in X's coordinates.
   const QRect g = window->geometry();
+  // Let the window paint before the screen is read (a loaded machine may
+  // take a while).
+  const QPoint inside(g.left() + g.width() / 2, g.bottom() - 15);
+  pumpUntil([&] {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(inside) == QColor(245, 245, 245);
+  });
   EXPECT_EQ(g, JXScreens::toQt(window->frame()).toRect());
   EXPECT_GE(g.top(), 200);
   EXPECT_LE(std::abs(g.left() - 120), 20);
 
   // The root window shows the page's fill there, not the editor's red.
   const QImage root = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  const QPoint inside(g.left() + g.width() / 2, g.bottom() - 15);
   const QColor seen = root.pixelColor(inside);
   EXPECT_EQ(seen, QColor(245, 245, 245)) << seen.name().toStdString();
   // Xvfb composites nothing: the window is clipped to its rounded outline,
@@ -129,7 +132,11 @@ TEST(JXInputXvfbTest, HigherLevelStaysInFrontWhateverOrderTheyCameIn) {
   high.orderFront();
   low.orderFront();  // shown last, yet below the higher level
   ASSERT_TRUE(pumpUntil([&] { return high.windowHandle()->isExposed() && low.windowHandle()->isExposed(); }));
-  pumpUntil([] { return false; }, 4);
+  // Painted and stacked (a loaded machine may take a while).
+  pumpUntil([] {
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return shown.pixelColor(175, 175) == QColor(0, 0, 255) && shown.pixelColor(225, 225) == QColor(0, 255, 0);
+  });
   const QImage root = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   EXPECT_EQ(root.pixelColor(175, 175), QColor(0, 0, 255));  // the overlap
   EXPECT_EQ(root.pixelColor(225, 225), QColor(0, 255, 0));  // the low one alone

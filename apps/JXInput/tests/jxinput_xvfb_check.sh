@@ -5,7 +5,8 @@
 #  2. runs the main job as a person would with a display: JXInput (which
 #     picks xcb itself) and the terminal client inside an xterm; typing
 #     n i h a o into the xterm shows the candidate window at the terminal
-#     client's caret cell, filled with the page's colour.
+#     client's caret cell, filled with the page's colour. The screen is
+#     kept as <scratch folder>/jxinput-window-xterm.png.
 #   jxinput_xvfb_check.sh <build folder> <scratch folder>
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
@@ -60,4 +61,13 @@ done
 [ -n "$candidate" ] || { echo "no candidate window appeared" >&2; cat "$scratch/server.out" >&2; exit 1; }
 sleep 0.3  # painted
 "$build/tests/jx_root_check" "$xterm_window" "$candidate"
+# The whole screen, for a person to look at.
+/usr/bin/python3 - "$2/jxinput-window-xterm.png" <<'PY' || echo "no screenshot taken" >&2
+import sys
+import gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+root = Gdk.get_default_root_window()
+Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height()).savev(sys.argv[1], "png", [], [])
+PY
 echo "JXInput Xvfb check passed"
