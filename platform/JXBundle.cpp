@@ -12,6 +12,12 @@ JXBundle::JXBundle(QString folder)
       info_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Info.plist"))),
       strings_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Localizable.plist"))) {}
 
+QString JXBundle::bundleFolder() const {
+  const QFileInfo contents(QFileInfo(folder_).absolutePath());
+  if (folder_.isEmpty() || contents.fileName() != QStringLiteral("Contents")) return {};
+  return contents.absolutePath();
+}
+
 std::optional<QString> JXBundle::infoString(const QString& key) const {
   if (!info_) return std::nullopt;
   auto it = info_->constFind(key);

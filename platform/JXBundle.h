@@ -20,6 +20,10 @@ class JXBundle {
 
   const QString& resourcesFolder() const { return folder_; }
 
+  // The bundle folder when the resources lie in <bundle>/Contents/<name>;
+  // empty otherwise (an install prefix has none).
+  QString bundleFolder() const;
+
   // The Info.plist dictionary; empty optional when it is missing or bad.
   const std::optional<QVariantMap>& infoDictionary() const { return info_; }
 
