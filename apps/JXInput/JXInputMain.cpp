@@ -114,6 +114,9 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   // The window shows what the composition object changes on its own.
   ConversionEngine::sharedConversionEngine().currentEngine()->setObserver(&window);
   JXInputController::resetState();
+  // The post-update notice reads the old Contents' report off the main
+  // thread and removes it.
+  ZevraInputDelegate::sharedInstance().notificationUserUpdateInfo();
   ZevraInputDelegate::sharedInstance().iCloudSyncStart();
   return server;
 }
