@@ -3,6 +3,7 @@
 #include "JXFolders.h"
 #include "JXPropertyList.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 JXBundle JXBundle::main() { return JXBundle(JXFolders::resources()); }
@@ -13,9 +14,12 @@ JXBundle::JXBundle(QString folder)
       strings_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Localizable.plist"))) {}
 
 QString JXBundle::bundleFolder() const {
-  const QFileInfo contents(QFileInfo(folder_).absolutePath());
-  if (folder_.isEmpty() || contents.fileName() != QStringLiteral("Contents")) return {};
-  return contents.absolutePath();
+  if (folder_.isEmpty()) return {};
+  // The resources are <prefix>/share/jxinput; a bundle is a prefix named
+  // Contents.
+  const QFileInfo prefix(QDir::cleanPath(folder_ + QStringLiteral("/../..")));
+  if (prefix.fileName() != QStringLiteral("Contents")) return {};
+  return prefix.absolutePath();
 }
 
 std::optional<QString> JXBundle::infoString(const QString& key) const {

@@ -20,8 +20,9 @@ class JXBundle {
 
   const QString& resourcesFolder() const { return folder_; }
 
-  // The bundle folder when the resources lie in <bundle>/Contents/<name>;
-  // empty otherwise (an install prefix has none).
+  // The bundle folder when the programs run from a bundle, an install
+  // prefix <bundle>/Contents (resources in Contents/share/jxinput); empty
+  // otherwise.
   QString bundleFolder() const;
 
   // The Info.plist dictionary; empty optional when it is missing or bad.

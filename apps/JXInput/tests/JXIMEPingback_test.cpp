@@ -126,6 +126,23 @@ TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
   JXScheduler::setMain(nullptr);
 }
 
+// The timer's firing sends from another thread and reads the answer on the
+// main thread.
+TEST(JXIMEPingback, DailyAnswerIsReadOnTheMainThread) {
+  jxqt::app();
+  jxqt::LoopbackHttpServer server;
+  configure(server.url());
+  server.answer(200, "version=999.0.0.0\n");
+  JXIMEPingback::sharedInstance().sendPingback();
+  EXPECT_TRUE(jxqt::spinUntil([] { return QFileInfo::exists(JXIMEPingback::pingbackRecordPath()); }));
+  EXPECT_EQ(server.requests().size(), 1);
+  ZVStatistician::waitForBackgroundWrites();
+  EXPECT_EQ(ZVStatistician::getPubDataByKey(QStringLiteral("JXInputNewVersion")).value_or(QVariant()).toString(),
+            QStringLiteral("YES"));
+  JXIMEPingback::sharedInstance().sendPingback();  // answered today: nothing more
+  EXPECT_EQ(server.requests().size(), 1);
+}
+
 TEST(JXIMEPingback, DailyQueryCarriesYesterdaysCount) {
   jxqt::app();
   ZVStatistician::sharedInstance().setValue(

@@ -3,6 +3,7 @@
 // and what is not reported.
 #include "ZVInputSource.h"
 #include "JXFolders.h"
+#include "JXIMEPingback.h"
 #include "JXInputSources.h"
 #include "JXPropertyList.h"
 
@@ -103,6 +104,9 @@ TEST(ZVInputSource, ReadsTheEnabledSourcesOfTheRegistry) {
   EXPECT_EQ(list[3].type, ZVInputSource::kTypeMethodWithModes);
   EXPECT_EQ(list[2].type, ZVInputSource::kTypeMethodWithoutModes);
   EXPECT_EQ(ZVInputSource::getPingbackInputSourceString(), QStringLiteral("10|0|20"));
+  // The daily report carries the list.
+  EXPECT_EQ(JXIMEPingback::sharedInstance().dailyQuery().queryItemValue(QStringLiteral("imli")),
+            QStringLiteral("10|0|20"));
   JXInputSources::setInstalledSourcesPathForTesting(QString());
 }
 
