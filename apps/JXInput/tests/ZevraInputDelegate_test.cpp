@@ -145,6 +145,17 @@ TEST_F(HandOverTest, FailedSecondRenamePutsContentsBack) {
   EXPECT_EQ(read(folder + QStringLiteral("/new")), "new");
 }
 
+// "2.6" against the bundle's version as plain text, so 10.0 sorts first.
+TEST_F(HandOverTest, MoveFolderComparesTheVersionAsText) {
+  const std::pair<const char*, int> cases[] = {{"2.5", 1}, {"10.0", 1}, {"3.0", 2}, {"2.6.1", 2}, {"2.6", 0}};
+  for (const auto& [version, expected] : cases) {
+    ASSERT_TRUE(
+        JXPropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                  QVariantMap{{QStringLiteral("CFBundleFullVersion"), QString::fromLatin1(version)}}));
+    EXPECT_EQ(d().isMoveFolder(), expected) << version;
+  }
+}
+
 TEST(ZevraInputDelegate, UpdateNoticeCarriesTheVersion) {
   const QVariantMap notice = ZevraInputDelegate::updateNotice(QStringLiteral("1.0.0.1"));
   EXPECT_EQ(notice.value(QStringLiteral("type")).toInt(), 2);
