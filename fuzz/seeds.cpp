@@ -27,6 +27,7 @@
 #include "kit/anim_writers.h"
 #include "kit/png_gen.h"
 #include "kit/skin_builder.h"
+#include "t_cloudPacketFixture.h"
 
 #ifdef JX_FUZZ_SKIN_DATA
 // skinplist_seeds.cpp
@@ -359,6 +360,20 @@ void ConverterSettingsSeeds() {
 )"));
 }
 
+// Cloud-result packets: sound ones, the header alone, and damaged copies.
+void CloudSeeds() {
+  using namespace cloud_fixture;
+  const Bytes sound = Packet({{u"你好", u"nihao", u"ni'hao"}, {u"拟好", u"nihao", u"ni'hao"}});
+  Seed("cloud", "two", sound);
+  Seed("cloud", "one", Packet({{u"a", u"b", u"c"}}));
+  Seed("cloud", "header", Header(1));
+  Bytes cut(sound.begin(), sound.end() - 3);
+  Seed("cloud", "cut", cut);
+  Bytes zero = sound;
+  PutU16(zero, 20, 0);
+  Seed("cloud", "zero", zero);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <corpus root>\n", argv[0]);
@@ -382,6 +397,7 @@ int main(int argc, char** argv) {
   PhraseStoreSeeds();
   ConverterSettingsSeeds();
   LmTrieSeeds();
+  CloudSeeds();
 #ifdef JX_FUZZ_SKIN_DATA
   SkinPlistSeeds();
 #endif

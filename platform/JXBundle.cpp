@@ -3,6 +3,7 @@
 #include "JXFolders.h"
 #include "JXPropertyList.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 JXBundle JXBundle::main() { return JXBundle(JXFolders::resources()); }
@@ -11,6 +12,15 @@ JXBundle::JXBundle(QString folder)
     : folder_(std::move(folder)),
       info_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Info.plist"))),
       strings_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Localizable.plist"))) {}
+
+QString JXBundle::bundleFolder() const {
+  if (folder_.isEmpty()) return {};
+  // The resources are <prefix>/share/jxinput; a bundle is a prefix named
+  // Contents.
+  const QFileInfo prefix(QDir::cleanPath(folder_ + QStringLiteral("/../..")));
+  if (prefix.fileName() != QStringLiteral("Contents")) return {};
+  return prefix.absolutePath();
+}
 
 std::optional<QString> JXBundle::infoString(const QString& key) const {
   if (!info_) return std::nullopt;

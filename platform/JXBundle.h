@@ -20,6 +20,11 @@ class JXBundle {
 
   const QString& resourcesFolder() const { return folder_; }
 
+  // The bundle folder when the programs run from a bundle, an install
+  // prefix <bundle>/Contents (resources in Contents/share/jxinput); empty
+  // otherwise.
+  QString bundleFolder() const;
+
   // The Info.plist dictionary; empty optional when it is missing or bad.
   const std::optional<QVariantMap>& infoDictionary() const { return info_; }
 

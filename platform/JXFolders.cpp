@@ -73,6 +73,11 @@ QString userConfig() {
   return userFolder(base + QStringLiteral("/JXInput"));
 }
 
+QString userCache() {
+  const QString base = envFolder("XDG_CACHE_HOME");
+  return base.isEmpty() ? home() + QStringLiteral("/.cache") : base;
+}
+
 QString executableDir() { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath(); }
 
 QString resources() { return QDir::cleanPath(executableDir() + QStringLiteral("/../share/jxinput")); }

@@ -20,6 +20,10 @@ QString userData();
 // private the same way.
 QString userConfig();
 
+// The user's cache folder: $XDG_CACHE_HOME (default ~/.cache), as it is:
+// not made here, since the markers kept there are made by others.
+QString userCache();
+
 // The resources: <prefix>/share/jxinput beside the running executable's
 // bin/ folder (the build tree has the same shape). No trailing slash.
 QString resources();

@@ -4,6 +4,7 @@
 #include "ConversionEngine.h"
 #include "JXBundle.h"
 #include "JXFolders.h"
+#include "JXIMEPingback.h"
 #include "JXInputIBus.h"
 #include "StatusToast.h"
 #include "ZVFolders.h"
@@ -96,8 +97,12 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const double end = absoluteSeconds();
   // Statistics counters change on the main thread only.
   QTimer::singleShot(0, [start, end] { recordStartUpTime(start, end); });
-  // TODO(NotifyServer, JXIMEPingback): the distributed-object server, the
-  // post-update notice and the pingbacks join the start-up here.
+  // TODO(NotifyServer): the distributed-object server and the post-update
+  // notice join the start-up here.
+  // The reports to the service (nothing is sent without its address): the
+  // install report once, the daily one from a timer firing at once.
+  JXIMEPingback::sharedInstance().sendInstallPingback();
+  JXIMEPingback::sharedInstance().startPingbackAfter(0);
   // The mode-state popup goes to the skin loader before the skin is
   // applied, so the skin sets its style (none without a GUI application).
   if (ZVInputHummingWindow* popup = ZVInputHummingWindow::sharedInstance())
@@ -109,6 +114,9 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   // The window shows what the composition object changes on its own.
   ConversionEngine::sharedConversionEngine().currentEngine()->setObserver(&window);
   JXInputController::resetState();
+  // The post-update notice reads the old Contents' report off the main
+  // thread and removes it.
+  ZevraInputDelegate::sharedInstance().notificationUserUpdateInfo();
   ZevraInputDelegate::sharedInstance().iCloudSyncStart();
   return server;
 }

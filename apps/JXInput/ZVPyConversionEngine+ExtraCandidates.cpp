@@ -2,7 +2,8 @@
 // engine: the emoji of a candidate word, people from the contacts whose
 // names start with a candidate word, and a candidate from the outside cloud
 // agent. Only the emoji is ever active: nothing enables the contact search
-// and nothing records a pending cloud request.
+// and nothing records a pending cloud request (a result is read only for a
+// pending one).
 #include "ZVPyConversionEngine.h"
 
 #include "JXPerson.h"
@@ -10,9 +11,12 @@
 #include "ZVEmojiSearch.h"
 #include "ZVListFiles.h"
 #include "ZVStatistician.h"
+#include "core_bridge.h"
+#include "t_cloudResultParser.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -24,6 +28,9 @@ constexpr int32_t kRealTypeBeforeEmoji = 14;
 constexpr int32_t kEmojiPosition = 4;
 // Cloud statuses.
 constexpr int32_t kCloudPending = 10;
+constexpr int32_t kCloudEqualsFirst = 21;
+constexpr int32_t kCloudPlaced = 22;
+constexpr int32_t kCloudPlacedEqualsFirst = 23;
 constexpr int32_t kCloudNonePlaced = 30;
 
 // Property types of the contacts layout.
@@ -166,17 +173,58 @@ int ZVPyConversionEngine::visibleRow(const QVariantMap& person) {
 
 // ---- cloud ----------------------------------------------------------------------------
 
-// Results are read only for the pending request. The parser of cloud
-// packets is not part of this program, so a result for a pending request
-// places nothing.
+// Results are read only for the pending request. The packet is kept in
+// m_cloudReceiveData, into which the placed entry's strings point. The first
+// cloud word that is not already on the first page (the second place
+// aside) takes the second place.
 void ZVPyConversionEngine::receiveCloudResult(const QByteArray& data, quint32 requestHash, bool fromCache) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  if (fromCache) ZVStatistician::sharedInstance().addCountByKey(QStringLiteral("chit"));
+  ZVStatistician& stat = ZVStatistician::sharedInstance();
+  if (fromCache) stat.addCountByKey(QStringLiteral("chit"));
   if (requestHash != m_requestCloudHash || m_cloudStatus != kCloudPending) return;
   if (m_cloudReceiveData != data) m_cloudReceiveData = data;
   m_cloudReceiveDataMap = {{QString::number(static_cast<int>(requestHash)), m_cloudReceiveData}};
+
+  t_cloudResultParser parser(reinterpret_cast<const unsigned char*>(m_cloudReceiveData.constData()),
+                             static_cast<int>(m_cloudReceiveData.size()));
   m_cloudCandEntry = t_candEntry{};
-  m_cloudStatus = kCloudNonePlaced;
+  const auto firstPage = std::min<qsizetype>(mirroredPageSize(), m_candidates.size());
+  bool placed = false;
+  bool equalsFirst = false;
+  bool onFirstPage = false;
+  for (int i = 0; i < parser.candidateCount(); ++i) {
+    const unsigned char* word = nullptr;
+    const unsigned char* pinyin = nullptr;
+    const unsigned char* segments = nullptr;
+    if (!parser.GetNextCand(word, pinyin, segments)) {
+      if (!fromCache) stat.addCountByKey(QStringLiteral("cloudPaserFail"));
+      break;
+    }
+    if (!fromCache) stat.addCountByKey(QStringLiteral("cloudSucc"));
+    QString text = core_lstring_to_nstring(word);
+    if (m_isFanTi) text = core_jian2fan(text, static_cast<int>(text.size()));
+    if (!m_candidates.isEmpty() && text == m_candidates.front()) equalsFirst = true;
+    bool contained = false;
+    for (qsizetype j = 0; j < firstPage; ++j) contained = contained || (j != 1 && m_candidates[j] == text);
+    onFirstPage = onFirstPage || contained;
+    // The second place must exist to be taken.
+    if (!placed && !contained && m_candidates.size() > 1) {
+      m_cloudCandEntry.m_lstrCand = word;
+      m_cloudCandEntry.m_lstrPys = pinyin;
+      m_cloudCandEntry.m_lstrSegs = segments;
+      m_cloudCandEntry.m_cComp = static_cast<int32_t>(m_leftRawInputText.size());
+      m_candidates[1] = text;
+      if (m_showCandidates.size() > 1) m_showCandidates[1] = text;
+      placed = true;
+    }
+  }
+  if (placed) {
+    m_cloudStatus = equalsFirst ? kCloudPlacedEqualsFirst : kCloudPlaced;
+    stat.addCountByKey(QStringLiteral("csh"));
+  } else {
+    m_cloudStatus = equalsFirst ? kCloudEqualsFirst : kCloudNonePlaced;
+  }
+  if (onFirstPage) stat.addCountByKey(QStringLiteral("ccomb"));
   if (m_selectedCandIndex < mirroredPageSize() && m_observer != nullptr) m_observer->candidatesChanged();
 }
 

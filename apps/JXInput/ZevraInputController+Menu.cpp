@@ -3,6 +3,7 @@
 // the actions and queries that menu items can trigger.
 #include "ZevraInputController.h"
 
+#include "JXAddresses.h"
 #include "JXBundle.h"
 #include "ZVBundleInfo.h"
 #include "ZVCommitText.h"
@@ -30,13 +31,15 @@ void setOpenItemBit(int bit) {
   stat.setValue(QString::number(value | bit), QStringLiteral("openItem"));
 }
 
-// The maker's web pages have no host on this system (an empty endpoint
-// opens nothing); the paths and queries are kept with the actions.
-const QString kWebHost;
+// The maker's web pages: the host is the address named "webHost" (none by
+// default, and then nothing opens); the paths and queries are kept with
+// the actions.
+const QString kWebHost = QStringLiteral("webHost");
 
 void openMakerPage(const QString& pathAndQuery) {
-  if (kWebHost.isEmpty()) return;
-  OpenUrlWithUrlString(QString::fromUtf8(QUrl(kWebHost + pathAndQuery).toEncoded()));
+  const QString host = JXAddresses::address(kWebHost);
+  if (host.isEmpty()) return;
+  OpenUrlWithUrlString(QString::fromUtf8(QUrl(host + pathAndQuery).toEncoded()));
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// The reports in the real program: with the install marker present, a run
+// with the service's address sends the install report (the marker goes)
+// and the day's report; a run without the address file sends nothing and
+// leaves the marker.
+#include "JXAddresses.h"
+#include "JXIMEPingback.h"
+#include "JXLoopbackHttpServer.h"
+#include "JXPropertyList.h"
+#include "JXQtTestApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool runUntil(const std::function<bool()>& done) {
+  QProcess p;
+  p.setProgram(QStringLiteral(JX_INPUT_PROGRAM));
+  p.setArguments({QStringLiteral("JXInput_pingback_%1").arg(QCoreApplication::applicationPid())});
+  p.start();
+  if (!p.waitForStarted(10000)) return false;
+  QByteArray printed;
+  const bool ready = jxqt::spinUntil(
+      [&] {
+        printed += p.readAllStandardOutput();
+        return printed.contains("ready\n") || p.state() != QProcess::Running;
+      },
+      30000);
+  const bool settled = ready && jxqt::spinUntil(done, 30000);
+  p.terminate();
+  return p.waitForFinished(30000) && settled;
+}
+
+void plantMarker() {
+  const QString marker = JXIMEPingback::installMarkerPath();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).absolutePath()));
+  QFile f(marker);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+TEST(JXInputPingbackRun, SendsBothReportsOnlyWithTheAddress) {
+  jxqt::app();
+  plantMarker();
+  QFile::remove(JXAddresses::filePath());
+  ASSERT_TRUE(runUntil([] { return true; }));
+  EXPECT_TRUE(QFileInfo::exists(JXIMEPingback::installMarkerPath()));
+  EXPECT_FALSE(QFileInfo::exists(JXIMEPingback::pingbackRecordPath()));
+
+  jxqt::LoopbackHttpServer server;
+  server.answer(200, "version=0.1\n");
+  ASSERT_TRUE(
+      JXPropertyList::writeFile(JXAddresses::filePath(), QVariantMap{{QStringLiteral("pingback"), server.url()}}));
+  ASSERT_TRUE(runUntil([&] {
+    return !QFileInfo::exists(JXIMEPingback::installMarkerPath()) &&
+           QFileInfo::exists(JXIMEPingback::pingbackRecordPath());
+  }));
+  const QList<QByteArray> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2);
+  QStringList paths;
+  for (const QByteArray& r : requests) paths << QString::fromLatin1(r.mid(4, r.indexOf('?') - 4));
+  paths.sort();
+  EXPECT_EQ(paths, (QStringList{QStringLiteral("/macjxinstall.gif"), QStringLiteral("/macjxversion.txt")}));
+}
+
+}  // namespace
