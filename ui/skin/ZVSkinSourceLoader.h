@@ -37,7 +37,10 @@ struct ZVViewAnimation {
   bool blocking = false;
 };
 
-class ZVSkinSourceLoader : public ZVSkinLayoutSourceLoaderProtocol {
+// Made through std::make_shared (the skin loader does), so that a view
+// handed the raw pointer can keep it with shared_from_this().
+class ZVSkinSourceLoader : public ZVSkinLayoutSourceLoaderProtocol,
+                           public std::enable_shared_from_this<ZVSkinSourceLoader> {
  public:
   // A loader with no skin folder; the resources are the input method's.
   ZVSkinSourceLoader();
