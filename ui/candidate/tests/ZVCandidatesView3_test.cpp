@@ -5,6 +5,8 @@
 #include "ZVAnimImageBtn.h"
 #include "ZVCandTextView.h"
 #include "ZVCandidatePartsTestSupport.h"
+#include "ZVMacSkinFixture.h"
+#include "ZVSkinLoader.h"
 #include "ZVSkinNodes.h"
 #include "ZVSkinSetting.h"
 #include "ZVSkinSourceLoader.h"
@@ -142,6 +144,31 @@ TEST_F(ZVCandidatesView3Test, TipsOpenOnHoverUnlessTheInfoAsksForClicks) {
   QCoreApplication::processEvents();
   EXPECT_EQ(view.fetchMoreActionStyle(), 0);
   EXPECT_EQ(view.candisView()->fetchMoreActionStyle(), 0);
+}
+
+TEST_F(ZVCandidatesView3Test, TheMacFixtureLoadedFromItsFolderShowsItsBackground) {
+  QTemporaryDir dir;
+  ASSERT_FALSE(jxskinfixture::WriteMacSkin(dir.path()).isEmpty());
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  loader.setCandiView(&view);
+  ZVSkinError error;
+  const bool loaded = loader.loadSkinAtPath(dir.path(), &error, false);
+  loader.setCandiView(nullptr);
+  ASSERT_TRUE(loaded) << error.reason().toStdString();
+  EXPECT_TRUE(view.isMacSkin());
+  // One decoration has its image, the other names a missing default.
+  EXPECT_EQ(view.adorningViews().size(), 2u);
+
+  const QImage shot = view.capture();
+  ASSERT_FALSE(shot.isNull());
+  const QRect bg = view.bgView()->geometry();
+  ASSERT_GE(bg.width(), 60);
+  ASSERT_GE(bg.height(), 40);
+  // The skin's background colour at its corners, unscaled.
+  for (QPoint p : {bg.topLeft() + QPoint(2, 2), bg.bottomLeft() + QPoint(2, -2), bg.bottomRight() - QPoint(2, 2)})
+    EXPECT_EQ(QColor(shot.pixel(p)), QColor(240, 240, 240)) << p.x() << "," << p.y();
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
 }
 
 }  // namespace
