@@ -44,8 +44,10 @@ bool ZVSkinLoader::loadSkinAtPath(const QString& path, ZVSkinError* error, bool 
   }
   auto sourceLoader = std::make_shared<ZVSkinSourceLoader>(searchFolder);
   if (!mac) {
-    const _ZVSkinSetting setting{ZVReadSkinSettingAtPath(path.toStdString())};
-    if (candiView_ != nullptr) candiView_->setPcSkin(setting, sourceLoader.get());
+    // The record is large (256 buttons per scheme): kept off the stack.
+    auto setting = std::make_unique<_ZVSkinSetting>();
+    static_cast<ZVSkinSetting&>(*setting) = ZVReadSkinSettingAtPath(path.toStdString());
+    if (candiView_ != nullptr) candiView_->setPcSkin(*setting, sourceLoader.get());
     if (hummingView_ != nullptr) hummingView_->setHummingNodes({}, nullptr);
     if (notifView_ != nullptr) notifView_->setBannerData(nullptr, {}, nullptr);
     sourceLoader_ = std::move(sourceLoader);

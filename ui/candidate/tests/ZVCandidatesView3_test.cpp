@@ -56,11 +56,11 @@ TEST_F(ZVCandidatesView3Test, APcSkinThenAMacSkinReleasesThePcEngine) {
   QImage picture(60, 40, QImage::Format_ARGB32);
   picture.fill(Qt::darkGreen);
   ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("bg.png"))));
-  _ZVSkinSetting pc{};
-  std::strcpy(pc.m_schemeH1.m_pic, "bg.png");
-  pc.m_display.m_fontSize = 16;
+  auto pc = std::make_unique<_ZVSkinSetting>();
+  std::strcpy(pc->m_schemeH1.m_pic, "bg.png");
+  pc->m_display.m_fontSize = 16;
   auto source = std::make_shared<ZVSkinSourceLoader>(dir.path());
-  view.setPcSkin(pc, source.get());
+  view.setPcSkin(*pc, source.get());
   EXPECT_FALSE(view.isMacSkin());
   // The PC engine's passport and menu buttons.
   EXPECT_EQ(view.adorningViews().size(), 2u);
