@@ -1,6 +1,7 @@
 // The process-wide skin loader: it holds the views a skin restyles (the
 // candidate view, the mode-state popup, the notification centre) and
-// applies a JX skin by identifier to them. The views are handed in once by
+// applies a JX skin by identifier, or a Mac-protocol or PC-protocol skin
+// folder, to them. The views are handed in once by
 // the input method's start-up and are not owned; each must outlive its
 // slot or be replaced first. Main thread only; lock() serialises skin
 // changes that span several calls (a check of the current skin).
