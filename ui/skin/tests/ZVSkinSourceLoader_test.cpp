@@ -262,4 +262,25 @@ TEST_F(ZVSkinSourceLoaderTest, ViewAnimationsFadeOrSlide) {
   EXPECT_EQ(view->geometry().size(), QSize(30, 40));
 }
 
+TEST(ZVSkinSourceLoaderCommonTest, TheInstalledCommonSkinHoldsTheDefaultImages) {
+  jxqt::guiApp();
+  ZVSkinSourceLoader loader(QStringLiteral("/nonexistent-skin"));
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  struct Case {
+    const char* name;
+    QSize size;
+  };
+  for (const Case& c : {Case{"skin_def.png", {16, 16}}, Case{"chars_def.png", {8, 8}}, Case{"growl_def.png", {120, 40}},
+                        Case{"humming_def.png", {40, 20}}}) {
+    const QString path = loader.pathToImageByName(QString::fromLatin1(c.name), true);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/Skins/_common/") + QString::fromLatin1(c.name))) << path.toStdString();
+    EXPECT_EQ(loader.imageByName(QString::fromLatin1(c.name)).size(), c.size) << c.name;
+  }
+  // A high-density screen takes the double-size twins.
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(2);
+  EXPECT_TRUE(
+      loader.pathToImageByName(QStringLiteral("skin_def.png"), true).endsWith(QStringLiteral("skin_def@2x.png")));
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
+}
+
 }  // namespace
