@@ -1,5 +1,12 @@
 #include "ZVSkinLoader.h"
 
+#include "ZVSkinData.h"
+#include "ZVSkinSetting.h"
+#include "ZVSkinSourceLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 ZVSkinLoader& ZVSkinLoader::defaultLoader() {
   static ZVSkinLoader* loader = new ZVSkinLoader;
   return *loader;
@@ -8,5 +15,53 @@ ZVSkinLoader& ZVSkinLoader::defaultLoader() {
 bool ZVSkinLoader::loadJXSkinWithID(const QString& skinID) {
   if (hummingView_ != nullptr) hummingView_->setIsWhiteGrow(skinID != QLatin1String(kBlackSkinID));
   if (candiView_ != nullptr) candiView_->setJXSkinWithID(skinID);
+  return true;
+}
+
+namespace {
+
+// Whether `folder` directly holds an entry named `name` in any letter case
+// (a file or a folder alike).
+bool holdsEntry(const QString& folder, const QString& name) {
+  const QStringList entries =
+      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+  for (const QString& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ZVSkinLoader::loadSkinAtPath(const QString& path, ZVSkinError* error, bool versionCheck) {
+  if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
+  const QString macFolder = path + QStringLiteral("/Skin");
+  const bool mac = QFileInfo(macFolder).isDir();
+  const QString searchFolder = mac ? macFolder : path;
+  if (!holdsEntry(searchFolder, mac ? QStringLiteral("skin.plist") : QStringLiteral("skin.ini"))) {
+    ZVSetSkinError(error,
+                   ZVSkinError::make(QStringLiteral("LoadSkinErr"), 1010, QString(), QString::fromUtf8("皮肤不完整")));
+    return false;
+  }
+  auto sourceLoader = std::make_shared<ZVSkinSourceLoader>(searchFolder);
+  if (!mac) {
+    // The record is large (256 buttons per scheme): kept off the stack.
+    auto setting = std::make_unique<_ZVSkinSetting>();
+    static_cast<ZVSkinSetting&>(*setting) = ZVReadSkinSettingAtPath(path.toStdString());
+    if (candiView_ != nullptr) candiView_->setPcSkin(*setting, sourceLoader.get());
+    if (hummingView_ != nullptr) hummingView_->setHummingNodes({}, nullptr);
+    if (notifView_ != nullptr) notifView_->setBannerData(nullptr, {}, nullptr);
+    sourceLoader_ = std::move(sourceLoader);
+    return true;
+  }
+  ZVSkinError readError;
+  std::shared_ptr<ZVSkinData> data = ZVSkinFileUtility::initSkinFile(searchFolder, &readError, versionCheck);
+  if (!data) {
+    if (!readError.domain.isEmpty()) ZVSetSkinError(error, readError);
+    return false;
+  }
+  if (candiView_ != nullptr) candiView_->setMacSkin(data->candViewNode.get(), sourceLoader.get());
+  if (hummingView_ != nullptr) hummingView_->setHummingNodes(data->hummingArr, sourceLoader.get());
+  if (notifView_ != nullptr) notifView_->setBannerData(data->bannerNode, data->growlArr, sourceLoader.get());
+  sourceLoader_ = std::move(sourceLoader);
   return true;
 }

@@ -1,6 +1,7 @@
 // The process-wide skin loader: it holds the views a skin restyles (the
 // candidate view, the mode-state popup, the notification centre) and
-// applies a JX skin by identifier to them. The views are handed in once by
+// applies a JX skin by identifier, or a Mac-protocol or PC-protocol skin
+// folder, to them. The views are handed in once by
 // the input method's start-up and are not owned; each must outlive its
 // slot or be replaced first. Main thread only; lock() serialises skin
 // changes that span several calls (a check of the current skin).
@@ -9,9 +10,11 @@
 #include "ZVCandiViewSettingProtocol.h"
 #include "ZVHummingViewSettingProtocol.h"
 #include "ZVNotifViewProtocol.h"
+#include "ZVSkinError.h"
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 class ZVSkinLoader {
@@ -34,6 +37,21 @@ class ZVSkinLoader {
   // Always true.
   bool loadJXSkinWithID(const QString& skinID);
 
+  // Loads the skin folder `path`: a Mac skin when it holds a "Skin" folder
+  // (then only a "skin.plist" directly in it counts), else a PC skin (a
+  // "skin.ini" directly in `path`), names matched in any letter case. A PC
+  // skin goes to the candidate view and returns the popup and the centre to
+  // their built-in looks; a Mac skin's nodes go to all three. Each load
+  // makes a new source loader for the folder, kept until the next folder
+  // load. False without touching `error` when `path` is no folder; false
+  // with the reader's error for a broken Mac skin, or "LoadSkinErr" 1010
+  // when the folder has neither file.
+  bool loadSkinAtPath(const QString& path, ZVSkinError* error, bool versionCheck);
+  bool loadSkinAtPath(const QString& path, ZVSkinError* error) { return loadSkinAtPath(path, error, true); }
+
+  // The source loader of the last folder load; null before one.
+  std::shared_ptr<ZVSkinSourceLoader> currentSourceLoader() const { return sourceLoader_; }
+
   std::recursive_mutex& lock() { return lock_; }
 
  private:
@@ -42,5 +60,6 @@ class ZVSkinLoader {
   ZVCandiViewSettingProtocol* candiView_ = nullptr;
   ZVHummingViewSettingProtocol* hummingView_ = nullptr;
   ZVNotifViewProtocol* notifView_ = nullptr;
+  std::shared_ptr<ZVSkinSourceLoader> sourceLoader_;
   std::recursive_mutex lock_;
 };

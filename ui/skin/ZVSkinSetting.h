@@ -107,6 +107,9 @@ struct ZVSkinSetting {
   char m_skinid[kZVSkinTextSize] = {};
 };
 
+// The record as the candidate views receive it from the skin loader.
+struct _ZVSkinSetting : ZVSkinSetting {};
+
 class CMacIniParse;
 
 // The record of the skin folder's "skin.ini"; the defaults for an empty
