@@ -11,6 +11,8 @@ supersampling; standard library only. Run it to redraw the files:
 - banner.png (300 x 60) and alert.png (300 x 66): the in-app notices'
   light rounded cards (an alert's buttons sit at x 232 to 290 on it, an
   accent strip at the left marks the notice); black text goes on them.
+- skin_bg_mask.png (4 x 4): the faint texture tiled over the default
+  candidate-window background, one dark dot per tile.
 - tip_icon_qj.png / tip_icon_bj.png (30 x 30): the full-width and
   half-width icons, a full disc and a crescent.
 """
@@ -101,6 +103,10 @@ def card(w, h):
     return shade
 
 
+def mask_dot(x, y):
+    return (0, 0, 0, 10) if x < 1 and y < 1 else None
+
+
 def main(folder):
     images = {
         "bubble.png": (168, 48, bubble),
@@ -112,6 +118,7 @@ def main(folder):
         "humming.half.png": (34, 27, badge((150, 100, 200))),
         "banner.png": (300, 60, card(300, 60)),
         "alert.png": (300, 66, card(300, 66)),
+        "skin_bg_mask.png": (4, 4, mask_dot),
         "tip_icon_qj.png": (30, 30, full_icon),
         "tip_icon_bj.png": (30, 30, half_icon),
     }
