@@ -128,6 +128,7 @@ void ZVUserNotification::updateShowView(QWidget* window) {
 
 void ZVUserNotification::setAnimationFrame(const JXRect& frame) {
   if (animationView_) ZVSetFrameYUp(animationView_, frame);
+  if (frameChanged) frameChanged();
 }
 
 JXAnimationPtr ZVUserNotification::animationGroupByType(int number) {
@@ -228,6 +229,7 @@ void ZVUserNotification::animationFinished() {
       animationView_->deleteLater();
       animationView_ = nullptr;
     }
+    if (frameChanged) frameChanged();
     typeView_ = nullptr;
     bannerView_ = nullptr;
     alertView_ = nullptr;

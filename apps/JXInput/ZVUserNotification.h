@@ -105,6 +105,8 @@ class ZVUserNotification : public QObject {
   JXPoint showViewOrigin;
   ZVNotificationSourceLoader* sourceLoader = nullptr;
   ZVUserNotificationDelegate* delegate = nullptr;
+  // Told when `animationView` moved, appeared or went away.
+  std::function<void()> frameChanged;
 
   // When the notice was last presented and when it finished entering.
   std::optional<double> actualDeliveryDate() const { return actualDeliveryDate_; }

@@ -27,6 +27,10 @@ ZVUserNotificationCenter::ZVUserNotificationCenter(const JXRect& screen) : scree
 
 ZVUserNotificationCenter::~ZVUserNotificationCenter() {
   if (timer_) JXScheduler::main().cancel(timer_);
+  for (const auto& d : delivered_) {
+    d->delegate = nullptr;
+    d->frameChanged = nullptr;
+  }
   delivered_.clear();
   delete window_.data();
 }
@@ -118,6 +122,7 @@ void ZVUserNotificationCenter::presentedNotification(const std::shared_ptr<ZVUse
   if (std::find(delivered_.begin(), delivered_.end(), notice) == delivered_.end()) delivered_.push_back(notice);
   if (!notice->isVisible()) {
     notice->delegate = this;
+    notice->frameChanged = [this] { updateInputRegion(); };
     notice->updateShowView(window_);
     if (notice->type != 3) {
       // Growl-style notices stay in front.
@@ -176,12 +181,16 @@ void ZVUserNotificationCenter::sortVisibleNotifications() {
 
 void ZVUserNotificationCenter::updateInputRegion() {
   if (!window_) return;
-  // Clicks pass through where no notice is drawn.
-  QPainterPath region;
+  // Clicks pass through where no notice is drawn: the window's shape is
+  // the notices' areas (leaving ones too, while they are on screen).
+  QRegion region;
   for (const auto& d : delivered_)
-    if (d->isVisible() && d->animationView()) region.addRect(QRectF(d->animationView()->geometry()));
-  if (region.isEmpty()) region.addRect(QRectF(0, 0, 1, 1));
-  window_->setOutline(region);
+    if (d->animationView()) region += d->animationView()->geometry();
+  if (region.isEmpty()) region = QRect(0, 0, 1, 1);
+  QPainterPath outline;
+  outline.addRegion(region);
+  window_->setOutline(outline);
+  window_->setMask(region);
 }
 
 void ZVUserNotificationCenter::checkMethod() {
@@ -226,6 +235,12 @@ bool ZVUserNotificationCenter::existDeliveredNotification(const ZVUserNotificati
 }
 
 void ZVUserNotificationCenter::removeDeliveredNotification(const ZVUserNotification* notice) {
+  for (const auto& d : delivered_) {
+    if (d.get() == notice) {
+      d->delegate = nullptr;
+      d->frameChanged = nullptr;
+    }
+  }
   delivered_.erase(
       std::remove_if(delivered_.begin(), delivered_.end(), [notice](const auto& d) { return d.get() == notice; }),
       delivered_.end());

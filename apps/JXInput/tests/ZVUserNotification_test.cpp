@@ -229,6 +229,19 @@ TEST_F(CenterTest, GrowlNoticeLeavesTwoSecondsAfterEnteringAndStaysInFront) {
   EXPECT_FALSE(growl->isVisible());
 }
 
+TEST_F(CenterTest, ClicksPassThroughWhereNoNoticeIsDrawn) {
+  auto alert = make(2);
+  center->deliverNotification(alert);
+  clock->advance(2);
+  const QRegion mask = center->showWindow()->mask();
+  const QRect shown = shownRect(*alert);
+  EXPECT_TRUE(mask.contains(shown.center()));
+  EXPECT_FALSE(mask.contains(QPoint(10, 700)));
+  alert->alertView()->otherButton()->click();
+  clock->advance(3);  // faded out, removed
+  EXPECT_FALSE(center->showWindow()->mask().contains(shown.center()));
+}
+
 TEST_F(CenterTest, EmptyTitleAndSubtitleStillShowABanner) {
   auto banner = make(1, QString(), QString());
   center->deliverNotification(banner);
