@@ -3,10 +3,10 @@
 #include "HyperLinkButton.h"
 #include "JXAddresses.h"
 #include "ZVBundleInfo.h"
+#include "ZVVersionReply.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -97,16 +97,7 @@ void AboutController::showWindow() {
   });
 }
 
-QMap<QString, QString> AboutController::parseReply(const QByteArray& body) {
-  QMap<QString, QString> items;
-  static const QRegularExpression separators(QStringLiteral("\\s+"));
-  for (const QString& item : QString::fromUtf8(body).split(separators, Qt::SkipEmptyParts)) {
-    const QStringList parts = item.split(QLatin1Char('='));
-    if (parts.size() < 2) continue;
-    items.insert(parts[0], parts[1]);
-  }
-  return items;
-}
+QMap<QString, QString> AboutController::parseReply(const QByteArray& body) { return ZVParseVersionReply(body); }
 
 bool AboutController::checkIfHaveNewVersion(const QMap<QString, QString>& reply) const {
   const auto it = reply.find(QStringLiteral("version"));
