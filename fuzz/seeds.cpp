@@ -374,6 +374,12 @@ void CloudSeeds() {
   Seed("cloud", "zero", zero);
 }
 
+// The About window's version replies.
+void VersionReplySeeds() {
+  Seed("versionreply", "reply", std::string("version=3.10.0\nbuild=12 url=http://a.test/?q=1\n"));
+  Seed("versionreply", "odd", std::string("a=b=c\r\n=x y= \t\xe7\x89\x88=\xff"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <corpus root>\n", argv[0]);
@@ -396,6 +402,7 @@ int main(int argc, char** argv) {
   PcSkinSeeds();
   PhraseStoreSeeds();
   ConverterSettingsSeeds();
+  VersionReplySeeds();
   LmTrieSeeds();
   CloudSeeds();
 #ifdef JX_FUZZ_SKIN_DATA

@@ -14,6 +14,7 @@
 #include "ZVSkinLoader.h"
 #include "ZVSkinPreferedFont.h"
 #include "ZVStatistician.h"
+#include "ZVUserNotificationCenter.h"
 #include "ZevraInputController.h"
 #include "ZevraInputDelegate.h"
 #include "core_bridge.h"
@@ -107,6 +108,9 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   // applied, so the skin sets its style (none without a GUI application).
   if (ZVInputHummingWindow* popup = ZVInputHummingWindow::sharedInstance())
     ZVSkinLoader::defaultLoader().setHummingView(popup);
+  // The notification centre is the skin loader's notification view.
+  if (ZVUserNotificationCenter* center = ZVUserNotificationCenter::defaultUserNotificationCenter())
+    ZVSkinLoader::defaultLoader().setNotifView(center);
   // The first check of the skin makes the candidate window (which hands its
   // view to the skin loader) and applies the current skin to it.
   CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();

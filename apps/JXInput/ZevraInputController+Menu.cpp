@@ -3,6 +3,7 @@
 // the actions and queries that menu items can trigger.
 #include "ZevraInputController.h"
 
+#include "AboutController.h"
 #include "JXAddresses.h"
 #include "JXBundle.h"
 #include "ZVBundleInfo.h"
@@ -104,7 +105,9 @@ void ZevraInputController::showFacadePreference() {}
 void ZevraInputController::showSyncPreference() {}
 
 // The About window belongs to the windows of the input method, not built yet.
-void ZevraInputController::showAbout() {}
+void ZevraInputController::showAbout() {
+  if (AboutController* about = AboutController::sharedController()) about->showWindow();
+}
 
 void ZevraInputController::ItemBBS_Action() { openMakerPage(QStringLiteral("/discuss/639_1.shtml")); }
 void ZevraInputController::ItemUserQuestion_Action() { openMakerPage(QStringLiteral("/mac/proxy/?f=feedback")); }

@@ -39,8 +39,8 @@ QMessageBox* alert(QWidget* parent, const QString& message, const QString& infor
 
 namespace zvui {
 
-std::function<void(const QString&)>& urlOpener() { return HyperLinkButton::opener(); }
+std::function<void(const QString&)>& urlOpener() { return JXLinkStyle::opener(); }
 
-void openUrl(const QString& url) { HyperLinkButton::openUrlWithUrlString(url); }
+void openUrl(const QString& url) { JXLinkStyle::open(url); }
 
 }  // namespace zvui

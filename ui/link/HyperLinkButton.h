@@ -1,53 +1,125 @@
-// Buttons drawn as web links: a blue title without a border, the pointing
-// hand over them. HyperLinkButton opens its address when clicked (through
-// the desktop's opener, never waited for) and underlines its title while
-// the pointer is over it; an empty address opens nothing. Shared by the
-// About windows of the input method and of the preferences program and by
-// the uninstaller.
+// Buttons drawn as web links: a title without a border, the pointing hand
+// over them, the title underlined while the pointer is over it (its colour
+// stays). They open their address through the desktop's opener, never
+// waited for, so the caller's loop keeps running; an empty address opens
+// nothing.
+//
+// JXLinkButton holds what the two kinds share: the address, the hover
+// underline and the "eye box" (the bounds, or a 20 × 20 square centred on
+// the pointer while it is inside). HyperLinkButton is a blue link opened by
+// a click; ZVLinkButton draws a grey, right-aligned title cut at its end
+// and opens on every mouse-up.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 
 #include <functional>
 
 class QAbstractButton;
+class QMouseEvent;
 
 namespace JXLinkStyle {
 
 // Styles `button` as a link: no border, blue title (underlined when
 // `underline`), the pointing-hand cursor, sized to fit its title.
 void apply(QAbstractButton& button, bool underline);
+// The same with the title in `color`.
+void apply(QAbstractButton& button, bool underline, const QColor& color);
+
+// Opens `url` through the opener (the desktop's by default, not waited
+// for); an empty address opens nothing.
+void open(const QString& url);
+// The opener in place of the desktop's: tests record what would be opened
+// (null restores the desktop's opener).
+std::function<void(const QString&)>& opener();
+void setOpenerForTesting(std::function<void(const QString&)> opener);
 
 }  // namespace JXLinkStyle
 
-class HyperLinkButton : public QPushButton {
+class JXLinkButton : public QPushButton {
   Q_OBJECT
-  // Set from a window's layout: the address the button opens.
+  // A layout's "urlstring" attribute sets the address.
   Q_PROPERTY(QString urlstring READ theURLString WRITE setTheURLString)
 
  public:
-  // The address starts as the product's home page (the named address
-  // "homePage"; empty, so nothing opens, until it is set).
-  explicit HyperLinkButton(const QString& title = {}, QWidget* parent = nullptr);
+  explicit JXLinkButton(const QString& title = {}, QWidget* parent = nullptr);
 
-  QString theURLString() const { return url_; }
   void setTheURLString(const QString& url) { url_ = url; }
-  void openURL();
+  const QString& theURLString() const { return url_; }
+  // Kept for the layouts that set them; nothing reads them.
+  void setLanguageCodeString(const QString& code) { languageCode_ = code; }
+  const QString& languageCodeString() const { return languageCode_; }
+  void setRegionString(const QString& region) { region_ = region; }
+  const QString& regionString() const { return region_; }
+
+  // The hover tracking box, in the button's coordinates.
+  QRect eyeBox() const { return hovered_ ? eyeBox_ : rect(); }
+  bool isHovered() const { return hovered_; }
 
   // Re-styles the title, underlined or not.
-  void updateButtonTitle(bool underline) { JXLinkStyle::apply(*this, underline); }
-  bool isUnderlined() const { return font().underline(); }
+  virtual void updateButtonTitle(bool underline) = 0;
 
-  // Opens an address; an empty address opens nothing. Tests replace the
-  // opener (the desktop's opener by default).
-  static void openUrlWithUrlString(const QString& url);
-  static std::function<void(const QString&)>& opener();
+  // Opens the address.
+  void openURL() { JXLinkStyle::open(url_); }
 
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void followPointer(QPointF at);
+
   QString url_;
+  QString languageCode_;
+  QString region_;
+  QRect eyeBox_;
+  bool hovered_ = false;
+};
+
+class HyperLinkButton : public JXLinkButton {
+  Q_OBJECT
+
+ public:
+  explicit HyperLinkButton(const QString& title = {}, QWidget* parent = nullptr);
+  void updateButtonTitle(bool underline) override { JXLinkStyle::apply(*this, underline); }
+  bool isUnderlined() const { return font().underline(); }
+};
+
+class ZVLinkButton : public JXLinkButton {
+  Q_OBJECT
+
+ public:
+  // Told of every mouse-up, after the address was opened.
+  using MouseUpDelegate = std::function<void(QMouseEvent* event)>;
+
+  explicit ZVLinkButton(const QString& title = {}, QWidget* parent = nullptr);
+
+  // The title's colour (grey), its hover colour (kept, not drawn) and font
+  // (the system font at 12 points).
+  const QColor& comColor() const { return comColor_; }
+  void setComColor(const QColor& color);
+  const QColor& highColor() const { return highColor_; }
+  void setHighColor(const QColor& color) { highColor_ = color; }
+  const QFont& comFont() const { return comFont_; }
+  void setComFont(const QFont& font);
+  void setDelegate(MouseUpDelegate delegate) { delegate_ = std::move(delegate); }
+
+  void updateButtonTitle(bool underline) override;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor comColor_ = Qt::gray;
+  QColor highColor_;
+  QFont comFont_;
+  bool underline_ = false;
+  MouseUpDelegate delegate_;
 };

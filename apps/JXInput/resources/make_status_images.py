@@ -8,6 +8,11 @@ supersampling; standard library only. Run it to redraw the files:
 - humming.chn/eng/simpCN/tradCN/full/half.png (34 x 27): the plain badges of
   the mode-state popup's skin-node look, one tint per pair of states; the
   popup draws the state's text on them.
+- banner.png (300 x 60) and alert.png (300 x 66): the in-app notices'
+  light rounded cards (an alert's buttons sit at x 232 to 290 on it, an
+  accent strip at the left marks the notice); black text goes on them.
+- skin_bg_mask.png (4 x 4): the faint texture tiled over the default
+  candidate-window background, one dark dot per tile.
 - tip_icon_qj.png / tip_icon_bj.png (30 x 30): the full-width and
   half-width icons, a full disc and a crescent.
 """
@@ -88,6 +93,20 @@ def half_icon(x, y):
     return (255, 255, 255, 255) if disc(x, y, 15, 15, 11) and not disc(x, y, 9, 11, 10) else None
 
 
+def card(w, h):
+    def shade(x, y):
+        if not rounded(x, y, 0, 0, w, h, 8):
+            return None
+        if 12 <= x <= 16 and 10 <= y <= h - 10:
+            return (52, 120, 220, 255)
+        return (246, 246, 248, 250)
+    return shade
+
+
+def mask_dot(x, y):
+    return (0, 0, 0, 10) if x < 1 and y < 1 else None
+
+
 def main(folder):
     images = {
         "bubble.png": (168, 48, bubble),
@@ -97,6 +116,9 @@ def main(folder):
         "humming.tradCN.png": (34, 27, badge((190, 80, 40))),
         "humming.full.png": (34, 27, badge((120, 80, 190))),
         "humming.half.png": (34, 27, badge((150, 100, 200))),
+        "banner.png": (300, 60, card(300, 60)),
+        "alert.png": (300, 66, card(300, 66)),
+        "skin_bg_mask.png": (4, 4, mask_dot),
         "tip_icon_qj.png": (30, 30, full_icon),
         "tip_icon_bj.png": (30, 30, half_icon),
     }

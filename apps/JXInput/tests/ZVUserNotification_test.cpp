@@ -1,0 +1,519 @@
+// The in-app notices: the centre's delivery, stacking and one-second check,
+// the notices' animations and button actions, the facade, and the views,
+// offscreen with the main loop's scheduler stepped by hand. A recording
+// opener and update launcher stand in for the desktop.
+#include "ZVUserNotification.h"
+#include "JXImages.h"
+#include "JXQtGuiTestApp.h"
+#include "JXScheduler.h"
+#include "JXWindowLevel.h"
+#include "ZVNotiViews.h"
+#include "ZVNotification.h"
+#include "ZVStrView.h"
+#include "ZVUserNotificationCenter.h"
+
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+constexpr JXSize kScreen{1000, 800};
+
+struct LaunchCall {
+  std::optional<QString> path;  // absent: no path handed over
+  QString mode;
+  QString version;
+};
+
+class NoticeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::guiApp();
+    ZVUserNotification::setOpener([this](const QString& target) { opened.push_back(target); });
+    ZVUserNotification::setUpdateLauncher([this](const QString* path, const QString& mode, const QString& version) {
+      launched.push_back({path ? std::optional<QString>(*path) : std::nullopt, mode, version});
+    });
+  }
+  void TearDown() override {
+    ZVUserNotification::setOpener(nullptr);
+    ZVUserNotification::setUpdateLauncher(nullptr);
+  }
+
+  static std::shared_ptr<ZVUserNotification> make(int type, const QString& title = QStringLiteral("标题"),
+                                                  const QString& sub = QStringLiteral("副标题"),
+                                                  const QVariantMap& b1 = {}, const QVariantMap& b2 = {}) {
+    return ZVNotification::buildNotification(title, sub, b1, b2, type, kScreen);
+  }
+
+  static QVariantMap button(const QString& title, const QVariant& action = {}, const QVariantMap& info = {}) {
+    QVariantMap b{{QLatin1String(kNotifyButtonTitle), title}};
+    if (action.isValid()) b.insert(QLatin1String(kNotifyButtonActionType), action);
+    if (!info.isEmpty()) b.insert(QLatin1String(kZVNotifyButtonAdditionalInformation), info);
+    return b;
+  }
+
+  JXScopedManualScheduler clock;
+  std::vector<QString> opened;
+  std::vector<LaunchCall> launched;
+};
+
+class CenterTest : public NoticeTest {
+ protected:
+  void SetUp() override {
+    NoticeTest::SetUp();
+    center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, kScreen.height});
+  }
+  void TearDown() override {
+    center.reset();
+    NoticeTest::TearDown();
+  }
+  int visibleCount() const {
+    int n = 0;
+    for (const auto& d : center->deliveredNotifications()) n += d->isVisible() ? 1 : 0;
+    return n;
+  }
+  // The show view's rectangle in the centre's window (Qt, top left).
+  QRect shownRect(const ZVUserNotification& n) const {
+    return QRect(n.showView()->mapTo(center->showWindow(), QPoint(0, 0)), n.showView()->size());
+  }
+  std::unique_ptr<ZVUserNotificationCenter> center;
+};
+
+// ---------------------------------------------------------------------------
+// The centre
+
+TEST_F(CenterTest, WindowCoversTheRightHalfAtTheScreenSaverLevel) {
+  EXPECT_EQ(center->showWindow()->frame(), (JXRect{500, 0, 500, 800}));
+  EXPECT_EQ(center->showWindow()->level(), JXWindowLevel::kScreenSaver);
+  EXPECT_FALSE(center->showWindow()->isVisible());
+}
+
+TEST_F(CenterTest, SecondBannerReplacesTheFirstAtOnceAndLeavesFiveSecondsLater) {
+  auto first = make(1, QStringLiteral("一"));
+  center->deliverNotification(first);
+  EXPECT_TRUE(first->isAnimating());  // slides in
+  EXPECT_TRUE(center->showWindow()->isVisible());
+  EXPECT_TRUE(center->isTimerRunning());
+  clock->advance(1);
+  ASSERT_TRUE(first->isVisible());
+  ASSERT_FALSE(first->isAnimating());
+
+  auto second = make(1, QStringLiteral("二"));
+  center->deliverNotification(second);
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_EQ(first->animationView(), nullptr);  // gone at once, not faded
+  EXPECT_EQ(center->deliveredNotifications().size(), 1u);
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_FALSE(second->isAnimating());  // shown in place without animation
+  ASSERT_TRUE(second->finishAniDate());
+  EXPECT_DOUBLE_EQ(*second->finishAniDate(), 1.0);
+  EXPECT_EQ(shownRect(*second).topLeft().y(), 22);
+
+  clock->advance(4.5);  // 5.5
+  EXPECT_TRUE(second->isVisible());
+  clock->advance(1);  // the check at 6 finds its five seconds over
+  EXPECT_FALSE(second->isVisible());
+  clock->advance(1);  // 7.5: removed from the list by the check at 7
+  EXPECT_TRUE(center->deliveredNotifications().empty());
+  EXPECT_TRUE(center->isTimerRunning());
+  clock->advance(1);  // the next check stops the timer and closes the window
+  EXPECT_FALSE(center->isTimerRunning());
+  EXPECT_FALSE(center->showWindow()->isVisible());
+}
+
+TEST_F(CenterTest, EqualVisibleAlertsShowOnce) {
+  struct Case {
+    QString title, sub, action;
+    std::size_t delivered;
+  };
+  const Case cases[] = {
+      {QStringLiteral("  更新  "), QStringLiteral("\t新版本 "), QStringLiteral(" 查看"), 1},
+      {QStringLiteral("更新"), QStringLiteral("新版本"), QStringLiteral("查看"), 1},
+      {QStringLiteral("更新"), QStringLiteral("另一个"), QStringLiteral("查看"), 2},
+      {QStringLiteral("更新"), QStringLiteral("新版本"), QStringLiteral("安装"), 2},
+      {QStringLiteral("更新"), QStringLiteral("新版本"), QString(), 2},  // no action button vs. one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.title + c.sub + c.action).toStdString());
+    center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, kScreen.height});
+    center->deliverNotification(make(2, QStringLiteral("更新"), QStringLiteral("新版本"),
+                                     button(QStringLiteral("关闭")), button(QStringLiteral("查看"))));
+    QVariantMap action;
+    if (!c.action.isNull()) action = button(c.action);
+    center->deliverNotification(make(2, c.title, c.sub, button(QStringLiteral("关闭")), action));
+    EXPECT_EQ(center->deliveredNotifications().size(), c.delivered);
+    EXPECT_EQ(visibleCount(), static_cast<int>(c.delivered));
+  }
+  EXPECT_TRUE(ZVUserNotificationCenter::stringIsEqual(QString(), QString()));
+  EXPECT_FALSE(ZVUserNotificationCenter::stringIsEqual(QString(), QStringLiteral("")));
+}
+
+TEST_F(CenterTest, AlertMakesVisibleBannersLeave) {
+  auto banner = make(1);
+  center->deliverNotification(banner);
+  clock->advance(1);
+  auto alert = make(2, QStringLiteral("提醒"));
+  center->deliverNotification(alert);
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_TRUE(banner->isAnimating());  // with its own slide out
+  EXPECT_TRUE(alert->isVisible());
+  clock->advance(3);
+  EXPECT_EQ(center->deliveredNotifications().size(), 1u);
+  EXPECT_EQ(banner->animationView(), nullptr);
+}
+
+TEST_F(CenterTest, TwelveAlertsStackTenNewestFirstAndTheTwoOldestLeave) {
+  std::vector<std::shared_ptr<ZVUserNotification>> alerts;
+  for (int i = 0; i < 12; ++i) {
+    alerts.push_back(make(2, QStringLiteral("提醒 %1").arg(i)));
+    center->deliverNotification(alerts.back());
+  }
+  clock->advance(3);  // entrances and the moves that follow them are over
+  EXPECT_FALSE(alerts[0]->isVisible());
+  EXPECT_FALSE(alerts[1]->isVisible());
+  EXPECT_EQ(visibleCount(), 10);
+  const int windowWidth = center->showWindow()->width();
+  const QRect newest = shownRect(*alerts[11]);
+  EXPECT_EQ(newest.top(), 22);
+  EXPECT_EQ(newest.left() + newest.width(), windowWidth - 12);
+  for (int i = 10; i >= 2; --i) {
+    SCOPED_TRACE(i);
+    const QRect newer = shownRect(*alerts[i + 1]);
+    const QRect older = shownRect(*alerts[i]);
+    EXPECT_EQ(older.top(), newer.top() + newer.height() + 6);
+    EXPECT_EQ(older.left(), newer.left());
+  }
+  clock->advance(2);
+  EXPECT_EQ(center->deliveredNotifications().size(), 10u);
+}
+
+TEST_F(CenterTest, AlertStaysUntilAButtonIsClickedAndClicksWaitForAnimations) {
+  QVariantMap info{{QLatin1String(kZVNotifyButtonActionOpenFactor), QStringLiteral("https://example.org/news")}};
+  auto alert = make(2, QStringLiteral("消息"), QStringLiteral("详情"), button(QStringLiteral("打开"), 1, info));
+  center->deliverNotification(alert);
+  clock->advance(100);
+  ASSERT_TRUE(alert->isVisible());
+  ASSERT_NE(alert->alertView(), nullptr);
+
+  center->deliverNotification(make(1));  // a banner slides in
+  alert->alertView()->otherButton()->click();
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_TRUE(opened.empty());
+
+  clock->advance(1);
+  alert->alertView()->otherButton()->click();
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_EQ(alert->activationType(), 2);
+  EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("https://example.org/news")});
+}
+
+TEST_F(CenterTest, GrowlNoticeLeavesTwoSecondsAfterEnteringAndStaysInFront) {
+  auto alert = make(2);
+  center->deliverNotification(alert);
+  clock->advance(0.5);
+  auto growl = make(3);
+  center->deliverNotification(growl);
+  EXPECT_EQ(growl->title, QStringLiteral("中文"));
+  EXPECT_FALSE(growl->isAnimating());  // enters without animation
+  ASSERT_TRUE(growl->finishAniDate());
+  auto later = make(2, QStringLiteral("另一个"));
+  center->deliverNotification(later);
+  const QObjectList& children = center->showWindow()->children();
+  EXPECT_GT(children.indexOf(growl->animationView()), children.indexOf(later->animationView()));
+  clock->advance(1.5);  // 2.0: 1.5 s after entering
+  EXPECT_TRUE(growl->isVisible());
+  clock->advance(1);  // the check at 3
+  EXPECT_FALSE(growl->isVisible());
+}
+
+TEST_F(CenterTest, ClicksPassThroughWhereNoNoticeIsDrawn) {
+  auto alert = make(2);
+  center->deliverNotification(alert);
+  clock->advance(2);
+  const QRegion mask = center->showWindow()->mask();
+  const QRect shown = shownRect(*alert);
+  EXPECT_TRUE(mask.contains(shown.center()));
+  EXPECT_FALSE(mask.contains(QPoint(10, 700)));
+  alert->alertView()->otherButton()->click();
+  clock->advance(3);  // faded out, removed
+  EXPECT_FALSE(center->showWindow()->mask().contains(shown.center()));
+}
+
+TEST_F(CenterTest, EmptyTitleAndSubtitleStillShowABanner) {
+  auto banner = make(1, QString(), QString());
+  center->deliverNotification(banner);
+  clock->advance(1);
+  EXPECT_TRUE(banner->isVisible());
+  ASSERT_NE(banner->bannerView(), nullptr);
+  EXPECT_EQ(banner->bannerView()->title(), QString());
+}
+
+// ---------------------------------------------------------------------------
+// The facade
+
+TEST_F(NoticeTest, FacadeTitlesTheAlertButtons) {
+  struct Case {
+    QVariantMap b1, b2;
+    QString other, action;
+    bool actionShown;
+  };
+  const Case cases[] = {
+      {{}, {}, QStringLiteral("关闭"), QString(), false},
+      {button(QStringLiteral("隐藏")), button(QStringLiteral("详情")), QStringLiteral("隐藏"), QStringLiteral("详情"),
+       true},
+      {button(QStringLiteral("隐藏")), button(QString()), QStringLiteral("隐藏"), QString(), false},
+      {{}, button(QStringLiteral("查看")), QStringLiteral("关闭"), QStringLiteral("查看"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.other + "/" + c.action).toStdString());
+    auto n = make(2, QStringLiteral("t"), QStringLiteral("s"), c.b1, c.b2);
+    EXPECT_EQ(n->otherButtonTitle, c.other);
+    EXPECT_EQ(n->actionButtonTitle, c.action);
+    EXPECT_EQ(n->otherButtonInfo, c.b1);
+    EXPECT_EQ(n->actionButtonInfo, c.actionShown ? c.b2 : QVariantMap());
+    QWidget window;
+    n->updateShowView(&window);
+    EXPECT_TRUE(n->alertView()->otherButton()->isVisibleTo(n->alertView()));
+    EXPECT_EQ(n->alertView()->actionButton()->isVisibleTo(n->alertView()), c.actionShown);
+  }
+  // Banners and growl notices carry no buttons.
+  auto banner = make(1, QString(), QString(), button(QStringLiteral("a")), button(QStringLiteral("b")));
+  EXPECT_TRUE(banner->otherButtonTitle.isNull());
+  EXPECT_TRUE(banner->title.isNull());
+}
+
+// ---------------------------------------------------------------------------
+// One notice
+
+TEST_F(NoticeTest, AnimationZeroEntersAndLeavesAtOnce) {
+  QWidget window;
+  window.resize(500, 800);
+  auto n = make(1);
+  n->animIn = 0;
+  n->animOut = 0;
+  n->updateShowView(&window);
+  n->presentedNotification();
+  EXPECT_TRUE(n->isVisible());
+  EXPECT_FALSE(n->isAnimating());
+  EXPECT_TRUE(n->finishAniDate());
+  n->moveNotification();
+  EXPECT_FALSE(n->isAnimating());
+  EXPECT_EQ(n->animationView(), nullptr);
+  EXPECT_FALSE(n->actualDeliveryDate());
+  // Numbers outside 1 to 4 have no built-in group.
+  for (int number : {0, 5, 201, -1}) EXPECT_EQ(n->animationGroupByType(number), nullptr) << number;
+}
+
+TEST_F(NoticeTest, PresentingTwiceWhileEnteringOnlyRefreshesTheDate) {
+  QWidget window;
+  window.resize(500, 800);
+  auto n = make(2);
+  n->animIn = 3;
+  n->updateShowView(&window);
+  n->presentedNotification();
+  clock->advance(0.3);
+  n->presentedNotification();
+  EXPECT_DOUBLE_EQ(*n->actualDeliveryDate(), 0.3);
+  EXPECT_TRUE(n->isAnimating());
+  clock->advance(0.5);  // 0.8: the first entrance ended at 0.75
+  EXPECT_FALSE(n->isAnimating());
+  ASSERT_TRUE(n->finishAniDate());
+  EXPECT_LT(*n->finishAniDate(), 0.8);
+}
+
+TEST_F(NoticeTest, ButtonActionsOpenTargetsOrShowUpdateDetails) {
+  const QString open = QLatin1String(kZVNotifyButtonActionOpenFactor);
+  const QVariantMap full{{open, QStringLiteral("/tmp/update.pkg")},
+                         {QLatin1String(kUpdateMode), QStringLiteral("1")},
+                         {QLatin1String(kUpdateVersion), QStringLiteral("3.2.0")}};
+  struct Case {
+    int index;
+    QVariant action;
+    QVariantMap info;
+    std::vector<QString> opened;
+    std::vector<std::optional<QString>> launchedPaths;
+    int activation;
+  };
+  const Case cases[] = {
+      {2, 1, {{open, QStringLiteral("https://example.org")}}, {QStringLiteral("https://example.org")}, {}, 2},
+      {2, QStringLiteral("1"), {{open, QStringLiteral("/tmp/a")}}, {QStringLiteral("/tmp/a")}, {}, 2},
+      {1, 2, full, {}, {QStringLiteral("/tmp/update.pkg")}, 2},
+      {1, 2, {{QLatin1String(kUpdateMode), QStringLiteral("0")}}, {}, {std::nullopt}, 2},
+      {1, 2, {{open, QStringLiteral("")}}, {}, {QStringLiteral("")}, 2},
+      {2, {}, {{open, QStringLiteral("x")}}, {}, {}, 2},
+      {2, 7, {{open, QStringLiteral("x")}}, {}, {}, 2},
+      {0, 1, {{open, QStringLiteral("x")}}, {}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index * 100 + c.action.toInt());
+    opened.clear();
+    launched.clear();
+    auto n = make(2);
+    const QVariantMap b = button(QStringLiteral("b"), c.action, c.info);
+    n->actionButtonInfo = b;
+    n->otherButtonInfo = b;
+    n->buttonClick(c.index);
+    EXPECT_EQ(opened, c.opened);
+    ASSERT_EQ(launched.size(), c.launchedPaths.size());
+    for (std::size_t i = 0; i < launched.size(); ++i) EXPECT_EQ(launched[i].path, c.launchedPaths[i]);
+    EXPECT_EQ(n->activationType(), c.activation);
+  }
+  // The mode and version come from the additional information.
+  launched.clear();
+  auto n = make(2);
+  n->actionButtonInfo = button(QStringLiteral("详情"), 2, full);
+  n->buttonClick(1);
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].mode, QStringLiteral("1"));
+  EXPECT_EQ(launched[0].version, QStringLiteral("3.2.0"));
+}
+
+// ---------------------------------------------------------------------------
+// The views
+
+// The colour at (x, y) of `image` with the origin at the bottom left.
+QColor pixelYUp(const QImage& image, double x, double y) {
+  return image.pixelColor(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
+}
+
+TEST_F(NoticeTest, BannerDrawsItsBackgroundInsideTheMarginsWithAShadowBelow) {
+  ZVNotiBannerView banner;
+  banner.reSetView();
+  const QImage bg = JXBundleImage(QStringLiteral("banner"));
+  ASSERT_FALSE(bg.isNull());
+  const JXSize bgSize = JXImagePointSize(bg);
+  EXPECT_EQ(banner.bgImgRec(), (JXRect{14, 19, bgSize.width, bgSize.height}));
+  EXPECT_EQ(banner.size(), QSize(static_cast<int>(bgSize.width) + 28, static_cast<int>(bgSize.height) + 28));
+  const QImage shot = banner.grab().toImage();
+  const JXRect r = banner.bgImgRec();
+  // Inside: the card; outside, below: shadow; the shadow is stronger below
+  // than above (offset downwards).
+  const QColor inside = pixelYUp(shot, r.x + r.width - 20, r.y + 4);
+  EXPECT_GE(inside.alpha(), 245);
+  EXPECT_GT(inside.red(), 230);
+  const int below = pixelYUp(shot, r.x + r.width / 2, r.y - 3).alpha();
+  const int above = pixelYUp(shot, r.x + r.width / 2, r.maxY() + 3).alpha();
+  EXPECT_GT(below, 0);
+  EXPECT_GT(below, above);
+  EXPECT_EQ(pixelYUp(shot, 1, 1).alpha(), 0);
+}
+
+TEST_F(NoticeTest, AlertButtonsStandAtTheRightEndActionAboveOther) {
+  ZVNotiAlertView alert;
+  alert.setActionButtonTitle(QStringLiteral("详情"));
+  alert.reSetView();
+  const JXRect r = alert.bgImgRec();
+  EXPECT_GE(r.width, 290);
+  EXPECT_EQ(ZVFrameYUp(alert.actionButton()), (JXRect{r.x + 232, r.y + 34, 58, 22}));
+  EXPECT_EQ(ZVFrameYUp(alert.otherButton()), (JXRect{r.x + 232, r.y + 9, 58, 22}));
+  // Both drawn: the grab differs inside each button from the bare card.
+  const QImage with = alert.grab().toImage();
+  alert.actionButton()->hide();
+  alert.otherButton()->hide();
+  const QImage without = alert.grab().toImage();
+  for (QPushButton* b : {alert.actionButton(), alert.otherButton()}) {
+    bool differs = false;
+    const QRect g = b->geometry();
+    for (int y = g.top(); y <= g.bottom() && !differs; ++y)
+      for (int x = g.left(); x <= g.right() && !differs; ++x) differs = with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_TRUE(differs);
+  }
+  std::vector<int> clicks;
+  alert.setDelegate([&](int index) { clicks.push_back(index); });
+  alert.actionButton()->click();
+  alert.otherButton()->click();
+  EXPECT_EQ(clicks, (std::vector<int>{1, 2}));
+}
+
+TEST_F(NoticeTest, GrowlNoticeShowsItsWhiteTitleOnTheBubble) {
+  ZVNotiGrowView grow;
+  grow.setTitle(QStringLiteral("中文"));
+  grow.reSetView();
+  const QImage shot = grow.grab().toImage();
+  int white = 0;
+  int bubble = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.alpha() == 255 && c.red() > 240 && c.green() > 240 && c.blue() > 240) ++white;
+      if (c.red() < 60 && c.green() < 60 && c.blue() < 60 && c.alpha() > 150) ++bubble;
+    }
+  EXPECT_GT(white, 20);
+  EXPECT_GT(bubble, 1000);
+}
+
+TEST_F(NoticeTest, BannerTitleIsCutOnlyWhenLongAndTooWide) {
+  struct Case {
+    QString title;
+    QString shown;
+  };
+  const QString twelve = QStringLiteral("很长很长很长很长很长很长");
+  const Case cases[] = {
+      {twelve, twelve},
+      {twelve + QStringLiteral("的"), twelve + QStringLiteral("...")},
+      {QStringLiteral("iiiiiiiiiiiii"), QStringLiteral("iiiiiiiiiiiii")},  // 13 but narrow
+      {QString(20, QLatin1Char('W')), QString(12, QLatin1Char('W')) + QStringLiteral("...")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    ZVNotiBannerView banner;
+    banner.setTitleAttrDict({JXSystemFont(40), Qt::black});  // wide enough to overflow
+    banner.setTitle(c.title);
+    banner.reSetView();
+    EXPECT_EQ(banner.title(), c.shown);
+  }
+}
+
+TEST_F(NoticeTest, BannerClickReportsZeroAndNullTitleKeepsThePrevious) {
+  ZVNotiBannerView banner;
+  banner.setTitle(QStringLiteral("旧"));
+  banner.setTitle(QString());
+  EXPECT_EQ(banner.title(), QStringLiteral("旧"));
+  banner.setTitle(QStringLiteral(""));
+  EXPECT_EQ(banner.title(), QStringLiteral(""));
+  banner.reSetView();
+  std::vector<int> clicks;
+  banner.setDelegate([&](int index) { clicks.push_back(index); });
+  const QPointF at(banner.width() / 2.0, banner.height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, banner.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&banner, &press);
+  EXPECT_EQ(clicks, std::vector<int>{0});
+  // Without a picture the view is only the margins.
+  EXPECT_EQ(ZVNotiBaseView::viewSize(QImage()).width, 28);
+  EXPECT_EQ(ZVNotiBaseView::viewSize(QImage()).height, 28);
+}
+
+TEST_F(NoticeTest, StrViewPlacesTheSecondTextByItsOffset) {
+  const ZVAttrString main{QStringLiteral("主要"), {JXSystemFont(13), Qt::black}};
+  const ZVAttrString sub{QStringLiteral("次要文字"), {JXSystemFont(11), Qt::black}};
+  const JXSize m = ZVTextVisibleSize(main.text, main.attributes.font);
+  const JXSize s = ZVTextVisibleSize(sub.text, sub.attributes.font);
+  {
+    ZVStrView view;
+    view.setSubOffset({-5, 3});
+    view.setAttrString(main, sub);
+    EXPECT_EQ(view.mainTextOrigin().x, 5);
+    EXPECT_EQ(view.subTextOrigin().x, 0);
+    EXPECT_EQ(view.height(), static_cast<int>(m.height + s.height + 3));
+    EXPECT_EQ(view.width(), static_cast<int>(std::max(m.width + 5, s.width)));
+    const QRect before = view.geometry();
+    const int changes = view.changeCount();
+    view.setAttrString(main, sub);
+    EXPECT_EQ(view.geometry(), before);
+    EXPECT_EQ(view.changeCount(), changes);
+  }
+  {
+    ZVStrView view;
+    view.setSubOffset({7, 2});
+    view.setAttrString(main, sub);
+    EXPECT_EQ(view.mainTextOrigin().x, 0);
+    EXPECT_EQ(view.subTextOrigin().x, 7);
+    EXPECT_EQ(view.subTextOrigin().y, view.height() - m.height - s.height - 2);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The link buttons, offscreen, with a recording opener in place of the
+// desktop's.
+#include "HyperLinkButton.h"
+#include "JXQtGuiTestApp.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class LinkButtonTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    jxqt::guiApp();
+    JXLinkStyle::setOpenerForTesting([this](const QString& url) { opened.push_back(url); });
+  }
+  void TearDown() override { JXLinkStyle::setOpenerForTesting(nullptr); }
+
+  static void send(QWidget& w, QEvent::Type type, QPointF at) {
+    QMouseEvent e(type, at, w.mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+  }
+
+  std::vector<QString> opened;
+};
+
+TEST_F(LinkButtonTest, ZVLinkButtonOpensOnEveryMouseUpAndTellsTheDelegate) {
+  ZVLinkButton link(QStringLiteral("由某某提供"));
+  link.resize(120, 20);
+  link.setTheURLString(QStringLiteral("https://example.org/credit"));
+  int told = 0;
+  link.setDelegate([&](QMouseEvent*) { ++told; });
+  send(link, QEvent::MouseButtonPress, {5, 5});
+  EXPECT_TRUE(opened.empty()) << "a mouse-down does nothing";
+  // A release whose press happened elsewhere opens all the same.
+  send(link, QEvent::MouseButtonRelease, {200, 50});
+  send(link, QEvent::MouseButtonRelease, {5, 5});
+  EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("https://example.org/credit"),
+                                          QStringLiteral("https://example.org/credit")}));
+  EXPECT_EQ(told, 2);
+  // An empty address opens nothing; the delegate still hears of it.
+  link.setTheURLString(QString());
+  send(link, QEvent::MouseButtonRelease, {5, 5});
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(told, 3);
+}
+
+TEST_F(LinkButtonTest, HyperLinkButtonOpensOnAClickAndTakesTheLayoutsAddress) {
+  HyperLinkButton link(QStringLiteral("新版本"));
+  link.setProperty("urlstring", QStringLiteral("https://example.org/download"));
+  EXPECT_EQ(link.theURLString(), QStringLiteral("https://example.org/download"));
+  link.click();
+  EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("https://example.org/download")});
+  link.setTheURLString(QString());
+  link.click();
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(LinkButtonTest, HoverUnderlinesKeepsTheColourAndFollowsThePointer) {
+  std::vector<std::unique_ptr<JXLinkButton>> buttons;
+  buttons.push_back(std::make_unique<HyperLinkButton>(QStringLiteral("链接")));
+  buttons.push_back(std::make_unique<ZVLinkButton>(QStringLiteral("链接")));
+  for (auto& b : buttons) {
+    SCOPED_TRACE(b->metaObject()->className());
+    b->resize(100, 30);
+    const QColor colour = b->palette().color(QPalette::ButtonText);
+    EXPECT_FALSE(b->font().underline());
+    EXPECT_EQ(b->eyeBox(), b->rect());
+    EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+    QEnterEvent enter(QPointF(40, 12), QPointF(40, 12), QPointF(40, 12));
+    QCoreApplication::sendEvent(b.get(), &enter);
+    EXPECT_TRUE(b->font().underline());
+    EXPECT_EQ(b->palette().color(QPalette::ButtonText), colour);
+    EXPECT_EQ(b->eyeBox(), QRect(30, 2, 20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 15), b->mapToGlobal(QPointF(60, 15)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(b.get(), &move);
+    EXPECT_EQ(b->eyeBox(), QRect(50, 5, 20, 20));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(b.get(), &leave);
+    EXPECT_FALSE(b->font().underline());
+    EXPECT_EQ(b->palette().color(QPalette::ButtonText), colour);
+    EXPECT_EQ(b->eyeBox(), b->rect());
+  }
+  ZVLinkButton grey;
+  EXPECT_EQ(grey.comColor(), QColor(Qt::gray));
+  EXPECT_EQ(grey.palette().color(QPalette::ButtonText), QColor(Qt::gray));
+}
+
+}  // namespace
