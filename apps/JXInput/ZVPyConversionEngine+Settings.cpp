@@ -5,8 +5,11 @@
 // applications that start in English).
 #include "ZVPyConversionEngine.h"
 
+#include "NotifyServer.h"
 #include "ZVCompositionObserver.h"
+#include "ZVDistributedClient.h"
 #include "ZVListFiles.h"
+#include "ZVPreferenceLauncher.h"
 #include "ZVStatistician.h"
 #include "core_bridge.h"
 
@@ -222,7 +225,12 @@ void ZVPyConversionEngine::setTempCnEnSymbolState(uint8_t s) {
 
 // Sending the whole preference set needs the distributed-object server's
 // report of it, which this program does not vend yet; nothing is sent.
-void ZVPyConversionEngine::envChange() {}
+// Tells the preferences program the whole preference set, in the form of
+// its window request.
+void ZVPyConversionEngine::envChange() {
+  SendDistributedNotification(QStringLiteral("kZevraNotifyToPreferencesEnvChange"),
+                              ZVPreferenceNotificationInfo(NotifyServer().preferencesInZevraInput()));
+}
 
 const QVariantMap* ZVPyConversionEngine::currentSymbolDict() {
   if (m_isEngMode) return m_isQuanJiao ? subTable(QStringLiteral("eng-quan")) : nullptr;

@@ -82,6 +82,11 @@ class ZVPyConversionEngine {
   QString textFromCursorLocation(quint32 index) const;
   quint32 usePinyinLength() const;
   void checkUserDict();
+  // A hook for automated checks: the first words (at most `maxCount`, which
+  // is bounded) of `pinyin`, converted without cloud parameters. A live
+  // composition is converted again afterwards, since the engine's entries
+  // last only to its next conversion.
+  QStringList converPinYinForTest(const QString& pinyin, quint32 maxCount);
 
   // ---- editing, cursor and paging --------------------------------------
   void deleteBackward() { handleDeleteEvent(); }
