@@ -25,6 +25,12 @@ class ZVNotificationListener {
   // unknown keys are ignored.
   void setPreferencesInZevraInput(const QVariantMap& pairs);
 
+  // The input-source notice's handler: one follow-up for a burst of
+  // notices reads the current source off the main thread and, when this
+  // input method's mode became current, resets the input state on the main
+  // loop.
+  void inputMethodChanged();
+
   // How many input-source follow-ups have finished (a burst of notices
   // gives one).
   int inputSourceFollowUps() const { return m_followUps; }
@@ -41,7 +47,6 @@ class ZVNotificationListener {
  private:
   ZVNotificationListener();
   void registerObservers();
-  void inputMethodChanged();
 
   std::atomic<bool> m_prevent{false};
   QString m_preIMName;

@@ -6,6 +6,7 @@
 #include "ConversionEngine.h"
 #include "JXDistributedNotificationCenter.h"
 #include "JXInputMain.h"
+#include "JXInputSources.h"
 #include "JXInputTestClient.h"
 #include "JXNotificationCenter.h"
 #include "JXPrivateBus.h"
@@ -239,6 +240,60 @@ TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
   ASSERT_NE(toast, nullptr);
   ZVSyncHelper::sharedInstance().showAuthFail();
   EXPECT_EQ(ZVSyncHelper::sharedInstance().authFailToast(), toast);
+}
+
+TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingInResetsOnce) {
+  ZVNotificationListener& listener = *ZVNotificationListener::sharedInstance();
+  const QString mode = QStringLiteral("com.kelvane.inputmethod.JXInput.JXPinyin");
+  const QString us = QStringLiteral("com.apple.keylayout.US");
+  ASSERT_TRUE(JXInputSources::enable(QStringLiteral("com.kelvane.inputmethod.JXInput")));
+  ASSERT_TRUE(JXInputSources::enable(us));
+  auto settle = [&](int followUps) {
+    ASSERT_TRUE(runUntil([&] { return listener.inputSourceFollowUps() >= followUps; }))
+        << listener.inputSourceFollowUps() << " follow-ups, " << followUps << " awaited";
+    // Anything else still queued arrives now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener.inputSourceFollowUps(), followUps);
+  };
+  auto fullWidthOn = [] {
+    if (!composition().isQuanJiaoMode()) composition().setQuanJiaoMode();
+  };
+  const int start = listener.inputSourceFollowUps();
+  // A burst: the second notice comes while the first follow-up runs.
+  listener.inputMethodChanged();
+  listener.inputMethodChanged();
+  settle(start + 1);
+  listener.inputMethodChanged();
+  settle(start + 2);
+
+  // Through the registry's own notice: from another source into this
+  // input method's mode the input state is reset (full width goes back to
+  // the default half width) ...
+  ASSERT_TRUE(JXInputSources::select(us));
+  settle(start + 3);
+  fullWidthOn();
+  ASSERT_TRUE(JXInputSources::select(mode));
+  settle(start + 4);
+  EXPECT_FALSE(composition().isQuanJiaoMode());
+  // ... and not again while it stays current.
+  fullWidthOn();
+  postDistributed(JXInputSources::kInputSourceChanged, {{QStringLiteral("current"), mode}});
+  settle(start + 5);
+  EXPECT_TRUE(composition().isQuanJiaoMode());
+}
+
+TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHexUser) {
+  const QString examples = QStringLiteral("kZVNotifyToServicesShowExampleWords");
+  NoticeLog log({examples});
+  postDistributed(QStringLiteral("kSendUpdateZcelCompleteNotificationToZevraInput"),
+                  {{QStringLiteral("Current_User"), QStringLiteral("xyz")}});
+  postDistributed(QStringLiteral("kSendUpdateZcelCompleteNotificationToZevraInput"),
+                  {{QStringLiteral("Current_User"), QStringLiteral("1a2b")}});
+  // One update ran: the one for the hexadecimal user.
+  ASSERT_TRUE(runUntil([&] { return log.has(examples); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.notes.size(), 1u);
 }
 
 }  // namespace
