@@ -106,6 +106,7 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   QTimer::singleShot(0, [start, end] { recordStartUpTime(start, end); });
   // The distributed object the other programs call. Without it (the name
   // is taken or the bus is gone) the input method runs on, unreachable.
+  NotifyServer::setInputMethodServer(server.get());
   NotifyServer::listenNotification(JXInputNotifyServerName(connectionName));
   // TODO(JXIMEPingback): the post-update notice and the pingbacks join the
   // start-up here.

@@ -73,6 +73,8 @@ QFont fontArg(const QVariantList& args, int i) {
 
 QVariant none() { return QVariant(); }
 
+IMKServer* g_inputMethodServer = nullptr;
+
 }  // namespace
 
 const QStringList& NotifyServer::preferenceKeys() {
@@ -296,6 +298,18 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
     return QVariant(composition().converPinYinForTest(pinyin, count));
   });
 
+  // A hook for automated checks: a fresh input controller handles a key
+  // event (its map form) for a session of the input-method server.
+  add("handleEventForTest:client:", [](Args a) {
+    const QVariant& event = argument(a, 0);
+    if (event.typeId() != QMetaType::QVariantMap) throw Failed("a key event was expected");
+    const quint32 session = uintArg(a, 1);
+    IMKTextClient* client = g_inputMethodServer != nullptr ? g_inputMethodServer->textClient(session) : nullptr;
+    if (client == nullptr) throw Failed("no such client session");
+    JXInputController controller(*g_inputMethodServer, *client);
+    return QVariant(controller.handleEvent(IMKKeyEvent::fromMap(event.toMap()), *client));
+  });
+
   // The preference set travels the other way by notice; this one is kept
   // for callers that still make it, and does nothing.
   add("setPreferencesInZevraInput:", [](Args a) {
@@ -316,6 +330,8 @@ std::function<void(const QVariantMap&)>& preferenceLauncher() {
   return launcher;
 }
 }  // namespace
+
+void NotifyServer::setInputMethodServer(IMKServer* server) { g_inputMethodServer = server; }
 
 void NotifyServer::openPreferences(const QString& tab) {
   QVariantMap set = NotifyServer().preferencesInZevraInput();

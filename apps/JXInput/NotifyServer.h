@@ -6,6 +6,7 @@
 // the main loop, one at a time, between key events.
 #pragma once
 
+#include "IMKServer.h"
 #include "JXDistributedObjectServer.h"
 
 #include <QFont>
@@ -35,6 +36,10 @@ class NotifyServer {
 
   // Adds every operation to `server`.
   static void addMethods(JXDistributedObjectServer& server);
+
+  // The input-method server whose sessions the key-event hook reaches (it
+  // must outlive the calls; null: the hook fails its calls).
+  static void setInputMethodServer(IMKServer* server);
 
   // Vends the operations under `serverName` for the life of the process
   // (one server per name; a second call with the name returns the first).

@@ -187,4 +187,23 @@ TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
   EXPECT_GT(page->toLongLong(), 0);
 }
 
+TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
+  QStringList actions;
+  const quint32 session =
+      server->openLocalSession([&](const QString& action, const QVariantList&) { actions << action; });
+  server->activate(session, IMKClientState{});
+  IMKKeyEvent n;
+  n.keyCode = 45;
+  n.characters = n.charactersIgnoringModifiers = QStringLiteral("n");
+  auto handled = call(QStringLiteral("handleEventForTest:client:"), {n.toMap(), static_cast<qint64>(session)});
+  ASSERT_TRUE(handled.has_value());
+  EXPECT_EQ(*handled, QVariant(true));
+  EXPECT_FALSE(actions.isEmpty());
+  // No such session, or no event: a failed call.
+  EXPECT_FALSE(call(QStringLiteral("handleEventForTest:client:"), {n.toMap(), 999999}).has_value());
+  EXPECT_FALSE(call(QStringLiteral("handleEventForTest:client:"), {QStringLiteral("n"), static_cast<qint64>(session)})
+                   .has_value());
+  server->closeSession(session);
+}
+
 }  // namespace
