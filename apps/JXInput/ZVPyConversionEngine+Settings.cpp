@@ -160,6 +160,12 @@ void ZVPyConversionEngine::setCompStyle(int v) {
 void ZVPyConversionEngine::setPageDown(bool v) { tables().canPageDown = v; }
 bool ZVPyConversionEngine::canPageDown() { return tables().canPageDown; }
 
+namespace {
+QPointF g_padCursorPoint;
+}
+void ZVPyConversionEngine::setPadCursorPoint(const QPointF& point) { g_padCursorPoint = point; }
+QPointF ZVPyConversionEngine::padCursorPoint() { return g_padCursorPoint; }
+
 void ZVPyConversionEngine::reSetFanTi() { m_isFanTi = core_defaultJianFan() != 0; }
 void ZVPyConversionEngine::reSetQuanBanJiao() { m_isQuanJiao = core_defaultShape() != 0; }
 

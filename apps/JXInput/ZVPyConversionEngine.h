@@ -188,6 +188,9 @@ class ZVPyConversionEngine {
   void setLastCommitType(int v) { m_lastCommitType = v; }
   int lastCommitType() const { return m_lastCommitType; }
   static void setPageDown(bool v);
+  // A point kept for the handwriting pad's caret; nothing reads it yet.
+  static void setPadCursorPoint(const QPointF& point);
+  static QPointF padCursorPoint();
   static bool canPageDown();
 
   void setFanTiMode() { m_isFanTi = !m_isFanTi; }
