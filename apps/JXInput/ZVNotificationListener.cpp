@@ -45,7 +45,7 @@ std::optional<QFont> fontValue(const QVariant& value) {
   const QVariantMap map = value.toMap();
   const QString name = map.value(QStringLiteral("fontName")).toString();
   const int size = ZVNotificationListener::intValue(map.value(QStringLiteral("fontSize")));
-  if (name.isEmpty() || size <= 0) return std::nullopt;
+  if (name.isEmpty() || size <= 0 || size > 1000) return std::nullopt;
   QFont font(name);
   font.setPointSize(size);
   return font;

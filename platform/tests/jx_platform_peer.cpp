@@ -7,6 +7,10 @@
 //                                and "first" (fails without an argument),
 //                                print "READY", end when standard input
 //                                closes
+//   ask NAME INFO REPLY          observe REPLY, post NAME with the user info
+//                                INFO (an XML property-list dictionary, or
+//                                "" for none), print the reply as observe
+//                                does; status 2 when none came in 20 s
 //   call SERVER SELECTOR [ARGS]  call SELECTOR of SERVER with ARGS (an XML
 //                                property-list array); print "OK" and the
 //                                answer as an XML property-list array of
@@ -71,6 +75,27 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return app.exec();
   }
+  if (args.size() == 4 && args[0] == QLatin1String("ask")) {
+    auto& center = JXDistributedNotificationCenter::defaultCenter();
+    if (!center.isConnected()) return 1;
+    QVariantMap info;
+    if (!args[2].isEmpty()) {
+      auto parsed = JXPropertyList::fromData(args[2].toUtf8());
+      if (!parsed || parsed->typeId() != QMetaType::QVariantMap) return 64;
+      info = parsed->toMap();
+    }
+    center.addObserver(args[3], [](const JXNotification& n) {
+      QString line = n.name + QLatin1Char('|') + n.object;
+      for (auto it = n.userInfo.cbegin(); it != n.userInfo.cend(); ++it)
+        line += QLatin1Char('|') + it.key() + QLatin1Char('=') + it.value().toString();
+      std::printf("%s\n", line.toUtf8().constData());
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
+    if (!center.post({args[1], QString(), info})) return 1;
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+    return app.exec();
+  }
   if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("call")) {
     QVariantList callArgs;
     if (args.size() == 4) {
@@ -91,6 +116,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
-  std::fprintf(stderr, "usage: post|observe|serve|call ...\n");
+  std::fprintf(stderr, "usage: post|observe|serve|ask|call ...\n");
   return 64;
 }

@@ -18,6 +18,8 @@
 #include "ZVSyncHelper.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,19 @@ TEST_F(ZVNotificationListenerTest, RequestsAreAnsweredWithReplyNotices) {
   EXPECT_EQ(log.notes[2].name, QStringLiteral("com.zevra.kInputSourceVersion"));
   EXPECT_EQ(log.notes[2].object, GetInputMethodVersion().value_or(QString()));
   EXPECT_FALSE(log.notes[2].object.isEmpty());
+}
+
+TEST_F(ZVNotificationListenerTest, AnotherProcessAsksForTheVersion) {
+  QProcess peer;
+  QEventLoop loop;
+  QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+  peer.start(QStringLiteral(JX_PLATFORM_PEER), {QStringLiteral("ask"), QStringLiteral("com.zevra.kInputSrouceRequest"),
+                                                QString(), QStringLiteral("com.zevra.kInputSourceVersion")});
+  ASSERT_TRUE(peer.waitForStarted(10000));
+  loop.exec();
+  EXPECT_EQ(peer.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(peer.readAllStandardOutput()).trimmed(),
+            QStringLiteral("com.zevra.kInputSourceVersion|") + GetInputMethodVersion().value_or(QString()));
 }
 
 TEST_F(ZVNotificationListenerTest, EmojiNoticesCommitIntoTheClient) {
