@@ -349,13 +349,13 @@ void NotifyServer::setPreferenceLauncherForTesting(std::function<void(const QVar
 JXDistributedObjectServer* NotifyServer::listenNotification(const QString& serverName) {
   // Servers live to the end of the process; the bus releases their names
   // when the process ends, so they are never destroyed.
-  static QHash<QString, JXDistributedObjectServer*> servers;
-  if (JXDistributedObjectServer* served = servers.value(serverName)) return served;
+  static auto* servers = new QHash<QString, JXDistributedObjectServer*>;
+  if (JXDistributedObjectServer* served = servers->value(serverName)) return served;
   auto server = std::make_unique<JXDistributedObjectServer>(serverName);
   addMethods(*server);
   if (!server->vend()) return nullptr;
   JXDistributedObjectServer* kept = server.release();
-  servers.insert(serverName, kept);
+  servers->insert(serverName, kept);
   return kept;
 }
 
