@@ -9,6 +9,8 @@
 #include <QDBusVirtualObject>
 #include <QHash>
 
+#include <new>
+
 // Answers every call on the server's object path; one generic operation,
 // Invoke(selector, arguments as a property-list array) -> the answer as a
 // property-list array of zero (none) or one value.
@@ -46,7 +48,16 @@ class JXDistributedObjectServer::Object : public QDBusVirtualObject {
       if (!parsed || parsed->typeId() != QMetaType::QVariantList) return refuse(QStringLiteral("bad arguments"));
       args = parsed->toList();
     }
-    const QVariant answer = (*method)(args);
+    QVariant answer;
+    try {
+      answer = (*method)(args);
+    } catch (const CallFailed& e) {
+      connection.send(message.createErrorReply(QDBusError::InvalidArgs, QString::fromUtf8(e.what())));
+      return true;
+    } catch (const std::bad_alloc&) {
+      connection.send(message.createErrorReply(QDBusError::NoMemory, QStringLiteral("out of memory")));
+      return true;
+    }
     QVariantList out;
     if (answer.isValid()) out.append(answer);
     connection.send(message.createReply(QVariant(JXPropertyList::toXml(out))));

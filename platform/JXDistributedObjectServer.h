@@ -10,12 +10,21 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class JXDistributedObjectServer {
  public:
   // An operation: takes the call's arguments and answers a value, or an
   // invalid QVariant for none.
   using Method = std::function<QVariant(const QVariantList& args)>;
+
+  // Thrown by an operation that cannot answer the call it was given
+  // (missing or mistyped arguments): the caller gets a failed call, and
+  // the server goes on answering.
+  class CallFailed : public std::runtime_error {
+   public:
+    using std::runtime_error::runtime_error;
+  };
 
   explicit JXDistributedObjectServer(const QString& serverName);
   ~JXDistributedObjectServer();

@@ -6,10 +6,13 @@
 #include "JXFolders.h"
 #include "JXIMEPingback.h"
 #include "JXInputIBus.h"
+#include "NotifyServer.h"
 #include "StatusToast.h"
+#include "ZVDistributedClient.h"
 #include "ZVFolders.h"
 #include "ZVInputHummingWindow.h"
 #include "ZVListFiles.h"
+#include "ZVNotificationListener.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVSkinLoader.h"
 #include "ZVSkinPreferedFont.h"
@@ -54,6 +57,10 @@ quint32 JXInputUserIdFromPath(const QString& synUserPath) {
   return ok ? id : 0;
 }
 
+QString JXInputNotifyServerName(const QString& connectionName) {
+  return connectionName == kConnectionName ? kZevraInputServerName : connectionName + QStringLiteral("_NOTIFY");
+}
+
 std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString* failure, bool* served) {
   auto fail = [failure](const QString& why) {
     if (failure != nullptr) *failure = why;
@@ -82,7 +89,8 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   }
   // The skin views take the user's candidate font from the engine.
   ZVSetSkinPreferedFontProvider(enginePreferedFont);
-  // TODO(ZVNotificationListener): the notification listener is created here.
+  // Every notice of the other programs is heard from here on.
+  ZVNotificationListener::init();
 
   const QString bundleId = JXBundle::main().infoString(QStringLiteral("CFBundleIdentifier")).value_or(JX_BUNDLE_ID);
   auto server = std::make_unique<IMKServer>(connectionName, bundleId, [](IMKServer& s, IMKTextClient& c) {
@@ -98,8 +106,10 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const double end = absoluteSeconds();
   // Statistics counters change on the main thread only.
   QTimer::singleShot(0, [start, end] { recordStartUpTime(start, end); });
-  // TODO(NotifyServer): the distributed-object server and the post-update
-  // notice join the start-up here.
+  // The distributed object the other programs call. Without it (the name
+  // is taken or the bus is gone) the input method runs on, unreachable.
+  NotifyServer::setInputMethodServer(server.get());
+  NotifyServer::listenNotification(JXInputNotifyServerName(connectionName));
   // The reports to the service (nothing is sent without its address): the
   // install report once, the daily one from a timer firing at once.
   JXIMEPingback::sharedInstance().sendInstallPingback();

@@ -22,6 +22,13 @@ inline const QString kConnectionName = QStringLiteral("JXInput_1_Connection2");
 std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName = kConnectionName, QString* failure = nullptr,
                                           bool* served = nullptr);
 
+// The name the input method's distributed object is vended under: the
+// fixed "JX_NOTIFY_SERVER" for the program's own connection; another
+// connection name (a test's, served in parallel on one bus) gets
+// "<connection>_NOTIFY", so that only the real program answers the other
+// programs' calls.
+QString JXInputNotifyServerName(const QString& connectionName);
+
 // The engine user id of the synchronised user folder: its last path
 // component read as hexadecimal; 0 for none or a name that does not parse.
 quint32 JXInputUserIdFromPath(const QString& synUserPath);

@@ -5,8 +5,11 @@
 // applications that start in English).
 #include "ZVPyConversionEngine.h"
 
+#include "NotifyServer.h"
 #include "ZVCompositionObserver.h"
+#include "ZVDistributedClient.h"
 #include "ZVListFiles.h"
+#include "ZVPreferenceLauncher.h"
 #include "ZVStatistician.h"
 #include "core_bridge.h"
 
@@ -157,6 +160,12 @@ void ZVPyConversionEngine::setCompStyle(int v) {
 void ZVPyConversionEngine::setPageDown(bool v) { tables().canPageDown = v; }
 bool ZVPyConversionEngine::canPageDown() { return tables().canPageDown; }
 
+namespace {
+QPointF g_padCursorPoint;
+}
+void ZVPyConversionEngine::setPadCursorPoint(const QPointF& point) { g_padCursorPoint = point; }
+QPointF ZVPyConversionEngine::padCursorPoint() { return g_padCursorPoint; }
+
 void ZVPyConversionEngine::reSetFanTi() { m_isFanTi = core_defaultJianFan() != 0; }
 void ZVPyConversionEngine::reSetQuanBanJiao() { m_isQuanJiao = core_defaultShape() != 0; }
 
@@ -222,7 +231,12 @@ void ZVPyConversionEngine::setTempCnEnSymbolState(uint8_t s) {
 
 // Sending the whole preference set needs the distributed-object server's
 // report of it, which this program does not vend yet; nothing is sent.
-void ZVPyConversionEngine::envChange() {}
+// Tells the preferences program the whole preference set, in the form of
+// its window request.
+void ZVPyConversionEngine::envChange() {
+  SendDistributedNotification(QStringLiteral("kZevraNotifyToPreferencesEnvChange"),
+                              ZVPreferenceNotificationInfo(NotifyServer().preferencesInZevraInput()));
+}
 
 const QVariantMap* ZVPyConversionEngine::currentSymbolDict() {
   if (m_isEngMode) return m_isQuanJiao ? subTable(QStringLiteral("eng-quan")) : nullptr;

@@ -99,6 +99,21 @@ void ZVPyConversionEngine::addInput(const QString& s) {
   convertWithHint(0);
 }
 
+QStringList ZVPyConversionEngine::converPinYinForTest(const QString& pinyin, quint32 maxCount) {
+  constexpr quint32 kMostWords = 1000;
+  const quint32 wanted = std::min(maxCount, kMostWords);
+  QStringList words;
+  if (pinyin.isEmpty() || wanted == 0) return words;
+  std::vector<t_candEntry*> entries(wanted, nullptr);
+  const int count = core_convert_any(pinyin, entries.data(), static_cast<int>(wanted), nullptr, nullptr, false, false);
+  for (int i = 0; i < std::min(count, static_cast<int>(wanted)); ++i) {
+    if (entries[static_cast<size_t>(i)] == nullptr) break;
+    words.append(core_lstring_to_nstring(entries[static_cast<size_t>(i)]->m_lstrCand));
+  }
+  if (!m_leftRawInputText.isEmpty()) convertWithHint(static_cast<quint32>(m_candidates.size()));
+  return words;
+}
+
 void ZVPyConversionEngine::convertWithHint(quint32 n) {
   if (m_leftRawInputText.isEmpty()) return;
   quint32 batch = kFirstBatch;

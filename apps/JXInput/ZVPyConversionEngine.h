@@ -82,6 +82,11 @@ class ZVPyConversionEngine {
   QString textFromCursorLocation(quint32 index) const;
   quint32 usePinyinLength() const;
   void checkUserDict();
+  // A hook for automated checks: the first words (at most `maxCount`, which
+  // is bounded) of `pinyin`, converted without cloud parameters. A live
+  // composition is converted again afterwards, since the engine's entries
+  // last only to its next conversion.
+  QStringList converPinYinForTest(const QString& pinyin, quint32 maxCount);
 
   // ---- editing, cursor and paging --------------------------------------
   void deleteBackward() { handleDeleteEvent(); }
@@ -183,6 +188,9 @@ class ZVPyConversionEngine {
   void setLastCommitType(int v) { m_lastCommitType = v; }
   int lastCommitType() const { return m_lastCommitType; }
   static void setPageDown(bool v);
+  // A point kept for the handwriting pad's caret; nothing reads it yet.
+  static void setPadCursorPoint(const QPointF& point);
+  static QPointF padCursorPoint();
   static bool canPageDown();
 
   void setFanTiMode() { m_isFanTi = !m_isFanTi; }

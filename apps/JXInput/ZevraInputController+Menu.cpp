@@ -6,6 +6,7 @@
 #include "AboutController.h"
 #include "JXAddresses.h"
 #include "JXBundle.h"
+#include "NotifyServer.h"
 #include "ZVBundleInfo.h"
 #include "ZVCommitText.h"
 #include "ZVDistributedClient.h"
@@ -100,9 +101,9 @@ void ZevraInputController::itemQuanJiaoModeAction() { engine()->setQuanJiaoMode(
 
 // The preference set comes from the distributed-object server, which this
 // program does not vend yet: the preferences window is not opened.
-void ZevraInputController::showPreferencesForApp() {}
-void ZevraInputController::showFacadePreference() {}
-void ZevraInputController::showSyncPreference() {}
+void ZevraInputController::showPreferencesForApp() { NotifyServer::openPreferences(QStringLiteral("0")); }
+void ZevraInputController::showFacadePreference() { NotifyServer::openPreferences(QStringLiteral("2")); }
+void ZevraInputController::showSyncPreference() { NotifyServer::openPreferences(QStringLiteral("3")); }
 
 // The About window belongs to the windows of the input method, not built yet.
 void ZevraInputController::showAbout() {

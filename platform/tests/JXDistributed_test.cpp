@@ -3,7 +3,10 @@
 #include "JXDistributedNotificationCenter.h"
 #include "JXDistributedObjectClient.h"
 #include "JXDistributedObjectServer.h"
+#include "JXPropertyList.h"
 #include "JXQtTestApp.h"
+
+#include <QEventLoop>
 
 #include <QProcess>
 
@@ -91,6 +94,9 @@ TEST(JXDistributedObject, AbsentServerGivesNoProxyAndPresentOneAnswers) {
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->isValid());
   EXPECT_FALSE(proxy->call(QStringLiteral("noSuchOperation")).has_value());
+  // An operation that cannot answer its call fails that call alone.
+  EXPECT_FALSE(proxy->call(QStringLiteral("first")).has_value());
+  EXPECT_EQ(proxy->call(QStringLiteral("first"), {7}).value_or(QVariant()).toLongLong(), 7);
 
   // A server that ended leaves a stale proxy whose calls fail.
   server.closeWriteChannel();
@@ -108,6 +114,36 @@ TEST(JXDistributedObject, SecondServerOfOneNameIsRefused) {
   second.start(kPeer, {QStringLiteral("serve"), name});
   ASSERT_TRUE(second.waitForFinished(10000));
   EXPECT_EQ(second.exitCode(), 1);
+}
+
+TEST(JXDistributedObject, PeerCallsAServerOfThisProcess) {
+  jxqt::app();
+  const QString name = unique(QStringLiteral("JX_TEST_CALLED"));
+  JXDistributedObjectServer server(name);
+  server.addMethod(QStringLiteral("twice"), [](const QVariantList& a) {
+    if (a.isEmpty() || a.front().typeId() != QMetaType::LongLong)
+      throw JXDistributedObjectServer::CallFailed("needs an integer");
+    return QVariant::fromValue(a.front().toLongLong() * 2);
+  });
+  ASSERT_TRUE(server.vend());
+  // The call blocks the peer, not this process: its loop serves the call.
+  auto run = [&](const QStringList& args) {
+    QProcess peer;
+    QEventLoop loop;
+    QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+    peer.start(kPeer, QStringList{QStringLiteral("call"), name} + args);
+    if (peer.waitForStarted(10000)) loop.exec();
+    return QString::fromUtf8(peer.readAllStandardOutput());
+  };
+  const QString ok = run({QStringLiteral("twice"), QString::fromUtf8(JXPropertyList::toXml(QVariantList{21}))});
+  ASSERT_TRUE(ok.startsWith(QStringLiteral("OK\n"))) << ok.toStdString();
+  auto answer = JXPropertyList::fromData(ok.mid(3).toUtf8());
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->toList().value(0).toLongLong(), 42);
+  for (const QStringList& bad : {QStringList{QStringLiteral("twice")},
+                                 {QStringLiteral("twice"), QString::fromUtf8(JXPropertyList::toXml(QVariantList{"x"}))},
+                                 {QStringLiteral("unknown")}})
+    EXPECT_EQ(run(bad), QStringLiteral("FAILED\n")) << bad.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

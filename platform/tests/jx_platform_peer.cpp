@@ -3,10 +3,23 @@
 //                                info maps KEY to VALUE (and "n" to 42)
 //   observe NAME                 print "READY", wait for one notification
 //                                named NAME, print "name|object|KEY=VALUE..."
-//   serve SERVER                 vend SERVER with "echo" and "add", print
-//                                "READY", end when standard input closes
+//   serve SERVER                 vend SERVER with "echo", "add", "nothing"
+//                                and "first" (fails without an argument),
+//                                print "READY", end when standard input
+//                                closes
+//   ask NAME INFO REPLY          observe REPLY, post NAME with the user info
+//                                INFO (an XML property-list dictionary, or
+//                                "" for none), print the reply as observe
+//                                does; status 2 when none came in 20 s
+//   call SERVER SELECTOR [ARGS]  call SELECTOR of SERVER with ARGS (an XML
+//                                property-list array); print "OK" and the
+//                                answer as an XML property-list array of
+//                                zero or one value, or print "FAILED" and
+//                                end with status 3
 #include "JXDistributedNotificationCenter.h"
+#include "JXDistributedObjectClient.h"
 #include "JXDistributedObjectServer.h"
+#include "JXPropertyList.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -48,6 +61,10 @@ int main(int argc, char** argv) {
       return QVariant::fromValue(sum);
     });
     server.addMethod(QStringLiteral("nothing"), [](const QVariantList&) { return QVariant(); });
+    server.addMethod(QStringLiteral("first"), [](const QVariantList& a) {
+      if (a.isEmpty()) throw JXDistributedObjectServer::CallFailed("no argument");
+      return a.front();
+    });
     if (!server.vend()) return 1;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [] {
@@ -58,6 +75,47 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return app.exec();
   }
-  std::fprintf(stderr, "usage: post|observe|serve ...\n");
+  if (args.size() == 4 && args[0] == QLatin1String("ask")) {
+    auto& center = JXDistributedNotificationCenter::defaultCenter();
+    if (!center.isConnected()) return 1;
+    QVariantMap info;
+    if (!args[2].isEmpty()) {
+      auto parsed = JXPropertyList::fromData(args[2].toUtf8());
+      if (!parsed || parsed->typeId() != QMetaType::QVariantMap) return 64;
+      info = parsed->toMap();
+    }
+    center.addObserver(args[3], [](const JXNotification& n) {
+      QString line = n.name + QLatin1Char('|') + n.object;
+      for (auto it = n.userInfo.cbegin(); it != n.userInfo.cend(); ++it)
+        line += QLatin1Char('|') + it.key() + QLatin1Char('=') + it.value().toString();
+      std::printf("%s\n", line.toUtf8().constData());
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
+    if (!center.post({args[1], QString(), info})) return 1;
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+    return app.exec();
+  }
+  if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("call")) {
+    QVariantList callArgs;
+    if (args.size() == 4) {
+      auto parsed = JXPropertyList::fromData(args[3].toUtf8());
+      if (!parsed || parsed->typeId() != QMetaType::QVariantList) return 64;
+      callArgs = parsed->toList();
+    }
+    auto proxy = JXDistributedObjectClient::connect(args[1]);
+    std::optional<QVariant> answer;
+    if (proxy) answer = proxy->call(args[2], callArgs);
+    if (!answer) {
+      std::printf("FAILED\n");
+      return 3;
+    }
+    QVariantList out;
+    if (answer->isValid()) out.append(*answer);
+    std::printf("OK\n%s", JXPropertyList::toXml(out).constData());
+    std::fflush(stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: post|observe|serve|ask|call ...\n");
   return 64;
 }

@@ -1,0 +1,209 @@
+// The input method's distributed object, started in process as the program
+// starts it and called from a second process (a call blocks its caller, so
+// a call from this process would wait on its own loop).
+#include "NotifyServer.h"
+#include "CandidatesWindow.h"
+#include "ConversionEngine.h"
+#include "JXInputMain.h"
+#include "JXInputTestClient.h"
+#include "JXPrivateBus.h"
+#include "JXPropertyList.h"
+#include "JXQtGuiTestApp.h"
+#include "ZVDistributedClient.h"
+#include "ZVPyConversionEngine.h"
+
+#include <QEventLoop>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
+
+class NotifyServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Notices and calls stay between this process and its peers.
+    ASSERT_TRUE(jxtest::usePrivateSessionBus());
+    jxqt::guiApp();
+    name = QStringLiteral("JXInput_notify_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    client = std::make_unique<JXInputTestClient>(name);
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+  }
+
+  // Calls `selector` through the peer; empty optional when the call failed.
+  // This process's loop runs meanwhile and serves the call.
+  std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}) {
+    QProcess peer;
+    QEventLoop loop;
+    QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+    QStringList argv{QStringLiteral("call"), JXInputNotifyServerName(name), selector};
+    if (!args.isEmpty()) argv << QString::fromUtf8(JXPropertyList::toXml(args));
+    peer.start(kPeer, argv);
+    if (!peer.waitForStarted(10000)) return std::nullopt;
+    loop.exec();
+    const QByteArray out = peer.readAllStandardOutput();
+    if (!out.startsWith("OK\n")) return std::nullopt;
+    auto answer = JXPropertyList::fromData(out.mid(3));
+    if (!answer) return std::nullopt;
+    const QVariantList list = answer->toList();
+    return list.isEmpty() ? QVariant() : list.front();
+  }
+
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+};
+
+TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {
+  const QString scheme = QStringLiteral("自然 码 双拼");
+  auto named = call(QStringLiteral("setSpChemeNameInZevraInput:"), {scheme});
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(*named, QVariant(true));
+  ASSERT_TRUE(call(QStringLiteral("setSpUseQuanPinInZevraInput:"), {1}).has_value());
+  ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {7}).has_value());
+
+  auto answer = call(QStringLiteral("preferencesInZevraInput"));
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_EQ(answer->typeId(), QMetaType::QVariantMap);
+  const QVariantMap set = answer->toMap();
+  const QStringList& keys = NotifyServer::preferenceKeys();
+  ASSERT_EQ(keys.size(), 32);
+  QStringList sorted = keys;
+  sorted.sort();
+  EXPECT_EQ(QStringList(set.keys()), sorted);
+  const QStringList fonts = {QStringLiteral("currentFontInCandidatesWindow"),
+                             QStringLiteral("defaultFontInCandidatesWindow")};
+  const QStringList texts = {QStringLiteral("spChemeName"), QStringLiteral("keyboardSelected")};
+  for (const QString& key : keys) {
+    const QVariant value = set.value(key);
+    if (fonts.contains(key)) {
+      const QVariantMap font = value.toMap();
+      EXPECT_FALSE(font.value(QStringLiteral("fontName")).toString().isEmpty()) << key.toStdString();
+      EXPECT_GT(font.value(QStringLiteral("fontSize")).toDouble(), 0) << key.toStdString();
+    } else if (!texts.contains(key)) {
+      // Integers and boolean settings travel as decimal text.
+      ASSERT_EQ(value.typeId(), QMetaType::QString) << key.toStdString();
+      bool ok = false;
+      value.toString().toLongLong(&ok);
+      EXPECT_TRUE(ok) << key.toStdString() << " = " << value.toString().toStdString();
+    }
+  }
+  EXPECT_EQ(set.value(QStringLiteral("spChemeName")).toString(), scheme);
+  EXPECT_EQ(set.value(QStringLiteral("spUseQuanPin")).toString(), QStringLiteral("1"));
+  EXPECT_EQ(set.value(QStringLiteral("candPageSize")).toString(), QStringLiteral("7"));
+  for (const QString& key : {QStringLiteral("keyCnUseCnSymbol")}) {
+    const QString v = set.value(key).toString();
+    EXPECT_TRUE(v == QStringLiteral("0") || v == QStringLiteral("1")) << key.toStdString();
+  }
+  // The in-process set is the same one, with the fonts as font values.
+  QVariantMap local = NotifyServer().preferencesInZevraInput();
+  for (const QString& key : fonts) {
+    ASSERT_EQ(local.value(key).typeId(), QMetaType::QFont) << key.toStdString();
+    local[key] = NotifyServer::fontToMap(local.value(key).value<QFont>());
+  }
+  EXPECT_EQ(local, set);
+}
+
+TEST_F(NotifyServerTest, PreferencesMenuItemHandsTheSetWithItsTab) {
+  std::vector<QVariantMap> launched;
+  NotifyServer::setPreferenceLauncherForTesting([&](const QVariantMap& set) { launched.push_back(set); });
+  const auto menu = client->menu();
+  ASSERT_TRUE(menu);
+  int item = -1;
+  for (int i = 0; i < menu->size(); ++i)
+    if (menu->at(i).enabled && !menu->at(i).separator && menu->at(i).title.contains(QStringLiteral("偏好"))) item = i;
+  ASSERT_GE(item, 0);
+  ASSERT_TRUE(client->chooseMenuItem(item));
+  NotifyServer::setPreferenceLauncherForTesting({});
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].size(), 33);
+  EXPECT_EQ(launched[0].value(QStringLiteral("keyPreferenceTab")).toString(), QStringLiteral("0"));
+  EXPECT_EQ(launched[0].value(QStringLiteral("currentFontInCandidatesWindow")).typeId(), QMetaType::QFont);
+}
+
+TEST_F(NotifyServerTest, FullPinyinSwitchReadsBackAsOneOrZero) {
+  // The argument is narrowed to a byte before it becomes a boolean.
+  const struct {
+    int given;
+    qint64 read;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {255, 1}, {256, 0}, {-1, 1}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(call(QStringLiteral("setSpUseQuanPinInZevraInput:"), {c.given}).has_value()) << c.given;
+    auto read = call(QStringLiteral("getSpUseQuanPinInZevraInput"));
+    ASSERT_TRUE(read.has_value()) << c.given;
+    EXPECT_EQ(read->toLongLong(), c.read) << c.given;
+  }
+}
+
+TEST_F(NotifyServerTest, ConvertsPinyinAndKeepsTheSkinSet) {
+  auto words = call(QStringLiteral("converPinYinForTest:withMaxCount:"), {QStringLiteral("nihao"), 5});
+  ASSERT_TRUE(words.has_value());
+  const QVariantList list = words->toList();
+  ASSERT_FALSE(list.isEmpty());
+  EXPECT_LE(list.size(), 5);
+  EXPECT_EQ(list.front().toString(), QStringLiteral("你好"));
+
+  // Setting the skin that is already current stores it again.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(call(QStringLiteral("setDefaultSkinPath:"), {QStringLiteral("skin-42")}).has_value());
+    auto skin = call(QStringLiteral("currentSkinPath"));
+    ASSERT_TRUE(skin.has_value());
+    EXPECT_EQ(skin->toString(), QStringLiteral("skin-42"));
+  }
+}
+
+TEST_F(NotifyServerTest, ConversionForTestLeavesTheCompositionWhole) {
+  ASSERT_TRUE(client->type("zhongguo"));
+  const QStringList before = client->lastPage();
+  ASSERT_FALSE(before.isEmpty());
+  ASSERT_TRUE(call(QStringLiteral("converPinYinForTest:withMaxCount:"), {QStringLiteral("nihao"), 3}).has_value());
+  ASSERT_TRUE(client->type(" "));
+  EXPECT_EQ(client->committed, before.front());
+}
+
+TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
+  const struct {
+    const char* selector;
+    QVariantList args;
+  } bad[] = {
+      {"setCandPageSizeInZevraInput:", {}},
+      {"setCandPageSizeInZevraInput:", {QStringLiteral("seven")}},
+      {"setDefaultSkinPath:", {}},
+      {"setDefaultSkinPath:", {12}},
+      {"converPinYinForTest:withMaxCount:", {QStringLiteral("nihao")}},
+      {"converPinYinForTest:withMaxCount:", {QStringLiteral("nihao"), -1}},
+      {"setCurrentFontInCandidatesWindow:", {QVariantMap{{QStringLiteral("fontSize"), 12}}}},
+      {"receiveCloudResult:withRequestHash:fromCache:", {QByteArray("x")}},
+      {"noSuchOperation", {}},
+  };
+  for (const auto& c : bad) EXPECT_FALSE(call(QString::fromLatin1(c.selector), c.args).has_value()) << c.selector;
+  auto page = call(QStringLiteral("getCandPageSizeInZevraInput"));
+  ASSERT_TRUE(page.has_value());
+  EXPECT_GT(page->toLongLong(), 0);
+}
+
+TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
+  QStringList actions;
+  const quint32 session =
+      server->openLocalSession([&](const QString& action, const QVariantList&) { actions << action; });
+  server->activate(session, IMKClientState{});
+  IMKKeyEvent n;
+  n.keyCode = 45;
+  n.characters = n.charactersIgnoringModifiers = QStringLiteral("n");
+  auto handled = call(QStringLiteral("handleEventForTest:client:"), {n.toMap(), static_cast<qint64>(session)});
+  ASSERT_TRUE(handled.has_value());
+  EXPECT_EQ(*handled, QVariant(true));
+  EXPECT_FALSE(actions.isEmpty());
+  // No such session, or no event: a failed call.
+  EXPECT_FALSE(call(QStringLiteral("handleEventForTest:client:"), {n.toMap(), 999999}).has_value());
+  EXPECT_FALSE(call(QStringLiteral("handleEventForTest:client:"), {QStringLiteral("n"), static_cast<qint64>(session)})
+                   .has_value());
+  server->closeSession(session);
+}
+
+}  // namespace

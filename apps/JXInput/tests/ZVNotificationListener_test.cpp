@@ -1,0 +1,314 @@
+// The notices the input method hears, posted as the other programs post
+// them (distributed notices go over the bus, and this process's own posts
+// reach its observers the same way), and the sync helper's requests and
+// reports.
+#include "ZVNotificationListener.h"
+#include "ConversionEngine.h"
+#include "JXDistributedNotificationCenter.h"
+#include "JXInputMain.h"
+#include "JXInputSources.h"
+#include "JXInputTestClient.h"
+#include "JXNotificationCenter.h"
+#include "JXPrivateBus.h"
+#include "JXQtGuiTestApp.h"
+#include "NotifyServer.h"
+#include "ZVBundleInfo.h"
+#include "ZVEngineSettings.h"
+#include "ZVPyConversionEngine.h"
+#include "ZVSyncHelper.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
+
+// Runs the loop until `done` holds; false when the bus brought nothing in
+// twenty seconds.
+bool runUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(20000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+// Records the distributed notices of the given names.
+class NoticeLog {
+ public:
+  explicit NoticeLog(const QStringList& names) {
+    for (const QString& name : names)
+      tokens_.push_back(JXDistributedNotificationCenter::defaultCenter().addObserver(
+          name, [this](const JXNotification& n) { notes.push_back(n); }));
+  }
+  ~NoticeLog() {
+    for (int token : tokens_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token);
+  }
+  // The names in order of arrival, joined by "|".
+  std::string names() const {
+    QStringList out;
+    for (const JXNotification& n : notes) out << n.name;
+    return out.join(QLatin1Char('|')).toStdString();
+  }
+  bool has(const QString& name) const {
+    return std::any_of(notes.begin(), notes.end(), [&](const JXNotification& n) { return n.name == name; });
+  }
+  std::vector<JXNotification> notes;
+
+ private:
+  std::vector<int> tokens_;
+};
+
+void postDistributed(const QString& name, const QVariantMap& info = {}, const QString& object = {}) {
+  ASSERT_TRUE(JXDistributedNotificationCenter::defaultCenter().post({name, object, info}));
+}
+
+class ZVNotificationListenerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Notices and calls stay between this process and its peers.
+    ASSERT_TRUE(jxtest::usePrivateSessionBus());
+    jxqt::guiApp();
+    name = QStringLiteral("JXInput_listener_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    ASSERT_NE(ZVNotificationListener::sharedInstance(), nullptr);
+    client = std::make_unique<JXInputTestClient>(name);
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+    composition().clearInput();
+  }
+
+  // Posts the preferences notice and waits until a marker pair arrives.
+  void postPreferences(QVariantMap pairs) {
+    static int round = 0;
+    const int marker = 300 + (++round);
+    pairs.insert(QStringLiteral("autoUpSoftTime"), QString::number(marker));
+    postDistributed(QStringLiteral("kZevraNotifySetPreferencesToJX"), pairs);
+    ASSERT_TRUE(runUntil([marker] { return composition().settings().autoUpSoftTime() == marker; }));
+  }
+
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+};
+
+TEST(ZVNotificationListenerValues, TextsReadAsTheirLeadingIntegerAndBoolean) {
+  const struct {
+    QVariant value;
+    int asInt;
+    bool asBool;
+  } cases[] = {
+      {QStringLiteral("7"), 7, true},    {QStringLiteral(" 14.5"), 14, true},
+      {QStringLiteral("-3x"), -3, true}, {QStringLiteral("abc"), 0, false},
+      {QStringLiteral(""), 0, false},    {QStringLiteral("YES"), 0, true},
+      {QStringLiteral("true"), 0, true}, {QStringLiteral("0"), 0, false},
+      {QVariant(qint64(9)), 9, true},    {QStringLiteral("99999999999"), std::numeric_limits<int>::max(), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZVNotificationListener::intValue(c.value), c.asInt) << c.value.toString().toStdString();
+    EXPECT_EQ(ZVNotificationListener::boolValue(c.value), c.asBool) << c.value.toString().toStdString();
+  }
+}
+
+TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored) {
+  postPreferences({{QStringLiteral("candPageSize"), QStringLiteral("7")}});
+  EXPECT_EQ(composition().settings().candPageSize(), 7u);
+  ASSERT_TRUE(client->type("shi"));
+  EXPECT_EQ(client->lastPage().size(), 7);
+  ASSERT_TRUE(client->type("\x1b"));
+
+  composition().setQuanJiaoMode();
+  const bool fullWidth = composition().isQuanJiaoMode();
+  ASSERT_TRUE(fullWidth);
+  postPreferences(
+      {{QStringLiteral("pinYinMode"), QStringLiteral("1")}, {QStringLiteral("keyDefaultShape"), QStringLiteral("0")}});
+  EXPECT_EQ(composition().settings().pinYinMode(), 1);
+  EXPECT_EQ(composition().settings().defaultShape(), 0);
+  // The state follows the new default shape.
+  EXPECT_FALSE(composition().isQuanJiaoMode());
+
+  const QVariantMap before = NotifyServer().preferencesInZevraInput();
+  ZVNotificationListener::sharedInstance()->setPreferencesInZevraInput(
+      {{QStringLiteral("keyCurrentUser"), QStringLiteral("16")},
+       {QStringLiteral("keyPreferenceTab"), QStringLiteral("3")}});
+  EXPECT_EQ(NotifyServer().preferencesInZevraInput(), before);
+
+  ZVNotificationListener::sharedInstance()->setPreferencesInZevraInput(
+      {{QStringLiteral("currentFontToZevraInput"),
+        QVariantMap{{QStringLiteral("fontName"), QStringLiteral("Noto Sans")},
+                    {QStringLiteral("fontSize"), QStringLiteral("14.5")}}}});
+  const std::optional<QFont> font = composition().currentFont();
+  ASSERT_TRUE(font.has_value());
+  EXPECT_EQ(font->family(), QStringLiteral("Noto Sans"));
+  EXPECT_EQ(font->pointSize(), 14);
+}
+
+TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {
+  const QString login = QStringLiteral("kZevraNotifyToPreferencesUserLogin");
+  const QString reload = QStringLiteral("kZevraNotifyToSkinManagerReloadSkin");
+  const QString nobody = QStringLiteral("kZevraNotifyInZevraInputSwitchUser user == nil ");
+  {
+    NoticeLog log({login, reload, nobody});
+    postDistributed(QStringLiteral("kZevraNotifyToZevraInputSwitchUserJX"),
+                    {{QStringLiteral("kSwitchUserId"), QStringLiteral("10")}});
+    ASSERT_TRUE(runUntil([&] { return log.has(reload); }));
+    EXPECT_EQ(log.names(), (login + QLatin1Char('|') + reload).toStdString());
+    EXPECT_EQ(composition().get_current_user(), 16);
+    EXPECT_EQ(NotifyServer().preferencesInZevraInput().value(QStringLiteral("keyCurrentUser")).toString(),
+              QStringLiteral("16"));
+  }
+  {
+    NoticeLog log({login, reload, nobody});
+    postDistributed(QStringLiteral("kZevraNotifyToZevraInputSwitchUserJX"),
+                    {{QStringLiteral("kSwitchUserId"), QStringLiteral("0")}});
+    ASSERT_TRUE(runUntil([&] { return log.has(reload); }));
+    EXPECT_EQ(log.names(), reload.toStdString());
+    EXPECT_EQ(composition().get_current_user(), 0);
+  }
+  {
+    NoticeLog log({login, reload, nobody});
+    postDistributed(QStringLiteral("kZevraNotifyToZevraInputSwitchUserJX"),
+                    {{QStringLiteral("other"), QStringLiteral("5")}});
+    ASSERT_TRUE(runUntil([&] { return log.has(nobody); }));
+    EXPECT_EQ(log.names(), nobody.toStdString());
+    EXPECT_EQ(composition().get_current_user(), 0);
+  }
+}
+
+TEST_F(ZVNotificationListenerTest, RequestsAreAnsweredWithReplyNotices) {
+  NoticeLog log({QStringLiteral("showCandidates"), QStringLiteral("com.zevra.kInputSourceVersion")});
+  postDistributed(QStringLiteral("getCandidatesFromZevraInput"));
+  ASSERT_TRUE(runUntil([&] { return log.notes.size() == 1; }));
+  EXPECT_EQ(log.notes[0].userInfo, (QVariantMap{{QStringLiteral("candidates"), QString()}}));
+
+  ASSERT_TRUE(client->type("nihao"));
+  postDistributed(QStringLiteral("getCandidatesFromZevraInput"));
+  ASSERT_TRUE(runUntil([&] { return log.notes.size() == 2; }));
+  const QVariantMap shown = log.notes[1].userInfo;
+  EXPECT_EQ(shown.value(QStringLiteral("pyText")).toString(), QStringLiteral("nihao"));
+  const QStringList candidates = shown.value(QStringLiteral("candidates")).toStringList();
+  ASSERT_FALSE(candidates.isEmpty());
+  EXPECT_EQ(candidates.front(), QStringLiteral("你好"));
+  const QString isEnd = shown.value(QStringLiteral("isEnd")).toString();
+  EXPECT_TRUE(isEnd == QStringLiteral("0") || isEnd == QStringLiteral("1")) << isEnd.toStdString();
+
+  postDistributed(QStringLiteral("com.zevra.kInputSrouceRequest"));
+  ASSERT_TRUE(runUntil([&] { return log.notes.size() == 3; }));
+  EXPECT_EQ(log.notes[2].name, QStringLiteral("com.zevra.kInputSourceVersion"));
+  EXPECT_EQ(log.notes[2].object, GetInputMethodVersion().value_or(QString()));
+  EXPECT_FALSE(log.notes[2].object.isEmpty());
+}
+
+TEST_F(ZVNotificationListenerTest, AnotherProcessAsksForTheVersion) {
+  QProcess peer;
+  QEventLoop loop;
+  QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+  peer.start(QStringLiteral(JX_PLATFORM_PEER), {QStringLiteral("ask"), QStringLiteral("com.zevra.kInputSrouceRequest"),
+                                                QString(), QStringLiteral("com.zevra.kInputSourceVersion")});
+  ASSERT_TRUE(peer.waitForStarted(10000));
+  loop.exec();
+  EXPECT_EQ(peer.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(peer.readAllStandardOutput()).trimmed(),
+            QStringLiteral("com.zevra.kInputSourceVersion|") + GetInputMethodVersion().value_or(QString()));
+}
+
+TEST_F(ZVNotificationListenerTest, EmojiNoticesCommitIntoTheClient) {
+  JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitEmoji"),
+                                              QString(),
+                                              {{QStringLiteral("kZVCommitEmojiKey"), QStringLiteral("😀")}}});
+  ASSERT_TRUE(runUntil([&] { return client->committed.contains(QStringLiteral("😀")); }));
+  // Without the key nothing is committed.
+  const QString committed = client->committed;
+  JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitEmoji"), QString(), {}});
+  postDistributed(QStringLiteral("kZVNotifyCommitEmojiDistribute"), {}, QStringLiteral("🎉"));
+  ASSERT_TRUE(runUntil([&] { return client->committed.contains(QStringLiteral("🎉")); }));
+  EXPECT_EQ(client->committed, committed + QStringLiteral("🎉"));
+}
+
+TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
+  NoticeLog log(
+      {QStringLiteral("kZevraNotifyToPreferencesSynchronize"), QStringLiteral("kZevraNotifyToServicesSyncUpload")});
+  std::thread worker([] { ZVSyncHelper::sharedInstance().sendNoNeedUploadNotification(); });
+  worker.join();
+  ASSERT_TRUE(runUntil([&] { return log.notes.size() == 1; }));
+  EXPECT_EQ(log.notes[0].userInfo, (QVariantMap{{QStringLiteral("kZevraSynchronizeSuccess"), QStringLiteral("1")}}));
+
+  // A merge without a downloaded copy only backs the dictionary up and says
+  // whether anything is to be uploaded.
+  postDistributed(QStringLiteral("kZevraNotifyToZevraInputMergeDict"),
+                  {{QStringLiteral("kDownloadUserDictPath"), QString()}});
+  ASSERT_TRUE(runUntil([&] { return log.notes.size() == 2; }));
+  EXPECT_EQ(ZVSyncHelper::sharedInstance().getUserDictPath(), std::u16string());
+
+  // One toast for every sign-in failure.
+  ZVSyncHelper::sharedInstance().showAuthFail();
+  StatusToast* toast = ZVSyncHelper::sharedInstance().authFailToast();
+  ASSERT_NE(toast, nullptr);
+  ZVSyncHelper::sharedInstance().showAuthFail();
+  EXPECT_EQ(ZVSyncHelper::sharedInstance().authFailToast(), toast);
+}
+
+TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingInResetsOnce) {
+  ZVNotificationListener& listener = *ZVNotificationListener::sharedInstance();
+  const QString mode = QStringLiteral("com.kelvane.inputmethod.JXInput.JXPinyin");
+  const QString us = QStringLiteral("com.apple.keylayout.US");
+  ASSERT_TRUE(JXInputSources::enable(QStringLiteral("com.kelvane.inputmethod.JXInput")));
+  ASSERT_TRUE(JXInputSources::enable(us));
+  auto settle = [&](int followUps) {
+    ASSERT_TRUE(runUntil([&] { return listener.inputSourceFollowUps() >= followUps; }))
+        << listener.inputSourceFollowUps() << " follow-ups, " << followUps << " awaited";
+    // Anything else still queued arrives now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener.inputSourceFollowUps(), followUps);
+  };
+  auto fullWidthOn = [] {
+    if (!composition().isQuanJiaoMode()) composition().setQuanJiaoMode();
+  };
+  const int start = listener.inputSourceFollowUps();
+  // A burst: the second notice comes while the first follow-up runs.
+  listener.inputMethodChanged();
+  listener.inputMethodChanged();
+  settle(start + 1);
+  listener.inputMethodChanged();
+  settle(start + 2);
+
+  // Through the registry's own notice: from another source into this
+  // input method's mode the input state is reset (full width goes back to
+  // the default half width) ...
+  ASSERT_TRUE(JXInputSources::select(us));
+  settle(start + 3);
+  fullWidthOn();
+  ASSERT_TRUE(JXInputSources::select(mode));
+  settle(start + 4);
+  EXPECT_FALSE(composition().isQuanJiaoMode());
+  // ... and not again while it stays current.
+  fullWidthOn();
+  postDistributed(JXInputSources::kInputSourceChanged, {{QStringLiteral("current"), mode}});
+  settle(start + 5);
+  EXPECT_TRUE(composition().isQuanJiaoMode());
+}
+
+TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHexUser) {
+  const QString examples = QStringLiteral("kZVNotifyToServicesShowExampleWords");
+  NoticeLog log({examples});
+  postDistributed(QStringLiteral("kSendUpdateZcelCompleteNotificationToZevraInput"),
+                  {{QStringLiteral("Current_User"), QStringLiteral("xyz")}});
+  postDistributed(QStringLiteral("kSendUpdateZcelCompleteNotificationToZevraInput"),
+                  {{QStringLiteral("Current_User"), QStringLiteral("1a2b")}});
+  // One update ran: the one for the hexadecimal user.
+  ASSERT_TRUE(runUntil([&] { return log.has(examples); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.notes.size(), 1u);
+}
+
+}  // namespace
