@@ -13,6 +13,7 @@
 #include "ZVPyConversionEngine.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,10 +29,12 @@
 
 namespace {
 
-// Runs the event loop until `done` holds, at most `turns` turns of up to
-// 50 ms each; true when it held.
+// Runs the event loop until `done` holds, for at most `turns` × 50 ms by
+// the clock (a busy loop may return at once many times over); true when it
+// held.
 bool pumpUntil(const std::function<bool()>& done, int turns = 200) {
-  for (int i = 0; i < turns && !done(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QDeadlineTimer deadline(qint64(turns) * 50);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   return done();
 }
 
