@@ -4,6 +4,7 @@
 #include "JXFolders.h"
 #include "JXHyperLinkButton.h"
 #include "JXLoopbackHttpServer.h"
+#include "JXPrivateBus.h"
 #include "JXPrivilegedRunner.h"
 #include "JXPropertyList.h"
 #include "JXQtGuiTestApp.h"
@@ -28,6 +29,10 @@
 #include <optional>
 
 namespace {
+
+// The uninstaller's notice tells every input method on the bus to delete
+// its user's data when it ends: these tests post on a bus of their own.
+const bool kPrivateBus = jxtest::usePrivateSessionBus();
 
 QString tempDir(const char* hint) { return QString::fromStdString(jxtest::MakeTempDir(hint)); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "JXDistributedNotificationCenter.h"
+#include "JXPrivateBus.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
 #include "ZVFolders.h"
@@ -23,6 +24,10 @@
 #include <gtest/gtest.h>
 
 namespace preftest {
+
+// The notices these tests send change the settings of every input method
+// on the bus: each test process posts on a bus of its own.
+inline const bool kPrivateBus = jxtest::usePrivateSessionBus();
 
 // Holds an exclusive lock, shared by every process of these tests, while
 // it lives. The lock file lies beside the test processes' private folders.
