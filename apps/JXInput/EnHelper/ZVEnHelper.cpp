@@ -1,0 +1,138 @@
+#include "ZVEnHelper.h"
+
+#include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
+#include "EnHelper/ZVEnHelperDataSource.h"
+#include "IMKTextClient.h"
+#include "ZVPyConversionEngine.h"
+#include "ZVStatistician.h"
+
+namespace {
+
+ZVEnConversionEngine& en() { return *ConversionEngine::sharedConversionEngine().enEngine(); }
+
+void count(const char* key) { ZVStatistician::sharedInstance().addCountByKey(QString::fromLatin1(key)); }
+
+int helperViewSetting() {
+  ZVPyConversionEngine* py = ConversionEngine::sharedConversionEngine().currentEngine();
+  return py != nullptr ? py->settings().keyMacEngHelperView() : 0;
+}
+
+}  // namespace
+
+ZVEnHelper& ZVEnHelper::sharedZVEnHelper() {
+  static ZVEnHelper* instance = new ZVEnHelper;
+  return *instance;
+}
+
+ZVEnHelper::ZVEnHelper() {
+  // The engine asks for a refresh when a cloud answer or failure arrives.
+  en().setRefreshWindow([this] { refreshWindow(); });
+}
+
+void ZVEnHelper::setSender(IMKTextClient* client) {
+  if (m_sender.data() != client) m_sender = client;
+}
+
+void ZVEnHelper::show(IMKTextClient* client, bool preferred) {
+  ZVEnHelperDataSource::sharedInstance().setPreferredView(preferred);
+  setSender(client);
+  if (!ZVEnHelperDataSource::sharedInstance().candPrompts().isEmpty())
+    windowUpdate(client);
+  else
+    cleanInput(client);
+}
+
+void ZVEnHelper::updateInput(IMKTextClient* client) { show(client, false); }
+
+void ZVEnHelper::updatePreferredView(IMKTextClient* client) { show(client, true); }
+
+void ZVEnHelper::refreshWindow() {
+  IMKTextClient* client = m_sender.data();
+  if (!ZVEnHelperDataSource::sharedInstance().candPrompts().isEmpty())
+    windowUpdate(client);
+  else
+    cleanInput(client);
+}
+
+void ZVEnHelper::cleanInput(IMKTextClient* client) {
+  setSender(client);
+  windowHide();
+}
+
+int ZVEnHelper::curWindow() const {
+  if (!m_visible) return kHidden;
+  return ZVEnHelperDataSource::sharedInstance().isPreferredView() ? kCompact : kFull;
+}
+
+void ZVEnHelper::commitCandidateAtIndex(qint32 index) {
+  ZVEnChangeSelectedCand(index);
+  ZVEnCommitCurrentCand();
+  count("eastup1");
+  count("eastup5");
+  updateInput(m_sender.data());
+}
+
+void ZVEnHelper::changeView() {
+  ZVEnHelperDataSource::sharedInstance().setPreferredView(false);
+  refreshWindow();
+}
+
+void ZVEnHelper::addChineseCount() { count("eastup7"); }
+
+void ZVEnHelper::windowUpdate(IMKTextClient*) {
+  std::lock_guard<std::recursive_mutex> lock(m_windowLock);
+  ZVEnHelperDataSource& source = ZVEnHelperDataSource::sharedInstance();
+  const bool compact = source.isPreferredView();
+  // The full panel has no content yet: an empty content view is neither
+  // shown nor counted.
+  if (!compact) return;
+  const qint32 cloud = en().getEnCloudCandStatus();
+  if (cloud == 0 && m_state != 3) {
+    m_state = 3;
+    count("east5");
+  }
+  m_visible = true;
+}
+
+void ZVEnHelper::windowHide() {
+  std::lock_guard<std::recursive_mutex> lock(m_windowLock);
+  if (!m_visible) return;
+  m_state = 0;
+  ZVEnHelperDataSource::sharedInstance().setPlayCloud(false);
+  m_visible = false;
+}
+
+void ZVEnUpdateInput(IMKTextClient* client) {
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  if (helperViewSetting() == 1 || en().engHelperCurView() == 1)
+    helper.updateInput(client);
+  else
+    helper.updatePreferredView(client);
+}
+
+void ZVEnCleanInput(IMKTextClient* client) {
+  ZVEnConversionEngine& engine = en();
+  std::lock_guard<std::recursive_mutex> lock(engine.lock());
+  engine.clearInput();
+  ZVEnHelper::sharedZVEnHelper().cleanInput(client);
+}
+
+void ZVEnCommitText(const QString& text, IMKTextClient* client) {
+  if (!text.isEmpty() && text != QStringLiteral(" ") && en().getEnCloudCandStatus() == 20) count("eastup2");
+  if (ZVEnHelper::sharedZVEnHelper().curWindow() == ZVEnHelper::kCompact) count("eastup6");
+  if (client != nullptr && !text.isEmpty()) client->insertText(text);
+  ZVEnCleanInput(client);
+}
+
+void ZVEnChangeSelectedCand(qint32 index) {
+  if (index != en().selectedCandIndex()) en().changeSelectedCandIndex(index);
+}
+
+void ZVEnCommitCurrentCand() {
+  ZVEnConversionEngine& engine = en();
+  if (engine.committCurrenCandidate())
+    ZVEnCommitText(engine.committedText(), ZVEnHelper::sharedZVEnHelper().sender());
+  else
+    ZVEnHelper::sharedZVEnHelper().refreshWindow();
+}
