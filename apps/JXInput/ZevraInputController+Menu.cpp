@@ -3,6 +3,7 @@
 // the actions and queries that menu items can trigger.
 #include "ZevraInputController.h"
 
+#include "EnHelper/ZVEnInputController.h"
 #include "JXBundle.h"
 #include "ZVBundleInfo.h"
 #include "ZVCommitText.h"
@@ -119,6 +120,7 @@ void ZevraInputController::ItemUserNewVersion_Action() {}
 
 void ZevraInputController::ItemZevraCharacterViewer_ActionForApp() {
   if (IMKTextClient* sender = ZVLastSender()) escapeHit(*sender);
+  ZVEnInputController::sharedInstance().cleanInput(nullptr);
   // The English helper and the emoji panel host are not part of this
   // program yet; only the use is recorded.
   setOpenItemBit(kOpenedEmojiViewer);

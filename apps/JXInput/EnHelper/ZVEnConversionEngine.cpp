@@ -24,14 +24,22 @@ bool isPlainLatinWord(const QString& word) {
 }  // namespace
 
 ZVEnConversionEngine::ZVEnConversionEngine() : m_pcandEntryArray(kCandEntrySize, nullptr) {
-  m_wordSource = [this](const QString& lower, quint32 max) { return lookUpInLibrary(lower, max, m_pcandEntryArray); };
-  m_cloudSender = [](const QString& letters) { return sendEnglighRequestCloudWithWords(QVariant(letters)); };
+  setWordSource({});
+  setCloudSender({});
 }
 
 ZVEnConversionEngine::~ZVEnConversionEngine() = default;
 
-void ZVEnConversionEngine::setWordSource(WordSource source) { m_wordSource = std::move(source); }
-void ZVEnConversionEngine::setCloudSender(CloudSender sender) { m_cloudSender = std::move(sender); }
+void ZVEnConversionEngine::setWordSource(WordSource source) {
+  if (!source)
+    source = [this](const QString& lower, quint32 max) { return lookUpInLibrary(lower, max, m_pcandEntryArray); };
+  m_wordSource = std::move(source);
+}
+
+void ZVEnConversionEngine::setCloudSender(CloudSender sender) {
+  if (!sender) sender = [](const QString& letters) { return sendEnglighRequestCloudWithWords(QVariant(letters)); };
+  m_cloudSender = std::move(sender);
+}
 void ZVEnConversionEngine::setLetterSelector(LetterSelector selector) { m_letterSelector = std::move(selector); }
 void ZVEnConversionEngine::setRefreshWindow(std::function<void()> refresh) { m_refreshWindow = std::move(refresh); }
 

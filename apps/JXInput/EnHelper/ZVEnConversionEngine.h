@@ -47,7 +47,8 @@ class ZVEnConversionEngine {
   ZVEnConversionEngine& operator=(const ZVEnConversionEngine&) = delete;
 
   // The seams: the helper's controller installs the window refresh and the
-  // letter selector; tests replace the word source and the cloud sender.
+  // letter selector; tests replace the word source and the cloud sender (an
+  // empty function gives back the engine library and the cloud agent).
   void setWordSource(WordSource source);
   void setCloudSender(CloudSender sender);
   void setLetterSelector(LetterSelector selector);

@@ -10,10 +10,12 @@
 #include "IMKTextClient.h"
 #include "IMKTypes.h"
 #include "JXInputMain.h"
+#include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
 #include "JXScheduler.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
+#include "ZevraInputController.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,9 @@ class EnKeysTest : public testing::Test {
     en->setEngHelperCurView(0);
     py->settings().setKeyMacEngHelperView(0);
     ZVEnInputController::sharedInstance().setDeletePoster({});
+    en->setWordSource({});
+    en->setCloudSender({});
+    en->setLetterSelector({});
   }
 
   // Presses a key; a key passed on reaches the document, and keys the
@@ -272,6 +277,85 @@ TEST_F(EnKeysTest, CompactStripCountsOncePerShowing) {
   ZVEnCleanInput(client.get());
   type("help");
   EXPECT_EQ(countOf(QStringLiteral("east5")), before + 2) << "hidden, then shown again";
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-off from the input method's key dispatch, through the test
+// client, with the real engine and data.
+class EnHandOffTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    name = QStringLiteral("JXInput_enhandoff_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    client = std::make_unique<JXInputTestClient>(name);
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+    py = ConversionEngine::sharedConversionEngine().currentEngine();
+    en = ConversionEngine::sharedConversionEngine().enEngine();
+    py->clearInput();
+    py->settings().setKeyMacEngHelperView(0);
+    en->setCloudSender([](const QString&) { return false; });
+    ZVEnCleanInput(nullptr);
+  }
+  void TearDown() override {
+    ZVEnCleanInput(nullptr);
+    py->clearInput();
+    py->setKeyEngHelper(2);
+    en->setCloudSender({});
+    ZevraInputController::setEnMode(false);
+  }
+  QStringList inserts() const { return client->log.filter(QRegularExpression(u"^insert:"_qs)); }
+
+  JXScopedManualScheduler scheduler;
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+  ZVPyConversionEngine* py = nullptr;
+  ZVEnConversionEngine* en = nullptr;
+};
+
+TEST_F(EnHandOffTest, TheHelperTakesKeysOnlyInEnglishModeWithTheHelperOn) {
+  struct Case {
+    int helper;
+    bool english;
+    bool taken;
+  };
+  const Case cases[] = {{3, true, true}, {2, true, false}, {3, false, false}, {0, true, false}};
+  for (const Case& c : cases) {
+    py->setKeyEngHelper(c.helper);
+    ZevraInputController::setEnMode(c.english);
+    client->log.clear();
+    ASSERT_TRUE(client->type("hel"));
+    EXPECT_EQ(en->rawInput(), c.taken ? QStringLiteral("hel") : QString()) << c.helper << c.english;
+    EXPECT_EQ(inserts(), c.taken ? (QStringList{u"insert:h"_qs, u"insert:e"_qs, u"insert:l"_qs}) : QStringList())
+        << c.helper << c.english;
+    ZVEnCleanInput(nullptr);
+    py->clearInput();
+  }
+}
+
+TEST_F(EnHandOffTest, RealWordsAndSwitchingToChineseEndsTheInput) {
+  py->setKeyEngHelper(3);
+  ZevraInputController::setEnMode(true);
+  ASSERT_TRUE(client->type("hel"));
+  scheduler->advance(1);
+  EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kCompact);
+  const QList<QVariantMap> list = en->candidates();
+  ASSERT_FALSE(list.isEmpty());
+  QString hello;
+  for (const QVariantMap& m : list)
+    if (m.value(QStringLiteral("word")).toString() == QStringLiteral("hello"))
+      hello = m.value(QStringLiteral("means")).toString();
+  EXPECT_TRUE(hello.contains(u"你好"_qs)) << hello.toStdString();
+
+  ASSERT_TRUE(client->chooseMenuItem(0));  // the English mode item: to Chinese
+  EXPECT_FALSE(en->hasInput());
+  EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
 }
 
 }  // namespace
