@@ -1,5 +1,7 @@
 #include "ZVEnHelper.h"
 
+#include "EnHelper/ZVEnHelperPlacement.h"
+
 #include "ConversionEngine.h"
 #include "EnHelper/ZVEnConversionEngine.h"
 #include "EnHelper/ZVEnHelperDataSource.h"
@@ -25,7 +27,12 @@ ZVEnHelper& ZVEnHelper::sharedZVEnHelper() {
   return *instance;
 }
 
+void ZVEnHelper::setScreens(std::function<std::vector<JXScreenInfo>()> screens) {
+  m_screens = screens ? std::move(screens) : [] { return JXScreens::all(); };
+}
+
 ZVEnHelper::ZVEnHelper() {
+  setScreens({});
   // The engine asks for a refresh when a cloud answer or failure arrives.
   en().setRefreshWindow([this] { refreshWindow(); });
 }
@@ -80,7 +87,7 @@ void ZVEnHelper::changeView() {
 
 void ZVEnHelper::addChineseCount() { count("eastup7"); }
 
-void ZVEnHelper::windowUpdate(IMKTextClient*) {
+void ZVEnHelper::windowUpdate(IMKTextClient* client) {
   std::lock_guard<std::recursive_mutex> lock(m_windowLock);
   ZVEnHelperDataSource& source = ZVEnHelperDataSource::sharedInstance();
   const bool compact = source.isPreferredView();
@@ -92,7 +99,24 @@ void ZVEnHelper::windowUpdate(IMKTextClient*) {
     m_state = 3;
     count("east5");
   }
+  const JXPoint p = caretPosition(client, kCompactHeight);
+  m_frame = {p.x, p.y, kCompactWidth, kCompactHeight};
+  m_frame.x = ZVEnHelperPlacement::clampHorizontally(m_frame.x, m_frame.width, p, m_screens());
+  if (client != nullptr && client->windowLevel() > m_level) m_level = client->windowLevel();
   m_visible = true;
+}
+
+JXPoint ZVEnHelper::caretPosition(IMKTextClient* client, double height) {
+  ZVEnHelperDataSource& source = ZVEnHelperDataSource::sharedInstance();
+  QPointF anchor = source.originalPoint();
+  if (anchor.isNull() && client != nullptr) {
+    // Taken once per word: the window stays where the word began.
+    const IMKRect caret = client->caretRect();
+    m_ipCurRect = {caret.x, caret.y, caret.width, caret.height};
+    anchor = QPointF(caret.x, caret.y);
+    source.setOriginalPoint(anchor);
+  }
+  return ZVEnHelperPlacement::fixCaretPosition({anchor.x(), anchor.y()}, m_screens(), height, m_ipCurRect.height);
 }
 
 void ZVEnHelper::windowHide() {

@@ -6,17 +6,26 @@
 // singleton; main thread only.
 #pragma once
 
+#include "JXScreens.h"
 #include "ZVEnHelperProtocols.h"
 
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <mutex>
+#include <vector>
 
 class IMKTextClient;
 
 class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
  public:
+  // The helper window's level: above the candidate window's.
+  static constexpr long kWindowLevel = 2147483629;
+  // The compact strip's size in points.
+  static constexpr double kCompactWidth = 260;
+  static constexpr double kCompactHeight = 32;
+
   // What curWindow answers.
   static constexpr int kHidden = 0;
   static constexpr int kCompact = 1;
@@ -41,6 +50,13 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
   bool isWindowVisible() const { return m_visible; }
   int displayState() const { return m_state; }
 
+  // The window's frame (system coordinates) and level at its last update.
+  JXRect windowFrame() const { return m_frame; }
+  long windowLevel() const { return m_level; }
+  // The screens placement reads (the desktop's by default; tests describe
+  // their own).
+  void setScreens(std::function<std::vector<JXScreenInfo>()> screens);
+
   std::recursive_mutex& windowLock() { return m_windowLock; }
 
  private:
@@ -49,10 +65,15 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
   void setSender(IMKTextClient* client);
   void windowUpdate(IMKTextClient* client);
   void windowHide();
+  JXPoint caretPosition(IMKTextClient* client, double height);
 
   QPointer<IMKTextClient> m_sender;
   bool m_visible = false;
   int m_state = 0;
+  JXRect m_frame;
+  long m_level = kWindowLevel;
+  JXRect m_ipCurRect;  // the caret's line at the anchor
+  std::function<std::vector<JXScreenInfo>()> m_screens;
   std::recursive_mutex m_windowLock;
 };
 

@@ -109,6 +109,15 @@ class EnKeysTest : public testing::Test {
     for (const char* p = letters; *p; ++p) EXPECT_TRUE(press(0, QString(QLatin1Char(*p)))) << *p;
   }
   int shown() const { return ZVEnHelper::sharedZVEnHelper().curWindow(); }
+  // Puts the client's caret line (20 points high) with its bottom left at
+  // (x, y) on a 1000 x 800 screen, in a window of `level`.
+  void caretAt(double x, double y, long level = 0) {
+    IMKClientState state;
+    state.screenHeight = 800;
+    state.caretPixels = {x, 800 - y - 20, 2, 20};
+    state.windowLevel = level;
+    client->updateState(state);
+  }
   QStringList list() const {
     QStringList out;
     for (const QVariantMap& m : en->candidates()) out << m.value(QStringLiteral("word")).toString();
@@ -266,6 +275,25 @@ TEST_F(EnKeysTest, KeysThatLeaveTheHelperOpen) {
   for (int i = 0; i < 64; ++i) EXPECT_TRUE(press("a"));
   EXPECT_EQ(doc.text.size(), 64);
   EXPECT_EQ(en->rawInput().size(), 63);
+}
+
+TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  helper.setScreens([] { return std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}}; });
+  caretAt(300, 400);
+  type("hel");
+  scheduler->advance(1);
+  EXPECT_EQ(helper.windowFrame(), (JXRect{300, 400 - ZVEnHelper::kCompactHeight, 260, 32}));
+  EXPECT_EQ(helper.windowLevel(), ZVEnHelper::kWindowLevel);
+  caretAt(330, 400, ZVEnHelper::kWindowLevel + 5);
+  type("l");
+  EXPECT_EQ(helper.windowFrame().x, 300) << "the anchor holds for the word";
+  EXPECT_EQ(helper.windowLevel(), ZVEnHelper::kWindowLevel + 5);
+  ASSERT_TRUE(press(" "));
+  caretAt(900, 10);
+  type("help");
+  EXPECT_EQ(helper.windowFrame(), (JXRect{740, 30, 260, 32})) << "the next word: a new anchor, on the line, clamped";
+  helper.setScreens({});
 }
 
 TEST_F(EnKeysTest, CompactStripCountsOncePerShowing) {
