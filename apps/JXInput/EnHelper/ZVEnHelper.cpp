@@ -1,6 +1,7 @@
 #include "ZVEnHelper.h"
 
 #include "EnHelper/ZVEnHelperPlacement.h"
+#include "EnHelper/ZVEnHelperWindow.h"
 
 #include "ConversionEngine.h"
 #include "EnHelper/ZVEnConversionEngine.h"
@@ -8,6 +9,8 @@
 #include "IMKTextClient.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -104,6 +107,18 @@ void ZVEnHelper::windowUpdate(IMKTextClient* client) {
   m_frame.x = ZVEnHelperPlacement::clampHorizontally(m_frame.x, m_frame.width, p, m_screens());
   if (client != nullptr && client->windowLevel() > m_level) m_level = client->windowLevel();
   m_visible = true;
+
+  if (m_window == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    m_window = new ZVEnHelperWindow;
+    m_window->preferredView()->setDataSource(&source);
+    m_window->preferredView()->setDelegate(this);
+  }
+  if (m_window != nullptr) {
+    m_window->preferredView()->updateView();
+    m_window->setFrame(m_frame);
+    m_window->setLevel(m_level);
+    m_window->orderFront();
+  }
 }
 
 JXPoint ZVEnHelper::caretPosition(IMKTextClient* client, double height) {
@@ -125,6 +140,10 @@ void ZVEnHelper::windowHide() {
   m_state = 0;
   ZVEnHelperDataSource::sharedInstance().setPlayCloud(false);
   m_visible = false;
+  if (m_window != nullptr) {
+    m_window->orderOut();
+    m_window->setFrame({});
+  }
 }
 
 void ZVEnUpdateInput(IMKTextClient* client) {

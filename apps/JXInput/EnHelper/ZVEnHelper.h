@@ -17,6 +17,7 @@
 #include <vector>
 
 class IMKTextClient;
+class ZVEnHelperWindow;
 
 class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
  public:
@@ -59,6 +60,10 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
 
   std::recursive_mutex& windowLock() { return m_windowLock; }
 
+  // The on-screen window, made at the first showing in a program with a
+  // GUI application (none otherwise).
+  ZVEnHelperWindow* window() const { return m_window; }
+
  private:
   ZVEnHelper();
   void show(IMKTextClient* client, bool preferred);
@@ -75,6 +80,7 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
   JXRect m_ipCurRect;  // the caret's line at the anchor
   std::function<std::vector<JXScreenInfo>()> m_screens;
   std::recursive_mutex m_windowLock;
+  ZVEnHelperWindow* m_window = nullptr;
 };
 
 // The command functions.
