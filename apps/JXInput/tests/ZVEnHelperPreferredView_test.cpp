@@ -92,6 +92,9 @@ TEST(EnHelperCompactStrip, LightsUpWithTheSelectionAndCommitsOnAClick) {
 
   source.selection = -1;
   strip.updateView();
+  const QColor plain = strip.grab().toImage().pixelColor(200, 16);
+  EXPECT_GE(plain.red(), 250) << "the white background, drawn in nine parts";
+  EXPECT_NE(plain, QColor(181, 203, 255));
   strip.pointerEntered();
   EXPECT_EQ(source.selection, 0);
   EXPECT_TRUE(strip.isActiveState());
