@@ -108,6 +108,17 @@ void ZVEnHelper::windowUpdate(IMKTextClient* client) {
   if (client != nullptr && client->windowLevel() > m_level) m_level = client->windowLevel();
   m_visible = true;
 
+  // Clients that draw their own (the terminal client) get the words too.
+  if (client != nullptr) {
+    QStringList words;
+    for (const QVariantMap& m : source.candPrompts()) {
+      const QString means = m.value(QStringLiteral("means")).toString();
+      words << (means.isEmpty() ? m.value(QStringLiteral("word")).toString()
+                                : m.value(QStringLiteral("word")).toString() + QLatin1Char(' ') + means);
+    }
+    client->setEnHelperWords(words, source.selectedCandIndex());
+  }
+
   if (m_window == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
     m_window = new ZVEnHelperWindow;
     m_window->preferredView()->setDataSource(&source);
@@ -140,6 +151,7 @@ void ZVEnHelper::windowHide() {
   m_state = 0;
   ZVEnHelperDataSource::sharedInstance().setPlayCloud(false);
   m_visible = false;
+  if (IMKTextClient* client = m_sender.data()) client->setEnHelperWords({}, -1);
   if (m_window != nullptr) {
     m_window->orderOut();
     m_window->setFrame({});

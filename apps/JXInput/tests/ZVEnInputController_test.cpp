@@ -380,6 +380,18 @@ TEST_F(EnHandOffTest, RealWordsAndSwitchingToChineseEndsTheInput) {
     if (m.value(QStringLiteral("word")).toString() == QStringLiteral("hello"))
       hello = m.value(QStringLiteral("means")).toString();
   EXPECT_TRUE(hello.contains(u"你好"_qs)) << hello.toStdString();
+  // The client that draws its own sees the words, and their end.
+  ASSERT_TRUE(client->menu());  // every signal sent before it has arrived
+  const QStringList shownWords = client->log.filter(QRegularExpression(u"^enhelper:"_qs));
+  ASSERT_FALSE(shownWords.isEmpty());
+  EXPECT_TRUE(shownWords.last().contains(u"hello 你好"_qs)) << shownWords.last().toStdString();
+  EXPECT_TRUE(shownWords.last().endsWith(u"#-1"_qs));
+  ASSERT_TRUE(client->type(" "));
+  ASSERT_TRUE(client->menu());  // every signal sent before it has arrived
+  EXPECT_EQ(client->log.filter(QRegularExpression(u"^enhelper:"_qs)).last(), u"enhelper:#-1"_qs);
+  EXPECT_EQ(inserts().last(), u"insert: "_qs);
+  ASSERT_TRUE(client->type("hel"));
+  scheduler->advance(1);
 
   ASSERT_TRUE(client->chooseMenuItem(0));  // the English mode item: to Chinese
   EXPECT_FALSE(en->hasInput());
