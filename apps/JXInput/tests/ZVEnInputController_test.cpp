@@ -196,12 +196,49 @@ TEST_F(EnKeysTest, DownSelectsTheTypedLettersAndSpaceOrReturnReplacesThem) {
   }
 }
 
+TEST_F(EnKeysTest, TheSecondDownAsksForTheFullPanelAndTheThirdMovesOn) {
+  const QString down = QStringLiteral("\xef\x9c\x81");
+  EXPECT_FALSE(press(kDown, down)) << "without input Down is passed on";
+  type("hel");
+  EXPECT_FALSE(press(kDown, down)) << "the strip is not shown yet: passed on";
+  EXPECT_EQ(en->selectedCandIndex(), -1);
+  scheduler->advance(1);
+  struct Step {
+    int selection;
+    int view;
+    int window;
+  };
+  const Step steps[] = {{0, 0, ZVEnHelper::kCompact}, {0, 1, ZVEnHelper::kFull}, {1, 1, ZVEnHelper::kFull}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(press(kDown, down));
+    EXPECT_EQ(en->selectedCandIndex(), step.selection);
+    EXPECT_EQ(en->engHelperCurView(), step.view);
+    EXPECT_EQ(shown(), step.window);
+  }
+  EXPECT_EQ(doc.selected, 3) << "the typed letters stay selected";
+}
+
 TEST_F(EnKeysTest, DigitsChooseWithinTheListAndPassOnBeyondIt) {
   // hel with help as candidate 2: 2 inserts only p.
   type("hel");
   EXPECT_TRUE(press("2"));
   EXPECT_EQ(doc.text, QStringLiteral("help"));
   EXPECT_FALSE(en->hasInput());
+
+  // A word that does not begin with the typed letters follows them whole.
+  doc = {};
+  en->setWordSource([](const QString&, quint32) {
+    return QList<ZVEnConversionEngine::Word>{{QStringLiteral("Hello"), {}}};
+  });
+  type("hel");
+  EXPECT_TRUE(press("1"));
+  EXPECT_EQ(doc.text, QStringLiteral("helHello"));
+  en->setWordSource([this](const QString& lower, quint32 max) {
+    QList<ZVEnConversionEngine::Word> found;
+    for (const QString& w : words)
+      if (w.startsWith(lower) && found.size() < static_cast<qsizetype>(max)) found << ZVEnConversionEngine::Word{w, {}};
+    return found;
+  });
 
   // A digit beyond the candidates closes the helper and reaches the client.
   doc = {};
