@@ -430,6 +430,16 @@ TEST_F(EnHandOffTest, RealWordsAndSwitchingToChineseEndsTheInput) {
   ASSERT_TRUE(client->type("hel"));
   scheduler->advance(1);
 
+  // Control+Shift+E (the emoji key) ends the helper's input too.
+  const quint32 emojiSwitch = py->settings().keyEmojiSwitch();
+  py->settings().setKeyEmojiSwitch(1);
+  EXPECT_EQ(client->typeKey(14, u"E"_qs, IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
+  py->settings().setKeyEmojiSwitch(emojiSwitch);
+  EXPECT_FALSE(en->hasInput());
+  ASSERT_TRUE(client->type("hel"));
+  scheduler->advance(1);
+  ASSERT_TRUE(en->hasInput());
+
   ASSERT_TRUE(client->chooseMenuItem(0));  // the English mode item: to Chinese
   EXPECT_FALSE(en->hasInput());
   EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
