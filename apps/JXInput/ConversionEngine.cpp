@@ -1,5 +1,6 @@
 #include "ConversionEngine.h"
 
+#include "EnHelper/ZVEnConversionEngine.h"
 #include "ZVPyConversionEngine.h"
 
 ConversionEngine& ConversionEngine::sharedConversionEngine() {
@@ -15,4 +16,9 @@ ZVPyConversionEngine* ConversionEngine::currentEngine() {
   if (m_mode != kPinyinMode) return nullptr;
   std::call_once(m_made, [this] { m_pyEngine = std::make_unique<ZVPyConversionEngine>(); });
   return m_pyEngine.get();
+}
+
+ZVEnConversionEngine* ConversionEngine::enEngine() {
+  std::call_once(m_enMade, [this] { m_enEngine = std::make_unique<ZVEnConversionEngine>(); });
+  return m_enEngine.get();
 }

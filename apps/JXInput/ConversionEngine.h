@@ -1,7 +1,8 @@
 // The process-wide selector that hands out the composition engine of the
 // input method. Its only mode is the pinyin mode, so currentEngine is
 // always the one ZVPyConversionEngine, made on first use and kept for the
-// life of the process. Main thread only (creation is locked).
+// life of the process; enEngine is the English helper's engine, made the
+// same way. Main thread only (creation is locked).
 #pragma once
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 class ZVPyConversionEngine;
+class ZVEnConversionEngine;
 
 class ConversionEngine {
  public:
@@ -21,6 +23,7 @@ class ConversionEngine {
   // Whatever it is given, the mode stays the pinyin mode.
   void setMode(const QString&) { m_mode = kPinyinMode; }
   ZVPyConversionEngine* currentEngine();
+  ZVEnConversionEngine* enEngine();
 
   ConversionEngine(const ConversionEngine&) = delete;
   ConversionEngine& operator=(const ConversionEngine&) = delete;
@@ -32,4 +35,6 @@ class ConversionEngine {
   QString m_mode = kPinyinMode;
   std::once_flag m_made;
   std::unique_ptr<ZVPyConversionEngine> m_pyEngine;
+  std::once_flag m_enMade;
+  std::unique_ptr<ZVEnConversionEngine> m_enEngine;
 };

@@ -4,6 +4,7 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnInputController.h"
 #include "IMKTextClient.h"
 #include "ZVCommitText.h"
 #include "ZVPyConversionEngine.h"
@@ -63,6 +64,16 @@ bool isKeypadDigit(quint16 code) { return code >= 83 && code <= 92 && code != 90
 
 }  // namespace
 
+bool ZevraInputController::englishHelperTakesKeys(IMKTextClient& client) {
+  ZVPyConversionEngine& e = *engine();
+  const QString id = client.bundleIdentifier();
+  const QString lower = id.toLower();
+  return !inAddressFieldWithBundleIdentifier(id, client) && !e.forbidEnHelperArray().contains(id) &&
+         (g_enMode || (g_isInAutoEngApp && g_enModeInAutoEngApp)) && e.keyEngHelper() == 3 &&
+         lower != QStringLiteral("com.apple.loginwindow") && lower != QStringLiteral("com.apple.securityagent") &&
+         (e.settings().keyEngHelperSet() == 0 || (e.settings().keyEngHelperSet() == 1 && !g_isInAutoEngApp));
+}
+
 bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient& client) {
   ZVPyConversionEngine& e = *engine();
   const QString& chars = event.characters;
@@ -75,6 +86,9 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   // Before any key: a selection in the client ends the composition, the
   // composition learns the Caps Lock state, and the key code is logged.
   if (senderHasSelected(client)) ZVCleanInput(client);
+  // In English mode with the English helper on, the helper takes the key
+  // (and answers for it) unless the client is one it must not serve.
+  if (englishHelperTakesKeys(client)) return ZVEnInputController::sharedInstance().handleKeyDown(event, &client);
   e.setCapsLockOn(m_capsOn);
   if (chars.isEmpty()) return false;
   const QChar ch = chars[0];

@@ -4,6 +4,7 @@
 #include "ZevraInputController.h"
 
 #include "AboutController.h"
+#include "EnHelper/ZVEnInputController.h"
 #include "JXAddresses.h"
 #include "JXBundle.h"
 #include "NotifyServer.h"
@@ -126,6 +127,7 @@ void ZevraInputController::ItemUserNewVersion_Action() {}
 
 void ZevraInputController::ItemZevraCharacterViewer_ActionForApp() {
   if (IMKTextClient* sender = ZVLastSender()) escapeHit(*sender);
+  ZVEnInputController::sharedInstance().cleanInput(nullptr);
   // The English helper and the emoji panel host are not part of this
   // program yet; only the use is recorded.
   setOpenItemBit(kOpenedEmojiViewer);

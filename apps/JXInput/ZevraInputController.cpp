@@ -1,6 +1,7 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnInputController.h"
 #include "IMKServer.h"
 #include "IMKTextClient.h"
 #include "JXImages.h"
@@ -105,8 +106,9 @@ void ZevraInputController::resetState() {
   e.reSetQuanBanJiao();
 }
 
-void ZevraInputController::switchEnCnAction(IMKTextClient*) {
+void ZevraInputController::switchEnCnAction(IMKTextClient* client) {
   modeFlag() = !modeFlag();
+  ZVEnInputController::sharedInstance().deactiveServer(client);
   if (enMode()) commitAsTyped();
 }
 
@@ -188,6 +190,7 @@ bool ZevraInputController::handleEvent(const IMKKeyEvent& event, IMKTextClient& 
       // The emoji panel is not part of this program yet: the key only ends
       // the composition.
       escapeHit(client);
+      ZVEnInputController::sharedInstance().cleanInput(&client);
       return true;
     }
     if (f == IMKKeyEvent::kControl && keys == QStringLiteral(".") && e.keyTempCnEnSymbolSwitch() != 0) {
@@ -246,6 +249,7 @@ void ZevraInputController::deactivateServer(IMKTextClient& client) {
   ZVPyConversionEngine& e = *engine();
   e.clear_lastCand();
   if (g_currentSender != &client) return;
+  ZVEnInputController::sharedInstance().deactiveServer(&client);
   if (!e.hasInput() || senderHasSelected(client))
     ZVCleanInput(client);
   else

@@ -96,6 +96,9 @@ class ZevraInputController : public IMKInputController {
   void refreshInput(IMKTextClient& client);
   bool senderHasSelected(IMKTextClient& client);
   bool inAddressFieldWithBundleIdentifier(const QString& bundleIdentifier, IMKTextClient& client);
+  // Whether the English helper takes this client's keys (English mode, the
+  // helper on, a client it may serve).
+  bool englishHelperTakesKeys(IMKTextClient& client);
 
   // ---- menu actions and queries ----------------------------------------------
   void itemEnModeAction();

@@ -8,7 +8,7 @@
 
 IMKClientSession::IMKClientSession(const QString& connectionName, IMKClientSink& sink, QDBusConnection bus)
     : service_(IMKServer::serviceName(connectionName)), sink_(sink), bus_(std::move(bus)) {
-  for (const char* action : {"MarkedText", "InsertText", "Candidates"})
+  for (const char* action : {"MarkedText", "InsertText", "Candidates", "EnHelperWords"})
     bus_.connect(service_, IMKServer::objectPath(), IMKServer::interfaceName(), QString::fromLatin1(action), this,
                  SLOT(onAction(QDBusMessage)));
 }
@@ -93,5 +93,7 @@ void IMKClientSession::onAction(const QDBusMessage& m) {
     sink_.insertText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()});
   } else if (action == QLatin1String("Candidates") && a.size() == 3) {
     sink_.showCandidates(a[1].toStringList(), a[2].toInt());
+  } else if (action == QLatin1String("EnHelperWords") && a.size() == 3) {
+    sink_.showEnHelperWords(a[1].toStringList(), a[2].toInt());
   }
 }

@@ -12,4 +12,6 @@ class IMKClientSink {
   virtual void setMarkedText(const QString& text, IMKRange selection, IMKRange replacement) = 0;
   virtual void insertText(const QString& text, IMKRange replacement) = 0;
   virtual void showCandidates(const QStringList& candidates, int highlighted) = 0;
+  // The English helper's words; clients without a place for them ignore them.
+  virtual void showEnHelperWords(const QStringList&, int) {}
 };

@@ -29,6 +29,7 @@ struct IMKServer::Session {
 //   MarkedText(u, s, x selLoc, x selLen, x replLoc, x replLen)
 //   InsertText(u, s, x replLoc, x replLen)
 //   Candidates(u, as, i highlighted)
+//   EnHelperWords(u, as, i highlighted)
 class IMKServer::Object : public QDBusVirtualObject {
  public:
   explicit Object(IMKServer& server) : server_(server) {}

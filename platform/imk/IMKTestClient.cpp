@@ -112,6 +112,10 @@ void IMKTestClient::insertText(const QString& text, IMKRange) {
   log << QStringLiteral("insert:") + text;
 }
 
+void IMKTestClient::showEnHelperWords(const QStringList& words, int highlighted) {
+  log << QStringLiteral("enhelper:%1#%2").arg(words.join(QLatin1Char('|'))).arg(highlighted);
+}
+
 void IMKTestClient::showCandidates(const QStringList& candidates, int highlighted) {
   log << QStringLiteral("candidates:%1#%2").arg(candidates.join(QLatin1Char('|'))).arg(highlighted);
 }

@@ -33,7 +33,8 @@ class IMKTestClient : public IMKClientSink {
   std::optional<bool> tapModifier(quint32 flag);
 
   // What the controller did, in order: "marked:<text>@<sel loc>,<sel len>",
-  // "insert:<text>", "candidates:<a>|<b>...#<highlighted>".
+  // "insert:<text>", "candidates:<a>|<b>...#<highlighted>",
+  // "enhelper:<a>|<b>...#<highlighted>".
   QStringList log;
   QString markedText;
   QString committed;  // all inserted text, concatenated
@@ -41,6 +42,7 @@ class IMKTestClient : public IMKClientSink {
   void setMarkedText(const QString& text, IMKRange selection, IMKRange replacement) override;
   void insertText(const QString& text, IMKRange replacement) override;
   void showCandidates(const QStringList& candidates, int highlighted) override;
+  void showEnHelperWords(const QStringList& words, int highlighted) override;
 
  private:
   bool roundTrip();  // waits until every earlier call has been answered

@@ -20,6 +20,10 @@ void IMKTextClient::insertText(const QString& text, IMKRange replacementRange) {
   send_(QStringLiteral("InsertText"), {text, num(replacementRange.location), num(replacementRange.length)});
 }
 
+void IMKTextClient::setEnHelperWords(const QStringList& words, int highlighted) {
+  send_(QStringLiteral("EnHelperWords"), {words, highlighted});
+}
+
 void IMKTextClient::setCandidatePage(const QStringList& candidates, int highlighted) {
   send_(QStringLiteral("Candidates"), {candidates, highlighted});
 }

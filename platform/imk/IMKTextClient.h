@@ -27,6 +27,9 @@ class IMKTextClient : public QObject {
   void setMarkedText(const QString& text, IMKRange selectionRange, IMKRange replacementRange = {});
   void insertText(const QString& text, IMKRange replacementRange = {});
   void setCandidatePage(const QStringList& candidates, int highlighted);
+  // The English helper's words ("word meaning" each; none when it closes),
+  // apart from the candidate page.
+  void setEnHelperWords(const QStringList& words, int highlighted);
   void overrideKeyboardWithKeyboardNamed(const QString&) {}  // layouts are the desktop's business
 
   // Questions, answered from the pushed state.

@@ -54,6 +54,11 @@ class Screen : public IMKClientSink {
     this->highlighted = highlighted;
     draw();
   }
+  void showEnHelperWords(const QStringList& list, int highlighted) override {
+    enWords = list;
+    enHighlighted = highlighted;
+    draw();
+  }
 
   // What the application does with a key the input method handed back.
   void typeIntoApplication(const IMKKeyEvent& e) {
@@ -75,6 +80,14 @@ class Screen : public IMKClientSink {
                   .arg(i + 1)
                   .arg(candidates[i])
                   .arg(i == highlighted ? QStringLiteral("]") : QString());
+    QString english;
+    for (int i = 0; i < enWords.size(); ++i)
+      english += QStringLiteral("%1%2.%3%4 ")
+                     .arg(i == enHighlighted ? QStringLiteral("[") : QString())
+                     .arg(i + 1)
+                     .arg(enWords[i])
+                     .arg(i == enHighlighted ? QStringLiteral("]") : QString());
+    if (!english.isEmpty()) page += QStringLiteral("\r\nenglish:    ") + english;
     const QString out =
         QStringLiteral(
             "\x1b[H\x1b[2JJXInput terminal client  (Ctrl-T: Shift tap, Ctrl-C: quit)%1\r\n"
@@ -88,6 +101,8 @@ class Screen : public IMKClientSink {
   QString committed, marked, status;
   QStringList candidates;
   int highlighted = -1;
+  QStringList enWords;
+  int enHighlighted = -1;
 };
 
 // The client's link to the input method: one session at a time, opened

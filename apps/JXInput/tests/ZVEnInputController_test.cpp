@@ -1,0 +1,448 @@
+// The English helper's key handling over a small document: the letters go
+// in at once, the compact strip shows a second after the third letter,
+// Down selects the typed letters, and digits, Space, Return, Escape and
+// Delete choose, commit and close as the user expects. Keys the helper
+// passes on are applied to the document as the application would.
+#include "EnHelper/ZVEnInputController.h"
+#include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
+#include "EnHelper/ZVEnHelper.h"
+#include "IMKTextClient.h"
+#include "IMKTypes.h"
+#include "JXInputMain.h"
+#include "JXInputTestClient.h"
+#include "JXQtTestApp.h"
+#include "JXScheduler.h"
+#include "ZVPyConversionEngine.h"
+#include "ZVStatistician.h"
+#include "ZevraInputController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+qint64 countOf(const QString& key) {
+  qint64 n = 0;
+  for (const QVariant& v : ZVStatistician::sharedInstance().records().value(key).toMap()) n += v.toLongLong();
+  return n;
+}
+
+// A text field: its text, with the caret at the end and the last
+// `selected` characters selected.
+struct Document {
+  QString text;
+  int selected = 0;
+  void insert(const QString& s) {
+    text.chop(selected);
+    selected = 0;
+    text += s;
+  }
+  void backspace() {
+    if (selected > 0) {
+      text.chop(selected);
+      selected = 0;
+    } else {
+      text.chop(1);
+    }
+  }
+};
+
+constexpr quint16 kDelete = 51, kEscape = 53, kReturn = 36, kDown = 125, kLeft = 123, kSpaceCode = 49;
+
+class EnKeysTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    server = JXInputStartUp(QStringLiteral("JXInput_enkeys_%1").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(server);
+    py = ConversionEngine::sharedConversionEngine().currentEngine();
+    ASSERT_NE(py, nullptr);
+    py->settings().setKeyMacEngHelperView(0);
+    en = ConversionEngine::sharedConversionEngine().enEngine();
+    en->setWordSource([this](const QString& lower, quint32 max) {
+      QList<ZVEnConversionEngine::Word> found;
+      for (const QString& w : words)
+        if (w.startsWith(lower) && found.size() < static_cast<qsizetype>(max))
+          found << ZVEnConversionEngine::Word{w, {}};
+      return found;
+    });
+    en->setCloudSender([](const QString&) { return false; });
+    en->setLetterSelector([this](int n) { doc.selected = n; });
+    ZVEnInputController::sharedInstance().setDeletePoster([this](IMKTextClient*) { posted << kDelete; });
+    client = std::make_unique<IMKTextClient>(1, [this](const QString& action, const QVariantList& args) {
+      if (action == QStringLiteral("InsertText")) doc.insert(args.value(0).toString());
+    });
+    ZVEnCleanInput(nullptr);
+  }
+  void TearDown() override {
+    ZVEnCleanInput(nullptr);
+    en->setEngHelperCurView(0);
+    py->settings().setKeyMacEngHelperView(0);
+    ZVEnInputController::sharedInstance().setDeletePoster({});
+    en->setWordSource({});
+    en->setCloudSender({});
+    en->setLetterSelector({});
+  }
+
+  // Presses a key; a key passed on reaches the document, and keys the
+  // helper posted come back through the helper afterwards.
+  bool press(quint16 code, const QString& chars, quint32 flags = 0) {
+    IMKKeyEvent event;
+    event.keyCode = code;
+    event.characters = chars;
+    event.modifierFlags = flags;
+    const bool consumed = ZVEnInputController::sharedInstance().handleKeyDown(event, client.get());
+    if (!consumed) reachClient(code, chars, flags);
+    while (!posted.isEmpty()) press(posted.takeFirst(), QStringLiteral("\x7f"));
+    return consumed;
+  }
+  bool press(const char* chars) { return press(0, QString::fromUtf8(chars)); }
+  void reachClient(quint16 code, const QString& chars, quint32 flags) {
+    passedOn << chars;
+    if (code == kDelete) {
+      if (!(flags & IMKKeyEvent::kOption)) doc.backspace();
+    } else if (code != kReturn && code != kLeft && code != kEscape && chars.at(0).isPrint()) {
+      doc.insert(chars);
+    }
+  }
+  void type(const char* letters) {
+    for (const char* p = letters; *p; ++p) EXPECT_TRUE(press(0, QString(QLatin1Char(*p)))) << *p;
+  }
+  int shown() const { return ZVEnHelper::sharedZVEnHelper().curWindow(); }
+  // Puts the client's caret line (20 points high) with its bottom left at
+  // (x, y) on a 1000 x 800 screen, in a window of `level`.
+  void caretAt(double x, double y, long level = 0) {
+    IMKClientState state;
+    state.screenHeight = 800;
+    state.caretPixels = {x, 800 - y - 20, 2, 20};
+    state.windowLevel = level;
+    client->updateState(state);
+  }
+  QStringList list() const {
+    QStringList out;
+    for (const QVariantMap& m : en->candidates()) out << m.value(QStringLiteral("word")).toString();
+    return out;
+  }
+
+  JXScopedManualScheduler scheduler;
+  std::unique_ptr<IMKServer> server;
+  ZVPyConversionEngine* py = nullptr;
+  ZVEnConversionEngine* en = nullptr;
+  std::unique_ptr<IMKTextClient> client;
+  QStringList words = {QStringLiteral("hello"), QStringLiteral("help"), QStringLiteral("helmet")};
+  Document doc;
+  QList<quint16> posted;
+  QStringList passedOn;
+};
+
+TEST_F(EnKeysTest, LettersGoInAtOnceAndTheStripShowsASecondAfterTheThird) {
+  type("he");
+  EXPECT_EQ(doc.text, QStringLiteral("he"));
+  scheduler->advance(2);
+  EXPECT_EQ(shown(), ZVEnHelper::kHidden) << "two letters show nothing";
+  type("l");
+  EXPECT_EQ(doc.text, QStringLiteral("hel"));
+  EXPECT_EQ(shown(), ZVEnHelper::kHidden);
+  scheduler->advance(0.99);
+  EXPECT_EQ(shown(), ZVEnHelper::kHidden);
+  scheduler->advance(0.01);
+  EXPECT_EQ(shown(), ZVEnHelper::kCompact);
+
+  // A fourth letter within the second shows it at once; the late refresh
+  // after a clean only cleans again.
+  ZVEnCleanInput(client.get());
+  type("hel");
+  type("l");
+  EXPECT_EQ(shown(), ZVEnHelper::kCompact);
+  ASSERT_TRUE(press(0, QStringLiteral("1")));
+  scheduler->advance(1);
+  EXPECT_EQ(shown(), ZVEnHelper::kHidden);
+  EXPECT_FALSE(en->hasInput());
+
+  py->settings().setKeyMacEngHelperView(1);
+  type("hel");
+  EXPECT_TRUE(en->hasCandidates());
+  EXPECT_EQ(shown(), ZVEnHelper::kHidden) << "setting 1 asks for the full panel, which has no content yet";
+}
+
+TEST_F(EnKeysTest, DownSelectsTheTypedLettersAndSpaceOrReturnReplacesThem) {
+  struct Case {
+    const char* typed;
+    int downs;
+    quint16 code;
+    const char* chars;
+    bool consumed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"hel", 1, kSpaceCode, " ", true, "hello "}, {"hel", 0, kSpaceCode, " ", true, "hel "},
+      {"Hel", 1, kSpaceCode, " ", true, "Hello "}, {"HEL", 1, kSpaceCode, " ", true, "Hello "},
+      {"hel", 1, kReturn, "\r", true, "hello"},    {"hel", 0, kReturn, "\r", false, "hel"},
+      {"hel", 1, 43, ",", false, "hello,"},        {"hel", 0, 43, ",", false, "hel,"},
+  };
+  for (const Case& c : cases) {
+    doc = {};
+    passedOn.clear();
+    type(c.typed);
+    scheduler->advance(1);
+    for (int i = 0; i < c.downs; ++i) EXPECT_TRUE(press(kDown, QStringLiteral("\xef\x9c\x81")));
+    if (c.downs > 0) {
+      EXPECT_EQ(doc.selected, 3) << c.typed;
+    }
+    EXPECT_EQ(press(c.code, QString::fromLatin1(c.chars)), c.consumed) << c.typed << c.chars;
+    EXPECT_EQ(doc.text, QString::fromLatin1(c.text)) << c.typed << c.chars;
+    EXPECT_FALSE(en->hasInput()) << c.typed << c.chars;
+    EXPECT_EQ(shown(), ZVEnHelper::kHidden) << c.typed << c.chars;
+  }
+}
+
+TEST_F(EnKeysTest, TheSecondDownAsksForTheFullPanelAndTheThirdMovesOn) {
+  const QString down = QStringLiteral("\xef\x9c\x81");
+  EXPECT_FALSE(press(kDown, down)) << "without input Down is passed on";
+  type("hel");
+  EXPECT_FALSE(press(kDown, down)) << "the strip is not shown yet: passed on";
+  EXPECT_EQ(en->selectedCandIndex(), -1);
+  scheduler->advance(1);
+  struct Step {
+    int selection;
+    int view;
+    int window;
+  };
+  const Step steps[] = {{0, 0, ZVEnHelper::kCompact}, {0, 1, ZVEnHelper::kFull}, {1, 1, ZVEnHelper::kFull}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(press(kDown, down));
+    EXPECT_EQ(en->selectedCandIndex(), step.selection);
+    EXPECT_EQ(en->engHelperCurView(), step.view);
+    EXPECT_EQ(shown(), step.window);
+  }
+  EXPECT_EQ(doc.selected, 3) << "the typed letters stay selected";
+}
+
+TEST_F(EnKeysTest, DigitsChooseWithinTheListAndPassOnBeyondIt) {
+  // hel with help as candidate 2: 2 inserts only p.
+  type("hel");
+  EXPECT_TRUE(press("2"));
+  EXPECT_EQ(doc.text, QStringLiteral("help"));
+  EXPECT_FALSE(en->hasInput());
+
+  // A word that does not begin with the typed letters follows them whole.
+  doc = {};
+  en->setWordSource([](const QString&, quint32) {
+    return QList<ZVEnConversionEngine::Word>{{QStringLiteral("Hello"), {}}};
+  });
+  type("hel");
+  EXPECT_TRUE(press("1"));
+  EXPECT_EQ(doc.text, QStringLiteral("helHello"));
+  en->setWordSource([this](const QString& lower, quint32 max) {
+    QList<ZVEnConversionEngine::Word> found;
+    for (const QString& w : words)
+      if (w.startsWith(lower) && found.size() < static_cast<qsizetype>(max)) found << ZVEnConversionEngine::Word{w, {}};
+    return found;
+  });
+
+  // A digit beyond the candidates closes the helper and reaches the client.
+  doc = {};
+  type("hel");
+  EXPECT_FALSE(press("5"));
+  EXPECT_EQ(doc.text, QStringLiteral("hel5"));
+  EXPECT_FALSE(en->hasInput());
+
+  // On the second page of twelve, a place past the list is passed on and
+  // the helper stays open.
+  words.clear();
+  for (int i = 0; i < 12; ++i) words << QStringLiteral("hel%1").arg(QChar(u'a' + i));
+  doc = {};
+  type("hel");
+  en->changeSelectedCandIndex(9);
+  EXPECT_FALSE(press("5"));
+  EXPECT_TRUE(en->hasInput());
+  EXPECT_TRUE(press("2"));
+  EXPECT_EQ(doc.text.right(4), QStringLiteral("helk")) << "9 + 1 replaces the selected letters";
+
+  // Without input digits, 0 and Space are inserted by the helper.
+  doc = {};
+  for (const char* s : {"3", "0", " "}) EXPECT_TRUE(press(s)) << s;
+  EXPECT_EQ(doc.text, QStringLiteral("30 "));
+}
+
+TEST_F(EnKeysTest, EscapeAndDeleteCloseWithoutDeletingTheUsersText) {
+  doc.text = QStringLiteral("ab ");
+  struct Case {
+    int downs;
+    quint16 code;
+    quint32 flags;
+    bool consumed;
+    const char* text;
+    bool open;
+  };
+  const Case cases[] = {
+      {1, kEscape, 0, true, "ab ", false},                        // the posted Delete removes the letters
+      {0, kEscape, 0, true, "ab hel", false},                     // the letters stay
+      {1, kDelete, 0, true, "ab ", false},                        // the letters go, nothing else
+      {0, kDelete, 0, false, "ab he", true},                      // the last letter goes
+      {0, kDelete, IMKKeyEvent::kOption, true, "ab hel", false},  // closes, deletes nothing
+  };
+  for (const Case& c : cases) {
+    doc.text = QStringLiteral("ab ");
+    type("hel");
+    scheduler->advance(1);
+    for (int i = 0; i < c.downs; ++i) press(kDown, QStringLiteral("\xef\x9c\x81"));
+    EXPECT_EQ(press(c.code, QStringLiteral("\x7f"), c.flags), c.consumed) << c.code << c.downs;
+    EXPECT_EQ(doc.text, QString::fromLatin1(c.text)) << c.code << c.downs;
+    EXPECT_EQ(en->hasInput(), c.open) << c.code << c.downs;
+    if (c.open) {
+      EXPECT_EQ(en->rawInput(), QStringLiteral("he"));
+    }
+    ZVEnCleanInput(client.get());
+  }
+  EXPECT_FALSE(press(kEscape, QStringLiteral("\x1b"))) << "without input Escape is passed on";
+}
+
+TEST_F(EnKeysTest, KeysThatLeaveTheHelperOpen) {
+  type("hel");
+  scheduler->advance(1);
+  EXPECT_FALSE(press(kLeft, QStringLiteral("\xef\x9c\x82")));
+  EXPECT_EQ(en->rawInput(), QStringLiteral("hel"));
+  EXPECT_EQ(shown(), ZVEnHelper::kCompact);
+
+  // The 64th letter reaches the document but is not recorded.
+  ZVEnCleanInput(client.get());
+  doc = {};
+  words.clear();
+  for (int i = 0; i < 64; ++i) EXPECT_TRUE(press("a"));
+  EXPECT_EQ(doc.text.size(), 64);
+  EXPECT_EQ(en->rawInput().size(), 63);
+}
+
+TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  helper.setScreens([] { return std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}}; });
+  caretAt(300, 400);
+  type("hel");
+  scheduler->advance(1);
+  EXPECT_EQ(helper.windowFrame(), (JXRect{300, 400 - ZVEnHelper::kCompactHeight, 260, 32}));
+  EXPECT_EQ(helper.windowLevel(), ZVEnHelper::kWindowLevel);
+  caretAt(330, 400, ZVEnHelper::kWindowLevel + 5);
+  type("l");
+  EXPECT_EQ(helper.windowFrame().x, 300) << "the anchor holds for the word";
+  EXPECT_EQ(helper.windowLevel(), ZVEnHelper::kWindowLevel + 5);
+  ASSERT_TRUE(press(" "));
+  caretAt(900, 10);
+  type("help");
+  EXPECT_EQ(helper.windowFrame(), (JXRect{740, 30, 260, 32})) << "the next word: a new anchor, on the line, clamped";
+  helper.setScreens({});
+}
+
+TEST_F(EnKeysTest, CompactStripCountsOncePerShowing) {
+  const qint64 before = countOf(QStringLiteral("east5"));
+  type("hel");
+  scheduler->advance(1);
+  type("l");
+  EXPECT_EQ(countOf(QStringLiteral("east5")), before + 1) << "shown twice in a row";
+  ZVEnCleanInput(client.get());
+  type("help");
+  EXPECT_EQ(countOf(QStringLiteral("east5")), before + 2) << "hidden, then shown again";
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-off from the input method's key dispatch, through the test
+// client, with the real engine and data.
+class EnHandOffTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    name = QStringLiteral("JXInput_enhandoff_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    client = std::make_unique<JXInputTestClient>(name);
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+    py = ConversionEngine::sharedConversionEngine().currentEngine();
+    en = ConversionEngine::sharedConversionEngine().enEngine();
+    py->clearInput();
+    py->settings().setKeyMacEngHelperView(0);
+    en->setCloudSender([](const QString&) { return false; });
+    ZVEnCleanInput(nullptr);
+  }
+  void TearDown() override {
+    ZVEnCleanInput(nullptr);
+    py->clearInput();
+    py->setKeyEngHelper(2);
+    en->setCloudSender({});
+    ZevraInputController::setEnMode(false);
+  }
+  QStringList inserts() const { return client->log.filter(QRegularExpression(u"^insert:"_qs)); }
+
+  JXScopedManualScheduler scheduler;
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+  ZVPyConversionEngine* py = nullptr;
+  ZVEnConversionEngine* en = nullptr;
+};
+
+TEST_F(EnHandOffTest, TheHelperTakesKeysOnlyInEnglishModeWithTheHelperOn) {
+  struct Case {
+    int helper;
+    bool english;
+    bool taken;
+  };
+  const Case cases[] = {{3, true, true}, {2, true, false}, {3, false, false}, {0, true, false}};
+  for (const Case& c : cases) {
+    py->setKeyEngHelper(c.helper);
+    ZevraInputController::setEnMode(c.english);
+    client->log.clear();
+    ASSERT_TRUE(client->type("hel"));
+    EXPECT_EQ(en->rawInput(), c.taken ? QStringLiteral("hel") : QString()) << c.helper << c.english;
+    EXPECT_EQ(inserts(), c.taken ? (QStringList{u"insert:h"_qs, u"insert:e"_qs, u"insert:l"_qs}) : QStringList())
+        << c.helper << c.english;
+    ZVEnCleanInput(nullptr);
+    py->clearInput();
+  }
+}
+
+TEST_F(EnHandOffTest, RealWordsAndSwitchingToChineseEndsTheInput) {
+  py->setKeyEngHelper(3);
+  ZevraInputController::setEnMode(true);
+  ASSERT_TRUE(client->type("hel"));
+  scheduler->advance(1);
+  EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kCompact);
+  const QList<QVariantMap> list = en->candidates();
+  ASSERT_FALSE(list.isEmpty());
+  QString hello;
+  for (const QVariantMap& m : list)
+    if (m.value(QStringLiteral("word")).toString() == QStringLiteral("hello"))
+      hello = m.value(QStringLiteral("means")).toString();
+  EXPECT_TRUE(hello.contains(u"你好"_qs)) << hello.toStdString();
+  // The client that draws its own sees the words, and their end.
+  ASSERT_TRUE(client->menu());  // every signal sent before it has arrived
+  const QStringList shownWords = client->log.filter(QRegularExpression(u"^enhelper:"_qs));
+  ASSERT_FALSE(shownWords.isEmpty());
+  EXPECT_TRUE(shownWords.last().contains(u"hello 你好"_qs)) << shownWords.last().toStdString();
+  EXPECT_TRUE(shownWords.last().endsWith(u"#-1"_qs));
+  ASSERT_TRUE(client->type(" "));
+  ASSERT_TRUE(client->menu());  // every signal sent before it has arrived
+  EXPECT_EQ(client->log.filter(QRegularExpression(u"^enhelper:"_qs)).last(), u"enhelper:#-1"_qs);
+  EXPECT_EQ(inserts().last(), u"insert: "_qs);
+  ASSERT_TRUE(client->type("hel"));
+  scheduler->advance(1);
+
+  // Control+Shift+E (the emoji key) ends the helper's input too.
+  const quint32 emojiSwitch = py->settings().keyEmojiSwitch();
+  py->settings().setKeyEmojiSwitch(1);
+  EXPECT_EQ(client->typeKey(14, u"E"_qs, IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
+  py->settings().setKeyEmojiSwitch(emojiSwitch);
+  EXPECT_FALSE(en->hasInput());
+  ASSERT_TRUE(client->type("hel"));
+  scheduler->advance(1);
+  ASSERT_TRUE(en->hasInput());
+
+  ASSERT_TRUE(client->chooseMenuItem(0));  // the English mode item: to Chinese
+  EXPECT_FALSE(en->hasInput());
+  EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
+}
+
+}  // namespace
