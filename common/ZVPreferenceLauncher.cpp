@@ -15,11 +15,10 @@ const QString kLoadXib = QStringLiteral("kZevraNotifyLoadXibInZevraPreference");
 const QString kLoadXibWB = QStringLiteral("kZevraNotifyLoadXibInZevraWBPreference");
 const QString kCurrentFont = QStringLiteral("currentFontInCandidatesWindow");
 const QString kDefaultFont = QStringLiteral("defaultFontInCandidatesWindow");
-// Stand-ins in the lists below for a font's two launch values.
-const QString kCurrentFontSize = QStringLiteral("#currentFontSize");
-const QString kCurrentFontName = QStringLiteral("#currentFontName");
-const QString kDefaultFontSize = QStringLiteral("#defaultFontSize");
-const QString kDefaultFontName = QStringLiteral("#defaultFontName");
+const QString& kCurrentFontSize = ZVLaunchKey::kCurrentFontSize;
+const QString& kCurrentFontName = ZVLaunchKey::kCurrentFontName;
+const QString& kDefaultFontSize = ZVLaunchKey::kDefaultFontSize;
+const QString& kDefaultFontName = ZVLaunchKey::kDefaultFontName;
 
 // Positions 2 to 36 of the launch list; the receiver maps by position.
 const QStringList kLaunchOrder = {
@@ -123,6 +122,8 @@ void openWindow(bool running, const QString& notice, const QVariantMap& info, co
 }
 
 }  // namespace
+
+const QStringList& ZVPreferenceLaunchKeys() { return kLaunchOrder; }
 
 QStringList ZVPreferenceArguments(const QVariantMap& prefs) {
   return launchList(QStringLiteral("ZVPreferences"), kLaunchOrder, prefs);

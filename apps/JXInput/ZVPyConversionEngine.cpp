@@ -1,14 +1,13 @@
 #include "ZVPyConversionEngine.h"
 
 #include "JXPropertyList.h"
+#include "ZVConvertCloudArgs.h"
 #include "ZVDistributedClient.h"
 #include "ZVFolders.h"
 #include "ZVStatistician.h"
 #include "ZVUserDictSaver.h"
 #include "core_bridge.h"
 #include "dict/t_kernelResult.h"
-#include "pinyin/t_cloudJudgeResult.h"
-#include "pinyin/t_cloudParams.h"
 
 #include <QElapsedTimer>
 
@@ -125,18 +124,9 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
   ZVStatistician& stat = ZVStatistician::sharedInstance();
   if (m_cloudStatus == 10) stat.addCountByKey(QStringLiteral("ccancel"));
 
-  unsigned char workArea[t_cloudParams::c_requestBytes] = {};
-  t_cloudParams params;
-  params.m_pRequest = workArea;
-  params.m_fExtra = 0.5f;
-  params.m_delayPerKey = 128;
-  params.m_baseDelay = 150;
-  params.m_baseDelayTailJp = 500;
-  params.m_nExtra1 = 6;
-  params.m_nExtra2 = 2;
-  t_cloudJudgeResult verdict;
-  verdict.m_bRequest = false;
-  verdict.m_nDelayMs = 300;
+  ZVConvertCloudArgs cloud;
+  t_cloudParams& params = cloud.params;
+  t_cloudJudgeResult& verdict = cloud.verdict;
 
   stat.wToPer(QStringLiteral("startConvert:%1").arg(m_leftRawInputText.size()));
   QElapsedTimer timer;

@@ -7,6 +7,7 @@
 #include "ZVAuthorize.h"
 #include "ZVDistributedClient.h"
 #include "ZVPreferenceController.h"
+#include "ZVPreferenceLauncher.h"
 #include "ZVPreferenceNames.h"
 #include "ZVUpdateDetail.h"
 
@@ -18,47 +19,6 @@ using namespace zvpref;
 namespace {
 
 ZevraPreferenceAppDelegate* gShared = nullptr;
-
-// Keys of launch arguments 2 to 36; the two fonts take two places each.
-const QString kFontSize = QStringLiteral("#size");
-const QString kFontName = QStringLiteral("#name");
-const QStringList kArgumentKeys = {
-    QStringLiteral("pinYinMode"),
-    QStringLiteral("spUseQuanPin"),
-    QStringLiteral("spChemeName"),
-    QStringLiteral("keyCnUseCnSymbol"),
-    QStringLiteral("fuzzyCode"),
-    QStringLiteral("keyEnCnSwitch"),
-    QStringLiteral("keyPressValue"),
-    QStringLiteral("candPageSize"),
-    kFontSize,
-    kFontName,
-    QStringLiteral("keyGrowlSwitch"),
-    QStringLiteral("upSoftMode"),
-    QStringLiteral("keyAddPlanSwitch"),
-    QStringLiteral("autoUpSoftTime"),
-    kFontSize,
-    kFontName,
-    QStringLiteral("singleLineMode"),
-    QStringLiteral("keyCurrentUser"),
-    QStringLiteral("keyDefaultCnEn"),
-    QStringLiteral("keyDefaultJianFan"),
-    QStringLiteral("keyboardSelected"),
-    QStringLiteral("keyPreferenceTab"),
-    QStringLiteral("keyDefaultShape"),
-    QStringLiteral("keyQuanBanSwitch"),
-    QStringLiteral("keyAutoEngMode"),
-    QStringLiteral("keyRandomChangeSkinSwitch"),
-    QStringLiteral("keyNotiSwitch"),
-    QStringLiteral("keyUseCellDict"),
-    QStringLiteral("keyJianFanSwitch"),
-    QStringLiteral("keyAutoSpaces"),
-    QStringLiteral("keyEngHelper"),
-    QStringLiteral("keyEngHelperSet"),
-    QStringLiteral("keyMaciCloudSet"),
-    QStringLiteral("keyEmojiSwitch"),
-    QStringLiteral("keyTempCnEnSymbolSwitch"),
-};
 
 const QStringList kWindowNames = {kAboutWindow, kPreferencesWindow, kUpdateWindow, kAuthorizeWindow};
 
@@ -141,14 +101,15 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
     if (args.size() < 3) {
       preDict_.insert(defaultPreferences());
     } else {
-      for (int i = 0; i < kArgumentKeys.size(); ++i) {
-        const QString& key = kArgumentKeys[i];
+      const QStringList& keys = ZVPreferenceLaunchKeys();
+      for (int i = 0; i < keys.size(); ++i) {
+        const QString& key = keys[i];
         const int n = i + 2;
-        if (key == kFontName) continue;
-        if (key == kFontSize) {
+        if (key == ZVLaunchKey::kCurrentFontName || key == ZVLaunchKey::kDefaultFontName) continue;
+        if (key == ZVLaunchKey::kCurrentFontSize || key == ZVLaunchKey::kDefaultFontSize) {
           // A list cut short before this font's name keeps no font.
           if (!args.contains(QStringLiteral("arg%1").arg(n + 1))) continue;
-          preDict_.insert(n == 10 ? kCurrentFont : kDefaultFont,
+          preDict_.insert(key == ZVLaunchKey::kCurrentFontSize ? kCurrentFont : kDefaultFont,
                           QVariant::fromValue(fontOf(arg(args, n + 1), arg(args, n))));
           continue;
         }

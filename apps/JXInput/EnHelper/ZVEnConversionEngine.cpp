@@ -1,11 +1,10 @@
 #include "ZVEnConversionEngine.h"
 
+#include "ZVConvertCloudArgs.h"
 #include "ZVDistributedClient.h"
 #include "ZVStatistician.h"
 #include "core_bridge.h"
 #include "dict/t_candEntry.h"
-#include "pinyin/t_cloudJudgeResult.h"
-#include "pinyin/t_cloudParams.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -160,18 +159,9 @@ void ZVEnConversionEngine::convertWithHint(quint32 hint) {
 
 QList<ZVEnConversionEngine::Word> ZVEnConversionEngine::lookUpInLibrary(const QString& lower, quint32 max,
                                                                         std::vector<t_candEntry*>& entries) {
-  unsigned char workArea[t_cloudParams::c_requestBytes] = {};
-  t_cloudParams params;
-  params.m_pRequest = workArea;
-  params.m_fExtra = 0.5f;
-  params.m_delayPerKey = 128;
-  params.m_baseDelay = 150;
-  params.m_baseDelayTailJp = 500;
-  params.m_nExtra1 = 6;
-  params.m_nExtra2 = 2;
-  t_cloudJudgeResult verdict;
-  verdict.m_bRequest = false;
-  verdict.m_nDelayMs = 300;
+  ZVConvertCloudArgs cloud;
+  t_cloudParams& params = cloud.params;
+  t_cloudJudgeResult& verdict = cloud.verdict;
   const int count = core_convert_any(lower, entries.data(), static_cast<int>(std::min<size_t>(max, entries.size())),
                                      &params, &verdict, true, false);
   QList<Word> words;
