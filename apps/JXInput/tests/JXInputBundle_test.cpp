@@ -2,6 +2,7 @@
 // bundle (<bundle>/Contents as its install prefix) swaps in the newer
 // Contents that the report names when SIGTERM ends it, never runs the
 // switch program, and at its next start removes the old Contents.
+#include "JXInputProcessRun.h"
 #include "JXPropertyList.h"
 #include "JXQtTestApp.h"
 
@@ -26,26 +27,6 @@ bool makeContents(const QString& contents) {
          QFile::link(QDir::cleanPath(resources), contents + QStringLiteral("/share/jxinput"));
 }
 
-// Runs the program until it is ready and `done` holds, then sends SIGTERM.
-bool runAndTerminate(
-    const QString& program, const QString& name, const std::function<bool()>& done = [] { return true; }) {
-  QProcess p;
-  p.setProgram(program);
-  p.setArguments({name});
-  p.start();
-  if (!p.waitForStarted(10000)) return false;
-  QByteArray printed;
-  const bool ready = jxqt::spinUntil(
-      [&] {
-        printed += p.readAllStandardOutput();
-        return printed.contains("ready\n") || p.state() != QProcess::Running;
-      },
-      30000);
-  const bool settled = ready && jxqt::spinUntil(done, 30000);
-  p.terminate();
-  return p.waitForFinished(30000) && settled;
-}
-
 TEST(JXInputBundleTest, SigtermSwapsInTheNewerContents) {
   jxqt::app();
   QTemporaryDir dir;
@@ -68,7 +49,7 @@ TEST(JXInputBundleTest, SigtermSwapsInTheNewerContents) {
                                                     {QStringLiteral("needNotify"), QStringLiteral("YES")}}));
 
   const QString name = QStringLiteral("JXInput_bundle_%1").arg(QCoreApplication::applicationPid());
-  ASSERT_TRUE(runAndTerminate(bundle + QStringLiteral("/Contents/bin/JXInput"), name));
+  ASSERT_TRUE(jxtest::runJXInputUntil(bundle + QStringLiteral("/Contents/bin/JXInput"), name));
   EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/Contents/fresh")));
   EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/.Contents/report")));
   EXPECT_FALSE(QFileInfo::exists(fresh));
@@ -77,8 +58,8 @@ TEST(JXInputBundleTest, SigtermSwapsInTheNewerContents) {
 
   // The next start removes the old Contents (off the main thread).
   const QString old = bundle + QStringLiteral("/.Contents");
-  EXPECT_TRUE(
-      runAndTerminate(bundle + QStringLiteral("/Contents/bin/JXInput"), name, [&] { return !QFileInfo::exists(old); }));
+  EXPECT_TRUE(jxtest::runJXInputUntil(bundle + QStringLiteral("/Contents/bin/JXInput"), name,
+                                      [&] { return !QFileInfo::exists(old); }));
   EXPECT_FALSE(QFileInfo::exists(old));
   EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/Contents/fresh")));
 }

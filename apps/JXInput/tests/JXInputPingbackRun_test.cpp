@@ -4,6 +4,7 @@
 // leaves the marker.
 #include "JXAddresses.h"
 #include "JXIMEPingback.h"
+#include "JXInputProcessRun.h"
 #include "JXLoopbackHttpServer.h"
 #include "JXPropertyList.h"
 #include "JXQtTestApp.h"
@@ -20,21 +21,8 @@
 namespace {
 
 bool runUntil(const std::function<bool()>& done) {
-  QProcess p;
-  p.setProgram(QStringLiteral(JX_INPUT_PROGRAM));
-  p.setArguments({QStringLiteral("JXInput_pingback_%1").arg(QCoreApplication::applicationPid())});
-  p.start();
-  if (!p.waitForStarted(10000)) return false;
-  QByteArray printed;
-  const bool ready = jxqt::spinUntil(
-      [&] {
-        printed += p.readAllStandardOutput();
-        return printed.contains("ready\n") || p.state() != QProcess::Running;
-      },
-      30000);
-  const bool settled = ready && jxqt::spinUntil(done, 30000);
-  p.terminate();
-  return p.waitForFinished(30000) && settled;
+  return jxtest::runJXInputUntil(QStringLiteral(JX_INPUT_PROGRAM),
+                                 QStringLiteral("JXInput_pingback_%1").arg(QCoreApplication::applicationPid()), done);
 }
 
 void plantMarker() {
