@@ -5,8 +5,10 @@
 #include "JXPropertyList.h"
 #include "ZVBundleInfo.h"
 #include "ZVFolders.h"
+#include "ZVNotification.h"
 #include "ZVPyConversionEngine.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -153,8 +155,20 @@ bool ZevraInputDelegate::notificationUserUpdateInfoNow() {
   if (!QFileInfo::exists(reportPath)) return false;
   const auto report = isRegularFile(reportPath) ? JXPropertyList::readDictionary(reportPath) : std::nullopt;
   const bool notify = report && report->value(QStringLiteral("needNotify")).toString() == QStringLiteral("YES");
-  // TODO(ZVNotification alerts): the alert notice updateNotice(version) is
-  // shown here once the notification centre has alerts with buttons.
+  if (notify) {
+    // Shown on the main loop: the notification centre's windows live there.
+    const QVariantMap notice = updateNotice(GetInputMethodVersion().value_or(QString()));
+    const QVariantList buttons = notice.value(QStringLiteral("buttons")).toList();
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app,
+          [notice, buttons] {
+            ZVNotification::notificationWithTitle(
+                notice.value(QStringLiteral("title")).toString(), notice.value(QStringLiteral("subtitle")).toString(),
+                buttons.value(0).toMap(), buttons.value(1).toMap(), notice.value(QStringLiteral("type")).toInt());
+          },
+          Qt::QueuedConnection);
+  }
   if (isRealFolder(oldContents)) QDir(oldContents).removeRecursively();
   return notify;
 }

@@ -4,9 +4,12 @@
 // folder, which leaves a linked folder's contents alone.
 #include "ZevraInputDelegate.h"
 #include "JXPropertyList.h"
+#include "JXQtGuiTestApp.h"
 #include "JXQtTestApp.h"
 #include "ZVBundleInfo.h"
 #include "ZVFolders.h"
+#include "ZVUserNotification.h"
+#include "ZVUserNotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +51,9 @@ TEST(ZevraInputDelegate, NewContentsMustBeStrictlyNewer) {
 class HandOverTest : public testing::Test {
  protected:
   void SetUp() override {
-    jxqt::app();
+    // A GUI application: the post-update notice shows in the notification
+    // centre's window.
+    jxqt::guiApp();
     ASSERT_TRUE(dir.isValid());
     bundle = dir.path() + QStringLiteral("/JXInput.app");
     touch(bundle + QStringLiteral("/Contents/old"), "old");
@@ -87,9 +92,15 @@ TEST_F(HandOverTest, NewerContentsAreSwappedIn) {
   EXPECT_FALSE(QFileInfo::exists(folder));
   EXPECT_FALSE(QFileInfo(bundle + QStringLiteral("/switch")).isExecutable()) << "the switch program is never run";
 
-  // The next start: the notice is asked for and .Contents goes.
+  // The next start: the notice shows on the main loop and .Contents goes.
   EXPECT_TRUE(d().notificationUserUpdateInfoNow());
   EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("/.Contents")));
+  ZVUserNotificationCenter* centre = ZVUserNotificationCenter::defaultUserNotificationCenter();
+  ASSERT_NE(centre, nullptr);
+  ASSERT_TRUE(jxqt::spinUntil([&] { return !centre->deliveredNotifications().empty(); }));
+  const ZVUserNotification& notice = *centre->deliveredNotifications().back();
+  EXPECT_EQ(notice.title, QStringLiteral("泽维输入法 更新成功"));
+  EXPECT_EQ(notice.actionButtonTitle, QStringLiteral("详情"));
   EXPECT_FALSE(d().notificationUserUpdateInfoNow());
 }
 
