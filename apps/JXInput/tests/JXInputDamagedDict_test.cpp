@@ -3,6 +3,7 @@
 // toast (started in process as the program starts, a GUI application drawn
 // offscreen).
 #include "JXInputMain.h"
+#include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
 #include "JXQtGuiTestApp.h"
 #include "StatusToast.h"
@@ -18,20 +19,9 @@ namespace {
 
 const QByteArray kDamaged(4096, 'Z');
 
-// Starts the JXInput program serving `name` and waits until it is ready.
+// Starts JXInput serving `name` and waits until it is ready.
 bool startProgram(QProcess& program, const QString& name) {
-  program.setProgram(QStringLiteral(JX_INPUT_PROGRAM));
-  program.setArguments({name});
-  program.start();
-  if (!program.waitForStarted(10000)) return false;
-  QByteArray printed;
-  const bool ready = jxqt::spinUntil(
-      [&] {
-        printed += program.readAllStandardOutput();
-        return printed.contains("ready\n") || program.state() != QProcess::Running;
-      },
-      30000);
-  return ready && program.state() == QProcess::Running;
+  return jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

@@ -4,6 +4,7 @@
 // chosen word never reaches the program's output; without a system table
 // the program names the file, never says it is ready and ends non-zero; a
 // hostile cell dictionary in the user's list does not stop it.
+#include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
 #include "ZVFolders.h"
@@ -21,22 +22,9 @@
 
 namespace {
 
-// Starts JXInput serving `name` and waits until it says it is ready; what
-// it printed so far is added to `out`.
+// Starts JXInput serving `name` and waits until it is ready.
 bool startProgram(QProcess& program, const QString& name, QByteArray* out = nullptr) {
-  program.setProgram(QStringLiteral(JX_INPUT_PROGRAM));
-  program.setArguments({name});
-  program.start();
-  if (!program.waitForStarted(10000)) return false;
-  QByteArray printed;
-  const bool ready = jxqt::spinUntil(
-      [&] {
-        printed += program.readAllStandardOutput();
-        return printed.contains("ready\n") || program.state() != QProcess::Running;
-      },
-      30000);
-  if (out != nullptr) *out += printed;
-  return ready && program.state() == QProcess::Running;
+  return jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name, out);
 }
 
 // The newest save of a user dictionary below this test's private folders;
