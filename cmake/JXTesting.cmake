@@ -15,6 +15,11 @@ function(jx_add_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} jx_testmain GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test programs are compiled without optimisation: the code they test is
+  # in the libraries, built as the build type says, and optimising the test
+  # files themselves costs about 40% of their compile time (most of a clean
+  # build's) for no gain in what they check.
+  target_compile_options(${T_NAME} PRIVATE -O0)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
