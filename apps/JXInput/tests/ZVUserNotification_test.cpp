@@ -728,6 +728,32 @@ TEST_F(NoticeTest, BannerClickReportsZeroAndNullTitleKeepsThePrevious) {
   EXPECT_EQ(ZVNotiBaseView::viewSize(QImage()).height, 28);
 }
 
+// A notice view whose background picture is missing.
+template <class View>
+class Bare : public View {
+ public:
+  Bare() { this->bgImg_ = QImage(); }
+};
+
+TEST_F(NoticeTest, AMissingBackgroundLeavesOnlyTheMarginsAndNoPicture) {
+  Bare<ZVNotiBannerView> banner;
+  Bare<ZVNotiGrowView> growl;
+  banner.setTitle(QStringLiteral("标题"));
+  growl.setTitle(QStringLiteral("中文"));
+  for (ZVNotiBaseView* view : {static_cast<ZVNotiBaseView*>(&banner), static_cast<ZVNotiBaseView*>(&growl)}) {
+    SCOPED_TRACE(view->metaObject()->className());
+    view->reSetView();
+    EXPECT_EQ(view->size(), QSize(28, 28));
+    EXPECT_EQ(view->bgImgRec(), (JXRect{14, 19, 0, 0}));
+    // No picture and no shadow; the text is held to the empty background.
+    const QImage shot = view->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) drawn += shot.pixelColor(x, y).alpha() > 0;
+    EXPECT_EQ(drawn, 0);
+  }
+}
+
 TEST_F(NoticeTest, StrViewPlacesTheSecondTextByItsOffset) {
   const ZVAttrString main{QStringLiteral("主要"), {JXSystemFont(13), Qt::black}};
   const ZVAttrString sub{QStringLiteral("次要文字"), {JXSystemFont(11), Qt::black}};
