@@ -451,6 +451,8 @@ TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   ASSERT_NE(ZVNotificationListener::sharedInstance(), nullptr);
   ZVUserNotificationCenter* center = ZVUserNotificationCenter::defaultUserNotificationCenter();
   ASSERT_NE(center, nullptr);
+  // Start-up made the centre the skin loader's notification view.
+  EXPECT_EQ(ZVSkinLoader::defaultLoader().notifView(), center);
   const auto post = [](const QVariantMap& info) {
     ASSERT_TRUE(JXDistributedNotificationCenter::defaultCenter().post(
         {QStringLiteral("kZevraNotifyToZVNotification"), QString(), info}));
