@@ -1,6 +1,7 @@
 #include "ZVCandidatesView3.h"
 
 #include "AnimationFrames.h"
+#include "JXScheduler.h"
 #include "ZVAnimBackgroundView.h"
 #include "ZVAnimImageBtn.h"
 #include "ZVCandTextView.h"
@@ -10,6 +11,7 @@
 #include "ZVSkinNodes.h"
 #include "ZVSkinSetting.h"
 #include "ZVSkinSourceLoader.h"
+#include "kit/anim_writers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -279,6 +282,52 @@ TEST_F(ZVCandidatesView3Test, SkinFoldersDrawCornersUnscaledAndTheMiddleStretche
   view.setParent(nullptr);
   ExpectStretchedBackground(inWindow, view.bgView()->geometry(), 20, 20, 10, 10);
   EXPECT_EQ(QColor(inWindow.pixel(down.center())), QColor(Qt::red));
+}
+
+TEST_F(ZVCandidatesView3Test, AnAnimatedDecorationPlaysEveryFrameOfItsPicture) {
+  JXScopedManualScheduler clock;
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  // The fixture's star decoration (8 x 8, centred) becomes an animated PNG
+  // of a red and a blue frame, a tenth of a second each.
+  QTemporaryDir dir;
+  const QString skin = jxskinfixture::WriteMacSkin(dir.path());
+  ASSERT_FALSE(skin.isEmpty());
+  animkit::Apng star;
+  star.width = star.height = 8;
+  star.frames = {{animkit::Picture(8, 8, animkit::Rgba{255, 0, 0, 255})},
+                 {animkit::Picture(8, 8, animkit::Rgba{0, 0, 255, 255})}};
+  const animkit::Bytes bytes = animkit::WriteApng(star);
+  QFile file(skin + QStringLiteral("/star.png"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())), qint64(bytes.size()));
+  file.close();
+
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  loader.setCandiView(&view);
+  ZVSkinError error;
+  const bool loaded = loader.loadSkinAtPath(dir.path(), &error, false);
+  loader.setCandiView(nullptr);
+  ASSERT_TRUE(loaded) << error.reason().toStdString();
+  ZVAnimImageView* decoration = view.adorningViewAtIndex(0);
+  ASSERT_NE(decoration, nullptr);
+  ASSERT_NE(decoration->aniFrames(), nullptr);
+  EXPECT_EQ(decoration->aniFrames()->frames().size(), 2u);
+
+  // Shown in a window, the decoration steps through both pictures.
+  QWidget window;
+  view.setParent(&window);
+  window.show();
+  view.updateView();
+  std::set<QRgb> seen;
+  for (int step = 0; step < 6; ++step) {
+    const QImage shot = view.capture();
+    ASSERT_FALSE(shot.isNull());
+    seen.insert(shot.pixel(decoration->geometry().center()) & 0xffffffu);
+    clock->advance(0.1);
+  }
+  view.setParent(nullptr);
+  EXPECT_TRUE(seen.count(0xff0000u) == 1 && seen.count(0x0000ffu) == 1) << seen.size();
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
 }
 
 TEST_F(ZVCandidatesView3Test, TheMacFixtureLoadedFromItsFolderShowsItsBackground) {
