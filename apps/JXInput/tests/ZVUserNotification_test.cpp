@@ -22,6 +22,7 @@
 #include "ZVStrView.h"
 #include "ZVUserNotificationCenter.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,12 @@ TEST_F(CenterTest, WindowCoversTheRightHalfAtTheScreenSaverLevel) {
   EXPECT_EQ(center->showWindow()->frame(), (JXRect{500, 0, 500, 800}));
   EXPECT_EQ(center->showWindow()->level(), JXWindowLevel::kScreenSaver);
   EXPECT_FALSE(center->showWindow()->isVisible());
+  // Shown, it never takes the keyboard focus from the client.
+  center->deliverNotification(make(2));
+  EXPECT_TRUE(center->showWindow()->isVisible());
+  EXPECT_TRUE(center->showWindow()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_TRUE(center->showWindow()->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_NE(QApplication::activeWindow(), center->showWindow());
 }
 
 TEST_F(CenterTest, SecondBannerReplacesTheFirstAtOnceAndLeavesFiveSecondsLater) {
