@@ -189,6 +189,29 @@ TEST_F(ZVMacSkinLayoutEngineTest, ASkinLaysOutAroundTheCandidatesAndRenders) {
   host.candisView()->setDataSource(nullptr);
 }
 
+TEST_F(ZVMacSkinLayoutEngineTest, DecorationsAreNotCappedAtTwoHundredSixtyFive) {
+  jxpartstest::FakeSource candidates(3);
+  host.candisView()->setDataSource(&candidates);
+  auto skin = std::make_shared<ZVCandViewNode>();
+  skin->bgNode = std::make_shared<ZVBGLayerNode>();
+  skin->bgNode->imgNode = std::make_shared<ZVImageNode>();
+  skin->bgNode->imgNode->imgName = QStringLiteral("40x30.png");
+  for (int i = 0; i < 270; ++i) skin->charNodesArr.push_back(imageLayer(QStringLiteral("2x2.png"), 1, 11));
+  // The last one is bigger and sits outside the background's top-left.
+  skin->charNodesArr.back() = imageLayer(QStringLiteral("9x9.png"), 1, 11);
+  skin->charNodesArr.back()->padding = ZVSkinPadding::skinPaddingWithLeft(-20, 0, -20, 0);
+  engine.setSkin(skin, std::make_shared<SolidSource>());
+  EXPECT_EQ(engine.adorningCount(), 270);
+  EXPECT_EQ(host.adorningViews().size(), 270u);
+  const JXRect whole = engine.layoutEverything();
+  const JXRect last = engine.adorRects().back();
+  EXPECT_EQ(last.width, 9);
+  // The whole rectangle reaches out to the 270th decoration.
+  EXPECT_EQ(last.x, 0);
+  EXPECT_EQ(last.maxY(), whole.height);
+  host.candisView()->setDataSource(nullptr);
+}
+
 TEST_F(ZVMacSkinLayoutEngineTest, TheMacFixtureStandsWhereTheRulesPlaceIt) {
   // The fixture: a 60 x 40 background, candidates padded top 6, right 10,
   // bottom 6, left 10; page buttons aligned 3 (right, centred) with right
