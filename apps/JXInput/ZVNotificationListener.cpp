@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -256,8 +257,12 @@ void ZVNotificationListener::registerObservers() {
     const QString title = text(n, "kZVNotifyTitle").toString();
     const QString subTitle = text(n, "kZVNotifySubTitle").toString();
     if (title.trimmed().isEmpty() && subTitle.trimmed().isEmpty()) return;
-    ZVNotification::notificationWithTitle(title, subTitle, text(n, "kZVNotifyButton1").toMap(),
-                                          text(n, "kZVNotifyButton2").toMap(), type);
+    try {
+      ZVNotification::notificationWithTitle(title, subTitle, text(n, "kZVNotifyButton1").toMap(),
+                                            text(n, "kZVNotifyButton2").toMap(), type);
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the notice is not shown, the input method goes on.
+    }
   });
   onD("kZevraNotifyZevraInputToAddUpdateMenu",
       [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });
