@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -246,12 +247,22 @@ void ZVNotificationListener::registerObservers() {
     if (auto user = scanHex(text(n, "Current_User").toString())) ZVSyncHelper::sharedInstance().updateScd(*user);
   });
   onD("kZevraNotifyToZVNotification", [text](const JXNotification& n) {
-    if (intValue(text(n, "kZVUserNotificationCenterType")) == 3) {
+    const int type = intValue(text(n, "kZVUserNotificationCenterType"));
+    if (type == 3) {
       if (!n.userInfo.contains(QStringLiteral("kZVNotiGrowStat"))) return;
       ZVNotification::showGrowWithType(intValue(text(n, "kZVNotiGrowStat")));
+      return;
     }
-    // Banners and alerts with buttons come with the notification centre;
-    // until then they are not shown.
+    // A notice with nothing to read is dropped; the texts go on untrimmed.
+    const QString title = text(n, "kZVNotifyTitle").toString();
+    const QString subTitle = text(n, "kZVNotifySubTitle").toString();
+    if (title.trimmed().isEmpty() && subTitle.trimmed().isEmpty()) return;
+    try {
+      ZVNotification::notificationWithTitle(title, subTitle, text(n, "kZVNotifyButton1").toMap(),
+                                            text(n, "kZVNotifyButton2").toMap(), type);
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the notice is not shown, the input method goes on.
+    }
   });
   onD("kZevraNotifyZevraInputToAddUpdateMenu",
       [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });

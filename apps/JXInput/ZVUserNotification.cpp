@@ -3,8 +3,10 @@
 #include "JXAnimationGroups.h"
 #include "JXProcess.h"
 #include "JXScheduler.h"
+#include "JXScreens.h"
 #include "ZVNotiViews.h"
 #include "ZVPreferenceLauncher.h"
+#include "ZVSkinSourceLoader.h"
 #include "ZVStrView.h"
 
 #include <QPainter>
@@ -156,6 +158,38 @@ JXAnimationPtr ZVUserNotification::animationGroupByType(int number) {
   group->fillMode = JXFillMode::kForwards;
   group->removedOnCompletion = false;
   return group;
+}
+
+std::shared_ptr<ZVViewAnimation> ZVUserNotification::animationByType(int number, QWidget* target) const {
+  if (!target || number < 1 || number > 4) return nullptr;
+  const std::vector<JXScreenInfo> screens = JXScreens::all();
+  const JXRect screen = screens.empty() ? JXRect{} : screens.front().frame;
+  const JXRect frame = target->isWindow() ? JXScreens::fromQt(QRectF(target->frameGeometry())) : ZVFrameYUp(target);
+  ZVViewAnimation::Entry entry;
+  entry.target = target;
+  switch (number) {
+    case 1:
+      entry.effect = ZVViewAnimation::Effect::kFadeIn;
+      break;
+    case 2:
+      entry.effect = ZVViewAnimation::Effect::kFadeOut;
+      break;
+    case 3:
+      entry.hasFrames = true;
+      entry.startFrame = {frame.x, screen.height, frame.width, frame.height};
+      entry.endFrame = frame;
+      break;
+    default:
+      entry.hasFrames = true;
+      entry.startFrame = frame;
+      entry.endFrame = {screen.width * 0.5, frame.y, frame.width, frame.height};
+      break;
+  }
+  auto animation = std::make_shared<ZVViewAnimation>();
+  animation->entries.push_back(entry);
+  animation->duration = 0.5;
+  animation->blocking = false;
+  return animation;
 }
 
 void ZVUserNotification::presentedNotification() {

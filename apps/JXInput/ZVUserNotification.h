@@ -24,12 +24,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ZVNotiBannerView;
 class ZVNotiAlertView;
 class ZVNotiGrowView;
 class ZVUserNotification;
+struct ZVViewAnimation;
 
 inline constexpr const char* kNotifyButtonTitle = "kNotifyButtonTitle";
 inline constexpr const char* kNotifyButtonActionType = "kNotifyButtonActionType";
@@ -48,7 +50,9 @@ class ZVUserNotificationDelegate {
 };
 
 // What a skin offers a notice: its images by name and its numbered
-// animations. Without one the built-in looks and animations apply.
+// animations. Without one the built-in looks and animations apply. A null
+// image leaves the view's own background; a null group makes the
+// transition immediate.
 class ZVNotificationSourceLoader {
  public:
   virtual ~ZVNotificationSourceLoader() = default;
@@ -103,7 +107,9 @@ class ZVUserNotification : public QObject {
   int animIn = 1;
   int animOut = 1;
   JXPoint showViewOrigin;
-  ZVNotificationSourceLoader* sourceLoader = nullptr;
+  // Shared with the centre: a notice on screen keeps the skin it was styled
+  // with when the skin changes.
+  std::shared_ptr<ZVNotificationSourceLoader> sourceLoader;
   ZVUserNotificationDelegate* delegate = nullptr;
   // Told when `animationView` moved, appeared or went away.
   std::function<void()> frameChanged;
@@ -136,6 +142,12 @@ class ZVUserNotification : public QObject {
   // The built-in animation `number` (1 fade in, 2 fade out, 3 slide in from
   // the right, 4 slide out to the right); null for other numbers.
   JXAnimationPtr animationGroupByType(int number);
+  // A half-second view animation of `target` (not run here): 1 fade in,
+  // 2 fade out, 3 from the main screen's top edge (the target's x and size)
+  // down to its frame, 4 from its frame to the middle of the main screen at
+  // its own height; null for other numbers or no target. Frames are y up: a
+  // window's on the screen, a view's in its parent.
+  std::shared_ptr<ZVViewAnimation> animationByType(int number, QWidget* target) const;
   // A click: 0 the body, 1 the action button, 2 the other button.
   void buttonClick(int index);
   void animationFinished();

@@ -3,11 +3,34 @@
 #include "JXScheduler.h"
 #include "JXScreens.h"
 #include "JXWindowLevel.h"
+#include "ZVSkinNodes.h"
+#include "ZVSkinSourceLoader.h"
 #include "ZVStrView.h"
 
 #include <QApplication>
 
 #include <algorithm>
+
+namespace {
+
+// A skin's source loader as the notices use it: images by name (the
+// variant for the screen's density) and the skin's numbered animations on
+// the notice's show view, slides as wide as its animation view.
+class ZVSkinNotificationSource : public ZVNotificationSourceLoader {
+ public:
+  explicit ZVSkinNotificationSource(std::shared_ptr<ZVSkinSourceLoader> skin) : skin_(std::move(skin)) {}
+  QImage imageNamed(const QString& name) override { return skin_->imageByName(name); }
+  JXAnimationPtr animationGroup(int number, QWidget* target, QWidget* backgroundTarget) override {
+    return skin_->animationGroupByType(number, target, backgroundTarget);
+  }
+
+ private:
+  std::shared_ptr<ZVSkinSourceLoader> skin_;
+};
+
+QString imageNameOf(const std::shared_ptr<ZVImageNode>& node) { return node ? node->imgName : QString(); }
+
+}  // namespace
 
 ZVUserNotificationCenter* ZVUserNotificationCenter::defaultUserNotificationCenter() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
@@ -76,11 +99,23 @@ void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotific
   };
   switch (notice->type) {
     case 1:
-      // The skin's banner styling needs a notification source loader, which
-      // no skin provides yet: the built-in look slides in and out.
-      notice->hasNewData = false;
-      notice->animIn = 3;
-      notice->animOut = 4;
+      if (sourceLoader_) notice->sourceLoader = sourceLoader_;
+      if (bannerData_) {
+        const ZVBannerNode& node = *bannerData_;
+        notice->hasNewData = true;
+        notice->titleAttrDict = node.titleAttrDict;
+        notice->titlePos = node.titlePos;
+        notice->subTitleAttrDict = node.contentAttrDict;
+        notice->subTitlePos = node.contentPos;
+        notice->bgImgName = imageNameOf(node.bgImg);
+        notice->animIn = node.animIn;
+        notice->animOut = node.animOut;
+      } else {
+        // The built-in look slides in from the right and out to it.
+        notice->hasNewData = false;
+        notice->animIn = 3;
+        notice->animOut = 4;
+      }
       if (listed(notice.get())) {
         presentedNotification(notice);
         return;
@@ -99,10 +134,27 @@ void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotific
       return;
     case 3:
       notice->title = showStringByType(notice->growStat);
-      notice->hasNewData = false;
-      notice->hiddenTitle = false;
-      notice->animIn = 0;
-      notice->animOut = 2;
+      if (sourceLoader_) notice->sourceLoader = sourceLoader_;
+      if (!growData_.empty()) {
+        // A state without a node keeps the notice as it is.
+        const std::size_t state = static_cast<std::size_t>(notice->growStat);
+        if (notice->growStat >= 0 && state < growData_.size() && growData_[state]) {
+          const ZVGrowlStateNode& node = *growData_[state];
+          notice->hasNewData = true;
+          notice->hiddenTitle = node.textHidden;
+          notice->titleAttrDict = node.textAttrDict;
+          notice->titlePos = node.textPos;
+          notice->animIn = node.animIn;
+          notice->animOut = node.animOut;
+          notice->bgImgName = imageNameOf(node.imgNode);
+        }
+      } else {
+        // The built-in look appears at once and fades out.
+        notice->hasNewData = false;
+        notice->hiddenTitle = false;
+        notice->animIn = 0;
+        notice->animOut = 2;
+      }
       if (listed(notice.get())) {
         presentedNotification(notice);
         return;
@@ -246,6 +298,18 @@ void ZVUserNotificationCenter::removeDeliveredNotification(const ZVUserNotificat
       delivered_.end());
 }
 
+void ZVUserNotificationCenter::removeAllDeliveredNotifications() {
+  const auto gone = std::move(delivered_);
+  delivered_.clear();
+  for (const auto& d : gone) {
+    d->delegate = nullptr;
+    d->frameChanged = nullptr;
+  }
+  updateInputRegion();
+}
+
+void ZVUserNotificationCenter::scheduleNotification(const std::shared_ptr<ZVUserNotification>&) {}
+
 bool ZVUserNotificationCenter::userNotificationWillActivate(ZVUserNotification*) {
   return std::none_of(delivered_.begin(), delivered_.end(), [](const auto& d) { return d->isAnimating(); });
 }
@@ -260,5 +324,10 @@ void ZVUserNotificationCenter::setBannerData(std::shared_ptr<ZVBannerNode> banne
                                              ZVSkinSourceLoader* sourceLoader) {
   bannerData_ = std::move(banner);
   growData_ = growDatas;
-  skinSourceLoader_ = sourceLoader;
+  sourceLoader_.reset();
+  // Kept alive for the notices styled with it; a loader not owned by a
+  // shared pointer cannot be kept and is not used.
+  if (sourceLoader)
+    if (std::shared_ptr<ZVSkinSourceLoader> skin = sourceLoader->weak_from_this().lock())
+      sourceLoader_ = std::make_shared<ZVSkinNotificationSource>(std::move(skin));
 }

@@ -5,7 +5,11 @@
 // (newest first, at most ten, 6-point gaps), keeps growl-style notices in
 // front, and retires notices with a one-second check: banners 5 s and
 // growl-style notices 2 s after they finished entering; alerts stay until a
-// button is clicked. Time is JXScheduler::main()'s. Main thread only.
+// button is clicked. A Mac-protocol skin's banner and growl nodes, handed
+// over by the skin loader, style banners and growl-style notices (texts,
+// positions, background image, animation numbers) through the skin's
+// source loader; without them the built-in looks and animations apply.
+// Time is JXScheduler::main()'s. Main thread only.
 #pragma once
 
 #include "JXOverlayWindow.h"
@@ -44,6 +48,10 @@ class ZVUserNotificationCenter : public ZVUserNotificationDelegate, public ZVNot
   bool existDeliveredNotification(const ZVUserNotification& notice) const;
   static bool stringIsEqual(const QString& a, const QString& b);
   void removeDeliveredNotification(const ZVUserNotification* notice);
+  // Empties the list (notices on screen go with it); nothing calls it.
+  void removeAllDeliveredNotifications();
+  // Does nothing; nothing calls it.
+  void scheduleNotification(const std::shared_ptr<ZVUserNotification>& notice);
 
   const std::vector<std::shared_ptr<ZVUserNotification>>& deliveredNotifications() const { return delivered_; }
   JXOverlayWindow* showWindow() const { return window_.data(); }
@@ -53,12 +61,21 @@ class ZVUserNotificationCenter : public ZVUserNotificationDelegate, public ZVNot
   bool userNotificationWillActivate(ZVUserNotification* notice) override;
   void userNotificationDidActivateType(ZVUserNotification* notice, int activationType) override;
 
-  // ZVNotifViewProtocol. The skin's styling is kept; banner and growl
-  // styling need a notification source loader, which skins do not provide
-  // yet, so the built-in looks and animations apply.
+  // ZVNotifViewProtocol: the skin's banner node, its growl nodes indexed by
+  // state (null entries: no styling for that state) and its source loader,
+  // which must be owned by a shared pointer (the skin loader's are) and is
+  // kept for the notices styled with it; nulls restore the built-in looks.
+  // Notices delivered afterwards are styled.
   void setBannerData(std::shared_ptr<ZVBannerNode> banner,
                      const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas,
                      ZVSkinSourceLoader* sourceLoader) override;
+  void setBannerData(std::shared_ptr<ZVBannerNode> banner) { bannerData_ = std::move(banner); }
+  void setGrowDatas(const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas) { growData_ = growDatas; }
+  const std::shared_ptr<ZVBannerNode>& bannerData() const { return bannerData_; }
+  const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas() const { return growData_; }
+  // What the notices are handed: the skin source loader seen as a
+  // notification source loader; null without a skin.
+  const std::shared_ptr<ZVNotificationSourceLoader>& sourceLoader() const { return sourceLoader_; }
 
   // Show strings of the growl states: 1 "Abc", 2 "简体", 3 "繁体", 4 "全角",
   // 5 "半角", any other "中文".
@@ -72,6 +89,6 @@ class ZVUserNotificationCenter : public ZVUserNotificationDelegate, public ZVNot
   std::vector<std::shared_ptr<ZVUserNotification>> delivered_;
   std::shared_ptr<ZVBannerNode> bannerData_;
   std::vector<std::shared_ptr<ZVGrowlStateNode>> growData_;
-  ZVSkinSourceLoader* skinSourceLoader_ = nullptr;
+  std::shared_ptr<ZVNotificationSourceLoader> sourceLoader_;
   std::uint64_t timer_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "JXBundle.h"
 #include "JXFonts.h"
+#include "JXImages.h"
 #include "ZVAnimBackgroundView.h"
 #include "ZVAnimImageBtn.h"
 #include "ZVCandTextView.h"
@@ -12,6 +13,7 @@
 #include "ZVSkinSourceLoader.h"
 
 #include <QCoreApplication>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -37,6 +39,9 @@ std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> keep(ZVSkinSourceLoader* loade
 }  // namespace
 
 ZVCandidatesView3::ZVCandidatesView3(QWidget* parent) : ZVShadowView(parent) {
+  // The skin draws the whole view: nothing is filled behind it, also when it
+  // is grabbed on its own.
+  setAttribute(Qt::WA_NoSystemBackground);
   bgView_ = new ZVAnimBackgroundView(this);
   pinyinView_ = new ZVPinyinTextView(this);
   candisView_ = new ZVCandTextView(this);
@@ -150,9 +155,31 @@ QImage ZVCandidatesView3::capture() {
   pageDownBtn_->setInactive(!canPageDown_);
   candisView_->setHidden(false);
   setFrame(rect);
-  QImage image(int(std::ceil(rect.width)), int(std::ceil(rect.height)), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  // Grabbed, not rendered through a painter: the candidate rows cast their
+  // shadow through a graphics effect, and an effect inside a painter's
+  // render is placed a second time by the rows' offset. The view's own
+  // effect is set aside meanwhile (an effect grabbed inside another opens a
+  // second painter on the image) and its shadow drawn here instead; a view
+  // that is a window casts none.
+  QGraphicsEffect* ownEffect = graphicsEffect();
+  const bool effectWasOn = ownEffect != nullptr && ownEffect->isEnabled();
+  if (effectWasOn) ownEffect->setEnabled(false);
+  const QImage content = grab(QRect(0, 0, int(std::ceil(rect.width)), int(std::ceil(rect.height))))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (effectWasOn) ownEffect->setEnabled(true);
+  QImage image = content;
+  const LayerShadow& shadow = layerShadow();
+  if (effectWasOn && !isWindow() && shadow.color.isValid() && shadow.opacity > 0 && shadow.color.alpha() > 0) {
+    QColor color = shadow.color;
+    color.setAlphaF(float(std::clamp(color.alphaF() * shadow.opacity, 0.0, 1.0)));
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // Views' coordinates grow upward; the image's grow downward.
+    painter.drawImage(QPointF(shadow.offset.width, -shadow.offset.height),
+                      JXShadowImage(content, shadow.radius, color));
+    painter.drawImage(QPointF(0, 0), content);
+  }
   candisView_->setWithoutAnimation(false);
   return image;
 }

@@ -1,18 +1,33 @@
 // The in-app notices: the centre's delivery, stacking and one-second check,
-// the notices' animations and button actions, the facade, and the views,
-// offscreen with the main loop's scheduler stepped by hand. A recording
-// opener and update launcher stand in for the desktop.
+// its styling by a skin, the notices' animations and button actions, the
+// facade and the listener's requests, and the views, offscreen with the
+// main loop's scheduler stepped by hand. A recording opener and update
+// launcher stand in for the desktop.
 #include "ZVUserNotification.h"
+#include "JXDistributedNotificationCenter.h"
 #include "JXImages.h"
+#include "JXInputMain.h"
+#include "JXPrivateBus.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
+#include "JXScreens.h"
 #include "JXWindowLevel.h"
+#include "ZVMacSkinFixture.h"
 #include "ZVNotiViews.h"
 #include "ZVNotification.h"
+#include "ZVNotificationListener.h"
+#include "ZVSkinLoader.h"
+#include "ZVSkinNodes.h"
+#include "ZVSkinSourceLoader.h"
 #include "ZVStrView.h"
 #include "ZVUserNotificationCenter.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +104,12 @@ TEST_F(CenterTest, WindowCoversTheRightHalfAtTheScreenSaverLevel) {
   EXPECT_EQ(center->showWindow()->frame(), (JXRect{500, 0, 500, 800}));
   EXPECT_EQ(center->showWindow()->level(), JXWindowLevel::kScreenSaver);
   EXPECT_FALSE(center->showWindow()->isVisible());
+  // Shown, it never takes the keyboard focus from the client.
+  center->deliverNotification(make(2));
+  EXPECT_TRUE(center->showWindow()->isVisible());
+  EXPECT_TRUE(center->showWindow()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_TRUE(center->showWindow()->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_NE(QApplication::activeWindow(), center->showWindow());
 }
 
 TEST_F(CenterTest, SecondBannerReplacesTheFirstAtOnceAndLeavesFiveSecondsLater) {
@@ -251,6 +272,240 @@ TEST_F(CenterTest, EmptyTitleAndSubtitleStillShowABanner) {
   EXPECT_EQ(banner->bannerView()->title(), QString());
 }
 
+// The colour at (x, y) of `image` with the origin at the bottom left.
+QColor pixelYUp(const QImage& image, double x, double y) {
+  return image.pixelColor(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
+}
+
+TEST_F(CenterTest, AMacSkinStylesBannersAndGrowlNoticesUntilAPcSkinComes) {
+  // The fixture's banner comes and goes with the skin's fades (201, 202);
+  // its growl node 0 names number 1, which skins have no animation for.
+  QVariantMap description = jxskinfixture::MacSkinDescription();
+  QVariantMap notes = description.value(QStringLiteral("NotificationInfo")).toMap();
+  QVariantMap bannerNode = notes.value(QStringLiteral("BannerNotif")).toMap();
+  bannerNode.insert(QStringLiteral("AnimIn"), qint64(201));
+  bannerNode.insert(QStringLiteral("AnimOut"), qint64(202));
+  notes.insert(QStringLiteral("BannerNotif"), bannerNode);
+  description.insert(QStringLiteral("NotificationInfo"), notes);
+  QTemporaryDir dir;
+  ASSERT_FALSE(jxskinfixture::WriteMacSkin(dir.filePath(QStringLiteral("mac")), description).isEmpty());
+
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  ZVNotifViewProtocol* const previous = loader.notifView();
+  loader.setNotifView(center.get());
+  struct Restore {
+    ZVSkinLoader& loader;
+    ZVNotifViewProtocol* view;
+    ~Restore() { loader.setNotifView(view); }
+  } restore{loader, previous};
+  ZVSkinError error;
+  ASSERT_TRUE(loader.loadSkinAtPath(dir.filePath(QStringLiteral("mac")), &error, false))
+      << error.reason().toStdString();
+  ASSERT_NE(center->sourceLoader(), nullptr);
+
+  auto banner = make(1, QStringLiteral("标题"), QStringLiteral("副标题"));
+  center->deliverNotification(banner);
+  EXPECT_TRUE(banner->hasNewData);
+  EXPECT_EQ(banner->sourceLoader, center->sourceLoader());
+  EXPECT_EQ(banner->bgImgName, QStringLiteral("banner.png"));
+  EXPECT_EQ(banner->titlePos, (JXPoint{12, 30}));
+  EXPECT_EQ(banner->subTitlePos, (JXPoint{12, 8}));
+  ASSERT_NE(banner->bannerView(), nullptr);
+  EXPECT_EQ(banner->bannerView()->titleAttrDict().color.rgba(), QColor(255, 255, 255).rgba());
+  EXPECT_EQ(banner->bannerView()->titlePos(), (JXPoint{12, 30}));
+  const JXRect r = banner->bannerView()->bgImgRec();
+  EXPECT_EQ(r, (JXRect{14, 19, 100, 30}));  // the skin's picture, not the built-in one
+  EXPECT_TRUE(banner->isAnimating());       // the skin's fade in
+  clock->advance(1);
+  ASSERT_FALSE(banner->isAnimating());
+  ASSERT_TRUE(banner->isVisible());
+  // The skin's dark picture at its right end, away from the texts.
+  const QColor inside = pixelYUp(banner->bannerView()->grab().toImage(), r.x + r.width - 4, r.y + 4);
+  EXPECT_LT(inside.red(), 60);
+  EXPECT_GE(inside.alpha(), 220);
+  clock->advance(5.5);  // the check at 6 lets it leave with the skin's fade out
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_TRUE(banner->isAnimating());
+  clock->advance(1);
+  EXPECT_EQ(banner->animationView(), nullptr);
+
+  auto growl = make(3);
+  center->deliverNotification(growl);
+  EXPECT_TRUE(growl->hasNewData);
+  EXPECT_EQ(growl->bgImgName, QStringLiteral("growl_0.png"));
+  EXPECT_EQ(growl->titlePos, (JXPoint{30, 12}));
+  EXPECT_FALSE(growl->hiddenTitle);
+  EXPECT_FALSE(growl->isAnimating());  // no skin animation for its number: at once
+  ASSERT_NE(growl->growView(), nullptr);
+  EXPECT_EQ(growl->growView()->bgImgRec().width, 120);
+  EXPECT_EQ(growl->growView()->bgImgRec().height, 40);
+
+  // A PC skin gives the centre its built-in looks back.
+  const QString pc = dir.filePath(QStringLiteral("pc"));
+  ASSERT_TRUE(QDir().mkpath(pc));
+  QFile ini(pc + QStringLiteral("/skin.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.close();
+  ASSERT_TRUE(loader.loadSkinAtPath(pc, &error));
+  EXPECT_EQ(center->sourceLoader(), nullptr);
+  EXPECT_EQ(center->bannerData(), nullptr);
+  auto plain = make(1);
+  center->deliverNotification(plain);
+  EXPECT_FALSE(plain->hasNewData);
+  EXPECT_EQ(plain->sourceLoader, nullptr);
+  EXPECT_TRUE(plain->isAnimating());  // the built-in slide
+  ASSERT_NE(plain->bannerView(), nullptr);
+  EXPECT_EQ(plain->bannerView()->bgImgRec().width, JXImagePointSize(JXBundleImage(QStringLiteral("banner"))).width);
+  auto plainGrowl = make(3);
+  center->deliverNotification(plainGrowl);
+  EXPECT_FALSE(plainGrowl->hasNewData);
+  EXPECT_EQ(plainGrowl->animOut, 2);
+}
+
+TEST_F(CenterTest, AGrowlStateWithoutANodeKeepsTheNoticeAsItIs) {
+  auto source = std::make_shared<ZVSkinSourceLoader>();
+  auto node = std::make_shared<ZVGrowlStateNode>();
+  node->textHidden = true;
+  node->animIn = 0;
+  node->animOut = 0;
+  // State 0 has no node, state 1 has one; the notice's state is 0.
+  center->setBannerData(nullptr, {nullptr, node}, source.get());
+  auto growl = make(3);
+  center->deliverNotification(growl);
+  EXPECT_FALSE(growl->hasNewData);
+  EXPECT_EQ(growl->animIn, 1);  // untouched: skins have no animation 1
+  EXPECT_FALSE(growl->isAnimating());
+  // A banner without the skin's banner node keeps the built-in numbers and
+  // asks the skin for them, which has none: it enters at once.
+  auto banner = make(1);
+  center->deliverNotification(banner);
+  EXPECT_FALSE(banner->hasNewData);
+  EXPECT_EQ(banner->animIn, 3);
+  EXPECT_FALSE(banner->isAnimating());
+  // A source loader not owned by a shared pointer cannot be kept.
+  ZVSkinSourceLoader unshared;
+  center->setBannerData(nullptr, {}, &unshared);
+  EXPECT_EQ(center->sourceLoader(), nullptr);
+}
+
+TEST_F(CenterTest, RemovingAllEmptiesTheListAndSchedulingDoesNothing) {
+  auto alert = make(2);
+  auto banner = make(1);
+  center->deliverNotification(alert);
+  center->deliverNotification(banner);
+  clock->advance(1);
+  ASSERT_EQ(center->deliveredNotifications().size(), 2u);
+  center->removeAllDeliveredNotifications();
+  EXPECT_TRUE(center->deliveredNotifications().empty());
+  clock->advance(1);  // the next check finds the list empty
+  EXPECT_FALSE(center->isTimerRunning());
+  EXPECT_FALSE(center->showWindow()->isVisible());
+  center->scheduleNotification(make(1));
+  EXPECT_TRUE(center->deliveredNotifications().empty());
+  EXPECT_FALSE(center->isTimerRunning());
+}
+
+TEST_F(NoticeTest, ViewAnimationsByNumber) {
+  QWidget parent;
+  parent.resize(300, 200);
+  QWidget target(&parent);
+  target.setGeometry(10, 20, 50, 40);  // y up: (10, 140)
+  const std::vector<JXScreenInfo> screens = JXScreens::all();
+  const JXRect screen = screens.empty() ? JXRect{} : screens.front().frame;
+  const JXRect frame{10, 140, 50, 40};
+  auto notice = make(1);
+  struct Case {
+    int number;
+    ZVViewAnimation::Effect effect;
+    bool moves;
+    JXRect from, to;
+  };
+  const Case cases[] = {
+      {1, ZVViewAnimation::Effect::kFadeIn, false, {}, {}},
+      {2, ZVViewAnimation::Effect::kFadeOut, false, {}, {}},
+      {3, ZVViewAnimation::Effect::kNone, true, {10, screen.height, 50, 40}, frame},
+      {4, ZVViewAnimation::Effect::kNone, true, frame, {screen.width * 0.5, 140, 50, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto a = notice->animationByType(c.number, &target);
+    ASSERT_NE(a, nullptr);
+    EXPECT_DOUBLE_EQ(a->duration, 0.5);
+    EXPECT_FALSE(a->blocking);
+    ASSERT_EQ(a->entries.size(), 1u);
+    EXPECT_EQ(a->entries[0].target, &target);
+    EXPECT_EQ(a->entries[0].effect, c.effect);
+    EXPECT_EQ(a->entries[0].hasFrames, c.moves);
+    if (c.moves) {
+      EXPECT_EQ(a->entries[0].startFrame, c.from);
+      EXPECT_EQ(a->entries[0].endFrame, c.to);
+    }
+  }
+  EXPECT_EQ(notice->animationByType(0, &target), nullptr);
+  EXPECT_EQ(notice->animationByType(5, &target), nullptr);
+  EXPECT_EQ(notice->animationByType(1, nullptr), nullptr);
+  EXPECT_EQ(target.geometry(), QRect(10, 20, 50, 40));  // described, not run
+}
+
+// Other programs' requests, heard by the running input method's listener
+// on a bus of the test's own, with the real loop and clock.
+TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
+  ASSERT_TRUE(jxtest::usePrivateSessionBus());
+  jxqt::guiApp();
+  std::unique_ptr<IMKServer> server =
+      JXInputStartUp(QStringLiteral("JXInput_notices_%1").arg(QCoreApplication::applicationPid()));
+  ASSERT_TRUE(server);
+  ASSERT_NE(ZVNotificationListener::sharedInstance(), nullptr);
+  ZVUserNotificationCenter* center = ZVUserNotificationCenter::defaultUserNotificationCenter();
+  ASSERT_NE(center, nullptr);
+  // Start-up made the centre the skin loader's notification view.
+  EXPECT_EQ(ZVSkinLoader::defaultLoader().notifView(), center);
+  const auto post = [](const QVariantMap& info) {
+    ASSERT_TRUE(JXDistributedNotificationCenter::defaultCenter().post(
+        {QStringLiteral("kZevraNotifyToZVNotification"), QString(), info}));
+  };
+  const auto waitFor = [center](std::size_t count) {
+    QDeadlineTimer deadline(20000);
+    while (center->deliveredNotifications().size() < count && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return center->deliveredNotifications().size() >= count;
+  };
+  const QVariantMap close{{QLatin1String(kNotifyButtonTitle), QStringLiteral("关闭")}};
+  const QVariantMap details{
+      {QLatin1String(kNotifyButtonTitle), QStringLiteral("查看")},
+      {QLatin1String(kNotifyButtonActionType), QStringLiteral("1")},
+      {QLatin1String(kZVNotifyButtonAdditionalInformation),
+       QVariantMap{{QLatin1String(kZVNotifyButtonActionOpenFactor), QStringLiteral("https://example.org/")}}}};
+  // Blank texts, and a growl request without its state, reach no notice;
+  // the alert after them is the first to arrive.
+  post({{QStringLiteral("kZVUserNotificationCenterType"), QStringLiteral("1")},
+        {QStringLiteral("kZVNotifyTitle"), QStringLiteral("  ")},
+        {QStringLiteral("kZVNotifySubTitle"), QStringLiteral("\t")}});
+  post({{QStringLiteral("kZVUserNotificationCenterType"), qint64(3)},
+        {QStringLiteral("kZVNotifyTitle"), QStringLiteral("中文")}});
+  post({{QStringLiteral("kZVUserNotificationCenterType"), qint64(2)},
+        {QStringLiteral("kZVNotifyTitle"), QStringLiteral("更新")},
+        {QStringLiteral("kZVNotifySubTitle"), QStringLiteral("新版本")},
+        {QStringLiteral("kZVNotifyButton1"), close},
+        {QStringLiteral("kZVNotifyButton2"), details}});
+  ASSERT_TRUE(waitFor(1));
+  const auto alert = center->deliveredNotifications().front();
+  EXPECT_EQ(alert->type, 2);
+  EXPECT_EQ(alert->title, QStringLiteral("更新"));
+  EXPECT_EQ(alert->otherButtonTitle, QStringLiteral("关闭"));
+  EXPECT_EQ(alert->actionButtonTitle, QStringLiteral("查看"));
+  EXPECT_EQ(alert->actionButtonInfo, details);
+
+  // A title alone is enough, and it is shown untrimmed.
+  post({{QStringLiteral("kZVUserNotificationCenterType"), QStringLiteral("1")},
+        {QStringLiteral("kZVNotifyTitle"), QStringLiteral(" 提示 ")}});
+  ASSERT_TRUE(waitFor(2));
+  const auto banner = center->deliveredNotifications().back();
+  EXPECT_EQ(banner->type, 1);
+  EXPECT_EQ(banner->title, QStringLiteral(" 提示 "));
+  EXPECT_TRUE(banner->subTitle.isNull());
+}
+
 // ---------------------------------------------------------------------------
 // The facade
 
@@ -374,11 +629,6 @@ TEST_F(NoticeTest, ButtonActionsOpenTargetsOrShowUpdateDetails) {
 // ---------------------------------------------------------------------------
 // The views
 
-// The colour at (x, y) of `image` with the origin at the bottom left.
-QColor pixelYUp(const QImage& image, double x, double y) {
-  return image.pixelColor(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
-}
-
 TEST_F(NoticeTest, BannerDrawsItsBackgroundInsideTheMarginsWithAShadowBelow) {
   ZVNotiBannerView banner;
   banner.reSetView();
@@ -485,6 +735,32 @@ TEST_F(NoticeTest, BannerClickReportsZeroAndNullTitleKeepsThePrevious) {
   // Without a picture the view is only the margins.
   EXPECT_EQ(ZVNotiBaseView::viewSize(QImage()).width, 28);
   EXPECT_EQ(ZVNotiBaseView::viewSize(QImage()).height, 28);
+}
+
+// A notice view whose background picture is missing.
+template <class View>
+class Bare : public View {
+ public:
+  Bare() { this->bgImg_ = QImage(); }
+};
+
+TEST_F(NoticeTest, AMissingBackgroundLeavesOnlyTheMarginsAndNoPicture) {
+  Bare<ZVNotiBannerView> banner;
+  Bare<ZVNotiGrowView> growl;
+  banner.setTitle(QStringLiteral("标题"));
+  growl.setTitle(QStringLiteral("中文"));
+  for (ZVNotiBaseView* view : {static_cast<ZVNotiBaseView*>(&banner), static_cast<ZVNotiBaseView*>(&growl)}) {
+    SCOPED_TRACE(view->metaObject()->className());
+    view->reSetView();
+    EXPECT_EQ(view->size(), QSize(28, 28));
+    EXPECT_EQ(view->bgImgRec(), (JXRect{14, 19, 0, 0}));
+    // No picture and no shadow; the text is held to the empty background.
+    const QImage shot = view->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) drawn += shot.pixelColor(x, y).alpha() > 0;
+    EXPECT_EQ(drawn, 0);
+  }
 }
 
 TEST_F(NoticeTest, StrViewPlacesTheSecondTextByItsOffset) {

@@ -1,6 +1,7 @@
 #include "ZVCandidatesView3.h"
 
 #include "AnimationFrames.h"
+#include "JXScheduler.h"
 #include "ZVAnimBackgroundView.h"
 #include "ZVAnimImageBtn.h"
 #include "ZVCandTextView.h"
@@ -10,14 +11,17 @@
 #include "ZVSkinNodes.h"
 #include "ZVSkinSetting.h"
 #include "ZVSkinSourceLoader.h"
+#include "kit/anim_writers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -144,6 +148,186 @@ TEST_F(ZVCandidatesView3Test, TipsOpenOnHoverUnlessTheInfoAsksForClicks) {
   QCoreApplication::processEvents();
   EXPECT_EQ(view.fetchMoreActionStyle(), 0);
   EXPECT_EQ(view.candisView()->fetchMoreActionStyle(), 0);
+}
+
+// A picture of `size` whose four corner blocks (`left` or `right` wide,
+// `top` or `bottom` high) are red, whose edges between them are blue and
+// whose middle is green: stretched, the corners keep their size.
+QImage cornerPicture(QSize size, int left, int right, int top, int bottom) {
+  QImage picture(size, QImage::Format_ARGB32);
+  picture.fill(Qt::blue);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const bool inX = x >= left && x < size.width() - right;
+      const bool inY = y >= top && y < size.height() - bottom;
+      if (inX && inY) picture.setPixelColor(x, y, Qt::green);
+      if (!inX && !inY) picture.setPixelColor(x, y, Qt::red);
+    }
+  return picture;
+}
+
+// The background of a loaded skin folder, grabbed: at each corner the
+// corner block keeps its size (red up to its inner edge, blue just past
+// it), and the middle shows the stretched centre's colour.
+void ExpectStretchedBackground(const QImage& shot, const QRect& bg, int left, int right, int top, int bottom) {
+  ASSERT_FALSE(shot.isNull());
+  const auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+  const QColor red(Qt::red), blue(Qt::blue), green(Qt::green);
+  const int l = bg.left(), r = bg.right(), t = bg.top(), b = bg.bottom();
+  // Along the top and bottom rows, near the outer edge.
+  EXPECT_EQ(at(l + 1, t + 1), red);
+  EXPECT_EQ(at(l + left - 1, t + 1), red);
+  EXPECT_EQ(at(l + left + 1, t + 1), blue);
+  EXPECT_EQ(at(r - right + 1, t + 1), red);
+  EXPECT_EQ(at(r - right - 1, t + 1), blue);
+  EXPECT_EQ(at(l + 1, b - 1), red);
+  EXPECT_EQ(at(l + 1, b - bottom - 1), blue);
+  EXPECT_EQ(at(r - 1, b - bottom + 1), red);
+  EXPECT_EQ(at(l + left + (bg.width() - left - right) / 2, t + top / 2), blue);
+  // The middle of the left edge band, and of the centre away from text.
+  EXPECT_EQ(at(l + 1, t + top + (bg.height() - top - bottom) / 2), blue);
+  EXPECT_EQ(at(l + left + 1, t + top + 1), green);
+}
+
+TEST_F(ZVCandidatesView3Test, SkinFoldersDrawCornersUnscaledAndTheMiddleStretched) {
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  loader.setCandiView(&view);
+  struct Reset {
+    ZVSkinLoader& loader;
+    ~Reset() {
+      loader.setCandiView(nullptr);
+      ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
+    }
+  } reset{loader};
+  data.list = {"候选一", "候选二", "候选三"};
+  ZVSkinError error;
+
+  // The Mac fixture, its 60 x 40 background (centre 20, 10, 20, 20) drawn
+  // with coloured corners.
+  QTemporaryDir mac;
+  const QString skin = jxskinfixture::WriteMacSkin(mac.path());
+  ASSERT_FALSE(skin.isEmpty());
+  ASSERT_TRUE(cornerPicture({60, 40}, 20, 20, 10, 10).save(skin + QStringLiteral("/skin.png")));
+  ASSERT_TRUE(loader.loadSkinAtPath(mac.path(), &error, false)) << error.reason().toStdString();
+  ASSERT_TRUE(view.isMacSkin());
+  QImage shot = view.capture();
+  QRect bg = view.bgView()->geometry();
+  ASSERT_GT(bg.width(), 60);
+  ExpectStretchedBackground(shot, bg, 20, 20, 10, 10);
+
+  // The candidates are drawn inside the background, nothing opaque outside.
+  int inside = 0, outside = 0;
+  const QRect cands = view.candisView()->geometry();
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c(QColor::fromRgba(shot.pixel(x, y)));
+      if (!bg.contains(x, y)) outside += c.alpha() > 200;
+      if (cands.contains(x, y) && c != QColor(Qt::green) && c != QColor(Qt::blue) && c != QColor(Qt::red)) ++inside;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 20);
+  // As its window's content view it also shows the skin's shadow (black at
+  // 40 %, 4 points down) below the background.
+  {
+    QWidget window;
+    view.setParent(&window);
+    const QImage inWindow = view.capture();
+    view.setParent(nullptr);
+    ExpectStretchedBackground(inWindow, bg, 20, 20, 10, 10);
+    const QColor under = QColor::fromRgba(inWindow.pixel(bg.center().x(), bg.bottom() + 3));
+    EXPECT_GT(under.alpha(), 20);
+    EXPECT_LT(under.alpha(), 110);
+    EXPECT_EQ(QColor::fromRgba(shot.pixel(bg.center().x(), bg.bottom() + 3)).alpha(), 0);  // a window casts none
+  }
+
+  // A PC skin on a 60 x 40 picture with insets 20 and 10, its page buttons
+  // hidden: drawn arrows in the candidate colour (red; colours are written
+  // blue first) at the right end of the candidates, page down active.
+  data.list = {"一", "二", "三", "四", "五", "六", "七", "八"};
+  QTemporaryDir pc;
+  const QByteArray ini =
+      "[General]\r\nskin_id=corners\r\n[Display]\r\nfont_size=18\r\nzhongwen_color=0000FF\r\n"
+      "zhongwen_first_color=00FF00\r\npinyin_color=000000\r\n[Scheme_H1]\r\npic=bg.png\r\n"
+      "layout_horizontal=1,20,20\r\nlayout_vertical=1,10,10\r\npinyin_marge=4,4,24,24\r\n"
+      "zhongwen_marge=4,4,24,24\r\npageup_display=0\r\npagedown_display=0\r\n";
+  QFile iniFile(pc.filePath(QStringLiteral("skin.ini")));
+  ASSERT_TRUE(iniFile.open(QIODevice::WriteOnly));
+  ASSERT_EQ(iniFile.write(ini), ini.size());
+  iniFile.close();
+  ASSERT_TRUE(cornerPicture({60, 40}, 20, 20, 10, 10).save(pc.filePath(QStringLiteral("bg.png"))));
+  ASSERT_TRUE(loader.loadSkinAtPath(pc.path(), &error));
+  ASSERT_FALSE(view.isMacSkin());
+  shot = view.capture();
+  bg = view.bgView()->geometry();
+  ASSERT_GT(bg.width(), 60);
+  ExpectStretchedBackground(shot, bg, 20, 20, 10, 10);
+  const QRect pcCands = view.candisView()->geometry();
+  const QRect up = view.pageUpBtn()->geometry();
+  const QRect down = view.pageDownBtn()->geometry();
+  ASSERT_FALSE(up.isEmpty());
+  EXPECT_EQ(down.left(), up.right() + 1);
+  EXPECT_GT(up.left(), pcCands.center().x());
+  EXPECT_LE(down.right(), pcCands.right());
+  EXPECT_EQ(QColor(shot.pixel(down.center())), QColor(Qt::red));
+  // Page up is inactive: the same red at 38 % over the green middle.
+  const QColor faded(shot.pixel(up.center()));
+  EXPECT_NEAR(faded.red(), 97, 3);
+  EXPECT_NEAR(faded.green(), 158, 3);
+
+  // As its window's content view it captures alike.
+  QWidget window;
+  view.setParent(&window);
+  const QImage inWindow = view.capture();
+  view.setParent(nullptr);
+  ExpectStretchedBackground(inWindow, view.bgView()->geometry(), 20, 20, 10, 10);
+  EXPECT_EQ(QColor(inWindow.pixel(down.center())), QColor(Qt::red));
+}
+
+TEST_F(ZVCandidatesView3Test, AnAnimatedDecorationPlaysEveryFrameOfItsPicture) {
+  JXScopedManualScheduler clock;
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  // The fixture's star decoration (8 x 8, centred) becomes an animated PNG
+  // of a red and a blue frame, a tenth of a second each.
+  QTemporaryDir dir;
+  const QString skin = jxskinfixture::WriteMacSkin(dir.path());
+  ASSERT_FALSE(skin.isEmpty());
+  animkit::Apng star;
+  star.width = star.height = 8;
+  star.frames = {{animkit::Picture(8, 8, animkit::Rgba{255, 0, 0, 255})},
+                 {animkit::Picture(8, 8, animkit::Rgba{0, 0, 255, 255})}};
+  const animkit::Bytes bytes = animkit::WriteApng(star);
+  QFile file(skin + QStringLiteral("/star.png"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())), qint64(bytes.size()));
+  file.close();
+
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  loader.setCandiView(&view);
+  ZVSkinError error;
+  const bool loaded = loader.loadSkinAtPath(dir.path(), &error, false);
+  loader.setCandiView(nullptr);
+  ASSERT_TRUE(loaded) << error.reason().toStdString();
+  ZVAnimImageView* decoration = view.adorningViewAtIndex(0);
+  ASSERT_NE(decoration, nullptr);
+  ASSERT_NE(decoration->aniFrames(), nullptr);
+  EXPECT_EQ(decoration->aniFrames()->frames().size(), 2u);
+
+  // Shown in a window, the decoration steps through both pictures.
+  QWidget window;
+  view.setParent(&window);
+  window.show();
+  view.updateView();
+  std::set<QRgb> seen;
+  for (int step = 0; step < 6; ++step) {
+    const QImage shot = view.capture();
+    ASSERT_FALSE(shot.isNull());
+    seen.insert(shot.pixel(decoration->geometry().center()) & 0xffffffu);
+    clock->advance(0.1);
+  }
+  view.setParent(nullptr);
+  EXPECT_TRUE(seen.count(0xff0000u) == 1 && seen.count(0x0000ffu) == 1) << seen.size();
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
 }
 
 TEST_F(ZVCandidatesView3Test, TheMacFixtureLoadedFromItsFolderShowsItsBackground) {

@@ -5,13 +5,17 @@
 #include "ZVAnimImageBtn.h"
 #include "ZVCandTextView.h"
 #include "ZVCandidatePartsTestSupport.h"
+#include "ZVMacSkinFixture.h"
 #include "ZVPinyinTextView.h"
 #include "ZVShadowView.h"
+#include "ZVSkinData.h"
 #include "ZVSkinLayoutSourceLoaderProtocol.h"
 #include "ZVSkinLayoutTestHost.h"
 #include "ZVSkinNodes.h"
+#include "ZVSkinSourceLoader.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,86 @@ TEST_F(ZVMacSkinLayoutEngineTest, ASkinLaysOutAroundTheCandidatesAndRenders) {
   // The decoration sits at the background's top-left corner.
   EXPECT_EQ(host.adorningViewAtIndex(0)->geometry().topLeft(), QPoint(int(b.x), int(whole.height - b.y - b.height)));
   host.candisView()->setDataSource(nullptr);
+}
+
+TEST_F(ZVMacSkinLayoutEngineTest, DecorationsAreNotCappedAtTwoHundredSixtyFive) {
+  jxpartstest::FakeSource candidates(3);
+  host.candisView()->setDataSource(&candidates);
+  auto skin = std::make_shared<ZVCandViewNode>();
+  skin->bgNode = std::make_shared<ZVBGLayerNode>();
+  skin->bgNode->imgNode = std::make_shared<ZVImageNode>();
+  skin->bgNode->imgNode->imgName = QStringLiteral("40x30.png");
+  for (int i = 0; i < 270; ++i) skin->charNodesArr.push_back(imageLayer(QStringLiteral("2x2.png"), 1, 11));
+  // The last one is bigger and sits outside the background's top-left.
+  skin->charNodesArr.back() = imageLayer(QStringLiteral("9x9.png"), 1, 11);
+  skin->charNodesArr.back()->padding = ZVSkinPadding::skinPaddingWithLeft(-20, 0, -20, 0);
+  engine.setSkin(skin, std::make_shared<SolidSource>());
+  EXPECT_EQ(engine.adorningCount(), 270);
+  EXPECT_EQ(host.adorningViews().size(), 270u);
+  const JXRect whole = engine.layoutEverything();
+  const JXRect last = engine.adorRects().back();
+  EXPECT_EQ(last.width, 9);
+  // The whole rectangle reaches out to the 270th decoration.
+  EXPECT_EQ(last.x, 0);
+  EXPECT_EQ(last.maxY(), whole.height);
+  host.candisView()->setDataSource(nullptr);
+}
+
+TEST_F(ZVMacSkinLayoutEngineTest, TheMacFixtureStandsWhereTheRulesPlaceIt) {
+  // The fixture: a 60 x 40 background, candidates padded top 6, right 10,
+  // bottom 6, left 10; page buttons aligned 3 (right, centred) with right
+  // padding 4 (page up) and none (page down), each with one image node where
+  // a button takes four states, so they stay without images (0 x 0); an
+  // 8 x 8 decoration aligned 7 (centred) and one whose default image is
+  // missing, aligned 1 (left, centred); a shadow of radius 9 and offset
+  // (0, -4).
+  QTemporaryDir dir;
+  const QString folder = jxskinfixture::WriteMacSkin(dir.path());
+  ASSERT_FALSE(folder.isEmpty());
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  std::shared_ptr<ZVSkinData> data = ZVSkinFileUtility::initSkinFile(folder, nullptr, false);
+  ASSERT_NE(data, nullptr);
+  jxpartstest::FakeSource candidates(3);
+  host.candisView()->setDataSource(&candidates);
+  engine.setSkin(data->candViewNode, std::make_shared<ZVSkinSourceLoader>(folder));
+  EXPECT_EQ(host.candisView()->margin(), (_ZVPadding{10, 10, 6, 6}));
+
+  const JXRect whole = engine.layoutEverything();
+  const JXRect c = engine.candiRect(), b = engine.bgRect();
+  ASSERT_GT(c.width, 0);
+  // The background: the candidates grown by the margins, at least the
+  // picture's size.
+  EXPECT_EQ(b, (JXRect{c.x - 10, c.y - 6, std::max(60.0, c.width + 20), std::max(40.0, c.height + 12)}));
+  EXPECT_EQ(engine.pageUpRect(), (JXRect{b.maxX() - 4, b.y + b.height * 0.5, 0, 0}));
+  EXPECT_EQ(engine.pageDownRect(), (JXRect{b.maxX(), b.y + b.height * 0.5, 0, 0}));
+  ASSERT_EQ(engine.adorningCount(), 2);
+  const JXRect star{b.x + (b.width - 8) * 0.5, b.y + (b.height - 8) * 0.5, 8, 8};
+  EXPECT_EQ(engine.adorRects()[0], star);
+  EXPECT_EQ(engine.adorRects()[1], (JXRect{b.x, b.y + b.height * 0.5, 0, 0}));
+  // The whole: everything, grown by the view's shadow padding at twice the
+  // radius, from (0, 0).
+  const _ZVPadding s = host.shadowLengthPadding();
+  EXPECT_GT(s.bottom, 0);
+  const double left = std::min({c.x, b.x, engine.pageUpRect().x, star.x});
+  const double bottom = std::min({c.y, b.y, engine.pageUpRect().y, star.y});
+  const double right = std::max({c.maxX(), b.maxX(), engine.pageDownRect().maxX(), star.maxX()});
+  const double top = std::max({c.maxY(), b.maxY(), engine.pageUpRect().maxY(), star.maxY()});
+  EXPECT_EQ(left - s.left, 0);
+  EXPECT_EQ(bottom - s.bottom, 0);
+  EXPECT_EQ(whole, (JXRect{0, 0, right - left + s.left + s.right, top - bottom + s.top + s.bottom}));
+
+  // The views stand at their rectangles (the widgets' y grows downward).
+  engine.updateView();
+  const auto qt = [&](const JXRect& r) {
+    return QRectF(r.x, whole.height - r.maxY(), r.width, r.height).toAlignedRect();
+  };
+  EXPECT_EQ(host.size(), QSize(int(whole.width), int(whole.height)));
+  EXPECT_EQ(host.bgView()->geometry(), qt(b));
+  EXPECT_EQ(host.pageUpBtn()->geometry(), qt(engine.pageUpRect()));
+  EXPECT_EQ(host.pageDownBtn()->geometry(), qt(engine.pageDownRect()));
+  EXPECT_EQ(host.adorningViewAtIndex(0)->geometry(), qt(star));
+  host.candisView()->setDataSource(nullptr);
+  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
 }
 
 }  // namespace

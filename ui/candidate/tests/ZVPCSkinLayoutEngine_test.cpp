@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -105,6 +106,45 @@ TEST_F(ZVPCSkinLayoutEngineTest, TheLookFollowsSingleLineModeAndTheSecondPicture
   setText(skin->m_schemeH1.m_pic, "none");
   engine.setSkin(*skin, source);
   EXPECT_EQ(host.bgView()->aniFrames(), nullptr);
+}
+
+// A source whose "noframe.png" is an animation without a single frame: the
+// background then has no first frame to find the anchor on.
+class FramelessSource : public SolidSource {
+ public:
+  std::shared_ptr<AnimationFrames> animationFramesByName(const QString& name) override {
+    if (name == QLatin1String("noframe.png")) return std::make_shared<AnimationFrames>();
+    return SolidSource::animationFramesByName(name);
+  }
+};
+
+TEST_F(ZVPCSkinLayoutEngineTest, TheSingleLineAnchorComesFromTheBackgroundsFirstFrame) {
+  auto skin = TwoLineSkin();
+  skin->m_schemeH2.candSkinScheme = skin->m_schemeH1;
+  ZVSkinSchemeH1& single = skin->m_schemeH2.candSkinScheme;
+  single.m_candMargin = {4, 4, 9, 6};  // top, bottom, left, right
+  auto frameless = std::make_shared<FramelessSource>();
+  engine.setSingleLineMode(true);
+  struct Case {
+    const char* picture;
+    JXPoint anchor;  // before updateView
+  };
+  // A solid picture is opaque from its top row: the candidate margin's left
+  // and one above that row. Without a frame: (0, -1), and x negated.
+  for (const Case& c : {Case{"70x30.png", {-9, -1}}, Case{"noframe.png", {0, -1}}}) {
+    setText(single.m_pic, c.picture);
+    engine.setSkin(*skin, frameless);
+    ASSERT_EQ(engine.currentDisplayMode(), 1) << c.picture;
+    EXPECT_EQ(engine.anchorPoint(), c.anchor) << c.picture;
+  }
+  // The frameless background still lays out from the record, and the limit
+  // of updateView leaves an anchor already below it alone.
+  const JXRect whole = engine.layoutEverything();
+  ASSERT_GT(whole.width, 0);
+  EXPECT_EQ(host.bgView()->firstFrame(), QImage());
+  engine.updateView();
+  const ZVPCSkinBoxes& b = engine.boxes();
+  EXPECT_EQ(engine.anchorPoint(), (JXPoint{0, std::min(-1.0, whole.height - b.rawCandRect.y - b.rawCandRect.height)}));
 }
 
 TEST_F(ZVPCSkinLayoutEngineTest, ReleasingDropsTheButtonsItMade) {

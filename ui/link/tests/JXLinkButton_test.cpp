@@ -3,12 +3,18 @@
 #include "HyperLinkButton.h"
 #include "JXQtGuiTestApp.h"
 
+#include <QDeadlineTimer>
 #include <QEnterEvent>
+#include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,6 +97,57 @@ TEST_F(LinkButtonTest, HoverUnderlinesKeepsTheColourAndFollowsThePointer) {
   ZVLinkButton grey;
   EXPECT_EQ(grey.comColor(), QColor(Qt::gray));
   EXPECT_EQ(grey.palette().color(QPalette::ButtonText), QColor(Qt::gray));
+}
+
+// Waits up to twenty seconds for `path` to exist.
+bool appears(const QString& path) {
+  QDeadlineTimer deadline(20000);
+  while (!QFile::exists(path)) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+TEST_F(LinkButtonTest, TheDesktopsOpenerIsStartedAndNotWaitedFor) {
+  JXLinkStyle::setOpenerForTesting(nullptr);
+  // An xdg-open of the test's own, first on the path: it records its
+  // argument, then waits until the test opens its gate (at most 30 s).
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString gate = dir.filePath(QStringLiteral("gate"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+  QFile script(dir.filePath(QStringLiteral("xdg-open")));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\n"
+                              "printf '%s' \"$1\" > '%1/arg.part' && mv '%1/arg.part' '%1/arg'\n"
+                              "timeout 30 cat '%2' > /dev/null\n"
+                              ": > '%1/finished'\n")
+                   .arg(dir.path(), gate)
+                   .toUtf8());
+  script.close();
+  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+
+  ZVLinkButton link(QStringLiteral("链接"));
+  link.resize(100, 20);
+  const QString url = QStringLiteral("https://example.org/a b?c=1&d");
+  link.setTheURLString(url);
+  send(link, QEvent::MouseButtonRelease, {5, 5});
+  qputenv("PATH", path);
+  // Back before the opener could finish: it is still at its gate.
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("finished"))));
+  ASSERT_TRUE(appears(dir.filePath(QStringLiteral("arg"))));
+  QFile arg(dir.filePath(QStringLiteral("arg")));
+  ASSERT_TRUE(arg.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(arg.readAll()), url);  // one argument, as given
+  {
+    QFile open(gate);
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.write("go");
+  }
+  EXPECT_TRUE(appears(dir.filePath(QStringLiteral("finished"))));
 }
 
 }  // namespace
