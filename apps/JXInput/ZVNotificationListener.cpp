@@ -8,7 +8,9 @@
 #include "ZVBundleInfo.h"
 #include "ZVCommitText.h"
 #include "ZVDistributedClient.h"
+#include "ZVEmojiUtil.h"
 #include "ZVEngineSettings.h"
+#include "ZVHandUtil.h"
 #include "ZVNotification.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
@@ -301,8 +303,9 @@ void ZVNotificationListener::registerObservers() {
     if (!n.userInfo.contains(QStringLiteral("kZVCommitEmojiKey"))) return;
     const QString emoji = text(n, "kZVCommitEmojiKey").toString();
     ZVCommitEmoji(emoji);
-    // An empty text reopens the emoji panel, which comes with the panels.
+    // An empty text (the emoji popup's "more") opens the emoji panel.
     stat.addCountByKey(emoji.isEmpty() ? QStringLiteral("emoup3") : QStringLiteral("emoup2"));
+    if (emoji.isEmpty()) ZVEmojiUtil::openEmojiPanel(QStringLiteral("emoup3"));
   });
   onD("kZVNotifyCommitEmojiDistribute", [](const JXNotification& n) {
     if (!n.object.isEmpty()) ZVCommitEmoji(n.object);
@@ -317,6 +320,7 @@ void ZVNotificationListener::registerObservers() {
   onD("kZVgetWordForiCloud", [](const JXNotification&) {});
   onL("kZevraNotifyiCloudSyncOff", [](const JXNotification&) { composition().setiCloudState(0); });
   onL("kZevraNotifyiCloudSyncOn", [](const JXNotification&) { composition().setiCloudState(1); });
+  onL("kNotificationOpenZVHandInput", [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
   onL("kZevraNotificationAddHandInputOpenCount",
       [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
 }
