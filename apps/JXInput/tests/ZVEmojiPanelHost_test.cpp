@@ -4,6 +4,7 @@
 // client's caret line, picks reach the client's document, and a missing
 // or foreign module opens nothing.
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
 #include "JXInputMain.h"
 #include "JXInputTestClient.h"
 #include "JXNotificationCenter.h"
@@ -88,6 +89,11 @@ TEST_F(EmojiPanelHostTest, HotKeyDiscardsTheCompositionAndOpensThePanelOnceAtThe
   ZVTestPlugInFolder folder({{kPanel, kPanel}});
   ASSERT_TRUE(client->type("nihao"));
   ASSERT_FALSE(client->markedText.isEmpty());
+  // Letters the English helper holds go too.
+  ZVEnConversionEngine* helper = ConversionEngine::sharedConversionEngine().enEngine();
+  ASSERT_NE(helper, nullptr);
+  helper->addInput(QStringLiteral("he"));
+  ASSERT_TRUE(helper->hasInput());
   const qint64 opened = countOf(QStringLiteral("emoup7"));
 
   ASSERT_EQ(hotKey(), true);
@@ -96,6 +102,7 @@ TEST_F(EmojiPanelHostTest, HotKeyDiscardsTheCompositionAndOpensThePanelOnceAtThe
   EXPECT_EQ(client->committed, QString()) << "discarded, not committed";
   EXPECT_TRUE(client->lastPage().isEmpty());
   EXPECT_FALSE(composition().hasInput());
+  EXPECT_FALSE(helper->hasInput());
   PanelControls panel(folder);
   ASSERT_TRUE(panel.loaded());
   EXPECT_EQ(panel.log(), "make\nopen:100,580\n");
