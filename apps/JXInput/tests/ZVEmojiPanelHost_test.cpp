@@ -62,7 +62,7 @@ class EmojiPanelHostTest : public testing::Test {
   }
 
   // Waits until the server's calls to the client before now have arrived.
-  void settle() { ASSERT_TRUE(client->menu()); }
+  void settle() { ASSERT_TRUE(client->sync()); }
 
   QString name;
   std::unique_ptr<IMKServer> server;
@@ -133,6 +133,7 @@ TEST_F(EmojiPanelHostTest, PicksReachTheClientAndCloseThePanelWhenItAllows) {
   panel.pick("😀");
   settle();
   EXPECT_EQ(client->committed, QStringLiteral("😀"));
+  EXPECT_EQ(client->document.text(), QStringLiteral("😀"));
   EXPECT_EQ(countOf(QStringLiteral("emoup8")), picks + 1);
   EXPECT_EQ(panel.log(), "make\nopen:100,580\ncanClose\nclose\n");
   EXPECT_FALSE(ZVEmojiUtil::source());

@@ -1,8 +1,9 @@
 // The handwriting pad host with a test pad of our own, driven through the
 // input method started in process as the program starts it: the first use
-// opens the pad with its animated guide, commits reach the client once per
-// text whatever the number of opens, the close stops the relay, and the
-// guide's file follows the screen's density.
+// opens the pad with its animated guide, commits reach the client's document
+// once per text whatever the number of opens ("delete" as one Delete
+// press), the close stops the relay, and the guide's file follows the
+// screen's density.
 #include "ConversionEngine.h"
 #include "JXImages.h"
 #include "JXInputMain.h"
@@ -101,7 +102,7 @@ class HandInputHostTest : public testing::Test {
   }
 
   // Waits until the server's calls to the client before now have arrived.
-  void settle() { ASSERT_TRUE(client->menu()); }
+  void settle() { ASSERT_TRUE(client->sync()); }
 
   ZVTestPlugInFolder folder{{{kPad, kPad}}};
   QString name;
@@ -159,16 +160,22 @@ TEST_F(HandInputHostTest, CommitsCountTheirModeAndReachTheClient) {
   EXPECT_EQ(client->committed, QStringLiteral("好的"));
   EXPECT_EQ(countOf(QStringLiteral("hand4")), hand4 + 1);
 
-  // "delete" in mode 2 is counted and handed on as the deletion.
+  // "delete" in mode 2 is counted and becomes one Delete press (down and
+  // up) in the client, which removes the character before the caret.
   QStringList relayed;
   const int token = JXNotificationCenter::defaultCenter().addObserver(
       QStringLiteral("kZVNotifyCommitHandWriting"), [&relayed](const JXNotification& n) {
         relayed << n.userInfo.value(QStringLiteral("kZVCommitHandWritingKey")).toString();
       });
+  EXPECT_EQ(client->document.text(), QStringLiteral("好的"));
+  client->log.clear();
   pad.commit(2, "delete");
+  settle();
   EXPECT_EQ(countOf(QStringLiteral("hand3")), hand3 + 1);
   EXPECT_EQ(relayed, QStringList{QStringLiteral("delete")});
-  settle();
+  EXPECT_EQ(client->document.text(), QStringLiteral("好"));
+  EXPECT_EQ(client->log.filter(QStringLiteral("posted:")),
+            (QStringList{QStringLiteral("posted:down 51"), QStringLiteral("posted:up 51")}));
   EXPECT_EQ(client->committed, QStringLiteral("好的")) << "never inserted as text";
 
   // A mode outside 1 to 3 counts nothing; a commit without text inserts
@@ -176,7 +183,7 @@ TEST_F(HandInputHostTest, CommitsCountTheirModeAndReachTheClient) {
   pad.commit(7, "了");
   pad.commit(1, nullptr);
   settle();
-  EXPECT_EQ(client->committed, QStringLiteral("好的了"));
+  EXPECT_EQ(client->document.text(), QStringLiteral("好了"));
   EXPECT_EQ(countOf(QStringLiteral("hand2")), hand2 + 2);
   EXPECT_EQ(countOf(QStringLiteral("hand3")), hand3 + 1);
   EXPECT_EQ(countOf(QStringLiteral("hand4")), hand4 + 1);
@@ -192,6 +199,7 @@ TEST_F(HandInputHostTest, TwoOpensRelayEachTextOnceAndTheCloseEndsTheRelay) {
   pad.commit(1, "字");
   settle();
   EXPECT_EQ(client->committed, QStringLiteral("字"));
+  EXPECT_EQ(client->document.text(), QStringLiteral("字"));
 
   pad.close();
   EXPECT_FALSE(ZVHandUtil::isObserving());
