@@ -200,6 +200,34 @@ TEST_F(EmojiPopupTest, PlacementKeepsThePopupOnTheScreenAndTheArrowOffTheEnds) {
   }
 }
 
+TEST_F(EmojiPopupTest, WithTwoScreensThePopupKeepsToTheCaretsScreen) {
+  ZVTestPlugInFolder folder;
+  const JXRect second{1440, 0, 1280, 1024};
+  ZVEmojiWindow::setTestScreens(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}, {second, second, 1}});
+  const JXSize size = expectedSize(8, false);
+  struct Case {
+    const char* what;
+    JXRect caret;
+    double x;
+    double y;
+    bool down;
+  };
+  const Case cases[] = {
+      {"left edge of the second screen", {1441, 900, 2, 20}, 1440, 900 - size.height, false},
+      {"right edge of the second screen", {2718, 900, 2, 20}, 2720 - size.width, 900 - size.height, false},
+      {"bottom of the second screen", {2000, 20, 2, 20}, 2001 - size.width / 2, 40, true},
+      {"right edge of the first screen", {1437, 500, 2, 20}, 1440 - size.width, 500 - size.height, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    popup->closeEmojiWindow(true);
+    popup->showAtRect(c.caret, kFamily);
+    EXPECT_DOUBLE_EQ(popup->frame().x, c.x);
+    EXPECT_DOUBLE_EQ(popup->frame().y, c.y);
+    EXPECT_EQ(popup->isAngleDown(), c.down);
+  }
+}
+
 TEST_F(EmojiPopupTest, HoverShowsWordsAndClicksPostTheCell) {
   ZVTestPlugInFolder folder;
   popup->showAtRect({700, 500, 2, 20}, kFamily);
