@@ -231,6 +231,55 @@ void ZVEmojiView::mouseUpAt(JXPoint location) {
       {QStringLiteral("kZVNotifyCommitEmoji"), QString(), {{QStringLiteral("kZVCommitEmojiKey"), emoji}}});
 }
 
+namespace {
+
+QImage arrowImage() { return ZVDrawingUtils::imageRepAutoFitRetinaWithName(QStringLiteral("emoji_window_arrow")); }
+
+}  // namespace
+
+JXRect ZVEmojiView::bubbleRect() const {
+  const double w = totalSize_.width > 0 ? totalSize_.width : width();
+  const double h = totalSize_.height > 0 ? totalSize_.height : height();
+  return {0, isAngleDown_ ? kTransHeight : 0, w, h - kTransHeight};
+}
+
+JXRect ZVEmojiView::arrowRect() const {
+  const QImage arrow = arrowImage();
+  if (arrow.isNull()) return {};
+  const JXRect bubble = bubbleRect();
+  const JXSize a = JXImagePointSize(arrow);
+  double x = point_.x - a.width / 2;
+  if (x < kAngleMinOffset) x = kAngleMinOffset;
+  if (x > bubble.width - a.width - kAngleMinOffset) x = bubble.width - a.width - kAngleMinOffset;
+  // The arrow overlaps the bubble by one point.
+  const double y = isAngleDown_ ? kTransHeight - a.height + 1 : bubble.height - 1;
+  return {x, y, a.width, a.height};
+}
+
+QPainterPath ZVEmojiView::outline() const {
+  const double h = totalSize_.height > 0 ? totalSize_.height : height();
+  QPainterPath path;
+  path.addRoundedRect(JXToQt(bubbleRect(), h), 5, 5);
+  const JXRect a = arrowRect();
+  if (!a.isEmpty()) {
+    // The triangle, its tip towards the caret.
+    QPainterPath arrow;
+    const QRectF r = JXToQt(a, h);
+    if (isAngleDown_) {
+      arrow.moveTo(r.left(), r.top());
+      arrow.lineTo(r.right(), r.top());
+      arrow.lineTo(r.center().x(), r.bottom());
+    } else {
+      arrow.moveTo(r.left(), r.bottom());
+      arrow.lineTo(r.right(), r.bottom());
+      arrow.lineTo(r.center().x(), r.top());
+    }
+    arrow.closeSubpath();
+    path = path.united(arrow);
+  }
+  return path;
+}
+
 void ZVEmojiView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -239,20 +288,13 @@ void ZVEmojiView::paintEvent(QPaintEvent*) {
   const double w = totalSize_.width > 0 ? totalSize_.width : width();
   const double h = totalSize_.height > 0 ? totalSize_.height : height();
   JXCanvas canvas(painter, h);
-  JXRect bubble{0, 0, w, h - kTransHeight};
-  if (isAngleDown_) bubble.y += kTransHeight;
+  const JXRect bubble = bubbleRect();
   canvas.drawImage(ZVEmojiUtil::getBGImageWithSize(bubble.size()), bubble);
 
-  const QImage arrow = ZVDrawingUtils::imageRepAutoFitRetinaWithName(QStringLiteral("emoji_window_arrow"));
+  const QImage arrow = arrowImage();
   if (!arrow.isNull()) {
-    const JXSize a = JXImagePointSize(arrow);
-    double x = point_.x - a.width / 2;
-    if (x < kAngleMinOffset) x = kAngleMinOffset;
-    if (x > w - a.width - kAngleMinOffset) x = w - a.width - kAngleMinOffset;
-    const double y = isAngleDown_ ? kTransHeight - a.height + 1 : bubble.height - 1;
-    arrowRect_ = {x, y, a.width, a.height};
     // The image points up; below the bubble it is turned over.
-    canvas.drawImage(isAngleDown_ ? arrow.mirrored(false, true) : arrow, arrowRect_);
+    canvas.drawImage(isAngleDown_ ? arrow.mirrored(false, true) : arrow, arrowRect());
   }
 
   if (hasMore_) {
@@ -321,6 +363,7 @@ void ZVEmojiWindow::showAtRect(const JXRect& caret, const QStringList& emoji) {
   setFrame(frame);
   emojiView_->setGeometry(0, 0, static_cast<int>(std::ceil(frame.width)), static_cast<int>(std::ceil(frame.height)));
   emojiView_->setPoint(anchor);
+  setOutline(emojiView_->outline());
   emojiView_->update();
   orderFront();
 }

@@ -18,6 +18,7 @@
 #include "JXScreens.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -127,8 +128,12 @@ class ZVEmojiView : public QWidget {
   bool closeImmediately() const { return closeImmediately_; }
   bool hasTimer() const { return timer_ != 0; }
   const JXRect& emojiMoreRect() const { return emojiMoreRect_; }
-  // The arrow's rectangle as the last paint drew it.
-  const JXRect& arrowRect() const { return arrowRect_; }
+  // The arrow's rectangle for the caret point, kept 15 points from either
+  // end (empty without the arrow image); the bubble's rectangle.
+  JXRect arrowRect() const;
+  JXRect bubbleRect() const;
+  // The drawn outline in Qt's coordinates: the bubble and the arrow.
+  QPainterPath outline() const;
   // Whether the "more" area is shown (the panel plug-in is there).
   bool hasMore() const { return hasMore_; }
 
@@ -160,7 +165,6 @@ class ZVEmojiView : public QWidget {
   bool hasMore_ = false;
   double emojiShowWidth_ = 0;
   JXRect emojiMoreRect_;
-  JXRect arrowRect_;
 };
 
 class ZVEmojiWindow : public JXOverlayWindow {

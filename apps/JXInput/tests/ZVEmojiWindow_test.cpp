@@ -196,6 +196,13 @@ TEST_F(EmojiPopupTest, PlacementKeepsThePopupOnTheScreenAndTheArrowOffTheEnds) {
     // status strip lies above the arrow strip when the arrow is below.
     EXPECT_DOUBLE_EQ(arrow.y, c.down ? 20 - arrowSize.height + 1 : size.height - 20 - 1);
     EXPECT_DOUBLE_EQ(view->status()->frame().y, c.down ? 20 : 0);
+    // The window's outline (its shape without a compositing manager) holds
+    // the arrow and leaves the rest of the arrow strip clear.
+    const QPainterPath& outline = popup->outline();
+    EXPECT_TRUE(outline.contains(JXToQt(JXPoint{arrow.x + arrow.width / 2, arrow.y + arrow.height / 2}, size.height)));
+    const double clearX = arrow.x > size.width / 2 ? 5 : size.width - 5;
+    EXPECT_FALSE(outline.contains(JXToQt(JXPoint{clearX, c.down ? 5.0 : size.height - 5}, size.height)));
+    EXPECT_TRUE(outline.contains(JXToQt(JXPoint{size.width / 2, c.down ? 30.0 : 10.0}, size.height)));
     EXPECT_DOUBLE_EQ(view->cells().front()->frame().y, size.height - 7 - cellOf(8).height - (c.down ? 0 : 20));
   }
 }
