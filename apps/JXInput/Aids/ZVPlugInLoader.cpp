@@ -13,8 +13,13 @@
 
 namespace {
 
+// A plug-in's post enters the input method here: a failed allocation on
+// the way ends the notice, never the plug-in's own code.
 void postOnLocalCentre(const QString& name, const QVariantMap& userInfo) {
-  JXNotificationCenter::defaultCenter().post({name, QString(), userInfo});
+  try {
+    JXNotificationCenter::defaultCenter().post({name, QString(), userInfo});
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 const ZVPlugInHost kHost{&postOnLocalCentre};
