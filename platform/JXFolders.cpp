@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "base/ZVCrossProcessDir.h"
 
@@ -50,6 +51,9 @@ bool privateFolder(const QString& path) {
   return true;
 }
 
+std::mutex g_testPlugInsLock;
+QString g_testPlugIns;
+
 }  // namespace
 
 namespace JXFolders {
@@ -81,6 +85,19 @@ QString userCache() {
 QString executableDir() { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath(); }
 
 QString resources() { return QDir::cleanPath(executableDir() + QStringLiteral("/../share/jxinput")); }
+
+QString plugIns() {
+  {
+    std::lock_guard<std::mutex> guard(g_testPlugInsLock);
+    if (!g_testPlugIns.isEmpty()) return g_testPlugIns;
+  }
+  return QDir::cleanPath(executableDir() + QStringLiteral("/../lib/jxinput/plugins"));
+}
+
+void setTestPlugIns(const QString& folder) {
+  std::lock_guard<std::mutex> guard(g_testPlugInsLock);
+  g_testPlugIns = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
 
 QString crossProcess() {
   // The engine's rule, so that both name the same folder.

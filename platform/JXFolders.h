@@ -1,7 +1,8 @@
 // The folders the programs use, in one place: the per-user data folder,
 // the per-user configuration folder, the resources installed with the
-// programs and the private cross-process folder. Plain functions, any
-// thread; they read the environment at each call and cache nothing.
+// programs, the plug-in folder and the private cross-process folder. Plain
+// functions, any thread; they read the environment at each call and cache
+// nothing.
 #pragma once
 
 #include <QString>
@@ -30,6 +31,14 @@ QString resources();
 
 // The folder of the running executable.
 QString executableDir();
+
+// The plug-in folder, the one place the input method loads plug-in modules
+// from: <prefix>/lib/jxinput/plugins beside the running executable's bin/
+// folder (the build tree has the same shape), or the folder a test set.
+// No trailing slash.
+QString plugIns();
+// Tests choose the plug-in folder; an empty path restores the fixed one.
+void setTestPlugIns(const QString& folder);
 
 // The cross-process folder: $XDG_RUNTIME_DIR/com.zevra.inputmethod.jx, or
 // /tmp/com.zevra.inputmethod.jx-<uid> without XDG_RUNTIME_DIR, by the

@@ -2,13 +2,16 @@
 
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
+#include "IMKTextClient.h"
 #include "JXDistributedNotificationCenter.h"
 #include "JXInputSources.h"
 #include "JXNotificationCenter.h"
 #include "ZVBundleInfo.h"
 #include "ZVCommitText.h"
 #include "ZVDistributedClient.h"
+#include "ZVEmojiUtil.h"
 #include "ZVEngineSettings.h"
+#include "ZVHandUtil.h"
 #include "ZVNotification.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
@@ -312,22 +315,27 @@ void ZVNotificationListener::registerObservers() {
     if (!n.userInfo.contains(QStringLiteral("kZVCommitEmojiKey"))) return;
     const QString emoji = text(n, "kZVCommitEmojiKey").toString();
     ZVCommitEmoji(emoji);
-    // An empty text reopens the emoji panel, which comes with the panels.
+    // An empty text (the emoji popup's "more") opens the emoji panel.
     stat.addCountByKey(emoji.isEmpty() ? QStringLiteral("emoup3") : QStringLiteral("emoup2"));
+    if (emoji.isEmpty()) ZVEmojiUtil::openEmojiPanel(QStringLiteral("emoup3"));
   });
   onD("kZVNotifyCommitEmojiDistribute", [](const JXNotification& n) {
     if (!n.object.isEmpty()) ZVCommitEmoji(n.object);
   });
   onL("kZVNotifyCommitHandWriting", [text](const JXNotification& n) {
     const QString written = text(n, "kZVCommitHandWritingKey").toString();
-    // The handwriting Delete is a synthetic key press, which the input
-    // method server cannot make yet.
-    if (written == QLatin1String("delete")) return;
+    // The handwriting pad's Delete is one press of the Delete key in the
+    // current client, typed through the input method like its own keys.
+    if (written == QLatin1String("delete")) {
+      if (IMKTextClient* client = ZevraInputController::getCurrentSender()) client->postDeletePress();
+      return;
+    }
     ZVCommitHandWrite(written);
   });
   onD("kZVgetWordForiCloud", [](const JXNotification&) {});
   onL("kZevraNotifyiCloudSyncOff", [](const JXNotification&) { composition().setiCloudState(0); });
   onL("kZevraNotifyiCloudSyncOn", [](const JXNotification&) { composition().setiCloudState(1); });
+  onL("kNotificationOpenZVHandInput", [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
   onL("kZevraNotificationAddHandInputOpenCount",
       [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
 }

@@ -11,6 +11,8 @@
 #include "ZVBundleInfo.h"
 #include "ZVCommitText.h"
 #include "ZVDistributedClient.h"
+#include "ZVEmojiUtil.h"
+#include "ZVHandUtil.h"
 #include "ZVPrograms.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
@@ -128,8 +130,7 @@ void ZevraInputController::ItemUserNewVersion_Action() {}
 void ZevraInputController::ItemZevraCharacterViewer_ActionForApp() {
   if (IMKTextClient* sender = ZVLastSender()) escapeHit(*sender);
   ZVEnInputController::sharedInstance().cleanInput(nullptr);
-  // The English helper and the emoji panel host are not part of this
-  // program yet; only the use is recorded.
+  ZVEmojiUtil::openEmojiPanel(QStringLiteral("emoup5"));
   setOpenItemBit(kOpenedEmojiViewer);
 }
 
@@ -145,7 +146,9 @@ void ZevraInputController::ItemSkin_Manager() {}
 void ZevraInputController::itemSnapAction() {}
 
 void ZevraInputController::setHandInput() {
-  // The handwriting panel host is not part of this program yet.
+  // The first handwriting session opens with the guide.
+  const int openItem = ZVStatistician::sharedInstance().valueForKey(QStringLiteral("openItem")).toString().toInt();
+  ZVHandUtil::openHandInput((openItem & kOpenedHandInput) == 0);
   setOpenItemBit(kOpenedHandInput);
 }
 

@@ -7,6 +7,7 @@
 #include "JXImages.h"
 #include "StatusToast.h"
 #include "ZVCommitText.h"
+#include "ZVEmojiUtil.h"
 #include "ZVNotification.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
@@ -187,10 +188,9 @@ bool ZevraInputController::handleEvent(const IMKKeyEvent& event, IMKTextClient& 
       return true;
     }
     if (f == kCtrlShift && keys.compare(QStringLiteral("e"), Qt::CaseInsensitive) == 0 && e.keyEmojiSwitch() != 0) {
-      // The emoji panel is not part of this program yet: the key only ends
-      // the composition.
       escapeHit(client);
       ZVEnInputController::sharedInstance().cleanInput(&client);
+      ZVEmojiUtil::openEmojiPanel(QStringLiteral("emoup7"));
       return true;
     }
     if (f == IMKKeyEvent::kControl && keys == QStringLiteral(".") && e.keyTempCnEnSymbolSwitch() != 0) {

@@ -71,6 +71,17 @@ TEST(JXFolders, ResourcesLieBesideTheExecutable) {
       << JXFolders::resources().toStdString();
 }
 
+TEST(JXFolders, PlugInFolderLiesBesideTheExecutableUnlessATestChoseOne) {
+  // <prefix>/lib/jxinput/plugins beside bin/, as the resources lie in
+  // <prefix>/share/jxinput.
+  const QString fixed = JXFolders::plugIns();
+  EXPECT_EQ(fixed, QDir::cleanPath(JXFolders::resources() + QStringLiteral("/../../lib/jxinput/plugins")));
+  JXFolders::setTestPlugIns(QStringLiteral("/tmp/some/plugins/"));
+  EXPECT_EQ(JXFolders::plugIns(), QStringLiteral("/tmp/some/plugins"));
+  JXFolders::setTestPlugIns({});
+  EXPECT_EQ(JXFolders::plugIns(), fixed);
+}
+
 TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
   const QString runtime = QString::fromUtf8(std::getenv("XDG_RUNTIME_DIR"));
   const QString dir = JXFolders::crossProcess();

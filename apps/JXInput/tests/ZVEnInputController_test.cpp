@@ -58,7 +58,7 @@ class EnKeysTest : public testing::Test {
     py = ConversionEngine::sharedConversionEngine().currentEngine();
     ASSERT_NE(py, nullptr);
     py->settings().setKeyMacEngHelperView(0);
-    en = ConversionEngine::sharedConversionEngine().enEngine();
+    en = &ZVEnInputController::sharedInstance().engine();  // installs the real letter selector first
     en->setWordSource([this](const QString& lower, quint32 max) {
       QList<ZVEnConversionEngine::Word> found;
       for (const QString& w : words)
@@ -81,7 +81,7 @@ class EnKeysTest : public testing::Test {
     ZVEnInputController::sharedInstance().setDeletePoster({});
     en->setWordSource({});
     en->setCloudSender({});
-    en->setLetterSelector({});
+    en->setLetterSelector(ZVEnInputController::selectTypedLetters);
   }
 
   // Presses a key; a key passed on reaches the document, and keys the
@@ -443,6 +443,62 @@ TEST_F(EnHandOffTest, RealWordsAndSwitchingToChineseEndsTheInput) {
   ASSERT_TRUE(client->chooseMenuItem(0));  // the English mode item: to Chinese
   EXPECT_FALSE(en->hasInput());
   EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
+}
+
+// Through the test client's document: the first Down selects the typed
+// letters with synthetic Shift+Left presses, and the chosen word replaces
+// them; Escape and Delete remove them with one Delete press.
+TEST_F(EnHandOffTest, AWordChosenAfterDownReplacesTheTypedLettersInTheDocument) {
+  py->setKeyEngHelper(3);
+  ZevraInputController::setEnMode(true);
+  const QString down(QChar(0xF701));
+  struct Case {
+    const char* what;
+    quint16 code;
+    const char* chars;
+    quint32 flags;
+    bool consumed;
+    const char* after;  // what follows the chosen word ("" and no word for the removing keys)
+    bool wordStays;
+  };
+  const Case cases[] = {
+      {"Space", 49, " ", 0, true, " ", true},     {"Return", 36, "\r", 0, true, "", true},
+      {"a comma", 43, ",", 0, false, ",", true},  {"digit 1", 18, "1", 0, true, "", true},
+      {"Escape", 53, "\x1b", 0, true, "", false}, {"Delete", 51, "\x7f", 0, true, "", false},
+  };
+  for (const Case& c : cases) {
+    client->document = {};
+    // "x " first: the keys remove the typed letters and nothing else.
+    ASSERT_TRUE(client->type("x "));
+    ASSERT_TRUE(client->type("hel"));
+    scheduler->advance(1);
+    ASSERT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kCompact) << c.what;
+    const QString word = en->candidates().value(0).value(QStringLiteral("word")).toString();
+    ASSERT_FALSE(word.isEmpty());
+    client->log.clear();
+    EXPECT_EQ(client->typeKey(125, down, IMKKeyEvent::kFunction), true) << c.what;
+    EXPECT_EQ(client->document.selectedText(), QStringLiteral("hel")) << c.what;
+    EXPECT_TRUE(ZevraInputController::enMode()) << "the Shift of the presses is no tap: " << c.what;
+    EXPECT_EQ(client->typeKey(c.code, QString::fromLatin1(c.chars), c.flags), c.consumed) << c.what;
+    ASSERT_TRUE(client->sync());
+    const QString expected = QStringLiteral("x ") + (c.wordStays ? word : QString()) + QString::fromLatin1(c.after);
+    EXPECT_EQ(client->document.text(), expected) << c.what;
+    EXPECT_FALSE(en->hasInput()) << c.what;
+    EXPECT_EQ(client->log.filter(QStringLiteral("posted:down 51")).size(), c.wordStays ? 0 : 1) << c.what;
+  }
+
+  // Without a selection Delete takes the last letter from the helper and
+  // the client deletes it; the letters select again after another letter.
+  client->document = {};
+  ASSERT_TRUE(client->type("hel"));
+  scheduler->advance(1);
+  EXPECT_EQ(client->typeKey(51, QStringLiteral("\x7f")), false);
+  EXPECT_EQ(client->document.text(), QStringLiteral("he"));
+  EXPECT_EQ(en->rawInput(), QStringLiteral("he"));
+  ASSERT_TRUE(client->type("lp"));
+  scheduler->advance(1);
+  EXPECT_EQ(client->typeKey(125, down, IMKKeyEvent::kFunction), true);
+  EXPECT_EQ(client->document.selectedText(), QStringLiteral("help"));
 }
 
 }  // namespace

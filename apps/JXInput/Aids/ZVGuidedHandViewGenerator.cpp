@@ -1,0 +1,81 @@
+#include "ZVGuidedHandViewGenerator.h"
+
+#include "JXCanvas.h"
+#include "JXImages.h"
+#include "ZVAnimImageView.h"
+#include "ZVDrawingUtils.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+}  // namespace
+
+ZVGuidedHandViewGenerator& ZVGuidedHandViewGenerator::sharedInstance() {
+  static ZVGuidedHandViewGenerator* shared = new ZVGuidedHandViewGenerator();  // lives for the process
+  return *shared;
+}
+
+ZVAnimImageView* ZVGuidedHandViewGenerator::generatorWithAPNGPath(const QString& path) {
+  const QFileInfo file(path);
+  searchingPath_ = file.path();
+  std::shared_ptr<AnimationFrames> frames = animationFramesByName(file.fileName());
+  auto* view = new ZVAnimImageView();
+  view->setAnimationFrames(frames);
+  if (frames) view->showFrames(frames);
+  view->showAnimations();
+  return view;
+}
+
+std::shared_ptr<AnimationFrames> ZVGuidedHandViewGenerator::animationFramesByName(const QString& name,
+                                                                                  bool atomically) {
+  if (name.isEmpty()) return nullptr;
+  const QString path = pathToImageByName(name, atomically);
+  std::shared_ptr<AnimationFrames> frames = animDecoder_.decodeImageAtPath(path);
+  if (!frames) frames = AnimationFrames::animationFramesFromImage(JXImageFromFile(path));
+  animFrames_ = frames;
+  return frames;
+}
+
+QString ZVGuidedHandViewGenerator::pathToImageByName(const QString& name, bool atomically) const {
+  const QString plain = searchingPath_ + QLatin1Char('/') + name;
+  if (!atomically) return plain;
+
+  const QFileInfo info(name);
+  const QString ext = info.suffix();
+  const QString base = info.completeBaseName();
+  QString test = name;
+  test.remove(QLatin1Char('.') + ext);
+  const bool doubleName = test.endsWith(QLatin1String("@2x"));
+  // The other density's file: the "@2x" twin of a plain name, the plain
+  // twin of an "@2x" name.
+  const QString twin = doubleName ? searchingPath_ + QLatin1Char('/') + base.chopped(3) + QLatin1Char('.') + ext
+                                  : searchingPath_ + QLatin1Char('/') + base + QStringLiteral("@2x.") + ext;
+  if (isRetina()) {
+    if (!doubleName) return exists(twin) ? twin : plain;
+    return exists(plain) ? plain : twin;
+  }
+  if (exists(plain)) return plain;
+  return exists(twin) ? twin : plain;
+}
+
+bool ZVGuidedHandViewGenerator::isRetina() { return ZVDrawingUtils::isRetina(); }
+
+QImage ZVGuidedHandViewGenerator::draw9Patch(const QImage& image, const JXRect& centerRect, const JXRect& inRect,
+                                             int vType, int hType) {
+  const int scale = ZVDrawingUtils::pixelScale();
+  QImage out(static_cast<int>(std::ceil(inRect.width * scale)), static_cast<int>(std::ceil(inRect.height * scale)),
+             QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return out;
+  out.setDevicePixelRatio(scale);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  JXCanvas canvas(painter, inRect.height);
+  ZVDrawingUtils::draw9PatchImage(canvas, image, centerRect, {0, 0, inRect.width, inRect.height}, hType, vType);
+  return out;
+}

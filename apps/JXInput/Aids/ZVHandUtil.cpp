@@ -1,0 +1,89 @@
+#include "ZVHandUtil.h"
+
+#include "JXFolders.h"
+#include "JXNotificationCenter.h"
+#include "ZVAnimImageView.h"
+#include "ZVGuidedHandViewGenerator.h"
+#include "ZVPlugInInterface.h"
+#include "ZVPlugInLoader.h"
+#include "ZVStatistician.h"
+
+#include <memory>
+
+namespace {
+
+struct PadRecord {
+  std::unique_ptr<ZVHandInputPlugIn> instance;
+  int commitToken = 0;
+  int closeToken = 0;
+};
+
+PadRecord& record() {
+  static PadRecord r;
+  return r;
+}
+
+void addObservers() {
+  PadRecord& r = record();
+  if (r.commitToken != 0) return;  // they stand already
+  JXNotificationCenter& centre = JXNotificationCenter::defaultCenter();
+  r.commitToken = centre.addObserver(QStringLiteral("kHandInputCommit"),
+                                     [](const JXNotification& n) { ZVHandUtil::commitCandstr(n); });
+  r.closeToken = centre.addObserver(QStringLiteral("kHandInputClose"),
+                                    [](const JXNotification&) { ZVHandUtil::removeObserver(); });
+}
+
+}  // namespace
+
+ZVHandInputPlugIn* ZVHandUtil::getHandInputBundle() {
+  PadRecord& r = record();
+  if (!r.instance)
+    r.instance.reset(
+        static_cast<ZVHandInputPlugIn*>(ZVLoadPlugIn(QStringLiteral("ZVHandInputBundle"), kZVHandInputInterfaceId)));
+  return r.instance.get();
+}
+
+QString ZVHandUtil::resourcesFolder() { return JXFolders::plugIns() + QStringLiteral("/ZVHandInputBundle/Resources"); }
+
+QString ZVHandUtil::guidePath() { return resourcesFolder() + QStringLiteral("/guide-handAnim.png"); }
+
+void ZVHandUtil::openHandInput(bool guide) {
+  ZVHandInputPlugIn* pad = getHandInputBundle();
+  if (pad == nullptr) return;
+  if (guide) {
+    // The pad takes the view over.
+    ZVAnimImageView* view = ZVGuidedHandViewGenerator::sharedInstance().generatorWithAPNGPath(guidePath());
+    pad->openAtPosition(0, 0, true, view);
+  } else {
+    pad->openAtPosition(0, 0, false, nullptr);
+  }
+  // The guided pad commits too: the first handwriting session is the
+  // guided one.
+  addObservers();
+}
+
+void ZVHandUtil::commitCandstr(const JXNotification& note) {
+  const int mode = note.userInfo.value(QStringLiteral("kHandInputCommitMode")).toInt();
+  static const char* const kCounters[] = {"hand2", "hand3", "hand4"};
+  if (mode >= 1 && mode <= 3) ZVStatistician::sharedInstance().addCountByKey(QLatin1String(kCounters[mode - 1]));
+  const auto text = note.userInfo.constFind(QStringLiteral("kHandInputCommitKey"));
+  if (text == note.userInfo.constEnd() || !text->isValid()) return;
+  JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitHandWriting"),
+                                              QString(),
+                                              {{QStringLiteral("kZVCommitHandWritingKey"), text->toString()}}});
+}
+
+void ZVHandUtil::removeObserver() {
+  PadRecord& r = record();
+  JXNotificationCenter& centre = JXNotificationCenter::defaultCenter();
+  if (r.commitToken != 0) centre.removeObserver(r.commitToken);
+  if (r.closeToken != 0) centre.removeObserver(r.closeToken);
+  r.commitToken = r.closeToken = 0;
+}
+
+bool ZVHandUtil::isObserving() { return record().commitToken != 0; }
+
+void ZVHandUtil::TEST_forgetPlugIn() {
+  removeObserver();
+  record().instance.reset();
+}

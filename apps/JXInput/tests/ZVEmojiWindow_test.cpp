@@ -1,0 +1,329 @@
+// The emoji popup on described screens: its grid, margins and strips
+// computed from the cell size the emoji font gives, its place at the caret
+// (below, above near the bottom, pushed onto the screen at the sides with
+// the arrow kept off the ends), the "more" area only with the panel
+// plug-in, the pointer's hover, clicks and the close timer (manual
+// scheduler). Grabs of the popup are saved for review.
+#include "ZVEmojiWindow.h"
+#include "JXImages.h"
+#include "JXNotificationCenter.h"
+#include "JXQtGuiTestApp.h"
+#include "JXScheduler.h"
+#include "ZVDrawingUtils.h"
+#include "ZVEmojiSearch.h"
+#include "ZVEmojiUtil.h"
+#include "ZVPlugInTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString kPanel = QStringLiteral("ZVEmojiPanelBundle");
+
+// The origin emoji and eight of its family.
+const QStringList kFamily = {QStringLiteral("😄"), QStringLiteral("😂"),    QStringLiteral("😉"),
+                             QStringLiteral("😁"), QStringLiteral("😃"),    QStringLiteral("😆"),
+                             QStringLiteral("😅"), QStringLiteral("🙂"), QStringLiteral("😊")};
+
+QStringList wordsOf(const QString& emoji) {
+  const QStringList* words = ZVEmojiSearch::sharedInstance().searchByEmoji(emoji);
+  return words != nullptr ? *words : QStringList();
+}
+
+class EmojiPopupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::guiApp();
+    ZVEmojiWindow::setTestScreens(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}});
+    popup = ZVEmojiWindow::sharedInstance();
+    ASSERT_NE(popup, nullptr);
+    popup->closeEmojiWindow(true);
+    view = popup->emojiView();
+    cell = ZVEmojiShowView(QStringLiteral("😀")).size();
+    ASSERT_GT(cell.width, 0);
+    ASSERT_GT(cell.height, 0);
+    const QImage arrow = ZVDrawingUtils::imageRepAutoFitRetinaWithName(QStringLiteral("emoji_window_arrow"));
+    ASSERT_FALSE(arrow.isNull());
+    arrowSize = JXImagePointSize(arrow);
+    token = JXNotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("kZVNotifyCommitEmoji"), [this](const JXNotification& n) {
+          commits << n.userInfo.value(QStringLiteral("kZVCommitEmojiKey"), QStringLiteral("<none>")).toString();
+        });
+  }
+  void TearDown() override {
+    JXNotificationCenter::defaultCenter().removeObserver(token);
+    popup->closeEmojiWindow(true);
+    view->setCloseImmediately(false);
+    ZVEmojiWindow::setTestScreens(std::nullopt);
+  }
+
+  // The size the font gives the cell of the family's entry i.
+  static JXSize cellOf(int i) { return ZVEmojiShowView(kFamily[i]).size(); }
+  // The popup's width and height for n cells (entries 1 to n), with or
+  // without "more": the grid is measured by the last cell made.
+  JXSize expectedSize(int n, bool more) const {
+    const JXSize last = cellOf(n);
+    const int rows = (n + 6) / 7;
+    const int columns = rows < 2 ? n : 7;
+    const double mx = n == 1 ? 15 : 12;
+    const double w = (last.width + 12) * columns - 12 + 2 * mx + (more ? 35 : 0);
+    const double h = (last.height + 6) * rows - 6 + 2 * 7 + 20 + 16;
+    return {w, h};
+  }
+  JXPoint centreOf(const ZVEmojiShowView* c) const {
+    return {c->frame().x + c->frame().width / 2, c->frame().y + c->frame().height / 2};
+  }
+
+  static constexpr JXRect kScreen{0, 0, 1440, 900};
+  ZVEmojiWindow* popup = nullptr;
+  ZVEmojiView* view = nullptr;
+  JXSize cell;
+  JXSize arrowSize;
+  QStringList commits;
+  int token = 0;
+};
+
+TEST_F(EmojiPopupTest, GridSizesAndStatusTextFollowTheEntries) {
+  struct Case {
+    int entries;
+    bool more;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, false}, Case{9, false}, Case{2, true}, Case{9, true}}) {
+    SCOPED_TRACE(testing::Message() << c.entries << " entries, more " << c.more);
+    ZVTestPlugInFolder folder(c.more ? std::vector<std::pair<QString, QString>>{{kPanel, kPanel}}
+                                     : std::vector<std::pair<QString, QString>>{});
+    popup->closeEmojiWindow(true);
+    popup->showAtRect({700, 500, 2, 20}, kFamily.mid(0, c.entries));
+    if (c.entries < 2) {
+      EXPECT_FALSE(popup->isOrderedFront()) << "a single entry shows nothing";
+      continue;
+    }
+    ASSERT_TRUE(popup->isOrderedFront());
+    const int n = c.entries - 1;
+    const JXSize size = expectedSize(n, c.more);
+    EXPECT_DOUBLE_EQ(popup->frame().width, size.width);
+    EXPECT_DOUBLE_EQ(popup->frame().height, size.height);
+    ASSERT_EQ(view->cells().size(), static_cast<size_t>(n));
+    EXPECT_EQ(view->hasMore(), c.more);
+
+    const QStringList words = wordsOf(kFamily[0]);
+    ASSERT_FALSE(words.isEmpty());
+    // One cell: the origin's first word; more: all its words.
+    EXPECT_EQ(view->status()->info(), n == 1 ? words.first() : words.join(QStringLiteral("，")));
+    EXPECT_EQ(popup->originEmoji(), kFamily[0]);
+
+    // The cells: the margin from the left, the top row under the arrow
+    // strip, seven to a row.
+    const double margin = n == 1 ? 15 : 12;
+    const JXRect first = view->cells().front()->frame();
+    EXPECT_DOUBLE_EQ(first.x, margin);
+    EXPECT_DOUBLE_EQ(first.y, size.height - 20 - 7 - cellOf(n).height);
+    if (n == 8) {
+      double x = margin;
+      for (int i = 1; i <= 6; ++i) x += cellOf(i).width + 12;
+      EXPECT_DOUBLE_EQ(view->cells()[6]->frame().x, x);
+      EXPECT_DOUBLE_EQ(view->cells()[6]->frame().y, first.y);
+      EXPECT_DOUBLE_EQ(view->cells()[7]->frame().x, margin);
+      EXPECT_DOUBLE_EQ(view->cells()[7]->frame().y, first.y - cellOf(8).height - 6);
+    }
+    // The status strip along the bottom, its text box as wide as the grid.
+    EXPECT_DOUBLE_EQ(view->status()->frame().y, 0);
+    EXPECT_DOUBLE_EQ(view->status()->infoWidth(), size.width - (c.more ? 35 : 0));
+
+    view->grab();
+    if (c.more) {
+      EXPECT_EQ(view->emojiMoreRect(), (JXRect{size.width - 35, 0, 35, size.height - 20}));
+    } else {
+      EXPECT_TRUE(view->emojiMoreRect().isEmpty()) << "no more area, no separator";
+      // A click right of the grid does nothing.
+      view->mouseUpAt({size.width - 3, (size.height - 20) / 2});
+      EXPECT_TRUE(commits.isEmpty());
+    }
+  }
+}
+
+TEST_F(EmojiPopupTest, PlacementKeepsThePopupOnTheScreenAndTheArrowOffTheEnds) {
+  ZVTestPlugInFolder folder;  // no panel
+  const JXSize size = expectedSize(8, false);
+  struct Case {
+    const char* what;
+    JXRect caret;
+    double x;       // the popup's left edge
+    double y;       // its bottom edge
+    bool down;      // the arrow at the bottom, pointing down
+    double arrowX;  // the arrow's left edge in the view
+  };
+  const Case cases[] = {
+      {"middle: below the caret",
+       {700, 500, 2, 20},
+       701 - size.width / 2,
+       500 - size.height,
+       false,
+       size.width / 2 - arrowSize.width / 2},
+      {"near the bottom: above the caret",
+       {700, 30, 2, 20},
+       701 - size.width / 2,
+       50,
+       true,
+       size.width / 2 - arrowSize.width / 2},
+      {"left edge", {3, 500, 2, 20}, 0, 500 - size.height, false, 15},
+      {"right edge",
+       {1437, 500, 2, 20},
+       1440 - size.width,
+       500 - size.height,
+       false,
+       size.width - arrowSize.width - 15},
+      {"bottom left corner", {1, 10, 2, 20}, 0, 30, true, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    popup->closeEmojiWindow(true);
+    popup->showAtRect(c.caret, kFamily);
+    ASSERT_TRUE(popup->isOrderedFront());
+    EXPECT_DOUBLE_EQ(popup->frame().x, c.x);
+    EXPECT_DOUBLE_EQ(popup->frame().y, c.y);
+    EXPECT_EQ(popup->isAngleDown(), c.down);
+    EXPECT_EQ(view->isAngleDown(), c.down);
+    view->grab();
+    const JXRect arrow = view->arrowRect();
+    EXPECT_DOUBLE_EQ(arrow.x, c.arrowX);
+    // The arrow overlaps the bubble by one point on the caret's side; the
+    // status strip lies above the arrow strip when the arrow is below.
+    EXPECT_DOUBLE_EQ(arrow.y, c.down ? 20 - arrowSize.height + 1 : size.height - 20 - 1);
+    EXPECT_DOUBLE_EQ(view->status()->frame().y, c.down ? 20 : 0);
+    // The window's outline (its shape without a compositing manager) holds
+    // the arrow and leaves the rest of the arrow strip clear.
+    const QPainterPath& outline = popup->outline();
+    EXPECT_TRUE(outline.contains(JXToQt(JXPoint{arrow.x + arrow.width / 2, arrow.y + arrow.height / 2}, size.height)));
+    const double clearX = arrow.x > size.width / 2 ? 5 : size.width - 5;
+    EXPECT_FALSE(outline.contains(JXToQt(JXPoint{clearX, c.down ? 5.0 : size.height - 5}, size.height)));
+    EXPECT_TRUE(outline.contains(JXToQt(JXPoint{size.width / 2, c.down ? 30.0 : 10.0}, size.height)));
+    EXPECT_DOUBLE_EQ(view->cells().front()->frame().y, size.height - 7 - cellOf(8).height - (c.down ? 0 : 20));
+  }
+}
+
+TEST_F(EmojiPopupTest, WithTwoScreensThePopupKeepsToTheCaretsScreen) {
+  ZVTestPlugInFolder folder;
+  const JXRect second{1440, 0, 1280, 1024};
+  ZVEmojiWindow::setTestScreens(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}, {second, second, 1}});
+  const JXSize size = expectedSize(8, false);
+  struct Case {
+    const char* what;
+    JXRect caret;
+    double x;
+    double y;
+    bool down;
+  };
+  const Case cases[] = {
+      {"left edge of the second screen", {1441, 900, 2, 20}, 1440, 900 - size.height, false},
+      {"right edge of the second screen", {2718, 900, 2, 20}, 2720 - size.width, 900 - size.height, false},
+      {"bottom of the second screen", {2000, 20, 2, 20}, 2001 - size.width / 2, 40, true},
+      {"right edge of the first screen", {1437, 500, 2, 20}, 1440 - size.width, 500 - size.height, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    popup->closeEmojiWindow(true);
+    popup->showAtRect(c.caret, kFamily);
+    EXPECT_DOUBLE_EQ(popup->frame().x, c.x);
+    EXPECT_DOUBLE_EQ(popup->frame().y, c.y);
+    EXPECT_EQ(popup->isAngleDown(), c.down);
+  }
+}
+
+TEST_F(EmojiPopupTest, HoverShowsWordsAndClicksPostTheCell) {
+  ZVTestPlugInFolder folder;
+  popup->showAtRect({700, 500, 2, 20}, kFamily);
+  ASSERT_EQ(view->cells().size(), 8u);
+  const ZVEmojiShowView* second = view->cells()[1];
+  view->mouseMovedAt(centreOf(second));
+  EXPECT_EQ(view->status()->info(), wordsOf(second->emoji()).join(QStringLiteral("，")));
+  // The gap between two cells leaves the text as it was.
+  const JXRect f = view->cells()[2]->frame();
+  view->mouseMovedAt({f.maxX() + 6, f.y + f.height / 2});
+  EXPECT_EQ(view->status()->info(), wordsOf(second->emoji()).join(QStringLiteral("，")));
+
+  view->mouseUpAt(centreOf(view->cells()[7]));
+  EXPECT_EQ(commits, QStringList{kFamily[8]});
+  view->mouseUpAt({f.maxX() + 6, f.y + f.height / 2});
+  EXPECT_EQ(commits.size(), 1) << "a click in a gap commits nothing";
+
+  // A second show while shown only brings the origin's text back.
+  popup->showAtRect({100, 100, 2, 20}, {QStringLiteral("🐶"), QStringLiteral("🐱"), QStringLiteral("🐭")});
+  EXPECT_EQ(view->cells().size(), 8u);
+  EXPECT_EQ(view->status()->info(), wordsOf(kFamily[0]).join(QStringLiteral("，")));
+
+  // With one cell, hovering shows the first word only.
+  popup->closeEmojiWindow(true);
+  popup->showAtRect({700, 500, 2, 20}, {kFamily[0], kFamily[1]});
+  view->mouseMovedAt(centreOf(view->cells()[0]));
+  EXPECT_EQ(view->status()->info(), wordsOf(kFamily[1]).value(0));
+}
+
+TEST_F(EmojiPopupTest, ClosesOneSecondAfterThePointerLeaves) {
+  ZVTestPlugInFolder folder;
+  JXScopedManualScheduler scheduler;
+  popup->showAtRect({700, 500, 2, 20}, kFamily);
+  ASSERT_TRUE(popup->isOrderedFront());
+  // Never entered: it stays.
+  scheduler->advance(5);
+  EXPECT_TRUE(popup->isOrderedFront());
+
+  view->mouseEnteredAt();
+  view->mouseExitedAt();
+  EXPECT_TRUE(view->hasTimer());
+  scheduler->advance(0.9);
+  EXPECT_TRUE(popup->isOrderedFront());
+  // Coming back in cancels the close.
+  view->mouseEnteredAt();
+  EXPECT_FALSE(view->hasTimer());
+  scheduler->advance(2);
+  EXPECT_TRUE(popup->isOrderedFront());
+  view->mouseExitedAt();
+  scheduler->advance(1.0);
+  EXPECT_FALSE(popup->isOrderedFront());
+  EXPECT_TRUE(view->cells().empty()) << "ordering out empties the grid";
+
+  // The owner asks: closed at once, and the next exit arms no timer.
+  popup->showAtRect({700, 500, 2, 20}, kFamily);
+  view->mouseEnteredAt();
+  popup->closeEmojiWindow(true);
+  EXPECT_FALSE(popup->isOrderedFront());
+  view->mouseExitedAt();
+  EXPECT_FALSE(view->hasTimer());
+  EXPECT_FALSE(view->closeImmediately());
+  // The owner's NO arms the timer.
+  popup->showAtRect({700, 500, 2, 20}, kFamily);
+  popup->closeEmojiWindow(false);
+  EXPECT_TRUE(view->hasTimer());
+  scheduler->advance(1.0);
+  EXPECT_FALSE(popup->isOrderedFront());
+}
+
+TEST_F(EmojiPopupTest, GrabsForReview) {
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/review");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (bool more : {true, false}) {
+    ZVTestPlugInFolder plugins(more ? std::vector<std::pair<QString, QString>>{{kPanel, kPanel}}
+                                    : std::vector<std::pair<QString, QString>>{});
+    for (bool down : {false, true}) {
+      popup->closeEmojiWindow(true);
+      popup->showAtRect(down ? JXRect{700, 30, 2, 20} : JXRect{700, 500, 2, 20}, kFamily);
+      view->mouseMovedAt(centreOf(view->cells()[0]));
+      const QImage image = view->grab().toImage();
+      // The bubble's white body in the left margin, halfway up the bubble.
+      const int bubbleTop = down ? 0 : 20, bubbleHeight = image.height() - 20;
+      EXPECT_GE(image.pixelColor(6, bubbleTop + bubbleHeight / 2).red(), 240);
+      const QString name = QStringLiteral("/emoji_popup_%1_%2.png")
+                               .arg(more ? QStringLiteral("more") : QStringLiteral("nomore"),
+                                    down ? QStringLiteral("above") : QStringLiteral("below"));
+      EXPECT_TRUE(image.save(folder + name));
+    }
+  }
+}
+
+}  // namespace
