@@ -23,7 +23,10 @@ class ZVEnFakeSource : public ZVEnHelperDataSourceProtocol {
   QString leftEnStr() const override { return left; }
   QString midEnStr() const override { return mid; }
   qint32 selectedCandIndex() const override { return selection; }
-  void setSelectedCandIndex(qint32 index) override { selection = index; }
+  void setSelectedCandIndex(qint32 index) override {
+    selection = index;
+    ++selectionSets;
+  }
   bool isPlayCloud() const override { return play; }
   void setPlayCloud(bool p) override { play = p; }
   bool pageUp() override {
@@ -55,6 +58,7 @@ class ZVEnFakeSource : public ZVEnHelperDataSourceProtocol {
   bool preferred = false;
   int state = 1;
   qint32 curView = 0;
+  int selectionSets = 0;
 };
 
 class ZVEnFakeController : public ZVEnHelperUIDelegateProtocal {

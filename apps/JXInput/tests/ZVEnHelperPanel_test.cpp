@@ -356,8 +356,9 @@ TEST_F(EnPanelTest, HoverSelectsTheRowUnderThePointerAndAClickCommitsIt) {
   EXPECT_EQ(source.selection, 12);
   EXPECT_TRUE(list->row(3)->isHighlighted());
   EXPECT_FALSE(list->row(0)->isHighlighted());
-  source.selection = 13;  // moved elsewhere by a key: moving within the row selects it again
+  const int sets = source.selectionSets;
   list->hoverAt({120, fourth.y + 5});
+  EXPECT_EQ(source.selectionSets, sets) << "moving within the same row changes nothing";
   EXPECT_EQ(source.selection, 12);
   EXPECT_TRUE(controller.commits.isEmpty()) << "hovering never commits";
   list->row(3)->clickedAt({40, 12});
