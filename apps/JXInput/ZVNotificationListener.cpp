@@ -2,6 +2,7 @@
 
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
+#include "IMKTextClient.h"
 #include "JXDistributedNotificationCenter.h"
 #include "JXInputSources.h"
 #include "JXNotificationCenter.h"
@@ -309,9 +310,12 @@ void ZVNotificationListener::registerObservers() {
   });
   onL("kZVNotifyCommitHandWriting", [text](const JXNotification& n) {
     const QString written = text(n, "kZVCommitHandWritingKey").toString();
-    // The handwriting Delete is a synthetic key press, which the input
-    // method server cannot make yet.
-    if (written == QLatin1String("delete")) return;
+    // The handwriting pad's Delete is one press of the Delete key in the
+    // current client, typed through the input method like its own keys.
+    if (written == QLatin1String("delete")) {
+      if (IMKTextClient* client = ZevraInputController::getCurrentSender()) client->postDeletePress();
+      return;
+    }
     ZVCommitHandWrite(written);
   });
   onD("kZVgetWordForiCloud", [](const JXNotification&) {});

@@ -3,12 +3,14 @@
 #include "IMKServer.h"
 #include "JXPropertyList.h"
 
+#include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
 IMKClientSession::IMKClientSession(const QString& connectionName, IMKClientSink& sink, QDBusConnection bus)
     : service_(IMKServer::serviceName(connectionName)), sink_(sink), bus_(std::move(bus)) {
-  for (const char* action : {"MarkedText", "InsertText", "Candidates", "EnHelperWords"})
+  for (const char* action : {"MarkedText", "InsertText", "Candidates", "EnHelperWords", "PostKey"})
     bus_.connect(service_, IMKServer::objectPath(), IMKServer::interfaceName(), QString::fromLatin1(action), this,
                  SLOT(onAction(QDBusMessage)));
 }
@@ -95,5 +97,7 @@ void IMKClientSession::onAction(const QDBusMessage& m) {
     sink_.showCandidates(a[1].toStringList(), a[2].toInt());
   } else if (action == QLatin1String("EnHelperWords") && a.size() == 3) {
     sink_.showEnHelperWords(a[1].toStringList(), a[2].toInt());
+  } else if (action == QLatin1String("PostKey") && a.size() == 2) {
+    sink_.keyPosted(IMKKeyEvent::fromMap(qdbus_cast<QVariantMap>(a[1])));
   }
 }

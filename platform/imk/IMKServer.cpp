@@ -30,6 +30,7 @@ struct IMKServer::Session {
 //   InsertText(u, s, x replLoc, x replLen)
 //   Candidates(u, as, i highlighted)
 //   EnHelperWords(u, as, i highlighted)
+//   PostKey(u, a{sv} event): a synthetic key for the client to type
 class IMKServer::Object : public QDBusVirtualObject {
  public:
   explicit Object(IMKServer& server) : server_(server) {}

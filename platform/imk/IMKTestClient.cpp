@@ -42,9 +42,12 @@ bool IMKTestClient::open() {
 }
 
 bool IMKTestClient::roundTrip() {
-  // Menu is answered after every earlier call, in order.
+  // Menu is answered after every earlier call, in order; the server's
+  // actions sent before the answer arrive before it.
   return menu().has_value();
 }
+
+bool IMKTestClient::sync() { return roundTrip(); }
 
 bool IMKTestClient::activate() {
   session_->activate();
@@ -56,15 +59,44 @@ bool IMKTestClient::deactivate() {
   return roundTrip();
 }
 
-std::optional<bool> IMKTestClient::send(const IMKKeyEvent& event) {
+std::optional<bool> IMKTestClient::sendOne(const IMKKeyEvent& event) {
   bool done = false, handled = false;
   session_->handleEvent(event, [&](bool h) {
     handled = h;
     done = true;
   });
   if (!waitFor(done)) return std::nullopt;
+  if (!handled && document.applyKey(event)) documentChanged();
   return handled;
 }
+
+std::optional<bool> IMKTestClient::send(const IMKKeyEvent& event) {
+  const std::optional<bool> handled = sendOne(event);
+  if (handled) typePostedKeys();
+  return handled;
+}
+
+void IMKTestClient::typePostedKeys() {
+  // Keys posted while posted keys are typed join the end of the queue.
+  if (typingPosted_) return;
+  typingPosted_ = true;
+  while (!posted_.isEmpty())
+    if (!sendOne(posted_.takeFirst())) break;
+  posted_.clear();
+  typingPosted_ = false;
+}
+
+void IMKTestClient::keyPosted(const IMKKeyEvent& event) {
+  if (event.type == IMKKeyEvent::kFlagsChanged)
+    log << QStringLiteral("posted:flags %1").arg(event.modifierFlags, 0, 16);
+  else
+    log << QStringLiteral("posted:%1 %2")
+               .arg(event.type == IMKKeyEvent::kKeyUp ? QStringLiteral("up") : QStringLiteral("down"))
+               .arg(event.keyCode);
+  posted_ << event;
+}
+
+void IMKTestClient::documentChanged() { session_->state.selectedRange = document.selectedRange(); }
 
 std::optional<QList<IMKMenuItem>> IMKTestClient::menu() {
   bool done = false;
@@ -74,6 +106,7 @@ std::optional<QList<IMKMenuItem>> IMKTestClient::menu() {
     done = true;
   });
   if (!waitFor(done)) return std::nullopt;
+  typePostedKeys();
   return items;
 }
 
@@ -110,6 +143,10 @@ void IMKTestClient::insertText(const QString& text, IMKRange) {
   markedText.clear();
   committed += text;
   log << QStringLiteral("insert:") + text;
+  if (!text.isEmpty()) {
+    document.insert(text);
+    documentChanged();
+  }
 }
 
 void IMKTestClient::showEnHelperWords(const QStringList& words, int highlighted) {

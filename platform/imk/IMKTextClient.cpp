@@ -38,3 +38,32 @@ IMKRect IMKTextClient::caretRect() const {
   const double r = state_.devicePixelRatio;
   return {px.x / r, (state_.screenHeight - px.y - px.height) / r, px.width / r, px.height / r};
 }
+
+void IMKTextClient::postKeyEvent(const IMKKeyEvent& event) { send_(QStringLiteral("PostKey"), {event.toMap()}); }
+
+void IMKTextClient::postKeyPress(quint16 keyCode, const QString& characters, quint32 modifierFlags) {
+  IMKKeyEvent e;
+  e.keyCode = keyCode;
+  e.modifierFlags = modifierFlags;
+  e.characters = characters;
+  e.charactersIgnoringModifiers = characters;
+  e.type = IMKKeyEvent::kKeyDown;
+  postKeyEvent(e);
+  e.type = IMKKeyEvent::kKeyUp;
+  postKeyEvent(e);
+}
+
+void IMKTextClient::postDeletePress() { postKeyPress(51, QString(QChar(0x7f))); }
+
+void IMKTextClient::postSelectBackward(int count) {
+  if (count <= 0) return;
+  IMKKeyEvent shift;
+  shift.type = IMKKeyEvent::kFlagsChanged;
+  shift.keyCode = 56;  // the left Shift key
+  shift.modifierFlags = IMKKeyEvent::kShift;
+  postKeyEvent(shift);
+  for (int i = 0; i < count; ++i)
+    postKeyPress(123, QString(QChar(0xF702)), IMKKeyEvent::kShift | IMKKeyEvent::kFunction);
+  shift.modifierFlags = 0;
+  postKeyEvent(shift);
+}

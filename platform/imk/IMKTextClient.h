@@ -32,6 +32,23 @@ class IMKTextClient : public QObject {
   void setEnHelperWords(const QStringList& words, int highlighted);
   void overrideKeyboardWithKeyboardNamed(const QString&) {}  // layouts are the desktop's business
 
+  // Synthetic keys: the client types the event as if from its keyboard. It
+  // goes to the input method first and, when not consumed, to the client's
+  // document, in order with the client's own keys. A client that cannot
+  // type keys (a front door without a way back into its application)
+  // drops them.
+  void postKeyEvent(const IMKKeyEvent& event);
+  // One press of a key: its key-down, then its key-up.
+  void postKeyPress(quint16 keyCode, const QString& characters, quint32 modifierFlags = 0);
+  // One press of Delete (key code 51): removes the client's selection, or
+  // the character before its caret, unless the input method consumes it.
+  void postDeletePress();
+  // Selects the `count` characters before the caret, as a user holding
+  // Shift and pressing Left `count` times would: Shift down, `count`
+  // presses of Left with the Shift flag, Shift up. A later insertion
+  // replaces them.
+  void postSelectBackward(int count);
+
   // Questions, answered from the pushed state.
   IMKRange selectedRange() const { return state_.selectedRange; }
   IMKRange markedRange() const;

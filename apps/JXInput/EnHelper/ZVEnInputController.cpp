@@ -57,8 +57,18 @@ ZVEnInputController& ZVEnInputController::sharedInstance() {
 }
 
 ZVEnConversionEngine& ZVEnInputController::engine() {
-  if (m_engine == nullptr) m_engine = ConversionEngine::sharedConversionEngine().enEngine();
+  if (m_engine == nullptr) {
+    m_engine = ConversionEngine::sharedConversionEngine().enEngine();
+    m_engine->setLetterSelector(selectTypedLetters);
+  }
   return *m_engine;
+}
+
+void ZVEnInputController::selectTypedLetters(int count) {
+  // The helper's client: the letters sit just before its caret. The
+  // Shift+Left presses come back through the input method, which passes
+  // them on, and the client's document selects the letters.
+  if (IMKTextClient* client = ZVEnHelper::sharedZVEnHelper().sender()) client->postSelectBackward(count);
 }
 
 QString ZVEnInputController::firstWord() const {
@@ -231,7 +241,12 @@ bool ZVEnInputController::returnHit(IMKTextClient* client) {
 
 bool ZVEnInputController::escapeHit(IMKTextClient* client) {
   if (!engine().hasInput()) return false;
-  if (m_engine->selectedCandIndex() >= 0 && m_deletePoster) m_deletePoster(client);
+  if (m_engine->selectedCandIndex() >= 0) {
+    if (m_deletePoster)
+      m_deletePoster(client);
+    else if (client != nullptr)
+      client->postDeletePress();
+  }
   ZVEnCleanInput(client);
   ZVEnCommitText(QString(), client);
   return true;

@@ -26,9 +26,14 @@ class ZVEnInputController {
 
   ZVEnConversionEngine& engine();
 
-  // Posts one synthetic Delete key-down into the client's session (Escape
-  // with a selection uses it to remove the selected letters).
+  // Posts one Delete press into the client's session (Escape with a
+  // selection uses it to remove the selected letters). An empty function
+  // gives back the synthetic key of the input-method server.
   void setDeletePoster(std::function<void(IMKTextClient* client)> poster) { m_deletePoster = std::move(poster); }
+  // The English engine's letter selector, installed when the controller
+  // first takes the engine: posts Shift+Left presses into the helper's
+  // client, one per typed letter.
+  static void selectTypedLetters(int count);
 
   // The handlers of the dispatch.
   bool escapeHit(IMKTextClient* client);

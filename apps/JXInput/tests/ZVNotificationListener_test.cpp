@@ -234,6 +234,32 @@ TEST_F(ZVNotificationListenerTest, EmojiNoticesCommitIntoTheClient) {
   EXPECT_EQ(client->committed, committed + QStringLiteral("🎉"));
 }
 
+TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEndsTheComposition) {
+  auto handwriting = [](const QString& value) {
+    JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitHandWriting"),
+                                                QString(),
+                                                {{QStringLiteral("kZVCommitHandWritingKey"), value}}});
+  };
+  handwriting(QStringLiteral("你好"));
+  ASSERT_TRUE(client->sync());
+  EXPECT_EQ(client->document.text(), QStringLiteral("你好"));
+
+  client->log.clear();
+  handwriting(QStringLiteral("delete"));
+  ASSERT_TRUE(client->sync());
+  EXPECT_EQ(client->log.filter(QStringLiteral("posted:")),
+            (QStringList{QStringLiteral("posted:down 51"), QStringLiteral("posted:up 51")}));
+  EXPECT_EQ(client->document.text(), QStringLiteral("你"));
+
+  // A written text ends the composition and goes in at the caret.
+  ASSERT_TRUE(client->type("ni"));
+  ASSERT_FALSE(client->markedText.isEmpty());
+  handwriting(QStringLiteral("好"));
+  ASSERT_TRUE(client->sync());
+  EXPECT_FALSE(composition().hasInput());
+  EXPECT_EQ(client->document.text(), QStringLiteral("你好"));
+}
+
 TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
   NoticeLog log(
       {QStringLiteral("kZevraNotifyToPreferencesSynchronize"), QStringLiteral("kZevraNotifyToServicesSyncUpload")});

@@ -82,7 +82,20 @@ Nav navOfFinal(char final) {
   }
 }
 
-// ESC [ <number> ~ (a modifier parameter after ';' is ignored).
+// The modifier parameter after ';' (xterm's 1 + Shift 1, Alt 2, Control 4),
+// as the controller's flags.
+quint32 modifiersOf(const QByteArray& params) {
+  bool ok = false;
+  const int m = params.split(';').value(1).toInt(&ok) - 1;
+  if (!ok || m <= 0) return 0;
+  quint32 flags = 0;
+  if (m & 1) flags |= IMKKeyEvent::kShift;
+  if (m & 2) flags |= IMKKeyEvent::kOption;
+  if (m & 4) flags |= IMKKeyEvent::kControl;
+  return flags;
+}
+
+// ESC [ <number> ~ (the modifier parameter after ';' is read apart).
 Nav navOfTilde(const QByteArray& params) {
   const QByteArray first = params.split(';').value(0);
   bool ok = false;
@@ -114,7 +127,7 @@ enum class Seq { Complete, Cut, Broken };
 // Reads the escape sequence at `pending[i]` (an ESC followed by '[' or 'O').
 // Complete: `end` is one past its last byte and `nav` its key (None for a
 // sequence of a key the controller has none for).
-Seq readSequence(const QByteArray& pending, qsizetype i, qsizetype& end, Nav& nav) {
+Seq readSequence(const QByteArray& pending, qsizetype i, qsizetype& end, Nav& nav, quint32& modifiers) {
   const qsizetype size = pending.size();
   if (pending[i + 1] == 'O') {
     if (i + 2 >= size) return Seq::Cut;
@@ -130,7 +143,9 @@ Seq readSequence(const QByteArray& pending, qsizetype i, qsizetype& end, Nav& na
   if (j >= size) return Seq::Cut;
   const char final = pending[j];
   if (final < 0x40 || final > 0x7E) return Seq::Broken;
-  nav = final == '~' ? navOfTilde(pending.mid(i + 2, j - i - 2)) : navOfFinal(final);
+  const QByteArray params = pending.mid(i + 2, j - i - 2);
+  nav = final == '~' ? navOfTilde(params) : navOfFinal(final);
+  modifiers = modifiersOf(params);
   end = j + 1;
   return Seq::Complete;
 }
@@ -146,10 +161,15 @@ QList<IMKTerminalKey> decodeBytes(QByteArray& pending, bool final) {
       if (sequence) {
         qsizetype end = 0;
         Nav nav = Nav::None;
-        const Seq seq = readSequence(pending, i, end, nav);
+        quint32 modifiers = 0;
+        const Seq seq = readSequence(pending, i, end, nav, modifiers);
         if (seq == Seq::Cut && !final) break;
         if (seq == Seq::Complete) {
-          if (nav != Nav::None) keys << navKey(nav);
+          if (nav != Nav::None) {
+            IMKTerminalKey key = navKey(nav);
+            key.event.modifierFlags |= modifiers;
+            keys << key;
+          }
           i = end;
           continue;
         }

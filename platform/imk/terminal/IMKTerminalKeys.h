@@ -2,7 +2,8 @@
 // codes and modifier flags of the input controller. A terminal reports no
 // modifier presses, so Ctrl-T stands for a lone Shift tap; Ctrl-C and
 // Ctrl-D end the client. The arrows, Home, End, Page Up, Page Down and
-// Forward Delete arrive as escape sequences (ESC [ ... or ESC O ...); other
+// Forward Delete arrive as escape sequences (ESC [ ... or ESC O ...), with
+// xterm's modifier parameter (ESC [ 1 ; 2 D is Shift+Left); other
 // complete escape sequences are dropped, never typed. Plain functions, any
 // thread.
 #pragma once

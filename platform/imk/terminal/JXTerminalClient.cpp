@@ -1,7 +1,10 @@
 // The terminal client of the input-method server, for people: type in the
 // terminal and see the marked text, the candidate page and the committed
 // text. Keys the input method does not take are typed into the committed
-// text, as an application would.
+// text, as an application would (IMKDocument: Shift with Left and Right
+// selects, shown in reverse video; Delete removes the selection or the
+// character before the caret). Synthetic keys the input method posts are
+// typed after the keys already sent, through the input method.
 //
 //   JXTerminalClient [connection name] [--caret x,y,width,height]
 //
@@ -16,6 +19,7 @@
 // status line says so and keys are typed as they are; the client opens a
 // new session as soon as the name has an owner again.
 #include "IMKClientSession.h"
+#include "IMKDocument.h"
 #include "IMKServer.h"
 #include "IMKTerminalCaret.h"
 #include "IMKTerminalKeys.h"
@@ -31,6 +35,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -43,10 +48,11 @@ class Screen : public IMKClientSink {
     marked = text;
     draw();
   }
-  // Inserted text replaces the marked text, as in any text client.
+  // Inserted text replaces the marked text, as in any text client, and
+  // the selection.
   void insertText(const QString& text, IMKRange) override {
     marked.clear();
-    committed += text;
+    document.insert(text);
     draw();
   }
   void showCandidates(const QStringList& list, int highlighted) override {
@@ -59,17 +65,29 @@ class Screen : public IMKClientSink {
     enHighlighted = highlighted;
     draw();
   }
+  void keyPosted(const IMKKeyEvent& event) override {
+    if (onPosted) onPosted(event);
+  }
 
   // What the application does with a key the input method handed back.
   void typeIntoApplication(const IMKKeyEvent& e) {
-    if (e.keyCode == 51) {
-      committed.chop(1);
-    } else if (e.keyCode == 36) {
-      committed += QLatin1Char('\n');
-    } else if (!e.characters.isEmpty() && e.characters[0].isPrint() && !(e.modifierFlags & IMKKeyEvent::kFunction)) {
-      committed += e.characters;
-    }
-    draw();
+    if (document.applyKey(e)) draw();
+  }
+
+  // The committed text with the selection in reverse video, or the caret
+  // as a bar when it is not at the end.
+  QString shownText() const {
+    const QString& text = document.text();
+    const IMKRange sel = document.selectedRange();
+    QString out;
+    if (sel.length > 0)
+      out = text.left(sel.location) + QStringLiteral("\x1b[7m") + text.mid(sel.location, sel.length) +
+            QStringLiteral("\x1b[27m") + text.mid(sel.location + sel.length);
+    else if (document.caret() < text.size())
+      out = text.left(document.caret()) + QLatin1Char('|') + text.mid(document.caret());
+    else
+      out = text;
+    return out.replace(QLatin1Char('\n'), QStringLiteral("\r\n            "));
   }
 
   void draw() const {
@@ -88,17 +106,18 @@ class Screen : public IMKClientSink {
                      .arg(enWords[i])
                      .arg(i == enHighlighted ? QStringLiteral("]") : QString());
     if (!english.isEmpty()) page += QStringLiteral("\r\nenglish:    ") + english;
-    const QString out =
-        QStringLiteral(
-            "\x1b[H\x1b[2JJXInput terminal client  (Ctrl-T: Shift tap, Ctrl-C: quit)%1\r\n"
-            "committed:  %2\r\ncomposing:  %3\r\ncandidates: %4\r\n")
-            .arg(status, QString(committed).replace(QLatin1Char('\n'), QStringLiteral("\r\n            ")), marked,
-                 page);
+    const QString out = QStringLiteral(
+                            "\x1b[H\x1b[2JJXInput terminal client  (Ctrl-T: Shift tap, Ctrl-C: quit)%1\r\n"
+                            "committed:  %2\r\ncomposing:  %3\r\ncandidates: %4\r\n")
+                            .arg(status, shownText(), marked, page);
     std::fputs(out.toUtf8().constData(), stdout);
     std::fflush(stdout);
   }
 
-  QString committed, marked, status;
+  IMKDocument document;
+  QString marked, status;
+  // Where a synthetic key goes to be typed.
+  std::function<void(const IMKKeyEvent&)> onPosted;
   QStringList candidates;
   int highlighted = -1;
   QStringList enWords;
@@ -123,6 +142,7 @@ class Link {
                        if (!oldOwner.isEmpty() && state_ != State::Down) lost();
                        if (!newOwner.isEmpty() && state_ == State::Down) open();
                      });
+    screen_.onPosted = [this](const IMKKeyEvent& event) { key(IMKTerminalKey{IMKTerminalKey::Event, event}); };
   }
   ~Link() { delete session_; }
   Link(const Link&) = delete;
@@ -229,7 +249,8 @@ class Link {
   // The caret goes out with every key, as the terminal may have moved.
   void updateCaret() {
     IMKClientState& st = session_->state;
-    const IMKTerminalCaret::Cell cell = IMKTerminalCaret::compositionCell(screen_.committed);
+    const IMKTerminalCaret::Cell cell =
+        IMKTerminalCaret::compositionCell(screen_.document.text().left(screen_.document.caret()));
     double height = 0;
     bool ok = false;
     const unsigned long windowId = qEnvironmentVariable("WINDOWID").toULong(&ok);

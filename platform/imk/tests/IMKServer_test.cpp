@@ -1,6 +1,7 @@
 // The input-method server driven by the test client over the real bus
 // transport, with the echo controller.
 #include "IMKServer.h"
+#include "IMKDocument.h"
 #include "IMKEchoController.h"
 #include "IMKTestClient.h"
 #include "JXQtTestApp.h"
@@ -199,6 +200,123 @@ TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
   quiet.reset();
   ASSERT_TRUE(jxqt::spinUntil([&] { return server.sessionCount() == 0; }));
   EXPECT_EQ(ended->size(), 1);
+}
+
+// Synthetic keys the server posts into a session: typed by the client
+// after the call they arrived in, through the controller first, then into
+// the client's document when not consumed.
+TEST_F(IMKServerTest, PostedKeysGoThroughTheControllerThenIntoTheDocument) {
+  IMKTestClient client(name);
+  ASSERT_TRUE(client.open());
+  ASSERT_TRUE(client.activate());
+  ASSERT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);  // English: keys reach the document
+  ASSERT_TRUE(controllers[0]->englishMode());
+  for (const char* c : {"a", "b", "c"}) client.typeKey(0, QString::fromLatin1(c));
+  EXPECT_EQ(client.document.text(), QStringLiteral("abc"));
+
+  // Two Shift+Left select "bc"; the Shift they hold is no tap, so the mode
+  // stays; the selection reaches the server with the next call.
+  client.log.clear();
+  clients[0]->postSelectBackward(2);
+  ASSERT_TRUE(client.sync());
+  EXPECT_EQ(client.log, (QStringList{QStringLiteral("posted:flags 20000"), QStringLiteral("posted:down 123"),
+                                     QStringLiteral("posted:up 123"), QStringLiteral("posted:down 123"),
+                                     QStringLiteral("posted:up 123"), QStringLiteral("posted:flags 0")}));
+  EXPECT_EQ(client.document.selectedText(), QStringLiteral("bc"));
+  EXPECT_TRUE(controllers[0]->englishMode());
+  ASSERT_TRUE(client.sync());
+  EXPECT_EQ(clients[0]->selectedRange(), (IMKRange{1, 2}));
+  // A typed "x" replaces the selection.
+  EXPECT_EQ(client.typeKey(7, QStringLiteral("x")), false);
+  EXPECT_EQ(client.document.text(), QStringLiteral("ax"));
+
+  // One Delete press removes the character before the caret.
+  clients[0]->postDeletePress();
+  ASSERT_TRUE(client.sync());
+  EXPECT_EQ(client.document.text(), QStringLiteral("a"));
+
+  // A key the controller consumes never reaches the document: in Chinese
+  // mode a posted Delete edits the composition.
+  ASSERT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);
+  ASSERT_FALSE(controllers[0]->englishMode());
+  client.typeKey(45, QStringLiteral("n"));
+  client.typeKey(34, QStringLiteral("i"));
+  clients[0]->postDeletePress();
+  ASSERT_TRUE(client.sync());
+  EXPECT_EQ(client.markedText, QStringLiteral("n"));
+  EXPECT_EQ(client.document.text(), QStringLiteral("a"));
+
+  // Posted keys are typed in the order posted, before the client's later keys.
+  client.typeKey(53, QStringLiteral("\x1b"));
+  ASSERT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);
+  clients[0]->postKeyPress(11, QStringLiteral("b"));
+  clients[0]->postKeyPress(8, QStringLiteral("c"));
+  ASSERT_TRUE(client.sync());
+  EXPECT_EQ(client.typeKey(0, QStringLiteral("!")), false);
+  EXPECT_EQ(client.document.text(), QStringLiteral("abc!"));
+}
+
+TEST(IMKDocument, KeysAndInsertionsActAsATextField) {
+  auto key = [](quint16 code, const char* chars, quint32 flags = 0) {
+    IMKKeyEvent e;
+    e.keyCode = code;
+    e.characters = QString::fromUtf8(chars);
+    e.modifierFlags = flags;
+    return e;
+  };
+  const quint32 shift = IMKKeyEvent::kShift, fn = IMKKeyEvent::kFunction;
+  const IMKKeyEvent left = key(123, "\uF702", fn), right = key(124, "\uF703", fn);
+  const IMKKeyEvent shiftLeft = key(123, "\uF702", fn | shift), shiftRight = key(124, "\uF703", fn | shift);
+  const IMKKeyEvent del = key(51, "\x7f");
+  struct Case {
+    const char* what;
+    std::vector<IMKKeyEvent> keys;
+    const char* inserted;  // inserted after the keys ("" inserts nothing)
+    const char* text;
+    IMKRange selection;
+  };
+  const Case cases[] = {
+      {"typing", {key(0, "a"), key(11, "b")}, "", "ab", {2, 0}},
+      {"two Shift+Left select", {key(0, "a"), key(11, "b"), key(8, "c"), shiftLeft, shiftLeft}, "", "abc", {1, 2}},
+      {"insertion replaces the selection",
+       {key(0, "a"), key(11, "b"), key(8, "c"), shiftLeft, shiftLeft},
+       "x",
+       "ax",
+       {2, 0}},
+      {"an empty insertion changes nothing", {key(0, "a"), shiftLeft}, "", "a", {0, 1}},
+      {"Delete removes the selection", {key(0, "a"), key(11, "b"), shiftLeft, del}, "", "a", {1, 0}},
+      {"Delete removes the character before the caret", {key(0, "a"), key(11, "b"), left, del}, "", "b", {0, 0}},
+      {"Delete at the start does nothing", {key(0, "a"), left, del}, "", "a", {0, 0}},
+      {"Left collapses a selection to its start",
+       {key(0, "a"), key(11, "b"), shiftLeft, shiftLeft, left},
+       "",
+       "ab",
+       {0, 0}},
+      {"Shift+Right shrinks it again", {key(0, "a"), key(11, "b"), shiftLeft, shiftLeft, shiftRight}, "", "ab", {1, 1}},
+      {"Right stops at the end", {key(0, "a"), right, right}, "", "a", {1, 0}},
+      {"a character outside the basic plane goes as a whole",
+       {key(0, "a"), key(0, "\U0001F600"), shiftLeft},
+       "",
+       "a\U0001F600",
+       {1, 2}},
+      {"Return inserts a line", {key(0, "a"), key(36, "\r")}, "", "a\n", {2, 0}},
+      {"control and function keys insert nothing",
+       {key(8, "c", IMKKeyEvent::kCommand), key(53, "\x1b"), key(48, "\t"), key(126, "\uF700", fn)},
+       "",
+       "",
+       {0, 0}},
+  };
+  for (const Case& c : cases) {
+    IMKDocument doc;
+    for (const IMKKeyEvent& e : c.keys) doc.applyKey(e);
+    doc.insert(QString::fromUtf8(c.inserted));
+    EXPECT_EQ(doc.text(), QString::fromUtf8(c.text)) << c.what;
+    EXPECT_EQ(doc.selectedRange(), c.selection) << c.what;
+  }
+  IMKDocument doc;
+  IMKKeyEvent up = key(0, "a");
+  up.type = IMKKeyEvent::kKeyUp;
+  EXPECT_FALSE(doc.applyKey(up)) << "key-up events type nothing";
 }
 
 TEST(IMKServer, AbsentServerAnswersNothing) {

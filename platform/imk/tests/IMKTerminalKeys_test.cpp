@@ -56,7 +56,9 @@ TEST(IMKTerminalKeys, MapsTerminalBytesToVirtualKeys) {
       {"\x1bOF", 119, IMKKeyEvent::kFunction, nullptr, 0xF72B},
       {"\x1b[4~", 119, IMKKeyEvent::kFunction, nullptr, 0xF72B},
       {"\x1b[3~", 117, IMKKeyEvent::kFunction, nullptr, 0xF728},
-      {"\x1b[1;5C", 124, IMKKeyEvent::kFunction, nullptr, 0xF703},  // Ctrl-Right: the modifier is not reported
+      {"\x1b[1;5C", 124, IMKKeyEvent::kFunction | IMKKeyEvent::kControl, nullptr, 0xF703},  // Ctrl-Right
+      {"\x1b[1;2D", 123, IMKKeyEvent::kFunction | IMKKeyEvent::kShift, nullptr, 0xF702},    // Shift-Left
+      {"\x1b[3;3~", 117, IMKKeyEvent::kFunction | IMKKeyEvent::kOption, nullptr, 0xF728},   // Alt-Forward Delete
   };
   for (const Case& c : cases) {
     QByteArray pending(c.bytes);

@@ -64,5 +64,11 @@ tmux send-keys -t "$session" h i
 expect_screen '^composing:  hi$'
 tmux send-keys -t "$session" 1
 expect_screen '^committed:  \[ni\]haoxyn3abcdefHI$'
+# The document: two Shift+Left select "HI" (shown in reverse video, so the
+# plain capture still reads the text), a typed "x" replaces them.
+tmux send-keys -t "$session" C-t
+tmux send-keys -t "$session" S-Left S-Left
+tmux send-keys -t "$session" x
+expect_screen '^committed:  \[ni\]haoxyn3abcdefx$'
 tmux send-keys -t "$session" C-c
 echo "terminal client check passed"
