@@ -156,7 +156,10 @@ void ZVCircleView::cancelAnimation() {
   for (const char* name : {kZoomStep, kCloudStep, kCircleStep}) cancelPerform(name, kOut);
   cancelPerform(kSendStep, {});
   m_hasInZoomOut = false;
+  // The detached cloud is not drawn: its breathing stops too, so that a
+  // hidden window runs no animation ticks.
   m_cloudAttached = false;
+  m_cloudLayer->remove(kCloudBreath);
   // Only the pending "Out" steps went: a typeless close or a shrink already
   // running still ends.
   m_closing = hasPending(kCircleStep) || hasPending(kTransactionEnd);

@@ -136,6 +136,8 @@ TEST_F(EnCircleTest, CancellingDropsAPendingAnnouncementButNotOneStillToCome) {
   at(2.5);
   circle->cancelAnimation();
   EXPECT_FALSE(circle->isCloudAttached());
+  EXPECT_FALSE(circle->isBreathing());
+  EXPECT_FALSE(circle->cloudLayer()->hasRunningAnimations()) << "nothing ticks for a hidden window";
   at(5);
   EXPECT_EQ(announced, 0);
 
