@@ -53,8 +53,13 @@ ZVCircleView::ZVCircleView(const JXRect& frame, QWidget* parent) : QWidget(paren
   m_cloudLayer->setFrame(
       {m_innerRect.x + (w - 16) * 0.5 - 2, m_innerRect.y + (h - 11) * 0.5 - 2, size.width(), size.height()});
 
-  // Shrunk to start with; nothing is announced, no "In" having played.
-  circleAnimation(kOut);
+  // Shrunk to start with, at once: a starting transaction's end would, were
+  // an "In" to come within its half second, stop the new timer and announce
+  // an end.
+  JXLayerTransform shrunk = JXLayerTransform::identity();
+  shrunk.scale = 0.01;
+  m_circleLayer->setTransform(shrunk);
+  m_cloudLayer->setOpacity(0);
 
   m_observer = JXNotificationCenter::defaultCenter().addObserver(QLatin1String(kNotificationCircileAnimatinIn),
                                                                  [this](const JXNotification&) { startCheckQueue(); });

@@ -44,6 +44,23 @@ struct Step {
   int announced;
 };
 
+TEST(EnCircle, AnInRightAfterTheStartPlaysWhole) {
+  jxqt::guiApp();
+  JXScopedManualScheduler scheduler;
+  int announced = 0;
+  const int observer = JXNotificationCenter::defaultCenter().addObserver(QLatin1String(kNotificationAnimationComplete),
+                                                                         [&](const JXNotification&) { ++announced; });
+  ZVCircleView circle(JXRect{0, 0, 30, 30});
+  circle.animationByType(QStringLiteral("In"));
+  scheduler->advance(0.5);
+  EXPECT_TRUE(circle.isTicking());
+  EXPECT_TRUE(circle.hasInZoomOut());
+  scheduler->advance(0.75);
+  EXPECT_TRUE(circle.isBreathing());
+  EXPECT_EQ(announced, 0);
+  JXNotificationCenter::defaultCenter().removeObserver(observer);
+}
+
 TEST_F(EnCircleTest, TheCircleStartsShrunkWithoutAnnouncing) {
   EXPECT_NEAR(circle->presentedScale(), 0.01, 1e-9);
   EXPECT_FALSE(circle->hasInZoomOut());

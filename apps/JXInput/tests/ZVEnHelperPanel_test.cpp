@@ -3,6 +3,7 @@
 // row splits and colours the word, sizes the meaning link and answers
 // clicks; the credit line; and offscreen grabs of the panel and the strip
 // saved for a reviewer (checked only at sampled pixels away from text).
+#include "EnHelper/ZVCircleView.h"
 #include "EnHelper/ZVEnHelperCandView.h"
 #include "EnHelper/ZVEnHelperCloudView.h"
 #include "EnHelper/ZVEnHelperContentView.h"
@@ -425,6 +426,24 @@ TEST_F(EnPanelTest, GrabsOfThePanelAndTheStripForReview) {
     save(picture, cloud == 0 ? "en_panel_3_rows.png" : "en_panel_3_rows_cloud.png");
 #endif
   }
+  // The circle while the agent is asked: grown in, the cloud breathing.
+  {
+    ZVEnHelperContentView content;
+    content.setDataSource(&source);
+    source.cloud = 10;
+    source.play = true;
+    content.updateView();
+    scheduler->advance(1.6);
+    ASSERT_TRUE(content.enHelperView()->cloudView()->animationView()->isBreathing());
+    const QImage picture = content.grab().toImage();
+    EXPECT_EQ(content.enHelperView()->cloudView()->geometry(), QRect(334, 0, 30, 30));
+    const QColor rim = picture.pixelColor(334 + 15, 6);
+    EXPECT_GE(std::min({rim.red(), rim.green(), rim.blue(), rim.alpha()}), 250) << "the white circle";
+#ifdef JX_EN_HELPER_GRABS
+    save(picture, "en_panel_3_rows_asking.png");
+#endif
+  }
+
   source.preferred = true;
   ZVEnHelperContentView content;
   content.setDataSource(&source);
