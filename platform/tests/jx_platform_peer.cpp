@@ -3,8 +3,10 @@
 //                                info maps KEY to VALUE (and "n" to 42)
 //   observe NAME                 print "READY", wait for one notification
 //                                named NAME, print "name|object|KEY=VALUE..."
-//   serve SERVER                 vend SERVER with "echo", "add", "nothing"
-//                                and "first" (fails without an argument),
+//   serve SERVER                 vend SERVER with "echo", "add", "nothing",
+//                                "first" (fails without an argument) and
+//                                the cloud agent's English request
+//                                "englishHelperRequestCloud:" (accepts),
 //                                print "READY", end when standard input
 //                                closes
 //   ask NAME INFO REPLY          observe REPLY, post NAME with the user info
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
       if (a.isEmpty()) throw JXDistributedObjectServer::CallFailed("no argument");
       return a.front();
     });
+    server.addMethod(QStringLiteral("englishHelperRequestCloud:"), [](const QVariantList&) { return QVariant(true); });
     if (!server.vend()) return 1;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [] {

@@ -3,6 +3,10 @@
 #include "EnHelper/ZVEnHelperPlacement.h"
 #include "EnHelper/ZVEnHelperWindow.h"
 
+#include "EnHelper/ZVCircleView.h"
+#include "EnHelper/ZVEnHelperCloudView.h"
+#include "EnHelper/ZVEnHelperView.h"
+
 #include "ConversionEngine.h"
 #include "EnHelper/ZVEnConversionEngine.h"
 #include "EnHelper/ZVEnHelperDataSource.h"
@@ -90,23 +94,54 @@ void ZVEnHelper::changeView() {
 
 void ZVEnHelper::addChineseCount() { count("eastup7"); }
 
+void ZVEnHelper::ensureWindow() {
+  if (m_window != nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  m_window = new ZVEnHelperWindow;
+  ZVEnHelperContentView* content = m_window->contentView();
+  content->setDataSource(&ZVEnHelperDataSource::sharedInstance());
+  content->setDelegate(this);
+  content->enHelperView()->setWindowResizer([this](double width, double height) { resizeKeepingTop(width, height); });
+}
+
 void ZVEnHelper::windowUpdate(IMKTextClient* client) {
   std::lock_guard<std::recursive_mutex> lock(m_windowLock);
   ZVEnHelperDataSource& source = ZVEnHelperDataSource::sharedInstance();
+  ensureWindow();
   const bool compact = source.isPreferredView();
-  // The full panel has no content yet: an empty content view is neither
-  // shown nor counted.
-  if (!compact) return;
+  // The cloud may animate while the full panel stays up.
+  if (m_visible && m_shownFull) source.setPlayCloud(true);
+
+  // The content view answers whether the compact strip gave way to the
+  // full panel; without a window (no GUI) the strip has its fixed size and
+  // the full panel none.
+  JXSize size;
+  m_lastSwitch = false;
+  if (m_window != nullptr) {
+    m_lastSwitch = m_window->contentView()->updateView();
+    size = m_window->contentView()->contentSize();
+  } else if (compact) {
+    size = {kCompactWidth, kCompactHeight};
+  }
+  if (size.width == 0 && size.height == 0) return;
+
   const qint32 cloud = en().getEnCloudCandStatus();
-  if (cloud == 0 && m_state != 3) {
+  if (cloud == 20 && !compact && m_state != 2) {
+    m_state = 2;
+    count("east4");
+  } else if (cloud == 0 && !compact && m_state != 1) {
+    m_state = 1;
+    count("east3");
+  } else if (cloud == 0 && compact && m_state != 3) {
     m_state = 3;
     count("east5");
   }
-  const JXPoint p = caretPosition(client, kCompactHeight);
-  m_frame = {p.x, p.y, kCompactWidth, kCompactHeight};
+
+  const JXPoint p = caretPosition(client, size.height);
+  m_frame = {p.x, p.y, size.width, size.height};
   m_frame.x = ZVEnHelperPlacement::clampHorizontally(m_frame.x, m_frame.width, p, m_screens());
   if (client != nullptr && client->windowLevel() > m_level) m_level = client->windowLevel();
   m_visible = true;
+  m_shownFull = !compact;
 
   // Clients that draw their own (the terminal client) get the words too.
   if (client != nullptr) {
@@ -119,16 +154,21 @@ void ZVEnHelper::windowUpdate(IMKTextClient* client) {
     client->setEnHelperWords(words, source.selectedCandIndex());
   }
 
-  if (m_window == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-    m_window = new ZVEnHelperWindow;
-    m_window->preferredView()->setDataSource(&source);
-    m_window->preferredView()->setDelegate(this);
-  }
   if (m_window != nullptr) {
-    m_window->preferredView()->updateView();
+    m_window->contentView()->update();
     m_window->setFrame(m_frame);
     m_window->setLevel(m_level);
     m_window->orderFront();
+  }
+}
+
+void ZVEnHelper::resizeKeepingTop(double width, double height) {
+  std::lock_guard<std::recursive_mutex> lock(m_windowLock);
+  if (!m_visible) return;
+  m_frame = {m_frame.x, m_frame.y + m_frame.height - height, width, height};
+  if (m_window != nullptr) {
+    m_window->contentView()->resize(static_cast<int>(width), static_cast<int>(height));
+    m_window->setFrame(m_frame);
   }
 }
 
@@ -149,8 +189,12 @@ void ZVEnHelper::windowHide() {
   std::lock_guard<std::recursive_mutex> lock(m_windowLock);
   if (!m_visible) return;
   m_state = 0;
-  ZVEnHelperDataSource::sharedInstance().setPlayCloud(false);
+  if (m_shownFull) {
+    ZVEnHelperDataSource::sharedInstance().setPlayCloud(false);
+    if (m_window != nullptr) m_window->enHelperView()->cloudView()->animationView()->cancelAnimation();
+  }
   m_visible = false;
+  m_shownFull = false;
   if (IMKTextClient* client = m_sender.data()) client->setEnHelperWords({}, -1);
   if (m_window != nullptr) {
     m_window->orderOut();

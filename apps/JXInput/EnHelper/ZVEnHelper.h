@@ -60,6 +60,10 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
 
   std::recursive_mutex& windowLock() { return m_windowLock; }
 
+  // Whether the last update switched from the compact strip to the full
+  // panel (the window animates that resize).
+  bool lastUpdateSwitchedToFull() const { return m_lastSwitch; }
+
   // The on-screen window, made at the first showing in a program with a
   // GUI application (none otherwise).
   ZVEnHelperWindow* window() const { return m_window; }
@@ -68,12 +72,17 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
   ZVEnHelper();
   void show(IMKTextClient* client, bool preferred);
   void setSender(IMKTextClient* client);
+  void ensureWindow();
   void windowUpdate(IMKTextClient* client);
+  // The page buttons' resize: the window's top edge stays.
+  void resizeKeepingTop(double width, double height);
   void windowHide();
   JXPoint caretPosition(IMKTextClient* client, double height);
 
   QPointer<IMKTextClient> m_sender;
   bool m_visible = false;
+  bool m_shownFull = false;
+  bool m_lastSwitch = false;
   int m_state = 0;
   JXRect m_frame;
   long m_level = kWindowLevel;

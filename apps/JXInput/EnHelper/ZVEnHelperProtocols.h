@@ -4,12 +4,17 @@
 // panel answers its page buttons and parts through the last two.
 #pragma once
 
+#include "JXGeometry.h"
+
 #include <QList>
 #include <QPointF>
 #include <QString>
 #include <QVariantMap>
 
-class QWidget;
+class QAbstractButton;
+class ZVEnHelperCloudView;
+class ZVEnHelperTextView;
+class ZVStateBtn;
 
 class ZVEnHelperDataSourceProtocol {
  public:
@@ -57,9 +62,13 @@ class ZVEnHelperDelegateProtocol {
 class ZVEnHelperViewProtocol {
  public:
   virtual ~ZVEnHelperViewProtocol() = default;
-  virtual QWidget* cloudView() const = 0;
-  virtual QWidget* pageUpBtn() const = 0;
-  virtual QWidget* pageDownBtn() const = 0;
-  virtual QWidget* textView() const = 0;
-  virtual QWidget* stateBtn() const = 0;
+  virtual ZVEnHelperCloudView* cloudView() const = 0;
+  virtual ZVStateBtn* pageUpBtn() const = 0;
+  virtual ZVStateBtn* pageDownBtn() const = 0;
+  virtual ZVEnHelperTextView* textView() const = 0;
+  virtual QAbstractButton* stateBtn() const = 0;
+  // Gives the panel its frame (y-up points in its window) and shows it, or
+  // hides it with an empty frame.
+  virtual void setPanelFrame(const JXRect& frame) = 0;
+  virtual JXRect panelFrame() const = 0;
 };

@@ -1,5 +1,5 @@
 #include "ZVEnHelperWindow.h"
 
-ZVEnHelperWindow::ZVEnHelperWindow() : JXOverlayWindow(kLevel), m_preferredView(new ZVEnHelperPreferredView(this)) {
-  m_preferredView->move(0, 0);
+ZVEnHelperWindow::ZVEnHelperWindow() : JXOverlayWindow(kLevel), m_contentView(new ZVEnHelperContentView(this)) {
+  m_contentView->move(0, 0);
 }

@@ -1,11 +1,14 @@
 // The English helper's window: a frameless input-method window above the
 // candidate window's level that never takes the keyboard focus, holding the
-// compact strip (the full panel has no content yet). The controller places
+// content view (the full panel or the compact strip). The controller places
 // it (ZVEnHelper); main thread only.
 #pragma once
 
 #include "JXOverlayWindow.h"
-#include "ZVEnHelperPreferredView.h"
+#include "ZVEnHelperContentView.h"
+
+class ZVEnHelperPreferredView;
+class ZVEnHelperView;
 
 class ZVEnHelperWindow : public JXOverlayWindow {
  public:
@@ -13,8 +16,10 @@ class ZVEnHelperWindow : public JXOverlayWindow {
 
   ZVEnHelperWindow();
 
-  ZVEnHelperPreferredView* preferredView() { return m_preferredView; }
+  ZVEnHelperContentView* contentView() { return m_contentView; }
+  ZVEnHelperPreferredView* preferredView() { return m_contentView->preferredView(); }
+  ZVEnHelperView* enHelperView() { return m_contentView->enHelperView(); }
 
  private:
-  ZVEnHelperPreferredView* m_preferredView;
+  ZVEnHelperContentView* m_contentView;
 };

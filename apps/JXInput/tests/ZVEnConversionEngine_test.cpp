@@ -4,9 +4,18 @@
 #include "EnHelper/ZVEnConversionEngine.h"
 #include "EnHelper/ZVEnHelperDataSource.h"
 #include "JXQtTestApp.h"
+#include "ZVDistributedClient.h"
 #include "ZVStatistician.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +242,57 @@ TEST_F(EnEngineTest, CloudAnswersCountOnlyForTheCurrentInputAndKeepPlainWords) {
   EXPECT_FALSE(e.hasCandidates());
   EXPECT_EQ(e.getEnCloudCandStatus(), 0);
   EXPECT_EQ(countOf(QStringLiteral("east2")), east2 + 1);
+}
+
+// The cloud agent stand-in: the platform's test peer serving the agent's
+// server name. The preference tests vend that name too, under their bus
+// lock, which this takes as well.
+class CloudAgentStandIn {
+ public:
+  CloudAgentStandIn() {
+    const QString base = QFileInfo(QDir::homePath() + QStringLiteral("/../..")).canonicalFilePath();
+    lock_ = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+    process_.start(QStringLiteral(JX_PLATFORM_PEER), {QStringLiteral("serve"), kCloudServerName});
+    ready_ = process_.waitForStarted(10000) && jxqt::spinUntil([&] { return process_.canReadLine(); }) &&
+             process_.readLine().trimmed() == "READY";
+  }
+  ~CloudAgentStandIn() {
+    stop();
+    if (lock_ >= 0) ::close(lock_);
+  }
+  void stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(10000)) process_.kill();
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  int lock_ = -1;
+  QProcess process_;
+  bool ready_ = false;
+};
+
+TEST_F(EnEngineTest, TheCloudAgentAcceptsAnEmptyLookupAndTheStaleListStays) {
+  e.setCloudSender({});  // the real request to the agent
+  CloudAgentStandIn agent;
+  ASSERT_TRUE(agent.ready());
+  type("hel");
+  type("x");
+  EXPECT_EQ(e.getEnCloudCandStatus(), 10);
+  EXPECT_EQ(wordsOf(e.candidates()), (QStringList{"hello", "help", "helmet"}));
+
+  // Without an agent the request fails and no status changes.
+  agent.stop();
+  e.reset();
+  type("qqq");
+  EXPECT_EQ(e.getEnCloudCandStatus(), 0);
+  e.reset();
+  type("hel");
+  type("x");
+  EXPECT_EQ(e.getEnCloudCandStatus(), 0);
 }
 
 }  // namespace

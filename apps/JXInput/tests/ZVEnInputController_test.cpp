@@ -7,15 +7,27 @@
 #include "ConversionEngine.h"
 #include "EnHelper/ZVEnConversionEngine.h"
 #include "EnHelper/ZVEnHelper.h"
+#include "EnHelper/ZVEnHelperCandView.h"
+#include "EnHelper/ZVEnHelperPreferredView.h"
+#include "EnHelper/ZVEnHelperTextView.h"
+#include "EnHelper/ZVEnHelperView.h"
+#include "EnHelper/ZVEnHelperWindow.h"
+#include "EnHelper/ZVStateBtn.h"
+#include "HyperLinkButton.h"
 #include "IMKTextClient.h"
 #include "IMKTypes.h"
+#include "JXAddresses.h"
 #include "JXInputMain.h"
 #include "JXInputTestClient.h"
-#include "JXQtTestApp.h"
+#include "JXPropertyList.h"
+#include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +64,7 @@ constexpr quint16 kDelete = 51, kEscape = 53, kReturn = 36, kDown = 125, kLeft =
 class EnKeysTest : public testing::Test {
  protected:
   void SetUp() override {
-    jxqt::app();
+    jxqt::guiApp();
     server = JXInputStartUp(QStringLiteral("JXInput_enkeys_%1").arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(server);
     py = ConversionEngine::sharedConversionEngine().currentEngine();
@@ -162,7 +174,8 @@ TEST_F(EnKeysTest, LettersGoInAtOnceAndTheStripShowsASecondAfterTheThird) {
   py->settings().setKeyMacEngHelperView(1);
   type("hel");
   EXPECT_TRUE(en->hasCandidates());
-  EXPECT_EQ(shown(), ZVEnHelper::kHidden) << "setting 1 asks for the full panel, which has no content yet";
+  EXPECT_EQ(shown(), ZVEnHelper::kFull) << "setting 1 shows the full panel at once";
+  EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().windowFrame().height, 47 + 3 * 24 + 14);
 }
 
 TEST_F(EnKeysTest, DownSelectsTheTypedLettersAndSpaceOrReturnReplacesThem) {
@@ -208,14 +221,44 @@ TEST_F(EnKeysTest, TheSecondDownAsksForTheFullPanelAndTheThirdMovesOn) {
     int view;
     int window;
   };
-  const Step steps[] = {{0, 0, ZVEnHelper::kCompact}, {0, 1, ZVEnHelper::kFull}, {1, 1, ZVEnHelper::kFull}};
-  for (const Step& step : steps) {
+  struct StepWithSwitch {
+    int selection;
+    int view;
+    int window;
+    bool switched;
+  };
+  const StepWithSwitch steps[] = {
+      {0, 0, ZVEnHelper::kCompact, false}, {0, 1, ZVEnHelper::kFull, true}, {1, 1, ZVEnHelper::kFull, false}};
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  for (const StepWithSwitch& step : steps) {
     EXPECT_TRUE(press(kDown, down));
     EXPECT_EQ(en->selectedCandIndex(), step.selection);
     EXPECT_EQ(en->engHelperCurView(), step.view);
     EXPECT_EQ(shown(), step.window);
+    EXPECT_EQ(helper.lastUpdateSwitchedToFull(), step.switched) << "the content view answers YES for the switch only";
   }
   EXPECT_EQ(doc.selected, 3) << "the typed letters stay selected";
+  EXPECT_EQ(helper.windowFrame().size(), (JXSize{364, 133}));
+  EXPECT_FALSE(helper.window()->enHelperView()->isHidden());
+  EXPECT_TRUE(helper.window()->preferredView()->isHidden());
+
+  // For the rest of the word; the next word starts compact again.
+  type("l");
+  EXPECT_EQ(shown(), ZVEnHelper::kFull);
+  ASSERT_TRUE(press(" "));
+  type("hel");
+  scheduler->advance(1);
+  EXPECT_EQ(shown(), ZVEnHelper::kCompact);
+
+  // The strip's arrow asks for the full panel too.
+  const QString before = doc.text;
+  ZVEnHelperPreferredView* strip = helper.window()->preferredView();
+  const JXRect arrow = strip->arrowRect();
+  strip->clickedAt({arrow.x + arrow.width / 2, arrow.y + arrow.height / 2});
+  EXPECT_EQ(shown(), ZVEnHelper::kFull);
+  EXPECT_TRUE(helper.lastUpdateSwitchedToFull());
+  EXPECT_EQ(doc.text, before) << "the arrow commits nothing";
+  EXPECT_EQ(en->rawInput(), QStringLiteral("hel"));
 }
 
 TEST_F(EnKeysTest, DigitsChooseWithinTheListAndPassOnBeyondIt) {
@@ -333,6 +376,63 @@ TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
   helper.setScreens({});
 }
 
+TEST_F(EnKeysTest, PagingTheFullPanelKeepsTheWindowsTopEdge) {
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  helper.setScreens([] { return std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}}; });
+  caretAt(300, 600);
+  words.clear();
+  for (int i = 0; i < 12; ++i) words << QStringLiteral("hel%1").arg(QChar(u'a' + i));
+  py->settings().setKeyMacEngHelperView(1);
+  type("hel");
+  ASSERT_TRUE(press(kDown, QStringLiteral("\xef\x9c\x81")));
+  const JXRect nine = helper.windowFrame();
+  EXPECT_EQ(nine.height, 47 + 9 * 24 + 14);
+  EXPECT_EQ(nine.maxY(), 600) << "hangs below the caret's line";
+  ZVEnHelperView* panel = helper.window()->enHelperView();
+  EXPECT_FALSE(panel->pageDownBtn()->isHidden());
+  panel->pageDownBtn()->click();
+  EXPECT_EQ(en->selectedCandIndex(), 9);
+  const JXRect three = helper.windowFrame();
+  EXPECT_EQ(three.height, 47 + 3 * 24 + 14);
+  EXPECT_EQ(three.maxY(), nine.maxY()) << "the top edge stays";
+  EXPECT_EQ(helper.window()->frame(), three);
+  panel->pageUpBtn()->click();
+  EXPECT_EQ(en->selectedCandIndex(), 0);
+  EXPECT_EQ(helper.windowFrame(), nine);
+  helper.setScreens({});
+}
+
+TEST_F(EnKeysTest, AClickOnARowCommitsTheWordInPlaceOfTheLetters) {
+  py->settings().setKeyMacEngHelperView(1);
+  doc.text = QStringLiteral("ab ");
+  type("hel");
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  ASSERT_EQ(shown(), ZVEnHelper::kFull);
+  const qint64 up1 = countOf(QStringLiteral("eastup1")), up5 = countOf(QStringLiteral("eastup5"));
+  ZVEnHelperTextView* list = helper.window()->enHelperView()->textView();
+  // The pointer over row 2 (help) selects it, and the letters with it.
+  list->hoverAt({100, list->frame().height - 24 - 12});
+  EXPECT_EQ(en->selectedCandIndex(), 1);
+  EXPECT_EQ(doc.selected, 3);
+  list->row(1)->clickedAt({list->row(1)->rightRect().x + 1, 12});
+  EXPECT_EQ(doc.text, QStringLiteral("ab help"));
+  EXPECT_EQ(countOf(QStringLiteral("eastup1")), up1 + 1);
+  EXPECT_EQ(countOf(QStringLiteral("eastup5")), up5 + 1);
+  EXPECT_EQ(shown(), ZVEnHelper::kHidden);
+  EXPECT_FALSE(en->hasInput());
+}
+
+TEST_F(EnKeysTest, TheFullPanelCountsOncePerShowing) {
+  py->settings().setKeyMacEngHelperView(1);
+  const qint64 before = countOf(QStringLiteral("east3"));
+  type("hel");
+  type("l");
+  EXPECT_EQ(countOf(QStringLiteral("east3")), before + 1) << "shown twice in a row";
+  ZVEnCleanInput(client.get());
+  type("hel");
+  EXPECT_EQ(countOf(QStringLiteral("east3")), before + 2) << "hidden, then shown again";
+}
+
 TEST_F(EnKeysTest, CompactStripCountsOncePerShowing) {
   const qint64 before = countOf(QStringLiteral("east5"));
   type("hel");
@@ -353,7 +453,7 @@ namespace {
 class EnHandOffTest : public testing::Test {
  protected:
   void SetUp() override {
-    jxqt::app();
+    jxqt::guiApp();
     name = QStringLiteral("JXInput_enhandoff_%1").arg(QCoreApplication::applicationPid());
     server = JXInputStartUp(name);
     ASSERT_TRUE(server);
@@ -445,6 +545,40 @@ TEST_F(EnHandOffTest, RealWordsAndSwitchingToChineseEndsTheInput) {
   EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
 }
 
+TEST_F(EnHandOffTest, TheMenuItemTurnsTheHelperOnAndOff) {
+  ZevraInputController::setEnMode(true);
+  py->setKeyEngHelper(2);
+  IMKTextClient other(2, [](const QString&, const QVariantList&) {});
+  ZevraInputController controller(*server, other);
+  const int expected[] = {3, 0, 3};
+  for (int helper : expected) {
+    controller.setEngHelper();
+    EXPECT_EQ(py->keyEngHelper(), helper);
+    ASSERT_TRUE(client->type("hel"));
+    EXPECT_EQ(en->rawInput(), helper == 3 ? QStringLiteral("hel") : QString()) << helper;
+    ZVEnCleanInput(nullptr);
+    py->clearInput();
+  }
+}
+
+TEST_F(EnHandOffTest, TheFullPanelShowsTheBuiltMeaningsAndTheirCredit) {
+  py->setKeyEngHelper(3);
+  py->settings().setKeyMacEngHelperView(1);
+  ZevraInputController::setEnMode(true);
+  ASSERT_TRUE(client->type("hel"));
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  ASSERT_EQ(helper.curWindow(), ZVEnHelper::kFull);
+  ZVEnHelperView* panel = helper.window()->enHelperView();
+  ZVEnHelperTextView* list = panel->textView();
+  QString hello;
+  for (int i = 0; i < list->curPageSize(); ++i)
+    if (list->row(i)->middleText() + list->row(i)->restText() == QStringLiteral("hello"))
+      hello = list->row(i)->linkButton()->text();
+  EXPECT_TRUE(hello.contains(u"你好"_qs)) << hello.toStdString();
+  EXPECT_EQ(panel->creditLine(), ZVEnHelperView::kCreditLine) << "the built data carries CC-CEDICT's glosses";
+  py->settings().setKeyMacEngHelperView(0);
+}
+
 // Through the test client's document: the first Down selects the typed
 // letters with synthetic Shift+Left presses, and the chosen word replaces
 // them; Escape and Delete remove them with one Delete press.
@@ -499,6 +633,86 @@ TEST_F(EnHandOffTest, AWordChosenAfterDownReplacesTheTypedLettersInTheDocument) 
   scheduler->advance(1);
   EXPECT_EQ(client->typeKey(125, down, IMKKeyEvent::kFunction), true);
   EXPECT_EQ(client->document.selectedText(), QStringLiteral("help"));
+}
+
+// The full panel's pointer through the test client's document: hovering
+// selects a row and the typed letters, a click on the word replaces them,
+// a click on the meaning opens the dictionary's page for the word.
+TEST_F(EnHandOffTest, ThePointerSelectsCommitsAndOpensTheMeaning) {
+  py->setKeyEngHelper(3);
+  py->settings().setKeyMacEngHelperView(1);
+  ZevraInputController::setEnMode(true);
+  ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
+  ASSERT_TRUE(client->type("x hel"));
+  ASSERT_EQ(helper.curWindow(), ZVEnHelper::kFull);
+  ASSERT_GE(en->candidates().size(), 13) << "the built data lists at least two pages for hel";
+  ZVEnHelperView* panel = helper.window()->enHelperView();
+  ZVEnHelperTextView* list = panel->textView();
+  const auto rowPoint = [&](int row, double dy) { return JXPoint{100, list->frame().height - 24 * row - 12 + dy}; };
+
+  // The fourth row of the first page, then of the second.
+  list->hoverAt(rowPoint(3, 0));
+  ASSERT_TRUE(client->sync());
+  EXPECT_EQ(en->selectedCandIndex(), 3);
+  EXPECT_EQ(client->document.selectedText(), QStringLiteral("hel")) << "the typed letters are selected";
+  panel->pageDownBtn()->click();
+  EXPECT_EQ(en->selectedCandIndex(), 9);
+  list->hoverAt(rowPoint(3, 0));
+  ASSERT_TRUE(client->sync());
+  EXPECT_EQ(en->selectedCandIndex(), 12);
+  EXPECT_TRUE(list->row(3)->isHighlighted());
+  client->log.clear();
+  list->hoverAt(rowPoint(3, 6));
+  ASSERT_TRUE(client->sync());
+  EXPECT_EQ(en->selectedCandIndex(), 12);
+  EXPECT_TRUE(client->log.filter(QStringLiteral("posted:")).isEmpty()) << "moving within the row changes nothing";
+  EXPECT_EQ(client->document.selectedText(), QStringLiteral("hel"));
+
+  // A click on the word: the word in place of the letters, counted, hidden.
+  const QString word = en->candidates().at(12).value(QStringLiteral("word")).toString();
+  const qint64 up1 = countOf(QStringLiteral("eastup1")), up5 = countOf(QStringLiteral("eastup5"));
+  ZVEnHelperCandView* row = list->row(3);
+  row->clickedAt({row->leftRect().maxX() + 1, 12});
+  ASSERT_TRUE(client->sync());
+  EXPECT_EQ(client->document.text(), QStringLiteral("x ") + word);
+  EXPECT_EQ(countOf(QStringLiteral("eastup1")), up1 + 1);
+  EXPECT_EQ(countOf(QStringLiteral("eastup5")), up5 + 1);
+  EXPECT_EQ(helper.curWindow(), ZVEnHelper::kHidden);
+
+  // A click on the meaning: the page of the escaped word when a base
+  // address is set, nothing without; counted either way; nothing commits.
+  QStringList opened;
+  JXLinkStyle::setOpenerForTesting([&](const QString& url) { opened << url; });
+  for (const QString& base : {QStringLiteral("https://dict.example/en"), QString()}) {
+    QVariantMap addresses;
+    if (!base.isEmpty()) addresses.insert(QStringLiteral("enDictionary"), base);
+    ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(), addresses));
+    opened.clear();
+    client->document = {};
+    ASSERT_TRUE(client->type("hel"));
+    ASSERT_EQ(helper.curWindow(), ZVEnHelper::kFull);
+    // The first row whose word has a meaning.
+    int withMeaning = -1;
+    for (int i = 0; i < list->curPageSize() && withMeaning < 0; ++i)
+      if (!list->row(i)->linkButton()->isHidden()) withMeaning = i;
+    ASSERT_GE(withMeaning, 0);
+    ZVLinkButton* link = list->row(withMeaning)->linkButton();
+    const QString firstWord = en->candidates().at(withMeaning).value(QStringLiteral("word")).toString();
+    const qint64 up7 = countOf(QStringLiteral("eastup7"));
+    const QPointF inside(link->width() / 2.0, link->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, link->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, link->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(link, &press);
+    QApplication::sendEvent(link, &release);
+    EXPECT_EQ(opened, base.isEmpty() ? QStringList() : QStringList{base + QLatin1Char('/') + firstWord});
+    EXPECT_EQ(countOf(QStringLiteral("eastup7")), up7 + 1);
+    EXPECT_EQ(helper.curWindow(), ZVEnHelper::kFull) << "the meaning commits nothing";
+    ZVEnCleanInput(nullptr);
+  }
+  JXLinkStyle::setOpenerForTesting(nullptr);
+  py->settings().setKeyMacEngHelperView(0);
 }
 
 }  // namespace
