@@ -1,10 +1,14 @@
 #include "ZVCandidatesView.h"
 
+#include "JXImages.h"
 #include "JXQtGuiTestApp.h"
+#include "JXScheduler.h"
+#include "JXScreen.h"
 #include "JXTextMeasurer.h"
 #include "PcFixtureSkin.h"
 #include "StatusToast.h"
 #include "ZVCommitText.h"
+#include "ZVDrawingUtils.h"
 
 #include <QDir>
 #include <QImage>
@@ -410,22 +414,90 @@ TEST_F(ZVCandidatesViewTest, TheTestVersionWatermarkIsDrawnAtHalfAlpha) {
   EXPECT_NEAR(reddest(false, true), 128, 4);
 }
 
-TEST_F(ZVCandidatesViewTest, TheCloudAnimationStepsWhileTheViewIsShown) {
+TEST_F(ZVCandidatesViewTest, TheCloudAnimationStepsEveryEightyMillisecondsWhileShown) {
+  JXManualScheduler scheduler;
+  JXScheduler::setMain(&scheduler);
   engine.list = Candidates(3);
   engine.cloud = 10;
+  {
+    ZVCandidatesView view(&engine);
+    view.layoutEverything();
+    EXPECT_EQ(view.cloudFrameIdx(), 0);
+    EXPECT_EQ(view.cloudAnimFrameDrawRect().width, 29);
+    EXPECT_EQ(view.cloudAnimFrameDrawRect().x, view.cellRect(1).x + 32);
+    // Beside the second candidate, widening its cell by the animation.
+    EXPECT_EQ(view.cellRect(1).width, 32 + 29 + 10);
+    view.show();
+    for (int i = 1; i <= 10; ++i) {
+      scheduler.advance(0.08);
+      EXPECT_EQ(view.cloudFrameIdx(), i % 10) << i;
+    }
+    // Hidden, the next step stops it.
+    view.hide();
+    scheduler.advance(0.08);
+    EXPECT_EQ(view.cloudFrameIdx(), -1);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    // A layout without the running request stops it too.
+    view.show();
+    view.layoutEverything();
+    EXPECT_EQ(view.cloudFrameIdx(), 0);
+    engine.cloud = 0;
+    view.layoutEverything();
+    EXPECT_EQ(view.cloudFrameIdx(), -1);
+  }
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+  JXScheduler::setMain(nullptr);
+}
+
+TEST_F(ZVCandidatesViewTest, OneLineNeedsALongEnoughSecondPictureThatExists) {
+  struct Case {
+    const char* name;
+    int compStyle;
+    const char* pic;
+    int mode;
+  };
+  for (const Case& c : {Case{"one line", 1, "bg_h2.png", 1}, Case{"short name", 1, "a.p", 0},
+                        Case{"missing file", 1, "none.png", 0}, Case{"two lines asked", 0, "bg_h2.png", 0}}) {
+    const QString folder = skinWith(withValue(pcfixture::ini(), "Scheme_H2", "zhongwen_pic", c.pic));
+    QFile::copy(QDir(folder).filePath("bg_h2.png"), QDir(folder).filePath("a.p"));
+    engine.skin = folder;
+    engine.compStyle = c.compStyle;
+    ZVCandidatesView view(&engine);
+    EXPECT_EQ(view.currentDisplayMode(), c.mode) << c.name;
+    EXPECT_EQ(view.curSkinPath(), folder) << c.name;
+    view.layoutEverything();
+    // The composition row only in the two-line layout.
+    EXPECT_EQ(view.boxes().marginedSepLineRect.height, c.mode == 0 ? 1 : 0) << c.name;
+  }
+  // One line with no candidates: nothing to show.
+  engine.skin = pcfixture::folder();
+  engine.compStyle = 1;
+  engine.list.clear();
   ZVCandidatesView view(&engine);
   view.layoutEverything();
-  EXPECT_EQ(view.cloudFrameIdx(), 0);
-  EXPECT_EQ(view.cloudAnimFrameDrawRect().width, 29);
-  EXPECT_EQ(view.cloudAnimFrameDrawRect().x, view.cellRect(1).x + 32);
-  view.show();
-  for (int i = 1; i <= 10; ++i) {
-    view.updateCloudAnimFrame();
-    EXPECT_EQ(view.cloudFrameIdx(), i % 10);
-  }
-  view.hide();
-  view.updateCloudAnimFrame();
-  EXPECT_EQ(view.cloudFrameIdx(), -1);
+  EXPECT_EQ(view.size(), QSize(0, 0));
+}
+
+TEST_F(ZVCandidatesViewTest, PicturesComeAsTheirTwinOnADoubleScaleScreenAndLoseTheTransparentColour) {
+  JXScreen::setTestScaleFactor(2);
+  ZVDrawingUtils::resetScreenScale();
+  auto view = std::make_unique<ZVCandidatesView>(&engine);
+  JXScreen::setTestScaleFactor(std::nullopt);
+  ZVDrawingUtils::resetScreenScale();
+  EXPECT_EQ(view->bgImage().width(), 120);
+  EXPECT_EQ(JXImagePointSize(view->bgImage()), (JXSize{60, 40}));
+  view = std::make_unique<ZVCandidatesView>(&engine);
+  EXPECT_EQ(view->bgImage().width(), 60);
+
+  // The candidate area's button: a red square in a magenta frame, the
+  // frame made transparent by the scheme's colour.
+  engine.list = Candidates(5);
+  const QImage shot = Render(*view);
+  const ZVSkinRect button = view->boxes().btnRects[6];
+  ASSERT_EQ(button.width, 8);
+  EXPECT_EQ(PixelUp(shot, button.x + 4, button.y + 4), QColor(200, 0, 0));
+  const QColor edge = PixelUp(shot, button.x, button.y + 4);
+  EXPECT_NE(edge, QColor(255, 0, 255));
 }
 
 }  // namespace
