@@ -484,8 +484,11 @@ void ZVCandidatesView::layoutEverything() {
     else
       mark->point.y = row.y + std::trunc((row.height - mark->rect.height) / 2);
   }
-  m_cloudAnimFrameDrawRect.x += row.x;
-  m_cloudAnimFrameDrawRect.y = row.y + std::trunc((row.height - m_cloudAnimFrameDrawRect.height) / 2);
+  // The animation's place, when this layout started it.
+  if (m_cloudFrameIdx >= 0) {
+    m_cloudAnimFrameDrawRect.x += row.x;
+    m_cloudAnimFrameDrawRect.y = row.y + std::trunc((row.height - m_cloudAnimFrameDrawRect.height) / 2);
+  }
   resize(int(std::ceil(m_boxes->gridedWholeRect.width)), int(std::ceil(m_boxes->gridedWholeRect.height)));
 }
 
