@@ -1,5 +1,10 @@
 #include "ZVCandidatesView.h"
 
+#include "ConversionEngine.h"
+#include "JXInputMain.h"
+#include "JXInputTestClient.h"
+#include "ZVPyConversionEngine.h"
+
 #include "JXImages.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
@@ -498,6 +503,50 @@ TEST_F(ZVCandidatesViewTest, PicturesComeAsTheirTwinOnADoubleScaleScreenAndLoseT
   EXPECT_EQ(PixelUp(shot, button.x + 4, button.y + 4), QColor(200, 0, 0));
   const QColor edge = PixelUp(shot, button.x, button.y + 4);
   EXPECT_NE(edge, QColor(255, 0, 255));
+}
+
+// Over the real engine, through the commit layer: the page typed by a
+// client, a press that selects and a release that commits.
+TEST(ZVCandidatesViewEngineTest, ReadsAndActsThroughTheCommitLayer) {
+  jxqt::guiApp();
+  const QString name = QStringLiteral("JXInput_pcview_%1").arg(QCoreApplication::applicationPid());
+  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
+  ASSERT_TRUE(server);
+  JXInputTestClient client(name);
+  ASSERT_TRUE(client.open());
+  ASSERT_TRUE(client.activate());
+  ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
+  const QString skinBefore = ZVEngineCurSkinPath();
+  ZVEngineSetCurSkinPath(pcfixture::folder());
+  ASSERT_TRUE(client.type("nihao"));
+
+  ZVCandidatesView view;
+  EXPECT_EQ(view.curSkinPath(), pcfixture::folder());
+  view.layoutEverything();
+  const QStringList all = ZVEngineGetCandidates();
+  ASSERT_GT(all.size(), 1);
+  const quint32 pageSize = ZVEngineGetCandPageSize() == 0 ? 5 : ZVEngineGetCandPageSize();
+  EXPECT_EQ(view.startIndex(), 0u);
+  EXPECT_EQ(view.curPageSize(), std::min({quint32(all.size()), pageSize, 9u}));
+
+  const JXRect second = view.cellRect(1);
+  view.downAction({second.x + 2, second.y + 2});
+  EXPECT_EQ(ZVEngineGetSelectedCandIndex(), 1u);
+  const QString first = ZVEngineGetCandidates().value(0);
+  view.layoutEverything();
+  const JXRect cell = view.cellRect(0);
+  view.downAction({cell.x + 2, cell.y + 2});
+  EXPECT_EQ(ZVEngineGetSelectedCandIndex(), 0u);
+  view.upAction({cell.x + 2, cell.y + 2});
+  // The whole composition went as the first candidate.
+  EXPECT_TRUE(ZVEngineGetPinyinText().isEmpty()) << ZVEngineGetPinyinText().toStdString();
+  EXPECT_TRUE(ZVEngineGetCandidates().isEmpty());
+  // The client receives it on the next turn of the loop.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(client.log.contains(QStringLiteral("insert:") + first)) << client.log.join(' ').toStdString();
+
+  ZVEngineSetCurSkinPath(skinBefore);
+  ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
 }
 
 }  // namespace

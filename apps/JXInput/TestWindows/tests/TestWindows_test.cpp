@@ -33,6 +33,9 @@ TEST_F(TestWindowsTest, TheCandidateTestWindowShowsTheBlackLookPagedByFive) {
   EXPECT_EQ(ZVSkinLoader::defaultLoader().candiView(), view);
   EXPECT_EQ(view->startIndex(), 0);
   EXPECT_EQ(view->curPageSize(), 5);
+  EXPECT_EQ(view->candidates().size(), 5);
+  EXPECT_EQ(view->getHotItemId(), 1);  // the second candidate highlighted
+  EXPECT_TRUE(view->pageDownEnabled());
   EXPECT_EQ(window->size(), view->size());
 
   // The black look: its dark grey body below the candidates.
@@ -49,6 +52,8 @@ TEST_F(TestWindowsTest, TheCandidateTestWindowShowsTheBlackLookPagedByFive) {
   EXPECT_EQ(window->candidates(), QStringList{QStringLiteral("第 2 页")});
   view->updateView();
   EXPECT_EQ(view->curPageSize(), 1);
+  ASSERT_EQ(view->candidates().size(), 1);
+  EXPECT_TRUE(view->candidates().front().endsWith(QStringLiteral("第 2 页")));
 
   window.reset();
   EXPECT_NE(ZVSkinLoader::defaultLoader().candiView(), view);
