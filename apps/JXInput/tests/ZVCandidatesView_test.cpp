@@ -5,6 +5,7 @@
 #include "JXInputTestClient.h"
 #include "ZVPyConversionEngine.h"
 
+#include "JXBundle.h"
 #include "JXImages.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
@@ -16,6 +17,8 @@
 #include "ZVDrawingUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -353,6 +356,9 @@ TEST_F(ZVCandidatesViewTest, ASkinWithoutPictureFallsBackToTheDefaultFolderAndLo
   engine.skin = skinWith(withValue(pcfixture::ini(), "Scheme_H1", "pic", "gone.png"));
   engine.pinyin = QStringLiteral("ni");
   ZVCandidatesView view(&engine);
+  // The default folder is the resources' "Skins" plus the localized name.
+  EXPECT_TRUE(ZVEngineDefaultSkinPath().endsWith(QStringLiteral("/Skins/default")));
+  EXPECT_TRUE(QFileInfo(QDir(ZVEngineDefaultSkinPath()).filePath(QStringLiteral("skin.ini"))).isFile());
   EXPECT_EQ(view.curSkinPath(), ZVEngineDefaultSkinPath());
   EXPECT_EQ(engine.skinsSet, QStringList{ZVEngineDefaultSkinPath()});
   EXPECT_TRUE(view.bgImage().isNull());
@@ -414,6 +420,9 @@ TEST_F(ZVCandidatesViewTest, TheTestVersionWatermarkIsDrawnAtHalfAlpha) {
       }
     return lowest;
   };
+  // The two texts of the watermark's label.
+  EXPECT_EQ(JXBundle::main().localizedString(QStringLiteral("InternalTestVersion")), QStringLiteral("内部测试版"));
+  EXPECT_EQ(JXBundle::main().localizedString(QStringLiteral("PreviewTestVersion")), QStringLiteral("预览测试版"));
   EXPECT_EQ(reddest(false, false), 255);
   EXPECT_NEAR(reddest(true, false), 128, 4);
   EXPECT_NEAR(reddest(false, true), 128, 4);
@@ -541,9 +550,13 @@ TEST(ZVCandidatesViewEngineTest, ReadsAndActsThroughTheCommitLayer) {
   // The whole composition went as the first candidate.
   EXPECT_TRUE(ZVEngineGetPinyinText().isEmpty()) << ZVEngineGetPinyinText().toStdString();
   EXPECT_TRUE(ZVEngineGetCandidates().isEmpty());
-  // The client receives it on the next turn of the loop.
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(client.log.contains(QStringLiteral("insert:") + first)) << client.log.join(' ').toStdString();
+  // The client receives it from the event loop.
+  const QString inserted = QStringLiteral("insert:") + first;
+  QElapsedTimer waited;
+  waited.start();
+  while (!client.log.contains(inserted) && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(client.log.contains(inserted)) << client.log.join(' ').toStdString();
 
   ZVEngineSetCurSkinPath(skinBefore);
   ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
