@@ -6,6 +6,10 @@
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
 
+#include "JXBundle.h"
+#include "JXFolders.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -214,5 +218,10 @@ bool ZVEngineIsNumMode() { return engine().isNumMode(); }
 QString ZVEngineCurSkinPath() { return engine().curSkinPath(); }
 void ZVEngineSetCurSkinPath(const QString& path) { engine().setCurSkinPath(path); }
 int ZVEngineCurCompStyle() { return engine().compStyle(); }
+QString ZVEngineDefaultSkinPath() {
+  const QString name =
+      JXBundle::main().localizedString(QStringLiteral("kZevraDefaultSkinName"), QStringLiteral("default"));
+  return QDir(JXFolders::resources()).filePath(QStringLiteral("Skins/") + name);
+}
 QString ZVTipsForCand(int index) { return engine().tipsForCand(index); }
 bool ZVQuirkvelvetdingbat() { return engine().quirkvelvetdingbat() != 0; }

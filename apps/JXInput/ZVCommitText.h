@@ -44,6 +44,9 @@ bool ZVEngineIsNumMode();
 QString ZVEngineCurSkinPath();
 void ZVEngineSetCurSkinPath(const QString& path);
 int ZVEngineCurCompStyle();
+// The default skin folder: the resources' "Skins" folder and the localized
+// name "kZevraDefaultSkinName".
+QString ZVEngineDefaultSkinPath();
 QString ZVTipsForCand(int index);
 bool ZVQuirkvelvetdingbat();
 

@@ -1,0 +1,126 @@
+#include "ZVCandiTestWindow.h"
+
+#include "JXAdaptCandidatesView.h"
+#include "JXScreens.h"
+#include "ZVEmojiSearchUtil.h"
+#include "ZVSkinError.h"
+#include "ZVSkinLoader.h"
+#include "ZVTestWindowSettings.h"
+#include "ZVTestWindowSkin.h"
+
+#include <QDebug>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+int g_pageCounter = 0;
+
+// The single characters the emoji search knows as emoji.
+bool knownEmojiUnit(char16_t u) {
+  if (u >= 0x2100 && u <= 0x27FF) return true;
+  if (u >= 0x2B05 && u <= 0x2B07) return true;
+  if (u >= 0x2934 && u <= 0x2935) return true;
+  if (u >= 0x3297 && u <= 0x3299) return true;
+  for (char16_t one : {u'\u00A9', u'\u00AE', u'\u2B1B', u'\u2B1C', u'\u2B50', u'\u2B55', u'\u3030', u'\u303D'})
+    if (u == one) return true;
+  return false;
+}
+
+}  // namespace
+
+ZVCandiTestWindow::ZVCandiTestWindow(const JXRect& contentRect)
+    : view_(new JXAdaptCandidatesView(this)), previousLoaderView_(ZVSkinLoader::defaultLoader().candiView()) {
+  ZVApplyTestWindowSettings(this, contentRect);
+  view_->setGeometry(0, 0, 400, 300);
+  view_->setDataSource(this);
+  view_->setDelegate(this);
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  {
+    std::lock_guard<std::recursive_mutex> lock(loader.lock());
+    loader.setCandiView(view_);
+    ZVSkinError error;
+    loader.loadSkinAtPath(ZVTestWindowSkinFolder(), &error);
+    loader.loadJXSkinWithID(QString::fromLatin1(ZVSkinLoader::kBlackSkinID));
+  }
+  emojiTest();
+}
+
+ZVCandiTestWindow::~ZVCandiTestWindow() {
+  // The skin loader goes back to the view it had.
+  ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
+  std::lock_guard<std::recursive_mutex> lock(loader.lock());
+  if (loader.candiView() == view_) loader.setCandiView(previousLoaderView_);
+}
+
+ZVCandiTestWindow* ZVCandiTestWindow::createAndShowTestWindow() {
+  auto* window = new ZVCandiTestWindow({60, 20, 500, 150});
+  window->contentView()->updateView();
+  const QSize size = window->contentView()->size();
+  JXRect frame = JXScreens::fromQt(QRectF(window->geometry()));
+  frame.width = size.width();
+  frame.height = size.height();
+  qInfo().noquote()
+      << QStringLiteral(" Rect : {{%1, %2}, {%3, %4}}").arg(frame.x).arg(frame.y).arg(frame.width).arg(frame.height);
+  window->setGeometry(JXScreens::toQt(frame).toAlignedRect());
+  window->show();
+  window->activateWindow();
+  return window;
+}
+
+int ZVCandiTestWindow::pageCounter() { return g_pageCounter; }
+void ZVCandiTestWindow::resetPageCounter() { g_pageCounter = 0; }
+
+QStringList ZVCandiTestWindow::candidates() const {
+  if (g_pageCounter <= 0)
+    return {QStringLiteral("😄"), QStringLiteral("1️⃣"), QStringLiteral("⬅️"),
+            QStringLiteral("☺"), QStringLiteral("Zevra"),   QStringLiteral("🌠")};
+  return {QStringLiteral("第 %1 页").arg(g_pageCounter + 1)};
+}
+
+bool ZVCandiTestWindow::pageUp() const {
+  --g_pageCounter;
+  return true;
+}
+
+bool ZVCandiTestWindow::pageDown() const {
+  ++g_pageCounter;
+  return true;
+}
+
+void ZVCandiTestWindow::commitCandidateAtIndex(int32_t index) { qInfo("selected : %d", index); }
+
+bool ZVCandiTestWindow::showCandidateTips(const QRectF&, int32_t) {
+  qInfo(" showCandidateTips !! ");
+  return true;
+}
+
+bool ZVCandiTestWindow::closeCandidateTipsAtIndex(int32_t) {
+  qInfo(" closeCandidateTipsAtIndex .. ");
+  return true;
+}
+
+QStringList ZVCandiTestWindow::emojiTest() {
+  QStringList keys = ZVEmojiSearchUtil::wordWithEmojiDict().keys();
+  std::sort(keys.begin(), keys.end());
+  const QString all = QStringLiteral("↓←") + keys.join(QString());
+  QStringList log;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, all);
+  qsizetype start = 0;
+  while (finder.toNextBoundary() >= 0) {
+    const qsizetype end = finder.position();
+    const QString sequence = all.mid(start, end - start);
+    start = end;
+    if (sequence.size() != 1) continue;
+    const char16_t unit = sequence.at(0).unicode();
+    if (QChar::isSurrogate(unit) || knownEmojiUnit(unit)) continue;
+    log << QStringLiteral("  not emoji : %1  length : %2   hex : %3")
+               .arg(sequence)
+               .arg(sequence.size())
+               .arg(QString::number(unit, 16));
+  }
+  for (const QString& line : log) qInfo().noquote() << line;
+  emojiLog_ = log;
+  return log;
+}

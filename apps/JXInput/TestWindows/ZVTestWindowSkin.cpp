@@ -1,0 +1,3 @@
+#include "ZVTestWindowSkin.h"
+
+QString ZVTestWindowSkinFolder() { return QStringLiteral(JX_TEST_WINDOW_SKIN); }
