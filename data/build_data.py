@@ -32,10 +32,11 @@ PINYIN_TIPS = os.path.join(HERE, "pinyin_tips.txt")
 PINYIN_TABLE_MAGIC = 20091118
 # First line of the reading list: stored as header value 0 of the hanzi table.
 HANZI_DATA_VERSION = 1
-# Bigram heads exported by default: the 30,000 most probable first grams
-# carry about 95% of the model's explicit pairs between grams; the word-pair
-# table grows with the heads.
-DEFAULT_HEADS = 30000
+# Bigram heads exported by default: every gram. The 30,000 most probable
+# first grams carry about 95% of the model's explicit pairs between grams;
+# the rest add 5% to the word-pair table and price the words after the rarer
+# first words by their own pairs instead of the back-off.
+DEFAULT_HEADS = words.MAX_GRAMS
 
 LICENCE_PACKAGES = ("libime-data", "libime-data-language-model", "unicode-data", "rime-data-stroke",
                     "rime-data-pinyin-simp")
