@@ -16,7 +16,7 @@
 #include <plist/plist.h>
 #endif
 
-#include "../engine/cell/tests/zcelFixture.h"
+#include "../engine/testsupport/zcelFixture.h"
 #include "../engine/dict/tests/t_usrDictTestFile.h"
 #include "../tools/datagen/tests/t_lmTrieFixture.h"
 #include "PcSkinFixture.h"

@@ -131,13 +131,15 @@ TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
   EXPECT_LT(shortOne.height(), tall.height());
   EXPECT_EQ(shortOne.height() - w->pane(ZVPreferenceController::kICloud)->paneSize().height(),
             tall.height() - w->pane(1)->paneSize().height());
-  // The panes of the other part of the program are empty: toolbar only,
-  // and the window stays wide enough for the whole toolbar.
+  // An empty pane keeps the toolbar only, and the window stays wide
+  // enough for the whole toolbar.
   EXPECT_EQ(ZVPreferenceController::getAnimationRc(QRect(10, 20, 480, 400), QSize(0, 0), 40), QRect(10, 20, 0, 40));
-  w->showPane(ZVPreferenceController::kAppearance);
-  EXPECT_EQ(w->geometry().top(), tall.top());
-  EXPECT_GE(w->width(), w->findChild<QToolBar*>()->sizeHint().width());
-  EXPECT_LT(w->height(), shortOne.height());
+  for (int pane : {ZVPreferenceController::kAppearance, ZVPreferenceController::kDictionaries}) {
+    w->showPane(pane);
+    EXPECT_EQ(w->geometry().top(), tall.top());
+    EXPECT_GE(w->width(), w->findChild<QToolBar*>()->sizeHint().width());
+    EXPECT_EQ(w->height() - w->pane(pane)->paneSize().height(), tall.height() - w->pane(1)->paneSize().height());
+  }
 }
 
 TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
