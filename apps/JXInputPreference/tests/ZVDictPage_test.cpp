@@ -127,6 +127,8 @@ TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
 
 TEST_F(DictPageTest, LimitsSwitchAndBuiltIns) {
   preftest::BusSpy spy;
+  ASSERT_TRUE(spy.settle());  // what earlier tests posted
+  spy.clear();
   const auto rows = [](int n, const QString& firstId) {
     QVariantList out;
     for (int i = 0; i < n; ++i)

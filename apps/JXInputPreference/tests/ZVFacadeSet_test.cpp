@@ -206,6 +206,8 @@ TEST_F(AppearanceTest, DeleteSelectsTheNeighbourAndForgetsASkinWhoseFileIsGone) 
 
 TEST_F(AppearanceTest, PageSizeOneLineAndFontGoBackAsPreferencePairs) {
   preftest::BusSpy spy;
+  ASSERT_TRUE(spy.settle());  // what earlier tests posted
+  spy.clear();
   for (const char* stored : {"2", "10", "x"}) {
     delegate_.preDict().insert(QStringLiteral("candPageSize"), QString::fromLatin1(stored));
     auto pane = makePane();
