@@ -54,11 +54,13 @@ QFont defaultFont() { return ZevraPreferenceAppDelegate::fontOf(QStringLiteral("
 
 }  // namespace
 
-ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate, QSize(760, 470)) {
+ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate, QSize(760, 600)) {
   auto* layout = new QVBoxLayout(this);
 
   scrollView = new QScrollArea;
-  scrollView->setFixedHeight(kPreViewAreaHeight / 2 + 40);
+  // The area the preview is centred in, whole.
+  scrollView->setFixedHeight(kPreViewAreaHeight + 2 * scrollView->frameWidth());
+  scrollView->setMinimumWidth(kPreViewInitWidth + 2 * scrollView->frameWidth());
   scrollView->setWidgetResizable(false);
   scrollView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   document_ = new QWidget;
@@ -271,8 +273,7 @@ void ZVFacadeSet::setSkinPreViewWithID(const QString& id) {
   m_skinPreView->move(frame.topLeft());
   document_->resize(std::max(kPreViewInitWidth, frame.right() + 1), std::max(kPreViewAreaHeight, frame.bottom() + 1));
   scrollView->horizontalScrollBar()->setValue(0);
-  // The sample sits in the middle of the area's height.
-  scrollView->verticalScrollBar()->setValue(std::max(0, frame.center().y() - scrollView->viewport()->height() / 2));
+  scrollView->verticalScrollBar()->setValue(0);
 }
 
 void ZVFacadeSet::selectRow(int row) {

@@ -84,6 +84,13 @@ TEST_F(DictPageTest, AddingInstallsAndRebuildsOnceDeletingRemoves) {
   EXPECT_EQ(QFileInfo(JXFolders::crossProcess() + QStringLiteral("/zcel")).permissions() & 0x0077, 0);
   EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/com.zevra.pinyin")));
 
+  // A picture of the page for a person to look at.
+  QDir().mkpath(QStringLiteral(JX_PREVIEW_GRABS));
+  page.resize(page.paneSize());
+  page.show();
+  QCoreApplication::processEvents();
+  page.grab().save(QStringLiteral(JX_PREVIEW_GRABS "/pane-dictionaries-cells.png"));
+
   // Twice: one row, and the extension dictionary is built again.
   ASSERT_TRUE(QFile::remove(ext));
   list->addDict();

@@ -266,6 +266,12 @@ TEST_F(PhrasePageTest, ExportWritesTheImportFormatAndReadsBack) {
   fresh->importPhrase();
   EXPECT_EQ(preftest::takeAlerts(fresh.get()), QStringList{result(2, 0)});
   EXPECT_EQ(lines(fresh->pinyinPhraseArray()), (QStringList{"abc=1,Hello", "xy=9,中,=文"}));
+  // A picture of the page for a person to look at.
+  QDir().mkpath(QStringLiteral(JX_PREVIEW_GRABS));
+  fresh->resize(520, 360);
+  fresh->show();
+  QCoreApplication::processEvents();
+  fresh->grab().save(QStringLiteral(JX_PREVIEW_GRABS "/pane-dictionaries-phrases.png"));
   // A folder that cannot take the file.
   chosen_ = {QDir::homePath() + QStringLiteral("/missing/dir/x.ini")};
   p->exportPhrase();

@@ -6,6 +6,8 @@
 #include "ZVAdvanceSet.h"
 #include "ZVAutoEngSet.h"
 #include "ZVCommomSet.h"
+#include "ZVDictPage.h"
+#include "ZVFacadeSet.h"
 #include "ZVKeyPressSet.h"
 #include "ZVPreferenceController.h"
 #include "ZViCloudSet.h"
@@ -74,7 +76,7 @@ TEST_F(PanesTest, FirstTabComesFromThePreferenceSet) {
   struct Case {
     const char* tab;  // nullptr: no keyPreferenceTab
     int pane;
-  } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"4", 4}, {"5", 4}};
+  } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 4}};
   for (const Case& c : cases) {
     ZevraPreferenceAppDelegate d;
     d.exitHandler = [](int) {};
@@ -87,6 +89,10 @@ TEST_F(PanesTest, FirstTabComesFromThePreferenceSet) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->currentView(), w->pane(c.pane)) << (c.tab ? c.tab : "none");
   }
+  // The appearance pane and the dictionary page are this program's own.
+  ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("2")}});
+  EXPECT_NE(qobject_cast<ZVFacadeSet*>(w->pane(ZVPreferenceController::kAppearance)), nullptr);
+  EXPECT_NE(qobject_cast<ZVDictPage*>(w->pane(ZVPreferenceController::kDictionaries)), nullptr);
 }
 
 TEST_F(PanesTest, ARepeatedRequestClosesSheetsAndSwitchesTab) {
