@@ -3,6 +3,7 @@
 #include "JXAtomicFile.h"
 #include "JXInputConfig.h"
 #include "ZVDistributedClient.h"
+#include "ZVPhrasesText.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 
@@ -318,43 +319,17 @@ bool JXDictPhraseViewController::buildPhraseItem(const QVariantMap& entry) {
 }
 
 std::optional<QString> JXDictPhraseViewController::decodeImport(const QByteArray& bytes) {
-  QByteArray body = bytes;
-  bool big = false;
-  if (body.startsWith("\xFF\xFE")) {
-    body.remove(0, 2);
-  } else if (body.startsWith("\xFE\xFF")) {
-    body.remove(0, 2);
-    big = true;
-  }
-  if (body.size() % 2 != 0) return std::nullopt;
-  QString text(body.size() / 2, Qt::Uninitialized);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const auto lo = static_cast<unsigned char>(body[2 * i + (big ? 1 : 0)]);
-    const auto hi = static_cast<unsigned char>(body[2 * i + (big ? 0 : 1)]);
-    text[i] = QChar(char16_t(lo | (hi << 8)));
-  }
-  return text;
+  return ZVDecodePhraseImport(bytes);
 }
 
 void JXDictPhraseViewController::importText(const QString& text, int* ok, int* failed) {
-  const QString crlf = QStringLiteral("\r\n");
-  QStringList lines = text.split(crlf);
-  // No CR LF: nothing is read; otherwise the text after the last one is not.
-  lines.removeLast();
-  for (const QString& line : lines) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) continue;
-    const qsizetype comma = line.indexOf(QLatin1Char(','), eq + 1);
-    if (comma < 0) continue;
-    const QString key = line.left(eq);
-    const int pos = line.mid(eq + 1, comma - eq - 1).trimmed().toInt();
-    const QString value = line.mid(comma + 1);
-    if (pos <= 0) continue;
-    if (key.size() > 16 || value.isEmpty() || pos > 9) {
+  for (const ZVImportLine& line : ZVPhraseImportLines(text)) {
+    if (line.failed) {
       ++*failed;
       continue;
     }
-    if (buildPhraseItem({{kPhraseKey, key}, {kPhraseValue, value}, {kPhrasePosition, QString::number(pos)}}))
+    if (buildPhraseItem(
+            {{kPhraseKey, line.key}, {kPhraseValue, line.value}, {kPhrasePosition, QString::number(line.position)}}))
       ++*ok;
     else
       ++*failed;
