@@ -204,6 +204,20 @@ TEST_F(AppearanceTest, DeleteSelectsTheNeighbourAndForgetsASkinWhoseFileIsGone) 
   EXPECT_EQ(ids(*pane).size(), 3);
 }
 
+TEST_F(AppearanceTest, TheReloadNoticeRebuildsTheList) {
+  auto pane = makePane();
+  ASSERT_EQ(pane->skinArray().size(), 2);
+  // The store changed under the pane (a new user's list, say).
+  JXInputConfig::sharedInstance().setObject(QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("Other")}}},
+                                            QStringLiteral("SkinArray"));
+  preftest::BusSpy spy;
+  JXDistributedNotificationCenter::defaultCenter().post(
+      {QStringLiteral("kZevraNotifyToSkinManagerReloadSkin"), {}, {}});
+  ASSERT_TRUE(spy.settle());
+  EXPECT_TRUE(jxqt::spinUntil([&] { return pane->skinArray().size() == 3; }));
+  EXPECT_EQ(ids(*pane).last(), QStringLiteral("Other"));
+}
+
 TEST_F(AppearanceTest, PageSizeOneLineAndFontGoBackAsPreferencePairs) {
   preftest::BusSpy spy;
   ASSERT_TRUE(spy.settle());  // what earlier tests posted
