@@ -96,7 +96,6 @@ JXDictCateViewController::JXDictCateViewController(ZevraPreferenceAppDelegate* d
   connect(enableDictButton, &QCheckBox::clicked, this, [this](bool on) { enableDictChecked(on); });
   connect(addDictButton, &QPushButton::clicked, this, [this] { addDict(); });
   connect(deleteDictButton, &QPushButton::clicked, this, [this] { deleteDict(); });
-  connect(hyperLinkBtn, &QPushButton::clicked, this, [] { zvui::openUrl(downloadPage()); });
   connect(cateDictTableView, &QTableWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
   connect(cateDictTableView, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (item->column() == 0) flipEnabled(item->row());
@@ -130,7 +129,7 @@ void JXDictCateViewController::configPrefsUI() {
   reloadList();
   enableDictButton->setChecked(m_nUseCellDict != 0);
   enableDict(enableDictButton->isChecked());
-  hyperLinkBtn->setProperty("url", downloadPage());
+  hyperLinkBtn->setTheURLString(downloadPage());
 }
 
 void JXDictCateViewController::reloadList() {

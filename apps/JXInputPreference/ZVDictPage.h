@@ -68,6 +68,7 @@ class JXDictCateViewController : public QWidget {
   QPushButton* addButton() const { return addDictButton; }
   QPushButton* deleteButton() const { return deleteDictButton; }
   QCheckBox* enableButton() const { return enableDictButton; }
+  HyperLinkButton* linkButton() const { return hyperLinkBtn; }
 
  private:
   void reloadList();

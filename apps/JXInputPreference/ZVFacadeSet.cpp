@@ -123,7 +123,11 @@ ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
   auto* addButton = new QPushButton(QStringLiteral("添加皮肤"));
   m_delSkinBtn = new QPushButton(QStringLiteral("删除皮肤"));
   m_delSkinBtn->setEnabled(false);
-  auto* more = new HyperLinkButton(QStringLiteral("更多皮肤"));
+  // A plain link look: the click is moreSkin's, not the link's own address.
+  auto* more = new QPushButton(QStringLiteral("更多皮肤"));
+  more->setFlat(true);
+  more->setCursor(Qt::PointingHandCursor);
+  JXLinkStyle::apply(*more, false);
   buttons->addWidget(addButton);
   buttons->addWidget(m_delSkinBtn);
   buttons->addStretch();

@@ -3,6 +3,7 @@
 // a pinyin table made from the committed syllables), its limits and its
 // use switch.
 #include "ZVDictPage.h"
+#include "HyperLinkButton.h"
 #include "JXFolders.h"
 #include "JXInputConfig.h"
 #include "JXPropertyList.h"
@@ -129,6 +130,11 @@ TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
   ASSERT_NE(download, nullptr);
   download->click();
   EXPECT_EQ(opened_, QStringList{QStringLiteral("https://dict.example.invalid/")});
+  // The page's link points there too once the page is shown again.
+  list->configPrefsUI();
+  list->linkButton()->click();
+  EXPECT_EQ(opened_.size(), 2);
+  EXPECT_EQ(opened_.value(1), QStringLiteral("https://dict.example.invalid/"));
   QFile::remove(addresses);
 }
 

@@ -204,6 +204,27 @@ TEST_F(AppearanceTest, DeleteSelectsTheNeighbourAndForgetsASkinWhoseFileIsGone) 
   EXPECT_EQ(ids(*pane).size(), 3);
 }
 
+TEST_F(AppearanceTest, TheGalleryLinkOpensItsNamedAddressOnly) {
+  QStringList opened;
+  zvui::urlOpener() = [&](const QString& url) { opened << url; };
+  auto pane = makePane();
+  QPushButton* more = nullptr;
+  for (QPushButton* b : pane->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("更多皮肤")) more = b;
+  ASSERT_NE(more, nullptr);
+  more->click();  // no address: nothing is opened
+  EXPECT_EQ(opened, QStringList());
+  const QString addresses = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/JXInput/addresses.plist");
+  QDir().mkpath(QFileInfo(addresses).absolutePath());
+  ASSERT_TRUE(JXPropertyList::writeFile(
+      addresses, QVariantMap{{QStringLiteral("skinGallery"), QStringLiteral("https://skins.example.invalid/")},
+                             {QStringLiteral("homePage"), QStringLiteral("https://home.example.invalid/")}}));
+  more->click();
+  EXPECT_EQ(opened, QStringList{QStringLiteral("https://skins.example.invalid/")});
+  QFile::remove(addresses);
+  zvui::urlOpener() = nullptr;
+}
+
 TEST_F(AppearanceTest, TheReloadNoticeRebuildsTheList) {
   auto pane = makePane();
   ASSERT_EQ(pane->skinArray().size(), 2);
