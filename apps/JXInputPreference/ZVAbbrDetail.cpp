@@ -3,6 +3,7 @@
 #include "ZVFormatters.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,19 @@ ZVAbbrDetail::ZVAbbrDetail(QWidget* parent) : QDialog(parent) {
   connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
   connect(saveButton, &QPushButton::clicked, this, [this] { saveAbbr(); });
   connect(abbrContent, &QPlainTextEdit::textChanged, this, [this] { phraseChanged(); });
+  abbrContent->installEventFilter(this);
+}
+
+bool ZVAbbrDetail::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == abbrContent) {
+    if (event->type() == QEvent::FocusIn) {
+      addAbbrDetailTips->hide();
+      tipsLabel->clear();
+    } else if (event->type() == QEvent::FocusOut) {
+      addAbbrDetailTips->setVisible(abbrContent->toPlainText().isEmpty());
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 bool ZVAbbrDetail::isAllLowerCaseEng(const QString& text) {

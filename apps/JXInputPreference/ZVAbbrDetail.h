@@ -42,6 +42,12 @@ class ZVAbbrDetail : public QDialog {
   QLabel* addAbbrDetailTips = nullptr;
   QLabel* contentsTipsLabel = nullptr;
 
+ protected:
+  // The phrase view's focus: its hint hides while it is edited and shows
+  // again when it is left empty; starting to edit clears the abbreviation's
+  // error.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void phraseChanged();
   void setTips();
