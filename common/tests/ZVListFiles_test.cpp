@@ -62,7 +62,7 @@ TEST(ZVListFiles, SignedInAccountGetsItsOwnCopyFromTheUserCopy) {
   EXPECT_EQ(JXPropertyList::readArray(user).value_or(QVariantList()), mine);
 }
 
-TEST(ZVListFiles, PhraseFileIsSeededUnderTheEnginesNameOnlyWhenMissing) {
+TEST(ZVListFiles, PhraseFileIsSeededFromTheDefaultOnlyWhenMissing) {
   EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("Phrases.ini")), 1);
   QFile seeded(GetUserImPath() + QStringLiteral("Phrases.ini"));
   ASSERT_TRUE(seeded.open(QIODevice::ReadOnly));
