@@ -382,14 +382,13 @@ void ZVFacadeSet::delSkin() {
   const QVariantMap entry = _skinArray[row].toMap();
   if (entry.value(QStringLiteral("isSysSkin")).toString() == QLatin1String("yes")) return;
   const QString id = entry.value(QStringLiteral("id")).toString();
-  // Only an id that stays a plain name inside the folder names a file.
-  if (isSafeSkinId(id)) {
-    const QString path = skinFile(id);
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
-      if (!QFile::remove(path)) {
-        showAlertWithMsg(QStringLiteral("皮肤删除失败！"));
-        return;
-      }
+  // Only an id that stays a plain name inside the folder is acted on.
+  if (!isSafeSkinId(id)) return;
+  const QString path = skinFile(id);
+  if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+    if (!QFile::remove(path)) {
+      showAlertWithMsg(QStringLiteral("皮肤删除失败！"));
+      return;
     }
   }
   _skinArray.removeAt(row);

@@ -197,11 +197,22 @@ TEST_F(AppearanceTest, DeleteSelectsTheNeighbourAndForgetsASkinWhoseFileIsGone) 
   pane->delSkin();
   EXPECT_EQ(preftest::takeAlerts(pane.get()), QStringList());
   EXPECT_EQ(storedIds(), (QStringList{kWhite, kBlack, QStringLiteral("C-3")}));
+  // A listed id that is no plain file name is not acted on.
+  preftest::writeFile(skinDir() + QStringLiteral("/a b.skn"), "x");
+  QVariantList listed = pane->skinArray();
+  listed << QVariantMap{{QStringLiteral("id"), QStringLiteral("a b")},
+                        {QStringLiteral("isSysSkin"), QStringLiteral("no")}};
+  JXInputConfig::sharedInstance().setObject(listed, QStringLiteral("SkinArray"));
+  pane->setSkinView();
+  pane->skinTable()->selectRow(3);
+  pane->delSkin();
+  EXPECT_EQ(ids(*pane).size(), 4);
+  EXPECT_TRUE(QFileInfo::exists(skinDir() + QStringLiteral("/a b.skn")));
   // Built-ins are not deleted: the button is off and the action does nothing.
   pane->skinTable()->selectRow(0);
   EXPECT_FALSE(pane->deleteButton()->isEnabled());
   pane->delSkin();
-  EXPECT_EQ(ids(*pane).size(), 3);
+  EXPECT_EQ(ids(*pane).size(), 4);
 }
 
 TEST_F(AppearanceTest, TheGalleryLinkOpensItsNamedAddressOnly) {
