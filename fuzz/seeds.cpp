@@ -16,8 +16,8 @@
 #include <plist/plist.h>
 #endif
 
-#include "../engine/cell/tests/zcelFixture.h"
 #include "../engine/dict/tests/t_usrDictTestFile.h"
+#include "../engine/testsupport/zcelFixture.h"
 #include "../tools/datagen/tests/t_lmTrieFixture.h"
 #include "PcSkinFixture.h"
 #include "PhraseStoreFixture.h"
@@ -374,6 +374,20 @@ void CloudSeeds() {
   Seed("cloud", "zero", zero);
 }
 
+// The preferences program's custom-phrase import files (UTF-16 with and
+// without a byte-order mark).
+void PhraseImportSeeds() {
+  const std::u16string lines = u"abc=1,Hello\r\nabc=2,中文\r\nbad\r\nabc=10,Ten\r\nlast=1,x";
+  std::string le("\xFF\xFE", 2), bare;
+  for (char16_t c : lines) {
+    le.push_back(char(c & 0xFF));
+    le.push_back(char(c >> 8));
+  }
+  bare = le.substr(2);
+  Seed("phraseimport", "marked", le);
+  Seed("phraseimport", "bare", bare);
+}
+
 // The About window's version replies.
 void VersionReplySeeds() {
   Seed("versionreply", "reply", std::string("version=3.10.0\nbuild=12 url=http://a.test/?q=1\n"));
@@ -403,6 +417,7 @@ int main(int argc, char** argv) {
   PhraseStoreSeeds();
   ConverterSettingsSeeds();
   VersionReplySeeds();
+  PhraseImportSeeds();
   LmTrieSeeds();
   CloudSeeds();
 #ifdef JX_FUZZ_SKIN_DATA

@@ -71,7 +71,7 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   const QString support = GetUserImPath();
   const QString synUserPath = ZVStatistician::getSynUserPath();
   const quint32 userId = JXInputUserIdFromPath(synUserPath);
-  ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("phrases.ini"));
+  ZVCopyAbbrUserSetFile(synUserPath, QStringLiteral("Phrases.ini"));
   // A damaged user dictionary is set aside when the engine loads it (then
   // or at a later check); the report of the copy loaded in its place shows
   // in the status toast as well as in the log.

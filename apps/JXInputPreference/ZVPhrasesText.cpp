@@ -66,3 +66,42 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled) {
   for (const auto& [key, phrase] : lines) text += key + QLatin1Char('=') + phrase + QLatin1Char('\n');
   return text.trimmed() + QLatin1Char('\n');
 }
+
+std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes) {
+  qsizetype at = 0;
+  bool big = false;
+  if (bytes.startsWith("\xFF\xFE")) {
+    at = 2;
+  } else if (bytes.startsWith("\xFE\xFF")) {
+    at = 2;
+    big = true;
+  }
+  if ((bytes.size() - at) % 2 != 0) return std::nullopt;
+  QString text((bytes.size() - at) / 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[at + 2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[at + 2 * i + 1]);
+    text[i] = QChar(big ? char16_t((first << 8) | second) : char16_t(first | (second << 8)));
+  }
+  return text;
+}
+
+std::vector<ZVImportLine> ZVPhraseImportLines(const QString& text) {
+  std::vector<ZVImportLine> out;
+  QStringList lines = text.split(QStringLiteral("\r\n"));
+  lines.removeLast();  // the text after the last CR LF (all of it without one)
+  for (const QString& line : lines) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) continue;
+    const qsizetype comma = line.indexOf(QLatin1Char(','), eq + 1);
+    if (comma < 0) continue;
+    ZVImportLine entry;
+    entry.position = line.mid(eq + 1, comma - eq - 1).trimmed().toInt();
+    if (entry.position <= 0) continue;
+    entry.key = line.left(eq);
+    entry.value = line.mid(comma + 1);
+    entry.failed = entry.key.size() > 16 || entry.value.isEmpty() || entry.position > 9;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}

@@ -17,3 +17,25 @@ QVariantList ZVPhrasesFromText(const QString& text, bool* enabled);
 // earlier place), positions negated when `enabled` is false, the whole text
 // trimmed and ended by one line feed.
 QString ZVPhrasesText(const QVariantList& phrases, bool enabled);
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+// An import file's text: UTF-16 in the order of its byte-order mark,
+// little-endian without one; empty optional for an odd number of bytes.
+std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes);
+
+// One counted line of an import file ("key=position,phrase"); `failed`
+// when the key is longer than 16, the phrase empty or the position above 9.
+struct ZVImportLine {
+  QString key;
+  int position = 0;
+  QString value;
+  bool failed = false;
+};
+// The counted lines of `text`, cut at CR LF (the text after the last CR LF
+// is not read, so a text without one gives none). Lines without "=", without
+// "," after it, or with a position of 0 or less (or none) are skipped.
+std::vector<ZVImportLine> ZVPhraseImportLines(const QString& text);

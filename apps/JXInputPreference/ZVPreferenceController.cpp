@@ -4,6 +4,8 @@
 #include "JXScheduler.h"
 #include "ZVAdvanceSet.h"
 #include "ZVCommomSet.h"
+#include "ZVDictPage.h"
+#include "ZVFacadeSet.h"
 #include "ZVKeyPressSet.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
@@ -37,10 +39,8 @@ ZVPreferenceController::ZVPreferenceController(ZevraPreferenceAppDelegate* deleg
 
   panes_[kGeneral] = new ZVCommomSet(delegate);
   panes_[kKeys] = new ZVKeyPressSet(delegate);
-  // The appearance pane and the dictionary page are not part of this
-  // build: their views are empty.
-  panes_[kAppearance] = new ZVPane(delegate, QSize(0, 0));
-  panes_[kDictionaries] = new ZVPane(delegate, QSize(0, 0));
+  panes_[kAppearance] = new ZVFacadeSet(delegate);
+  panes_[kDictionaries] = new ZVDictPage(delegate);
   panes_[kAdvanced] = new ZVAdvanceSet(delegate);
   panes_[kICloud] = new ZViCloudSet(delegate);
 

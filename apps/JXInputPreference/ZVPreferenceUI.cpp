@@ -3,6 +3,7 @@
 #include "HyperLinkButton.h"
 #include "JXFolders.h"
 
+#include <QFileDialog>
 #include <QPushButton>
 #include <QWidget>
 
@@ -42,5 +43,51 @@ namespace zvui {
 std::function<void(const QString&)>& urlOpener() { return JXLinkStyle::opener(); }
 
 void openUrl(const QString& url) { JXLinkStyle::open(url); }
+
+}  // namespace zvui
+
+namespace zvui {
+
+namespace {
+void showPanel(QWidget* parent, QFileDialog* panel, const FilesDone& done) {
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  panel->setWindowModality(Qt::WindowModal);
+  panel->setOption(QFileDialog::DontUseNativeDialog);
+  QObject::connect(panel, &QFileDialog::finished, panel, [panel, done](int result) {
+    const QStringList chosen = result == QDialog::Accepted ? panel->selectedFiles() : QStringList();
+    if (done) done(chosen);
+  });
+  (void)parent;
+  panel->open();
+}
+}  // namespace
+
+std::function<void(QWidget*, const QString&, const FilesDone&)>& fileChooser() {
+  static std::function<void(QWidget*, const QString&, const FilesDone&)> chooser =
+      [](QWidget* parent, const QString& filter, const FilesDone& done) {
+        auto* panel = new QFileDialog(parent ? parent->window() : nullptr, QString(), QString(), filter);
+        panel->setFileMode(QFileDialog::ExistingFile);
+        showPanel(parent, panel, done);
+      };
+  return chooser;
+}
+
+std::function<void(QWidget*, const QString&, const QString&, const FilesDone&)>& saveChooser() {
+  static std::function<void(QWidget*, const QString&, const QString&, const FilesDone&)> chooser =
+      [](QWidget* parent, const QString& filter, const QString& name, const FilesDone& done) {
+        auto* panel = new QFileDialog(parent ? parent->window() : nullptr, QString(), QString(), filter);
+        panel->setAcceptMode(QFileDialog::AcceptSave);
+        panel->setFileMode(QFileDialog::AnyFile);
+        panel->selectFile(name);
+        showPanel(parent, panel, done);
+      };
+  return chooser;
+}
+
+void chooseFiles(QWidget* parent, const QString& filter, const FilesDone& done) { fileChooser()(parent, filter, done); }
+
+void chooseSaveFile(QWidget* parent, const QString& filter, const QString& name, const FilesDone& done) {
+  saveChooser()(parent, filter, name, done);
+}
 
 }  // namespace zvui

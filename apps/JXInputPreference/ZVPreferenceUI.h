@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -39,4 +40,17 @@ namespace zvui {
 // Tests replace the opener.
 void openUrl(const QString& url);
 std::function<void(const QString&)>& urlOpener();
+}  // namespace zvui
+
+namespace zvui {
+// The file panels, as window-modal sheets on `parent`'s window. `done` gets
+// the chosen paths (none when the user cancels) after the panel closed.
+// `filter` names the allowed extensions ("*.jpys"). Tests replace the
+// choosers.
+using FilesDone = std::function<void(const QStringList&)>;
+void chooseFiles(QWidget* parent, const QString& filter, const FilesDone& done);
+// A save panel proposing `name`; `done` gets the one path or none.
+void chooseSaveFile(QWidget* parent, const QString& filter, const QString& name, const FilesDone& done);
+std::function<void(QWidget*, const QString&, const FilesDone&)>& fileChooser();
+std::function<void(QWidget*, const QString&, const QString&, const FilesDone&)>& saveChooser();
 }  // namespace zvui

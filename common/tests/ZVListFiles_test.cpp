@@ -63,17 +63,19 @@ TEST(ZVListFiles, SignedInAccountGetsItsOwnCopyFromTheUserCopy) {
 }
 
 TEST(ZVListFiles, PhraseFileIsSeededFromTheDefaultOnlyWhenMissing) {
-  EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("phrases.ini")), 1);
-  QFile seeded(GetUserImPath() + QStringLiteral("phrases.ini"));
+  EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("Phrases.ini")), 1);
+  QFile seeded(GetUserImPath() + QStringLiteral("Phrases.ini"));
   ASSERT_TRUE(seeded.open(QIODevice::ReadOnly));
   const QByteArray bytes = seeded.readAll();
   ASSERT_GE(bytes.size(), 2);
   EXPECT_EQ(bytes.left(2), QByteArray("\xff\xfe"));  // UTF-16LE with its mark
   seeded.close();
+  // One file under the engine's name; no lower-case twin the engine never reads.
+  EXPECT_FALSE(QDir(GetUserImPath()).entryList(QDir::Files).contains(QStringLiteral("phrases.ini")));
 
   ASSERT_TRUE(seeded.open(QIODevice::WriteOnly | QIODevice::Truncate));  // now empty
   seeded.close();
-  EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("phrases.ini")), 0);
+  EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("Phrases.ini")), 0);
   EXPECT_EQ(QFileInfo(seeded).size(), 0);
 }
 

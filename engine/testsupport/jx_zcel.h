@@ -17,3 +17,21 @@ namespace jxtest {
 std::vector<unsigned char> ZcelWithCounts(const std::u16string& id, int32_t groupWords, int32_t flats);
 
 }  // namespace jxtest
+
+namespace jxtest {
+
+// One word of a cell dictionary: its syllables ("ce ci jia") and text.
+struct ZcelWord {
+  std::string pinyin;
+  std::u16string text;
+};
+
+// A whole cell dictionary holding `words`, one group each, written by the
+// cell-dictionary tests' writer (zcelFixture.h). Its pinyin table is made
+// from the syllable file, which becomes the process's attached pinyin
+// table; empty when that file cannot be read.
+std::vector<unsigned char> ZcelWithWords(const std::string& syllableFile, const std::u16string& id,
+                                         const std::u16string& name, const std::u16string& type,
+                                         const std::vector<ZcelWord>& words);
+
+}  // namespace jxtest

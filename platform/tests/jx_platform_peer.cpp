@@ -9,6 +9,13 @@
 //                                "englishHelperRequestCloud:" (accepts),
 //                                print "READY", end when standard input
 //                                closes
+//   serve-skin SERVER SKIN       vend SERVER as the input method answers the
+//                                preferences program's skin calls:
+//                                "currentSkinPath" answers SKIN (none when
+//                                it is ""), "setDefaultSkinPath:" makes its
+//                                argument SKIN and prints "SET|<argument>";
+//                                print "READY", end when standard input
+//                                closes
 //   ask NAME INFO REPLY          observe REPLY, post NAME with the user info
 //                                INFO (an XML property-list dictionary, or
 //                                "" for none), print the reply as observe
@@ -78,6 +85,27 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return app.exec();
   }
+  if (args.size() == 3 && args[0] == QLatin1String("serve-skin")) {
+    JXDistributedObjectServer server(args[1]);
+    QString skin = args[2];
+    server.addMethod(QStringLiteral("currentSkinPath"),
+                     [&skin](const QVariantList&) { return skin.isEmpty() ? QVariant() : QVariant(skin); });
+    server.addMethod(QStringLiteral("setDefaultSkinPath:"), [&skin](const QVariantList& a) {
+      skin = a.value(0).toString();
+      std::printf("SET|%s\n", skin.toUtf8().constData());
+      std::fflush(stdout);
+      return QVariant();
+    });
+    if (!server.vend()) return 1;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] {
+      char c;
+      if (::read(STDIN_FILENO, &c, 1) <= 0) QCoreApplication::exit(0);
+    });
+    std::printf("READY\n");
+    std::fflush(stdout);
+    return app.exec();
+  }
   if (args.size() == 4 && args[0] == QLatin1String("ask")) {
     auto& center = JXDistributedNotificationCenter::defaultCenter();
     if (!center.isConnected()) return 1;
@@ -119,6 +147,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
-  std::fprintf(stderr, "usage: post|observe|serve|ask|call ...\n");
+  std::fprintf(stderr, "usage: post|observe|serve|serve-skin|ask|call ...\n");
   return 64;
 }

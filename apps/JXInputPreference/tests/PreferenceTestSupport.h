@@ -133,3 +133,55 @@ inline void grab(QWidget* w, const QString& name) {
 }
 
 }  // namespace preftest
+
+#include <QMessageBox>
+#include <QProcess>
+
+namespace preftest {
+
+// The alerts open on `w`'s window, as "text|informative" each, oldest
+// first; they are closed and taken away.
+inline QStringList takeAlerts(QWidget* w) {
+  QStringList out;
+  for (QMessageBox* box : w->window()->findChildren<QMessageBox*>()) {
+    if (box->property("taken").toBool()) continue;
+    box->setProperty("taken", true);
+    out << box->text() + QLatin1Char('|') + box->informativeText();
+    box->close();
+  }
+  return out;
+}
+
+// A stand-in for the input method's skin server, JX_NOTIFY_SERVER: the
+// platform's test peer answering "currentSkinPath" with `skin` and
+// recording every "setDefaultSkinPath:".
+class SkinServer {
+ public:
+  explicit SkinServer(const QString& skin = QString()) {
+    process_.start(QStringLiteral(JX_PLATFORM_PEER),
+                   {QStringLiteral("serve-skin"), QStringLiteral("JX_NOTIFY_SERVER"), skin});
+    ready_ = process_.waitForStarted(10000) && jxqt::spinUntil([&] { return process_.canReadLine(); }) &&
+             process_.readLine().trimmed() == "READY";
+  }
+  ~SkinServer() {
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(10000)) process_.kill();
+  }
+  bool ready() const { return ready_; }
+  // The skin ids set so far.
+  QStringList set() {
+    process_.waitForReadyRead(300);
+    while (process_.canReadLine()) {
+      const QByteArray line = process_.readLine().trimmed();
+      if (line.startsWith("SET|")) set_ << QString::fromUtf8(line.mid(4));
+    }
+    return set_;
+  }
+
+ private:
+  QProcess process_;
+  bool ready_ = false;
+  QStringList set_;
+};
+
+}  // namespace preftest

@@ -46,7 +46,7 @@ TEST(ZVPreferenceGrabs, PanesAndWindows) {
   auto* prefs = static_cast<ZVPreferenceController*>(delegate.window(kPreferencesWindow));
   ASSERT_NE(prefs, nullptr);
   const char* const names[] = {"general", "keys", "appearance", "dictionaries", "advanced", "icloud"};
-  for (int pane : {0, 1, 4, 5}) {
+  for (int pane : {0, 1, 2, 3, 4, 5}) {
     prefs->showPane(pane);
     grabAndCheck(prefs, QStringLiteral("pane-%1-%2").arg(pane).arg(QString::fromLatin1(names[pane])));
   }

@@ -6,6 +6,8 @@
 #include "ZVAdvanceSet.h"
 #include "ZVAutoEngSet.h"
 #include "ZVCommomSet.h"
+#include "ZVDictPage.h"
+#include "ZVFacadeSet.h"
 #include "ZVKeyPressSet.h"
 #include "ZVPreferenceController.h"
 #include "ZViCloudSet.h"
@@ -74,7 +76,7 @@ TEST_F(PanesTest, FirstTabComesFromThePreferenceSet) {
   struct Case {
     const char* tab;  // nullptr: no keyPreferenceTab
     int pane;
-  } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"4", 4}, {"5", 4}};
+  } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 4}};
   for (const Case& c : cases) {
     ZevraPreferenceAppDelegate d;
     d.exitHandler = [](int) {};
@@ -87,6 +89,10 @@ TEST_F(PanesTest, FirstTabComesFromThePreferenceSet) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->currentView(), w->pane(c.pane)) << (c.tab ? c.tab : "none");
   }
+  // The appearance pane and the dictionary page are this program's own.
+  ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("2")}});
+  EXPECT_NE(qobject_cast<ZVFacadeSet*>(w->pane(ZVPreferenceController::kAppearance)), nullptr);
+  EXPECT_NE(qobject_cast<ZVDictPage*>(w->pane(ZVPreferenceController::kDictionaries)), nullptr);
 }
 
 TEST_F(PanesTest, ARepeatedRequestClosesSheetsAndSwitchesTab) {
@@ -131,13 +137,15 @@ TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
   EXPECT_LT(shortOne.height(), tall.height());
   EXPECT_EQ(shortOne.height() - w->pane(ZVPreferenceController::kICloud)->paneSize().height(),
             tall.height() - w->pane(1)->paneSize().height());
-  // The panes of the other part of the program are empty: toolbar only,
-  // and the window stays wide enough for the whole toolbar.
+  // An empty pane keeps the toolbar only, and the window stays wide
+  // enough for the whole toolbar.
   EXPECT_EQ(ZVPreferenceController::getAnimationRc(QRect(10, 20, 480, 400), QSize(0, 0), 40), QRect(10, 20, 0, 40));
-  w->showPane(ZVPreferenceController::kAppearance);
-  EXPECT_EQ(w->geometry().top(), tall.top());
-  EXPECT_GE(w->width(), w->findChild<QToolBar*>()->sizeHint().width());
-  EXPECT_LT(w->height(), shortOne.height());
+  for (int pane : {ZVPreferenceController::kAppearance, ZVPreferenceController::kDictionaries}) {
+    w->showPane(pane);
+    EXPECT_EQ(w->geometry().top(), tall.top());
+    EXPECT_GE(w->width(), w->findChild<QToolBar*>()->sizeHint().width());
+    EXPECT_EQ(w->height() - w->pane(pane)->paneSize().height(), tall.height() - w->pane(1)->paneSize().height());
+  }
 }
 
 TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../pinyin/tests/pyTableImage.h"
+#include "../pinyin/tests/pyTableImage.h"
 #include "base/n_byteCoding.h"
 #include "base/n_crypto.h"
 #include "base/t_error.h"

@@ -1,0 +1,40 @@
+// The custom phrases the input method seeds at its first start: the
+// shipped phrases_user.ini goes to the engine's own file name, Phrases.ini,
+// and its phrases are offered while typing.
+#include "JXInputMain.h"
+#include "JXInputTestClient.h"
+#include "JXQtGuiTestApp.h"
+#include "ZVFolders.h"
+#include "ZVStatistician.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JXInputPhraseSeedTest, AFreshUserFolderGetsTheShippedPhrasesUnderTheEnginesName) {
+  jxqt::guiApp();
+  const QString sync = ZVStatistician::getSynUserPath();
+  const QString folder = sync.isEmpty() ? GetUserImPath() : sync + QLatin1Char('/');
+  // Fresh as at a first start (an earlier test of this process may have
+  // started the input method already).
+  QFile::remove(folder + QStringLiteral("Phrases.ini"));
+  const QString name = QStringLiteral("JXInput_seed_%1").arg(QCoreApplication::applicationPid());
+  const std::unique_ptr<IMKServer> server = JXInputStartUp(name);
+  ASSERT_TRUE(server);
+  EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Phrases.ini")).isFile());
+  EXPECT_FALSE(QDir(folder).entryList(QDir::Files).contains(QStringLiteral("phrases.ini")));
+  // "dh,1=电话" of the shipped file, offered first.
+  JXInputTestClient client(name);
+  ASSERT_TRUE(client.open());
+  ASSERT_TRUE(client.activate());
+  ASSERT_TRUE(client.type("dh"));
+  const QStringList page = client.lastPage();
+  ASSERT_FALSE(page.isEmpty());
+  EXPECT_EQ(page.first(), QStringLiteral("电话")) << page.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include "ZVDictPage.h"
+
+#include "HyperLinkButton.h"
+#include "JXAddresses.h"
+#include "JXDictPhraseViewController.h"
+#include "JXFolders.h"
+#include "JXInputConfig.h"
+#include "ZVFolders.h"
+#include "ZVPreferenceUI.h"
+#include "ZevraPreferenceAppDelegate.h"
+#include "cell/jxDictToZevra.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kDictColumns = {QStringLiteral("isEnabled"), QStringLiteral("title"), QStringLiteral("type"),
+                                  QStringLiteral("phraseCount")};
+const QString kUseCellDict = QStringLiteral("keyUseCellDict");
+
+QString downloadPage() { return JXAddresses::address(QStringLiteral("cellDictPage")); }
+
+}  // namespace
+
+// ---- JXDictCustomTextFieldCell ----
+
+QRect JXDictCustomTextFieldCell::adjustedFrameToVerticallyCenterText(const QRect& frame, int lineHeight) {
+  const int inset = std::max(0, (frame.height() - lineHeight) / 2);
+  return frame.adjusted(0, inset, 0, -inset);
+}
+
+void JXDictCustomTextFieldCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+  QStyleOptionViewItem centred(option);
+  if (!index.data(Qt::CheckStateRole).isValid())
+    centred.rect = adjustedFrameToVerticallyCenterText(option.rect, option.fontMetrics.height());
+  QStyledItemDelegate::paint(painter, centred, index);
+}
+
+void JXDictCustomTextFieldCell::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                     const QModelIndex& index) const {
+  (void)index;
+  editor->setGeometry(adjustedFrameToVerticallyCenterText(option.rect, option.fontMetrics.height()));
+}
+
+// ---- JXDictCateViewController ----
+
+JXDictCateViewController::JXDictCateViewController(ZevraPreferenceAppDelegate* delegate, QWidget* parent)
+    : QWidget(parent), delegate_(delegate) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  enableDictButton = new QCheckBox(QStringLiteral("启用分类词库"));
+  layout->addWidget(enableDictButton);
+  cateDictTableView = new QTableWidget(0, int(kDictColumns.size()));
+  const QStringList titles = {QString(), QStringLiteral("词库名称"), QStringLiteral("类别"), QStringLiteral("词条数")};
+  for (int c = 0; c < kDictColumns.size(); ++c) {
+    auto* header = new QTableWidgetItem(titles[c]);
+    header->setData(Qt::UserRole, kDictColumns[c]);
+    cateDictTableView->setHorizontalHeaderItem(c, header);
+  }
+  cateDictTableView->setItemDelegate(new JXDictCustomTextFieldCell(cateDictTableView));
+  cateDictTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  cateDictTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+  cateDictTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  cateDictTableView->verticalHeader()->hide();
+  cateDictTableView->verticalHeader()->setDefaultSectionSize(26);
+  cateDictTableView->setColumnWidth(0, 28);
+  cateDictTableView->setColumnWidth(1, 200);
+  cateDictTableView->setColumnWidth(2, 110);
+  cateDictTableView->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(cateDictTableView, 1);
+  auto* buttons = new QHBoxLayout;
+  addDictButton = new QPushButton(QStringLiteral("+"));
+  deleteDictButton = new QPushButton(QStringLiteral("−"));
+  for (QPushButton* b : {addDictButton, deleteDictButton}) b->setFixedWidth(32);
+  hyperLinkBtn = new HyperLinkButton(QStringLiteral("下载更多词库"));
+  buttons->addWidget(addDictButton);
+  buttons->addWidget(deleteDictButton);
+  buttons->addStretch();
+  buttons->addWidget(hyperLinkBtn);
+  layout->addLayout(buttons);
+
+  connect(enableDictButton, &QCheckBox::clicked, this, [this](bool on) { enableDictChecked(on); });
+  connect(addDictButton, &QPushButton::clicked, this, [this] { addDict(); });
+  connect(deleteDictButton, &QPushButton::clicked, this, [this] { deleteDict(); });
+  connect(cateDictTableView, &QTableWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
+  connect(cateDictTableView, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (item->column() == 0) flipEnabled(item->row());
+  });
+}
+
+QString JXDictCateViewController::supportFolder() { return GetUserImPath(); }
+
+namespace {
+QString& tableOverride() {
+  static QString path;
+  return path;
+}
+}  // namespace
+
+void JXDictCateViewController::setPinyinTable(const QString& path) { tableOverride() = path; }
+
+QString JXDictCateViewController::pinyinTable() {
+  if (!tableOverride().isEmpty()) return tableOverride();
+  return JXFolders::resources() + QStringLiteral("/ruzu_py.bin");
+}
+
+bool JXDictCateViewController::isBuiltIn(const QString& id) {
+  return id == QLatin1String("1") || id == QLatin1String("2") || id == QLatin1String("3") ||
+         id == QLatin1String("23952");
+}
+
+void JXDictCateViewController::configPrefsUI() {
+  m_nUseCellDict = zvui::intValue(delegate_->preDict().value(kUseCellDict));
+  dictArray_ = JXInputConfig::sharedInstance().objectForKey(QStringLiteral("jxDictArray")).toList();
+  reloadList();
+  enableDictButton->setChecked(m_nUseCellDict != 0);
+  enableDict(enableDictButton->isChecked());
+  hyperLinkBtn->setTheURLString(downloadPage());
+}
+
+void JXDictCateViewController::reloadList() {
+  const QSignalBlocker block(cateDictTableView);
+  cateDictTableView->setRowCount(int(dictArray_.size()));
+  for (int row = 0; row < dictArray_.size(); ++row) {
+    const QVariantMap entry = dictArray_[row].toMap();
+    for (int c = 0; c < kDictColumns.size(); ++c) {
+      QTableWidgetItem* item = cateDictTableView->item(row, c);
+      if (item == nullptr) {
+        item = new QTableWidgetItem;
+        item->setFlags(c == 0 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+                              : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        cateDictTableView->setItem(row, c, item);
+      }
+      if (c == 0)
+        item->setCheckState(
+            entry.value(QStringLiteral("isEnabled")).toString() == QLatin1String("yes") ? Qt::Checked : Qt::Unchecked);
+      else
+        item->setText(entry.value(c == 1 ? QStringLiteral("name") : kDictColumns[c]).toString());
+    }
+  }
+}
+
+int JXDictCateViewController::selectedRow() const {
+  const auto ranges = cateDictTableView->selectedRanges();
+  return ranges.isEmpty() ? -1 : ranges.first().topRow();
+}
+
+void JXDictCateViewController::updateTable() {
+  JXInputConfig& config = JXInputConfig::sharedInstance();
+  config.loadConfig();
+  dictArray_ = config.objectForKey(QStringLiteral("jxDictArray")).toList();
+  reloadList();
+  cateDictTableView->clearSelection();
+  if (!dictArray_.isEmpty()) {
+    cateDictTableView->selectRow(int(dictArray_.size()) - 1);
+    cateDictTableView->scrollToBottom();
+  }
+  enableDict(enableDictButton->isChecked());
+}
+
+void JXDictCateViewController::enableDict(bool on) {
+  cateDictTableView->setEnabled(on);
+  addDictButton->setEnabled(on && dictArray_.size() < kMaxRowsForAdd);
+  const int row = selectedRow();
+  deleteDictButton->setEnabled(on && row >= 0 && row < dictArray_.size() &&
+                               !isBuiltIn(dictArray_[row].toMap().value(QStringLiteral("id")).toString().trimmed()));
+}
+
+void JXDictCateViewController::tableViewSelectionDidChange() {
+  const int row = selectedRow();
+  deleteDictButton->setEnabled(row >= 0 && row < dictArray_.size() &&
+                               !isBuiltIn(dictArray_[row].toMap().value(QStringLiteral("id")).toString().trimmed()));
+}
+
+bool JXDictCateViewController::hasContainDict(const QString& id) const {
+  for (const QVariant& v : dictArray_)
+    if (v.toMap().value(QStringLiteral("id")).toString() == id) return true;
+  return false;
+}
+
+void JXDictCateViewController::flipEnabled(int row) {
+  if (row < 0 || row >= dictArray_.size()) return;
+  QVariantMap copy = dictArray_[row].toMap();
+  const bool yes = copy.value(QStringLiteral("isEnabled")).toString() == QLatin1String("yes");
+  copy.insert(QStringLiteral("isEnabled"), yes ? QStringLiteral("no") : QStringLiteral("yes"));
+  dictArray_[row] = copy;
+  // The row array is the store's: the flip lives until the store reloads.
+  JXInputConfig::sharedInstance().setObject(dictArray_, QStringLiteral("jxDictArray"));
+  reloadList();
+}
+
+void JXDictCateViewController::showAlertWithMsg(const QString& message) {
+  zvui::alert(this, QStringLiteral("提示"), message, QStringLiteral("确认"));
+}
+
+void JXDictCateViewController::showAlertWithMsgAndBtn(const QString& message, const QString& button) {
+  QMessageBox* box = zvui::alert(this, QString(), message, QStringLiteral("确认"), button);
+  box->setIcon(QMessageBox::Critical);
+  box->setIconPixmap(
+      zvui::image(QStringLiteral("JXInput")).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  connect(box, &QMessageBox::buttonClicked, box, [box](QAbstractButton* clicked) {
+    if (box->buttonRole(clicked) == QMessageBox::RejectRole) zvui::openUrl(downloadPage());
+  });
+}
+
+void JXDictCateViewController::addDict() {
+  if (dictArray_.size() >= kMaxDicts) {
+    showAlertWithMsg(QStringLiteral("\n词库太多了,清除一些不常用的吧！"));
+    return;
+  }
+  QPointer<JXDictCateViewController> self(this);
+  zvui::chooseFiles(this, QStringLiteral("*.zcel *.jpyd"), [self](const QStringList& paths) {
+    if (self) self->addChosenFiles(paths);
+  });
+}
+
+void JXDictCateViewController::addChosenFiles(const QStringList& paths) {
+  if (paths.isEmpty()) {
+    qInfo("ZevraPreference: %s,%d No fileName selected, return...", __func__, __LINE__);
+    return;
+  }
+  if (paths.size() > kMaxDicts - dictArray_.size()) {
+    showAlertWithMsg(QStringLiteral("\n词库总数不能大于500个"));
+    return;
+  }
+  if (QFileInfo(paths.first()).suffix() == QLatin1String("jpyd")) {
+    showAlertWithMsgAndBtn(
+        QStringLiteral("JX for Mac输入法词库已全面升级为泽维词库\n请至") + downloadPage() + QStringLiteral("下载"),
+        QStringLiteral("下载"));
+  }
+  addZcles(paths);
+}
+
+QString JXDictCateViewController::copyZcelTOTmpDir(const QString& path) {
+  const QString base = JXFolders::crossProcess();
+  if (base.isEmpty()) return {};
+  const QString folder = base + QStringLiteral("/zcel/");
+  if (!QDir().mkpath(folder)) return {};
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString copy = folder + QStringLiteral("temp.zcle");
+  QFile::remove(copy);
+  QFile::copy(path, copy);  // a failed copy leaves nothing for the install to take
+  return copy;
+}
+
+void JXDictCateViewController::addZcles(const QStringList& paths) {
+  const QByteArray support = supportFolder().toUtf8();
+  const QByteArray table = pinyinTable().toUtf8();
+  for (const QString& path : paths) {
+    const QString copy = copyZcelTOTmpDir(path);
+    if (copy.isEmpty()) continue;
+    if (!InstallScd(copy.toUtf8().constData(), support.constData())) continue;
+    Init(support.constData());
+    BuildScd(support.constData(), table.constData());
+    reloadData();
+  }
+}
+
+void JXDictCateViewController::deleteDict() {
+  const int row = selectedRow();
+  if (row < 0 || row >= dictArray_.size()) {
+    qInfo("ZevraPreference: %s,%d no selected row %d", __func__, __LINE__, row);
+    return;
+  }
+  const QString id = dictArray_[row].toMap().value(QStringLiteral("id")).toString().trimmed();
+  if (isBuiltIn(id)) return;
+  const QByteArray support = supportFolder().toUtf8();
+  if (!DeleteScd(id.toUtf8().constData(), support.constData())) return;
+  Init(support.constData());
+  BuildScd(support.constData(), pinyinTable().toUtf8().constData());
+  reloadData();
+}
+
+void JXDictCateViewController::enableDictChecked(bool on) {
+  m_nUseCellDict = on ? 1 : 0;
+  enableDictButton->setChecked(on);
+  enableDict(on);
+  delegate_->changePreferenceSet({{kUseCellDict, QString::number(m_nUseCellDict)}});
+}
+
+// ---- ZVDictPage ----
+
+ZVDictPage::ZVDictPage(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate, QSize(680, 420)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(12, 14, 16, 14);
+  layout->setSpacing(16);
+  switchViewTableView = new QListWidget;
+  switchViewTableView->addItems({QStringLiteral("分类词库"), QStringLiteral("自定义短语"), QString()});
+  switchViewTableView->setFixedWidth(110);
+  layout->addWidget(switchViewTableView, 0);
+  contentView_ = new QWidget;
+  auto* content = new QVBoxLayout(contentView_);
+  content->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(contentView_, 1);
+  connect(switchViewTableView, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row == 0) changeDictView(QStringLiteral("cateDict"));
+    if (row == 1) changeDictView(QStringLiteral("phrase"));
+  });
+  switchViewTableView->setCurrentRow(0);
+}
+
+void ZVDictPage::selectSwitchRow(int row) { switchViewTableView->setCurrentRow(row); }
+
+QWidget* ZVDictPage::currentSubPage() const {
+  for (QWidget* w : {static_cast<QWidget*>(cate_.data()), static_cast<QWidget*>(phrase_.data())})
+    if (w && w->parentWidget() == contentView_) return w;
+  return nullptr;
+}
+
+void ZVDictPage::changeDictView(const QString& name) {
+  for (QWidget* w : {static_cast<QWidget*>(cate_.data()), static_cast<QWidget*>(phrase_.data())}) {
+    if (!w) continue;
+    contentView_->layout()->removeWidget(w);
+    w->hide();
+    w->setParent(this);
+  }
+  QWidget* chosen = nullptr;
+  if (name == QLatin1String("cateDict")) {
+    if (!cate_) {
+      cate_ = new JXDictCateViewController(delegate_, this);
+      cate_->configPrefsUI();
+    }
+    chosen = cate_;
+  } else if (name == QLatin1String("phrase")) {
+    if (!phrase_) {
+      phrase_ = new JXDictPhraseViewController(this);
+      phrase_->configPrefsUI();
+    }
+    chosen = phrase_;
+  }
+  if (chosen == nullptr) return;
+  chosen->setParent(contentView_);
+  contentView_->layout()->addWidget(chosen);
+  chosen->show();
+}
+
+void ZVDictPage::reloadPreSet() {
+  if (cate_) cate_->configPrefsUI();
+  if (phrase_) phrase_->configPrefsUI();
+}
+
+QRect ZVDictPage::frameLine(const QRect& content) {
+  return QRect(content.x() - 3, content.y() - 1, content.width() + 4, content.height() + 2);
+}
+
+void ZVDictPage::paintEvent(QPaintEvent* event) {
+  ZVPane::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(QPen(QColor(128, 128, 128), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(frameLine(contentView_->geometry()));
+}

@@ -1,0 +1,356 @@
+// The custom-phrase page (list rules, import, export, the saved file as
+// the engine reads it) and the abbreviation sheet's checks.
+#include "JXDictPhraseViewController.h"
+#include "JXInputConfig.h"
+#include "PreferenceTestSupport.h"
+#include "ZVAbbrDetail.h"
+#include "ZVPreferenceUI.h"
+#include "jx_engineFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace zvpref;
+
+namespace {
+
+using Page = JXDictPhraseViewController;
+
+QVariantMap phrase(const QString& key, const QString& value, int position) {
+  return {{QStringLiteral("phraseKey"), key},
+          {QStringLiteral("phraseValue"), value},
+          {QStringLiteral("phrasePosition"), QString::number(position)}};
+}
+
+// "key=position,phrase" of each entry.
+QStringList lines(const QVariantList& list) {
+  QStringList out;
+  for (const QVariant& v : list) {
+    const QVariantMap e = v.toMap();
+    out << e.value(QStringLiteral("phraseKey")).toString() + QLatin1Char('=') +
+               e.value(QStringLiteral("phrasePosition")).toString() + QLatin1Char(',') +
+               e.value(QStringLiteral("phraseValue")).toString();
+  }
+  return out;
+}
+
+QByteArray utf16le(const QString& text, bool mark = true) {
+  QByteArray out = mark ? QByteArray("\xFF\xFE", 2) : QByteArray();
+  for (QChar c : text) out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  return out;
+}
+
+class PhrasePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::guiApp();
+    QDir(GetUserImPath()).removeRecursively();
+    QDir().mkpath(GetUserImPath());
+    zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(chosen_); };
+    zvui::saveChooser() = [this](QWidget*, const QString&, const QString& name, const zvui::FilesDone& done) {
+      proposed_ = name;
+      done(chosen_);
+    };
+  }
+  void TearDown() override {
+    zvui::fileChooser() = nullptr;
+    zvui::saveChooser() = nullptr;
+  }
+  std::unique_ptr<Page> page(const QVariantList& phrases, bool on = true) {
+    JXInputConfig& config = JXInputConfig::sharedInstance();
+    config.setObject(phrases, QStringLiteral("phraseArray"));
+    config.setObject(on ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("PhraseEnabled"));
+    auto p = std::make_unique<Page>();
+    p->configPrefsUI();
+    return p;
+  }
+  QString importFile(Page& p, const QByteArray& bytes) {
+    const QString path = QDir::homePath() + QStringLiteral("/import.ini");
+    preftest::writeFile(path, bytes);
+    chosen_ = {path};
+    p.importPhrase();
+    const QStringList alerts = preftest::takeAlerts(&p);
+    return alerts.size() == 1 ? alerts[0] : alerts.join(QLatin1Char('/'));
+  }
+  static QString result(int ok, int failed) {
+    return QStringLiteral("导入完成|\n成功 %1 条，失败 %2 条").arg(ok).arg(failed);
+  }
+
+  preftest::BusLock lock_;
+  QStringList chosen_;
+  QString proposed_;
+};
+
+TEST_F(PhrasePageTest, RowsFollowTheListRules) {
+  auto p = page({phrase("abc", "Hello", 1), phrase("abc", "World", 2)});
+  p->addPhrase();
+  ASSERT_EQ(p->pinyinPhraseArray().size(), 3);
+  EXPECT_EQ(lines(p->pinyinPhraseArray())[2], QStringLiteral("=1,"));
+  // An abbreviation holding 1 and 2: the row moves to 3.
+  p->setObjectValue(2, Page::kKey, QStringLiteral("abc"));
+  EXPECT_EQ(lines(p->pinyinPhraseArray())[2], QStringLiteral("abc=3,"));
+  p->setObjectValue(2, Page::kValue, QStringLiteral("Third"));
+  // The pop-up: the row's own position and the free ones, ascending.
+  int own = -1;
+  EXPECT_EQ(p->calcPositonArray(p->pinyinPhraseArray()[2].toMap(), &own),
+            (QStringList{"3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(own, 0);
+  EXPECT_EQ(p->calcPositonArray(p->pinyinPhraseArray()[1].toMap(), &own),
+            (QStringList{"2", "4", "5", "6", "7", "8", "9"}));
+  auto* popup = qobject_cast<QComboBox*>(p->table()->cellWidget(1, Page::kPosition));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->count(), 7);
+  EXPECT_EQ(popup->currentText(), QStringLiteral("2"));
+  p->setObjectValue(2, Page::kPosition, 2);
+  EXPECT_EQ(lines(p->pinyinPhraseArray())[2], QStringLiteral("abc=5,Third"));
+  // The same phrase under the same abbreviation, from either cell.
+  p->setObjectValue(1, Page::kValue, QStringLiteral("Hello"));
+  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("提示|您已添加过相同内容的自定义短语！")});
+  p->addPhrase();
+  p->setObjectValue(3, Page::kValue, QStringLiteral("World"));
+  p->setObjectValue(3, Page::kKey, QStringLiteral("ABC"));  // folded to lower case first
+  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("提示|您已添加过相同内容的自定义短语！")});
+  EXPECT_EQ(lines(p->pinyinPhraseArray()), (QStringList{"abc=1,Hello", "abc=2,World", "abc=5,Third", "=1,World"}));
+
+  // A full abbreviation leaves the row as it was.
+  QVariantList full;
+  for (int n = 1; n <= 9; ++n) full << phrase("xyz", QStringLiteral("p%1").arg(n), n);
+  full << phrase("", "new", 1);
+  p = page(full);
+  p->setObjectValue(9, Page::kKey, QStringLiteral("xyz"));
+  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("提示|该缩写的自定义短语已达最大个数")});
+  EXPECT_EQ(lines(p->pinyinPhraseArray())[9], QStringLiteral("=1,new"));
+}
+
+TEST_F(PhrasePageTest, EveryChangeWritesTheEnginesFileAndTellsTheInputMethod) {
+  preftest::BusSpy spy;
+  // What earlier tests posted is delivered first.
+  ASSERT_TRUE(spy.settle());
+  spy.clear();
+  auto p = page({});
+  p->addPhrase();
+  p->setObjectValue(0, Page::kKey, QStringLiteral("abc"));
+  p->setObjectValue(0, Page::kValue, QStringLiteral("第一个短语"));
+  p->addPhrase();
+  p->setObjectValue(1, Page::kKey, QStringLiteral("abc"));
+  p->setObjectValue(1, Page::kValue, QStringLiteral("第二"));
+  ASSERT_TRUE(spy.settle());
+  const auto notes = spy.named(kAbbrChange);
+  ASSERT_EQ(notes.size(), 6u);
+  EXPECT_EQ(notes.back(), (QVariantMap{{QStringLiteral("count"), QStringLiteral("2")},
+                                       {QStringLiteral("maxItem"), QStringLiteral("5")},
+                                       {QStringLiteral("ctmon"), QStringLiteral("1")}}));
+  EXPECT_EQ(notes.front().value(QStringLiteral("maxItem")), QStringLiteral("0"));
+  // One file, the engine's name, read back as the engine reads it.
+  EXPECT_EQ(QDir(GetUserImPath()).entryList(QDir::Files), QStringList{QStringLiteral("Phrases.ini")});
+  const auto engine = jxtest::EnginePhrases((GetUserImPath() + QStringLiteral("Phrases.ini")).toStdString());
+  EXPECT_EQ(engine, (std::vector<jxtest::t_enginePhrase>{{"abc", "第一个短语", 1}, {"abc", "第二", 2}}));
+
+  // The switch: everything off, the file says so and the notice goes out.
+  spy.clear();
+  p->enableButton()->click();
+  for (QWidget* w : {static_cast<QWidget*>(p->addButton()), static_cast<QWidget*>(p->deleteButton()),
+                     static_cast<QWidget*>(p->importButton()), static_cast<QWidget*>(p->exportButton()),
+                     static_cast<QWidget*>(p->table())})
+    EXPECT_FALSE(w->isEnabled());
+  EXPECT_EQ(JXInputConfig::phrasesArr(nullptr).value_or(QVariantList()).size(), 2);
+  bool enabled = true;
+  JXInputConfig::phrasesArr(&enabled);
+  EXPECT_FALSE(enabled);
+  ASSERT_TRUE(spy.settle());
+  EXPECT_EQ(spy.named(kAbbrChange).size(), 1u);
+  p->enableButton()->click();
+  EXPECT_TRUE(p->exportButton()->isEnabled());
+  // Deleting the last row selects the new last one.
+  p->table()->selectRow(1);
+  p->deletePhrase();
+  EXPECT_EQ(lines(p->pinyinPhraseArray()), QStringList{QStringLiteral("abc=1,第一个短语")});
+  EXPECT_TRUE(p->deleteButton()->isEnabled());
+  p->deletePhrase();
+  EXPECT_FALSE(p->exportButton()->isEnabled());  // an empty list has nothing to export
+}
+
+// The engine's driver over the folder the page wrote offers the phrase.
+TEST_F(PhrasePageTest, TheEngineOffersTheSavedPhrase) {
+  const QString data = JX_SYSTEM_DATA_DIR;
+  if (data.isEmpty() || !QFileInfo::exists(data + QStringLiteral("/ruzu_core.bin")))
+    GTEST_SKIP() << "no built system data";
+  auto p = page({phrase("zvq", "保存的短语", 1)});
+  p->setObjectValue(0, Page::kValue, QStringLiteral("刚保存的短语"));
+  const QString prefix = QDir::homePath() + QStringLiteral("/prefix");
+  QDir(prefix).removeRecursively();
+  QDir().mkpath(prefix + QStringLiteral("/bin"));
+  QDir().mkpath(prefix + QStringLiteral("/share/jxinput"));
+  for (const QString& name : QDir(data).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::link(data + QLatin1Char('/') + name, prefix + QStringLiteral("/share/jxinput/") + name));
+  const QString driver = prefix + QStringLiteral("/bin/ConvertTestor");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(JX_CONVERT_TESTOR), driver));
+  QFile(driver).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  QProcess run;
+  run.setStandardInputFile(QProcess::nullDevice());
+  run.start(driver, {QStringLiteral("--user"), GetUserImPath(), QStringLiteral("phrases"), QStringLiteral("zvq")});
+  ASSERT_TRUE(run.waitForFinished(120000));
+  const QString out = QString::fromUtf8(run.readAllStandardOutput());
+  EXPECT_TRUE(out.contains(QStringLiteral("刚保存的短语"))) << out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(GetUserImPath() + QStringLiteral("phrases.ini")));
+}
+
+TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
+  struct Case {
+    const char* name;
+    QVariantList before;
+    QByteArray file;
+    int ok, failed;
+    QStringList after;
+  };
+  const QString seventeen(17, QLatin1Char('a'));
+  const Case cases[] = {
+      {"two into an empty list", {}, utf16le("abc=1,Hello\r\nabc=2,World\r\n"), 2, 0, {"abc=1,Hello", "abc=2,World"}},
+      {"the same again",
+       {phrase("abc", "Hello", 1), phrase("abc", "World", 2)},
+       utf16le("abc=1,Hello\r\nabc=2,World\r\n"),
+       0,
+       2,
+       {"abc=1,Hello", "abc=2,World"}},
+      {"same phrase or position",
+       {phrase("abc", "Hello", 1)},
+       utf16le("abc=3,Hello\r\nabc=3,Other\r\nabc=1,Third\r\n"),
+       1,
+       2,
+       {"abc=1,Hello", "abc=3,Other"}},
+      {"skipped and failed lines",
+       {},
+       utf16le("no equals\r\nabc=1 no comma\r\nabc=0,Zero\r\nabc=x,Word\r\nabc=-2,Neg\r\nabc=10,Ten\r\n" + seventeen +
+               "=1,Long\r\nabc=2,\r\n" + QString(16, QLatin1Char('b')) + "=1,Sixteen\r\n"),
+       1,
+       3,
+       {QString(16, QLatin1Char('b')) + "=1,Sixteen"}},
+      {"no CR LF at all", {}, utf16le("abc=1,Hello\nabc=2,World"), 0, 0, {}},
+      {"the text after the last CR LF", {}, utf16le("abc=1,A\r\nabc=2,B"), 1, 0, {"abc=1,A"}},
+      {"no byte-order mark: little-endian", {}, utf16le("abc=1,中文\r\n", false), 1, 0, {"abc=1,中文"}},
+      {"big-endian with its mark", {}, QByteArray("\xFE\xFF\0a\0=\0001\0,\0B\0\r\0\n", 16), 1, 0, {"a=1,B"}},
+      {"odd length: no UTF-16",
+       {},
+       QByteArray("\xFF\xFE"
+                  "a\0=\0",
+                  7),
+       0,
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    auto p = page(c.before);
+    EXPECT_EQ(importFile(*p, c.file), result(c.ok, c.failed)) << c.name;
+    EXPECT_EQ(lines(p->pinyinPhraseArray()), c.after) << c.name;
+  }
+}
+
+TEST_F(PhrasePageTest, ExportWritesTheImportFormatAndReadsBack) {
+  auto p = page({phrase("abc", "Hello", 1), phrase("abc", "", 2), phrase("", "orphan", 1), phrase("xy", "中,=文", 9)});
+  const QString path = QDir::homePath() + QStringLiteral("/out/exported.ini");
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  chosen_ = {path};
+  p->exportPhrase();
+  EXPECT_EQ(proposed_, QStringLiteral("未命名.ini"));
+  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("信息|导出成功!")});
+  EXPECT_EQ(preftest::readFile(path), utf16le("abc=1,Hello\r\nxy=9,中,=文\r\n"));
+  auto fresh = page({});
+  chosen_ = {path};
+  fresh->importPhrase();
+  EXPECT_EQ(preftest::takeAlerts(fresh.get()), QStringList{result(2, 0)});
+  EXPECT_EQ(lines(fresh->pinyinPhraseArray()), (QStringList{"abc=1,Hello", "xy=9,中,=文"}));
+  // A picture of the page for a person to look at.
+  QDir().mkpath(QStringLiteral(JX_PREVIEW_GRABS));
+  fresh->resize(520, 360);
+  fresh->show();
+  QCoreApplication::processEvents();
+  fresh->grab().save(QStringLiteral(JX_PREVIEW_GRABS "/pane-dictionaries-phrases.png"));
+  // A folder that cannot take the file.
+  chosen_ = {QDir::homePath() + QStringLiteral("/missing/dir/x.ini")};
+  p->exportPhrase();
+  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("信息|导出失败!")});
+}
+
+TEST(PhraseFormatters, KeyCellFoldsAndLimits) {
+  PhraseKeyFormatterPinyin key;
+  struct Case {
+    const char* in;
+    const char* shown;
+    QValidator::State state;
+  };
+  const Case cases[] = {
+      {"abc", "abc", QValidator::Acceptable},
+      {"", "", QValidator::Acceptable},
+      {"AB'c", "abc", QValidator::Acceptable},
+      {"ab1", "ab1", QValidator::Invalid},
+      {"abcdefghijklmnop", "abcdefghijklmnop", QValidator::Acceptable},
+      {"abcdefghijklmnopq", "abcdefghijklmnopq", QValidator::Invalid},
+  };
+  for (const Case& c : cases) {
+    QString text = QString::fromLatin1(c.in);
+    int pos = int(text.size());
+    EXPECT_EQ(key.validate(text, pos), c.state) << c.in;
+    EXPECT_EQ(text, QString::fromLatin1(c.shown)) << c.in;
+  }
+  PhraseValueFormatter value;
+  QString sixty(60, QLatin1Char('x')), more(61, QLatin1Char('x'));
+  int pos = 0;
+  EXPECT_EQ(value.validate(sixty, pos), QValidator::Acceptable);
+  EXPECT_EQ(value.validate(more, pos), QValidator::Invalid);
+}
+
+TEST(AbbrDetail, ChecksRunInOrderAndThePhraseIsCapped) {
+  jxqt::guiApp();
+  struct Case {
+    QString abbreviation, phrase;
+    const char* message;  // "" when it passes
+    bool onAbbreviation;
+  };
+  const Case cases[] = {
+      {"", "x", "缩写不能为空", true},
+      {"a1", "", "缩写只能是英文小写字符", true},
+      {QString(22, QLatin1Char('a')) + "1", "x", "缩写只能是英文小写字符", true},
+      {QString(21, QLatin1Char('a')), "x", "", true},
+      {QString(22, QLatin1Char('a')), "x", "缩写长度不能大于21", true},
+      {"ab", "", "自定义短语不能为空", false},
+      {"ab", " x", "自定义短语不能以空格开头", false},
+      {"ab", "\nx", "自定义短语不能以换行开头", false},
+      {"ab", "\tx", "自定义短语不能以制表符开头", false},
+      {"ab", QString(1000, QChar(0x4E2D)), "", false},
+      {"ab", QString(1001, QLatin1Char('x')), "自定义短语过长", false},
+  };
+  for (const Case& c : cases) {
+    const auto failure = ZVAbbrDetail::check(c.abbreviation, c.phrase);
+    EXPECT_EQ(failure ? failure->message : QString(), QString::fromUtf8(c.message)) << c.abbreviation.toStdString();
+    if (failure) {
+      EXPECT_EQ(failure->abbreviation, c.onAbbreviation) << c.message;
+    }
+  }
+  // The sheet: the error beside its field, and a save that passes closes it.
+  ZVAbbrDetail sheet;
+  sheet.show();
+  sheet.abbrPy->setText(QStringLiteral("a1"));
+  sheet.abbrContent->setPlainText(QStringLiteral("x"));
+  EXPECT_FALSE(sheet.saveAbbr());
+  EXPECT_EQ(sheet.tipsLabel->text(), QStringLiteral("缩写只能是英文小写字符"));
+  EXPECT_TRUE(sheet.isVisible());
+  // Pasting 1,200 characters keeps 1,000 and says so.
+  sheet.abbrContent->clear();
+  sheet.abbrContent->insertPlainText(QString(1200, QLatin1Char('y')));
+  EXPECT_EQ(sheet.abbrContent->toPlainText().size(), 1000);
+  EXPECT_EQ(sheet.contentsTipsLabel->text(), QStringLiteral("字数太多啦…...请控制在1000个字符以内"));
+  sheet.abbrPy->setText(QStringLiteral("ab"));
+  EXPECT_TRUE(sheet.saveAbbr());
+  EXPECT_FALSE(sheet.isVisible());
+  EXPECT_TRUE(sheet.tipsLabel->text().isEmpty());
+  EXPECT_TRUE(sheet.contentsTipsLabel->text().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// The custom-phrase import file of the preferences program over outside
+// bytes: decoded as UTF-16 and cut into counted lines. Every counted line
+// has a position above 0 and came from one line of the text; a line that
+// did not fail has a key of at most 16, a phrase and a position of at most
+// 9.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "ZVPhrasesText.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const auto text = ZVDecodePhraseImport(bytes);
+  if (!text) return 0;
+  const auto lines = ZVPhraseImportLines(*text);
+  if (static_cast<qsizetype>(lines.size()) > text->count(QStringLiteral("\r\n"))) std::abort();
+  for (const ZVImportLine& line : lines) {
+    if (line.position <= 0) std::abort();
+    if (!line.failed && (line.key.size() > 16 || line.value.isEmpty() || line.position > 9)) std::abort();
+    if (line.key.contains(QStringLiteral("\r\n")) || line.value.contains(QStringLiteral("\r\n"))) std::abort();
+  }
+  return 0;
+}
