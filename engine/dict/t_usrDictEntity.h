@@ -136,7 +136,10 @@ class t_usrDictEntity : public t_filemapAsync {
   // --- whole-dictionary operations ---
   bool RemoveFat(t_error& err, uint32_t triggerSize, uint32_t targetSize, uint32_t keep, bool pruneSingleUse);
   bool Bakup(t_error& err, const t_path& dest, e_backupResult& result);
-  bool Restore(t_error& err, const t_path& source);
+  // Replaces the data file with a converted copy of source and reloads.
+  // What was learned since the last save is dropped, or, with keepUnsaved,
+  // played onto the restored dictionary.
+  bool Restore(t_error& err, const t_path& source, bool keepUnsaved = false);
   bool Import(t_error& err, const t_path& source, t_mergeCallback merge, int32_t& count);
   bool CombineUDF(t_error& err, const t_path& data, const t_path& other, t_mergeCallback merge);
   bool Export(t_error& err, const t_path& dest, bool withPys, bool withCount, bool withDetails);

@@ -1,6 +1,8 @@
 #include "facade/n_combineUserDict.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -56,20 +58,10 @@ t_notices WithoutDownload(const t_path& bak, const t_path& combin) {
   return {e_notice::upload};
 }
 
-t_notices WithDownload(const t_path& downloaded, const t_path& bak, const t_path& combin) {
-  t_usrDict* dict = t_usrDict::GetInstance();
-  t_error err;
-  switch (Backup(bak)) {
-    case e_backup::e_notBackedUp:
-      return {e_notice::backupError};
-    case e_backup::e_noDataFile:
-      // Nothing local to merge with: the downloaded copy becomes the
-      // dictionary, and there is nothing new to send back.
-      return {dict->Restore(err, downloaded) ? e_notice::noNeedUpload : e_notice::noNeedUploadError};
-    case e_backup::e_backedUp:
-      break;
-  }
-  const int merged = t_UDFmerger().Merge(err, bak, downloaded, combin, false);
+// What the merge's result does to the dictionary, under the engine lock:
+// the merged file replaces the dictionary (keeping what was learned since
+// the backup, when keepUnsaved), then prune, save and the upload copy.
+t_notices Finish(int merged, const t_path& combin, bool keepUnsaved) {
   if (merged == -4) {
     // The downloaded copy is unusable: upload the local dictionary instead.
     switch (Backup(combin)) {
@@ -83,22 +75,109 @@ t_notices WithDownload(const t_path& downloaded, const t_path& bak, const t_path
     return {e_notice::resetMd5, e_notice::upload};
   }
   if (merged != 0) return {e_notice::noNeedUploadError};
-  const bool done = dict->Restore(err, combin) && dict->RemoveFat(c_pruneTrigger, c_pruneTarget, c_pruneKeep, false) &&
-                    dict->Save(err, false) && Backup(combin) == e_backup::e_backedUp;
+  t_usrDict* dict = t_usrDict::GetInstance();
+  t_error err;
+  const bool done = dict->Restore(err, combin, keepUnsaved) &&
+                    dict->RemoveFat(c_pruneTrigger, c_pruneTarget, c_pruneKeep, false) && dict->Save(err, false) &&
+                    Backup(combin) == e_backup::e_backedUp;
   return {done ? e_notice::upload : e_notice::noNeedUploadError};
 }
 
-// The merge's work on the engine, under the engine lock.
-t_notices MergeUnderEngineLock(const std::u16string& downloaded) {
-  std::lock_guard<std::mutex> engine(t_engineLock::Get());
-  // Before start-up the dictionary is not there to back up.
+// The data file's size and last change, to learn whether anything wrote it
+// while the merge ran without the engine lock.
+struct t_stamp {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  bool operator==(const t_stamp&) const = default;
+};
+
+t_stamp Stamp() {
+  t_error err;
+  const char16_t* name = nullptr;
+  if (!t_usrDict::GetInstance()->GetMainEntity().GetCurrentFileName(err, name, false) || name == nullptr ||
+      name[0] == 0)
+    return {};
+  std::error_code ec;
+  const std::filesystem::path path{std::u16string(name)};
+  t_stamp stamp;
+  stamp.size = std::filesystem::file_size(path, ec);
+  if (ec) return {};
+  stamp.time = std::filesystem::last_write_time(path, ec);
+  if (ec) return {};
+  stamp.exists = true;
+  return stamp;
+}
+
+// Where the merge writes: the backup of the live dictionary and the merged
+// result, in the current user's folder.
+struct t_paths {
+  std::u16string folder;
+  t_path bak, combin;
+  bool Valid() const { return !folder.empty() && !bak.IsEmpty() && !combin.IsEmpty(); }
+};
+
+t_paths Paths() {
+  t_paths p;
+  p.folder = t_userHooks::GetUserFolder();
+  if (p.folder.empty()) return p;
+  p.bak = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.bak");
+  p.combin = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.combin");
+  return p;
+}
+
+// The merge with a downloaded copy. The engine lock is held for the backup
+// of the live dictionary and for the swap of the result, not for the merge
+// of the two files, which never touches the live engine. When the data file
+// changed meanwhile (a save, a switch of user), the merged file misses
+// those words: the merge is done again, whole, under the lock.
+t_notices WithDownload(const t_path& downloaded) {
+  t_paths paths;
+  t_stamp before;
+  {
+    t_engineLock::t_hold engine;
+    // Before start-up the dictionary is not there to back up.
+    if (!g_bInitSuccess) return {e_notice::backupError};
+    paths = Paths();
+    if (!paths.Valid()) return {e_notice::backupError};
+    switch (Backup(paths.bak)) {
+      case e_backup::e_notBackedUp:
+        return {e_notice::backupError};
+      case e_backup::e_noDataFile: {
+        // Nothing local to merge with: the downloaded copy becomes the
+        // dictionary, and there is nothing new to send back.
+        t_error err;
+        return {t_usrDict::GetInstance()->Restore(err, downloaded) ? e_notice::noNeedUpload
+                                                                   : e_notice::noNeedUploadError};
+      }
+      case e_backup::e_backedUp:
+        break;
+    }
+    before = Stamp();
+  }
+  t_error err;
+  const int merged = t_UDFmerger().Merge(err, paths.bak, downloaded, paths.combin, false);
+  t_engineLock::t_hold engine;
   if (!g_bInitSuccess) return {e_notice::backupError};
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  const t_path bak(folder.c_str(), u"ruzu_usr_v1.bin.bak");
-  const t_path combin(folder.c_str(), u"ruzu_usr_v1.bin.combin");
-  if (folder.empty() || bak.IsEmpty() || combin.IsEmpty()) return {e_notice::backupError};
-  if (downloaded.empty()) return WithoutDownload(bak, combin);
-  return WithDownload(t_path(downloaded.c_str()), bak, combin);
+  const t_paths now = Paths();
+  if (now.folder != paths.folder || Stamp() != before) {
+    if (!now.Valid() || Backup(now.bak) != e_backup::e_backedUp) return {e_notice::backupError};
+    t_error again;
+    return Finish(t_UDFmerger().Merge(again, now.bak, downloaded, now.combin, false), now.combin, false);
+  }
+  // Nothing was saved since the backup: what was learned meanwhile is still
+  // unsaved, and is kept on top of the merged dictionary.
+  return Finish(merged, paths.combin, true);
+}
+
+// The merge's work on the engine.
+t_notices Merge(const std::u16string& downloaded) {
+  if (!downloaded.empty()) return WithDownload(t_path(downloaded.c_str()));
+  t_engineLock::t_hold engine;
+  if (!g_bInitSuccess) return {e_notice::backupError};
+  const t_paths paths = Paths();
+  if (!paths.Valid()) return {e_notice::backupError};
+  return WithoutDownload(paths.bak, paths.combin);
 }
 
 void Send(i_combineSender& sender, e_notice notice) {
@@ -129,12 +208,13 @@ void CombineUserDict(i_combineSender* sender) {
   if (sender == nullptr) return;
   std::lock_guard<std::mutex> one(MergeMutex());
   const std::u16string downloaded = sender->getUserDictPath();
-  for (e_notice notice : MergeUnderEngineLock(downloaded)) Send(*sender, notice);
+  for (e_notice notice : Merge(downloaded)) Send(*sender, notice);
 }
 
 }  // namespace n_convertor
 
 extern "C" int py_combine_user_dict(i_combineSender* sender) {
+  t_engineLock::t_hold entrance;
   if (sender == nullptr) return EINVAL;
   try {
     std::thread(n_convertor::CombineUserDict, sender).detach();

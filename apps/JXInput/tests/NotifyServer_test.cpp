@@ -4,6 +4,7 @@
 #include "NotifyServer.h"
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
 #include "JXInputMain.h"
 #include "JXInputTestClient.h"
 #include "JXPrivateBus.h"
@@ -185,6 +186,43 @@ TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
   auto page = call(QStringLiteral("getCandPageSizeInZevraInput"));
   ASSERT_TRUE(page.has_value());
   EXPECT_GT(page->toLongLong(), 0);
+}
+
+TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
+  ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine();
+  ASSERT_NE(en, nullptr);
+  en->setWordSource([](const QString&, quint32) { return QList<ZVEnConversionEngine::Word>(); });
+  en->setCloudSender([](const QString&) { return true; });
+  for (const char* c : {"h", "e", "l", "x"}) en->addInput(QString::fromLatin1(c));
+  ASSERT_EQ(en->getEnCloudCandStatus(), 10);
+  auto word = [](const char* w) { return QVariantMap{{QStringLiteral("word"), QString::fromUtf8(w)}}; };
+  const QVariantList answer{word("don't"), word("café"), word("Helxo")};
+
+  // An answer for another input changes nothing; one for this input keeps
+  // the plain words.
+  ASSERT_TRUE(
+      call(QStringLiteral("receiveEngCloudResult:withRequestStr:fromCache:"), {answer, QStringLiteral("hel"), false})
+          .has_value());
+  EXPECT_EQ(en->getEnCloudCandStatus(), 10);
+  ASSERT_TRUE(
+      call(QStringLiteral("receiveEngCloudResult:withRequestStr:fromCache:"), {answer, QStringLiteral("helx"), true})
+          .has_value());
+  EXPECT_EQ(en->getEnCloudCandStatus(), 20);
+  ASSERT_EQ(en->candidates().size(), 1);
+  EXPECT_EQ(en->candidates().front().value(QStringLiteral("word")), QVariant(QStringLiteral("Helxo")));
+  // A failure for this input empties the list.
+  ASSERT_TRUE(call(QStringLiteral("receiveEngCloudResultForFail:withRequestStr:"), {QString(), QStringLiteral("helx")})
+                  .has_value());
+  EXPECT_EQ(en->getEnCloudCandStatus(), 0);
+  EXPECT_FALSE(en->hasCandidates());
+  // Mistyped arguments fail the call.
+  EXPECT_FALSE(call(QStringLiteral("receiveEngCloudResult:withRequestStr:fromCache:"),
+                    {QStringLiteral("Helxo"), QStringLiteral("helx"), true})
+                   .has_value());
+  EXPECT_FALSE(call(QStringLiteral("receiveEngCloudResultForFail:withRequestStr:"), {QString()}).has_value());
+  en->clearInput();
+  en->setWordSource({});
+  en->setCloudSender({});
 }
 
 TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {

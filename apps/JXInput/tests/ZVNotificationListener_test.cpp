@@ -260,6 +260,22 @@ TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEnds
   EXPECT_EQ(client->document.text(), QStringLiteral("你好"));
 }
 
+TEST_F(ZVNotificationListenerTest, ICloudWordsAreLearnedOnce) {
+  auto post = [](const QVariantList& words) {
+    JXNotificationCenter::defaultCenter().post(
+        {QStringLiteral("kZevraNotifyiCloudWordsToLocal"), QString(), {{QStringLiteral("iCloudNewWords"), words}}});
+  };
+  auto pair = [](const char* py, const char* word) {
+    return QVariantMap{{QStringLiteral("py"), QString::fromUtf8(py)},
+                       {QStringLiteral("word"), QString::fromUtf8(word)}};
+  };
+  const int before = composition().get_word_num_user_dict();
+  post({pair("ni'hao", "泥蒿"), QStringLiteral("not a pair"), pair("", "空"), pair("kong", "")});
+  EXPECT_EQ(composition().get_word_num_user_dict(), before + 1);
+  post({pair("ni'hao", "泥蒿")});
+  EXPECT_EQ(composition().get_word_num_user_dict(), before + 1) << "a known word is not learned twice";
+}
+
 TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
   NoticeLog log(
       {QStringLiteral("kZevraNotifyToPreferencesSynchronize"), QStringLiteral("kZevraNotifyToServicesSyncUpload")});

@@ -222,7 +222,7 @@ TEST_F(MergeTest, ThreadedMergesWaitForTheEngineLockAndNeverOverlap) {
               t_recordingSender sender(m_dir + "/down.bin", 50);
               {
                 // The engine is busy: the merge asks for the copy, then waits.
-                std::lock_guard<std::mutex> engine(t_engineLock::Get());
+                t_engineLock::t_hold engine;
                 if (py_combine_user_dict(&sender) != 0 || py_combine_user_dict(&sender) != 0) return 3;
                 if (!sender.WaitFor([&] { return sender.m_asked == 1; })) return 4;
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
