@@ -1,5 +1,6 @@
 #include "facade/n_combineUserDict.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -126,6 +127,8 @@ t_paths Paths() {
   return p;
 }
 
+std::atomic<void (*)()> g_afterFileMerge{nullptr};
+
 // The merge with a downloaded copy. The engine lock is held for the backup
 // of the live dictionary and for the swap of the result, not for the merge
 // of the two files, which never touches the live engine. When the data file
@@ -157,6 +160,7 @@ t_notices WithDownload(const t_path& downloaded) {
   }
   t_error err;
   const int merged = t_UDFmerger().Merge(err, paths.bak, downloaded, paths.combin, false);
+  if (void (*hook)() = g_afterFileMerge.load()) hook();
   t_engineLock::t_hold engine;
   if (!g_bInitSuccess) return {e_notice::backupError};
   const t_paths now = Paths();
@@ -210,6 +214,8 @@ void CombineUserDict(i_combineSender* sender) {
   const std::u16string downloaded = sender->getUserDictPath();
   for (e_notice notice : Merge(downloaded)) Send(*sender, notice);
 }
+
+void SetAfterFileMergeForTest(void (*hook)()) { g_afterFileMerge.store(hook); }
 
 }  // namespace n_convertor
 
