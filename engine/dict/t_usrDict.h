@@ -92,6 +92,9 @@ class t_usrDict {
   bool Restore(t_error& err, const t_path& source, bool keepUnsaved = false) {
     return m_main->Restore(err, source, keepUnsaved);
   }
+  bool RestorePrepared(t_error& err, const t_path& prepared, bool keepUnsaved) {
+    return m_main->RestorePrepared(err, prepared, keepUnsaved);
+  }
   bool Import(t_error& err, const t_path& source, t_usrDictEntity::t_mergeCallback merge, int32_t& count) {
     return m_main->Import(err, source, merge, count);
   }

@@ -140,6 +140,11 @@ class t_usrDictEntity : public t_filemapAsync {
   // What was learned since the last save is dropped, or, with keepUnsaved,
   // played onto the restored dictionary.
   bool Restore(t_error& err, const t_path& source, bool keepUnsaved = false);
+  // Restore's swap alone, for a caller that converted the source before
+  // (t_UDFFormatter::ConvertFile) into `prepared`, a file in the data file's
+  // folder: moves it over the data file and reloads. The slow conversion
+  // then happens apart from whatever lock the caller holds for the swap.
+  bool RestorePrepared(t_error& err, const t_path& prepared, bool keepUnsaved);
   bool Import(t_error& err, const t_path& source, t_mergeCallback merge, int32_t& count);
   bool CombineUDF(t_error& err, const t_path& data, const t_path& other, t_mergeCallback merge);
   bool Export(t_error& err, const t_path& dest, bool withPys, bool withCount, bool withDetails);

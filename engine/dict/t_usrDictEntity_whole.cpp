@@ -54,6 +54,20 @@ bool t_usrDictEntity::Restore(t_error& err, const t_path& source, bool keepUnsav
   return true;
 }
 
+bool t_usrDictEntity::RestorePrepared(t_error& err, const t_path& prepared, bool keepUnsaved) {
+  const char16_t* name = nullptr;
+  if (!GetCurrentFileName(err, name, true)) return err << u"恢复用户词库失败1";
+  if (name[0] == 0 || prepared.IsEmpty()) return err << u"恢复用户词库失败";
+  {
+    t_mutex::t_locker proc(nullptr, 100);
+    if (!LockProc(err, proc)) return err << u"恢复用户词库失败3";
+    if (!prepared.MoveFileTo(err, t_path(name), false)) return err << u"恢复用户词库失败：替换失败";
+    if (!keepUnsaved) DropJournal();
+  }
+  if (!NotifyAndReload(err)) return err << u"恢复用户词库失败4";
+  return true;
+}
+
 namespace {
 
 bool ReadWordCount(t_error& err, const t_path& path, int32_t& count) {

@@ -12,6 +12,7 @@
 
 #include "base/t_path.h"
 #include "base/t_userHooks.h"
+#include "dict/t_UDFFormatter.h"
 #include "dict/t_UDFmerger.h"
 #include "dict/t_usrDict.h"
 #include "facade/i_combineSender.h"
@@ -62,7 +63,7 @@ t_notices WithoutDownload(const t_path& bak, const t_path& combin) {
 // What the merge's result does to the dictionary, under the engine lock:
 // the merged file replaces the dictionary (keeping what was learned since
 // the backup, when keepUnsaved), then prune, save and the upload copy.
-t_notices Finish(int merged, const t_path& combin, bool keepUnsaved) {
+t_notices Finish(int merged, const t_path& combin, bool keepUnsaved, const t_path* prepared = nullptr) {
   if (merged == -4) {
     // The downloaded copy is unusable: upload the local dictionary instead.
     switch (Backup(combin)) {
@@ -78,9 +79,10 @@ t_notices Finish(int merged, const t_path& combin, bool keepUnsaved) {
   if (merged != 0) return {e_notice::noNeedUploadError};
   t_usrDict* dict = t_usrDict::GetInstance();
   t_error err;
-  const bool done = dict->Restore(err, combin, keepUnsaved) &&
-                    dict->RemoveFat(c_pruneTrigger, c_pruneTarget, c_pruneKeep, false) && dict->Save(err, false) &&
-                    Backup(combin) == e_backup::e_backedUp;
+  const bool restored = prepared != nullptr ? dict->RestorePrepared(err, *prepared, keepUnsaved)
+                                            : dict->Restore(err, combin, keepUnsaved);
+  const bool done = restored && dict->RemoveFat(c_pruneTrigger, c_pruneTarget, c_pruneKeep, false) &&
+                    dict->Save(err, false) && Backup(combin) == e_backup::e_backedUp;
   return {done ? e_notice::upload : e_notice::noNeedUploadError};
 }
 
@@ -115,6 +117,8 @@ t_stamp Stamp() {
 struct t_paths {
   std::u16string folder;
   t_path bak, combin;
+  // The merged file in the dictionary's own format, beside the data file.
+  t_path prepared;
   bool Valid() const { return !folder.empty() && !bak.IsEmpty() && !combin.IsEmpty(); }
 };
 
@@ -124,6 +128,10 @@ t_paths Paths() {
   if (p.folder.empty()) return p;
   p.bak = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.bak");
   p.combin = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.combin");
+  t_error err;
+  const char16_t* name = nullptr;
+  if (t_usrDict::GetInstance()->GetMainEntity().GetCurrentFileName(err, name, false) && name != nullptr && name[0] != 0)
+    p.prepared = t_path((std::u16string(name) + u".merged").c_str());
   return p;
 }
 
@@ -160,18 +168,25 @@ t_notices WithDownload(const t_path& downloaded) {
   }
   t_error err;
   const int merged = t_UDFmerger().Merge(err, paths.bak, downloaded, paths.combin, false);
+  // The merged file in the dictionary's format, made here so that the swap
+  // only moves it into place.
+  const bool prepared =
+      merged == 0 && !paths.prepared.IsEmpty() && t_UDFFormatter::ConvertFile(err, paths.combin, paths.prepared);
   if (void (*hook)() = g_afterFileMerge.load()) hook();
   t_engineLock::t_hold engine;
   if (!g_bInitSuccess) return {e_notice::backupError};
   const t_paths now = Paths();
   if (now.folder != paths.folder || Stamp() != before) {
+    if (prepared) paths.prepared.DeleteFile_IgnoreError();
     if (!now.Valid() || Backup(now.bak) != e_backup::e_backedUp) return {e_notice::backupError};
     t_error again;
     return Finish(t_UDFmerger().Merge(again, now.bak, downloaded, now.combin, false), now.combin, false);
   }
   // Nothing was saved since the backup: what was learned meanwhile is still
   // unsaved, and is kept on top of the merged dictionary.
-  return Finish(merged, paths.combin, true);
+  const t_notices notices = Finish(merged, paths.combin, true, prepared ? &paths.prepared : nullptr);
+  if (prepared) paths.prepared.DeleteFile_IgnoreError();  // left only when the move failed
+  return notices;
 }
 
 // The merge's work on the engine.
