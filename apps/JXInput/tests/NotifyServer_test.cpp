@@ -6,6 +6,7 @@
 #include "ConversionEngine.h"
 #include "EnHelper/ZVEnConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
 #include "JXPrivateBus.h"
 #include "JXPropertyList.h"
@@ -21,6 +22,26 @@
 namespace {
 
 const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
+
+// Calls `selector` of the server `server` through the peer; empty optional
+// when the call failed. This process's loop runs meanwhile (it may serve
+// the call).
+std::optional<QVariant> callThroughPeer(const QString& server, const QString& selector, const QVariantList& args = {}) {
+  QProcess peer;
+  QEventLoop loop;
+  QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+  QStringList argv{QStringLiteral("call"), server, selector};
+  if (!args.isEmpty()) argv << QString::fromUtf8(JXPropertyList::toXml(args));
+  peer.start(kPeer, argv);
+  if (!peer.waitForStarted(10000)) return std::nullopt;
+  loop.exec();
+  const QByteArray out = peer.readAllStandardOutput();
+  if (!out.startsWith("OK\n")) return std::nullopt;
+  auto answer = JXPropertyList::fromData(out.mid(3));
+  if (!answer) return std::nullopt;
+  const QVariantList list = answer->toList();
+  return list.isEmpty() ? QVariant() : list.front();
+}
 
 class NotifyServerTest : public testing::Test {
  protected:
@@ -39,20 +60,7 @@ class NotifyServerTest : public testing::Test {
   // Calls `selector` through the peer; empty optional when the call failed.
   // This process's loop runs meanwhile and serves the call.
   std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}) {
-    QProcess peer;
-    QEventLoop loop;
-    QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
-    QStringList argv{QStringLiteral("call"), JXInputNotifyServerName(name), selector};
-    if (!args.isEmpty()) argv << QString::fromUtf8(JXPropertyList::toXml(args));
-    peer.start(kPeer, argv);
-    if (!peer.waitForStarted(10000)) return std::nullopt;
-    loop.exec();
-    const QByteArray out = peer.readAllStandardOutput();
-    if (!out.startsWith("OK\n")) return std::nullopt;
-    auto answer = JXPropertyList::fromData(out.mid(3));
-    if (!answer) return std::nullopt;
-    const QVariantList list = answer->toList();
-    return list.isEmpty() ? QVariant() : list.front();
+    return callThroughPeer(JXInputNotifyServerName(name), selector, args);
   }
 
   QString name;
@@ -242,6 +250,31 @@ TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
   EXPECT_FALSE(call(QStringLiteral("handleEventForTest:client:"), {QStringLiteral("n"), static_cast<qint64>(session)})
                    .has_value());
   server->closeSession(session);
+}
+
+// The page size set through the server is the program's own setting: the
+// program started again shows pages of that size and answers it.
+TEST(NotifyServerRestart, PageSizeSetThroughTheServerHoldsAfterARestart) {
+  ASSERT_TRUE(jxtest::usePrivateSessionBus());
+  jxqt::guiApp();
+  const QString name = QStringLiteral("JXInput_pagesize_%1").arg(QCoreApplication::applicationPid());
+  const QString server = JXInputNotifyServerName(name);
+  {
+    QProcess program;
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+    ASSERT_TRUE(callThroughPeer(server, QStringLiteral("setCandPageSizeInZevraInput:"), {4}).has_value());
+    EXPECT_EQ(callThroughPeer(server, QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), 4);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+  }
+  QProcess program;
+  ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+  EXPECT_EQ(callThroughPeer(server, QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), 4);
+  JXInputTestClient client(name);
+  ASSERT_TRUE(client.open() && client.activate() && client.type("shi"));
+  EXPECT_EQ(client.lastPage().size(), 4);
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(30000));
 }
 
 }  // namespace
