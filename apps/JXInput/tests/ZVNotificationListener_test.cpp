@@ -17,6 +17,7 @@
 #include "ZVFolders.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVSyncHelper.h"
+#include "jx_zcel.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -441,6 +442,41 @@ TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingI
   postDistributed(JXInputSources::kInputSourceChanged, {{QStringLiteral("current"), mode}});
   settle(start + 5);
   EXPECT_TRUE(composition().isQuanJiaoMode());
+}
+
+// A cell dictionary in the user's list: the update notice builds it into
+// the user's extension dictionary, then tells the services to show example
+// words.
+TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
+  const QString folder = GetUserImPath();
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scd")));
+  auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  };
+  // Whether the extension dictionary holds the word's UTF-16 text.
+  auto extHolds = [&folder](const QString& word) {
+    QFile ext(folder + QStringLiteral("ruzu_ext.bin"));
+    return ext.open(QIODevice::ReadOnly) &&
+           ext.readAll().contains(QByteArray(reinterpret_cast<const char*>(word.utf16()), 2 * word.size()));
+  };
+  const QString word = QStringLiteral("阔澜");
+  const std::vector<unsigned char> zcel = jxtest::ZcelWithWords(u"L77", {{"kuo lan", word.toStdU16String(), 100000}});
+  ASSERT_TRUE(write(QStringLiteral("scd/L77.zcel"),
+                    QByteArray(reinterpret_cast<const char*>(zcel.data()), static_cast<qsizetype>(zcel.size()))));
+  ASSERT_TRUE(
+      write(QStringLiteral("scdlist.ini"), QByteArrayLiteral("[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L77\r\n")));
+  EXPECT_FALSE(extHolds(word));
+
+  const QString examples = QStringLiteral("kZVNotifyToServicesShowExampleWords");
+  NoticeLog log({examples});
+  postDistributed(QStringLiteral("kSendUpdateZcelCompleteNotificationToZevraInput"),
+                  {{QStringLiteral("Current_User"), QStringLiteral("1a2b")}});
+  ASSERT_TRUE(runUntil([&] { return log.has(examples); }));
+  EXPECT_TRUE(extHolds(word));
+  // The engine goes on converting with the new extension dictionary.
+  ASSERT_TRUE(client->type("kuolan"));
+  EXPECT_FALSE(client->lastPage().isEmpty());
 }
 
 TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHexUser) {
