@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/n_allocGuard.h"
 #include "base/t_path.h"
 #include "base/t_userHooks.h"
 #include "dict/t_UDFFormatter.h"
@@ -226,8 +227,18 @@ namespace n_convertor {
 void CombineUserDict(i_combineSender* sender) {
   if (sender == nullptr) return;
   std::lock_guard<std::mutex> one(MergeMutex());
-  const std::u16string downloaded = sender->getUserDictPath();
-  for (e_notice notice : Merge(downloaded)) Send(*sender, notice);
+  // The merge runs on a thread of its own: running out of memory ends the
+  // merge as a failed one, never the process.
+  t_notices notices;
+  if (!n_alloc::GuardAllocation(u"用户词库合并", [&] {
+        notices = Merge(sender->getUserDictPath());
+        return true;
+      }))
+    notices = {e_notice::noNeedUploadError};
+  n_alloc::GuardAllocation(u"用户词库合并通知", [&] {
+    for (e_notice notice : notices) Send(*sender, notice);
+    return true;
+  });
 }
 
 void SetAfterFileMergeForTest(void (*hook)()) { g_afterFileMerge.store(hook); }
