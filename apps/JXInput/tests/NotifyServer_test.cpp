@@ -252,29 +252,50 @@ TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
   server->closeSession(session);
 }
 
-// The page size set through the server is the program's own setting: the
-// program started again shows pages of that size and answers it.
-TEST(NotifyServerRestart, PageSizeSetThroughTheServerHoldsAfterARestart) {
+// The page size set through the server, or by the preferences program's
+// notice, is the program's own setting: the program started again shows
+// pages of that size and answers it.
+TEST(NotifyServerRestart, PageSizeHoldsAfterARestart) {
   ASSERT_TRUE(jxtest::usePrivateSessionBus());
   jxqt::guiApp();
   const QString name = QStringLiteral("JXInput_pagesize_%1").arg(QCoreApplication::applicationPid());
   const QString server = JXInputNotifyServerName(name);
+  auto pageSize = [&server] {
+    return callThroughPeer(server, QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong();
+  };
+  auto restartAndExpect = [&](int size) {
+    QProcess program;
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+    EXPECT_EQ(pageSize(), size);
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate() && client.type("shi"));
+    EXPECT_EQ(client.lastPage().size(), size);
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+  };
   {
     QProcess program;
     ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
     ASSERT_TRUE(callThroughPeer(server, QStringLiteral("setCandPageSizeInZevraInput:"), {4}).has_value());
-    EXPECT_EQ(callThroughPeer(server, QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), 4);
+    EXPECT_EQ(pageSize(), 4);
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(30000));
   }
-  QProcess program;
-  ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
-  EXPECT_EQ(callThroughPeer(server, QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), 4);
-  JXInputTestClient client(name);
-  ASSERT_TRUE(client.open() && client.activate() && client.type("shi"));
-  EXPECT_EQ(client.lastPage().size(), 4);
-  program.terminate();
-  EXPECT_TRUE(program.waitForFinished(30000));
+  restartAndExpect(4);
+  {
+    QProcess program;
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+    // As the preferences program posts it (the peer adds a pair "n", which
+    // the program ignores).
+    QProcess peer;
+    peer.start(kPeer, {QStringLiteral("post"), QStringLiteral("kZevraNotifySetPreferencesToJX"), QString(),
+                       QStringLiteral("candPageSize"), QStringLiteral("7")});
+    ASSERT_TRUE(peer.waitForFinished(10000));
+    ASSERT_TRUE(jxqt::spinUntil([&] { return pageSize() == 7; }, 20000));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+  }
+  restartAndExpect(7);
 }
 
 }  // namespace

@@ -324,10 +324,16 @@ class MergeFixture {
 TEST_F(ZVNotificationListenerTest, AMergedDictionaryBringsItsWordsAndKeepsTheLocalOnes) {
   const QString down = QDir::temp().filePath(QStringLiteral("jx-merge-%1.bin").arg(QCoreApplication::applicationPid()));
   MergeFixture::learn(0, 3);
+  // A word only the downloaded dictionary holds.
+  ASSERT_TRUE(
+      composition().learnWordFromiCloud(QStringLiteral("kuo'lan"), QStringLiteral("阔澜"), QStringLiteral("0")));
   ASSERT_TRUE(MergeFixture::uploadCopyTo(down));
 
-  // Another engine user with a word of its own takes the three words in.
+  // Another engine user with a word of its own takes the four words in.
   composition().switch_current_user(0x5eed);
+  ASSERT_TRUE(client->type("kuolan"));
+  EXPECT_NE(client->lastPage().value(0), QStringLiteral("阔澜"));
+  ASSERT_TRUE(client->escape().has_value());
   const int before = composition().get_word_num_user_dict();
   MergeFixture::learn(10, 11);
   ASSERT_EQ(composition().get_word_num_user_dict(), before + 1);
@@ -337,7 +343,12 @@ TEST_F(ZVNotificationListenerTest, AMergedDictionaryBringsItsWordsAndKeepsTheLoc
                   {{QStringLiteral("kDownloadUserDictPath"), down}});
   ASSERT_TRUE(runUntil([&] { return !log.notes.empty(); }));
   EXPECT_EQ(log.names(), "kZevraNotifyToServicesSyncUpload");
-  EXPECT_EQ(composition().get_word_num_user_dict(), before + 4);
+  EXPECT_EQ(log.notes[0].userInfo, (QVariantMap{{QStringLiteral("success"), QString()}}));
+  EXPECT_EQ(composition().get_word_num_user_dict(), before + 5);
+  // The merged word is first for its pinyin.
+  ASSERT_TRUE(client->type("kuolan"));
+  EXPECT_EQ(client->lastPage().value(0), QStringLiteral("阔澜")) << client->lastPage().join(u' ').toStdString();
+  ASSERT_TRUE(client->escape().has_value());
   composition().switch_current_user(0);
   QFile::remove(down);
 }
@@ -358,6 +369,12 @@ TEST_F(ZVNotificationListenerTest, TypingGoesOnWhileTwentyThousandWordsMerge) {
   composition().switch_current_user(0xbeef);
   MergeFixture::learn(21000, 21001);
   const int before = composition().get_word_num_user_dict();
+  // The page of a key typed alone, which every key typed during the merge
+  // gives too.
+  ASSERT_TRUE(client->type("nihao"));
+  const QStringList alone = client->lastPage();
+  ASSERT_FALSE(alone.isEmpty());
+  ASSERT_TRUE(client->escape().has_value());
   NoticeLog log(
       {QStringLiteral("kZevraNotifyToServicesSyncUpload"), QStringLiteral("kZevraNotifyToPreferencesSynchronize")});
   postDistributed(QStringLiteral("kZevraNotifyToZevraInputMergeDict"),
@@ -366,6 +383,7 @@ TEST_F(ZVNotificationListenerTest, TypingGoesOnWhileTwentyThousandWordsMerge) {
   QDeadlineTimer deadline(60000);
   while (log.notes.empty() && !deadline.hasExpired()) {
     ASSERT_TRUE(client->type("nihao"));
+    ASSERT_EQ(client->lastPage(), alone);
     ASSERT_TRUE(client->escape().has_value());
     keys += 6;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
