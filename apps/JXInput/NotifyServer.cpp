@@ -2,6 +2,7 @@
 
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
 #include "ZVDistributedClient.h"
 #include "ZVEngineSettings.h"
 #include "ZVPreferenceLauncher.h"
@@ -63,6 +64,13 @@ QByteArray dataArg(const QVariantList& args, int i) {
   if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
   if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
   throw Failed("data was expected");
+}
+
+QVariantList listArg(const QVariantList& args, int i) {
+  const QVariant& v = argument(args, i);
+  if (v.typeId() != QMetaType::QVariantList && v.typeId() != QMetaType::QStringList)
+    throw Failed("an array was expected");
+  return v.toList();
 }
 
 QFont fontArg(const QVariantList& args, int i) {
@@ -180,8 +188,8 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
   };
   auto settings = []() -> ZVEngineSettings& { return composition().settings(); };
 
-  // Cloud results. The English engine's receivers belong to the English
-  // helper; until it is present their results are dropped.
+  // Cloud results: the pinyin ones to the composition, the English ones to
+  // the English helper's engine.
   add("receiveCloudResult:withRequestHash:fromCache:", [](Args a) {
     composition().receiveCloudResult(dataArg(a, 0), uintArg(a, 1), boolArg(a, 2));
     return none();
@@ -191,14 +199,18 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
     return none();
   });
   add("receiveEngCloudResult:withRequestStr:fromCache:", [](Args a) {
-    argument(a, 0);
-    textArg(a, 1);
-    boolArg(a, 2);
+    const QVariantList words = listArg(a, 0);
+    const QString request = textArg(a, 1);
+    const bool fromCache = boolArg(a, 2);
+    if (ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine())
+      en->receiveEngCloudResult(words, request, fromCache);
     return none();
   });
   add("receiveEngCloudResultForFail:withRequestStr:", [](Args a) {
-    argument(a, 0);
-    textArg(a, 1);
+    const QVariant& error = argument(a, 0);
+    const QString request = textArg(a, 1);
+    if (ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine())
+      en->receiveEngCloudResultForFail(error, request);
     return none();
   });
 

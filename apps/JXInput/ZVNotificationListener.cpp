@@ -333,6 +333,14 @@ void ZVNotificationListener::registerObservers() {
     ZVCommitHandWrite(written);
   });
   onD("kZVgetWordForiCloud", [](const JXNotification&) {});
+  // Words another device learned, as {py, word} pairs; the frequency is 0.
+  onL("kZevraNotifyiCloudWordsToLocal", [text](const JXNotification& n) {
+    for (const QVariant& item : text(n, "iCloudNewWords").toList()) {
+      const QVariantMap pair = item.toMap();
+      composition().learnWordFromiCloud(pair.value(QStringLiteral("py")).toString(),
+                                        pair.value(QStringLiteral("word")).toString(), QStringLiteral("0"));
+    }
+  });
   onL("kZevraNotifyiCloudSyncOff", [](const JXNotification&) { composition().setiCloudState(0); });
   onL("kZevraNotifyiCloudSyncOn", [](const JXNotification&) { composition().setiCloudState(1); });
   onL("kNotificationOpenZVHandInput", [](const JXNotification&) { ZVHandUtil::openHandInput(false); });

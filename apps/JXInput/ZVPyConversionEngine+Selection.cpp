@@ -263,8 +263,11 @@ void ZVPyConversionEngine::localLearnWordToiCloud() {
   m_isUserWord = false;
 }
 
-bool ZVPyConversionEngine::learnWordFromiCloud(const QString& word, const QString& freq) {
-  const bool learned = core_learnWord_fromIcloud(word, freq);
+bool ZVPyConversionEngine::learnWordFromiCloud(const QString& py, const QString& word, const QString&) {
+  // The bridge takes the pinyin first and the word second; the engine
+  // learns a cloud word with a frequency of its own.
+  if (py.isEmpty() || word.isEmpty()) return false;
+  const bool learned = core_learnWord_fromIcloud(py, word);
   if (learned) ZVUserDictSaver::sharedInstance().learned();
   return learned;
 }

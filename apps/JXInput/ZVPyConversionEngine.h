@@ -119,7 +119,9 @@ class ZVPyConversionEngine {
   void submitDeleteWord();
   QString tipsForCand(int32_t i) const;  // empty: none
   void localLearnWordToiCloud();
-  bool learnWordFromiCloud(const QString& word, const QString& freq);
+  // A word another device learned: its pinyin ("ni'hao"), the word and its
+  // frequency (unused).
+  bool learnWordFromiCloud(const QString& py, const QString& word, const QString& freq);
   void setiCloudState(uint8_t v) { m_iCloudState = v; }
   void learn_word_inputdelete();
   void clear_lastCand();

@@ -17,6 +17,7 @@
 #include "dict/t_extDict_ng.h"
 #include "dict/t_kernelResult.h"
 #include "facade/n_convertorAbbr.h"
+#include "facade/t_engineLock.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/t_runtime.h"
@@ -35,10 +36,10 @@ bool IsVersion1(const char16_t* version) {
 
 void LogUnparsable(const t_path& path) { crt_log(u"无法解析文件：:%s", path.sz()); }
 
-// One update of a folder, without the guard against allocation failure.
-bool UpdateScdOnce(t_error& err, const char16_t* folder) {
-  t_path base;
-  if (!ResolveFolder(folder, base)) return err << u"获取用户目录失败";
+// The build of one update, under the cell-dictionary lock. It works on
+// files only and never takes the engine lock: a conversion that holds the
+// engine lock may wait for this lock, never the other way round.
+bool BuildUnderScdLock(t_error& err, const t_path& base, const char16_t* folder) {
   t_scdLock lock;
   if (!lock.Lock(err)) return t_error::FAIL();
   const t_path list(base, c_listName);
@@ -52,7 +53,20 @@ bool UpdateScdOnce(t_error& err, const char16_t* folder) {
   if (!IsVersion2(ListVersion(ini)) && !DoConvV1toV2UserPath(err)) return t_error::FAIL();
   std::vector<t_str> paths;
   if (!GetFilePathInScdlist(err, list, second, paths, nullptr, folder)) return t_error::FAIL();
-  if (!Build(err, paths, folder)) return t_error::FAIL();
+  return Build(err, paths, folder != nullptr ? folder : base.sz());
+}
+
+// One update of a folder, without the guard against allocation failure.
+// The engine lock is held only for the steps on the engine's own state (the
+// user's folder, the change time), not for the build.
+bool UpdateScdOnce(t_error& err, const char16_t* folder) {
+  t_path base;
+  {
+    t_engineLock::t_hold engine;
+    if (!ResolveFolder(folder, base)) return err << u"获取用户目录失败";
+  }
+  if (!BuildUnderScdLock(err, base, folder)) return t_error::FAIL();
+  t_engineLock::t_hold engine;
   SetChangeDictTime(UserManagerSingleton()->GetCurrentUserId());
   return t_error::SUCCEED();
 }
@@ -92,14 +106,18 @@ bool InitForScdReg(t_error& err, uint32_t& userId) {
 }
 
 int Main_UpdateScd(i_scdUpdateDelegate* delegate) {
-  t_kernelResult::GetInstance()->Prepare();
-  const UserManager* users = UserManagerSingleton();
-  if (users == nullptr || !users->IsInited()) return 0;
   t_error err;
-  uint32_t userId = users->GetCurrentUserId();
-  if (!InitForScdReg(err, userId)) {
-    t_kernelResult::GetInstance()->SetResult(t_kernelResult::e_cellUpdateFailed);
-    return 0;
+  {
+    // The start of the update works on the engine's state.
+    t_engineLock::t_hold engine;
+    t_kernelResult::GetInstance()->Prepare();
+    const UserManager* users = UserManagerSingleton();
+    if (users == nullptr || !users->IsInited()) return 0;
+    uint32_t userId = users->GetCurrentUserId();
+    if (!InitForScdReg(err, userId)) {
+      t_kernelResult::GetInstance()->SetResult(t_kernelResult::e_cellUpdateFailed);
+      return 0;
+    }
   }
   if (UpdateScd(err, nullptr) && delegate != nullptr) delegate->sendShowZcelExampleNotification();
   return 0;

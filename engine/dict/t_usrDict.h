@@ -89,7 +89,12 @@ class t_usrDict {
   bool Bakup(t_error& err, const t_path& dest, t_usrDictEntity::e_backupResult& result) {
     return m_main->Bakup(err, dest, result);
   }
-  bool Restore(t_error& err, const t_path& source) { return m_main->Restore(err, source); }
+  bool Restore(t_error& err, const t_path& source, bool keepUnsaved = false) {
+    return m_main->Restore(err, source, keepUnsaved);
+  }
+  bool RestorePrepared(t_error& err, const t_path& prepared, bool keepUnsaved) {
+    return m_main->RestorePrepared(err, prepared, keepUnsaved);
+  }
   bool Import(t_error& err, const t_path& source, t_usrDictEntity::t_mergeCallback merge, int32_t& count) {
     return m_main->Import(err, source, merge, count);
   }

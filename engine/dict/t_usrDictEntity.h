@@ -136,7 +136,15 @@ class t_usrDictEntity : public t_filemapAsync {
   // --- whole-dictionary operations ---
   bool RemoveFat(t_error& err, uint32_t triggerSize, uint32_t targetSize, uint32_t keep, bool pruneSingleUse);
   bool Bakup(t_error& err, const t_path& dest, e_backupResult& result);
-  bool Restore(t_error& err, const t_path& source);
+  // Replaces the data file with a converted copy of source and reloads.
+  // What was learned since the last save is dropped, or, with keepUnsaved,
+  // played onto the restored dictionary.
+  bool Restore(t_error& err, const t_path& source, bool keepUnsaved = false);
+  // Restore's swap alone, for a caller that converted the source before
+  // (t_UDFFormatter::ConvertFile) into `prepared`, a file in the data file's
+  // folder: moves it over the data file and reloads. The slow conversion
+  // then happens apart from whatever lock the caller holds for the swap.
+  bool RestorePrepared(t_error& err, const t_path& prepared, bool keepUnsaved);
   bool Import(t_error& err, const t_path& source, t_mergeCallback merge, int32_t& count);
   bool CombineUDF(t_error& err, const t_path& data, const t_path& other, t_mergeCallback merge);
   bool Export(t_error& err, const t_path& dest, bool withPys, bool withCount, bool withDetails);

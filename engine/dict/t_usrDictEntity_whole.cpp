@@ -37,7 +37,7 @@ bool t_usrDictEntity::Bakup(t_error& err, const t_path& dest, e_backupResult& re
   return true;
 }
 
-bool t_usrDictEntity::Restore(t_error& err, const t_path& source) {
+bool t_usrDictEntity::Restore(t_error& err, const t_path& source, bool keepUnsaved) {
   const char16_t* name = nullptr;
   if (!GetCurrentFileName(err, name, true)) return err << u"恢复用户词库失败1";
   if (name[0] == 0) return err << u"恢复用户词库失败";
@@ -46,8 +46,23 @@ bool t_usrDictEntity::Restore(t_error& err, const t_path& source) {
     t_mutex::t_locker proc(nullptr, 100);
     if (!LockProc(err, proc)) return err << u"恢复用户词库失败3";
     if (!t_UDFFormatter::ConvertFile(err, source, t_path(name))) return err << u"恢复用户词库失败：转换失败";
-    // The restored file replaces what was learned since the last save.
-    DropJournal();
+    // The restored file replaces what was learned since the last save,
+    // unless the caller keeps it: the reload then plays it onto the file.
+    if (!keepUnsaved) DropJournal();
+  }
+  if (!NotifyAndReload(err)) return err << u"恢复用户词库失败4";
+  return true;
+}
+
+bool t_usrDictEntity::RestorePrepared(t_error& err, const t_path& prepared, bool keepUnsaved) {
+  const char16_t* name = nullptr;
+  if (!GetCurrentFileName(err, name, true)) return err << u"恢复用户词库失败1";
+  if (name[0] == 0 || prepared.IsEmpty()) return err << u"恢复用户词库失败";
+  {
+    t_mutex::t_locker proc(nullptr, 100);
+    if (!LockProc(err, proc)) return err << u"恢复用户词库失败3";
+    if (!prepared.MoveFileTo(err, t_path(name), false)) return err << u"恢复用户词库失败：替换失败";
+    if (!keepUnsaved) DropJournal();
   }
   if (!NotifyAndReload(err)) return err << u"恢复用户词库失败4";
   return true;

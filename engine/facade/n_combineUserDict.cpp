@@ -1,14 +1,19 @@
 #include "facade/n_combineUserDict.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/n_allocGuard.h"
 #include "base/t_path.h"
 #include "base/t_userHooks.h"
+#include "dict/t_UDFFormatter.h"
 #include "dict/t_UDFmerger.h"
 #include "dict/t_usrDict.h"
 #include "facade/i_combineSender.h"
@@ -56,20 +61,10 @@ t_notices WithoutDownload(const t_path& bak, const t_path& combin) {
   return {e_notice::upload};
 }
 
-t_notices WithDownload(const t_path& downloaded, const t_path& bak, const t_path& combin) {
-  t_usrDict* dict = t_usrDict::GetInstance();
-  t_error err;
-  switch (Backup(bak)) {
-    case e_backup::e_notBackedUp:
-      return {e_notice::backupError};
-    case e_backup::e_noDataFile:
-      // Nothing local to merge with: the downloaded copy becomes the
-      // dictionary, and there is nothing new to send back.
-      return {dict->Restore(err, downloaded) ? e_notice::noNeedUpload : e_notice::noNeedUploadError};
-    case e_backup::e_backedUp:
-      break;
-  }
-  const int merged = t_UDFmerger().Merge(err, bak, downloaded, combin, false);
+// What the merge's result does to the dictionary, under the engine lock:
+// the merged file replaces the dictionary (keeping what was learned since
+// the backup, when keepUnsaved), then prune, save and the upload copy.
+t_notices Finish(int merged, const t_path& combin, bool keepUnsaved, const t_path* prepared = nullptr) {
   if (merged == -4) {
     // The downloaded copy is unusable: upload the local dictionary instead.
     switch (Backup(combin)) {
@@ -83,22 +78,126 @@ t_notices WithDownload(const t_path& downloaded, const t_path& bak, const t_path
     return {e_notice::resetMd5, e_notice::upload};
   }
   if (merged != 0) return {e_notice::noNeedUploadError};
-  const bool done = dict->Restore(err, combin) && dict->RemoveFat(c_pruneTrigger, c_pruneTarget, c_pruneKeep, false) &&
+  t_usrDict* dict = t_usrDict::GetInstance();
+  t_error err;
+  const bool restored = prepared != nullptr ? dict->RestorePrepared(err, *prepared, keepUnsaved)
+                                            : dict->Restore(err, combin, keepUnsaved);
+  const bool done = restored && dict->RemoveFat(c_pruneTrigger, c_pruneTarget, c_pruneKeep, false) &&
                     dict->Save(err, false) && Backup(combin) == e_backup::e_backedUp;
   return {done ? e_notice::upload : e_notice::noNeedUploadError};
 }
 
-// The merge's work on the engine, under the engine lock.
-t_notices MergeUnderEngineLock(const std::u16string& downloaded) {
-  std::lock_guard<std::mutex> engine(t_engineLock::Get());
-  // Before start-up the dictionary is not there to back up.
+// The data file's size and last change, to learn whether anything wrote it
+// while the merge ran without the engine lock.
+struct t_stamp {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  bool operator==(const t_stamp&) const = default;
+};
+
+t_stamp Stamp() {
+  t_error err;
+  const char16_t* name = nullptr;
+  if (!t_usrDict::GetInstance()->GetMainEntity().GetCurrentFileName(err, name, false) || name == nullptr ||
+      name[0] == 0)
+    return {};
+  std::error_code ec;
+  const std::filesystem::path path{std::u16string(name)};
+  t_stamp stamp;
+  stamp.size = std::filesystem::file_size(path, ec);
+  if (ec) return {};
+  stamp.time = std::filesystem::last_write_time(path, ec);
+  if (ec) return {};
+  stamp.exists = true;
+  return stamp;
+}
+
+// Where the merge writes: the backup of the live dictionary and the merged
+// result, in the current user's folder.
+struct t_paths {
+  std::u16string folder;
+  t_path bak, combin;
+  // The merged file in the dictionary's own format, beside the data file.
+  t_path prepared;
+  bool Valid() const { return !folder.empty() && !bak.IsEmpty() && !combin.IsEmpty(); }
+};
+
+t_paths Paths() {
+  t_paths p;
+  p.folder = t_userHooks::GetUserFolder();
+  if (p.folder.empty()) return p;
+  p.bak = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.bak");
+  p.combin = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.combin");
+  t_error err;
+  const char16_t* name = nullptr;
+  if (t_usrDict::GetInstance()->GetMainEntity().GetCurrentFileName(err, name, false) && name != nullptr && name[0] != 0)
+    p.prepared = t_path((std::u16string(name) + u".merged").c_str());
+  return p;
+}
+
+std::atomic<void (*)()> g_afterFileMerge{nullptr};
+
+// The merge with a downloaded copy. The engine lock is held for the backup
+// of the live dictionary and for the swap of the result, not for the merge
+// of the two files, which never touches the live engine. When the data file
+// changed meanwhile (a save, a switch of user), the merged file misses
+// those words: the merge is done again, whole, under the lock.
+t_notices WithDownload(const t_path& downloaded) {
+  t_paths paths;
+  t_stamp before;
+  {
+    t_engineLock::t_hold engine;
+    // Before start-up the dictionary is not there to back up.
+    if (!g_bInitSuccess) return {e_notice::backupError};
+    paths = Paths();
+    if (!paths.Valid()) return {e_notice::backupError};
+    switch (Backup(paths.bak)) {
+      case e_backup::e_notBackedUp:
+        return {e_notice::backupError};
+      case e_backup::e_noDataFile: {
+        // Nothing local to merge with: the downloaded copy becomes the
+        // dictionary, and there is nothing new to send back.
+        t_error err;
+        return {t_usrDict::GetInstance()->Restore(err, downloaded) ? e_notice::noNeedUpload
+                                                                   : e_notice::noNeedUploadError};
+      }
+      case e_backup::e_backedUp:
+        break;
+    }
+    before = Stamp();
+  }
+  t_error err;
+  const int merged = t_UDFmerger().Merge(err, paths.bak, downloaded, paths.combin, false);
+  // The merged file in the dictionary's format, made here so that the swap
+  // only moves it into place.
+  const bool prepared =
+      merged == 0 && !paths.prepared.IsEmpty() && t_UDFFormatter::ConvertFile(err, paths.combin, paths.prepared);
+  if (void (*hook)() = g_afterFileMerge.load()) hook();
+  t_engineLock::t_hold engine;
   if (!g_bInitSuccess) return {e_notice::backupError};
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  const t_path bak(folder.c_str(), u"ruzu_usr_v1.bin.bak");
-  const t_path combin(folder.c_str(), u"ruzu_usr_v1.bin.combin");
-  if (folder.empty() || bak.IsEmpty() || combin.IsEmpty()) return {e_notice::backupError};
-  if (downloaded.empty()) return WithoutDownload(bak, combin);
-  return WithDownload(t_path(downloaded.c_str()), bak, combin);
+  const t_paths now = Paths();
+  if (now.folder != paths.folder || Stamp() != before) {
+    if (prepared) paths.prepared.DeleteFile_IgnoreError();
+    if (!now.Valid() || Backup(now.bak) != e_backup::e_backedUp) return {e_notice::backupError};
+    t_error again;
+    return Finish(t_UDFmerger().Merge(again, now.bak, downloaded, now.combin, false), now.combin, false);
+  }
+  // Nothing was saved since the backup: what was learned meanwhile is still
+  // unsaved, and is kept on top of the merged dictionary.
+  const t_notices notices = Finish(merged, paths.combin, true, prepared ? &paths.prepared : nullptr);
+  if (prepared) paths.prepared.DeleteFile_IgnoreError();  // left only when the move failed
+  return notices;
+}
+
+// The merge's work on the engine.
+t_notices Merge(const std::u16string& downloaded) {
+  if (!downloaded.empty()) return WithDownload(t_path(downloaded.c_str()));
+  t_engineLock::t_hold engine;
+  if (!g_bInitSuccess) return {e_notice::backupError};
+  const t_paths paths = Paths();
+  if (!paths.Valid()) return {e_notice::backupError};
+  return WithoutDownload(paths.bak, paths.combin);
 }
 
 void Send(i_combineSender& sender, e_notice notice) {
@@ -128,13 +227,26 @@ namespace n_convertor {
 void CombineUserDict(i_combineSender* sender) {
   if (sender == nullptr) return;
   std::lock_guard<std::mutex> one(MergeMutex());
-  const std::u16string downloaded = sender->getUserDictPath();
-  for (e_notice notice : MergeUnderEngineLock(downloaded)) Send(*sender, notice);
+  // The merge runs on a thread of its own: running out of memory ends the
+  // merge as a failed one, never the process.
+  t_notices notices;
+  if (!n_alloc::GuardAllocation(u"用户词库合并", [&] {
+        notices = Merge(sender->getUserDictPath());
+        return true;
+      }))
+    notices = {e_notice::noNeedUploadError};
+  n_alloc::GuardAllocation(u"用户词库合并通知", [&] {
+    for (e_notice notice : notices) Send(*sender, notice);
+    return true;
+  });
 }
+
+void SetAfterFileMergeForTest(void (*hook)()) { g_afterFileMerge.store(hook); }
 
 }  // namespace n_convertor
 
 extern "C" int py_combine_user_dict(i_combineSender* sender) {
+  t_engineLock::t_hold entrance;
   if (sender == nullptr) return EINVAL;
   try {
     std::thread(n_convertor::CombineUserDict, sender).detach();

@@ -1,4 +1,5 @@
 #include "facade/n_convertorLoad.h"
+#include "facade/t_engineLock.h"
 
 #include "auxdict/t_abbrMap.h"
 #include "auxdict/t_cloudCache.h"
@@ -282,8 +283,12 @@ bool GetSysDictInfo(t_error& err, const char16_t* sysDir, const char16_t* userDi
 
 }  // namespace n_convertor
 
-extern "C" const char16_t* py_last_load_error() { return t_kernelResult::GetInstance()->GetLoadError(); }
+extern "C" const char16_t* py_last_load_error() {
+  t_engineLock::t_hold entrance;
+  return t_kernelResult::GetInstance()->GetLoadError();
+}
 
 extern "C" void py_set_user_dict_recovery_listener(void (*listener)(const char16_t* report)) {
+  t_engineLock::t_hold entrance;
   t_usrDictEntity::SetRecoveryListener(listener);
 }

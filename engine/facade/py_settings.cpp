@@ -6,6 +6,7 @@
 #include "base/crt.h"
 #include "base/t_versionReg.h"
 #include "facade/py_api.h"
+#include "facade/t_engineLock.h"
 #include "pinyin/n_keyMapEnv.h"
 #include "pinyin/t_keyMapIniParser.h"
 #include "users/UserEnv.h"
@@ -60,96 +61,311 @@ bool FuzzySettings(t_keyMapSettings& settings) {
 extern "C" {
 
 void py_save_ini() {
+  t_engineLock::t_hold entrance;
   t_error err;
   UserEnv::SaveEnvFile(err, g_env, EnvFile());
 }
 
-void py_change_settings() { Reload(t_env::e_loadKeep); }
-void py_swtich_settings() { Reload(t_env::e_loadReset); }
+void py_change_settings() {
+  t_engineLock::t_hold entrance;
+  Reload(t_env::e_loadKeep);
+}
+void py_swtich_settings() {
+  t_engineLock::t_hold entrance;
+  Reload(t_env::e_loadReset);
+}
 
-bool py_defaultSymbol() { return g_env.GetValueBool(BOOL_DefaultSymbolChinese); }
-void py_set_defaultSymbol(bool v) { Set(BOOL_DefaultSymbolChinese, v); }
-int py_pageSize() { return g_env.GetValueInt(INT_PageSize); }
-void py_set_pageSize(int v) { Set(INT_PageSize, v); }
-int py_keyPressValue() { return g_env.GetValueInt(INT_KeyPageUpDown); }
-void py_set_keyPressValue(int v) { Set(INT_KeyPageUpDown, v); }
-int py_keyEnCnSwitch() { return g_env.GetValueInt(INT_KeyEnCnSwitch); }
-void py_set_keyEnCnSwitch(int v) { Set(INT_KeyEnCnSwitch, v); }
-int py_keyGrowlSwitch() { return g_env.GetValueInt(INT_KeyGrowlSwitch); }
-void py_set_keyGrowlSwitch(int v) { Set(INT_KeyGrowlSwitch, v); }
-int py_keyEmojiSwitch() { return g_env.GetValueInt(INT_keyEmojiSwitch); }
-void py_set_keyEmojiSwitch(int v) { Set(INT_keyEmojiSwitch, v, false); }
-int py_keyNotiSwitch() { return g_env.GetValueInt(INT_keyNotiSwitch); }
-void py_set_keyNotiSwitch(int v) { Set(INT_keyNotiSwitch, v); }
-int py_keyAddPlanSwitch() { return g_env.GetValueInt(INT_KeyAddPlanSwitch); }
-void py_set_keyAddPlanSwitch(int v) { Set(INT_KeyAddPlanSwitch, v); }
-int py_upSoftMode() { return g_env.GetValueInt(INT_IMEUpdateMode); }
-void py_set_upSoftMode(int v) { Set(INT_IMEUpdateMode, v); }
-const char16_t* py_fontName() { return g_env.GetValueStr(STR_FontName); }
-int py_fontSize() { return g_env.GetValueInt(INT_FontSize); }
+bool py_defaultSymbol() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueBool(BOOL_DefaultSymbolChinese);
+}
+void py_set_defaultSymbol(bool v) {
+  t_engineLock::t_hold entrance;
+  Set(BOOL_DefaultSymbolChinese, v);
+}
+int py_pageSize() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_PageSize);
+}
+void py_set_pageSize(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_PageSize, v);
+}
+int py_keyPressValue() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_KeyPageUpDown);
+}
+void py_set_keyPressValue(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_KeyPageUpDown, v);
+}
+int py_keyEnCnSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_KeyEnCnSwitch);
+}
+void py_set_keyEnCnSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_KeyEnCnSwitch, v);
+}
+int py_keyGrowlSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_KeyGrowlSwitch);
+}
+void py_set_keyGrowlSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_KeyGrowlSwitch, v);
+}
+int py_keyEmojiSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyEmojiSwitch);
+}
+void py_set_keyEmojiSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyEmojiSwitch, v, false);
+}
+int py_keyNotiSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyNotiSwitch);
+}
+void py_set_keyNotiSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyNotiSwitch, v);
+}
+int py_keyAddPlanSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_KeyAddPlanSwitch);
+}
+void py_set_keyAddPlanSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_KeyAddPlanSwitch, v);
+}
+int py_upSoftMode() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_IMEUpdateMode);
+}
+void py_set_upSoftMode(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_IMEUpdateMode, v);
+}
+const char16_t* py_fontName() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueStr(STR_FontName);
+}
+int py_fontSize() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_FontSize);
+}
 void py_set_currentFont(const char16_t* name, int size) {
+  t_engineLock::t_hold entrance;
   g_env.SetValueStr(STR_FontName, name);
   Set(INT_FontSize, size);
 }
-int py_compStyle() { return g_env.GetValueInt(INT_CompStyle); }
-void py_set_compStyle(int v) { Set(INT_CompStyle, v); }
-const char16_t* py_keyboardName() { return g_env.GetValueStr(STR_KeyboardName); }
-void py_set_keyboardName(const char16_t* v) { Set(STR_KeyboardName, v); }
-const char16_t* py_spSchemeName() { return g_env.GetValueStr(STR_ShuangPinName); }
-void py_set_spSchemeName(const char16_t* v) { Set(STR_ShuangPinName, v); }
-int py_pyMode() { return g_env.GetValueBool(BOOL_QuanPin) ? 0 : 1; }
+int py_compStyle() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_CompStyle);
+}
+void py_set_compStyle(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_CompStyle, v);
+}
+const char16_t* py_keyboardName() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueStr(STR_KeyboardName);
+}
+void py_set_keyboardName(const char16_t* v) {
+  t_engineLock::t_hold entrance;
+  Set(STR_KeyboardName, v);
+}
+const char16_t* py_spSchemeName() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueStr(STR_ShuangPinName);
+}
+void py_set_spSchemeName(const char16_t* v) {
+  t_engineLock::t_hold entrance;
+  Set(STR_ShuangPinName, v);
+}
+int py_pyMode() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueBool(BOOL_QuanPin) ? 0 : 1;
+}
 void py_set_pyMode(int mode) {
+  t_engineLock::t_hold entrance;
   g_env.SetValueBool(BOOL_QuanPin, mode == 0);
   Set(BOOL_ShuangPin, mode != 0);
 }
-int py_spUseQuanPin() { return g_env.GetValueBool(BOOL_SPAllowQP) ? 1 : 0; }
-void py_set_spUseQuanPin(bool v) { Set(BOOL_SPAllowQP, v); }
-const char16_t* py_curSkinPath() { return g_env.GetValueStr(STR_CurSkinPath); }
-void py_set_curSkinPath(const char16_t* v) { Set(STR_CurSkinPath, v); }
-int py_autoPBCounts() { return g_env.GetValueInt(INT_AutoPBCounts); }
-void py_set_autoPBCounts(int v) { Set(INT_AutoPBCounts, v); }
-int py_toDaySecondsForAutoPingBack() { return g_env.GetValueInt(INT_ToDaySecondsForAutoPingBack); }
-void py_set_toDaySecondsForAutoPingBack(int v) { Set(INT_ToDaySecondsForAutoPingBack, v); }
-int py_lastAutoUpSoftTime() { return g_env.GetValueInt(INT_UpdateTime); }
-void py_set_lastAutoUpSoftTime(int v) { Set(INT_UpdateTime, v); }
-int py_autoUpSoftTime() { return g_env.GetValueInt(INT_AutoUpSoftTime); }
-void py_set_autoUpSoftTime(int v) { Set(INT_AutoUpSoftTime, v); }
-const char16_t* py_pingBackVersion() { return g_env.GetValueStr(STR_PingBackVersion); }
-void py_set_pingBackVersion(const char16_t* v) { Set(STR_PingBackVersion, v); }
-int py_defaultCnEn() { return g_env.GetValueInt(INT_DefaultNative); }
-void py_set_defaultCnEn(int v) { Set(INT_DefaultNative, v); }
-int py_defaultShape() { return g_env.GetValueInt(INT_DefaultShape); }
-void py_set_defaultShape(int v) { Set(INT_DefaultShape, v); }
-int py_defaultJianFan() { return g_env.GetValueInt(INT_DefaultTradition); }
-void py_set_defaultJianFan(int v) { Set(INT_DefaultTradition, v); }
-int py_keyQuanBanSwitch() { return g_env.GetValueInt(INT_KeyQuanBanSwitch); }
-void py_set_keyQuanBanSwitch(int v) { Set(INT_KeyQuanBanSwitch, v); }
-int py_keyAutoEngMode() { return g_env.GetValueInt(INT_KeyAutoEngMode); }
-void py_setAutoEngMode(int v) { Set(INT_KeyAutoEngMode, v); }
-int py_keyRandomChangeSkinSwitch() { return g_env.GetValueInt(INT_keyRandomChangeSkinSwitch); }
-void py_setRandomChangeSkinSwitch(int v) { Set(INT_keyRandomChangeSkinSwitch, v); }
-int py_useCellDict() { return g_env.GetValueBool(BOOL_UseCellDict) ? 1 : 0; }
+int py_spUseQuanPin() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueBool(BOOL_SPAllowQP) ? 1 : 0;
+}
+void py_set_spUseQuanPin(bool v) {
+  t_engineLock::t_hold entrance;
+  Set(BOOL_SPAllowQP, v);
+}
+const char16_t* py_curSkinPath() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueStr(STR_CurSkinPath);
+}
+void py_set_curSkinPath(const char16_t* v) {
+  t_engineLock::t_hold entrance;
+  Set(STR_CurSkinPath, v);
+}
+int py_autoPBCounts() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_AutoPBCounts);
+}
+void py_set_autoPBCounts(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_AutoPBCounts, v);
+}
+int py_toDaySecondsForAutoPingBack() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_ToDaySecondsForAutoPingBack);
+}
+void py_set_toDaySecondsForAutoPingBack(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_ToDaySecondsForAutoPingBack, v);
+}
+int py_lastAutoUpSoftTime() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_UpdateTime);
+}
+void py_set_lastAutoUpSoftTime(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_UpdateTime, v);
+}
+int py_autoUpSoftTime() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_AutoUpSoftTime);
+}
+void py_set_autoUpSoftTime(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_AutoUpSoftTime, v);
+}
+const char16_t* py_pingBackVersion() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueStr(STR_PingBackVersion);
+}
+void py_set_pingBackVersion(const char16_t* v) {
+  t_engineLock::t_hold entrance;
+  Set(STR_PingBackVersion, v);
+}
+int py_defaultCnEn() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_DefaultNative);
+}
+void py_set_defaultCnEn(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_DefaultNative, v);
+}
+int py_defaultShape() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_DefaultShape);
+}
+void py_set_defaultShape(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_DefaultShape, v);
+}
+int py_defaultJianFan() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_DefaultTradition);
+}
+void py_set_defaultJianFan(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_DefaultTradition, v);
+}
+int py_keyQuanBanSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_KeyQuanBanSwitch);
+}
+void py_set_keyQuanBanSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_KeyQuanBanSwitch, v);
+}
+int py_keyAutoEngMode() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_KeyAutoEngMode);
+}
+void py_setAutoEngMode(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_KeyAutoEngMode, v);
+}
+int py_keyRandomChangeSkinSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyRandomChangeSkinSwitch);
+}
+void py_setRandomChangeSkinSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyRandomChangeSkinSwitch, v);
+}
+int py_useCellDict() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueBool(BOOL_UseCellDict) ? 1 : 0;
+}
 void py_setUseCellDict(int v) {
+  t_engineLock::t_hold entrance;
   Set(BOOL_UseCellDict, v);
   py_build_scd(nullptr);
   py_change_ext();
 }
-int py_keyJianFanSwitch() { return g_env.GetValueInt(INT_keyMacJianFanSwitch); }
-void py_setKeyJianFanSwitch(int v) { Set(INT_keyMacJianFanSwitch, v); }
-int py_keyAutoSpaces() { return g_env.GetValueInt(INT_keyMacAutoSpaces); }
-void py_setKeyAutoSpaces(int v) { Set(INT_keyMacAutoSpaces, v); }
-int py_keyEngHelper() { return g_env.GetValueInt(INT_keyMacEngHelper); }
-void py_setKeyEngHelper(int v) { Set(INT_keyMacEngHelper, v); }
-int py_keyMacEngHelperSet() { return g_env.GetValueInt(INT_keyMacEngHelperSet); }
-void py_setKeyMacEngHelperSet(int v) { Set(INT_keyMacEngHelperSet, v); }
-int py_keyMacEngHelperView() { return g_env.GetValueInt(INT_keyMacEngHelperView); }
-void py_setKeyMacEngHelperView(int v) { Set(INT_keyMacEngHelperView, v, false); }
-int py_keyMaciCloudSync() { return g_env.GetValueInt(INT_keyMaciCloudSync); }
-void py_setKeyMaciCloudSync(int v) { Set(INT_keyMaciCloudSync, v); }
-int py_keyTempCnEnSymbolSwitch() { return g_env.GetValueInt(INT_keyTempCnEnSymbolSwitch); }
-void py_set_keyTempCnEnSymbolSwitch(int v) { Set(INT_keyTempCnEnSymbolSwitch, v); }
+int py_keyJianFanSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyMacJianFanSwitch);
+}
+void py_setKeyJianFanSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyMacJianFanSwitch, v);
+}
+int py_keyAutoSpaces() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyMacAutoSpaces);
+}
+void py_setKeyAutoSpaces(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyMacAutoSpaces, v);
+}
+int py_keyEngHelper() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyMacEngHelper);
+}
+void py_setKeyEngHelper(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyMacEngHelper, v);
+}
+int py_keyMacEngHelperSet() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyMacEngHelperSet);
+}
+void py_setKeyMacEngHelperSet(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyMacEngHelperSet, v);
+}
+int py_keyMacEngHelperView() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyMacEngHelperView);
+}
+void py_setKeyMacEngHelperView(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyMacEngHelperView, v, false);
+}
+int py_keyMaciCloudSync() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyMaciCloudSync);
+}
+void py_setKeyMaciCloudSync(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyMaciCloudSync, v);
+}
+int py_keyTempCnEnSymbolSwitch() {
+  t_engineLock::t_hold entrance;
+  return g_env.GetValueInt(INT_keyTempCnEnSymbolSwitch);
+}
+void py_set_keyTempCnEnSymbolSwitch(int v) {
+  t_engineLock::t_hold entrance;
+  Set(INT_keyTempCnEnSymbolSwitch, v);
+}
 
 void py_set_fuzzy(int mask) {
+  t_engineLock::t_hold entrance;
   t_error err;
   t_keyMapSettings settings;
   t_keyMapIniParser parser;
@@ -166,6 +382,7 @@ void py_set_fuzzy(int mask) {
 }
 
 int py_get_fuzzy() {
+  t_engineLock::t_hold entrance;
   if (!g_env.GetValueBool(BOOL_Fuzzy)) return 0;
   t_error err;
   t_keyMapSettings settings;

@@ -13,6 +13,7 @@
 #include "facade/n_convertorLearn.h"
 #include "facade/py_api.h"
 #include "facade/t_candLast.h"
+#include "facade/t_engineLock.h"
 #include "pinyin/t_splitZiQueryResult.h"
 #include "users/UserManager.h"
 #include "users/t_runtime.h"
@@ -69,6 +70,7 @@ extern "C" {
 
 int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParams* cloud, t_cloudJudgeResult* verdict,
                    bool bEnglish, bool bStringInput) {
+  t_engineLock::t_hold entrance;
   if (!g_bInitSuccess) return 0;
   t_kernelResult::GetInstance()->Prepare();
   t_error err;
@@ -77,6 +79,7 @@ int py_convert_any(char16_t* input, t_candEntry** entries, int max, t_cloudParam
 }
 
 int py_convert_and_show(char16_t* input) {
+  t_engineLock::t_hold entrance;
   constexpr int c_page = 10;
   t_candEntry* entries[c_page] = {};
   const int count = py_convert_any(input, entries, c_page, nullptr, nullptr, false, false);
@@ -88,9 +91,13 @@ int py_convert_and_show(char16_t* input) {
   return count;
 }
 
-void py_clear_last_cand() { ClearLastCand(); }
+void py_clear_last_cand() {
+  t_engineLock::t_hold entrance;
+  ClearLastCand();
+}
 
 void py_add_last_cand(const unsigned char* pys, const unsigned char* word) {
+  t_engineLock::t_hold entrance;
   char16_t* text = LstrToSz(word);
   if (text == nullptr) return;
   n_convertor::AddLastInput(pys, text);
@@ -98,16 +105,24 @@ void py_add_last_cand(const unsigned char* pys, const unsigned char* word) {
 }
 
 void py_record_last_cand(t_candEntry* entry) {
+  t_engineLock::t_hold entrance;
   if (entry == nullptr) return;
   SetLastCand(entry);
   py_add_last_cand(entry->m_lstrPys, entry->m_lstrCand);
 }
 
-bool py_quirkvelvetdingbat() { return n_convertor::g_bShowScript; }
+bool py_quirkvelvetdingbat() {
+  t_engineLock::t_hold entrance;
+  return n_convertor::g_bShowScript;
+}
 
-char16_t* py_lstring_to_wstring(const unsigned char* lstr) { return LstrToSz(lstr); }
+char16_t* py_lstring_to_wstring(const unsigned char* lstr) {
+  t_engineLock::t_hold entrance;
+  return LstrToSz(lstr);
+}
 
 char* py_lstring_to_cstring(const unsigned char* lstr) {
+  t_engineLock::t_hold entrance;
   char16_t* text = LstrToSz(lstr);
   char* out = crt_wcstr2cstr(text);
   std::free(text);
@@ -115,6 +130,7 @@ char* py_lstring_to_cstring(const unsigned char* lstr) {
 }
 
 void py_print_candiates(t_candEntry** entries, int count) {
+  t_engineLock::t_hold entrance;
   std::printf("候选数目 : %d\n", count);
   std::printf("(序号)候选  - 候选显示\n");
   for (int i = 0; entries != nullptr && i < count; ++i) {

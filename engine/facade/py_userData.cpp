@@ -13,6 +13,7 @@
 #include "facade/n_convertorSupport.h"
 #include "facade/n_convertorUserData.h"
 #include "facade/py_api.h"
+#include "facade/t_engineLock.h"
 #include "users/UserManager.h"
 #include "users/t_env.h"
 
@@ -40,6 +41,7 @@ class t_lstrText {
 extern "C" {
 
 bool py_learn_word(const unsigned char* word, const unsigned char* pys) {
+  t_engineLock::t_hold entrance;
   const t_lstrText text(word);
   if (text.get() == nullptr) return false;
   t_error err;
@@ -47,52 +49,67 @@ bool py_learn_word(const unsigned char* word, const unsigned char* pys) {
 }
 
 void py_learn_word_delay_prepare(const unsigned char* word, const unsigned char* pys) {
+  t_engineLock::t_hold entrance;
   const t_lstrText text(word);
   if (text.get() != nullptr) n_convertor::LearnWordDelay_Prepare(g_env, text.get(), pys, c_dictNameAsk);
 }
 
 bool py_learn_word_delay_submit() {
+  t_engineLock::t_hold entrance;
   t_error err;
   return n_convertor::LearnWordDelay_Submit(err, g_env);
 }
 
-void py_learn_word_inputdelete() { n_convertor::InputDelete(true); }
+void py_learn_word_inputdelete() {
+  t_engineLock::t_hold entrance;
+  n_convertor::InputDelete(true);
+}
 
 void py_fixfirst_while_learn_word(const char16_t* input, const unsigned char* word, const unsigned char* pys,
                                   const unsigned char* segs) {
+  t_engineLock::t_hold entrance;
   n_convertor::FixFirstLearnWord(input, word, pys, segs);
 }
 
 bool py_learn_word_from_iCloud(const char16_t* word, const char16_t* pys) {
+  t_engineLock::t_hold entrance;
   return n_convertor::LearnWord_FromiCloud(word, pys);
 }
 
 bool py_addWord2UsrDict(const char16_t* word, int length) {
+  t_engineLock::t_hold entrance;
   n_convertor::AddWord2UserDict(word, length);
   return true;
 }
 
 bool py_is_usr_word(const char16_t* word, const unsigned char* pys, bool* exists) {
+  t_engineLock::t_hold entrance;
   bool found = false;
   const bool ok = n_convertor::IsUsrWord(word, pys, found);
   if (exists != nullptr) *exists = found;
   return ok;
 }
 
-bool py_is_sysword(const unsigned char* pys, const char16_t* word) { return n_convertor::IsSysWord(pys, word); }
+bool py_is_sysword(const unsigned char* pys, const char16_t* word) {
+  t_engineLock::t_hold entrance;
+  return n_convertor::IsSysWord(pys, word);
+}
 
 void py_save_usr_dict() {
+  t_engineLock::t_hold entrance;
   if (!g_bInitSuccess) return;
   t_error err;
   n_convertor::SavePYUserDict(err, false, true);
 }
 
 bool py_checkVersion() {
+  t_engineLock::t_hold entrance;
   t_error err;
   return t_usrDict::GetInstance()->CheckVersion(err, false);
 }
 
 bool py_remove_fat(unsigned triggerSize, unsigned targetSize, unsigned keep, bool pruneSingleUse) {
+  t_engineLock::t_hold entrance;
   t_error err;
   t_usrDict* dict = t_usrDict::GetInstance();
   if (dict == nullptr || !dict->CheckVersion(err, false)) return false;
@@ -100,6 +117,7 @@ bool py_remove_fat(unsigned triggerSize, unsigned targetSize, unsigned keep, boo
 }
 
 bool py_get_word_num_user_dict(int* count) {
+  t_engineLock::t_hold entrance;
   t_error err;
   t_usrDict* dict = t_usrDict::GetInstance();
   if (dict == nullptr || count == nullptr || !dict->CheckVersion(err, false)) return false;
@@ -111,16 +129,27 @@ bool py_get_word_num_user_dict(int* count) {
   return true;
 }
 
-int py_change_abbr() { return t_versionReg::Notify(t_versionReg::vrPhrases); }
-int py_change_ext() { return t_versionReg::Notify(t_versionReg::vrExtDict); }
+int py_change_abbr() {
+  t_engineLock::t_hold entrance;
+  return t_versionReg::Notify(t_versionReg::vrPhrases);
+}
+int py_change_ext() {
+  t_engineLock::t_hold entrance;
+  return t_versionReg::Notify(t_versionReg::vrExtDict);
+}
 
 bool py_jian2fan(t_error& err, char16_t* out, int capacity, const char16_t* src, int length) {
+  t_engineLock::t_hold entrance;
   return n_convertor::Jian2Fan(err, out, capacity, src, length) >= 0;
 }
 
-int py_get_current_user() { return static_cast<int>(UserManagerSingleton()->GetCurrentUserId()); }
+int py_get_current_user() {
+  t_engineLock::t_hold entrance;
+  return static_cast<int>(UserManagerSingleton()->GetCurrentUserId());
+}
 
 void py_switch_current_user(unsigned userId) {
+  t_engineLock::t_hold entrance;
   UserManager* users = UserManagerSingleton();
   if (!users->IsInited()) return;
   t_error err;
@@ -129,13 +158,18 @@ void py_switch_current_user(unsigned userId) {
 }
 
 bool py_save_DBG() {
+  t_engineLock::t_hold entrance;
   t_error err;
   return t_uxLogger::Instance()->SaveAndClear(err);
 }
 
-void py_set_moduleName(const char16_t* name) { t_uxLogger::Instance()->MakeModuleName(name); }
+void py_set_moduleName(const char16_t* name) {
+  t_engineLock::t_hold entrance;
+  t_uxLogger::Instance()->MakeModuleName(name);
+}
 
 bool py_addDBG_pk(int value) {
+  t_engineLock::t_hold entrance;
   t_error err;
   t_uxLogger* logger = t_uxLogger::Instance();
   const bool written = logger->Printf(err, u"k:%d ", value);

@@ -16,6 +16,16 @@ namespace jxtest {
 // more words than it has, and only the counts give it away.
 std::vector<unsigned char> ZcelWithCounts(const std::u16string& id, int32_t groupWords, int32_t flats);
 
+// A cell dictionary holding `words`, each a pinyin of space-separated
+// syllables ("ni hao") and its word, with the frequency given; the file's
+// pinyin table lists the syllables used, which a reader maps by name.
+struct t_zcelWord {
+  std::string pinyin;
+  std::u16string word;
+  int32_t freq = 1000;
+};
+std::vector<unsigned char> ZcelWithWords(const std::u16string& id, const std::vector<t_zcelWord>& words);
+
 }  // namespace jxtest
 
 namespace jxtest {

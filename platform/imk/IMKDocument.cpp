@@ -1,6 +1,7 @@
 #include "IMKDocument.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include "NotifyServer.h"
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
 #include "JXPrivateBus.h"
 #include "JXPropertyList.h"
@@ -20,6 +22,26 @@
 namespace {
 
 const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
+
+// Calls `selector` of the server `server` through the peer; empty optional
+// when the call failed. This process's loop runs meanwhile (it may serve
+// the call).
+std::optional<QVariant> callThroughPeer(const QString& server, const QString& selector, const QVariantList& args = {}) {
+  QProcess peer;
+  QEventLoop loop;
+  QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+  QStringList argv{QStringLiteral("call"), server, selector};
+  if (!args.isEmpty()) argv << QString::fromUtf8(JXPropertyList::toXml(args));
+  peer.start(kPeer, argv);
+  if (!peer.waitForStarted(10000)) return std::nullopt;
+  loop.exec();
+  const QByteArray out = peer.readAllStandardOutput();
+  if (!out.startsWith("OK\n")) return std::nullopt;
+  auto answer = JXPropertyList::fromData(out.mid(3));
+  if (!answer) return std::nullopt;
+  const QVariantList list = answer->toList();
+  return list.isEmpty() ? QVariant() : list.front();
+}
 
 class NotifyServerTest : public testing::Test {
  protected:
@@ -38,20 +60,7 @@ class NotifyServerTest : public testing::Test {
   // Calls `selector` through the peer; empty optional when the call failed.
   // This process's loop runs meanwhile and serves the call.
   std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}) {
-    QProcess peer;
-    QEventLoop loop;
-    QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
-    QStringList argv{QStringLiteral("call"), JXInputNotifyServerName(name), selector};
-    if (!args.isEmpty()) argv << QString::fromUtf8(JXPropertyList::toXml(args));
-    peer.start(kPeer, argv);
-    if (!peer.waitForStarted(10000)) return std::nullopt;
-    loop.exec();
-    const QByteArray out = peer.readAllStandardOutput();
-    if (!out.startsWith("OK\n")) return std::nullopt;
-    auto answer = JXPropertyList::fromData(out.mid(3));
-    if (!answer) return std::nullopt;
-    const QVariantList list = answer->toList();
-    return list.isEmpty() ? QVariant() : list.front();
+    return callThroughPeer(JXInputNotifyServerName(name), selector, args);
   }
 
   QString name;
@@ -187,6 +196,43 @@ TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
   EXPECT_GT(page->toLongLong(), 0);
 }
 
+TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
+  ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine();
+  ASSERT_NE(en, nullptr);
+  en->setWordSource([](const QString&, quint32) { return QList<ZVEnConversionEngine::Word>(); });
+  en->setCloudSender([](const QString&) { return true; });
+  for (const char* c : {"h", "e", "l", "x"}) en->addInput(QString::fromLatin1(c));
+  ASSERT_EQ(en->getEnCloudCandStatus(), 10);
+  auto word = [](const char* w) { return QVariantMap{{QStringLiteral("word"), QString::fromUtf8(w)}}; };
+  const QVariantList answer{word("don't"), word("café"), word("Helxo")};
+
+  // An answer for another input changes nothing; one for this input keeps
+  // the plain words.
+  ASSERT_TRUE(
+      call(QStringLiteral("receiveEngCloudResult:withRequestStr:fromCache:"), {answer, QStringLiteral("hel"), false})
+          .has_value());
+  EXPECT_EQ(en->getEnCloudCandStatus(), 10);
+  ASSERT_TRUE(
+      call(QStringLiteral("receiveEngCloudResult:withRequestStr:fromCache:"), {answer, QStringLiteral("helx"), true})
+          .has_value());
+  EXPECT_EQ(en->getEnCloudCandStatus(), 20);
+  ASSERT_EQ(en->candidates().size(), 1);
+  EXPECT_EQ(en->candidates().front().value(QStringLiteral("word")), QVariant(QStringLiteral("Helxo")));
+  // A failure for this input empties the list.
+  ASSERT_TRUE(call(QStringLiteral("receiveEngCloudResultForFail:withRequestStr:"), {QString(), QStringLiteral("helx")})
+                  .has_value());
+  EXPECT_EQ(en->getEnCloudCandStatus(), 0);
+  EXPECT_FALSE(en->hasCandidates());
+  // Mistyped arguments fail the call.
+  EXPECT_FALSE(call(QStringLiteral("receiveEngCloudResult:withRequestStr:fromCache:"),
+                    {QStringLiteral("Helxo"), QStringLiteral("helx"), true})
+                   .has_value());
+  EXPECT_FALSE(call(QStringLiteral("receiveEngCloudResultForFail:withRequestStr:"), {QString()}).has_value());
+  en->clearInput();
+  en->setWordSource({});
+  en->setCloudSender({});
+}
+
 TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
   QStringList actions;
   const quint32 session =
@@ -204,6 +250,52 @@ TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
   EXPECT_FALSE(call(QStringLiteral("handleEventForTest:client:"), {QStringLiteral("n"), static_cast<qint64>(session)})
                    .has_value());
   server->closeSession(session);
+}
+
+// The page size set through the server, or by the preferences program's
+// notice, is the program's own setting: the program started again shows
+// pages of that size and answers it.
+TEST(NotifyServerRestart, PageSizeHoldsAfterARestart) {
+  ASSERT_TRUE(jxtest::usePrivateSessionBus());
+  jxqt::guiApp();
+  const QString name = QStringLiteral("JXInput_pagesize_%1").arg(QCoreApplication::applicationPid());
+  const QString server = JXInputNotifyServerName(name);
+  auto pageSize = [&server] {
+    return callThroughPeer(server, QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong();
+  };
+  auto restartAndExpect = [&](int size) {
+    QProcess program;
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+    EXPECT_EQ(pageSize(), size);
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate() && client.type("shi"));
+    EXPECT_EQ(client.lastPage().size(), size);
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+  };
+  {
+    QProcess program;
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+    ASSERT_TRUE(callThroughPeer(server, QStringLiteral("setCandPageSizeInZevraInput:"), {4}).has_value());
+    EXPECT_EQ(pageSize(), 4);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+  }
+  restartAndExpect(4);
+  {
+    QProcess program;
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+    // As the preferences program posts it (the peer adds a pair "n", which
+    // the program ignores).
+    QProcess peer;
+    peer.start(kPeer, {QStringLiteral("post"), QStringLiteral("kZevraNotifySetPreferencesToJX"), QString(),
+                       QStringLiteral("candPageSize"), QStringLiteral("7")});
+    ASSERT_TRUE(peer.waitForFinished(10000));
+    ASSERT_TRUE(jxqt::spinUntil([&] { return pageSize() == 7; }, 20000));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+  }
+  restartAndExpect(7);
 }
 
 }  // namespace

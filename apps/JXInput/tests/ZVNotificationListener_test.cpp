@@ -14,11 +14,15 @@
 #include "NotifyServer.h"
 #include "ZVBundleInfo.h"
 #include "ZVEngineSettings.h"
+#include "ZVFolders.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVSyncHelper.h"
+#include "jx_zcel.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -260,6 +264,140 @@ TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEnds
   EXPECT_EQ(client->document.text(), QStringLiteral("你好"));
 }
 
+TEST_F(ZVNotificationListenerTest, ICloudWordsAreLearnedOnce) {
+  auto post = [](const QVariantList& words) {
+    JXNotificationCenter::defaultCenter().post(
+        {QStringLiteral("kZevraNotifyiCloudWordsToLocal"), QString(), {{QStringLiteral("iCloudNewWords"), words}}});
+  };
+  auto pair = [](const char* py, const char* word) {
+    return QVariantMap{{QStringLiteral("py"), QString::fromUtf8(py)},
+                       {QStringLiteral("word"), QString::fromUtf8(word)}};
+  };
+  const int before = composition().get_word_num_user_dict();
+  post({pair("ni'hao", "泥蒿"), QStringLiteral("not a pair"), pair("", "空"), pair("kong", "")});
+  EXPECT_EQ(composition().get_word_num_user_dict(), before + 1);
+  post({pair("ni'hao", "泥蒿")});
+  EXPECT_EQ(composition().get_word_num_user_dict(), before + 1) << "a known word is not learned twice";
+}
+
+// A downloaded user dictionary made by the engine itself: the words learned
+// as cloud words, saved, and the upload copy a merge without a download
+// leaves ("ruzu_usr_v1.bin.combin"), copied to `path`.
+class MergeFixture {
+ public:
+  // Word k (k < 22,500): two syllables of the list and two characters.
+  static std::pair<QString, QString> word(int k) {
+    static const QStringList syllables =
+        QStringLiteral(
+            "a ai an ang ao ba bai ban bang bao bei ben beng bi bian biao bie bin bing bo bu ca cai can cang cao ce "
+            "cen "
+            "ceng cha chai chan chang chao che chen cheng chi chong chou chu chuai chuan chuang chui chun chuo ci cong "
+            "cou cu cuan cui cun cuo da dai dan dang dao de deng di dian diao die ding diu dong dou du duan dui dun "
+            "duo "
+            "e en er fa fan fang fei fen feng fo fou fu ga gai gan gang gao ge gei gen geng gong gou gu gua guai guan "
+            "guang gui gun guo ha hai han hang hao he hei hen heng hong hou hu hua huai huan huang hui hun huo ji jia "
+            "jian jiang jiao jie jin jing jiong jiu ju juan jue jun ka kai kan kang kao ke ken keng kong kou ku kua "
+            "kuai kuan kuang kui kun kuo la lai lan lang lao le lei leng li")
+            .split(QLatin1Char(' '));
+    const int n = static_cast<int>(syllables.size());
+    return {syllables[k / n % n] + QLatin1Char('\'') + syllables[k % n],
+            QString(QChar(0x4E00 + k / n)) + QChar(0x4E00 + k % n)};
+  }
+  static void learn(int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const auto [py, text] = word(k);
+      composition().learnWordFromiCloud(py, text, QStringLiteral("0"));
+    }
+    composition().saveUsrDict();
+  }
+  // Makes the upload copy of the current dictionary and copies it to path.
+  static bool uploadCopyTo(const QString& path) {
+    NoticeLog log({QStringLiteral("kZevraNotifyToServicesSyncUpload")});
+    postDistributed(QStringLiteral("kZevraNotifyToZevraInputMergeDict"),
+                    {{QStringLiteral("kDownloadUserDictPath"), QString()}});
+    if (!runUntil([&] { return !log.notes.empty(); })) return false;
+    QFile::remove(path);
+    return QFile::copy(GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin.combin"), path);
+  }
+};
+
+TEST_F(ZVNotificationListenerTest, AMergedDictionaryBringsItsWordsAndKeepsTheLocalOnes) {
+  const QString down = QDir::temp().filePath(QStringLiteral("jx-merge-%1.bin").arg(QCoreApplication::applicationPid()));
+  MergeFixture::learn(0, 3);
+  // A word only the downloaded dictionary holds.
+  ASSERT_TRUE(
+      composition().learnWordFromiCloud(QStringLiteral("kuo'lan"), QStringLiteral("阔澜"), QStringLiteral("0")));
+  ASSERT_TRUE(MergeFixture::uploadCopyTo(down));
+
+  // Another engine user with a word of its own takes the four words in.
+  composition().switch_current_user(0x5eed);
+  ASSERT_TRUE(client->type("kuolan"));
+  EXPECT_NE(client->lastPage().value(0), QStringLiteral("阔澜"));
+  ASSERT_TRUE(client->escape().has_value());
+  const int before = composition().get_word_num_user_dict();
+  MergeFixture::learn(10, 11);
+  ASSERT_EQ(composition().get_word_num_user_dict(), before + 1);
+  NoticeLog log(
+      {QStringLiteral("kZevraNotifyToServicesSyncUpload"), QStringLiteral("kZevraNotifyToPreferencesSynchronize")});
+  postDistributed(QStringLiteral("kZevraNotifyToZevraInputMergeDict"),
+                  {{QStringLiteral("kDownloadUserDictPath"), down}});
+  ASSERT_TRUE(runUntil([&] { return !log.notes.empty(); }));
+  EXPECT_EQ(log.names(), "kZevraNotifyToServicesSyncUpload");
+  EXPECT_EQ(log.notes[0].userInfo, (QVariantMap{{QStringLiteral("success"), QString()}}));
+  EXPECT_EQ(composition().get_word_num_user_dict(), before + 5);
+  // The merged word is first for its pinyin.
+  ASSERT_TRUE(client->type("kuolan"));
+  EXPECT_EQ(client->lastPage().value(0), QStringLiteral("阔澜")) << client->lastPage().join(u' ').toStdString();
+  ASSERT_TRUE(client->escape().has_value());
+  composition().switch_current_user(0);
+  QFile::remove(down);
+}
+
+// A merge of 20,000 words runs on its own thread while the user types: every
+// key is answered, and the words are all there afterwards. (How long a key
+// waits is measured by the engine's key-wait benchmark.)
+TEST_F(ZVNotificationListenerTest, TypingGoesOnWhileTwentyThousandWordsMerge) {
+  constexpr int kWords = 20000;
+  const QString down =
+      QDir::temp().filePath(QStringLiteral("jx-merge20k-%1.bin").arg(QCoreApplication::applicationPid()));
+  MergeFixture::learn(0, kWords);
+  const int learned = composition().get_word_num_user_dict();
+  ASSERT_GE(learned, kWords);
+  ASSERT_TRUE(MergeFixture::uploadCopyTo(down));
+
+  // The other user has a dictionary of its own, so the words merge into it.
+  composition().switch_current_user(0xbeef);
+  MergeFixture::learn(21000, 21001);
+  const int before = composition().get_word_num_user_dict();
+  // The page of a key typed alone, which every key typed during the merge
+  // gives too.
+  ASSERT_TRUE(client->type("nihao"));
+  const QStringList alone = client->lastPage();
+  ASSERT_FALSE(alone.isEmpty());
+  ASSERT_TRUE(client->escape().has_value());
+  NoticeLog log(
+      {QStringLiteral("kZevraNotifyToServicesSyncUpload"), QStringLiteral("kZevraNotifyToPreferencesSynchronize")});
+  postDistributed(QStringLiteral("kZevraNotifyToZevraInputMergeDict"),
+                  {{QStringLiteral("kDownloadUserDictPath"), down}});
+  int keys = 0;
+  QDeadlineTimer deadline(60000);
+  while (log.notes.empty() && !deadline.hasExpired()) {
+    ASSERT_TRUE(client->type("nihao"));
+    ASSERT_EQ(client->lastPage(), alone);
+    ASSERT_TRUE(client->escape().has_value());
+    keys += 6;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_FALSE(log.notes.empty());
+  EXPECT_EQ(log.names(), "kZevraNotifyToServicesSyncUpload");
+  EXPECT_GT(keys, 0);
+  EXPECT_EQ(composition().get_word_num_user_dict(), before + learned);
+  ASSERT_TRUE(client->type("nihao"));
+  EXPECT_FALSE(client->lastPage().isEmpty());
+  composition().switch_current_user(0);
+  QFile::remove(down);
+}
+
 TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
   NoticeLog log(
       {QStringLiteral("kZevraNotifyToPreferencesSynchronize"), QStringLiteral("kZevraNotifyToServicesSyncUpload")});
@@ -322,6 +460,41 @@ TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingI
   postDistributed(JXInputSources::kInputSourceChanged, {{QStringLiteral("current"), mode}});
   settle(start + 5);
   EXPECT_TRUE(composition().isQuanJiaoMode());
+}
+
+// A cell dictionary in the user's list: the update notice builds it into
+// the user's extension dictionary, then tells the services to show example
+// words.
+TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
+  const QString folder = GetUserImPath();
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scd")));
+  auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  };
+  // Whether the extension dictionary holds the word's UTF-16 text.
+  auto extHolds = [&folder](const QString& word) {
+    QFile ext(folder + QStringLiteral("ruzu_ext.bin"));
+    return ext.open(QIODevice::ReadOnly) &&
+           ext.readAll().contains(QByteArray(reinterpret_cast<const char*>(word.utf16()), 2 * word.size()));
+  };
+  const QString word = QStringLiteral("阔澜");
+  const std::vector<unsigned char> zcel = jxtest::ZcelWithWords(u"L77", {{"kuo lan", word.toStdU16String(), 100000}});
+  ASSERT_TRUE(write(QStringLiteral("scd/L77.zcel"),
+                    QByteArray(reinterpret_cast<const char*>(zcel.data()), static_cast<qsizetype>(zcel.size()))));
+  ASSERT_TRUE(
+      write(QStringLiteral("scdlist.ini"), QByteArrayLiteral("[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L77\r\n")));
+  EXPECT_FALSE(extHolds(word));
+
+  const QString examples = QStringLiteral("kZVNotifyToServicesShowExampleWords");
+  NoticeLog log({examples});
+  postDistributed(QStringLiteral("kSendUpdateZcelCompleteNotificationToZevraInput"),
+                  {{QStringLiteral("Current_User"), QStringLiteral("1a2b")}});
+  ASSERT_TRUE(runUntil([&] { return log.has(examples); }));
+  EXPECT_TRUE(extHolds(word));
+  // The engine goes on converting with the new extension dictionary.
+  ASSERT_TRUE(client->type("kuolan"));
+  EXPECT_FALSE(client->lastPage().isEmpty());
 }
 
 TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHexUser) {

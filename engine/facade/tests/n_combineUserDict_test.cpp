@@ -202,6 +202,47 @@ TEST_F(MergeTest, MergedWordsReachTheDictionaryAndTheUploadCopy) {
             0);
 }
 
+// The files merge without the engine lock: a word learned meanwhile, saved
+// or not, is in the dictionary and the upload copy afterwards.
+TEST_F(MergeTest, WordsLearnedWhileTheFilesMergeAreKept) {
+  const t_bytes kTa = Pys({400});
+  ASSERT_TRUE(WriteChecked(m_dir + "/down.bin", Content({{kWo, u"我", 3}})));
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved meanwhile" : "unsaved");
+    SetUp();
+    ASSERT_TRUE(WriteChecked(m_dir + "/down.bin", Content({{kWo, u"我", 3}})));
+    EXPECT_EQ(jxtest::RunInChild([&] {
+                if (!StartDictionary() || !LearnAndSave(kNiHao, u"你好")) return 1;
+                static bool s_save = false;
+                static bool s_learned = false;
+                s_save = saved;
+                n_convertor::SetAfterFileMergeForTest([] {
+                  t_engineLock::t_hold engine;
+                  t_error err;
+                  t_usrDict* dict = t_usrDict::GetInstance();
+                  {
+                    t_lockerMemSharable lock;
+                    s_learned = lock.Lock(err) && dict->Add(err, lock, Pys({400}).data(), u"他", 0);
+                  }
+                  if (s_save) s_learned = s_learned && dict->Save(err, false);
+                });
+                t_recordingSender sender(m_dir + "/down.bin");
+                n_convertor::CombineUserDict(&sender);
+                n_convertor::SetAfterFileMergeForTest(nullptr);
+                if (!s_learned) return 2;
+                if (sender.Notices() != "upload") return 3;
+                return Has(kNiHao, u"你好") && Has(kWo, u"我") && Has(kTa, u"他") ? 0 : 4;
+              }),
+              0);
+    // The upload copy holds the word too.
+    EXPECT_EQ(jxtest::RunInChild([&] {
+                fs::rename(UserFolder() + "ruzu_usr_v1.bin.combin", DataFile());
+                return StartDictionary() && Has(kTa, u"他") && Has(kWo, u"我") ? 0 : 1;
+              }),
+              0);
+  }
+}
+
 TEST_F(MergeTest, UnusableCopyUploadsTheLocalDictionary) {
   WriteRaw(m_dir + "/down.bin", "junk");
   EXPECT_EQ(jxtest::RunInChild([&] {
@@ -222,7 +263,7 @@ TEST_F(MergeTest, ThreadedMergesWaitForTheEngineLockAndNeverOverlap) {
               t_recordingSender sender(m_dir + "/down.bin", 50);
               {
                 // The engine is busy: the merge asks for the copy, then waits.
-                std::lock_guard<std::mutex> engine(t_engineLock::Get());
+                t_engineLock::t_hold engine;
                 if (py_combine_user_dict(&sender) != 0 || py_combine_user_dict(&sender) != 0) return 3;
                 if (!sender.WaitFor([&] { return sender.m_asked == 1; })) return 4;
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
