@@ -20,7 +20,6 @@
 #include <string>
 #include <thread>
 
-#include "../../cell/tests/zcelFixture.h"
 #include "base/ZVos.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_iniParser.h"
@@ -34,6 +33,7 @@
 #include "facade/py_api.h"
 #include "facade/t_Hybrid.h"
 #include "facade/t_engineLock.h"
+#include "zcelFixture.h"
 
 namespace {
 
