@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 static_assert(IMKKeyMap::kKeyDown == IMKKeyEvent::kKeyDown && IMKKeyMap::kKeyUp == IMKKeyEvent::kKeyUp &&
               IMKKeyMap::kFlagsChanged == IMKKeyEvent::kFlagsChanged);
@@ -166,6 +168,7 @@ struct IMKIBusFrontDoor::Impl {
   // ---- what IBus tells the engine ------------------------------------------
 
   void focusIn(IBusEngine* engine, const QString& path, const QString& client, bool named) {
+    forget(engine);
     Context* now = focusedContext(engine);
     if (!named && now != nullptr) return;  // a plain focus-in after the named one
     if (now != nullptr && now->path != path) focusOut(engine, now->path);
@@ -194,6 +197,19 @@ struct IMKIBusFrontDoor::Impl {
     leave(c);
     c.keys.reset();
     if (focusedContext(engine) == &c) focused.erase(engine);
+    forget(engine);
+  }
+
+  // A reset (the application's, as on a click in the text): IBus commits
+  // the shown composition itself (COMMIT mode), so the composition ends
+  // here without a commit of its own, as on a focus change, and the
+  // context stays active. Nothing happens without a composition shown.
+  void reset(IBusEngine* engine) {
+    Context* c = focusedContext(engine);
+    forget(engine);
+    if (c == nullptr || !c->active || !c->preeditShown) return;
+    leave(*c);
+    activate(*c);
   }
 
   void activate(Context& c) {
@@ -258,9 +274,15 @@ struct IMKIBusFrontDoor::Impl {
     e.characters = QString::fromStdU16String(mapped.characters);
     e.charactersIgnoringModifiers = QString::fromStdU16String(mapped.charactersIgnoringModifiers);
     if (!c->active) activate(*c);
+    keyContext = c;
     const bool handled = server.handleEvent(c->session, e, c->state);
+    keyContext = nullptr;
     // Modifier changes and releases stay the application's too.
-    return handled && e.type == IMKKeyEvent::kKeyDown;
+    const bool consumed = handled && e.type == IMKKeyEvent::kKeyDown;
+    // The application acts on a key it gets back at once, so its preedit
+    // must have changed before.
+    if (!consumed) sendHeldPreedit(engine);
+    return consumed;
   }
 
   void setSurrounding(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
@@ -350,6 +372,8 @@ struct IMKIBusFrontDoor::Impl {
       replace(c, args[3].toLongLong(), args[4].toLongLong());
       showPreedit(c, text, args[1].toLongLong());
     } else if (action == QLatin1String("InsertText") && args.size() >= 3 && !c.dropInsertions) {
+      // Text reaches the application in the order the controller gave it.
+      stopHolding(c);
       // Inserted text takes the place of the marked text.
       if (c.preeditShown) showPreedit(c, QString(), 0);
       replace(c, args[1].toLongLong(), args[2].toLongLong());
@@ -358,15 +382,57 @@ struct IMKIBusFrontDoor::Impl {
     // The candidate page goes through the program's candidate view.
   }
 
+  // The preedit of a key the engine consumes goes out just after the key's
+  // answer: ibus-daemon handles an engine's messages in order, so a preedit
+  // sent before the answer holds the answer back by its own trip through
+  // the daemon, while the application shows it no sooner (it draws it at
+  // its next frame, after taking the key's answer, either way). The
+  // flush runs before the next call is dispatched, so nothing the client
+  // does next comes between. Everything else (commits, deletions, the
+  // preedit of a key that passes through) goes out before the answer, in
+  // the order the controller gave it.
+  Context* keyContext = nullptr;  // the context whose key is being handled
+
   void showPreedit(Context& c, const QString& text, qint64 cursor) {
-    IBusText* t = ibusText(text);
+    c.preeditShown = !text.isEmpty();
+    if (&c == keyContext) {
+      Outgoing& out = outgoing[c.engine];
+      out.preedit = Preedit{text, cursor};
+      scheduleFlush();
+      return;
+    }
+    sendPreedit(c.engine, text, cursor);
+  }
+
+  // Sends the held preedit of the key being handled now, and holds no more
+  // of this key's output.
+  void stopHolding(Context& c) {
+    if (&c != keyContext) return;
+    keyContext = nullptr;
+    sendHeldPreedit(c.engine);
+  }
+
+  void sendHeldPreedit(IBusEngine* engine) {
+    auto it = outgoing.find(engine);
+    if (it == outgoing.end() || !it->second.preedit) return;
+    const Preedit p = *it->second.preedit;
+    it->second.preedit.reset();
+    sendPreedit(engine, p.text, p.cursor);
+  }
+
+  void sendPreedit(IBusEngine* engine, const QString& text, qint64 cursor) {
     const guint length = codePoints(text, text.size());
+    const guint at = codePoints(text, cursor);
+    Shown& s = shown[engine];
+    if (s.preeditKnown && s.preedit == text && s.preeditCursor == at) return;
+    s.preeditKnown = true;
+    s.preedit = text;
+    s.preeditCursor = at;
+    IBusText* t = ibusText(text);
     if (length > 0) ibus_text_append_attribute(t, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0, length);
     // COMMIT: ibus-daemon commits the shown composition when the context
     // loses the focus, before the engine hears of it.
-    ibus_engine_update_preedit_text_with_mode(c.engine, t, codePoints(text, cursor), length > 0,
-                                              IBUS_ENGINE_PREEDIT_COMMIT);
-    c.preeditShown = length > 0;
+    ibus_engine_update_preedit_text_with_mode(engine, t, at, length > 0, IBUS_ENGINE_PREEDIT_COMMIT);
   }
 
   // Deletes a replacement range (UTF-16 units of the surrounding text)
@@ -377,43 +443,88 @@ struct IMKIBusFrontDoor::Impl {
     const auto at = [&](qint64 units) { return static_cast<gint>(codePoints(c.surrounding, units)); };
     const gint offset = at(location) - at(c.cursorUnits);
     const gint n = at(location + length) - at(location);
-    if (n > 0) ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
+    if (n <= 0) return;
+    stopHolding(c);
+    ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
   }
 
-  // The candidate page goes to the panel once the key's answer has left:
-  // the application waits for the answer, not for the panel, and ibus-daemon
-  // handles the messages of the engine in order. The page of an engine
-  // object is sent once, as it stands after the key; the flush runs before
-  // the next key is dispatched (its priority is above the bus's).
-  std::map<IBusEngine*, Page> pages;
-  guint pageFlush = 0;
+  // What ibus-daemon shows for the context an engine object serves, as
+  // this front door last sent it. Each message costs the daemon (and the
+  // panel) a trip, so one that changes nothing is not sent. Unknown after
+  // anything that may change it behind our back (focus, enabling, reset):
+  // the next state is then sent whatever it is.
+  struct Shown {
+    bool preeditKnown = false;
+    QString preedit;
+    guint preeditCursor = 0;
+    bool pageKnown = false;
+    Page page;  // no candidates, no composition: table and auxiliary text hidden
+  };
+  std::map<IBusEngine*, Shown> shown;
+
+  void forget(IBusEngine* engine) { shown.erase(engine); }
+
+  // Output held until the key's answer has left: the preedit of a consumed
+  // key, and the candidate page (the application waits for the answer, not
+  // for the panel). Each engine object's page goes once, as it stands
+  // after the key. The flush runs before the next call is dispatched (its
+  // priority is above the bus's).
+  struct Preedit {
+    QString text;
+    qint64 cursor = 0;
+  };
+  struct Outgoing {
+    std::optional<Preedit> preedit;
+    std::optional<Page> page;
+  };
+  std::map<IBusEngine*, Outgoing> outgoing;
+  guint flushSource = 0;
 
   void queuePage(IBusEngine* engine, const Page& page) {
-    pages[engine] = page;
-    if (pageFlush == 0) pageFlush = g_idle_add_full(G_PRIORITY_HIGH, flushPagesSource, nullptr, nullptr);
+    outgoing[engine].page = page;
+    scheduleFlush();
   }
 
-  static gboolean flushPagesSource(gpointer) {
+  void scheduleFlush() {
+    if (flushSource == 0) flushSource = g_idle_add_full(G_PRIORITY_HIGH, flushSourceFired, nullptr, nullptr);
+  }
+
+  static gboolean flushSourceFired(gpointer) {
     if (g_impl != nullptr) {
-      g_impl->pageFlush = 0;
-      g_impl->flushPages();
+      g_impl->flushSource = 0;
+      g_impl->flush();
     }
     return G_SOURCE_REMOVE;
   }
 
-  void flushPages() {
-    std::map<IBusEngine*, Page> now;
-    now.swap(pages);
-    for (const auto& [engine, page] : now) sendPage(engine, page);
+  void flush() {
+    std::map<IBusEngine*, Outgoing> now;
+    now.swap(outgoing);
+    for (const auto& [engine, out] : now) {
+      if (out.preedit) sendPreedit(engine, out.preedit->text, out.preedit->cursor);
+      if (out.page) sendPage(engine, *out.page);
+    }
   }
 
-  static void sendPage(IBusEngine* engine, const Page& page) {
-    if (page.candidates.isEmpty() && page.composition.isEmpty()) {
+  void sendPage(IBusEngine* engine, const Page& page) {
+    Shown& s = shown[engine];
+    const bool known = s.pageKnown;
+    const Page before = std::exchange(s.page, page);
+    s.pageKnown = true;
+    if (!known || page.composition != before.composition) {
+      if (page.composition.isEmpty())
+        ibus_engine_hide_auxiliary_text(engine);
+      else
+        ibus_engine_update_auxiliary_text(engine, ibusText(page.composition), TRUE);
+    }
+    if (known && page.candidates == before.candidates && page.labels == before.labels &&
+        page.highlighted == before.highlighted)
+      return;
+    if (page.candidates.isEmpty()) {
       ibus_engine_hide_lookup_table(engine);
-      ibus_engine_hide_auxiliary_text(engine);
       return;
     }
-    const auto size = static_cast<guint>(std::max<qsizetype>(1, page.candidates.size()));
+    const auto size = static_cast<guint>(page.candidates.size());
     IBusLookupTable* table = ibus_lookup_table_new(size, 0, TRUE, FALSE);
     for (qsizetype i = 0; i < page.candidates.size(); ++i) {
       ibus_lookup_table_append_candidate(table, ibusText(page.candidates[i]));
@@ -421,12 +532,12 @@ struct IMKIBusFrontDoor::Impl {
     }
     if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
       ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
-    ibus_engine_update_auxiliary_text(engine, ibusText(page.composition), !page.composition.isEmpty());
-    ibus_engine_update_lookup_table(engine, table, !page.candidates.isEmpty());
+    ibus_engine_update_lookup_table(engine, table, TRUE);
   }
 
   void engineGone(IBusEngine* engine) {
-    pages.erase(engine);
+    outgoing.erase(engine);
+    forget(engine);
     std::vector<Context*> ended;
     for (const auto& [path, c] : contexts)
       if (c->engine == engine) ended.push_back(c.get());
@@ -452,7 +563,8 @@ struct IMKIBusFrontDoor::Impl {
   bool serve();
 
   void dropFactory() {
-    pages.clear();
+    outgoing.clear();
+    shown.clear();
     if (factory == nullptr) return;
     ibus_object_destroy(IBUS_OBJECT(factory));
     g_object_unref(factory);
@@ -517,11 +629,16 @@ void engineFocusOutId(IBusEngine* e, const gchar* path) {
 }
 void engineEnable(IBusEngine* e) {
   if (g_impl == nullptr) return;
+  g_impl->forget(e);
   if (auto* c = g_impl->focusedContext(e)) g_impl->activate(*c);
 }
 void engineDisable(IBusEngine* e) {
   if (g_impl == nullptr) return;
+  g_impl->forget(e);
   if (auto* c = g_impl->focusedContext(e)) g_impl->leave(*c);
+}
+void engineReset(IBusEngine* e) {
+  if (g_impl != nullptr) g_impl->reset(e);
 }
 void engineSetCursorLocation(IBusEngine* e, gint x, gint y, gint w, gint h) {
   if (g_impl == nullptr) return;
@@ -591,6 +708,7 @@ static void jx_ibus_engine_class_init(JXIBusEngineClass* k) {
   c->focus_out_id = engineFocusOutId;
   c->enable = engineEnable;
   c->disable = engineDisable;
+  c->reset = engineReset;
   c->set_cursor_location = engineSetCursorLocation;
   c->set_capabilities = engineSetCapabilities;
   c->set_surrounding_text = engineSetSurrounding;
@@ -643,7 +761,7 @@ IMKIBusFrontDoor::~IMKIBusFrontDoor() {
   if (g_impl == impl_.get()) {
     impl_->endAll();
     impl_->dropFactory();
-    if (impl_->pageFlush != 0) g_source_remove(impl_->pageFlush);
+    if (impl_->flushSource != 0) g_source_remove(impl_->flushSource);
     if (impl_->renewal != 0) g_source_remove(impl_->renewal);
     g_impl = nullptr;
   }
