@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <new>
 #include <optional>
-#include <utility>
 
 static_assert(IMKKeyMap::kKeyDown == IMKKeyEvent::kKeyDown && IMKKeyMap::kKeyUp == IMKKeyEvent::kKeyUp &&
               IMKKeyMap::kFlagsChanged == IMKKeyEvent::kFlagsChanged);
@@ -39,7 +39,7 @@ struct JXIBusEngineClass {
 IMKIBusFrontDoor::Impl* g_impl = nullptr;
 
 // A kind of input that passes through, logged once per process.
-enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, Count };
+enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, OutOfMemory, Count };
 
 void logOnce(Fault fault) {
   static std::array<bool, static_cast<std::size_t>(Fault::Count)> logged{};
@@ -59,8 +59,23 @@ void logOnce(Fault fault) {
     case Fault::BadSurrounding:
       qWarning("IBus: surrounding text with its cursor outside the text; keys pass through until it is sound");
       break;
+    case Fault::OutOfMemory:
+      qWarning("IBus: out of memory while handling a call; keys pass through meanwhile");
+      break;
     case Fault::Count:
       break;
+  }
+}
+
+// Runs a call of IBus's (an entrance from C, where no exception may pass):
+// out of memory, it does nothing, and a key passes through.
+template <typename Call>
+auto guarded(Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    logOnce(Fault::OutOfMemory);
+    return decltype(call())();
   }
 }
 
@@ -274,7 +289,10 @@ struct IMKIBusFrontDoor::Impl {
     e.characters = QString::fromStdU16String(mapped.characters);
     e.charactersIgnoringModifiers = QString::fromStdU16String(mapped.charactersIgnoringModifiers);
     if (!c->active) activate(*c);
-    keyContext = c;
+    struct Holding {
+      Context*& slot;
+      ~Holding() { slot = nullptr; }
+    } holding{keyContext = c};
     const bool handled = server.handleEvent(c->session, e, c->state);
     keyContext = nullptr;
     // Modifier changes and releases stay the application's too.
@@ -425,14 +443,15 @@ struct IMKIBusFrontDoor::Impl {
     const guint at = codePoints(text, cursor);
     Shown& s = shown[engine];
     if (s.preeditKnown && s.preedit == text && s.preeditCursor == at) return;
-    s.preeditKnown = true;
-    s.preedit = text;
-    s.preeditCursor = at;
     IBusText* t = ibusText(text);
     if (length > 0) ibus_text_append_attribute(t, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0, length);
     // COMMIT: ibus-daemon commits the shown composition when the context
     // loses the focus, before the engine hears of it.
     ibus_engine_update_preedit_text_with_mode(engine, t, at, length > 0, IBUS_ENGINE_PREEDIT_COMMIT);
+    // Known once sent (the copies share the text, and allocate nothing).
+    s.preeditKnown = true;
+    s.preedit = text;
+    s.preeditCursor = at;
   }
 
   // Deletes a replacement range (UTF-16 units of the surrounding text)
@@ -492,7 +511,7 @@ struct IMKIBusFrontDoor::Impl {
   static gboolean flushSourceFired(gpointer) {
     if (g_impl != nullptr) {
       g_impl->flushSource = 0;
-      g_impl->flush();
+      guarded([] { g_impl->flush(); });
     }
     return G_SOURCE_REMOVE;
   }
@@ -509,19 +528,24 @@ struct IMKIBusFrontDoor::Impl {
   void sendPage(IBusEngine* engine, const Page& page) {
     Shown& s = shown[engine];
     const bool known = s.pageKnown;
-    const Page before = std::exchange(s.page, page);
-    s.pageKnown = true;
+    // Unknown until both parts are sent; the copies share the lists.
+    s.pageKnown = false;
+    const Page before = s.page;
     if (!known || page.composition != before.composition) {
       if (page.composition.isEmpty())
         ibus_engine_hide_auxiliary_text(engine);
       else
         ibus_engine_update_auxiliary_text(engine, ibusText(page.composition), TRUE);
     }
+    s.page = page;
     if (known && page.candidates == before.candidates && page.labels == before.labels &&
-        page.highlighted == before.highlighted)
+        page.highlighted == before.highlighted) {
+      s.pageKnown = true;
       return;
+    }
     if (page.candidates.isEmpty()) {
       ibus_engine_hide_lookup_table(engine);
+      s.pageKnown = true;
       return;
     }
     const auto size = static_cast<guint>(page.candidates.size());
@@ -533,6 +557,7 @@ struct IMKIBusFrontDoor::Impl {
     if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
       ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
     ibus_engine_update_lookup_table(engine, table, TRUE);
+    s.pageKnown = true;
   }
 
   void engineGone(IBusEngine* engine) {
@@ -611,68 +636,104 @@ G_DEFINE_TYPE(JXIBusEngine, jx_ibus_engine, IBUS_TYPE_ENGINE)
 namespace {
 
 gboolean engineProcessKey(IBusEngine* e, guint keyval, guint keycode, guint state) {
-  return g_impl != nullptr && g_impl->processKey(e, keyval, keycode, state);
+  return guarded([&]() -> bool { return g_impl != nullptr && g_impl->processKey(e, keyval, keycode, state); });
 }
 void engineFocusIn(IBusEngine* e) {
-  // Until IBus knows the context's path, the engine object stands for it.
-  if (g_impl != nullptr) g_impl->focusIn(e, IMKIBusFrontDoor::Impl::enginePath(e), {}, false);
+  guarded([&] {
+    // Until IBus knows the context's path, the engine object stands for it.
+    if (g_impl != nullptr) g_impl->focusIn(e, IMKIBusFrontDoor::Impl::enginePath(e), {}, false);
+  });
 }
 void engineFocusOut(IBusEngine* e) {
-  if (g_impl == nullptr) return;
-  if (auto* c = g_impl->focusedContext(e)) g_impl->focusOut(e, c->path);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    if (auto* c = g_impl->focusedContext(e)) g_impl->focusOut(e, c->path);
+  });
 }
 void engineFocusInId(IBusEngine* e, const gchar* path, const gchar* client) {
-  if (g_impl != nullptr) g_impl->focusIn(e, fromUtf8(path), fromUtf8(client), true);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->focusIn(e, fromUtf8(path), fromUtf8(client), true);
+  });
 }
 void engineFocusOutId(IBusEngine* e, const gchar* path) {
-  if (g_impl != nullptr) g_impl->focusOut(e, fromUtf8(path));
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->focusOut(e, fromUtf8(path));
+  });
 }
 void engineEnable(IBusEngine* e) {
-  if (g_impl == nullptr) return;
-  g_impl->forget(e);
-  if (auto* c = g_impl->focusedContext(e)) g_impl->activate(*c);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    g_impl->forget(e);
+    if (auto* c = g_impl->focusedContext(e)) g_impl->activate(*c);
+  });
 }
 void engineDisable(IBusEngine* e) {
-  if (g_impl == nullptr) return;
-  g_impl->forget(e);
-  if (auto* c = g_impl->focusedContext(e)) g_impl->leave(*c);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    g_impl->forget(e);
+    if (auto* c = g_impl->focusedContext(e)) g_impl->leave(*c);
+  });
 }
 void engineReset(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->reset(e);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->reset(e);
+  });
 }
 void engineSetCursorLocation(IBusEngine* e, gint x, gint y, gint w, gint h) {
-  if (g_impl == nullptr) return;
-  if (auto* c = g_impl->focusedContext(e)) IMKIBusFrontDoor::setCaret(c->state, x, y, w, h);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    if (auto* c = g_impl->focusedContext(e)) IMKIBusFrontDoor::setCaret(c->state, x, y, w, h);
+  });
 }
 void engineSetCapabilities(IBusEngine* e, guint caps) {
-  if (g_impl != nullptr) g_impl->setCapabilities(e, caps);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->setCapabilities(e, caps);
+  });
 }
 void engineSetSurrounding(IBusEngine* e, IBusText* text, guint cursor, guint anchor) {
-  if (g_impl != nullptr) g_impl->setSurrounding(e, text, cursor, anchor);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->setSurrounding(e, text, cursor, anchor);
+  });
 }
 void engineSetContentType(IBusEngine* e, guint purpose, guint) {
-  if (g_impl != nullptr) g_impl->setContentType(e, purpose);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->setContentType(e, purpose);
+  });
 }
 void enginePageUp(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageUp, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageUp, 0);
+  });
 }
 void enginePageDown(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageDown, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageDown, 0);
+  });
 }
 void engineCursorUp(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorUp, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorUp, 0);
+  });
 }
 void engineCursorDown(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorDown, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorDown, 0);
+  });
 }
 void engineCandidateClicked(IBusEngine* e, guint index, guint, guint) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::Choose, static_cast<int>(index));
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::Choose, static_cast<int>(index));
+  });
 }
 void enginePropertyActivate(IBusEngine* e, const gchar* name, guint) {
-  if (g_impl != nullptr) g_impl->activateProperty(e, name);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->activateProperty(e, name);
+  });
 }
 void engineDestroyed(IBusEngine* e, gpointer) {
-  if (g_impl != nullptr) g_impl->engineGone(e);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->engineGone(e);
+  });
 }
 
 // The factory's own creator does not set has-focus-id; with it set IBus
