@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,7 +19,22 @@ namespace {
 
 const QString kStatVer = QStringLiteral("statVer");
 
-QString today() { return ZVStatistician::stringFromDate(QDate::currentDate()); }
+// Today's name. Counters are kept on every key, and the local calendar
+// costs a time-zone lookup each time: the name is kept until the next
+// local midnight, and worked out afresh at least once a minute (a changed
+// time zone, a clock set back).
+QString today() {
+  thread_local QString name;
+  thread_local qint64 from = 0, until = 0;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (now < from || now >= until) {
+    const QDate date = QDate::currentDate();
+    name = ZVStatistician::stringFromDate(date);
+    from = now;
+    until = std::min(now + 60000, date.addDays(1).startOfDay().toMSecsSinceEpoch());
+  }
+  return name;
+}
 QString yesterday() { return ZVStatistician::stringFromDate(QDateTime::currentDateTime().addSecs(-86400).date()); }
 
 QVariantMap freshRecords() { return {{kStatVer, QStringLiteral("1")}}; }

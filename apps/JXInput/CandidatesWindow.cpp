@@ -34,6 +34,7 @@ void CandidatesWindow::setCandidateView(ZVCandidateView* view) {
   if (view == nullptr) view = &clientView_;
   if (view == view_) return;
   if (visible_) view_->hideCandidates();
+  windowPending_ = false;
   if (window_ != nullptr) window_->hide();
   visible_ = false;
   view_ = view;
@@ -123,7 +124,10 @@ void CandidatesWindow::showPage() {
   // The drawn window first: its view may fetch more candidates for its last
   // page, and the client's page is then cut from the same list.
   const bool drawn = drawsWindow();
-  if (drawn) window_->updateInput(*sender_);
+  if (drawn && sender_->hasFrameworkPanel())
+    layOutWindowLater();  // the framework's panel shows no page of its own
+  else if (drawn)
+    window_->updateInput(*sender_);
   const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
   const QStringList all = source.candidates();
   const ZVCandidatePageRange range =
@@ -143,7 +147,21 @@ void CandidatesWindow::showPage() {
   visible_ = !page.candidates.isEmpty();
 }
 
+void CandidatesWindow::layOutWindowLater() {
+  if (windowPending_) return;
+  windowPending_ = true;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [this] { layOutPendingWindow(); }, Qt::QueuedConnection);
+}
+
+void CandidatesWindow::layOutPendingWindow() {
+  if (!windowPending_) return;
+  windowPending_ = false;
+  if (drawsWindow()) window_->updateInput(*sender_);
+}
+
 void CandidatesWindow::hide() {
+  windowPending_ = false;
   if (window_ != nullptr) window_->hide();
   if (!visible_) return;
   visible_ = false;

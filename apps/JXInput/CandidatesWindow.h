@@ -91,9 +91,15 @@ class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDeleg
   // session only where the window can stand at its caret, and then the
   // framework's panel shows none.
   bool drawsWindow() const;
+  // A framework waits for the key's answer, not for the window: for its
+  // sessions the window is laid out once the answer has left, before the
+  // next key (a later page or hide takes the place of a pending layout).
+  void layOutWindowLater();
+  void layOutPendingWindow();
 
   QPointer<IMKTextClient> sender_;
   bool visible_ = false;
+  bool windowPending_ = false;
   CommitActions commitActions_;
   ZVClientCandidateView clientView_;
   ZVCandidateView* view_ = &clientView_;

@@ -1,6 +1,8 @@
 #include "JXInputIBus.h"
 
 #include "CandidatesWindow.h"
+#include "JXInputMain.h"
+#include "NotifyServer.h"
 #include "ZevraInputController.h"
 
 void ZVSessionCandidateView::showCandidates(const ZVCandidatePage& page, const ZVComposition& composition,
@@ -51,11 +53,30 @@ JXInputIBus::~JXInputIBus() {
 }
 
 bool JXInputIBus::start(bool alone, std::function<void()> ended) {
+  alone_ = alone;
   door_.onDisconnected = [this, ended] {
     if (door_.launchedByDaemon()) ended();
   };
-  door_.onRefused = [alone, ended] {
-    if (alone) ended();
+  door_.onRefused = [this, ended] {
+    if (alone_) ended();
   };
   return door_.start();
+}
+
+void JXInputIBus::serveConnectionWhenFree(IMKServer& server, const QString& connectionName) {
+  const QString notifyName = JXInputNotifyServerName(connectionName);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  nameWatcher_ = std::make_unique<QDBusServiceWatcher>(IMKServer::serviceName(connectionName), bus,
+                                                       QDBusServiceWatcher::WatchForUnregistration);
+  // The notification server's name is a bus name of its own.
+  nameWatcher_->addWatchedService(JXDistributedObjectServer::busName(notifyName));
+  // The other process lets its names go one at a time as it ends; each is
+  // taken when it is free. Another process may get there first: then this
+  // one waits for the next release.
+  QObject::connect(nameWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered,
+                   [this, &server, connectionName, notifyName](const QString&) {
+                     if (server.start()) alone_ = false;
+                     const bool notifying = NotifyServer::listenNotification(notifyName) != nullptr;
+                     if (!alone_ && notifying) nameWatcher_.release()->deleteLater();
+                   });
 }

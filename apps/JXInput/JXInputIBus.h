@@ -9,6 +9,8 @@
 #include "ZVCandidateView.h"
 #include "ZVClientCandidateView.h"
 
+#include <QDBusServiceWatcher>
+
 #include <memory>
 
 // The one place that chooses, per client session, where the candidate page
@@ -45,9 +47,16 @@ class JXInputIBus {
   // another engine process.
   bool start(bool alone, std::function<void()> ended);
 
+  // For a process serving IBus alone: once the JXInput that serves
+  // `connectionName` (and its notification server) leaves the name, this
+  // process serves it, and no longer serves IBus alone.
+  void serveConnectionWhenFree(IMKServer& server, const QString& connectionName);
+
   IMKIBusFrontDoor& frontDoor() { return door_; }
 
  private:
   IMKIBusFrontDoor door_;
   ZVSessionCandidateView view_;
+  bool alone_ = false;
+  std::unique_ptr<QDBusServiceWatcher> nameWatcher_;
 };

@@ -10,8 +10,9 @@
 // sessions of a daemon that goes away and serves the daemon that comes
 // back, unless another engine process got there first: then, serving
 // nothing else, it ends. When another JXInput already serves the
-// connection name, --ibus serves IBus alone; the two share the user's
-// dictionaries as any two engine processes do.
+// connection name, --ibus serves IBus alone until that one ends, and then
+// serves the name too; the two share the user's dictionaries as any two
+// engine processes do.
 //   JXInput [--ibus] [connection name]
 //
 // Its windows (the candidate window at the caret, the toast, the mode-state
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
       JXInputTerminate();
       return 1;
     }
+    if (!served) ibusDoor->serveConnectionWhenFree(*server, name);
   }
   // Whoever started us may start a client now: the engine is loaded and
   // the name is served (with --ibus: IBus is, and the name when it was

@@ -14,7 +14,9 @@
 #   reconnect: with a JXInput already serving the bus name, `JXInput --ibus`
 #     started by hand serves IBus too, and after `ibus restart` serves the
 #     new daemon without a restart of its own (the daemon starts none); when
-#     the daemon's own engine process got there first, it ends.
+#     the daemon's own engine process got there first, it ends. Serving
+#     IBus alone, it takes the connection name over when the JXInput that
+#     served it ends.
 #   gtk: under Xvfb a GTK 3 window (jxinput_gtk_entry.py, GTK's IBus module)
 #     shows the composition of nihao sent as X key events (xdotool) and
 #     receives 你好 on space; the screen while composing and after the
@@ -144,6 +146,29 @@ case $scenario in
     done
     ! kill -0 "${others[1]}" 2> /dev/null || fail "JXInput --ibus stayed with nothing to serve"
     kill -0 "${others[0]}" || fail "the other JXInput ended"
+    # Serving IBus alone, it takes the connection name over when the
+    # JXInput that served it ends. (The restart stops the daemon's own.)
+    restart_daemon
+    wait_engines "" || fail "the restarted daemon did not stop its JXInput"
+    "$build/bin/JXInput" --ibus "$name" > "$scratch/alone.out" 2>&1 &
+    others+=($!)
+    wait_ready "${others[2]}" "$scratch/alone.out" || fail "JXInput --ibus did not start again"
+    "$client" nihao served || fail "typing through JXInput --ibus serving IBus alone"
+    kill -TERM "${others[0]}"
+    wait "${others[0]}" || true
+    owner() {
+      gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2> /dev/null | sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
+    }
+    for _ in $(seq 1 100); do
+      [ "$(owner "com.zevra.inputmethod.jx.imk.$name")" = "${others[2]}" ] &&
+        [ "$(owner "com.zevra.inputmethod.jx.server.${name}_NOTIFY")" = "${others[2]}" ] && break
+      sleep 0.05
+    done
+    [ "$(owner "com.zevra.inputmethod.jx.imk.$name")" = "${others[2]}" ] ||
+      fail "JXInput --ibus did not take the connection name over"
+    [ "$(owner "com.zevra.inputmethod.jx.server.${name}_NOTIFY")" = "${others[2]}" ] || fail "nor the notification server's name"
+    "$client" nihao served || fail "typing through IBus after taking the name over"
     exit 0
     ;;
   gtk)

@@ -58,6 +58,8 @@ void onAuxiliary(IBusInputContext*, IBusText* text, gboolean visible, gpointer) 
   g_seen.auxiliary = visible ? ibus_text_get_text(text) : "";
 }
 
+void onHideAuxiliary(IBusInputContext*, gpointer) { g_seen.auxiliary.clear(); }
+
 void onProperties(IBusInputContext*, IBusPropList* list, gpointer) {
   int n = 0;
   while (ibus_prop_list_get(list, static_cast<guint>(n)) != nullptr) ++n;
@@ -181,6 +183,7 @@ int main(int argc, char** argv) {
   g_signal_connect(g_ctx, "update-lookup-table", G_CALLBACK(onLookupTable), nullptr);
   g_signal_connect(g_ctx, "hide-lookup-table", G_CALLBACK(onHideLookupTable), nullptr);
   g_signal_connect(g_ctx, "update-auxiliary-text", G_CALLBACK(onAuxiliary), nullptr);
+  g_signal_connect(g_ctx, "hide-auxiliary-text", G_CALLBACK(onHideAuxiliary), nullptr);
   g_signal_connect(g_ctx, "register-properties", G_CALLBACK(onProperties), nullptr);
   // A client that shows the lookup table itself, as the framework's panel would.
   ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_AUXILIARY_TEXT | IBUS_CAP_LOOKUP_TABLE |
@@ -272,6 +275,25 @@ int main(int argc, char** argv) {
   g_seen.committed.clear();
   type("a");
   check(g_seen.preedit == "a" && g_seen.committed.empty(), "the next composition starts afresh");
+  tap(IBUS_KEY_Escape, 1);
+
+  // A reset (a click in the text) keeps the composition as shown: IBus
+  // commits it, and JXInput's composition ends with no commit of its own.
+  type("nihao");
+  g_seen.committed.clear();
+  ibus_input_context_reset(g_ctx);
+  pump(50);
+  check(g_seen.committed == "ni'hao" && g_seen.preedit.empty() && g_seen.candidates.empty() && g_seen.auxiliary.empty(),
+        "a reset commits the composition once and ends it");
+  if (g_seen.committed != "ni'hao") std::printf("  committed \"%s\"\n", g_seen.committed.c_str());
+  g_seen.committed.clear();
+  type("a");
+  check(g_seen.preedit == "a" && g_seen.committed.empty(), "the next composition starts afresh after a reset");
+  tap(IBUS_KEY_Escape, 1);
+  ibus_input_context_reset(g_ctx);
+  pump(20);
+  type("ni");
+  check(g_seen.preedit == "ni", "a reset with no composition changes nothing");
   tap(IBUS_KEY_Escape, 1);
 
   g_object_unref(g_ctx);

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <new>
+#include <optional>
 
 static_assert(IMKKeyMap::kKeyDown == IMKKeyEvent::kKeyDown && IMKKeyMap::kKeyUp == IMKKeyEvent::kKeyUp &&
               IMKKeyMap::kFlagsChanged == IMKKeyEvent::kFlagsChanged);
@@ -37,7 +39,7 @@ struct JXIBusEngineClass {
 IMKIBusFrontDoor::Impl* g_impl = nullptr;
 
 // A kind of input that passes through, logged once per process.
-enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, Count };
+enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, OutOfMemory, Count };
 
 void logOnce(Fault fault) {
   static std::array<bool, static_cast<std::size_t>(Fault::Count)> logged{};
@@ -57,8 +59,23 @@ void logOnce(Fault fault) {
     case Fault::BadSurrounding:
       qWarning("IBus: surrounding text with its cursor outside the text; keys pass through until it is sound");
       break;
+    case Fault::OutOfMemory:
+      qWarning("IBus: out of memory while handling a call; keys pass through meanwhile");
+      break;
     case Fault::Count:
       break;
+  }
+}
+
+// Runs a call of IBus's (an entrance from C, where no exception may pass):
+// out of memory, it does nothing, and a key passes through.
+template <typename Call>
+auto guarded(Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    logOnce(Fault::OutOfMemory);
+    return decltype(call())();
   }
 }
 
@@ -166,6 +183,7 @@ struct IMKIBusFrontDoor::Impl {
   // ---- what IBus tells the engine ------------------------------------------
 
   void focusIn(IBusEngine* engine, const QString& path, const QString& client, bool named) {
+    forget(engine);
     Context* now = focusedContext(engine);
     if (!named && now != nullptr) return;  // a plain focus-in after the named one
     if (now != nullptr && now->path != path) focusOut(engine, now->path);
@@ -194,6 +212,19 @@ struct IMKIBusFrontDoor::Impl {
     leave(c);
     c.keys.reset();
     if (focusedContext(engine) == &c) focused.erase(engine);
+    forget(engine);
+  }
+
+  // A reset (the application's, as on a click in the text): IBus commits
+  // the shown composition itself (COMMIT mode), so the composition ends
+  // here without a commit of its own, as on a focus change, and the
+  // context stays active. Nothing happens without a composition shown.
+  void reset(IBusEngine* engine) {
+    Context* c = focusedContext(engine);
+    forget(engine);
+    if (c == nullptr || !c->active || !c->preeditShown) return;
+    leave(*c);
+    activate(*c);
   }
 
   void activate(Context& c) {
@@ -258,9 +289,18 @@ struct IMKIBusFrontDoor::Impl {
     e.characters = QString::fromStdU16String(mapped.characters);
     e.charactersIgnoringModifiers = QString::fromStdU16String(mapped.charactersIgnoringModifiers);
     if (!c->active) activate(*c);
+    struct Holding {
+      Context*& slot;
+      ~Holding() { slot = nullptr; }
+    } holding{keyContext = c};
     const bool handled = server.handleEvent(c->session, e, c->state);
+    keyContext = nullptr;
     // Modifier changes and releases stay the application's too.
-    return handled && e.type == IMKKeyEvent::kKeyDown;
+    const bool consumed = handled && e.type == IMKKeyEvent::kKeyDown;
+    // The application acts on a key it gets back at once, so its preedit
+    // must have changed before.
+    if (!consumed) sendHeldPreedit(engine);
+    return consumed;
   }
 
   void setSurrounding(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
@@ -350,6 +390,8 @@ struct IMKIBusFrontDoor::Impl {
       replace(c, args[3].toLongLong(), args[4].toLongLong());
       showPreedit(c, text, args[1].toLongLong());
     } else if (action == QLatin1String("InsertText") && args.size() >= 3 && !c.dropInsertions) {
+      // Text reaches the application in the order the controller gave it.
+      stopHolding(c);
       // Inserted text takes the place of the marked text.
       if (c.preeditShown) showPreedit(c, QString(), 0);
       replace(c, args[1].toLongLong(), args[2].toLongLong());
@@ -358,15 +400,58 @@ struct IMKIBusFrontDoor::Impl {
     // The candidate page goes through the program's candidate view.
   }
 
+  // The preedit of a key the engine consumes goes out just after the key's
+  // answer: ibus-daemon handles an engine's messages in order, so a preedit
+  // sent before the answer holds the answer back by its own trip through
+  // the daemon, while the application shows it no sooner (it draws it at
+  // its next frame, after taking the key's answer, either way). The
+  // flush runs before the next call is dispatched, so nothing the client
+  // does next comes between. Everything else (commits, deletions, the
+  // preedit of a key that passes through) goes out before the answer, in
+  // the order the controller gave it.
+  Context* keyContext = nullptr;  // the context whose key is being handled
+
   void showPreedit(Context& c, const QString& text, qint64 cursor) {
-    IBusText* t = ibusText(text);
+    c.preeditShown = !text.isEmpty();
+    if (&c == keyContext) {
+      Outgoing& out = outgoing[c.engine];
+      out.preedit = Preedit{text, cursor};
+      scheduleFlush();
+      return;
+    }
+    sendPreedit(c.engine, text, cursor);
+  }
+
+  // Sends the held preedit of the key being handled now, and holds no more
+  // of this key's output.
+  void stopHolding(Context& c) {
+    if (&c != keyContext) return;
+    keyContext = nullptr;
+    sendHeldPreedit(c.engine);
+  }
+
+  void sendHeldPreedit(IBusEngine* engine) {
+    auto it = outgoing.find(engine);
+    if (it == outgoing.end() || !it->second.preedit) return;
+    const Preedit p = *it->second.preedit;
+    it->second.preedit.reset();
+    sendPreedit(engine, p.text, p.cursor);
+  }
+
+  void sendPreedit(IBusEngine* engine, const QString& text, qint64 cursor) {
     const guint length = codePoints(text, text.size());
+    const guint at = codePoints(text, cursor);
+    Shown& s = shown[engine];
+    if (s.preeditKnown && s.preedit == text && s.preeditCursor == at) return;
+    IBusText* t = ibusText(text);
     if (length > 0) ibus_text_append_attribute(t, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0, length);
     // COMMIT: ibus-daemon commits the shown composition when the context
     // loses the focus, before the engine hears of it.
-    ibus_engine_update_preedit_text_with_mode(c.engine, t, codePoints(text, cursor), length > 0,
-                                              IBUS_ENGINE_PREEDIT_COMMIT);
-    c.preeditShown = length > 0;
+    ibus_engine_update_preedit_text_with_mode(engine, t, at, length > 0, IBUS_ENGINE_PREEDIT_COMMIT);
+    // Known once sent (the copies share the text, and allocate nothing).
+    s.preeditKnown = true;
+    s.preedit = text;
+    s.preeditCursor = at;
   }
 
   // Deletes a replacement range (UTF-16 units of the surrounding text)
@@ -377,43 +462,93 @@ struct IMKIBusFrontDoor::Impl {
     const auto at = [&](qint64 units) { return static_cast<gint>(codePoints(c.surrounding, units)); };
     const gint offset = at(location) - at(c.cursorUnits);
     const gint n = at(location + length) - at(location);
-    if (n > 0) ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
+    if (n <= 0) return;
+    stopHolding(c);
+    ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
   }
 
-  // The candidate page goes to the panel once the key's answer has left:
-  // the application waits for the answer, not for the panel, and ibus-daemon
-  // handles the messages of the engine in order. The page of an engine
-  // object is sent once, as it stands after the key; the flush runs before
-  // the next key is dispatched (its priority is above the bus's).
-  std::map<IBusEngine*, Page> pages;
-  guint pageFlush = 0;
+  // What ibus-daemon shows for the context an engine object serves, as
+  // this front door last sent it. Each message costs the daemon (and the
+  // panel) a trip, so one that changes nothing is not sent. Unknown after
+  // anything that may change it behind our back (focus, enabling, reset):
+  // the next state is then sent whatever it is.
+  struct Shown {
+    bool preeditKnown = false;
+    QString preedit;
+    guint preeditCursor = 0;
+    bool pageKnown = false;
+    Page page;  // no candidates, no composition: table and auxiliary text hidden
+  };
+  std::map<IBusEngine*, Shown> shown;
+
+  void forget(IBusEngine* engine) { shown.erase(engine); }
+
+  // Output held until the key's answer has left: the preedit of a consumed
+  // key, and the candidate page (the application waits for the answer, not
+  // for the panel). Each engine object's page goes once, as it stands
+  // after the key. The flush runs before the next call is dispatched (its
+  // priority is above the bus's).
+  struct Preedit {
+    QString text;
+    qint64 cursor = 0;
+  };
+  struct Outgoing {
+    std::optional<Preedit> preedit;
+    std::optional<Page> page;
+  };
+  std::map<IBusEngine*, Outgoing> outgoing;
+  guint flushSource = 0;
 
   void queuePage(IBusEngine* engine, const Page& page) {
-    pages[engine] = page;
-    if (pageFlush == 0) pageFlush = g_idle_add_full(G_PRIORITY_HIGH, flushPagesSource, nullptr, nullptr);
+    outgoing[engine].page = page;
+    scheduleFlush();
   }
 
-  static gboolean flushPagesSource(gpointer) {
+  void scheduleFlush() {
+    if (flushSource == 0) flushSource = g_idle_add_full(G_PRIORITY_HIGH, flushSourceFired, nullptr, nullptr);
+  }
+
+  static gboolean flushSourceFired(gpointer) {
     if (g_impl != nullptr) {
-      g_impl->pageFlush = 0;
-      g_impl->flushPages();
+      g_impl->flushSource = 0;
+      guarded([] { g_impl->flush(); });
     }
     return G_SOURCE_REMOVE;
   }
 
-  void flushPages() {
-    std::map<IBusEngine*, Page> now;
-    now.swap(pages);
-    for (const auto& [engine, page] : now) sendPage(engine, page);
+  void flush() {
+    std::map<IBusEngine*, Outgoing> now;
+    now.swap(outgoing);
+    for (const auto& [engine, out] : now) {
+      if (out.preedit) sendPreedit(engine, out.preedit->text, out.preedit->cursor);
+      if (out.page) sendPage(engine, *out.page);
+    }
   }
 
-  static void sendPage(IBusEngine* engine, const Page& page) {
-    if (page.candidates.isEmpty() && page.composition.isEmpty()) {
-      ibus_engine_hide_lookup_table(engine);
-      ibus_engine_hide_auxiliary_text(engine);
+  void sendPage(IBusEngine* engine, const Page& page) {
+    Shown& s = shown[engine];
+    const bool known = s.pageKnown;
+    // Unknown until both parts are sent; the copies share the lists.
+    s.pageKnown = false;
+    const Page before = s.page;
+    if (!known || page.composition != before.composition) {
+      if (page.composition.isEmpty())
+        ibus_engine_hide_auxiliary_text(engine);
+      else
+        ibus_engine_update_auxiliary_text(engine, ibusText(page.composition), TRUE);
+    }
+    s.page = page;
+    if (known && page.candidates == before.candidates && page.labels == before.labels &&
+        page.highlighted == before.highlighted) {
+      s.pageKnown = true;
       return;
     }
-    const auto size = static_cast<guint>(std::max<qsizetype>(1, page.candidates.size()));
+    if (page.candidates.isEmpty()) {
+      ibus_engine_hide_lookup_table(engine);
+      s.pageKnown = true;
+      return;
+    }
+    const auto size = static_cast<guint>(page.candidates.size());
     IBusLookupTable* table = ibus_lookup_table_new(size, 0, TRUE, FALSE);
     for (qsizetype i = 0; i < page.candidates.size(); ++i) {
       ibus_lookup_table_append_candidate(table, ibusText(page.candidates[i]));
@@ -421,12 +556,13 @@ struct IMKIBusFrontDoor::Impl {
     }
     if (page.highlighted >= 0 && page.highlighted < page.candidates.size())
       ibus_lookup_table_set_cursor_pos(table, static_cast<guint>(page.highlighted));
-    ibus_engine_update_auxiliary_text(engine, ibusText(page.composition), !page.composition.isEmpty());
-    ibus_engine_update_lookup_table(engine, table, !page.candidates.isEmpty());
+    ibus_engine_update_lookup_table(engine, table, TRUE);
+    s.pageKnown = true;
   }
 
   void engineGone(IBusEngine* engine) {
-    pages.erase(engine);
+    outgoing.erase(engine);
+    forget(engine);
     std::vector<Context*> ended;
     for (const auto& [path, c] : contexts)
       if (c->engine == engine) ended.push_back(c.get());
@@ -452,7 +588,8 @@ struct IMKIBusFrontDoor::Impl {
   bool serve();
 
   void dropFactory() {
-    pages.clear();
+    outgoing.clear();
+    shown.clear();
     if (factory == nullptr) return;
     ibus_object_destroy(IBUS_OBJECT(factory));
     g_object_unref(factory);
@@ -499,63 +636,104 @@ G_DEFINE_TYPE(JXIBusEngine, jx_ibus_engine, IBUS_TYPE_ENGINE)
 namespace {
 
 gboolean engineProcessKey(IBusEngine* e, guint keyval, guint keycode, guint state) {
-  return g_impl != nullptr && g_impl->processKey(e, keyval, keycode, state);
+  return guarded([&]() -> bool { return g_impl != nullptr && g_impl->processKey(e, keyval, keycode, state); });
 }
 void engineFocusIn(IBusEngine* e) {
-  // Until IBus knows the context's path, the engine object stands for it.
-  if (g_impl != nullptr) g_impl->focusIn(e, IMKIBusFrontDoor::Impl::enginePath(e), {}, false);
+  guarded([&] {
+    // Until IBus knows the context's path, the engine object stands for it.
+    if (g_impl != nullptr) g_impl->focusIn(e, IMKIBusFrontDoor::Impl::enginePath(e), {}, false);
+  });
 }
 void engineFocusOut(IBusEngine* e) {
-  if (g_impl == nullptr) return;
-  if (auto* c = g_impl->focusedContext(e)) g_impl->focusOut(e, c->path);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    if (auto* c = g_impl->focusedContext(e)) g_impl->focusOut(e, c->path);
+  });
 }
 void engineFocusInId(IBusEngine* e, const gchar* path, const gchar* client) {
-  if (g_impl != nullptr) g_impl->focusIn(e, fromUtf8(path), fromUtf8(client), true);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->focusIn(e, fromUtf8(path), fromUtf8(client), true);
+  });
 }
 void engineFocusOutId(IBusEngine* e, const gchar* path) {
-  if (g_impl != nullptr) g_impl->focusOut(e, fromUtf8(path));
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->focusOut(e, fromUtf8(path));
+  });
 }
 void engineEnable(IBusEngine* e) {
-  if (g_impl == nullptr) return;
-  if (auto* c = g_impl->focusedContext(e)) g_impl->activate(*c);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    g_impl->forget(e);
+    if (auto* c = g_impl->focusedContext(e)) g_impl->activate(*c);
+  });
 }
 void engineDisable(IBusEngine* e) {
-  if (g_impl == nullptr) return;
-  if (auto* c = g_impl->focusedContext(e)) g_impl->leave(*c);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    g_impl->forget(e);
+    if (auto* c = g_impl->focusedContext(e)) g_impl->leave(*c);
+  });
+}
+void engineReset(IBusEngine* e) {
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->reset(e);
+  });
 }
 void engineSetCursorLocation(IBusEngine* e, gint x, gint y, gint w, gint h) {
-  if (g_impl == nullptr) return;
-  if (auto* c = g_impl->focusedContext(e)) IMKIBusFrontDoor::setCaret(c->state, x, y, w, h);
+  guarded([&] {
+    if (g_impl == nullptr) return;
+    if (auto* c = g_impl->focusedContext(e)) IMKIBusFrontDoor::setCaret(c->state, x, y, w, h);
+  });
 }
 void engineSetCapabilities(IBusEngine* e, guint caps) {
-  if (g_impl != nullptr) g_impl->setCapabilities(e, caps);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->setCapabilities(e, caps);
+  });
 }
 void engineSetSurrounding(IBusEngine* e, IBusText* text, guint cursor, guint anchor) {
-  if (g_impl != nullptr) g_impl->setSurrounding(e, text, cursor, anchor);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->setSurrounding(e, text, cursor, anchor);
+  });
 }
 void engineSetContentType(IBusEngine* e, guint purpose, guint) {
-  if (g_impl != nullptr) g_impl->setContentType(e, purpose);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->setContentType(e, purpose);
+  });
 }
 void enginePageUp(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageUp, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageUp, 0);
+  });
 }
 void enginePageDown(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageDown, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::PageDown, 0);
+  });
 }
 void engineCursorUp(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorUp, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorUp, 0);
+  });
 }
 void engineCursorDown(IBusEngine* e) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorDown, 0);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::CursorDown, 0);
+  });
 }
 void engineCandidateClicked(IBusEngine* e, guint index, guint, guint) {
-  if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::Choose, static_cast<int>(index));
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->panel(e, IMKIBusFrontDoor::PanelAction::Choose, static_cast<int>(index));
+  });
 }
 void enginePropertyActivate(IBusEngine* e, const gchar* name, guint) {
-  if (g_impl != nullptr) g_impl->activateProperty(e, name);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->activateProperty(e, name);
+  });
 }
 void engineDestroyed(IBusEngine* e, gpointer) {
-  if (g_impl != nullptr) g_impl->engineGone(e);
+  guarded([&] {
+    if (g_impl != nullptr) g_impl->engineGone(e);
+  });
 }
 
 // The factory's own creator does not set has-focus-id; with it set IBus
@@ -591,6 +769,7 @@ static void jx_ibus_engine_class_init(JXIBusEngineClass* k) {
   c->focus_out_id = engineFocusOutId;
   c->enable = engineEnable;
   c->disable = engineDisable;
+  c->reset = engineReset;
   c->set_cursor_location = engineSetCursorLocation;
   c->set_capabilities = engineSetCapabilities;
   c->set_surrounding_text = engineSetSurrounding;
@@ -643,7 +822,7 @@ IMKIBusFrontDoor::~IMKIBusFrontDoor() {
   if (g_impl == impl_.get()) {
     impl_->endAll();
     impl_->dropFactory();
-    if (impl_->pageFlush != 0) g_source_remove(impl_->pageFlush);
+    if (impl_->flushSource != 0) g_source_remove(impl_->flushSource);
     if (impl_->renewal != 0) g_source_remove(impl_->renewal);
     g_impl = nullptr;
   }

@@ -13,6 +13,8 @@
 // The pause (none by default) runs the event loop between keys, as the gaps
 // between a typist's keys do. A pinyin file gives one line of pinyin per
 // line (a tab ends it, as in an evaluation set); by default a fixed list.
+// With JX_IBUS_BENCH_X11=1 and a display, JXInput draws its own candidate
+// window (as in an X11 session) in place of IBus's panel.
 #include <ibus.h>
 
 #include "JXInputTestClient.h"
@@ -124,7 +126,9 @@ int main(int argc, char** argv) {
   ::setenv("IBUS_ADDRESS", address.c_str(), 1);
   ::setenv("IBUS_ADDRESS_FILE", (dir + "/ibus-address").c_str(), 1);
   ::setenv("GSETTINGS_BACKEND", "memory", 1);
-  ::unsetenv("DISPLAY");
+  // JX_IBUS_BENCH_X11=1 keeps DISPLAY: JXInput then shows the candidates
+  // in its own window at the caret, as in an X11 session.
+  if (qEnvironmentVariableIntValue("JX_IBUS_BENCH_X11") != 1) ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
 
   const pid_t daemon = ::fork();
