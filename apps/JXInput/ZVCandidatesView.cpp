@@ -13,6 +13,7 @@
 #include "ZVDrawingUtils.h"
 #include "ZVFontFunctions.h"
 #include "ZVImageFunctions.h"
+#include "ZVPCSkinAnchor.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVSkinDrawingHelpers.h"
 #include "ZVSkinPathHelper.h"
@@ -190,20 +191,7 @@ bool ZVCandidatesView::loadSkinResources() {
   m_bgImgActualSize = m_bgImage.isNull() ? JXSize{} : JXImagePointSize(m_bgImage);
   if (m_bgImage.isNull() && !isDefault) return false;
 
-  if (m_currentDisplayMode == 1) {
-    if (m_bgImage.isNull()) {
-      m_anchorPoint = {0, -1};
-    } else {
-      const JXSize size = m_bgImgActualSize;
-      const double l = scheme.m_hLayout.m_loc1, r = scheme.m_hLayout.m_loc2;
-      const double t = scheme.m_vLayout.m_loc1, b = scheme.m_vLayout.m_loc2;
-      const double h = t + b > size.height ? size.height : size.height - b;
-      const JXPoint top = ZVDrawingUtils::topUntransparencePointInRect({l, 0, size.width - l - r, h}, m_bgImage);
-      m_anchorPoint = {scheme.m_candMargin.m_left, top.y - 1};
-    }
-  } else {
-    m_anchorPoint = {m_skinSetting->m_schemeH1.m_anchor.x, m_skinSetting->m_schemeH1.m_anchor.y};
-  }
+  m_anchorPoint = ZVPCSkinAnchorPoint(*m_skinSetting, scheme, m_currentDisplayMode == 1, m_bgImage);
 
   loadFonts();
   loadColors();

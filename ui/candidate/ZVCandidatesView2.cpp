@@ -9,6 +9,7 @@
 #include "ZVCandTextView.h"
 #include "ZVDrawingUtils.h"
 #include "ZVFontFunctions.h"
+#include "ZVPCSkinAnchor.h"
 #include "ZVPCSkinLayoutEngine.h"
 #include "ZVPinyinTextView.h"
 
@@ -151,21 +152,7 @@ bool ZVCandidatesView2::initEverything() {
   const ZVSkinSchemeH1& scheme = currentScheme();
   if (!initBackgroundBtnWithSkinScheme(scheme)) return false;
 
-  if (m_currentDisplayMode == 1) {
-    const QImage first = m_bgView->firstFrame();
-    if (first.isNull()) {
-      m_anchorPoint = {0, -1};
-    } else {
-      const JXSize size = JXImagePointSize(first);
-      const double l = scheme.m_hLayout.m_loc1, r = scheme.m_hLayout.m_loc2;
-      const double t = scheme.m_vLayout.m_loc1, b = scheme.m_vLayout.m_loc2;
-      const double h = t + b > size.height ? size.height : size.height - b;
-      const JXPoint top = ZVDrawingUtils::topUntransparencePointInRect({l, 0, size.width - l - r, h}, first);
-      m_anchorPoint = {scheme.m_candMargin.m_left, top.y - 1};
-    }
-  } else {
-    m_anchorPoint = {m_skinSetting->m_schemeH1.m_anchor.x, m_skinSetting->m_schemeH1.m_anchor.y};
-  }
+  m_anchorPoint = ZVPCSkinAnchorPoint(*m_skinSetting, scheme, m_currentDisplayMode == 1, m_bgView->firstFrame());
 
   loadFontsAndColors();
   initButtons();

@@ -10,6 +10,7 @@
 #include "ZVDrawingUtils.h"
 #include "ZVFontFunctions.h"
 #include "ZVImageFunctions.h"
+#include "ZVPCSkinAnchor.h"
 #include "ZVPinyinTextView.h"
 #include "ZVShadowView.h"
 #include "ZVSkinLayoutSourceLoaderProtocol.h"
@@ -118,22 +119,7 @@ bool ZVPCSkinLayoutEngine::initEverything() {
                                      int(scheme_->m_vLayout.m_style));
   bg->setAnimationFrames(frames);
 
-  JXPoint anchor;
-  if (displayMode_ == 1) {
-    const QImage first = bg->firstFrame();
-    if (first.isNull()) {
-      anchor = {0, -1};
-    } else {
-      const JXSize size = JXImagePointSize(first);
-      const double l = scheme_->m_hLayout.m_loc1, r = scheme_->m_hLayout.m_loc2;
-      const double t = scheme_->m_vLayout.m_loc1, b = scheme_->m_vLayout.m_loc2;
-      const double h = t + b > size.height ? size.height : size.height - b;
-      const JXPoint top = ZVDrawingUtils::topUntransparencePointInRect({l, 0, size.width - l - r, h}, first);
-      anchor = {scheme_->m_candMargin.m_left, top.y - 1};
-    }
-  } else {
-    anchor = {skin_->m_schemeH1.m_anchor.x, skin_->m_schemeH1.m_anchor.y};
-  }
+  JXPoint anchor = ZVPCSkinAnchorPoint(*skin_, *scheme_, displayMode_ == 1, bg->firstFrame());
   anchor.x = -anchor.x;
   anchorPoint_ = anchor;
 
