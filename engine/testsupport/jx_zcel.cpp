@@ -5,6 +5,7 @@
 
 #include "base/n_crypto.h"
 #include "cell/SCDFileHeader.h"
+#include "dict/t_sysCopusPy.h"
 
 namespace jxtest {
 
@@ -48,8 +49,10 @@ std::vector<unsigned char> ZcelWithWords(const std::u16string& id, const std::ve
   h.formatVersion = 1;
   h.contentVersion = 1;
   std::memcpy(h.id, id.data(), 2 * std::min<size_t>(id.size(), SCDFileHeader::c_idUnits - 1));
-  // The syllables in order of first use, and each word's local ids.
-  std::vector<std::string> syllables;
+  // The body stores pinyin as ids of the engine's pinyin table; each word's
+  // syllables are looked up there by name.
+  const t_sysCopusPy& table = t_sysCopusPy::Instance();
+  if (table.Count() <= 0) return {};
   std::vector<std::vector<int16_t>> ids;
   for (const t_zcelWord& w : words) {
     std::vector<int16_t> mine;
@@ -57,20 +60,25 @@ std::vector<unsigned char> ZcelWithWords(const std::u16string& id, const std::ve
     while (from < w.pinyin.size()) {
       size_t to = w.pinyin.find(' ', from);
       if (to == std::string::npos) to = w.pinyin.size();
-      const std::string s = w.pinyin.substr(from, to - from);
+      const std::u16string s(w.pinyin.begin() + static_cast<std::ptrdiff_t>(from),
+                             w.pinyin.begin() + static_cast<std::ptrdiff_t>(to));
       from = to + 1;
       if (s.empty()) continue;
-      auto it = std::find(syllables.begin(), syllables.end(), s);
-      if (it == syllables.end()) it = syllables.insert(syllables.end(), s);
-      mine.push_back(static_cast<int16_t>(it - syllables.begin()));
+      const int16_t syllable = table.Id(s.c_str());
+      if (syllable < 0) return {};
+      mine.push_back(syllable);
     }
     ids.push_back(mine);
   }
   std::vector<unsigned char> body;
-  Put(body, static_cast<int32_t>(syllables.size()));
-  for (size_t i = 0; i < syllables.size(); ++i) {
-    Put(body, static_cast<int16_t>(i));
-    PutLstr(body, std::vector<char16_t>(syllables[i].begin(), syllables[i].end()));
+  // The pinyin map as the engine's writer puts it: every id of the table
+  // with its text, in order.
+  Put(body, static_cast<int32_t>(table.Count()));
+  for (int16_t i = 0; i < table.Count(); ++i) {
+    const char16_t* text = table.Sz(i);
+    const std::u16string s = text != nullptr ? text : u"";
+    Put(body, i);
+    PutLstr(body, std::vector<char16_t>(s.begin(), s.end()));
   }
   // One group per word.
   for (size_t k = 0; k < words.size(); ++k) {

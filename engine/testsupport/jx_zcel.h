@@ -17,8 +17,10 @@ namespace jxtest {
 std::vector<unsigned char> ZcelWithCounts(const std::u16string& id, int32_t groupWords, int32_t flats);
 
 // A cell dictionary holding `words`, each a pinyin of space-separated
-// syllables ("ni hao") and its word, with the frequency given; the file's
-// pinyin table lists the syllables used, which a reader maps by name.
+// syllables ("ni hao") and its word, with the frequency given. Like every
+// cell dictionary it stores pinyin as ids of the engine's pinyin table, so
+// that table must be attached (a started engine has it); empty when it is
+// not, or when a syllable is not in it.
 struct t_zcelWord {
   std::string pinyin;
   std::u16string word;

@@ -464,7 +464,7 @@ TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingI
 
 // A cell dictionary in the user's list: the update notice builds it into
 // the user's extension dictionary, then tells the services to show example
-// words.
+// words, and the running engine offers its word.
 TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
   const QString folder = GetUserImPath();
   ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scd")));
@@ -480,6 +480,7 @@ TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
   };
   const QString word = QStringLiteral("阔澜");
   const std::vector<unsigned char> zcel = jxtest::ZcelWithWords(u"L77", {{"kuo lan", word.toStdU16String(), 100000}});
+  ASSERT_FALSE(zcel.empty());
   ASSERT_TRUE(write(QStringLiteral("scd/L77.zcel"),
                     QByteArray(reinterpret_cast<const char*>(zcel.data()), static_cast<qsizetype>(zcel.size()))));
   ASSERT_TRUE(
@@ -492,9 +493,10 @@ TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
                   {{QStringLiteral("Current_User"), QStringLiteral("1a2b")}});
   ASSERT_TRUE(runUntil([&] { return log.has(examples); }));
   EXPECT_TRUE(extHolds(word));
-  // The engine goes on converting with the new extension dictionary.
+  // The running engine picks up the new extension dictionary: the word is
+  // offered for its pinyin.
   ASSERT_TRUE(client->type("kuolan"));
-  EXPECT_FALSE(client->lastPage().isEmpty());
+  EXPECT_TRUE(client->lastPage().contains(word)) << client->lastPage().join(u' ').toStdString();
 }
 
 TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHexUser) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/lstring.h"
 #include "jx_test_support.h"
+#include "jx_zcel.h"
 #include "zcelFixture.h"
 
 namespace {
@@ -88,6 +90,57 @@ TEST_F(ScdParserTest, LetterPlaceholdersAndLetterPinyin) {
   EXPECT_EQ(Ids(words[1].pinyin), (std::vector<int16_t>{-1, zceltest::Id("ge")}));
   EXPECT_EQ(Ids(words[2].pinyin), (std::vector<int16_t>{413, 414, 415}));
   EXPECT_EQ(Ids(words[3].pinyin), Pys("ni hao"));
+}
+
+// A cell dictionary stores pinyin as ids of the engine's pinyin table: the
+// file's pinyin map names syllables but renumbers nothing, so a file whose
+// map lists only the syllables it uses, in its own order, is still read by
+// the ids of its body. The test fixtures' writer stores engine ids.
+TEST_F(ScdParserTest, BodyPinyinIdsAreTheEnginesWhateverTheMapSays) {
+  t_zcel z;
+  z.groups = {{Pys("kuo lan"), {{u"阔澜"}}}};
+  t_bytes bytes = z.Bytes();
+  // The full map that follows the header, replaced by one of two entries:
+  // 0 "lan", 1 "kuo".
+  const size_t mapAt = SCDFileHeader::c_size;
+  int32_t count = 0;
+  std::memcpy(&count, bytes.data() + mapAt, sizeof count);
+  size_t end = mapAt + 4;
+  for (int i = 0; i < count; ++i) {
+    int16_t len = 0;
+    std::memcpy(&len, bytes.data() + end + 2, sizeof len);
+    end += 4 + static_cast<size_t>(len);
+  }
+  t_bytes map;
+  auto put = [&map](const auto& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    map.insert(map.end(), p, p + sizeof v);
+  };
+  put(int32_t{2});
+  for (const char16_t* s : {u"lan", u"kuo"}) {
+    put(static_cast<int16_t>(map.size()));
+    put(int16_t{6});
+    for (int i = 0; i < 3; ++i) put(s[i]);
+  }
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(mapAt), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(mapAt), map.begin(), map.end());
+  ASSERT_TRUE(Attach(bytes));
+  int last = 0;
+  auto words = Drain(last);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(Ids(words[0].pinyin), Pys("kuo lan"));
+
+  t_scdParser_ng parser;
+  t_fileBufferRead reader;
+  ASSERT_TRUE(zceltest::LoadReader(reader, m_dir, "fixture.zcel",
+                                   jxtest::ZcelWithWords(u"L77", {{"kuo lan", u"阔澜", 100000}})));
+  t_error err;
+  ASSERT_TRUE(parser.Attach(err, &reader, 0));
+  ExtDictMem_WordRaw_ng w{};
+  ASSERT_EQ(parser.GetNextMinWord(m_heap, w), 1);
+  EXPECT_EQ(Ids(w.pinyin), Pys("kuo lan"));
+  EXPECT_EQ(Text(w.word), u"阔澜");
+  EXPECT_EQ(+w.ext->freq, 100000);
 }
 
 TEST_F(ScdParserTest, MalformedWordEndsTheStreamAndTheLaterSections) {

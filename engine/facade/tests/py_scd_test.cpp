@@ -3,6 +3,7 @@
 // extension dictionary, and conversion goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,22 @@ TEST_F(ScdEntranceTest, ListedDictionariesWithImpossibleCountsDoNotStopConversio
     EXPECT_TRUE(py_build_scd(nullptr));
     EXPECT_FALSE(py_add_scd(facadetest::U16(user + "scd/L9.zcel").c_str(), nullptr));
     EXPECT_FALSE(facadetest::Convert(u"nihao").empty());
+  });
+}
+
+// A word of a listed cell dictionary is offered for its pinyin once the
+// extension dictionary is built from the list.
+TEST_F(ScdEntranceTest, BuiltCellDictionaryWordIsOffered) {
+  InEngine([] {
+    const std::u16string wide = t_userHooks::GetUserFolder();
+    std::string user(wide.begin(), wide.end());
+    if (user.back() != '/') user.push_back('/');
+    std::filesystem::create_directories(user + "scd");
+    WriteFile(user + "scd/L77.zcel", jxtest::ZcelWithWords(u"L77", {{"kuo lan", u"\u9614\u6f9c", 100000}}));
+    WriteFile(user + "scdlist.ini", std::string("[scdlist]\r\nversion=2\r\n\r\n[scd0]\r\nid=L77\r\n"));
+    EXPECT_TRUE(py_build_scd(nullptr));
+    const std::vector<std::string> page = facadetest::Convert(u"kuolan", 40);
+    EXPECT_NE(std::find(page.begin(), page.end(), std::string("\u9614\u6f9c")), page.end());
   });
 }
 
