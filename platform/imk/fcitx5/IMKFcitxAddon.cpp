@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -549,7 +550,13 @@ class JXInputEngine : public InputMethodEngineV2 {
       return;
     }
     postedEvent_ = instance_->eventLoop().addDeferEvent([this](EventSource*) {
-      typePosted();
+      // An entrance from the loop's C code, which no exception may cross:
+      // out of memory, the keys wait for the next key.
+      try {
+        typePosted();
+      } catch (const std::bad_alloc&) {
+        JX_WARN() << "out of memory while typing the input method's keys";
+      }
       return true;
     });
     postedEvent_->setOneShot();
@@ -560,7 +567,10 @@ class JXInputEngine : public InputMethodEngineV2 {
   void typePosted() {
     // Keys posted while posted keys are typed join their context's queue.
     if (typingPosted_) return;
-    typingPosted_ = true;
+    struct Typing {
+      bool& flag;
+      ~Typing() { flag = false; }
+    } typing{typingPosted_ = true};
     for (;;) {
       auto it = contexts_.begin();
       while (it != contexts_.end() && it->second.posted.empty()) ++it;
@@ -570,7 +580,6 @@ class JXInputEngine : public InputMethodEngineV2 {
       it->second.posted.pop_front();
       typePostedKey(ic, e);
     }
-    typingPosted_ = false;
   }
 
   void typePostedKey(InputContext* ic, const IMKFcitxBus::Event& e) {
