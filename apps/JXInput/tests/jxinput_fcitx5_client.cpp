@@ -221,9 +221,17 @@ void scenario(Instance& instance) {
   // input method types, which pass its controller and reach the
   // application as forwarded keys, each press with its release, Shift's
   // press and release around them.
-  check(postPreference("keyEngHelper", "3"), "the English helper is switched on");
-  usleep(300000);  // the notice comes on the session bus, apart from the addon's calls
+  check(postPreference("keyEngHelper", "3"), "the preference notice is posted");
   shiftTap();
+  // The notice comes on the session bus, apart from the addon's calls: in
+  // English mode a letter passes through until the helper takes it.
+  bool helping = false;
+  for (int i = 0; i < 100 && !helping; ++i) {
+    helping = tapChar('x');
+    if (!helping) usleep(50000);
+  }
+  check(helping, "the English helper is switched on");
+  tap(FcitxKey_Escape, 9);  // ends its input
   g_committed.clear();
   g_forwarded.clear();
   type("hell");  // four letters show the helper at once

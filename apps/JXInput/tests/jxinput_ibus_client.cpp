@@ -331,9 +331,17 @@ int main(int argc, char** argv) {
   // input method types, which pass its controller and reach the
   // application as forwarded keys, each press with its release, Shift's
   // press and release around them.
-  check(postPreference("keyEngHelper", "3"), "the English helper is switched on");
-  pump(300);  // the notice comes on the session bus, apart from IBus's
+  check(postPreference("keyEngHelper", "3"), "the preference notice is posted");
   shiftTap();
+  // The notice comes on the session bus, apart from IBus: in English mode
+  // a letter passes through until the helper takes it.
+  bool helping = false;
+  for (int i = 0; i < 100 && !helping; ++i) {
+    helping = tap('x', evdevOf('x'));
+    if (!helping) pump(50);
+  }
+  check(helping, "the English helper is switched on");
+  tap(IBUS_KEY_Escape, 1);  // ends its input
   g_seen.committed.clear();
   g_forwarded.clear();
   type("hell");  // four letters show the helper at once
