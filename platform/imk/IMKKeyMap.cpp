@@ -378,6 +378,41 @@ std::uint32_t flagsOfState(std::uint32_t state) {
   return f;
 }
 
+std::uint32_t stateOfFlags(std::uint32_t flags) {
+  std::uint32_t s = 0;
+  if (flags & IMKKeyMap::kShift) s |= IMKKeyMap::kXShift;
+  if (flags & IMKKeyMap::kCapsLock) s |= IMKKeyMap::kXLock;
+  if (flags & IMKKeyMap::kControl) s |= IMKKeyMap::kXControl;
+  if (flags & IMKKeyMap::kOption) s |= IMKKeyMap::kXMod1;
+  if (flags & IMKKeyMap::kCommand) s |= IMKKeyMap::kXMod4;
+  return s;
+}
+
+// The evdev code of a virtual key code (the first key of the table that
+// has it); -1 for none.
+int evdevOfVirtual(int code) {
+  for (std::size_t evdev = 0; evdev < kEvdev.size(); ++evdev)
+    if (kEvdev[evdev] == code) return static_cast<int>(evdev);
+  return -1;
+}
+
+// The keysym of each modifier key (ModifierKey's order).
+constexpr std::uint32_t kModifierKeysym[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L,
+                                             XK_Alt_R,   XK_Super_L, XK_Super_R,   XK_Caps_Lock};
+
+// The keysym of a character: Latin-1 as it is, the rest in the direct
+// Unicode range.
+std::uint32_t keysymOfCharacter(char32_t c) { return c <= 0xFF ? c : 0x01000000 + c; }
+
+// The first character of a UTF-16 string; 0 for none.
+char32_t firstCharacter(const std::u16string& s) {
+  if (s.empty()) return 0;
+  const char32_t c = s[0];
+  if (c >= 0xD800 && c < 0xDC00 && s.size() > 1 && s[1] >= 0xDC00 && s[1] < 0xE000)
+    return 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
+  return c;
+}
+
 void appendUtf16(std::u16string& out, char32_t c) {
   if (c < 0x10000) {
     out.push_back(static_cast<char16_t>(c));
@@ -419,6 +454,68 @@ char32_t IMKKeyMap::keysymToUnicode(std::uint32_t keysym) {
     return isUnicodeScalar(c) ? c : 0;
   }
   return 0;
+}
+
+bool IMKKeyMap::keyOf(const Event& event, Key& key) {
+  key = Key{};
+  const int evdev = evdevOfVirtual(event.keyCode);
+  if (evdev < 0) return false;
+  key.xKeyCode = static_cast<std::uint32_t>(evdev) + 8;
+  const std::uint32_t flags = event.modifierFlags;
+
+  if (event.type == kFlagsChanged) {
+    int m = 0;
+    while (m < kNone && kModifierEvdev[m] != evdev) ++m;
+    if (m == kNone || m == kCaps) return false;
+    const std::uint32_t flag = kModifierFlag[m];
+    key.keysym = kModifierKeysym[m];
+    key.release = (flags & flag) == 0;
+    // X reports the state before the change: without the key's flag on a
+    // press, with it on a release.
+    key.state = stateOfFlags(key.release ? flags | flag : flags & ~flag);
+    return true;
+  }
+  if (event.type != kKeyDown && event.type != kKeyUp) return false;
+  key.release = event.type == kKeyUp;
+  key.state = stateOfFlags(flags);
+
+  // Keys with a meaning of their own, then F-keys and the keypad.
+  for (const Special& s : kSpecials)
+    if (s.evdev == evdev) {
+      key.keysym = s.keysym;
+      return true;
+    }
+  if (evdev >= 59 && evdev <= 68) {
+    key.keysym = XK_F1 + static_cast<std::uint32_t>(evdev - 59);
+    return true;
+  }
+  if (evdev == 87 || evdev == 88) {
+    key.keysym = XK_F1 + 10 + static_cast<std::uint32_t>(evdev - 87);
+    return true;
+  }
+  // KP_Space and KP_Tab share their keys with Space and Tab: not these.
+  for (std::uint32_t keysym = XK_KP_Multiply; keysym <= XK_KP_Equal; ++keysym) {
+    int padEvdev = -1;
+    if (keypadCharacter(keysym, padEvdev) != 0 && padEvdev == evdev) {
+      key.keysym = keysym;
+      return true;
+    }
+  }
+  // Text: the character typed, else the key's US character; X gives a
+  // letter typed with Shift as the capital's keysym.
+  const auto typed = [](char32_t c) { return isUnicodeScalar(c) && c >= 0x20 && c != 0x7F; };
+  char32_t ch = firstCharacter(event.charactersIgnoringModifiers);
+  if (!typed(ch)) ch = firstCharacter(event.characters);
+  if (!typed(ch)) {
+    ch = 0;
+    for (const char32_t c : U" 1234567890-=[];'`\\,./abcdefghijklmnopqrstuvwxyz")
+      if (c != 0 && ch == 0 && evdevOfAscii(c) == evdev) ch = c;
+    if (ch == 0) return false;
+  }
+  if ((flags & kShift) && ch >= U'a' && ch <= U'z') ch -= 0x20;
+  key.keysym = keysymOfCharacter(ch);
+  key.character = ch;
+  return true;
 }
 
 IMKKeyMap::Outcome IMKKeyMap::translate(const Key& key, Event& event) {

@@ -63,6 +63,18 @@ class IMKKeyMap {
   // Forgets the held modifier keys (the session lost the keyboard).
   void reset() { held_ = 0; }
 
+  // The reverse of `translate`, for a key the input method types into an
+  // application (a synthetic key passed on): the key an X keyboard sends
+  // for `event`. A key-down or key-up gives the keysym of its character
+  // (of its key's own meaning for keys without text, keypad keys as keypad
+  // keysyms), the X key code of its virtual key code and the X state of
+  // its flags (Shift, Caps Lock, Control, Alt, Super; the state before the
+  // key). A flags-changed event of a modifier key gives that key's press
+  // when its flag is set, else its release, with the state before the
+  // change. False for an event of no key in the table, of another type, or
+  // of Caps Lock (one event per change, with no release to send).
+  static bool keyOf(const Event& event, Key& key);
+
   // The virtual key code of an X key code; -1 for a key not in the table.
   static int virtualKeyCode(std::uint32_t xKeyCode);
   // The virtual key code of the US key that produces a keysym; -1 for none.

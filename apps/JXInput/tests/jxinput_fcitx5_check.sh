@@ -6,6 +6,11 @@
 # each kind of refused input once, and neither log may show typed text.
 #   jxinput_fcitx5_check.sh <build folder> <scratch folder>
 set -euo pipefail
+# The client posts a preference notice, which every input method on the
+# session bus would act on: the check runs on a session bus of its own.
+if [ -z "${JX_FCITX5_CHECK_OWN_BUS:-}" ]; then
+  JX_FCITX5_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
 scratch=$(mktemp -d -p "$2")

@@ -2,7 +2,8 @@
 // from the build tree and made the input method of one input context: keys
 // go in as an X keyboard delivers them (keysym, X key code, state, then the
 // release) and what comes back is checked: client preedit, the candidate
-// list of Fcitx's panel, commits, whether each key was consumed. The addon
+// list of Fcitx's panel, commits, whether each key was consumed, the keys
+// the addon forwards to the application. The addon
 // reaches the JXInput that jxinput_fcitx5_check.sh started on the session
 // bus (JX_IMK_CONNECTION). Prints one line per failed check and ends with
 // status 1 when any failed.
@@ -20,6 +21,10 @@
 #include <fcitx/instance.h>
 #include <testfrontend_public.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +37,16 @@ namespace {
 int g_failures = 0;
 InputContext* g_ic = nullptr;
 std::string g_committed;  // all commits, in order
+
+// A key forwarded to the application: keysym, state, X key code, release.
+struct Forwarded {
+  KeySym sym;
+  std::uint32_t states;
+  int code;
+  bool release;
+  bool operator==(const Forwarded&) const = default;
+};
+std::vector<Forwarded> g_forwarded;
 
 void check(bool ok, const char* what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
@@ -85,6 +100,25 @@ bool type(const char* text, bool* none = nullptr) {
   }
   if (none != nullptr) *none = !any;
   return all;
+}
+
+// The keys forwarded since the last clear are `expected`; those that came
+// are printed when not.
+void checkForwarded(const std::vector<Forwarded>& expected, const char* what) {
+  check(g_forwarded == expected, what);
+  if (g_forwarded == expected) return;
+  for (const Forwarded& f : g_forwarded)
+    std::printf("  forwarded 0x%x 0x%x %d%s\n", static_cast<unsigned>(f.sym), f.states, f.code,
+                f.release ? " release" : "");
+}
+
+// A preference change as the preferences program posts it.
+bool postPreference(const char* key, const char* value) {
+  const char* argv[] = {JX_PLATFORM_PEER, "post", "kZevraNotifySetPreferencesToJX", "", key, value, nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, JX_PLATFORM_PEER, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A lone Shift tap; true when neither key was taken from the application.
@@ -182,6 +216,45 @@ void scenario(Instance& instance) {
   check(preedit() == "a" && g_committed.empty(), "the next composition starts afresh");
   tap(FcitxKey_Escape, 9);
 
+  // The English helper: in English mode it takes the letters and types
+  // them; the first Down selects them with Shift+Left presses that the
+  // input method types, which pass its controller and reach the
+  // application as forwarded keys, each press with its release, Shift's
+  // press and release around them.
+  check(postPreference("keyEngHelper", "3"), "the preference notice is posted");
+  shiftTap();
+  // The notice comes on the session bus, apart from the addon's calls: in
+  // English mode a letter passes through until the helper takes it.
+  bool helping = false;
+  for (int i = 0; i < 100 && !helping; ++i) {
+    helping = tapChar('x');
+    if (!helping) usleep(50000);
+  }
+  check(helping, "the English helper is switched on");
+  tap(FcitxKey_Escape, 9);  // ends its input
+  g_committed.clear();
+  g_forwarded.clear();
+  type("hell");  // four letters show the helper at once
+  check(g_committed == "hell" && g_forwarded.empty(), "the helper types the letters");
+  check(tap(FcitxKey_Down, 116), "Down is consumed");
+  const std::uint32_t shift = static_cast<std::uint32_t>(KeyState::Shift);
+  std::vector<Forwarded> selecting = {{FcitxKey_Shift_L, 0, 50, false}};
+  for (int i = 0; i < 4; ++i) {
+    selecting.push_back({FcitxKey_Left, shift, 113, false});
+    selecting.push_back({FcitxKey_Left, shift, 113, true});
+  }
+  selecting.push_back({FcitxKey_Shift_L, shift, 50, true});
+  checkForwarded(selecting, "Down forwards Shift, four presses of Shift+Left, Shift's release");
+  // Escape after the selection removes the letters with one Delete press
+  // of the input method's, which reaches the application as BackSpace.
+  g_forwarded.clear();
+  check(tap(FcitxKey_Escape, 9), "Escape is consumed");
+  checkForwarded({{FcitxKey_BackSpace, 0, 22, false}, {FcitxKey_BackSpace, 0, 22, true}},
+                 "Escape forwards one BackSpace press");
+  check(g_committed == "hell", "and commits nothing more");
+  shiftTap();
+  postPreference("keyEngHelper", "0");
+
   frontend->call<ITestFrontend::destroyInputContext>(uuid);
   g_ic = nullptr;
 }
@@ -201,6 +274,13 @@ int main() {
       instance.watchEvent(EventType::InputContextCommitString, EventWatcherPhase::PostInputMethod, [](Event& e) {
         auto& commit = static_cast<CommitStringEvent&>(e);
         if (commit.inputContext() == g_ic) g_committed += commit.text();
+      });
+  auto forwarded =
+      instance.watchEvent(EventType::InputContextForwardKey, EventWatcherPhase::PostInputMethod, [](Event& e) {
+        auto& key = static_cast<ForwardKeyEvent&>(e);
+        if (key.inputContext() != g_ic) return;
+        const Key& raw = key.rawKey();
+        g_forwarded.push_back({raw.sym(), static_cast<std::uint32_t>(raw.states()), raw.code(), key.isRelease()});
       });
   dispatcher.schedule([&] {
     check(instance.addonManager().addon("jxinput", true) != nullptr, "the jxinput addon loads");

@@ -5,7 +5,9 @@
 # jxinput_ibus_client drives one input context.
 #   jxinput_ibus_check.sh <build folder> <scratch folder> <ibus-daemon> [scenario]
 # Scenarios:
-#   typing (the default): the client's whole typing scenario; then the
+#   typing (the default): the client's whole typing scenario (with the
+#     English helper switched on by the preferences program's notice, from
+#     jx_platform_peer, towards its end); then the
 #     daemon's log (which holds JXInput's standard error) must show each
 #     kind of refused input once and none of the typed text.
 #   restart: a candidate chosen through IBus comes first, and still does
@@ -22,6 +24,11 @@
 #     receives 你好 on space; the screen while composing and after the
 #     commit is kept as <scratch folder>/jxinput-gtk-entry-{1,2}.png.
 set -euo pipefail
+# The typing scenario posts a preference notice, which every input method
+# on the session bus would act on: it runs on a session bus of its own.
+if [ "${4:-typing}" = typing ] && [ -z "${JX_IBUS_CHECK_OWN_BUS:-}" ]; then
+  JX_IBUS_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
 scratch=$(mktemp -d -p "$2")

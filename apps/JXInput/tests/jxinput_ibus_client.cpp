@@ -2,7 +2,8 @@
 // input context named like a GTK 3 program's, JXInput selected as its
 // engine, keys sent as X delivers them (keysym, evdev code, state, then the
 // release), and what comes back checked: preedit, lookup table, commits,
-// whether each key was consumed. Run by jxinput_ibus_check.sh against a
+// whether each key was consumed, the keys JXInput forwards to the
+// application. Run by jxinput_ibus_check.sh against a
 // private ibus-daemon (IBUS_ADDRESS). Prints one line per check and ends
 // with status 1 when any failed.
 //   jxinput_ibus_client                the whole typing scenario
@@ -33,6 +34,17 @@ struct Seen {
 };
 Seen g_seen;
 int g_failures = 0;
+
+// A key forwarded to the application, as IBus delivers it.
+struct Forwarded {
+  guint keyval, keycode, state;
+  bool operator==(const Forwarded&) const = default;
+};
+std::vector<Forwarded> g_forwarded;
+
+void onForwardKey(IBusInputContext*, guint keyval, guint keycode, guint state, gpointer) {
+  g_forwarded.push_back({keyval, keycode, state});
+}
 
 void check(bool ok, const char* what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
@@ -116,6 +128,23 @@ bool type(const char* text, bool* none = nullptr) {
   return all;
 }
 
+// The keys forwarded since the last clear are `expected`; those that came
+// are printed when not.
+void checkForwarded(const std::vector<Forwarded>& expected, const char* what) {
+  check(g_forwarded == expected, what);
+  if (g_forwarded == expected) return;
+  for (const Forwarded& f : g_forwarded) std::printf("  forwarded 0x%x %u 0x%x\n", f.keyval, f.keycode, f.state);
+}
+
+// A preference change as the preferences program posts it.
+bool postPreference(const char* key, const char* value) {
+  const char* argv[] = {JX_PLATFORM_PEER, "post", "kZevraNotifySetPreferencesToJX", "", key, value, nullptr};
+  gint status = 1;
+  const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                                nullptr, &status, nullptr);
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
 void shiftTap() {
   key(IBUS_KEY_Shift_L, 42, 0);
   key(IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
@@ -185,6 +214,7 @@ int main(int argc, char** argv) {
   g_signal_connect(g_ctx, "update-auxiliary-text", G_CALLBACK(onAuxiliary), nullptr);
   g_signal_connect(g_ctx, "hide-auxiliary-text", G_CALLBACK(onHideAuxiliary), nullptr);
   g_signal_connect(g_ctx, "register-properties", G_CALLBACK(onProperties), nullptr);
+  g_signal_connect(g_ctx, "forward-key-event", G_CALLBACK(onForwardKey), nullptr);
   // A client that shows the lookup table itself, as the framework's panel would.
   ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_AUXILIARY_TEXT | IBUS_CAP_LOOKUP_TABLE |
                                                  IBUS_CAP_FOCUS | IBUS_CAP_PROPERTY | IBUS_CAP_SURROUNDING_TEXT);
@@ -295,6 +325,48 @@ int main(int argc, char** argv) {
   type("ni");
   check(g_seen.preedit == "ni", "a reset with no composition changes nothing");
   tap(IBUS_KEY_Escape, 1);
+
+  // The English helper: in English mode it takes the letters and types
+  // them; the first Down selects them with Shift+Left presses that the
+  // input method types, which pass its controller and reach the
+  // application as forwarded keys, each press with its release, Shift's
+  // press and release around them.
+  check(postPreference("keyEngHelper", "3"), "the preference notice is posted");
+  shiftTap();
+  // The notice comes on the session bus, apart from IBus: in English mode
+  // a letter passes through until the helper takes it.
+  bool helping = false;
+  for (int i = 0; i < 100 && !helping; ++i) {
+    helping = tap('x', evdevOf('x'));
+    if (!helping) pump(50);
+  }
+  check(helping, "the English helper is switched on");
+  tap(IBUS_KEY_Escape, 1);  // ends its input
+  g_seen.committed.clear();
+  g_forwarded.clear();
+  type("hell");  // four letters show the helper at once
+  check(g_seen.committed == "hell" && g_forwarded.empty(), "the helper types the letters");
+  check(tap(IBUS_KEY_Down, 108), "Down is consumed");
+  pump(50);
+  // ibus-daemon marks each forwarded key with IBUS_FORWARD_MASK.
+  const guint shift = IBUS_SHIFT_MASK, release = IBUS_RELEASE_MASK, forward = IBUS_FORWARD_MASK;
+  std::vector<Forwarded> selecting = {{IBUS_KEY_Shift_L, 42, forward}};
+  for (int i = 0; i < 4; ++i) {
+    selecting.push_back({IBUS_KEY_Left, 105, forward | shift});
+    selecting.push_back({IBUS_KEY_Left, 105, forward | shift | release});
+  }
+  selecting.push_back({IBUS_KEY_Shift_L, 42, forward | shift | release});
+  checkForwarded(selecting, "Down forwards Shift, four presses of Shift+Left, Shift's release");
+  // Escape after the selection removes the letters with one Delete press
+  // of the input method's, which reaches the application as BackSpace.
+  g_forwarded.clear();
+  check(tap(IBUS_KEY_Escape, 1), "Escape is consumed");
+  pump(50);
+  checkForwarded({{IBUS_KEY_BackSpace, 14, forward}, {IBUS_KEY_BackSpace, 14, forward | release}},
+                 "Escape forwards one BackSpace press");
+  check(g_seen.committed == "hell", "and commits nothing more");
+  shiftTap();
+  postPreference("keyEngHelper", "0");
 
   g_object_unref(g_ctx);
   g_object_unref(bus);

@@ -4,7 +4,10 @@
 // each key into the controller's key event (IMKKeyMap) and sends it with
 // the context's state (program, caret, selection, password field); the
 // controller's marked text, insertion, replacement and candidate page come
-// back to that context alone. Modifier keys are watched before Fcitx's own
+// back to that context alone; a key the input method types into the client
+// goes to the controller as the context's own keys do and, when not
+// consumed, to the application (`forwardKey`). Modifier keys are watched
+// before Fcitx's own
 // hot keys, so that a lone Shift tap reaches the controller; the
 // application still gets them. A call JXInput does not answer in time
 // passes the key through. No Qt: the fcitx5 process runs its own loop.
@@ -30,7 +33,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,7 +54,16 @@ constexpr const char* kInputMethod = "jxinput";
 enum PanelAction { kPageUp = 0, kPageDown = 1, kCursorUp = 2, kCursorDown = 3, kChoose = 4 };
 
 // What passes through to the application, logged once per process per kind.
-enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, NoServer, TimedOut, Count };
+enum class Fault {
+  UnknownContext,
+  UnknownKeyCode,
+  NotUnicode,
+  BadSurrounding,
+  NoServer,
+  TimedOut,
+  UnsendableKey,
+  Count
+};
 
 void logOnce(Fault fault) {
   static std::array<bool, static_cast<std::size_t>(Fault::Count)> logged{};
@@ -74,6 +88,9 @@ void logOnce(Fault fault) {
       break;
     case Fault::TimedOut:
       JX_WARN() << "JXInput did not answer in time; such keys pass through";
+      break;
+    case Fault::UnsendableKey:
+      JX_WARN() << "a key typed by the input method that no keyboard key sends is not passed on";
       break;
     case Fault::Count:
       break;
@@ -128,6 +145,40 @@ std::string toUtf8(const std::u16string& s) {
     out += utf8::UCS4ToUTF8(c);
   }
   return out;
+}
+
+std::u16string toUtf16(const std::string& s) {
+  std::u16string out;
+  for (auto it = s.begin(); it != s.end();) {
+    uint32_t c = 0;
+    it = utf8::getNextChar(it, s.end(), &c);
+    if (!utf8::isValidChar(c)) break;
+    if (c < 0x10000) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+  }
+  return out;
+}
+
+// The Fcitx key for a key the input method typed: keysym, state and X
+// key code as a keyboard sends them (IMKKeyMap::keyOf); false for a key
+// no keyboard key sends.
+bool keyOfPosted(const IMKFcitxBus::Event& e, Key& key, bool& release) {
+  IMKKeyMap::Event event;
+  event.type = e.type;
+  event.keyCode = e.keyCode;
+  event.modifierFlags = e.modifierFlags;
+  event.characters = toUtf16(e.characters);
+  event.charactersIgnoringModifiers = toUtf16(e.charactersIgnoringModifiers);
+  IMKKeyMap::Key k;
+  if (!IMKKeyMap::keyOf(event, k)) return false;
+  key = Key(static_cast<KeySym>(k.keysym), KeyStates(k.state), static_cast<int>(k.xKeyCode));
+  release = k.release;
+  return true;
 }
 
 bool isModifierKey(KeySym sym) {
@@ -295,7 +346,12 @@ class JXInputEngine : public InputMethodEngineV2 {
     InputContext* ic = event.inputContext();
     if (isModifierKey(event.rawKey().sym())) return;  // seen before the hot keys
     bool handled = false;
-    if (sendKey(ic, event, handled) && handled) event.filterAndAccept();
+    if (sendKey(ic, event, handled) && handled) {
+      event.filterAndAccept();
+      // The application never gets this key: the keys it caused the
+      // input method to type can follow at once.
+      typePosted();
+    }
   }
 
   // What the panel asks of the shown page.
@@ -314,6 +370,7 @@ class JXInputEngine : public InputMethodEngineV2 {
     bool clientPreeditShown = false;  // drawn by the client, which Fcitx commits on focus out
     bool dropInsertions = false;
     IMKKeyMap keys;
+    std::deque<IMKFcitxBus::Event> posted;  // keys the input method typed, not yet handled
   };
 
   static std::string connectionName() {
@@ -384,6 +441,8 @@ class JXInputEngine : public InputMethodEngineV2 {
   // the controller did not get it (the key passes through).
   bool sendKey(InputContext* ic, const KeyEvent& event, bool& handled) {
     handled = false;
+    // Keys the input method typed before this one come first.
+    typePosted();
     if (!ic->hasFocus()) {
       logOnce(Fault::UnknownContext);
       return false;
@@ -473,7 +532,76 @@ class JXInputEngine : public InputMethodEngineV2 {
           ic->inputPanel().setCandidateList(std::make_unique<JXCandidateList>(*this, ic, a.candidates, a.highlighted));
         ic->updateUserInterface(UserInterfaceComponent::InputPanel);
         break;
+      case IMKFcitxBus::Action::Kind::PostKey:
+        // Typed once the key (or call) that posted it is over: from the
+        // loop, or sooner when that key is consumed or another comes.
+        c->posted.push_back(a.event);
+        schedulePosted();
+        break;
     }
+  }
+
+  // ---- keys the input method types into its client --------------------------
+
+  void schedulePosted() {
+    // One deferred source, run once each time it is enabled.
+    if (postedEvent_) {
+      postedEvent_->setOneShot();
+      return;
+    }
+    postedEvent_ = instance_->eventLoop().addDeferEvent([this](EventSource*) {
+      // An entrance from the loop's C code, which no exception may cross:
+      // out of memory, the keys wait for the next key.
+      try {
+        typePosted();
+      } catch (const std::bad_alloc&) {
+        JX_WARN() << "out of memory while typing the input method's keys";
+      }
+      return true;
+    });
+    postedEvent_->setOneShot();
+  }
+
+  // Each posted key goes to its context's controller and, when not
+  // consumed, to the application, in the order posted.
+  void typePosted() {
+    // Keys posted while posted keys are typed join their context's queue.
+    if (typingPosted_) return;
+    struct Typing {
+      bool& flag;
+      ~Typing() { flag = false; }
+    } typing{typingPosted_ = true};
+    for (;;) {
+      auto it = contexts_.begin();
+      while (it != contexts_.end() && it->second.posted.empty()) ++it;
+      if (it == contexts_.end()) break;
+      InputContext* ic = it->first;
+      const IMKFcitxBus::Event e = it->second.posted.front();
+      it->second.posted.pop_front();
+      typePostedKey(ic, e);
+    }
+  }
+
+  void typePostedKey(InputContext* ic, const IMKFcitxBus::Event& e) {
+    auto it = contexts_.find(ic);
+    if (it == contexts_.end()) return;
+    Context& c = it->second;
+    // A context that lost the focus or the input method drops what it was posted.
+    if (!ic->hasFocus() || !c.active || instance_->inputMethod(ic) != kInputMethod) {
+      c.posted.clear();
+      return;
+    }
+    bool answer = false;
+    if (!call(ic, c, [&](Context& s) { return bus_.handleEvent(s.session, e, state(ic), answer); })) return;
+    // Modifier changes and releases stay the application's too.
+    if (answer && e.type == IMKKeyMap::kKeyDown) return;
+    Key key;
+    bool release = false;
+    if (!keyOfPosted(e, key, release)) {
+      logOnce(Fault::UnsendableKey);
+      return;
+    }
+    ic->forwardKey(key, release);
   }
 
   void showPreedit(InputContext* ic, Context& c, const std::string& text, std::int64_t cursor) {
@@ -516,6 +644,8 @@ class JXInputEngine : public InputMethodEngineV2 {
 
   Instance* instance_;
   IMKFcitxBus bus_;
+  std::unique_ptr<EventSource> postedEvent_;
+  bool typingPosted_ = false;
   std::unique_ptr<EventSourceIO> io_;
   std::vector<std::unique_ptr<HandlerTableEntry<EventHandler>>> watchers_;
   std::unordered_map<InputContext*, Context> contexts_;

@@ -74,6 +74,89 @@ void appendSession(DBusMessage* m, std::uint32_t session) {
   dbus_message_append_args(m, DBUS_TYPE_UINT32, &s, DBUS_TYPE_INVALID);
 }
 
+// An integer of any D-Bus integer type at `it`; false for another type.
+bool readInteger(DBusMessageIter* it, std::int64_t& value) {
+  switch (dbus_message_iter_get_arg_type(it)) {
+    case DBUS_TYPE_BYTE: {
+      unsigned char v = 0;
+      dbus_message_iter_get_basic(it, &v);
+      value = v;
+      return true;
+    }
+    case DBUS_TYPE_INT16: {
+      dbus_int16_t v = 0;
+      dbus_message_iter_get_basic(it, &v);
+      value = v;
+      return true;
+    }
+    case DBUS_TYPE_UINT16: {
+      dbus_uint16_t v = 0;
+      dbus_message_iter_get_basic(it, &v);
+      value = v;
+      return true;
+    }
+    case DBUS_TYPE_INT32: {
+      dbus_int32_t v = 0;
+      dbus_message_iter_get_basic(it, &v);
+      value = v;
+      return true;
+    }
+    case DBUS_TYPE_UINT32: {
+      dbus_uint32_t v = 0;
+      dbus_message_iter_get_basic(it, &v);
+      value = v;
+      return true;
+    }
+    case DBUS_TYPE_INT64: {
+      dbus_int64_t v = 0;
+      dbus_message_iter_get_basic(it, &v);
+      value = v;
+      return true;
+    }
+    case DBUS_TYPE_UINT64: {
+      dbus_uint64_t v = 0;
+      dbus_message_iter_get_basic(it, &v);
+      value = static_cast<std::int64_t>(v);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// A key event in its bus form, a{sv} at `it`: entries of other names or
+// types are left out, and a missing entry keeps its default.
+bool readEvent(DBusMessageIter* it, IMKFcitxBus::Event& e) {
+  if (dbus_message_iter_get_arg_type(it) != DBUS_TYPE_ARRAY ||
+      dbus_message_iter_get_element_type(it) != DBUS_TYPE_DICT_ENTRY)
+    return false;
+  DBusMessageIter dict;
+  dbus_message_iter_recurse(it, &dict);
+  for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
+    DBusMessageIter entry, variant;
+    dbus_message_iter_recurse(&dict, &entry);
+    if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING) continue;
+    const char* key = nullptr;
+    dbus_message_iter_get_basic(&entry, &key);
+    dbus_message_iter_next(&entry);
+    if (key == nullptr || dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT) continue;
+    dbus_message_iter_recurse(&entry, &variant);
+    const std::string name = key;
+    std::int64_t n = 0;
+    if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_STRING) {
+      const char* text = nullptr;
+      dbus_message_iter_get_basic(&variant, &text);
+      if (name == "chars") e.characters = text != nullptr ? text : "";
+      if (name == "charsIgnoringModifiers") e.charactersIgnoringModifiers = text != nullptr ? text : "";
+    } else if (readInteger(&variant, n)) {
+      if (name == "type") e.type = static_cast<int>(n);
+      if (name == "keyCode") e.keyCode = static_cast<std::uint16_t>(n);
+      if (name == "flags") e.modifierFlags = static_cast<std::uint32_t>(n);
+    }
+  }
+  return true;
+}
+
 DBusHandlerResult filter(DBusConnection*, DBusMessage* message, void* self) {
   if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL || !dbus_message_has_interface(message, kInterface))
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
@@ -297,6 +380,14 @@ void IMKFcitxBus::handle(DBusMessage* m) {
       dbus_free_string_array(list);
     }
     a.highlighted = highlighted;
+  } else if (dbus_message_is_signal(m, kInterface, "PostKey")) {
+    a.kind = Action::Kind::PostKey;
+    DBusMessageIter args;
+    ok = dbus_message_iter_init(m, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_UINT32;
+    if (ok) {
+      dbus_message_iter_get_basic(&args, &session);
+      ok = dbus_message_iter_next(&args) && readEvent(&args, a.event);
+    }
   }
   if (!ok) return;
   a.session = session;

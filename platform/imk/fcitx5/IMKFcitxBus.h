@@ -1,7 +1,8 @@
 // The Fcitx 5 addon's side of the input-method server's bus front door
 // (IMKServer): a private connection to the session bus (libdbus, no Qt),
 // the server's calls made synchronously with a short timeout, and the
-// server's actions (marked text, insertion, candidate page) handed to
+// server's actions (marked text, insertion, candidate page, a key the
+// input method types into the client) handed to
 // `onAction`. The actions a call causes reach the bus before its answer,
 // so they are handed over before the call returns; actions that come on
 // their own are handed over when `dispatch` runs (the connection's socket
@@ -53,16 +54,18 @@ class IMKFcitxBus {
   };
 
   // One action of the controller for its client; ranges in UTF-16 units,
-  // location kNotFound for none.
+  // location kNotFound for none. PostKey: `event` is a key for the client
+  // to type as if from its keyboard.
   struct Action {
     static constexpr std::int64_t kNotFound = INT64_MAX;
-    enum class Kind { MarkedText, InsertText, Candidates } kind = Kind::MarkedText;
+    enum class Kind { MarkedText, InsertText, Candidates, PostKey } kind = Kind::MarkedText;
     std::uint32_t session = 0;
     std::string text;
     std::int64_t selectionLocation = kNotFound, selectionLength = 0;
     std::int64_t replacementLocation = kNotFound, replacementLength = 0;
     std::vector<std::string> candidates;
     int highlighted = -1;
+    Event event;
   };
 
   explicit IMKFcitxBus(const std::string& connectionName);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <deque>
 #include <new>
 #include <optional>
 
@@ -39,7 +40,7 @@ struct JXIBusEngineClass {
 IMKIBusFrontDoor::Impl* g_impl = nullptr;
 
 // A kind of input that passes through, logged once per process.
-enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, OutOfMemory, Count };
+enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, OutOfMemory, UnsendableKey, Count };
 
 void logOnce(Fault fault) {
   static std::array<bool, static_cast<std::size_t>(Fault::Count)> logged{};
@@ -61,6 +62,9 @@ void logOnce(Fault fault) {
       break;
     case Fault::OutOfMemory:
       qWarning("IBus: out of memory while handling a call; keys pass through meanwhile");
+      break;
+    case Fault::UnsendableKey:
+      qWarning("IBus: a key typed by the input method that no keyboard key sends is not passed on");
       break;
     case Fault::Count:
       break;
@@ -116,6 +120,7 @@ struct IMKIBusFrontDoor::Impl {
     bool dropInsertions = false;  // ibus-daemon committed the shown composition itself
     quint64 lastUse = 0;
     QList<IMKMenuItem> menu;
+    std::deque<IMKKeyEvent> posted;  // keys the input method typed, not yet handled
   };
 
   // Contexts are never told closed in IBus's global-engine mode: beyond
@@ -253,6 +258,8 @@ struct IMKIBusFrontDoor::Impl {
 
   bool processKey(IBusEngine* engine, guint keyval, guint keycode, guint state) {
     if (state & IBUS_FORWARD_MASK) return false;  // a key we sent ourselves
+    // Keys the input method typed before this one come first.
+    typePosted();
     Context* c = focusedContext(engine);
     if (c == nullptr) {
       logOnce(Fault::UnknownContext);
@@ -396,6 +403,11 @@ struct IMKIBusFrontDoor::Impl {
       if (c.preeditShown) showPreedit(c, QString(), 0);
       replace(c, args[1].toLongLong(), args[2].toLongLong());
       ibus_engine_commit_text(c.engine, ibusText(args[0].toString()));
+    } else if (action == QLatin1String("PostKey") && !args.isEmpty()) {
+      // Typed once the call that posted it has its answer: after the key
+      // being handled, before the next one.
+      c.posted.push_back(IMKKeyEvent::fromMap(args[0].toMap()));
+      schedulePosted();
     }
     // The candidate page goes through the program's candidate view.
   }
@@ -465,6 +477,75 @@ struct IMKIBusFrontDoor::Impl {
     if (n <= 0) return;
     stopHolding(c);
     ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
+  }
+
+  // ---- keys the input method types into its client ------------------------
+
+  // Each key a context was posted goes to its controller as the client's
+  // own keys do and, when not consumed, to the application as a key IBus
+  // forwards, with the keysym, key code and state a keyboard would send.
+  // In order, after the key (or call) during which it was posted.
+  guint postedSource = 0;
+  bool typingPosted = false;
+
+  void schedulePosted() {
+    if (postedSource == 0) postedSource = g_idle_add_full(G_PRIORITY_HIGH, postedSourceFired, nullptr, nullptr);
+  }
+
+  static gboolean postedSourceFired(gpointer) {
+    if (g_impl != nullptr) {
+      g_impl->postedSource = 0;
+      guarded([] { g_impl->typePosted(); });
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  void typePosted() {
+    // Keys posted while posted keys are typed join their context's queue.
+    if (typingPosted) return;
+    struct Typing {
+      bool& flag;
+      ~Typing() { flag = false; }
+    } typing{typingPosted = true};
+    for (;;) {
+      Context* c = nullptr;
+      for (const auto& [path, context] : contexts)
+        if (!context->posted.empty()) {
+          c = context.get();
+          break;
+        }
+      if (c == nullptr) return;
+      const IMKKeyEvent e = c->posted.front();
+      c->posted.pop_front();
+      typePostedKey(*c, e);
+    }
+  }
+
+  void typePostedKey(Context& c, const IMKKeyEvent& e) {
+    // A context that lost its engine or the focus drops what it was posted.
+    if (c.engine == nullptr || focusedContext(c.engine) != &c) {
+      c.posted.clear();
+      return;
+    }
+    if (!c.active) activate(c);
+    IBusEngine* engine = c.engine;
+    const bool handled = server.handleEvent(c.session, e, c.state);
+    // Modifier changes and releases stay the application's too.
+    if (handled && e.type == IMKKeyEvent::kKeyDown) return;
+    IMKKeyMap::Event event;
+    event.type = e.type;
+    event.keyCode = e.keyCode;
+    event.modifierFlags = e.modifierFlags;
+    event.characters = e.characters.toStdU16String();
+    event.charactersIgnoringModifiers = e.charactersIgnoringModifiers.toStdU16String();
+    IMKKeyMap::Key key;
+    if (!IMKKeyMap::keyOf(event, key)) {
+      logOnce(Fault::UnsendableKey);
+      return;
+    }
+    // IBus's key codes are evdev codes.
+    const guint code = key.xKeyCode >= 8 ? key.xKeyCode - 8 : 0;
+    ibus_engine_forward_key_event(engine, key.keysym, code, key.state | (key.release ? IBUS_RELEASE_MASK : 0));
   }
 
   // What ibus-daemon shows for the context an engine object serves, as
@@ -823,6 +904,7 @@ IMKIBusFrontDoor::~IMKIBusFrontDoor() {
     impl_->endAll();
     impl_->dropFactory();
     if (impl_->flushSource != 0) g_source_remove(impl_->flushSource);
+    if (impl_->postedSource != 0) g_source_remove(impl_->postedSource);
     if (impl_->renewal != 0) g_source_remove(impl_->renewal);
     g_impl = nullptr;
   }

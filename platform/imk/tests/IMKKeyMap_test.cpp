@@ -200,4 +200,111 @@ TEST(IMKKeyMap, ResetForgetsHeldModifiers) {
   EXPECT_EQ(e.modifierFlags, 0u);
 }
 
+// The key handed back for an event is one that X would send for it: it
+// translates to the same event. Covers each kind of key of the table.
+TEST(IMKKeyMap, KeyOfAnEventTranslatesBackToIt) {
+  using K = IMKKeyMap;
+  const IMKKeyMap::Key keys[] = {
+      {'n', x(49), 0},
+      {'n', x(49), 0, true},
+      {'A', x(30), K::kXShift},
+      {'A', x(30), K::kXLock},
+      {'2', x(3), 0},
+      {'!', x(2), K::kXShift},
+      {',', x(51), 0},
+      {' ', x(57), 0},
+      {0xff0d, x(28), 0},
+      {0xff8d, x(96), 0},
+      {0xff09, x(15), 0},
+      {0xff08, x(14), 0},
+      {0xff1b, x(1), 0},
+      {0xffff, x(111), 0},
+      {0xff55, x(104), 0},
+      {0xff51, x(105), K::kXShift},
+      {0xff54, x(108), 0, true},
+      {0xffbe, x(59), 0},
+      {0xffc8, x(87), 0},
+      {0xffb1, x(79), 0},
+      {0xffaa, x(55), 0},
+      {'c', x(46), K::kXControl},
+      {'q', x(16), K::kXMod1},
+      {'v', x(47), K::kXMod4},
+      {0xe9, x(19), 0, false, 0},
+      {0x01004F60, x(30), 0},
+  };
+  for (const IMKKeyMap::Key& k : keys) {
+    SCOPED_TRACE(k.keysym);
+    IMKKeyMap map;
+    IMKKeyMap::Event e;
+    ASSERT_EQ(map.translate(k, e), Outcome::Event);
+    IMKKeyMap::Key back;
+    ASSERT_TRUE(IMKKeyMap::keyOf(e, back));
+    EXPECT_EQ(back.keysym, k.keysym);
+    EXPECT_EQ(back.xKeyCode, k.xKeyCode);
+    EXPECT_EQ(back.state, k.state);
+    EXPECT_EQ(back.release, k.release);
+    IMKKeyMap::Event again;
+    ASSERT_EQ(IMKKeyMap().translate(back, again), Outcome::Event);
+    EXPECT_EQ(again.type, e.type);
+    EXPECT_EQ(again.keyCode, e.keyCode);
+    EXPECT_EQ(again.modifierFlags, e.modifierFlags);
+    EXPECT_EQ(again.characters, e.characters);
+    EXPECT_EQ(again.charactersIgnoringModifiers, e.charactersIgnoringModifiers);
+  }
+}
+
+// The events the input method posts, as it builds them (flags and
+// characters of its own choosing, no key of X behind them), and those
+// that no key sends.
+TEST(IMKKeyMap, KeyOfPostedEvents) {
+  using K = IMKKeyMap;
+  struct Post {
+    const char* what;
+    int type;
+    std::uint16_t code;
+    std::uint32_t flags;
+    const char16_t* chars;  // characters and those ignoring modifiers
+    bool known;
+    std::uint32_t keysym = 0;
+    std::uint32_t xKeyCode = 0;
+    std::uint32_t state = 0;
+    bool release = false;
+  };
+  const Post posts[] = {
+      {"Shift down is Shift_L's press", K::kFlagsChanged, 0x38, K::kShift, u"", true, 0xffe1, x(42), 0},
+      {"Shift up is its release", K::kFlagsChanged, 0x38, 0, u"", true, 0xffe1, x(42), K::kXShift, true},
+      {"Control_R down with Shift held", K::kFlagsChanged, 0x3E, K::kControl | K::kShift, u"", true, 0xffe4, x(97),
+       K::kXShift},
+      {"Command up", K::kFlagsChanged, 0x37, 0, u"", true, 0xffeb, x(125), K::kXMod4, true},
+      {"Left with Shift, no numeric-pad flag", K::kKeyDown, 0x7B, K::kShift | K::kFunction, u"\uF702", true, 0xff51,
+       x(105), K::kXShift},
+      {"its key-up", K::kKeyUp, 0x7B, K::kShift | K::kFunction, u"\uF702", true, 0xff51, x(105), K::kXShift, true},
+      {"Delete is BackSpace", K::kKeyDown, 0x33, 0, u"\x7f", true, 0xff08, x(14)},
+      {"a letter without characters: its US key", K::kKeyDown, 0x00, 0, u"", true, 'a', x(30)},
+      {"the same with Shift", K::kKeyDown, 0x00, K::kShift, u"", true, 'A', x(30), K::kXShift},
+      {"a lowercase letter with Shift is the capital", K::kKeyDown, 0x00, K::kShift, u"a", true, 'A', x(30),
+       K::kXShift},
+      {"a digit key without characters", K::kKeyDown, 0x12, 0, u"", true, '1', x(2)},
+      {"Caps Lock: one event, no release", K::kFlagsChanged, 0x39, K::kCapsLock, u"", false},
+      {"flags changed by a key that is no modifier", K::kFlagsChanged, 0x00, K::kShift, u"", false},
+      {"a key code of no key", K::kKeyDown, 0x7F, 0, u"x", false},
+      {"another event type", 13, 0x00, 0, u"a", false},
+  };
+  for (const Post& p : posts) {
+    SCOPED_TRACE(p.what);
+    IMKKeyMap::Event event;
+    event.type = p.type;
+    event.keyCode = p.code;
+    event.modifierFlags = p.flags;
+    event.characters = event.charactersIgnoringModifiers = p.chars;
+    IMKKeyMap::Key key;
+    ASSERT_EQ(IMKKeyMap::keyOf(event, key), p.known);
+    if (!p.known) continue;
+    EXPECT_EQ(key.keysym, p.keysym);
+    EXPECT_EQ(key.xKeyCode, p.xKeyCode);
+    EXPECT_EQ(key.state, p.state);
+    EXPECT_EQ(key.release, p.release);
+  }
+}
+
 }  // namespace
