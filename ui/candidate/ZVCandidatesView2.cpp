@@ -290,31 +290,9 @@ ZVSkinRect ZVCandidatesView2::layoutEverything() {
   if (single && !laidOut) return {};
   m_pinyinView->updatePinyinText();
 
-  auto in = std::make_unique<ZVPCSkinBoxInput>();
-  in->singleLine = single;
-  in->scheme = &currentScheme();
-  in->firstScheme = &m_skinSetting->m_schemeH1;
-  if (!single) {
-    const JXRect p = m_pinyinView->layoutRect();
-    in->pinyinLayout = {p.x, p.y, p.width, p.height};
-  }
-  in->candidateCount = m_candisView->currentPageCandidatesCount();
-  if (in->candidateCount > 0) {
-    const JXRect c = m_candisView->candiLayout();
-    in->candiLayout = {c.x, c.y, c.width, c.height};
-  }
-  const _ZVPadding shadow = m_candisView->shadowPadding();
-  in->shadowLeft = shadow.left;
-  in->shadowRight = shadow.right;
-  in->shadowTop = shadow.top;
-  in->shadowBottom = shadow.bottom;
-  in->bgWidth = m_bgImgSize.width;
-  const QImage first = m_bgView->firstFrame();
-  in->bgFrameHeight = first.isNull() ? 0 : JXImagePointSize(first).height;
-  for (int i = 0; i < kZVSkinButtonSlots; ++i)
-    in->btnSizes[i] = {0, 0, m_btnSizes[size_t(i)].width, m_btnSizes[size_t(i)].height};
-  const ZVSkinRect whole = ZVPCSkinLayoutBoxes(*in, m_boxes.get());
-  m_bgView->setSeparatorLineFrom({m_boxes->sepFrom.x, m_boxes->sepFrom.y}, {m_boxes->sepTo.x, m_boxes->sepTo.y});
+  const ZVSkinRect whole =
+      ZVPCSkinLayoutEngine::layoutParts(single, currentScheme(), *m_skinSetting, m_pinyinView, m_candisView, m_bgView,
+                                        m_bgImgSize.width, m_btnSizes, m_boxes.get());
   return whole;
 }
 

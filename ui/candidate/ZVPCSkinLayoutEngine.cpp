@@ -221,13 +221,23 @@ JXRect ZVPCSkinLayoutEngine::layoutEverything() {
   const bool laidOut = cands->updateCandidates();
   const bool single = displayMode_ == 1;
   if (single && !laidOut) return {};
+  ZVPinyinTextView* pinyin = candiView_->pinyinView();
+  if (!single && pinyin != nullptr) pinyin->updatePinyinText();
+  const ZVSkinRect whole = layoutParts(single, *scheme_, *skin_, pinyin, cands, candiView_->bgView(), bgImgSize_.width,
+                                       btnSizes_, boxes_.get());
+  return {whole.x, whole.y, whole.width, whole.height};
+}
+
+ZVSkinRect ZVPCSkinLayoutEngine::layoutParts(bool singleLine, const ZVSkinSchemeH1& scheme, const ZVSkinSetting& skin,
+                                             ZVPinyinTextView* pinyin, ZVCandTextView* cands, ZVAnimBackgroundView* bg,
+                                             double bgWidth, const std::array<JXSize, kZVSkinButtonSlots>& btnSizes,
+                                             ZVPCSkinBoxes* boxes) {
   auto in = std::make_unique<ZVPCSkinBoxInput>();
-  in->singleLine = single;
-  in->scheme = scheme_.get();
-  in->firstScheme = &skin_->m_schemeH1;
-  if (!single && candiView_->pinyinView() != nullptr) {
-    candiView_->pinyinView()->updatePinyinText();
-    const JXRect p = candiView_->pinyinView()->layoutRect();
+  in->singleLine = singleLine;
+  in->scheme = &scheme;
+  in->firstScheme = &skin.m_schemeH1;
+  if (!singleLine && pinyin != nullptr) {
+    const JXRect p = pinyin->layoutRect();
     in->pinyinLayout = {p.x, p.y, p.width, p.height};
   }
   in->candidateCount = cands->currentPageCandidatesCount();
@@ -240,15 +250,14 @@ JXRect ZVPCSkinLayoutEngine::layoutEverything() {
   in->shadowRight = shadow.right;
   in->shadowTop = shadow.top;
   in->shadowBottom = shadow.bottom;
-  in->bgWidth = bgImgSize_.width;
-  const QImage first = candiView_->bgView()->firstFrame();
+  in->bgWidth = bgWidth;
+  const QImage first = bg->firstFrame();
   in->bgFrameHeight = first.isNull() ? 0 : JXImagePointSize(first).height;
   for (int i = 0; i < kZVSkinButtonSlots; ++i)
-    in->btnSizes[i] = {0, 0, btnSizes_[size_t(i)].width, btnSizes_[size_t(i)].height};
-  const ZVSkinRect whole = ZVPCSkinLayoutBoxes(*in, boxes_.get());
-  candiView_->bgView()->setSeparatorLineFrom({boxes_->sepFrom.x, boxes_->sepFrom.y},
-                                             {boxes_->sepTo.x, boxes_->sepTo.y});
-  return {whole.x, whole.y, whole.width, whole.height};
+    in->btnSizes[i] = {0, 0, btnSizes[size_t(i)].width, btnSizes[size_t(i)].height};
+  const ZVSkinRect whole = ZVPCSkinLayoutBoxes(*in, boxes);
+  bg->setSeparatorLineFrom({boxes->sepFrom.x, boxes->sepFrom.y}, {boxes->sepTo.x, boxes->sepTo.y});
+  return whole;
 }
 
 void ZVPCSkinLayoutEngine::updateView() {

@@ -17,7 +17,10 @@
 #include <memory>
 
 class AnimationFrames;
+class ZVAnimBackgroundView;
 class ZVAnimImageBtn;
+class ZVCandTextView;
+class ZVPinyinTextView;
 
 class ZVPCSkinLayoutEngine : public ZVSkinLayoutEngine {
  public:
@@ -47,6 +50,17 @@ class ZVPCSkinLayoutEngine : public ZVSkinLayoutEngine {
 
   // A drawn page arrow of the font size, pointing left for page up.
   static QImage arrowImage(bool pageUp, unsigned int fontSize, const QColor& color);
+
+  // Lays out a PC skin's parts through the box arithmetic, for this engine
+  // and the views that place the same parts themselves: reads the pinyin
+  // line (two lines only; it may be absent), the page's candidates and their
+  // shadow, the background's width and first frame and the buttons' sizes,
+  // fills boxes and sets the background's separator. Answers the whole
+  // rectangle.
+  static ZVSkinRect layoutParts(bool singleLine, const ZVSkinSchemeH1& scheme, const ZVSkinSetting& skin,
+                                ZVPinyinTextView* pinyin, ZVCandTextView* cands, ZVAnimBackgroundView* bg,
+                                double bgWidth, const std::array<JXSize, kZVSkinButtonSlots>& btnSizes,
+                                ZVPCSkinBoxes* boxes);
 
  private:
   ZVAnimImageBtn* createDefaultSubAnimBtn();
