@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_status_images import disc, png, render, rounded  # noqa: E402
+from make_status_images import disc, rounded, write_pairs  # noqa: E402
 
 EDGE = (200, 200, 200, 255)
 BODY = (255, 255, 255, 255)
@@ -48,20 +48,13 @@ def more(x, y):
     return None
 
 
-def scaled(shade, k):
-    return lambda x, y: shade(x / k, y / k)
-
-
 def main(folder):
     images = {
         "emoji_window_rect": (30, 30, bubble),
         "emoji_window_arrow": (20, 11, arrow),
         "emoji_more_normal": (16, 16, more),
     }
-    for name, (w, h, shade) in images.items():
-        for k, suffix in ((1, ""), (2, "@2x")):
-            with open(os.path.join(folder, name + suffix + ".png"), "wb") as f:
-                f.write(png(w * k, h * k, render(w * k, h * k, scaled(shade, k))))
+    write_pairs(folder, images)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_status_images import disc, png, render, rounded  # noqa: E402
+from make_status_images import disc, rounded, write_pairs  # noqa: E402
 
 GREY = (130, 130, 130, 255)
 BLUE = (40, 110, 230, 255)
@@ -50,10 +50,6 @@ def arrow(color):
     return shade
 
 
-def scaled(shade, k):
-    return lambda x, y: shade(x / k, y / k)
-
-
 def main(folder):
     images = {
         "en_pre_bg_normal": (70, 30, background),
@@ -62,10 +58,7 @@ def main(folder):
         "en_pre_btn_normal": (14, 14, arrow(GREY)),
         "en_pre_btn_active": (14, 14, arrow(BLUE)),
     }
-    for name, (w, h, shade) in images.items():
-        for k, suffix in ((1, ""), (2, "@2x")):
-            with open(os.path.join(folder, name + suffix + ".png"), "wb") as f:
-                f.write(png(w * k, h * k, render(w * k, h * k, scaled(shade, k))))
+    write_pairs(folder, images)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_status_images import disc, png, render, rounded  # noqa: E402
+from make_status_images import disc, rounded, write_pairs  # noqa: E402
 
 GREY = (120, 120, 120, 255)
 BLUE = (40, 110, 230, 255)
@@ -86,10 +86,6 @@ def result(x, y):
     return SKY
 
 
-def scaled(shade, k):
-    return lambda x, y: shade(x / k, y / k)
-
-
 def main(folder):
     images = {
         "en_bg": (19, 50, background),
@@ -104,10 +100,7 @@ def main(folder):
         "cloud_result": (76, 49, result),
         "enHelperCloud": (16, 11, cloud(SKY)),
     }
-    for name, (w, h, shade) in images.items():
-        for k, suffix in ((1, ""), (2, "@2x")):
-            with open(os.path.join(folder, name + suffix + ".png"), "wb") as f:
-                f.write(png(w * k, h * k, render(w * k, h * k, scaled(shade, k))))
+    write_pairs(folder, images)
 
 
 if __name__ == "__main__":

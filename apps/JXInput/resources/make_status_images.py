@@ -71,6 +71,15 @@ def png(w, h, rows):
             chunk(b"IEND", b""))
 
 
+def write_pairs(folder, images):
+    """Writes each image (width, height, shade) at one and two times its size,
+    as name.png and name@2x.png."""
+    for name, (w, h, shade) in images.items():
+        for k, suffix in ((1, ""), (2, "@2x")):
+            with open(os.path.join(folder, name + suffix + ".png"), "wb") as f:
+                f.write(png(w * k, h * k, render(w * k, h * k, lambda x, y: shade(x / k, y / k))))
+
+
 def bubble(x, y):
     body = rounded(x, y, 2, 2, 166, 42, 10)
     tail = 42 <= y <= 47 and 18 + (y - 42) * 0.6 <= x <= 32 - (y - 42) * 2.2
