@@ -11,20 +11,9 @@ private_folders "$scratch"
 name=JXInput_term_check_$$
 session=jxinput$$
 
-"$bin/JXInput" "$name" > "$scratch/server.out" 2>&1 &
-server=$!
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  kill -TERM "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
 # The server says "ready" once its name is on the bus; under a loaded
 # machine or a sanitizer build that can take seconds.
-wait_ready "$server" "$scratch/server.out"
-tmux new-session -d -s "$session" -x 100 -y 12 "$bin/JXTerminalClient $name"
+start_jxinput_and_client "$name" 100
 expect_screen '^committed:'
 tmux send-keys -t "$session" n i h a o
 expect_screen "^composing:  ni'hao$"

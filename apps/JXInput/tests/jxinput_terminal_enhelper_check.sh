@@ -16,18 +16,7 @@ printf '[Setting]\r\nkeyMacEngHelper=3\r\n' > "$XDG_DATA_HOME/JXInput/env.ini"
 name=JXInput_term_en_$$
 session=jxinputen$$
 
-"$bin/JXInput" "$name" > "$scratch/server.out" 2>&1 &
-server=$!
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  kill -TERM "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-wait_ready "$server" "$scratch/server.out"
-tmux new-session -d -s "$session" -x 160 -y 12 "$bin/JXTerminalClient $name"
+start_jxinput_and_client "$name" 160
 expect_screen '^committed:'
 tmux send-keys -t "$session" C-t h e l
 expect_screen '^committed:  hel$'

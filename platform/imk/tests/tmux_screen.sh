@@ -32,3 +32,22 @@ expect_screen() {
   tmux capture-pane -p -t "$session" >&2
   return 1
 }
+
+# Starts "$bin/JXInput" under the connection name $1 (its output in
+# $scratch/server.out) and, once it is ready, the terminal client in the tmux
+# session $session, $2 columns wide. When the script exits, both end and
+# $scratch is removed.
+start_jxinput_and_client() {
+  "$bin/JXInput" "$1" > "$scratch/server.out" 2>&1 &
+  server=$!
+  trap stop_jxinput_and_client EXIT
+  wait_ready "$server" "$scratch/server.out"
+  tmux new-session -d -s "$session" -x "$2" -y 12 "$bin/JXTerminalClient $1"
+}
+
+stop_jxinput_and_client() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  kill -TERM "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  rm -rf "$scratch"
+}
