@@ -93,9 +93,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   if (chars.isEmpty()) return false;
   const QChar ch = chars[0];
   ZVStatistician& stat = ZVStatistician::sharedInstance();
-  const QString perf = QStringLiteral("keyCode:%1").arg(code);
-  stat.wToPer(perf);
-  if (code != kKeySpace && ch == QLatin1Char(' ')) stat.wToPer100(perf);
+  stat.wToPer(u"keyCode:", code);
+  if (code != kKeySpace && ch == QLatin1Char(' ')) stat.wToPer100(u"keyCode:", code);
   if (code != kKeyDelete) g_bBksp = false;
 
   // The editing and navigation keys, by key code.
