@@ -94,19 +94,29 @@ QString ZVStatistician::stringFromDate(const QDate& date) { return date.toString
 
 void ZVStatistician::addCountByKey(const QString& key) { addCount(1, key); }
 
+namespace {
+
+// The day map a counter keeps under its key, changed where it is stored:
+// the key path counts several times per key, and a copy of the map out and
+// back each time is the greater part of the cost. A value of another type
+// becomes the map it converts to (none: an empty one), as before.
+QVariantMap& daysOf(QVariantMap& records, const QString& key) {
+  QVariant& v = records[key];
+  if (v.typeId() != QMetaType::QVariantMap) v = QVariant(v.toMap());
+  return *static_cast<QVariantMap*>(v.data());
+}
+
+}  // namespace
+
 void ZVStatistician::addCount(qint64 n, const QString& key) {
   std::lock_guard<std::mutex> lock(mutex_);
-  QVariantMap days = records_.value(key).toMap();
-  const QString day = today();
-  days[day] = QVariant::fromValue(days.value(day).toLongLong() + n);
-  records_[key] = days;
+  QVariant& count = daysOf(records_, key)[today()];
+  count = QVariant::fromValue(count.toLongLong() + n);
 }
 
 void ZVStatistician::setFloatValue(double value, const QString& key) {
   std::lock_guard<std::mutex> lock(mutex_);
-  QVariantMap days = records_.value(key).toMap();
-  days[today()] = value;
-  records_[key] = days;
+  daysOf(records_, key)[today()] = value;
 }
 
 double ZVStatistician::getFloatValueByKey(const QString& key) const {

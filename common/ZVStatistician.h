@@ -32,10 +32,15 @@ class ZVStatistician {
   void reloadStat();
   static QString stringFromDate(const QDate& date);
 
-  // Kept for callers; these logs are not kept.
-  void writeToIMLog(const QString&) {}
-  void wToPer(const QString&) {}
-  void wToPer100(const QString&) {}
+  // Kept for callers; these logs are not kept. An entry is passed as its
+  // parts (a label, then values), never formatted first: the key path
+  // writes several per key, and nothing is spent on text no one reads.
+  template <typename... Parts>
+  void writeToIMLog(const Parts&...) {}
+  template <typename... Parts>
+  void wToPer(const Parts&...) {}
+  template <typename... Parts>
+  void wToPer100(const Parts&...) {}
   void savePerLog() {}
 
   // pub.dat: read at each call; updates are queued and each one re-reads

@@ -35,7 +35,7 @@ CandidatesWindow& window() {
 
 void logCommit(const QString& text) {
   ZVStatistician& stat = ZVStatistician::sharedInstance();
-  stat.wToPer(QStringLiteral("Commit raw input:%1").arg(engine().rawInput().size()));
+  stat.wToPer(u"Commit raw input:", engine().rawInput().size());
   stat.addCount(text.size(), QStringLiteral("wc"));
 }
 
@@ -173,8 +173,7 @@ void ZVUpdateInput(IMKTextClient& client) {
   QElapsedTimer timer;
   timer.start();
   window().updateInput(client);
-  ZVStatistician::sharedInstance().wToPer(
-      QStringLiteral("updateInput Take time:%1").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
+  ZVStatistician::sharedInstance().wToPer(u"updateInput Take time:", timer.nsecsElapsed() / 1e9);
 }
 
 void ZVCleanInput(IMKTextClient& client) {

@@ -128,7 +128,7 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
   t_cloudParams& params = cloud.params;
   t_cloudJudgeResult& verdict = cloud.verdict;
 
-  stat.wToPer(QStringLiteral("startConvert:%1").arg(m_leftRawInputText.size()));
+  stat.wToPer(u"startConvert:", m_leftRawInputText.size());
   QElapsedTimer timer;
   timer.start();
   core_learn_word_delay_submit();
@@ -143,7 +143,7 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
   if (seconds > 0.5) stat.addCountByKey(QStringLiteral("perfKT"));
   if (seconds > stat.getFloatValueByKey(QStringLiteral("perfKM")))
     stat.setFloatValue(seconds, QStringLiteral("perfKM"));
-  stat.wToPer(QStringLiteral("endConvert:%1").arg(m_leftRawInputText.size()));
+  stat.wToPer(u"endConvert:", m_leftRawInputText.size());
 
   m_candidates.clear();
   m_showCandidates.clear();

@@ -67,10 +67,13 @@ bool isKeypadDigit(quint16 code) { return code >= 83 && code <= 92 && code != 90
 bool ZevraInputController::englishHelperTakesKeys(IMKTextClient& client) {
   ZVPyConversionEngine& e = *engine();
   const QString id = client.bundleIdentifier();
-  const QString lower = id.toLower();
+  // Lower-cased only when the checks before it pass: this runs on every key.
+  const auto loginWindow = [&] {
+    const QString lower = id.toLower();
+    return lower == QStringLiteral("com.apple.loginwindow") || lower == QStringLiteral("com.apple.securityagent");
+  };
   return !inAddressFieldWithBundleIdentifier(id, client) && !e.forbidEnHelperArray().contains(id) &&
-         (g_enMode || (g_isInAutoEngApp && g_enModeInAutoEngApp)) && e.keyEngHelper() == 3 &&
-         lower != QStringLiteral("com.apple.loginwindow") && lower != QStringLiteral("com.apple.securityagent") &&
+         (g_enMode || (g_isInAutoEngApp && g_enModeInAutoEngApp)) && e.keyEngHelper() == 3 && !loginWindow() &&
          (e.settings().keyEngHelperSet() == 0 || (e.settings().keyEngHelperSet() == 1 && !g_isInAutoEngApp));
 }
 
@@ -93,9 +96,8 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   if (chars.isEmpty()) return false;
   const QChar ch = chars[0];
   ZVStatistician& stat = ZVStatistician::sharedInstance();
-  const QString perf = QStringLiteral("keyCode:%1").arg(code);
-  stat.wToPer(perf);
-  if (code != kKeySpace && ch == QLatin1Char(' ')) stat.wToPer100(perf);
+  stat.wToPer(u"keyCode:", code);
+  if (code != kKeySpace && ch == QLatin1Char(' ')) stat.wToPer100(u"keyCode:", code);
   if (code != kKeyDelete) g_bBksp = false;
 
   // The editing and navigation keys, by key code.

@@ -156,8 +156,7 @@ bool ZevraInputController::handleEvent(const IMKKeyEvent& event, IMKTextClient& 
       };
       if (m_shiftOn && !m_otherOn) {
         const double held = heldSeconds(m_shiftPressTime);
-        ZVStatistician::sharedInstance().writeToIMLog(
-            QStringLiteral("shiftPressTime:%1  阈值:%2").arg(held, 0, 'f', 3).arg(kTapSeconds, 0, 'f', 3));
+        ZVStatistician::sharedInstance().writeToIMLog(u"shiftPressTime:", held, u"  阈值:", kTapSeconds);
         if (!g_lastShiftAndSpace && e.keyEnCnSwitch() == 0 && held < kTapSeconds) {
           switchEnCnAction(&client);
           if (e.keyGrowlSwitch() != 0) showNotice(enMode() ? kNoticeEnglish : kNoticeChinese);
@@ -205,15 +204,15 @@ bool ZevraInputController::handleEvent(const IMKKeyEvent& event, IMKTextClient& 
     }
     if (m_shiftOn || m_ctrlOn) m_otherOn = true;
     ZVStatistician& stat = ZVStatistician::sharedInstance();
-    stat.wToPer(QStringLiteral("-------------------"));
+    stat.wToPer(u"-------------------");
     QElapsedTimer timer;
     timer.start();
     result = handleKeyDown(event, client);
-    const QString took = QStringLiteral("Take time:%1").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
-    stat.wToPer(took);
-    if (timer.elapsed() > 100) stat.wToPer100(took);
+    const double took = timer.nsecsElapsed() / 1e9;
+    stat.wToPer(u"Take time:", took);
+    if (took > 0.1) stat.wToPer100(u"Take time:", took);
   }
-  ZVStatistician::sharedInstance().wToPer(QStringLiteral("refreshInput"));
+  ZVStatistician::sharedInstance().wToPer(u"refreshInput");
   return result;
 }
 
