@@ -17,7 +17,7 @@
 
 struct ZVLayerColor {
   QColor::Spec spec = QColor::Rgb;
-  float components[4] = {0, 0, 0, 1};  // in the spec's order, alpha last
+  float components[4] = {0, 0, 0, 1};  // in the order of the colour model `spec`, alpha last
   friend bool operator==(const ZVLayerColor&, const ZVLayerColor&) = default;
 };
 
