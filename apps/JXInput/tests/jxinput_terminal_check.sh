@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Runs JXInput and the terminal client inside tmux and types through it:
 # n i h a o shows the separated pinyin and 你好 first, space commits it,
-# Ctrl-T (a lone Shift tap) switches to English and back.
-#   jxinput_terminal_check.sh <bin folder> <scratch folder>
+# Ctrl-T (a lone Shift tap) switches to English and back; an emoji that
+# another program commits (a distributed notice, sent by the platform's test
+# peer) lands in the line.
+#   jxinput_terminal_check.sh <bin folder> <scratch folder> [test peer]
 set -euo pipefail
+# The emoji notice reaches every input method on the session bus: the check
+# runs on a bus of its own.
+if [ -n "${3:-}" ] && [ -z "${JX_TERMINAL_CHECK_OWN_BUS:-}" ]; then
+  JX_TERMINAL_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 bin=$1
 scratch=$(mktemp -d -p "$2")
@@ -23,5 +30,9 @@ expect_screen '^committed:  你好$'
 expect_screen '^composing: *$'
 tmux send-keys -t "$session" C-t a b C-t
 expect_screen '^committed:  你好ab$'
+if [ -n "${3:-}" ]; then
+  "$3" post kZVNotifyCommitEmojiDistribute "😀" from test
+  expect_screen '^committed:  你好ab😀$'
+fi
 tmux send-keys -t "$session" C-c
 echo "JXInput terminal check passed"
