@@ -38,6 +38,20 @@
 
 #include <cstdio>
 
+// Vends the server, prints "READY" and answers calls until standard input
+// closes; 1 when the name cannot be taken.
+static int serveUntilInputCloses(JXDistributedObjectServer& server, QCoreApplication& app) {
+  if (!server.vend()) return 1;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [] {
+    char c;
+    if (::read(STDIN_FILENO, &c, 1) <= 0) QCoreApplication::exit(0);
+  });
+  std::printf("READY\n");
+  std::fflush(stdout);
+  return app.exec();
+}
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
@@ -75,15 +89,7 @@ int main(int argc, char** argv) {
       return a.front();
     });
     server.addMethod(QStringLiteral("englishHelperRequestCloud:"), [](const QVariantList&) { return QVariant(true); });
-    if (!server.vend()) return 1;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [] {
-      char c;
-      if (::read(STDIN_FILENO, &c, 1) <= 0) QCoreApplication::exit(0);
-    });
-    std::printf("READY\n");
-    std::fflush(stdout);
-    return app.exec();
+    return serveUntilInputCloses(server, app);
   }
   if (args.size() == 3 && args[0] == QLatin1String("serve-skin")) {
     JXDistributedObjectServer server(args[1]);
@@ -96,15 +102,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       return QVariant();
     });
-    if (!server.vend()) return 1;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [] {
-      char c;
-      if (::read(STDIN_FILENO, &c, 1) <= 0) QCoreApplication::exit(0);
-    });
-    std::printf("READY\n");
-    std::fflush(stdout);
-    return app.exec();
+    return serveUntilInputCloses(server, app);
   }
   if (args.size() == 4 && args[0] == QLatin1String("ask")) {
     auto& center = JXDistributedNotificationCenter::defaultCenter();
