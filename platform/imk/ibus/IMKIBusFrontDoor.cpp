@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QtDebug>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
@@ -598,6 +599,12 @@ struct IMKIBusFrontDoor::Impl {
   }
 
   void flush() {
+    // GDBus writes the key's answer on its own thread, which the kernel
+    // tends to wake on this thread's processor, behind this work: measured,
+    // the answer then left only once the preedit and the page were built
+    // and sent (0.3 ms later). Yielding first lets it go out now; it costs
+    // one system call when nothing else waits for the processor.
+    sched_yield();
     std::map<IBusEngine*, Outgoing> now;
     now.swap(outgoing);
     for (const auto& [engine, out] : now) {
