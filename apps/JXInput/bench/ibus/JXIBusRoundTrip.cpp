@@ -8,7 +8,9 @@
 // the terminal client's calls (the test client with the terminal's key
 // decoding) type the same lines into that JXInput over the session bus.
 // Each line is cleared with Escape, untimed. Prints the median and the 99th
-// percentile per key. Run it under dbus-run-session:
+// percentile per key, and for IBus also the time from a press to the
+// client's having its preedit (what the user sees). Run it under
+// dbus-run-session:
 //   dbus-run-session -- build/bench/jx_ibus_roundtrip [rounds] [pause ms] [pinyin file]
 // The pause (none by default) runs the event loop between keys, as the gaps
 // between a typist's keys do. A pinyin file gives one line of pinyin per
@@ -190,6 +192,36 @@ int main(int argc, char** argv) {
       ibus_input_context_process_key_event(ctx, IBUS_KEY_Escape, 1, IBUS_RELEASE_MASK);
       QCoreApplication::processEvents();
     }
+  // What the user sees: from sending a press to the client's having the
+  // key's preedit (the application draws the composition then). Here the
+  // client waits for the preedit before the release, as an application's
+  // event loop takes the preedit before its next key.
+  std::vector<double> preedit;
+  int noPreedit = 0;
+  bool preeditCame = false;
+  const gulong preeditHandler = g_signal_connect(
+      ctx, "update-preedit-text",
+      G_CALLBACK(+[](IBusInputContext*, IBusText*, guint, gboolean, gpointer came) { *static_cast<bool*>(came) = true; }),
+      &preeditCame);
+  for (int round = 0; round < rounds; ++round)
+    for (const std::string& line : lines) {
+      for (char c : line) {
+        preeditCame = false;
+        const auto t0 = Clock::now();
+        ibus_input_context_process_key_event(ctx, static_cast<guint>(c), evdevOf(c), 0);
+        while (!preeditCame && msSince(t0) < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (preeditCame)
+          preedit.push_back(msSince(t0));
+        else
+          ++noPreedit;
+        ibus_input_context_process_key_event(ctx, static_cast<guint>(c), evdevOf(c), IBUS_RELEASE_MASK);
+        pump(pauseMs);
+      }
+      ibus_input_context_process_key_event(ctx, IBUS_KEY_Escape, 1, 0);
+      ibus_input_context_process_key_event(ctx, IBUS_KEY_Escape, 1, IBUS_RELEASE_MASK);
+      QCoreApplication::processEvents();
+    }
+  g_signal_handler_disconnect(ctx, preeditHandler);
   ibus_input_context_focus_out(ctx);
   pump(50);
 
@@ -214,7 +246,9 @@ int main(int argc, char** argv) {
   std::printf("%zu pinyin lines x %d rounds, %d ms between keys, one JXInput\n", lines.size(), rounds, pauseMs);
   report("IBus (libibus client, ibus-daemon)", "press", press);
   report("IBus (libibus client, ibus-daemon)", "release", release);
+  report("IBus (libibus client, ibus-daemon)", "preedit", preedit);
   report("terminal client (bus front door)", "press", terminal);
+  if (noPreedit > 0) std::printf("(%d presses brought no preedit within 100 ms)\n", noPreedit);
   if (unanswered > 0) std::printf("(%d keys not consumed or not answered)\n", unanswered);
   g_object_unref(ctx);
   g_object_unref(bus);
