@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace jxdrawtest;
 
 namespace {
@@ -76,6 +79,62 @@ TEST(JXImagesTest, TheCloudMarksAreResourcesOfTheBundle) {
     EXPECT_EQ(image.pixelColor(16, 12).alpha(), 255) << name;
   }
   EXPECT_TRUE(JXBundleImage("noSuchImage").isNull());
+}
+
+// The shadow's alpha is three box blurs per axis of the image's alpha,
+// times the colour's alpha, in the colour's hue: checked against a direct
+// box average (each pixel summed anew) on images whose sides are not
+// multiples of the lines the blur walks together, and blurs wider than
+// the image.
+TEST(JXImagesTest, ShadowIsThreeBoxBlursOfTheAlpha) {
+  const auto reference = [](const QImage& image, int r, double colorAlpha) {
+    const int w = image.width(), h = image.height();
+    std::vector<double> a(size_t(w) * h), b(a.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = qAlpha(image.pixel(x, y));
+    const auto pass = [&](bool rows) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          double sum = 0;
+          for (int d = -r; d <= r; ++d) {
+            const int px = rows ? x + d : x, py = rows ? y : y + d;
+            if (px >= 0 && px < w && py >= 0 && py < h) sum += a[size_t(py) * w + px];
+          }
+          b[size_t(y) * w + x] = sum / (2 * r + 1);
+        }
+      a.swap(b);
+    };
+    for (int i = 0; r > 0 && i < 3; ++i) {
+      pass(true);
+      pass(false);
+    }
+    for (double& v : a) v = std::clamp(v * colorAlpha, 0.0, 255.0);
+    return a;
+  };
+  struct Case {
+    int w, h;
+    double blur;  // radius in points; the box half-width r comes from it
+    int r;
+  };
+  const Case cases[] = {{1, 1, 4, 2},  {3, 7, 4, 2},  {5, 5, 0, 0},  {13, 6, 2, 1},
+                        {37, 9, 9, 4}, {6, 41, 9, 4}, {8, 8, 40, 20}};
+  for (const Case& c : cases) {
+    QImage image(c.w, c.h, QImage::Format_ARGB32);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) image.setPixel(x, y, qRgba(10, 20, 30, (x * 37 + y * 91 + x * y * 13) % 256));
+    const QColor color(200, 100, 50, 153);
+    const QImage shadow = JXShadowImage(image, c.blur, color);
+    ASSERT_EQ(shadow.size(), image.size()) << c.w << "x" << c.h;
+    const std::vector<double> expected = reference(image, c.r, color.alphaF());
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const QRgb p = shadow.pixel(x, y);
+        EXPECT_NEAR(qAlpha(p), expected[size_t(y) * c.w + x], 1.0) << c.w << "x" << c.h << " at " << x << "," << y;
+        EXPECT_EQ(qRed(p), 200);
+        EXPECT_EQ(qGreen(p), 100);
+        EXPECT_EQ(qBlue(p), 50);
+      }
+  }
 }
 
 TEST(JXScreenTest, ATestFactorStandsForEveryScreen) {
