@@ -199,10 +199,10 @@ int main(int argc, char** argv) {
   std::vector<double> preedit;
   int noPreedit = 0;
   bool preeditCame = false;
-  const gulong preeditHandler = g_signal_connect(
-      ctx, "update-preedit-text",
-      G_CALLBACK(+[](IBusInputContext*, IBusText*, guint, gboolean, gpointer came) { *static_cast<bool*>(came) = true; }),
-      &preeditCame);
+  const gulong preeditHandler = g_signal_connect(ctx, "update-preedit-text",
+                                                 G_CALLBACK(+[](IBusInputContext*, IBusText*, guint, gboolean,
+                                                                gpointer came) { *static_cast<bool*>(came) = true; }),
+                                                 &preeditCame);
   for (int round = 0; round < rounds; ++round)
     for (const std::string& line : lines) {
       for (char c : line) {
