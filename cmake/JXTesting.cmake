@@ -7,6 +7,14 @@
 # loaded dictionaries) are set up once per process, so a program run whole in
 # one process can fail tests that expect a fresh engine (run one with
 # --gtest_filter, or all through ctest).
+#
+# A test program's files are compiled in batches (a unity build): each test
+# file parses the same large headers (GoogleTest, gmock, the engine's or Qt's),
+# and a batch parses them once. Every test file keeps its helpers in a
+# namespace of its own, so files do not see each other's names in a batch;
+# JX_UNITY_TESTS=OFF compiles them one by one as before.
+option(JX_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
+set(JX_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per batch of a unity build (0: all in one)")
 function(jx_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT JX_BUILD_TESTS)
@@ -20,6 +28,9 @@ function(jx_add_gtest)
   # files themselves costs about 40% of their compile time (most of a clean
   # build's) for no gain in what they check.
   target_compile_options(${T_NAME} PRIVATE -O0)
+  if(JX_UNITY_TESTS)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JX_UNITY_TESTS_BATCH})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

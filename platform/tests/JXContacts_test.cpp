@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace JXContacts_test {
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -131,3 +132,5 @@ TEST(JXContacts, PersonDictionaryKeepsTheReadPropertiesAndSurvivesAPropertyList)
 }
 
 }  // namespace
+
+}  // namespace JXContacts_test

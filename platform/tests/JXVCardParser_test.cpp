@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace JXVCardParser_test {
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -225,3 +226,5 @@ TEST(JXVCardParser, SizesAreBounded) {
 }
 
 }  // namespace
+
+}  // namespace JXVCardParser_test

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+namespace JXIMEPingback_test {
 namespace {
 
 void configure(const QString& address) {
@@ -194,3 +195,5 @@ TEST(JXIMEPingback, NothingIsSentWithoutAnAddress) {
 }
 
 }  // namespace
+
+}  // namespace JXIMEPingback_test

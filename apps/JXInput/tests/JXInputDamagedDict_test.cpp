@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace JXInputDamagedDict_test {
 namespace {
 
 const QByteArray kDamaged(4096, 'Z');
@@ -83,3 +84,5 @@ TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast
 }
 
 }  // namespace
+
+}  // namespace JXInputDamagedDict_test

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <vector>
 
+namespace JXInputKillLoop_test {
 namespace {
 
 // Learned more than this before the kill, a lost word is a fault: the timed
@@ -207,3 +208,5 @@ TEST(JXInputKillLoopTest, DISABLED_LearnedWordsSurviveRandomKills) {
 }
 
 }  // namespace
+
+}  // namespace JXInputKillLoop_test

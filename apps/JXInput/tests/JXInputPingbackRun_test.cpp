@@ -18,6 +18,7 @@
 
 #include <functional>
 
+namespace JXInputPingbackRun_test {
 namespace {
 
 bool runUntil(const std::function<bool()>& done) {
@@ -57,3 +58,5 @@ TEST(JXInputPingbackRun, SendsBothReportsOnlyWithTheAddress) {
 }
 
 }  // namespace
+
+}  // namespace JXInputPingbackRun_test

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace JXInputRestart_test {
 namespace {
 
 // Starts JXInput serving `name` and waits until it is ready.
@@ -211,3 +212,5 @@ TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady)
 }
 
 }  // namespace
+
+}  // namespace JXInputRestart_test

@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 
+namespace ZVEmojiPanelHost_test {
 namespace {
 
 qint64 countOf(const QString& key) {
@@ -306,3 +307,5 @@ TEST_F(EmojiPanelHostTest, NoPanelWithoutAModuleOfTheInterfaceAndNothingElseIsLo
 }
 
 }  // namespace
+
+}  // namespace ZVEmojiPanelHost_test

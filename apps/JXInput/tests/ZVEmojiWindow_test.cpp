@@ -21,6 +21,7 @@
 
 #include <cmath>
 
+namespace ZVEmojiWindow_test {
 namespace {
 
 const QString kPanel = QStringLiteral("ZVEmojiPanelBundle");
@@ -327,3 +328,5 @@ TEST_F(EmojiPopupTest, GrabsForReview) {
 }
 
 }  // namespace
+
+}  // namespace ZVEmojiWindow_test

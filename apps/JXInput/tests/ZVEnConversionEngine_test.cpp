@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace ZVEnConversionEngine_test {
 namespace {
 
 qint64 countOf(const QString& key) {
@@ -296,3 +297,5 @@ TEST_F(EnEngineTest, TheCloudAgentAcceptsAnEmptyLookupAndTheStaleListStays) {
 }
 
 }  // namespace
+
+}  // namespace ZVEnConversionEngine_test

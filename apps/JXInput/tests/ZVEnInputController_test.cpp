@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVEnInputController_test {
 namespace {
 
 qint64 countOf(const QString& key) {
@@ -716,3 +717,5 @@ TEST_F(EnHandOffTest, ThePointerSelectsCommitsAndOpensTheMeaning) {
 }
 
 }  // namespace
+
+}  // namespace ZVEnInputController_test

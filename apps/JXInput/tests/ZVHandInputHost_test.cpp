@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVHandInputHost_test {
 namespace {
 
 qint64 countOf(const QString& key) {
@@ -329,3 +330,5 @@ TEST(ZVGuidedHandViewGeneratorTest, StillImagesBecomeOneFrameAndNinePartsFillThe
 }
 
 }  // namespace
+
+}  // namespace ZVHandInputHost_test

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <thread>
 
+namespace ZVNotificationListener_test {
 namespace {
 
 ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
@@ -513,3 +514,5 @@ TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHe
 }
 
 }  // namespace
+
+}  // namespace ZVNotificationListener_test

@@ -10,6 +10,7 @@ using preftest::userFile;
 using preftest::utf16;
 using preftest::writeFile;
 
+namespace JXInputConfig_test {
 namespace {
 
 QVariantMap phrase(const QString& key, const QString& value, const QString& position) {
@@ -176,3 +177,5 @@ TEST_F(JXInputConfigTest, SwitchingSymbolsOffNeedsTheList) {
 }
 
 }  // namespace
+
+}  // namespace JXInputConfig_test

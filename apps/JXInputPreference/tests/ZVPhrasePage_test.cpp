@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVPhrasePage_test {
 using namespace zvpref;
 
 namespace {
@@ -354,3 +355,5 @@ TEST(AbbrDetail, ChecksRunInOrderAndThePhraseIsCapped) {
 }
 
 }  // namespace
+
+}  // namespace ZVPhrasePage_test

@@ -6,6 +6,7 @@
 
 #include "facade/tests/facade_test_util.h"
 
+namespace DigitalToHanzi_test {
 namespace {
 
 using facadetest::Utf8;
@@ -77,3 +78,5 @@ TEST(DigitalToHanziTest, LongDigitStringsStayWithinTheirBuffer) {
 }
 
 }  // namespace
+
+}  // namespace DigitalToHanzi_test

@@ -6,6 +6,7 @@
 
 #include "facade/tests/facade_test_util.h"
 
+namespace TimeConvertor_test {
 namespace {
 
 using facadetest::Utf8;
@@ -104,3 +105,5 @@ TEST(TimeConvertorTest, ConvertToNowUsesTheCurrentYear) {
 }
 
 }  // namespace
+
+}  // namespace TimeConvertor_test

@@ -111,8 +111,6 @@ class Jian2FanTest : public ::testing::Test {
   static inline std::string sys;
 };
 
-}  // namespace
-
 TEST_F(Jian2FanTest, LongestPhraseEndingAtEachPosition) {
   WriteBytes(sys + "/rules.bin", Trie({{u"BC", u"XY"}, {u"C", u"Z"}, {u"AB", u""}, {u"ABC", u""}, {u"CA", u"PQ"}}));
   t_error err;
@@ -167,3 +165,5 @@ TEST(t_traDictOperatorTest, DamagedImagesAreRefusedOrReadSafely) {
     if (op.Init(bytes.data(), static_cast<uint32_t>(bytes.size()))) op.MatchPrefix(out, 8, u"头发展", 3);
   }
 }
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "pinyin/t_arrayWord.h"
 #include "users/envKeys.h"
 
+namespace t_abbrMap_test {
 namespace {
 
 using auxtest::Text;
@@ -255,3 +256,5 @@ TEST_F(AbbrMapTest, PhrasesEnterTheCandidateListAtTheirPositions) {
 }
 
 }  // namespace
+
+}  // namespace t_abbrMap_test

@@ -16,6 +16,7 @@
 #include "base/lstring.h"
 #include "base/t_fileBuffer.h"
 
+namespace t_delWordDict_test {
 namespace {
 
 using auxtest::L;
@@ -295,3 +296,5 @@ TEST_F(DelWordDictTest, DamagedFileIsMovedAsideForAnEmptyDictionary) {
 }
 
 }  // namespace
+
+}  // namespace t_delWordDict_test

@@ -17,6 +17,7 @@
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 
+namespace t_engtraDict_ng_test {
 namespace {
 
 using auxtest::Text;
@@ -161,3 +162,5 @@ TEST_F(EngtraDict, DamagedTablesAreReadInBounds) {
 }
 
 }  // namespace
+
+}  // namespace t_engtraDict_ng_test

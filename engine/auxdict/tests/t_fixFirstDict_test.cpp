@@ -18,6 +18,7 @@
 #include "base/lstring.h"
 #include "dict/t_candEntry.h"
 
+namespace t_fixFirstDict_test {
 namespace {
 
 using auxtest::L;
@@ -264,3 +265,5 @@ TEST_F(FixFirstDictTest, DamagedUserFileGoesToBackup) {
 }
 
 }  // namespace
+
+}  // namespace t_fixFirstDict_test

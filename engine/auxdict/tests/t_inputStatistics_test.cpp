@@ -18,6 +18,7 @@
 #include "users/envKeys.h"
 #include "users/t_env.h"
 
+namespace t_inputStatistics_test {
 namespace {
 
 using t_data = t_inputStatistics::t_data;
@@ -259,3 +260,5 @@ TEST(InputStatistics, SingletonCountsSavesAndMergesSettings) {
 }
 
 }  // namespace
+
+}  // namespace t_inputStatistics_test

@@ -4,6 +4,7 @@
 
 #include "facade/tests/facade_test_util.h"
 
+namespace t_lunarDate_test {
 namespace {
 
 using facadetest::Utf8;
@@ -44,3 +45,5 @@ TEST(LunarDateTest, DatesOutsideTheTableHaveNoText) {
 }
 
 }  // namespace
+
+}  // namespace t_lunarDate_test

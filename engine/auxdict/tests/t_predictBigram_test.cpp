@@ -10,6 +10,7 @@
 #include "aux_test_env.h"
 #include "base/lstring.h"
 
+namespace t_predictBigram_test {
 namespace {
 
 void Put16(std::vector<unsigned char>& out, uint32_t v) {
@@ -92,8 +93,6 @@ class PredictTest : public ::testing::Test {
   t_predictBigram dict;
 };
 
-}  // namespace
-
 TEST_F(PredictTest, FindsPredictionsOfTheExactLeftWord) {
   ASSERT_TRUE(Attach(PredFile({{u"好", {3}, 2}, {u"中国", {5, 9}, 12}, {u"钟国", {5, 9}, 1}})));
   t_preBigInfo out[10];
@@ -125,3 +124,7 @@ TEST_F(PredictTest, BadHeadersAndDamagedFilesAreSafe) {
     if (Attach(bytes)) dict.FindBigramPredict(PyLstr({5, 9}).data(), u"中国", out, 10);
   }
 }
+
+}  // namespace
+
+}  // namespace t_predictBigram_test

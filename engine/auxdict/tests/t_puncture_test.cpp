@@ -15,6 +15,7 @@
 #include "base/ZVos.h"
 #include "base/common.h"
 
+namespace t_puncture_test {
 namespace {
 
 std::u16string Encode(const std::u16string& text) {
@@ -179,3 +180,5 @@ TEST(PunctureShipped, ShippedTableLoads) {
 }
 
 }  // namespace
+
+}  // namespace t_puncture_test

@@ -17,6 +17,7 @@
 #include "auxdict/t_qiudHeader.h"
 #include "base/lstring.h"
 
+namespace t_qiudDict_test {
 namespace {
 
 using auxtest::L;
@@ -245,3 +246,5 @@ TEST_F(QiudDictTest, DamagedUserFileGoesToBackup) {
 }
 
 }  // namespace
+
+}  // namespace t_qiudDict_test

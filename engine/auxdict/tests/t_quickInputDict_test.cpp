@@ -18,6 +18,7 @@
 #include "dict/t_candEntry.h"
 #include "pinyin/t_arrayWord.h"
 
+namespace t_quickInputDict_test {
 namespace {
 
 using auxtest::L;
@@ -275,3 +276,5 @@ TEST_F(QuickInputCand, ShowTexts) {
 }
 
 }  // namespace
+
+}  // namespace t_quickInputDict_test

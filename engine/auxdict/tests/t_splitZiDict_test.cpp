@@ -10,6 +10,7 @@
 #include "aux_test_files.h"
 #include "jx_test_support.h"
 
+namespace t_splitZiDict_test {
 namespace {
 
 // Syllable ids of the inventory (alphabetical order of the 413 syllables).
@@ -199,3 +200,5 @@ TEST_F(SplitZiDict, MissingDamagedAndRandomFilesGiveAnEmptyTable) {
 }
 
 }  // namespace
+
+}  // namespace t_splitZiDict_test

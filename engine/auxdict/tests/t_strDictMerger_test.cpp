@@ -5,6 +5,7 @@
 #include "auxdict/t_udInputFile.h"
 #include "str_dict_fixture.h"
 
+namespace t_strDictMerger_test {
 using namespace strtest;
 
 namespace {
@@ -48,3 +49,5 @@ TEST(t_strDictMergerTest, MergeRules) {
   EXPECT_FALSE(merger.Merge(t_path(U16(out).c_str()), t_path(U16(a).c_str()), t_path(U16(b).c_str())));
   EXPECT_FALSE(Exists(out));
 }
+
+}  // namespace t_strDictMerger_test

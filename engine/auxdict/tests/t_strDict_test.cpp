@@ -8,6 +8,7 @@
 #include "base/ZVos.h"
 #include "str_dict_fixture.h"
 
+namespace t_strDict_test {
 using namespace strtest;
 
 TEST_F(StrDictTest, AddRules) {
@@ -183,3 +184,5 @@ TEST_F(StrDictTest, DeletedWordsBehindTheFilterAreNotOffered) {
   lock.Lock(err);
   deleted->Delete(err, lock, nullptr, Lstr(u"你好world").data());
 }
+
+}  // namespace t_strDict_test

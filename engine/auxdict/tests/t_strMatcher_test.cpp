@@ -6,6 +6,7 @@
 #include "auxdict/t_doubleSortedTopN.h"
 #include "str_dict_fixture.h"
 
+namespace t_strMatcher_test {
 using namespace strtest;
 
 namespace {
@@ -134,3 +135,5 @@ TEST(t_doubleSortedTopNTest, KeepsTheBestWithoutDoubles) {
   EXPECT_EQ(top.getItem(0), &c[3]);
   EXPECT_EQ(top.getAmount(), 3);
 }
+
+}  // namespace t_strMatcher_test

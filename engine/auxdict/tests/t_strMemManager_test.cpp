@@ -8,6 +8,7 @@
 #include "dict/t_usrDictEntity.h"
 #include "str_dict_fixture.h"
 
+namespace t_strMemManager_test {
 using namespace strtest;
 
 namespace {
@@ -230,3 +231,5 @@ TEST_F(StrDictTest, ImporterModeNamesTheImportFolders) {
   EXPECT_EQ(imported.second, u"/import/sys/test_str.bin");
   EXPECT_EQ(halfGiven, own);
 }
+
+}  // namespace t_strMemManager_test

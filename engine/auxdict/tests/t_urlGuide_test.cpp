@@ -13,6 +13,7 @@
 #include "base/t_fileBuffer.h"
 #include "base/t_shareMem.h"
 
+namespace t_urlGuide_test {
 namespace {
 
 struct Tip {
@@ -235,3 +236,5 @@ TEST(UrlGuideFilemap, LoadsTheSystemFileIntoTheBlock) {
 }
 
 }  // namespace
+
+}  // namespace t_urlGuide_test

@@ -10,6 +10,7 @@
 
 #include "base/t_heap.h"
 
+namespace ImmMap_test {
 namespace {
 
 // An allocator that counts live blocks, remembers request sizes and can be
@@ -219,3 +220,5 @@ TEST(ImmMap, RandomOperationsMatchAReferenceMap) {
 }
 
 }  // namespace
+
+}  // namespace ImmMap_test

@@ -8,6 +8,7 @@
 
 #include "base/t_heap.h"
 
+namespace ImmRBTree_test {
 namespace {
 
 using Traits = itl::CElementTraits<const char16_t*>;
@@ -156,3 +157,5 @@ TEST(ImmRBMap, InsertReplacesTheValueOfAKeyPresent) {
 }
 
 }  // namespace
+
+}  // namespace ImmRBTree_test

@@ -8,6 +8,7 @@
 
 #include "base/t_heap.h"
 
+namespace ImmSimpleArray_test {
 namespace {
 
 bool g_refuse = false;
@@ -125,3 +126,5 @@ TEST_F(ImmSimpleArrayTest, OwningElementsMoveSafely) {
 }
 
 }  // namespace
+
+}  // namespace ImmSimpleArray_test

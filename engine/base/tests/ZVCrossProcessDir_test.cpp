@@ -14,6 +14,7 @@
 #include "base/t_shareMem.h"
 #include "jx_test_support.h"
 
+namespace ZVCrossProcessDir_test {
 namespace {
 
 bool Exists(const std::string& path) {
@@ -153,3 +154,5 @@ TEST(ZVCrossProcessDir, LinksPlantedInTheFolderAreNotFollowed) {
 }
 
 }  // namespace
+
+}  // namespace ZVCrossProcessDir_test

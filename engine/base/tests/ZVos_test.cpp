@@ -21,6 +21,7 @@
 #include "jx_build_config.h"
 #include "jx_test_support.h"
 
+namespace ZVos_test {
 namespace {
 
 using jxtest::U16;
@@ -473,3 +474,5 @@ TEST(ZVosNamedMutex, NamesOutsideTheEngineFolderAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace ZVos_test

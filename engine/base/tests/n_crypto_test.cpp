@@ -9,6 +9,7 @@
 
 #include "jx_test_support.h"
 
+namespace n_crypto_test {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -301,3 +302,5 @@ TEST(CryptoRandomTest, FollowsTheProcessGenerator) {
 }
 
 }  // namespace
+
+}  // namespace n_crypto_test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace t_byteStream_test {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -195,3 +196,5 @@ TEST(ByteStreamTest, LstrIsCopiedAsItLiesOnTheStream) {
 }
 
 }  // namespace
+
+}  // namespace t_byteStream_test

@@ -14,6 +14,7 @@
 
 #include "jx_test_support.h"
 
+namespace t_cryptText_test {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -197,3 +198,5 @@ TEST_F(DecryptBinTest, FailsOnMissingInputOrOutputFolder) {
 }
 
 }  // namespace
+
+}  // namespace t_cryptText_test

@@ -26,6 +26,7 @@
 #include "base/t_userHooks.h"
 #include "jx_test_support.h"
 
+namespace t_dictMemory_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -525,3 +526,5 @@ TEST_F(DictMemory, AttacherFindsNoBlockToAttachTo) {
 }
 
 }  // namespace
+
+}  // namespace t_dictMemory_test

@@ -13,6 +13,7 @@
 #include "base/t_path.h"
 #include "jx_test_support.h"
 
+namespace t_fileBuffer_test {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -217,3 +218,5 @@ TEST_F(FileBufferTest, CloseIntoAMissingFolderFails) {
 }
 
 }  // namespace
+
+}  // namespace t_fileBuffer_test

@@ -9,6 +9,7 @@
 
 #include "jx_test_support.h"
 
+namespace t_fileText_test {
 namespace {
 
 using Lines = std::vector<std::u16string>;
@@ -196,3 +197,5 @@ TEST(TxtAsUnicodeTest, DeliversLongLinesInParts) {
 }
 
 }  // namespace
+
+}  // namespace t_fileText_test

@@ -15,6 +15,7 @@
 
 #include "jx_test_support.h"
 
+namespace t_file_test {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -287,3 +288,5 @@ TEST_F(FileTest, BackupWriterWhoseFinalMoveFailsKeepsTheDataAndTheTarget) {
 }
 
 }  // namespace
+
+}  // namespace t_file_test

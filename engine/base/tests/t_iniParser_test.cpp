@@ -9,6 +9,7 @@
 
 #include "jx_test_support.h"
 
+namespace t_iniParser_test {
 namespace {
 
 using jxtest::U16;
@@ -187,3 +188,5 @@ TEST_F(IniTest, EncipheredFilesRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace t_iniParser_test

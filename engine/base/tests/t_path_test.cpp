@@ -14,6 +14,7 @@
 
 #include "jx_test_support.h"
 
+namespace t_path_test {
 namespace {
 
 using jxtest::U16;
@@ -284,3 +285,5 @@ TEST_F(PathFsTest, TempPathDeletesItsFile) {
 }
 
 }  // namespace
+
+}  // namespace t_path_test

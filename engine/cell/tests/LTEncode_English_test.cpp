@@ -10,6 +10,7 @@
 #include "cell/n_jxDictBlock.h"
 #include "jxBlockFixture.h"
 
+namespace LTEncode_English_test {
 namespace {
 
 using n_jxDict::t_ltEncode;
@@ -132,3 +133,5 @@ TEST(LTEncodeEnglishTest, EnglishWordsOfABlock) {
 }
 
 }  // namespace
+
+}  // namespace LTEncode_English_test

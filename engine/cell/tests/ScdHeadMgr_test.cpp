@@ -7,6 +7,7 @@
 #include "jx_test_support.h"
 #include "zcelFixture.h"
 
+namespace ScdHeadMgr_test {
 namespace {
 
 using zceltest::t_bytes;
@@ -121,3 +122,5 @@ TEST_F(ScdHeadMgrTest, TextsEndWithinTheirFields) {
 }
 
 }  // namespace
+
+}  // namespace ScdHeadMgr_test

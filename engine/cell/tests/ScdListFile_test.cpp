@@ -10,6 +10,7 @@
 #include "jx_test_support.h"
 #include "zcelFixture.h"
 
+namespace ScdListFile_test {
 namespace {
 
 using jxtest::U16;
@@ -141,3 +142,5 @@ TEST_F(ScdListFileTest, LineBreaksInHeaderTextsForgeNoEntries) {
 }
 
 }  // namespace
+
+}  // namespace ScdListFile_test

@@ -23,6 +23,7 @@
 #include "jx_test_support.h"
 #include "zcelFixture.h"
 
+namespace jxDictToZevra_test {
 namespace {
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -212,3 +213,5 @@ TEST(EnglishImportTest, EnglishUserWordsImportIntoTheEnglishDictionary) {
 }
 
 }  // namespace
+
+}  // namespace jxDictToZevra_test

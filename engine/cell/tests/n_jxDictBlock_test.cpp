@@ -16,6 +16,7 @@
 #include "jx_test_support.h"
 #include "zcelFixture.h"
 
+namespace n_jxDictBlock_test {
 namespace {
 
 using zceltest::t_bytes;
@@ -144,3 +145,5 @@ TEST_F(JxDictBlockTest, CellDictionaryConvertsToAReadableZcel) {
 }
 
 }  // namespace
+
+}  // namespace n_jxDictBlock_test

@@ -10,6 +10,7 @@
 #include "cell/n_scdUpdate.h"
 #include "scdFolderFixture.h"
 
+namespace n_scdInstall_test {
 namespace {
 
 using jxtest::U16;
@@ -188,3 +189,5 @@ TEST_F(ScdInstallTest, ABuildInAnotherProcessReachesThisOneThroughTheSerial) {
 }
 
 }  // namespace
+
+}  // namespace n_scdInstall_test

@@ -16,6 +16,7 @@
 #include "cell/n_scdUpdate.h"
 #include "scdFolderFixture.h"
 
+namespace n_scdLocate_test {
 namespace {
 
 using jxtest::U16;
@@ -221,3 +222,5 @@ TEST_F(ScdLocateTest, LineBreaksInNamesAndTypesForgeNoListRows) {
 }
 
 }  // namespace
+
+}  // namespace n_scdLocate_test

@@ -16,6 +16,7 @@
 #include "users/UserManager.h"
 #include "zcelFixture.h"
 
+namespace t_extDict_ng_test {
 namespace {
 
 using zceltest::Lstr;
@@ -340,3 +341,5 @@ TEST_F(ExtDictTest, RebuildInAnotherProcessIsPickedUp) {
 }
 
 }  // namespace
+
+}  // namespace t_extDict_ng_test

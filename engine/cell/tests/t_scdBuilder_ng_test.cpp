@@ -11,6 +11,7 @@
 #include "jx_test_support.h"
 #include "zcelFixture.h"
 
+namespace t_scdBuilder_ng_test {
 namespace {
 
 using n_extDictFile::Load;
@@ -219,3 +220,5 @@ TEST_F(ScdBuilderTest, MergerInterleavesInPinyinOrderAndStopsAtMax) {
 }
 
 }  // namespace
+
+}  // namespace t_scdBuilder_ng_test

@@ -11,6 +11,7 @@
 #include "jx_zcel.h"
 #include "zcelFixture.h"
 
+namespace t_scdParser_ng_test {
 namespace {
 
 using zceltest::Ids;
@@ -252,3 +253,5 @@ TEST_F(ScdParserTest, EveryTruncationIsDetected) {
 }
 
 }  // namespace
+
+}  // namespace t_scdParser_ng_test

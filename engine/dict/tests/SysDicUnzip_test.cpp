@@ -7,6 +7,7 @@
 #include "dict/t_sysDict.h"
 #include "sysCoreFixture.h"
 
+namespace SysDicUnzip_test {
 using namespace sysCoreTest;
 using namespace n_coreFile;
 using namespace n_byteCoding;
@@ -132,3 +133,5 @@ TEST(SysDicUnzipTest, TiesAreOrderedByHighGramBitThenLowBits) {
 }
 
 }  // namespace
+
+}  // namespace SysDicUnzip_test

@@ -6,6 +6,7 @@
 #include "dict/t_usrDictMark.h"
 #include "t_usrDictTestFile.h"
 
+namespace UDFHeader_V0V1_test {
 namespace {
 
 using namespace usrdicttest;
@@ -79,3 +80,5 @@ TEST(t_usrDictMark, MarksDifferInTheCheckBitOnly) {
 }
 
 }  // namespace
+
+}  // namespace UDFHeader_V0V1_test

@@ -25,6 +25,7 @@
 #include "dict/t_sysModelPacker.h"
 #include "sysCoreFixture.h"
 
+namespace systemData_test {
 namespace {
 
 using jxtest::U16;
@@ -400,3 +401,5 @@ TEST_F(SystemDataTest, TipTableHoldsTheMisreadWordsAndLicencesTravelWithTheData)
 }
 
 }  // namespace
+
+}  // namespace systemData_test

@@ -9,6 +9,7 @@
 #include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
 
+namespace t_UDFFormatter_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,3 +87,5 @@ TEST_F(FormatterTest, DeletesTheAddressDictionary) {
 }
 
 }  // namespace
+
+}  // namespace t_UDFFormatter_test

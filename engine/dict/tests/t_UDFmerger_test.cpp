@@ -9,6 +9,7 @@
 #include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
 
+namespace t_UDFmerger_test {
 namespace {
 
 using namespace usrdicttest;
@@ -102,3 +103,5 @@ TEST_F(MergerTest, ReportsEachFailure) {
 }
 
 }  // namespace
+
+}  // namespace t_UDFmerger_test

@@ -12,6 +12,7 @@
 #include "dict/t_sysBhBsh.h"
 #include "jx_test_support.h"
 
+namespace t_bhBshBinMaker_test {
 namespace {
 
 using jxtest::Utf8;
@@ -154,3 +155,5 @@ TEST_F(BhBshBinMakerTest, MissingSourcesFail) {
 }
 
 }  // namespace
+
+}  // namespace t_bhBshBinMaker_test

@@ -8,6 +8,7 @@
 #include "dict/t_sysDict.h"
 #include "sysCoreFixture.h"
 
+namespace t_gramInfo_test {
 using namespace sysCoreTest;
 using namespace n_coreFile;
 using namespace n_byteCoding;
@@ -183,3 +184,5 @@ TEST_F(GramInfoTest, RefusesTruncatedOrDamagedModels) {
 }
 
 }  // namespace
+
+}  // namespace t_gramInfo_test

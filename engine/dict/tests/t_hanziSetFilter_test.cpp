@@ -8,6 +8,7 @@
 
 #include "dict/t_hzCommonFunc.h"
 
+namespace t_hanziSetFilter_test {
 namespace {
 
 std::vector<unsigned char> Lstr(const std::u16string& text) {
@@ -109,3 +110,5 @@ TEST(HzCommonFuncTest, CharacterTests) {
 }
 
 }  // namespace
+
+}  // namespace t_hanziSetFilter_test

@@ -15,6 +15,7 @@
 #include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
 
+namespace t_majorUsrDict_test {
 namespace {
 
 using namespace usrdicttest;
@@ -386,3 +387,5 @@ TEST(t_majorUsrDict, ListingsSkipDeletedWords) {
 }
 
 }  // namespace
+
+}  // namespace t_majorUsrDict_test

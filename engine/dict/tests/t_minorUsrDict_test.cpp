@@ -11,6 +11,7 @@
 #include "dict/t_majorUsrDict.h"
 #include "t_usrDictTestFile.h"
 
+namespace t_minorUsrDict_test {
 namespace {
 
 using namespace usrdicttest;
@@ -183,3 +184,5 @@ TEST_F(MinorTest, CombineMergesBothHalvesAndDropsDeletedWords) {
 }
 
 }  // namespace
+
+}  // namespace t_minorUsrDict_test

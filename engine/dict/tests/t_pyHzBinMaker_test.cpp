@@ -10,6 +10,7 @@
 #include "dictTestData.h"
 #include "jx_test_support.h"
 
+namespace t_pyHzBinMaker_test {
 namespace {
 
 using dicttest::U16;
@@ -231,3 +232,5 @@ TEST_F(PyHzBinMakerTest, RefusesTablesBeyondTheFormatsLimits) {
 }
 
 }  // namespace
+
+}  // namespace t_pyHzBinMaker_test

@@ -11,6 +11,7 @@
 #include "bhBshTestData.h"
 #include "dict/t_candEntry.h"
 
+namespace t_sysBhBsh_test {
 namespace {
 
 std::u16string Text(const unsigned char* lstr) {
@@ -267,3 +268,5 @@ TEST_F(SysBhBshDamageTest, AttachesFromAFile) {
 }
 
 }  // namespace
+
+}  // namespace t_sysBhBsh_test

@@ -9,6 +9,7 @@
 #include "dictTestData.h"
 #include "jx_test_support.h"
 
+namespace t_sysCopusHz_test {
 namespace {
 
 using dicttest::HzImage;
@@ -113,3 +114,5 @@ TEST_F(SysCopusHzTest, FileCutAtAPageBoundaryIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace t_sysCopusHz_test

@@ -9,6 +9,7 @@
 #include "dictTestData.h"
 #include "jx_test_support.h"
 
+namespace t_sysCopusPy_test {
 namespace {
 
 using dicttest::U16;
@@ -261,3 +262,5 @@ TEST_F(SysCopusPyTest, ASecondAttachReplacesTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace t_sysCopusPy_test

@@ -8,6 +8,7 @@
 #include "dict/t_sysDictIterator.h"
 #include "sysCoreFixture.h"
 
+namespace t_sysDict_test {
 using namespace sysCoreTest;
 using namespace n_coreFile;
 using namespace n_byteCoding;
@@ -256,3 +257,5 @@ TEST_F(SysDictTest, HeaderOfAFileIsReadWithoutAttaching) {
 }
 
 }  // namespace
+
+}  // namespace t_sysDict_test

@@ -9,6 +9,7 @@
 #include "dict/t_sysModelText.h"
 #include "sysCoreFixture.h"
 
+namespace t_sysModelPacker_test {
 using namespace sysCoreTest;
 using namespace n_coreFile;
 
@@ -166,3 +167,5 @@ TEST_F(SysModelTextTest, BadLinesAreRefusedWithTheirPlace) {
 }
 
 }  // namespace
+
+}  // namespace t_sysModelPacker_test

@@ -20,6 +20,7 @@
 #include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
 
+namespace t_usrDictEntity_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -700,3 +701,5 @@ TEST_F(ReplayTest, ReplayThatCannotSaveKeepsTheRestForTheNextLoad) {
 }
 
 }  // namespace
+
+}  // namespace t_usrDictEntity_test

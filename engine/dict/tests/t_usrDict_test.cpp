@@ -18,6 +18,7 @@
 #include "users/envKeys.h"
 #include "users/t_env.h"
 
+namespace t_usrDict_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,3 +164,5 @@ TEST_F(FacadeTest, BadMainFileShowsInTheResultBitsAndCountsOneRepair) {
 }
 
 }  // namespace
+
+}  // namespace t_usrDict_test

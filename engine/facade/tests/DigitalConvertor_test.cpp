@@ -8,6 +8,7 @@
 #include "dict/t_candEntry.h"
 #include "facade/tests/facade_test_util.h"
 
+namespace DigitalConvertor_test {
 namespace {
 
 using facadetest::LstrUtf8;
@@ -191,3 +192,5 @@ TEST(DigitalConvertorTest, CutStringCountsRunsByClass) {
 }
 
 }  // namespace
+
+}  // namespace DigitalConvertor_test

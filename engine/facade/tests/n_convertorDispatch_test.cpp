@@ -10,6 +10,7 @@
 #include "facade/tests/facade_test_util.h"
 #include "users/t_env.h"
 
+namespace n_convertorDispatch_test {
 namespace {
 
 using Words = std::vector<std::string>;
@@ -108,3 +109,5 @@ TEST_F(DispatchTest, StrokeLettersGiveCharactersOfThoseStrokes) {
 }
 
 }  // namespace
+
+}  // namespace n_convertorDispatch_test

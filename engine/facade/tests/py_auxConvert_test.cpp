@@ -35,6 +35,7 @@
 #include "pinyin/t_splitZiQueryResult.h"
 #include "users/t_env.h"
 
+namespace py_auxConvert_test {
 namespace {
 
 using facadetest::Convert;
@@ -334,3 +335,5 @@ TEST_F(AuxConvertTest, CommittedTextCountsItsChineseCharactersInTheStatistics) {
 }
 
 }  // namespace
+
+}  // namespace py_auxConvert_test

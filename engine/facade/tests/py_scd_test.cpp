@@ -18,6 +18,7 @@
 #include "jx_test_support.h"
 #include "jx_zcel.h"
 
+namespace py_scd_test {
 namespace {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -74,3 +75,5 @@ TEST_F(ScdEntranceTest, BuiltCellDictionaryWordIsOffered) {
 }
 
 }  // namespace
+
+}  // namespace py_scd_test

@@ -24,6 +24,7 @@
 #include "jx_test_support.h"
 #include "pinyin/t_smartFuzzyParams.h"
 
+namespace py_start_test {
 namespace {
 
 using jxtest::U16;
@@ -469,3 +470,5 @@ TEST(StartupOrderTest, SavingBeforeTheStartDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace py_start_test

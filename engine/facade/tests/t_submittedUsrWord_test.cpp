@@ -8,6 +8,7 @@
 #include "base/lstring.h"
 #include "facade/t_inputHistory.h"
 
+namespace t_submittedUsrWord_test {
 namespace {
 
 std::vector<unsigned char> Lstr(const std::u16string& text) {
@@ -55,3 +56,5 @@ TEST(InputHistoryTest, CountStopsAt30000) {
 }
 
 }  // namespace
+
+}  // namespace t_submittedUsrWord_test

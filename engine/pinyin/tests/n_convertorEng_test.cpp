@@ -7,6 +7,7 @@
 #include "../../auxdict/tests/str_dict_fixture.h"
 #include "dict/t_candEntry.h"
 
+namespace n_convertorEng_test {
 namespace {
 
 using strtest::Row;
@@ -99,3 +100,5 @@ TEST_F(EngCandTest, HeadWordsOfTheUserPartCoverTheirOwnLength) {
 }
 
 }  // namespace
+
+}  // namespace n_convertorEng_test

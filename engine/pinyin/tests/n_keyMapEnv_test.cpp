@@ -8,6 +8,7 @@
 #include "users/envKeys.h"
 #include "users/t_env.h"
 
+namespace n_keyMapEnv_test {
 using namespace keymaptest;
 
 namespace {
@@ -48,3 +49,5 @@ TEST(n_keyMapEnv, KeyMapFollowsTheSettingsStoreAndUserFolder) {
 }
 
 }  // namespace
+
+}  // namespace n_keyMapEnv_test

@@ -7,6 +7,7 @@
 #include "pinyin/n_usrPrefixQuery.h"
 #include "pinyin/t_CAStringCache.h"
 
+namespace t_CACacheFiller_test {
 namespace {
 
 using namespace convtest;
@@ -161,3 +162,5 @@ TEST_F(ContinuationTest, QueriesWithoutACaller) {
 }
 
 }  // namespace
+
+}  // namespace t_CACacheFiller_test

@@ -7,6 +7,7 @@
 
 #include "base/lstring.h"
 
+namespace t_CAStringCache_test {
 namespace {
 
 std::vector<unsigned char> Key(const std::u16string& text) {
@@ -103,3 +104,5 @@ TEST(CAStringCacheTest, SecondKeyInASlotOnlyMarksACollision) {
 }
 
 }  // namespace
+
+}  // namespace t_CAStringCache_test

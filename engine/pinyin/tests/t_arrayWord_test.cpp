@@ -12,6 +12,7 @@
 #include "jx_test_support.h"
 #include "users/UserManager.h"
 
+namespace t_arrayWord_test {
 namespace {
 
 using jxtest::U16;
@@ -418,3 +419,5 @@ TEST_F(ArrayWordTest, DeletedAndFilteredWordsAreDropped) {
 }
 
 }  // namespace
+
+}  // namespace t_arrayWord_test

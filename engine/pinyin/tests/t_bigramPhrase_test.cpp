@@ -7,6 +7,7 @@
 #include "latticeFixture.h"
 #include "pinyin/t_wordListMaker.h"
 
+namespace t_bigramPhrase_test {
 namespace {
 
 using namespace latticeTest;
@@ -235,3 +236,5 @@ TEST_F(BigramPhraseTest, LongInputsStayInBoundsAndRepeatedSearchesKeepMemoryFlat
 }
 
 }  // namespace
+
+}  // namespace t_bigramPhrase_test

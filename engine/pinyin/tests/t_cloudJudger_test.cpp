@@ -10,6 +10,7 @@
 #include "pinyin/t_pyNetNormalMaker.h"
 #include "pynet_fixture.h"
 
+namespace t_cloudJudger_test {
 namespace {
 
 // A candidate: word, real type, keys covered, ranking scale.
@@ -134,3 +135,5 @@ TEST(n_cloudRequest, SerialisesTheNetworkIntoTheCallersBuffer) {
 }
 
 }  // namespace
+
+}  // namespace t_cloudJudger_test

@@ -16,6 +16,7 @@
 #include "pinyin/t_pysList.h"
 #include "pinyin/t_usrInputCache.h"
 
+namespace t_entryLoader_test {
 namespace {
 
 using namespace convtest;
@@ -222,3 +223,5 @@ TEST_F(EntryLoaderTest, RecentlyLearnedUserWordIsRaised) {
 }
 
 }  // namespace
+
+}  // namespace t_entryLoader_test

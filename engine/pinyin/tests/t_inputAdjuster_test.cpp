@@ -17,6 +17,7 @@
 #include "pyTableImage.h"
 #include "pynet_fixture.h"
 
+namespace t_inputAdjuster_test {
 namespace {
 
 using namespace pynettest;
@@ -286,3 +287,5 @@ TEST(n_adjustType, AbbreviationsAndGroups) {
 }
 
 }  // namespace
+
+}  // namespace t_inputAdjuster_test

@@ -9,6 +9,7 @@
 #include "pinyin/t_keyMap.h"
 #include "pynet_fixture.h"
 
+namespace t_keyMapCache_test {
 namespace {
 
 using namespace pynettest;
@@ -65,3 +66,5 @@ TEST(t_keyMapCache, AnswersAsTheKeyMapDoes) {
 }
 
 }  // namespace
+
+}  // namespace t_keyMapCache_test

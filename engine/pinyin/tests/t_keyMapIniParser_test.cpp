@@ -4,6 +4,7 @@
 
 #include "keymap_fixture.h"
 
+namespace t_keyMapIniParser_test {
 using namespace keymaptest;
 
 TEST(t_keyMapIniParser, FuzzyFileSectionsVersionsAndSaving) {
@@ -83,3 +84,5 @@ TEST(t_keyMapIniParser, CorrectionsAndSchemeCodes) {
     }
   }
 }
+
+}  // namespace t_keyMapIniParser_test

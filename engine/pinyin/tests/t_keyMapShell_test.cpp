@@ -9,6 +9,7 @@
 
 #include "keymap_fixture.h"
 
+namespace t_keyMapShell_test {
 using namespace keymaptest;
 using namespace n_keyMapTable;
 
@@ -323,3 +324,5 @@ TEST(t_keyMapShell, FillWritesSortedKeysAndBuckets) {
   EXPECT_EQ(keys[buckets[25].first].text[0], u'z');
   EXPECT_EQ(keys[buckets[0].first].cbText, 2);  // "a" first in its bucket
 }
+
+}  // namespace t_keyMapShell_test

@@ -8,6 +8,7 @@
 #include "keymap_fixture.h"
 #include "pinyin/t_keyMapSaver.h"
 
+namespace t_keyMap_test {
 using namespace keymaptest;
 using namespace n_keyMapTable;
 
@@ -327,3 +328,5 @@ TEST(t_keyMapSaver, MergeByMaxAndByCover) {
     EXPECT_EQ(std::u16string_view(pys[3].spelling), u"zhuang");
   }
 }
+
+}  // namespace t_keyMap_test

@@ -19,6 +19,7 @@
 #include "pinyin/t_wordArc.h"
 #include "pinyin/t_wordList.h"
 
+namespace t_nameCandMaker_test {
 namespace {
 
 using namespace convtest;
@@ -148,3 +149,5 @@ TEST(t_nameCandMaker, PairsOrderByTheEntryAddress) {
 }
 
 }  // namespace
+
+}  // namespace t_nameCandMaker_test

@@ -32,6 +32,7 @@
 #include "pinyin/t_pyConvertor.h"
 #include "pynet_fixture.h"
 
+namespace t_pyConvertor_refine_test {
 namespace {
 
 using convtest::Text;
@@ -293,3 +294,5 @@ TEST_F(PyConvertorNameTest, NameModeOffersNamesOfSurnameAndGivenReadings) {
 }
 
 }  // namespace
+
+}  // namespace t_pyConvertor_refine_test

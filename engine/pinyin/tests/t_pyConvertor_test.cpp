@@ -28,6 +28,7 @@
 #include "pinyin/t_cloudParams.h"
 #include "pynet_fixture.h"
 
+namespace t_pyConvertor_test {
 namespace {
 
 struct t_cand {
@@ -331,3 +332,5 @@ TEST(PyConvertorGrade, RegularizeAndGrade) {
 }
 
 }  // namespace
+
+}  // namespace t_pyConvertor_test

@@ -9,6 +9,7 @@
 #include "pinyin/t_pyNetMakerForSuperJP.h"
 #include "pynet_fixture.h"
 
+namespace t_pyNetNormalMaker_test {
 using namespace pynettest;
 
 namespace {
@@ -254,3 +255,5 @@ TEST(t_pyNetMakerForSuperJP, EveryKeyIsOneSyllableAndApostrophesAreSkipped) {
 }
 
 }  // namespace
+
+}  // namespace t_pyNetNormalMaker_test

@@ -8,6 +8,7 @@
 #include "pinyin/t_pyNetByUnSerilize.h"
 #include "pynet_fixture.h"
 
+namespace t_pyNetSerializer_test {
 using namespace pynettest;
 
 namespace {
@@ -172,3 +173,5 @@ TEST(t_pyNetByUnSerilize, RejectsDamagedStringsAndLeavesAnEmptyNetwork) {
 }
 
 }  // namespace
+
+}  // namespace t_pyNetSerializer_test

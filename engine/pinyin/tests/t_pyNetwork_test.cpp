@@ -12,6 +12,7 @@
 
 void AttachProcessTable();
 
+namespace t_pyNetwork_test {
 using namespace pynettest;
 
 namespace {
@@ -211,3 +212,5 @@ TEST(t_pyNetwork, CopySharesTheArcsOfTheSource) {
 }
 
 }  // namespace
+
+}  // namespace t_pyNetwork_test

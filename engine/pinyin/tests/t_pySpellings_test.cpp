@@ -10,6 +10,7 @@
 #include "pinyin/t_keyMap.h"
 #include "pyTableImage.h"
 
+namespace t_pySpellings_test {
 using namespace keymaptest;
 
 namespace {
@@ -23,15 +24,18 @@ const std::string& CommittedTableImage() {
 
 }  // namespace
 
+}  // namespace t_pySpellings_test
+
 // The process's pinyin table, attached over the image above at every call:
 // a test of the engine run earlier in the same process may have attached
 // the built table in its place.
 void AttachProcessTable() {
+  const std::string& image = t_pySpellings_test::CommittedTableImage();
   t_error err;
-  ASSERT_TRUE(t_sysCopusPy::Instance().AttachMemory(err, CommittedTableImage().data(), CommittedTableImage().size(),
-                                                    u"ruzu_py.bin"));
+  ASSERT_TRUE(t_sysCopusPy::Instance().AttachMemory(err, image.data(), image.size(), u"ruzu_py.bin"));
 }
 
+namespace t_pySpellings_test {
 namespace {
 
 TEST(t_pySpellings, TakesTheSyllablesOfThePinyinTable) {
@@ -72,3 +76,5 @@ TEST(t_pySpellings, KeyMapWithoutAListUsesThePinyinTable) {
 }
 
 }  // namespace
+
+}  // namespace t_pySpellings_test

@@ -18,6 +18,7 @@
 
 void AttachProcessTable();
 
+namespace t_pyTip_test {
 namespace {
 
 using t_bytes = std::vector<uint8_t>;
@@ -255,3 +256,5 @@ TEST_F(PyTipTest, InjectionReplacesATippedCandidateByACopy) {
 }
 
 }  // namespace
+
+}  // namespace t_pyTip_test

@@ -8,6 +8,7 @@
 #include "pinyin/t_pysHeap.h"
 #include "pynet_fixture.h"
 
+namespace t_pysListMaker_test {
 using namespace sysCoreTest;
 
 namespace {
@@ -163,3 +164,5 @@ TEST_F(t_pysListMakerTest, LongCompositionFillsOnlyTheFirstHundredNodes) {
 }
 
 }  // namespace
+
+}  // namespace t_pysListMaker_test

@@ -8,6 +8,7 @@
 
 #include "jx_test_support.h"
 
+namespace t_smartFuzzyJudge_test {
 namespace {
 
 // A page entry: word of `chars` characters, confidence, type and cost.
@@ -164,3 +165,5 @@ TEST(t_smartFuzzyParams, LoadsTheFileOrKeepsWhatIsInForce) {
 }
 
 }  // namespace
+
+}  // namespace t_smartFuzzyJudge_test

@@ -9,6 +9,7 @@
 #include "pinyin/t_nameExtractor.h"
 #include "pinyin/t_wordListMaker.h"
 
+namespace t_wordExtractor_test {
 namespace {
 
 using namespace latticeTest;
@@ -164,3 +165,5 @@ TEST_F(UserWordLatticeTest, AUserOnlyWordGetsItsOwnArc) {
 }
 
 }  // namespace
+
+}  // namespace t_wordExtractor_test

@@ -7,6 +7,7 @@
 #include "dict/t_usrFreqer.h"
 #include "latticeFixture.h"
 
+namespace t_wordListMaker_test {
 namespace {
 
 using namespace latticeTest;
@@ -108,3 +109,5 @@ TEST_F(WordListMakerTest, FarReadingsFeedNamesButNotWords) {
 }
 
 }  // namespace
+
+}  // namespace t_wordListMaker_test

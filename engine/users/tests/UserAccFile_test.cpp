@@ -9,6 +9,7 @@
 #include "base/t_file.h"
 #include "jx_test_support.h"
 
+namespace UserAccFile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,3 +115,5 @@ TEST(UserAccFile, IdsRecordsAndReload) {
 }
 
 }  // namespace
+
+}  // namespace UserAccFile_test

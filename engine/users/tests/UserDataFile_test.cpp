@@ -15,6 +15,7 @@
 #include "users/VarComplexDynArray.h"
 #include "users/VarPairOffset.h"
 
+namespace UserDataFile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -200,3 +201,5 @@ TEST(UserDataFile, CurrentFileWithoutAccountTouchesNothing) {
 }
 
 }  // namespace
+
+}  // namespace UserDataFile_test

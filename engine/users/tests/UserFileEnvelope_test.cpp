@@ -16,6 +16,7 @@
 #include "users/VarStringW.h"
 #include "users/VarUserAcc.h"
 
+namespace UserFileEnvelope_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -242,3 +243,5 @@ TEST(UserFileEnvelope, RecordBlocksIndexTheirRecords) {
 }
 
 }  // namespace
+
+}  // namespace UserFileEnvelope_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace IMKKeyMap_test {
 namespace {
 
 using Outcome = IMKKeyMap::Outcome;
@@ -308,3 +309,5 @@ TEST(IMKKeyMap, KeyOfPostedEvents) {
 }
 
 }  // namespace
+
+}  // namespace IMKKeyMap_test

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+namespace IMKTerminalKeys_test {
 namespace {
 
 struct Case {
@@ -182,3 +183,5 @@ TEST(IMKTerminalKeys, OnlyAnUnfinishedEscapeSequenceWaits) {
 }
 
 }  // namespace
+
+}  // namespace IMKTerminalKeys_test

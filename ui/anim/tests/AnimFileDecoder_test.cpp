@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace AnimFileDecoder_test {
 using namespace jxdrawtest;
 using animkit::Bytes;
 using animkit::Picture;
@@ -316,3 +317,5 @@ TEST_F(AnimFileDecoderTest, DumpedFramesGoToThePrivateDebugFolder) {
 }
 
 }  // namespace
+
+}  // namespace AnimFileDecoder_test

@@ -4,6 +4,7 @@
 
 #include "kit/anim_writers.h"
 
+namespace apng_reader_tests {
 using namespace animkit;
 using namespace jxanim;
 
@@ -226,3 +227,5 @@ TEST(ApngReaderTest, TheCanvasBudgetBoundsTheFrameCount) {
 }
 
 }  // namespace
+
+}  // namespace apng_reader_tests

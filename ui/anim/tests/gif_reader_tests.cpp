@@ -6,6 +6,7 @@
 
 #include "kit/anim_writers.h"
 
+namespace gif_reader_tests {
 using namespace animkit;
 using namespace jxanim;
 
@@ -238,3 +239,5 @@ TEST(GifReaderTest, TheCanvasBudgetBoundsTheFrameCount) {
 }
 
 }  // namespace
+
+}  // namespace gif_reader_tests

@@ -14,6 +14,7 @@
 #include "kit/skn_pack.h"
 #include "skn/pole.h"
 
+namespace pole_tests {
 namespace {
 
 using sknkit::Bytes;
@@ -545,3 +546,5 @@ TEST(PoleDamage, MissingFilesAndEmptySpansAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace pole_tests

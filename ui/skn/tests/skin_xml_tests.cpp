@@ -18,6 +18,7 @@
 #include "skn/pole.h"
 #include "skn/skn_api.h"
 
+namespace skin_xml_tests {
 namespace {
 
 using Streams = std::vector<std::pair<std::string, std::string>>;
@@ -648,3 +649,5 @@ TEST(SkinXmlExtract, RecordedSizeBeyondTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace skin_xml_tests

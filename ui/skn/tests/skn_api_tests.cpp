@@ -20,6 +20,7 @@
 #include "kit/skn_pack.h"
 #include "skn/skn_api.h"
 
+namespace skn_api_tests {
 namespace {
 
 using namespace sknkit;
@@ -859,3 +860,5 @@ TEST(SknDamage, Truncations) {
 }
 
 }  // namespace
+
+}  // namespace skn_api_tests

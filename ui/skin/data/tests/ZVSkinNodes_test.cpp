@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSkinNodes_test {
 namespace {
 
 // Points the shared skin folder at `path` (null: none) for one test.
@@ -204,3 +205,5 @@ TEST(ZVSkinNodesTest, CopiesShareTheirPartsAndKeepTheirClass) {
 }
 
 }  // namespace
+
+}  // namespace ZVSkinNodes_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSkinPackageGenerator_test {
 namespace {
 
 using jxskinfixture::WriteMacSkin;
@@ -230,3 +231,5 @@ TEST(ZVSkinPackageGeneratorTest, ThePreviewFitsTheSkinImageIntoItsArea) {
 }
 
 }  // namespace
+
+}  // namespace ZVSkinPackageGenerator_test

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSkinPackage_test {
 namespace {
 
 using jxskinfixture::MacSkinDescription;
@@ -222,3 +223,5 @@ TEST(ZVSkinPackageTest, ThePackageFolderIsPrivateAndNamedByTheFirstDot) {
 }
 
 }  // namespace
+
+}  // namespace ZVSkinPackage_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ZVSkinValues_test {
 namespace {
 
 using T = ZVSkinProtocolValueTransformer;
@@ -171,3 +172,5 @@ TEST(ZVSkinValuesTest, WholeNumbersAndFlagsOfNumbersAndStrings) {
 }
 
 }  // namespace
+
+}  // namespace ZVSkinValues_test
