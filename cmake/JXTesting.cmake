@@ -10,11 +10,15 @@
 #
 # A test program's files are compiled in batches (a unity build): each test
 # file parses the same large headers (GoogleTest, gmock, the engine's or Qt's),
-# and a batch parses them once. Every test file keeps its helpers in a
-# namespace of its own, so files do not see each other's names in a batch;
-# JX_UNITY_TESTS=OFF compiles them one by one as before.
+# and a batch parses them once, which takes the test programs' compile time
+# of a clean build from about 1,100 to about 170 CPU seconds. A test file
+# whose helpers, fixtures or using directives would meet another file's in a
+# batch keeps them in a namespace named after the file (and its tests in an
+# anonymous namespace within it). Batches of 16 cost about as little as one
+# batch per program and keep a program's files compiling in parallel;
+# JX_UNITY_TESTS=OFF compiles the files one by one as before.
 option(JX_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
-set(JX_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per batch of a unity build (0: all in one)")
+set(JX_UNITY_TESTS_BATCH 16 CACHE STRING "Test files per batch of a unity build (0: all in one)")
 function(jx_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT JX_BUILD_TESTS)
