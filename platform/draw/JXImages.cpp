@@ -148,97 +148,25 @@ QImage JXTintedImage(const QImage& image, const QColor& color) {
 
 namespace {
 
-// One box-blur pass of width 2r+1 over one line (a row, stride 1, or a
-// column, stride w): a running sum.
-void blurLine(const float* in, float* out, qsizetype base, int len, qsizetype step, int r, float scale) {
-  float sum = 0;
-  for (int i = 0; i <= r && i < len; ++i) sum += in[base + i * step];
-  for (int i = 0; i < len; ++i) {
-    out[base + i * step] = sum * scale;
-    const int add = i + r + 1, drop = i - r;
-    if (add < len) sum += in[base + add * step];
-    if (drop >= 0) sum -= in[base + drop * step];
-  }
-}
-
-// The same over four neighbouring lines at once (`next` apart). Each sum
-// takes the steps it would take alone; side by side, the processor
-// overlaps the four chains of additions, which alone wait on each other.
-void blurFourLines(const float* in, float* out, qsizetype base, qsizetype next, int len, qsizetype step, int r,
-                   float scale) {
-  const float* in0 = in + base;
-  const float* in1 = in0 + next;
-  const float* in2 = in1 + next;
-  const float* in3 = in2 + next;
-  float* out0 = out + base;
-  float* out1 = out0 + next;
-  float* out2 = out1 + next;
-  float* out3 = out2 + next;
-  float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  for (int i = 0; i <= r && i < len; ++i) {
-    const qsizetype at = i * step;
-    s0 += in0[at];
-    s1 += in1[at];
-    s2 += in2[at];
-    s3 += in3[at];
-  }
-  for (int i = 0; i < len; ++i) {
-    const qsizetype at = i * step;
-    out0[at] = s0 * scale;
-    out1[at] = s1 * scale;
-    out2[at] = s2 * scale;
-    out3[at] = s3 * scale;
-    const int add = i + r + 1, drop = i - r;
-    if (add < len) {
-      const qsizetype a = add * step;
-      s0 += in0[a];
-      s1 += in1[a];
-      s2 += in2[a];
-      s3 += in3[a];
+// One box-blur pass of width 2r+1 along rows (stride 1) or columns.
+void boxBlur(std::vector<float>& in, std::vector<float>& out, int w, int h, int r, bool rows) {
+  int lines = rows ? h : w, len = rows ? w : h;
+  qsizetype step = rows ? 1 : w;
+  float scale = 1.0f / float(2 * r + 1);
+  for (int line = 0; line < lines; ++line) {
+    qsizetype base = rows ? qsizetype(line) * w : line;
+    float sum = 0;
+    for (int i = -r; i <= r; ++i) {
+      if (i >= 0 && i < len) sum += in[base + i * step];
     }
-    if (drop >= 0) {
-      const qsizetype d = drop * step;
-      s0 -= in0[d];
-      s1 -= in1[d];
-      s2 -= in2[d];
-      s3 -= in3[d];
+    for (int i = 0; i < len; ++i) {
+      out[base + i * step] = sum * scale;
+      int add = i + r + 1, drop = i - r;
+      if (add < len) sum += in[base + add * step];
+      if (drop >= 0) sum -= in[base + drop * step];
     }
   }
 }
-
-// One box-blur pass of width 2r+1 along all rows or all columns.
-void boxBlur(const std::vector<float>& in, std::vector<float>& out, int w, int h, int r, bool rows) {
-  const int lines = rows ? h : w, len = rows ? w : h;
-  const qsizetype step = rows ? 1 : w, next = rows ? w : 1;
-  const float scale = 1.0f / float(2 * r + 1);
-  int line = 0;
-  for (; line + 4 <= lines; line += 4) blurFourLines(in.data(), out.data(), line * next, next, len, step, r, scale);
-  for (; line < lines; ++line) blurLine(in.data(), out.data(), line * next, len, step, r, scale);
-}
-
-// std::lround of an alpha (0 to 255, or a hair below 0 after the sums),
-// without the library call: the truncation and the remainder are exact.
-inline int roundAlpha(double v) {
-  const int t = int(v);
-  return t + (v - t >= 0.5 ? 1 : 0);
-}
-
-// The blur's buffers: a window's shadow is made on every paint, and fresh
-// buffers of its size cost page faults and clearing. Kept per thread, up
-// to a size: a larger image's are let go once it is done.
-struct BlurBuffers {
-  static constexpr size_t kKeptPixels = size_t{1} << 20;
-  std::vector<float> alpha, scratch;
-  void fit(size_t pixels) {
-    alpha.resize(pixels);
-    scratch.resize(pixels);
-  }
-  void trim() {
-    if (alpha.size() <= kKeptPixels) return;
-    std::vector<float>().swap(alpha);
-    std::vector<float>().swap(scratch);
-  }
-};
 
 }  // namespace
 
@@ -246,9 +174,7 @@ QImage JXShadowImage(const QImage& image, double blurRadius, const QColor& color
   if (image.isNull()) return {};
   QImage source = image.convertToFormat(QImage::Format_ARGB32);
   int w = source.width(), h = source.height();
-  thread_local BlurBuffers buffers;
-  buffers.fit(size_t(w) * h);
-  std::vector<float>& alpha = buffers.alpha;
+  std::vector<float> alpha(size_t(w) * h), scratch(size_t(w) * h);
   for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = float(qAlpha(line[x]));
@@ -259,20 +185,20 @@ QImage JXShadowImage(const QImage& image, double blurRadius, const QColor& color
   int r = int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
   if (r > 0) {
     for (int pass = 0; pass < 3; ++pass) {
-      boxBlur(alpha, buffers.scratch, w, h, r, true);
-      boxBlur(buffers.scratch, alpha, w, h, r, false);
+      boxBlur(alpha, scratch, w, h, r, true);
+      boxBlur(scratch, alpha, w, h, r, false);
     }
   }
   QImage shadow(w, h, QImage::Format_ARGB32);
-  const QColor rgb = color.toRgb();
-  const double colorAlpha = rgb.alphaF();
-  const int red = rgb.red(), green = rgb.green(), blue = rgb.blue();
+  QColor rgb = color.toRgb();
+  double colorAlpha = rgb.alphaF();
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-    const float* a = alpha.data() + size_t(y) * w;
-    for (int x = 0; x < w; ++x) line[x] = qRgba(red, green, blue, std::clamp(roundAlpha(a[x] * colorAlpha), 0, 255));
+    for (int x = 0; x < w; ++x) {
+      int a = std::clamp(int(std::lround(alpha[size_t(y) * w + x] * colorAlpha)), 0, 255);
+      line[x] = qRgba(rgb.red(), rgb.green(), rgb.blue(), a);
+    }
   }
-  buffers.trim();
   shadow.setDevicePixelRatio(image.devicePixelRatio());
   return shadow;
 }
