@@ -83,9 +83,8 @@ TEST(JXImagesTest, TheCloudMarksAreResourcesOfTheBundle) {
 
 // The shadow's alpha is three box blurs per axis of the image's alpha,
 // times the colour's alpha, in the colour's hue: checked against a direct
-// box average (each pixel summed anew) on images whose sides are not
-// multiples of the lines the blur walks together, and blurs wider than
-// the image.
+// box average (each pixel summed anew) on images of odd sides, a single
+// pixel, no blur, and a blur wider than the image.
 TEST(JXImagesTest, ShadowIsThreeBoxBlursOfTheAlpha) {
   const auto reference = [](const QImage& image, int r, double colorAlpha) {
     const int w = image.width(), h = image.height();
