@@ -55,7 +55,10 @@ void convert(const AppConfig& config) {
   if (!ids.empty()) {
     ZVIniDocument document;
     document.setSection("") = ids;
-    ZevraIniParser::writeDictionary(document, Path(config.jxCellDictsFolder() + QStringLiteral("/scd.ini")));
+    const std::string path = Path(config.jxCellDictsFolder() + QStringLiteral("/scd.ini"));
+    std::string error;
+    if (!ZevraIniParser::writeDictionary(document, path, &error))
+      qWarning("%s not written: %s", path.c_str(), error.c_str());
   }
 }
 

@@ -23,10 +23,26 @@ void convert(const AppConfig& config) {
   if (bytes.size() > c_largestStore) return;
   const auto phrases = ReadPhraseStore(std::vector<unsigned char>(bytes.begin(), bytes.end()));
   if (!phrases) return;
+  // A phrase of several lines (or with a NUL) cannot stand on its line of
+  // the file, and the writer refuses the whole file for it: leave out each
+  // such phrase, say so, and write the others.
   ZVIniDocument document;
-  document.setSection("") = *phrases;
+  ZVIniSection& section = document.setSection("");
+  for (const auto& [key, value] : phrases->entries()) {
+    ZVIniDocument one;
+    one.setSection("").set(key, value);
+    std::string why;
+    if (ZevraIniParser::iniString(one, &why))
+      section.set(key, value);
+    else
+      qWarning("phrase left out: %s", why.c_str());
+  }
   const QString path = config.aimPhrasesPath();
-  ZevraIniParser::writeDictionary(document, ZevraIniParser::kUTF16StringEncoding, path.toStdString());
+  std::string error;
+  if (!ZevraIniParser::writeDictionary(document, ZevraIniParser::kUTF16StringEncoding, path.toStdString(), &error)) {
+    qWarning("%s not written: %s", qUtf8Printable(path), error.c_str());
+    return;
+  }
   qInfo("newPhrFilePath : %s", qUtf8Printable(path));
 }
 

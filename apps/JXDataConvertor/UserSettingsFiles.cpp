@@ -41,6 +41,16 @@ bool MakeFolderOf(const QString& path) {
   return QFileInfo(folder).isDir();
 }
 
+// Writes one INI target; a failure (also a value the format cannot hold on
+// one line) is logged with its reason and leaves the file as it was.
+bool WriteIni(const ZVIniDocument& document, const QString& path) {
+  std::string error;
+  if (ZevraIniParser::writeDictionary(document, ZevraIniParser::kUTF16StringEncoding, path.toStdString(), &error))
+    return true;
+  qWarning("%s not written: %s", qUtf8Printable(path), error.c_str());
+  return false;
+}
+
 }  // namespace
 
 void convert(const AppConfig& config) {
@@ -60,14 +70,13 @@ void convert(const AppConfig& config) {
     ZVIniDocument fuzzy;
     fuzzy.setSection("Fuzzy") = t.fuzzy;
     const QString path = config.aimFuzzyFilePath();
-    ZevraIniParser::writeDictionary(fuzzy, ZevraIniParser::kUTF16StringEncoding, path.toStdString());
-    qInfo(" NSUnicodeStringEncoding toFuzzyFilePath : %s", qUtf8Printable(path));
+    if (WriteIni(fuzzy, path)) qInfo(" NSUnicodeStringEncoding toFuzzyFilePath : %s", qUtf8Printable(path));
   }
   // UTF-16 with its byte-order mark: the engine reads an INI file without
   // one as code page 936, which would garble every non-ASCII value.
   ZVIniDocument env;
   env.setSection("Setting") = t.setting;
-  ZevraIniParser::writeDictionary(env, ZevraIniParser::kUTF16StringEncoding, config.aimSettingsPath().toStdString());
+  WriteIni(env, config.aimSettingsPath());
 }
 
 }  // namespace UserSettings

@@ -222,6 +222,24 @@ TEST(ConverterRun, AMissingSymbolListIsReportedAndTheRestImported) {
   EXPECT_FALSE(QFileInfo::exists(c.support() + "/symbolSubsitute.plist"));
 }
 
+// A line break in an outside value cannot forge rows: env.ini with such a
+// value is not written (the run says why); a phrase of several lines is
+// left out and the others are written.
+TEST(ConverterRun, LineBreaksInOutsideTextWriteNoRows) {
+  Converter c("linebreaks");
+  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 7}, {"keyBoardLayoutID", "us\nKeyEnCnSwitch=9\nPageSize=2"}});
+  WriteBytes(c.phraseSource(),
+             phrasestoretest::Store({{u"abc", u"一行", 1}, {u"abd", u"两\nxyz,1=行", 2}, {u"abe", u"又\r一行", 3}}));
+  QString log;
+  ASSERT_EQ(c.Run(&log), 0);
+  EXPECT_FALSE(QFileInfo::exists(c.support() + "/env.ini"));
+  EXPECT_TRUE(log.contains(c.support() + "/env.ini not written: the value of \"KeyboardName\" holds a line break"))
+      << log.toStdString();
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(Converter::Pairs(c.support() + "/Phrases.ini"), (std::vector<Pair>{{"abc,1", "一行"}}));
+  EXPECT_EQ(log.count("phrase left out: the value of \"ab"), 2) << log.toStdString();
+}
+
 TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {
   Converter c("damaged");
   const t_bytes sound = phrasestoretest::Store({{u"abc", u"甲", 1, CPhraseLayout::c_keypadType}, {u"abd", u"乙", 2}});

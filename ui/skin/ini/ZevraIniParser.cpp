@@ -1,5 +1,6 @@
 #include "ZevraIniParser.h"
 
+#include <algorithm>
 #include <new>
 
 #include "ZVIniEncoding.h"
@@ -192,9 +193,28 @@ void AppendPair(std::string& text, const std::string& key, const std::string& va
   text += '\n';
 }
 
+// False, with the reason, when `text` cannot stand on one line. The reason
+// names the row by what comes before the first such character, so it is
+// itself one line.
+bool OneLine(const char* what, const std::string& row, const std::string& text, std::string* error) {
+  const size_t bad = text.find_first_of(std::string_view("\r\n\0", 3));
+  if (bad == std::string::npos) return true;
+  if (error != nullptr) {
+    const std::string shown = row.substr(0, std::min<size_t>(row.find_first_of(std::string_view("\r\n\0", 3)), 64));
+    *error = std::string("the ") + what + " of \"" + shown + "\" holds a line break or NUL";
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string ZevraIniParser::iniString(const ZVIniDocument& document) {
+std::optional<std::string> ZevraIniParser::iniString(const ZVIniDocument& document, std::string* error) {
+  for (const ZVIniDocument::Entry& entry : document.entries()) {
+    if (!OneLine(entry.isSection ? "section name" : "key", entry.name, entry.name, error)) return std::nullopt;
+    if (!entry.isSection && !OneLine("value", entry.name, entry.value, error)) return std::nullopt;
+    for (const auto& [key, value] : entry.section.entries())
+      if (!OneLine("key", key, key, error) || !OneLine("value", key, value, error)) return std::nullopt;
+  }
   std::string text;
   for (const ZVIniDocument::Entry& entry : document.entries()) {
     if (!entry.isSection) {
@@ -212,19 +232,22 @@ std::string ZevraIniParser::iniString(const ZVIniDocument& document) {
 bool ZevraIniParser::writeDictionary(const ZVIniDocument& document, int encoding, const std::string& path,
                                      std::string* error) {
   try {
+    if (encoding != kUTF8StringEncoding && encoding != kUTF16StringEncoding) {
+      if (error != nullptr) *error = "unsupported text encoding " + std::to_string(encoding);
+      return false;
+    }
+    const std::optional<std::string> text = iniString(document, error);
+    if (!text) return false;
     std::string bytes;
     if (encoding == kUTF8StringEncoding) {
-      bytes = iniString(document);
-    } else if (encoding == kUTF16StringEncoding) {
+      bytes = *text;
+    } else {
       std::string utf16;
-      if (!zvini::Convert(iniString(document), "UTF-8", "UTF-16LE", utf16)) {
+      if (!zvini::Convert(*text, "UTF-8", "UTF-16LE", utf16)) {
         if (error != nullptr) *error = "the text is not valid UTF-8";
         return false;
       }
       bytes = "\xFF\xFE" + utf16;
-    } else {
-      if (error != nullptr) *error = "unsupported text encoding " + std::to_string(encoding);
-      return false;
     }
     const std::string target = zvini::ExpandTilde(path);
     const size_t slash = target.rfind('/');
@@ -236,6 +259,6 @@ bool ZevraIniParser::writeDictionary(const ZVIniDocument& document, int encoding
   }
 }
 
-bool ZevraIniParser::writeDictionary(const ZVIniDocument& document, const std::string& path) {
-  return writeDictionary(document, kUTF8StringEncoding, path, nullptr);
+bool ZevraIniParser::writeDictionary(const ZVIniDocument& document, const std::string& path, std::string* error) {
+  return writeDictionary(document, kUTF8StringEncoding, path, error);
 }

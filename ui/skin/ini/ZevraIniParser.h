@@ -92,15 +92,19 @@ class ZevraIniParser {
   // unreadable file, text no decoding takes, or text of 5 units or fewer.
   static std::optional<ZVIniDocument> dictionaryFromIniFile(const std::string& path);
 
-  // The text the writer writes for `document`.
-  static std::string iniString(const ZVIniDocument& document);
+  // The text the writer writes for `document`. Nothing, with the reason in
+  // `error` when given, when a section name, key or value holds a carriage
+  // return, a line feed or a NUL: the format has no escape, so such text
+  // would end the line early and the rest would read as rows of its own.
+  static std::optional<std::string> iniString(const ZVIniDocument& document, std::string* error = nullptr);
 
   // Writes `document` to `path` ("~" expanded) in `encoding`, creating the
   // folder when missing and replacing the file atomically. False, with the
-  // reason in `error` when given, when the write fails or the encoding is
-  // neither of the two above.
+  // reason in `error` when given, when the write fails, the encoding is
+  // neither of the two above, or iniString refuses the document (the file
+  // is then left as it was).
   static bool writeDictionary(const ZVIniDocument& document, int encoding, const std::string& path,
                               std::string* error = nullptr);
-  // UTF-8, no error report.
-  static bool writeDictionary(const ZVIniDocument& document, const std::string& path);
+  // UTF-8.
+  static bool writeDictionary(const ZVIniDocument& document, const std::string& path, std::string* error = nullptr);
 };

@@ -109,12 +109,12 @@ TEST(ZevraIniParser, WritesSectionsKeysAndTrimmedText) {
   ZVIniDocument doc;
   ZVIniSection& s = doc.setSection("S");
   s.set(" k ", " v \t");
-  s.set("j", "x\ny");
+  s.set("j", "x y");
   doc.setSection("Empty");
   doc.setValue("loose", "1");
   // White space at the end of a value goes, at its start and around the
   // key stays; sections are separated by an empty line.
-  EXPECT_EQ(ZevraIniParser::iniString(doc), "[S]\n k = v\nj=x\ny\n\n[Empty]\n\nloose=1\n");
+  EXPECT_EQ(ZevraIniParser::iniString(doc), "[S]\n k = v\nj=x y\n\n[Empty]\n\nloose=1\n");
 
   ZVIniDocument leading;
   leading.setValue(" a", "1");
@@ -126,7 +126,7 @@ TEST(ZevraIniParser, DocumentWrittenAsUtf8AndUtf16ReadsBackEqual) {
   ZVIniDocument doc;
   ZVIniSection& setting = doc.setSection("Setting");
   setting.set("name", "泽维 输入法");
-  setting.set("multi", "one\ntwo");
+  setting.set("multi", "one two");
   setting.set("z", "last");
   doc.setSection("Other").set("k", "v");
   const std::string dir = jxtest::MakeTempDir("roundtrip");
@@ -142,7 +142,53 @@ TEST(ZevraIniParser, DocumentWrittenAsUtf8AndUtf16ReadsBackEqual) {
   EXPECT_EQ(a, b);
   // The empty line after a section continues its last key (and the text's
   // final line feed once more).
-  EXPECT_EQ(Dump(a), "[Setting]{name=泽维 输入法|multi=one\\ntwo|z=last\\n}[Other]{k=v\\n\\n}");
+  EXPECT_EQ(Dump(a), "[Setting]{name=泽维 输入法|multi=one two|z=last\\n}[Other]{k=v\\n\\n}");
+}
+
+// The format has no escape: a line break or NUL in a name, key or value
+// would end its row early and the rest would read as rows of their own
+// (a value "2\nKeyEnCnSwitch=9" set a second setting). The writer refuses
+// such a document and leaves the file as it was.
+TEST(ZevraIniParser, WriterRefusesLineBreaksAndNul) {
+  const std::string dir = jxtest::MakeTempDir("forge");
+  const std::string path = dir + "/env.ini";
+  const struct {
+    const char* name;
+    std::string section, key, value;
+    bool loose;
+  } cases[] = {
+      {"line feed in a value", "Setting", "PageSize", "2\nKeyEnCnSwitch=9", false},
+      {"carriage return in a value", "Setting", "PageSize", "2\r", false},
+      {"NUL in a value", "Setting", "PageSize", std::string("2\0x", 3), false},
+      {"line feed in a key", "Setting", "a\nb", "1", false},
+      {"carriage return in a section name", "Set\rting", "k", "1", false},
+      {"line feed in a section name", "A]\n[B", "k", "1", false},
+      {"line feed in a key outside sections", "", "k\n[S]", "1", true},
+      {"NUL in a value outside sections", "", "k", std::string("\0", 1), true},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(path, "[Setting]\nPageSize=7\n");
+    ZVIniDocument doc;
+    doc.setSection("Before").set("k", "v");
+    if (c.loose)
+      doc.setValue(c.key, c.value);
+    else
+      doc.setSection(c.section).set(c.key, c.value);
+    std::string error;
+    EXPECT_FALSE(ZevraIniParser::iniString(doc, &error).has_value()) << c.name;
+    EXPECT_NE(error.find("line break or NUL"), std::string::npos) << c.name;
+    EXPECT_EQ(error.find_first_of(std::string_view("\r\n\0", 3)), std::string::npos) << c.name;
+    for (int encoding : {ZevraIniParser::kUTF8StringEncoding, ZevraIniParser::kUTF16StringEncoding}) {
+      error.clear();
+      EXPECT_FALSE(ZevraIniParser::writeDictionary(doc, encoding, path, &error)) << c.name;
+      EXPECT_FALSE(error.empty()) << c.name;
+      EXPECT_EQ(ReadBytes(path), "[Setting]\nPageSize=7\n") << c.name;
+    }
+  }
+  // Tabs and other white space inside a value are written as they are.
+  ZVIniDocument fine;
+  fine.setSection("S").set("k", "a\tb c");
+  EXPECT_EQ(ZevraIniParser::iniString(fine), "[S]\nk=a\tb c\n\n");
 }
 
 TEST(ZevraIniParser, ReadsFilesInEveryEncodingItTries) {
