@@ -4,6 +4,7 @@
 #include "JXPropertyList.h"
 #include "ZVFolders.h"
 #include "ZVPhrasesText.h"
+#include "base/ZVRegularFile.h"
 #include "ini/ZVIniEncoding.h"
 #include "ini/ZevraIniParser.h"
 
@@ -52,24 +53,52 @@ QString JXInputConfig::userPath(const QString& name) { return GetUserImPath() + 
 // The engine's own name for the file (one file, one name).
 QString JXInputConfig::phrasesPath() { return userPath(QStringLiteral("Phrases.ini")); }
 
-std::optional<QString> JXInputConfig::readText(const QString& path) {
-  std::string bytes;
-  if (!zvini::ReadWholeFile(QFile::encodeName(path).toStdString(), bytes)) return std::nullopt;
-  std::string text;
-  bool found = false;
+QString JXInputConfig::phrasesBackupPath() { return userPath(QStringLiteral("Backup/Phrases.ini")); }
+
+namespace {
+
+// What the user is told about a file that could not be read.
+QString ReadReason(const ZVFileBytes& file) {
+  switch (file.status) {
+    case ZVReadStatus::NotRegular:
+      return QStringLiteral("不是普通文件");
+    case ZVReadStatus::TooLarge:
+      return QStringLiteral("文件过大");
+    default:
+      return QStringLiteral("无法读取（%1）").arg(QString::fromStdString(ZVReadStatusText(file.status, file.error)));
+  }
+}
+
+}  // namespace
+
+std::optional<QString> JXInputConfig::decodeText(const std::string& bytes) {
+  std::optional<std::string> first;  // the first decoding that succeeded
   if (zvini::IsValidUtf8(bytes)) {
-    text = bytes;
-    found = zvini::Utf16Length(text) > 5;
+    if (zvini::Utf16Length(bytes) > 5) return normalised(QString::fromStdString(bytes));
+    first = bytes;
   }
-  if (!found) {
-    text.clear();
-    found = zvini::DecodeGb18030(bytes, text) && zvini::Utf16Length(text) > 5;
+  std::string text;
+  if (zvini::DecodeGb18030(bytes, text)) {
+    if (zvini::Utf16Length(text) > 5) return normalised(QString::fromStdString(text));
+    if (!first) first = text;
   }
-  if (!found) {
-    text.clear();
-    if (!zvini::DecodeUtf16(bytes, text)) text.clear();
+  text.clear();
+  if (zvini::DecodeUtf16(bytes, text)) return normalised(QString::fromStdString(text));
+  if (first) return normalised(QString::fromStdString(*first));
+  return std::nullopt;
+}
+
+std::optional<QString> JXInputConfig::readText(const QString& path, ReadFailure* failure) {
+  const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), zvini::kMaxIniFileBytes);
+  if (file.status != ZVReadStatus::Ok) {
+    if (failure != nullptr)
+      *failure = {file.status == ZVReadStatus::Missing ? ReadFailure::Missing : ReadFailure::Unreadable,
+                  file.status == ZVReadStatus::Missing ? QStringLiteral("文件不存在") : ReadReason(file)};
+    return std::nullopt;
   }
-  return normalised(QString::fromStdString(text));
+  auto text = decodeText(file.bytes);
+  if (!text && failure != nullptr) *failure = {ReadFailure::Undecodable, QStringLiteral("无法识别文件的编码")};
+  return text;
 }
 
 void JXInputConfig::loadConfig() {
@@ -78,7 +107,12 @@ void JXInputConfig::loadConfig() {
   values_.insert(QStringLiteral("jxDictArray"), dictArrFromIni());
   values_.insert(QStringLiteral("SkinID"), kDefaultSkinId);
   bool enabled = true;
-  if (auto phrases = phrasesArr(&enabled)) values_.insert(QStringLiteral("phraseArray"), *phrases);
+  ReadFailure failure;
+  phrasesError_.clear();
+  if (auto phrases = phrasesArr(&enabled, &failure))
+    values_.insert(QStringLiteral("phraseArray"), *phrases);
+  else if (failure.kind != ReadFailure::Missing)
+    phrasesError_ = phrasesPath() + QStringLiteral("：") + failure.reason;
   values_.insert(QStringLiteral("PhraseEnabled"), enabled ? QStringLiteral("1") : QStringLiteral("0"));
   values_.insert(QStringLiteral("SkinArray"), skinArray());
 }
@@ -114,8 +148,9 @@ QVariantList JXInputConfig::dictArrFromIni() {
   return out;
 }
 
-std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled) {
-  const auto text = readText(phrasesPath());
+std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled, ReadFailure* failure) {
+  if (failure != nullptr) *failure = {};
+  const auto text = readText(phrasesPath(), failure);
   if (!text) return std::nullopt;
   QVariantList phrases = ZVPhrasesFromText(*text, enabled);
   if (phrases.isEmpty()) return std::nullopt;
@@ -150,15 +185,7 @@ bool JXInputConfig::saveConfig(const QString& key) {
     return JXPropertyList::writeFile(userPath(QStringLiteral("skin.plist")),
                                      QVariantMap{{QStringLiteral("SkinArray"), values_.value(key).toList()}});
   }
-  if (key == QLatin1String("phraseArray")) {
-    const bool enabled = values_.value(QStringLiteral("PhraseEnabled")).toInt() != 0;
-    const QString text = phrasesText(values_.value(key).toList(), enabled);
-    // UTF-16 in the machine's order (little-endian here) with its mark.
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    QDir().mkpath(QFileInfo(phrasesPath()).absolutePath());
-    return JXAtomicFile::write(phrasesPath(), bytes);
-  }
+  if (key == QLatin1String("phraseArray")) return savePhrases();
   if (key == QLatin1String("symbolSubsituteArray")) {
     const QString path = userPath(QStringLiteral("symbolSubsitute.plist"));
     const auto list = JXPropertyList::readArray(path);
@@ -171,5 +198,46 @@ bool JXInputConfig::saveConfig(const QString& key) {
     }
     return JXPropertyList::writeFile(path, out);
   }
+  return false;
+}
+
+bool JXInputConfig::savePhrases() {
+  saveError_.clear();
+  if (!phrasesError_.isEmpty()) {
+    saveError_ = phrasesError_;
+    return false;
+  }
+  const bool enabled = values_.value(QStringLiteral("PhraseEnabled")).toInt() != 0;
+  const QString text = phrasesText(values_.value(QStringLiteral("phraseArray")).toList(), enabled);
+  // A lone surrogate would make the whole file undecodable, a NUL ends the
+  // engine's line.
+  if (!text.isValidUtf16() || text.contains(QChar(0))) {
+    saveError_ = QStringLiteral("短语中含有无法保存的字符");
+    return false;
+  }
+  // The file being replaced: it must read, and it is kept as the backup.
+  const std::string path = QFile::encodeName(phrasesPath()).toStdString();
+  const ZVFileBytes old = ZVReadRegularFile(path, zvini::kMaxIniFileBytes);
+  if (old.status != ZVReadStatus::Ok && old.status != ZVReadStatus::Missing) {
+    saveError_ = phrasesPath() + QStringLiteral("：") + ReadReason(old);
+    return false;
+  }
+  if (old.status == ZVReadStatus::Ok) {
+    if (!decodeText(old.bytes)) {
+      saveError_ = phrasesPath() + QStringLiteral("：无法识别文件的编码");
+      return false;
+    }
+    QDir().mkpath(QFileInfo(phrasesBackupPath()).absolutePath());
+    if (!JXAtomicFile::write(phrasesBackupPath(), QByteArray::fromStdString(old.bytes))) {
+      saveError_ = phrasesBackupPath() + QStringLiteral("：无法写入备份");
+      return false;
+    }
+  }
+  // UTF-16 in the machine's order (little-endian here) with its mark.
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  QDir().mkpath(QFileInfo(phrasesPath()).absolutePath());
+  if (JXAtomicFile::write(phrasesPath(), bytes)) return true;
+  saveError_ = phrasesPath() + QStringLiteral("：无法写入");
   return false;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using preftest::readFile;
 using preftest::userFile;
 using preftest::utf16;
@@ -60,6 +62,100 @@ TEST_F(JXInputConfigTest, PhrasesLoadAsTheEngineWritesThemAndSaveBack) {
   EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
   EXPECT_EQ(config.objectForKey(QStringLiteral("phraseArray")).toList().value(1).toMap(),
             phrase(QStringLiteral("eq"), QStringLiteral("a=b=c"), "1"));
+}
+
+// A phrase file that cannot be read or decoded is an error, never an empty
+// list: it is not rewritten (the next edit would otherwise replace every
+// phrase with the new row), and it can be told apart from an empty file.
+TEST_F(JXInputConfigTest, AnUnreadablePhraseFileIsKeptAsItIs) {
+  using Failure = JXInputConfig::ReadFailure;
+  QByteArray lone = utf16(QStringLiteral("a,1=甲\r\nlone,1=A"));
+  lone.append("\x00\xD8", 2);  // an unpaired surrogate
+  lone.append(utf16(QStringLiteral("B\r\n")).mid(2));
+  const QString path = JXInputConfig::phrasesPath();
+  enum Form { File, Folder, Fifo };
+  const struct {
+    const char* what;
+    QByteArray bytes;  // written as the file, unless a folder or a FIFO
+    Form form;
+    Failure::Kind kind;
+  } cases[] = {
+      {"unpaired surrogate", lone, File, Failure::Undecodable},
+      {"odd UTF-16", QByteArray("\xFF\xFE\x61\x00\x3D", 5), File, Failure::Undecodable},
+      {"a folder", {}, Folder, Failure::Unreadable},
+      {"a FIFO (read without blocking)", {}, Fifo, Failure::Unreadable},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+    QDir(JXInputConfig::userPath(QStringLiteral("Backup"))).removeRecursively();
+    if (c.form == File) writeFile(path, c.bytes);
+    if (c.form == Folder) QDir().mkpath(path);
+    if (c.form == Fifo) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    Failure failure;
+    EXPECT_FALSE(JXInputConfig::readText(path, &failure).has_value()) << c.what;
+    EXPECT_EQ(failure.kind, c.kind) << c.what;
+    EXPECT_FALSE(failure.reason.isEmpty()) << c.what;
+
+    config.loadConfig();
+    EXPECT_TRUE(config.phrasesError().startsWith(path)) << c.what;
+    config.setObject(QVariantList{phrase(QStringLiteral("new"), QStringLiteral("新"), "1")},
+                     QStringLiteral("phraseArray"));
+    EXPECT_FALSE(config.saveConfig(QStringLiteral("phraseArray"))) << c.what;
+    EXPECT_FALSE(config.saveError().isEmpty()) << c.what;
+    if (c.form == File) {
+      EXPECT_EQ(readFile(path), c.bytes) << c.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath())) << c.what;
+  }
+  QFile::remove(path);
+
+  // The file turns bad after a good load: the save still leaves it alone.
+  writeFile(path, utf16(QStringLiteral("a,1=甲\r\n")));
+  config.loadConfig();
+  EXPECT_TRUE(config.phrasesError().isEmpty());
+  writeFile(path, lone);
+  EXPECT_FALSE(config.saveConfig(QStringLiteral("phraseArray")));
+  EXPECT_EQ(readFile(path), lone);
+
+  // Empty and missing are no errors: an empty list, and a missing file is
+  // written.
+  writeFile(path, QByteArray());
+  Failure failure;
+  EXPECT_EQ(JXInputConfig::readText(path, &failure), QString());
+  QFile::remove(path);
+  EXPECT_FALSE(JXInputConfig::readText(path, &failure).has_value());
+  EXPECT_EQ(failure.kind, Failure::Missing);
+  config.loadConfig();
+  EXPECT_TRUE(config.phrasesError().isEmpty());
+  config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("甲"), "1")}, QStringLiteral("phraseArray"));
+  EXPECT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+
+  // A list whose text would not decode again is not written either.
+  config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("A") + QChar(0xDC00), "1")},
+                   QStringLiteral("phraseArray"));
+  EXPECT_FALSE(config.saveConfig(QStringLiteral("phraseArray")));
+  EXPECT_EQ(savedPhrases(), QStringLiteral("a,1=甲\n"));
+}
+
+// Before each rewrite the file it replaces is kept, one copy, in Backup/.
+TEST_F(JXInputConfigTest, EachRewriteKeepsTheFileItReplaces) {
+  config.loadConfig();
+  config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("甲"), "1")}, QStringLiteral("phraseArray"));
+  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));  // nothing was replaced
+  const QByteArray first = readFile(JXInputConfig::phrasesPath());
+  config.setObject(QVariantList{phrase(QStringLiteral("b"), QStringLiteral("乙"), "1")}, QStringLiteral("phraseArray"));
+  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), first);
+  const QByteArray second = readFile(JXInputConfig::phrasesPath());
+  config.setObject(QVariantList{phrase(QStringLiteral("c"), QStringLiteral("丙"), "1")}, QStringLiteral("phraseArray"));
+  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), second);
+  EXPECT_EQ(QDir(JXInputConfig::userPath(QStringLiteral("Backup"))).entryList(QDir::Files),
+            QStringList{QStringLiteral("Phrases.ini")});
 }
 
 TEST_F(JXInputConfigTest, PhrasesTextRules) {
