@@ -2,7 +2,8 @@
 // bytes: decoded as UTF-16 and cut into counted lines. Every counted line
 // has a position above 0 and came from one line of the text; a line that
 // did not fail has a key of at most 16, a phrase and a position of at most
-// 9.
+// 9, and holds nothing the phrase file cannot keep on its line (a line
+// break, a NUL, an unpaired surrogate, a "," in the key, a leading ";").
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const ZVImportLine& line : lines) {
     if (line.position <= 0) std::abort();
     if (!line.failed && (line.key.size() > 16 || line.value.isEmpty() || line.position > 9)) std::abort();
+    if (!line.failed) {
+      for (const QString& s : {line.key, line.value})
+        if (s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0)) || !s.isValidUtf16())
+          std::abort();
+      if (line.key.contains(QLatin1Char(',')) || line.key.startsWith(QLatin1Char(';'))) std::abort();
+    }
     if (line.key.contains(QStringLiteral("\r\n")) || line.value.contains(QStringLiteral("\r\n"))) std::abort();
   }
   return 0;

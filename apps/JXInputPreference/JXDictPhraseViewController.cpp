@@ -6,18 +6,27 @@
 #include "ZVPhrasesText.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
+#include "base/ZVRegularFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 namespace {
 
@@ -26,11 +35,34 @@ const QString kPhraseValue = QStringLiteral("phraseValue");
 const QString kPhrasePosition = QStringLiteral("phrasePosition");
 const QString kSamePhrase = QStringLiteral("您已添加过相同内容的自定义短语！");
 
-// Each text column edits through its formatter.
+// An import file is a few thousand lines at most.
+constexpr std::uint64_t kMaxImportBytes = 16u << 20;
+
+// What the import takes, for a file it could not use.
+const QString kImportFormat = QStringLiteral(
+    "导入的文件须为 UTF-16 编码的文本（带字节顺序标记，本页导出的格式），"
+    "每行一条“缩写=位置,短语”，以回车换行（CR LF）结尾。");
+
+// Each text column edits through its formatter; the position column through
+// a pop-up of the positions the row may take, committed when one is chosen.
 class PhraseCellDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  PhraseCellDelegate(JXDictPhraseViewController* page, QObject* parent) : QStyledItemDelegate(parent), page_(page) {}
+
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() == JXDictPhraseViewController::kPosition) {
+      if (index.row() >= page_->pinyinPhraseArray().size()) return nullptr;
+      auto* popup = new QComboBox(parent);
+      int own = 0;
+      popup->addItems(page_->calcPositonArray(page_->pinyinPhraseArray()[index.row()].toMap(), &own));
+      popup->setCurrentIndex(own);
+      auto* self = const_cast<PhraseCellDelegate*>(this);
+      connect(popup, &QComboBox::activated, self, [self, popup] {
+        emit self->commitData(popup);
+        emit self->closeEditor(popup);
+      });
+      return popup;
+    }
     auto* editor = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
     if (editor == nullptr) return nullptr;
     if (index.column() == JXDictPhraseViewController::kKey)
@@ -39,9 +71,96 @@ class PhraseCellDelegate : public QStyledItemDelegate {
       editor->setValidator(new PhraseValueFormatter(editor));
     return editor;
   }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (qobject_cast<QComboBox*>(editor) != nullptr) return;  // filled when made
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* popup = qobject_cast<QComboBox*>(editor)) {
+      model->setData(index, popup->currentIndex(), Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+  // The position cell looks like the pop-up it opens.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != JXDictPhraseViewController::kPosition)
+      return QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionComboBox box;
+    box.rect = option.rect.adjusted(1, 1, -1, -1);
+    box.state = option.state;
+    box.currentText = index.data().toString();
+    box.palette = option.palette;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawComplexControl(QStyle::CC_ComboBox, &box, painter, option.widget);
+    style->drawControl(QStyle::CE_ComboBoxLabel, &box, painter, option.widget);
+  }
+
+ private:
+  JXDictPhraseViewController* page_;
 };
 
 }  // namespace
+
+JXPhraseTableModel::JXPhraseTableModel(JXDictPhraseViewController* page) : QAbstractTableModel(page), page_(page) {}
+
+int JXPhraseTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(page_->phrases_.size());
+}
+
+int JXPhraseTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+QVariant JXPhraseTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= page_->phrases_.size()) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  const QVariantMap entry = page_->phrases_[index.row()].toMap();
+  switch (index.column()) {
+    case JXDictPhraseViewController::kKey:
+      return entry.value(kPhraseKey).toString();
+    case JXDictPhraseViewController::kValue:
+      return entry.value(kPhraseValue).toString();
+    case JXDictPhraseViewController::kPosition:
+      return entry.value(kPhrasePosition).toString();
+    default:
+      return {};
+  }
+}
+
+bool JXPhraseTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  page_->setObjectValue(index.row(), index.column(), value);
+  return true;
+}
+
+Qt::ItemFlags JXPhraseTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+QVariant JXPhraseTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section > 2)
+    return QAbstractTableModel::headerData(section, orientation, role);
+  static const QString ids[] = {kPhraseKey, kPhraseValue, kPhrasePosition};
+  static const QString titles[] = {QStringLiteral("缩写"), QStringLiteral("短语"), QStringLiteral("位置")};
+  if (role == Qt::DisplayRole) return titles[section];
+  if (role == Qt::UserRole) return ids[section];
+  return {};
+}
+
+bool JXPhraseTableView::openEditor(const QModelIndex& index) {
+  if (!index.isValid()) return false;
+  // The cell becomes the current one (which commits an editor still open
+  // elsewhere).
+  setCurrentIndex(index);
+  if (QWidget* open = indexWidget(index)) {
+    open->setFocus();
+    return true;
+  }
+  return edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
 
 QString PhraseKeyFormatterPinyin::normalised(const QString& text) {
   QString out = text.toLower();
@@ -72,19 +191,18 @@ JXDictPhraseViewController::JXDictPhraseViewController(QWidget* parent) : QWidge
   layout->setContentsMargins(0, 0, 0, 0);
   enablePhraseButton = new QCheckBox(QStringLiteral("启用自定义短语"));
   layout->addWidget(enablePhraseButton);
-  pinyinPhraseTableView = new QTableWidget(0, 3);
-  const QStringList ids = {kPhraseKey, kPhraseValue, kPhrasePosition};
-  const QStringList titles = {QStringLiteral("缩写"), QStringLiteral("短语"), QStringLiteral("位置")};
-  for (int c = 0; c < 3; ++c) {
-    auto* header = new QTableWidgetItem(titles[c]);
-    header->setData(Qt::UserRole, ids[c]);
-    pinyinPhraseTableView->setHorizontalHeaderItem(c, header);
-  }
-  pinyinPhraseTableView->setItemDelegate(new PhraseCellDelegate(pinyinPhraseTableView));
+  model_ = new JXPhraseTableModel(this);
+  pinyinPhraseTableView = new JXPhraseTableView;
+  pinyinPhraseTableView->setModel(model_);
+  pinyinPhraseTableView->setItemDelegate(new PhraseCellDelegate(this, pinyinPhraseTableView));
   pinyinPhraseTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
   pinyinPhraseTableView->setSelectionMode(QAbstractItemView::SingleSelection);
   pinyinPhraseTableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   pinyinPhraseTableView->verticalHeader()->hide();
+  // Every row as high as the first: the view never measures the others.
+  pinyinPhraseTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  pinyinPhraseTableView->verticalHeader()->setDefaultSectionSize(
+      pinyinPhraseTableView->verticalHeader()->defaultSectionSize());
   pinyinPhraseTableView->setColumnWidth(kKey, 130);
   pinyinPhraseTableView->setColumnWidth(kValue, 260);
   pinyinPhraseTableView->horizontalHeader()->setStretchLastSection(true);
@@ -107,14 +225,21 @@ JXDictPhraseViewController::JXDictPhraseViewController(QWidget* parent) : QWidge
   connect(deletePhraseButton, &QPushButton::clicked, this, [this] { deletePhrase(); });
   connect(importPhraseButton, &QPushButton::clicked, this, [this] { importPhrase(); });
   connect(exportPhraseButton, &QPushButton::clicked, this, [this] { exportPhrase(); });
-  connect(pinyinPhraseTableView, &QTableWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
-  connect(pinyinPhraseTableView, &QTableWidget::itemChanged, this,
-          [this](QTableWidgetItem* item) { setObjectValue(item->row(), item->column(), item->text()); });
+  connect(pinyinPhraseTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { tableViewSelectionDidChange(); });
+  // The position pop-up opens with one click, as a pop-up button does.
+  connect(pinyinPhraseTableView, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.column() == kPosition) pinyinPhraseTableView->openEditor(index);
+  });
 }
+
+JXDictPhraseViewController::~JXDictPhraseViewController() { delete pinyinPhraseTableView; }
 
 void JXDictPhraseViewController::configPrefsUI() {
   const JXInputConfig& config = JXInputConfig::sharedInstance();
+  model_->beginResetModel();
   phrases_ = config.objectForKey(QStringLiteral("phraseArray")).toList();
+  model_->endResetModel();
   on_ = zvui::intValue(config.objectForKey(QStringLiteral("PhraseEnabled"))) != 0;
   enablePhraseButton->setChecked(on_);
   for (QWidget* w : {static_cast<QWidget*>(addPhraseButton), static_cast<QWidget*>(importPhraseButton),
@@ -122,47 +247,39 @@ void JXDictPhraseViewController::configPrefsUI() {
     w->setEnabled(on_);
   reloadTable();
   deletePhraseButton->setEnabled(on_ && selectedRow() >= 0);
+  if (!config.phrasesError().isEmpty())
+    showAlertWithMsg(QStringLiteral("自定义短语文件无法读取，文件保持原样，此处的修改不会保存。\n") +
+                     config.phrasesError());
 }
 
 int JXDictPhraseViewController::selectedRow() const {
-  const auto ranges = pinyinPhraseTableView->selectedRanges();
-  return ranges.isEmpty() ? -1 : ranges.first().topRow();
+  const QModelIndexList rows = pinyinPhraseTableView->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void JXDictPhraseViewController::updateExportButton() { exportPhraseButton->setEnabled(!phrases_.isEmpty() && on_); }
 
 void JXDictPhraseViewController::tableViewSelectionDidChange() { deletePhraseButton->setEnabled(selectedRow() >= 0); }
 
+// The view asks the model for the rows it shows; what is left here is the
+// export button, which follows the row count.
 void JXDictPhraseViewController::reloadTable() {
-  const QSignalBlocker block(pinyinPhraseTableView);
-  pinyinPhraseTableView->setRowCount(int(phrases_.size()));
-  for (int row = 0; row < phrases_.size(); ++row) {
-    const QVariantMap entry = phrases_[row].toMap();
-    for (int c : {kKey, kValue}) {
-      QTableWidgetItem* item = pinyinPhraseTableView->item(row, c);
-      if (item == nullptr) {
-        item = new QTableWidgetItem;
-        pinyinPhraseTableView->setItem(row, c, item);
-      }
-      item->setText(entry.value(c == kKey ? kPhraseKey : kPhraseValue).toString());
-    }
-    int own = 0;
-    const QStringList positions = calcPositonArray(entry, &own);
-    auto* popup = qobject_cast<QComboBox*>(pinyinPhraseTableView->cellWidget(row, kPosition));
-    if (popup == nullptr) {
-      popup = new QComboBox;
-      pinyinPhraseTableView->setCellWidget(row, kPosition, popup);
-      connect(popup, &QComboBox::activated, this, [this, popup](int index) {
-        for (int r = 0; r < pinyinPhraseTableView->rowCount(); ++r)
-          if (pinyinPhraseTableView->cellWidget(r, kPosition) == popup) setObjectValue(r, kPosition, index);
-      });
-    }
-    const QSignalBlocker blockPopup(popup);
-    popup->clear();
-    popup->addItems(positions);
-    popup->setCurrentIndex(own);
-  }
+  pinyinPhraseTableView->viewport()->update();
   updateExportButton();
+}
+
+void JXDictPhraseViewController::rowChanged(int row) {
+  emit model_->dataChanged(model_->index(row, kKey), model_->index(row, kPosition));
+}
+
+void JXDictPhraseViewController::editLater(int row, int column) {
+  const QPersistentModelIndex target(model_->index(row, column));
+  QMetaObject::invokeMethod(
+      this,
+      [this, target] {
+        if (target.isValid()) pinyinPhraseTableView->openEditor(target);
+      },
+      Qt::QueuedConnection);
 }
 
 QStringList JXDictPhraseViewController::items(const QString& key) const {
@@ -195,6 +312,8 @@ void JXDictPhraseViewController::showAlertWithMsg(const QString& message) {
   zvui::alert(this, QStringLiteral("提示"), message, QStringLiteral("确认"));
 }
 
+// Called from the commit of a cell's editor (through the model) or
+// directly. A next editor is opened with editLater, after this commit.
 void JXDictPhraseViewController::setObjectValue(int row, int column, const QVariant& value) {
   if (row < 0 || row >= phrases_.size()) return;
   QVariantMap copy = phrases_[row].toMap();
@@ -210,34 +329,27 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
   };
   if (column == kKey) {
     const QString v = PhraseKeyFormatterPinyin::normalised(value.toString());
-    if (v == key) return reloadTable();
-    if (!phrase.isEmpty() && another(v, phrase)) {
-      reloadTable();
-      return showAlertWithMsg(kSamePhrase);
-    }
+    if (v == key) return;
+    if (!phrase.isEmpty() && another(v, phrase)) return showAlertWithMsg(kSamePhrase);
     copy.insert(kPhraseKey, v);
     copy.insert(kPhrasePosition, QStringLiteral("-1"));
     const QStringList free = calcPositonArray(copy, nullptr);
     if (free.isEmpty()) {
-      reloadTable();
-      pinyinPhraseTableView->editItem(pinyinPhraseTableView->item(row, kKey));
+      editLater(row, kKey);
       return showAlertWithMsg(QStringLiteral("该缩写的自定义短语已达最大个数"));
     }
     copy.insert(kPhrasePosition, free.first());
+    editLater(row, kValue);
     phrases_[row] = copy;
-    reloadTable();
-    pinyinPhraseTableView->editItem(pinyinPhraseTableView->item(row, kValue));
+    rowChanged(row);
     saveAbbrSetToFile();
   } else if (column == kValue) {
     const QString v = value.toString();
     if (v == phrase) return;
-    if (another(key, v)) {
-      reloadTable();
-      return showAlertWithMsg(kSamePhrase);
-    }
+    if (another(key, v)) return showAlertWithMsg(kSamePhrase);
     copy.insert(kPhraseValue, v);
     phrases_[row] = copy;
-    reloadTable();
+    rowChanged(row);
     saveAbbrSetToFile();
   } else if (column == kPosition) {
     const QStringList positions = calcPositonArray(copy, nullptr);
@@ -246,7 +358,7 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
     if (positions[index] == copy.value(kPhrasePosition).toString()) return;
     copy.insert(kPhrasePosition, positions[index]);
     phrases_[row] = copy;
-    reloadTable();
+    rowChanged(row);
     saveAbbrSetToFile();
   }
 }
@@ -264,29 +376,31 @@ void JXDictPhraseViewController::enablePhraseChecked(bool on) {
 }
 
 void JXDictPhraseViewController::addPhrase() {
+  const int last = int(phrases_.size());
+  model_->beginInsertRows({}, last, last);
   phrases_ << QVariantMap{{kPhraseKey, QString()}, {kPhraseValue, QString()}, {kPhrasePosition, QStringLiteral("1")}};
+  model_->endInsertRows();
   reloadTable();
   pinyinPhraseTableView->clearSelection();
-  const int last = int(phrases_.size()) - 1;
   pinyinPhraseTableView->selectRow(last);
-  pinyinPhraseTableView->editItem(pinyinPhraseTableView->item(last, kKey));
+  const QModelIndex first = model_->index(last, kKey);
+  pinyinPhraseTableView->scrollTo(first);
+  pinyinPhraseTableView->openEditor(first);
   saveAbbrSetToFile();
 }
 
 void JXDictPhraseViewController::deletePhrase() {
   const int row = selectedRow();
   if (row >= 0 && row < phrases_.size()) {
+    pinyinPhraseTableView->clearSelection();
+    model_->beginRemoveRows({}, row, row);
     phrases_.removeAt(row);
-    {
-      const QSignalBlocker block(pinyinPhraseTableView);
-      pinyinPhraseTableView->clearSelection();
-      pinyinPhraseTableView->removeRow(row);
-    }
+    model_->endRemoveRows();
     reloadTable();
     if (!phrases_.isEmpty()) {
       const int next = row >= phrases_.size() ? int(phrases_.size()) - 1 : row;
       pinyinPhraseTableView->selectRow(next);
-      pinyinPhraseTableView->scrollToItem(pinyinPhraseTableView->item(next, kKey));
+      pinyinPhraseTableView->scrollTo(model_->index(next, kKey));
     }
     tableViewSelectionDidChange();
   }
@@ -298,7 +412,13 @@ void JXDictPhraseViewController::saveAbbrSetToFile() {
   config.setObject(phrases_, QStringLiteral("phraseArray"));
   const bool ok = config.saveConfig(QStringLiteral("phraseArray"));
   if (selectedRow() < 0) pinyinPhraseTableView->scrollToBottom();
-  if (!ok) return;
+  if (!ok) {
+    // A store that could not be read is kept as it is: say so, every time
+    // a change is not saved for it.
+    if (!config.phrasesError().isEmpty() || !config.saveError().isEmpty())
+      showAlertWithMsg(QStringLiteral("自定义短语未保存。\n") + config.saveError());
+    return;
+  }
   qsizetype longest = 0;
   for (const QVariant& v : phrases_) longest = std::max(longest, v.toMap().value(kPhraseValue).toString().size());
   SendDistributedNotification(zvpref::kAbbrChange, {{QStringLiteral("count"), QString::number(phrases_.size())},
@@ -314,7 +434,10 @@ bool JXDictPhraseViewController::buildPhraseItem(const QVariantMap& entry) {
         zvui::intValue(e.value(kPhrasePosition)) == zvui::intValue(entry.value(kPhrasePosition)))
       return false;
   }
+  const int row = int(phrases_.size());
+  model_->beginInsertRows({}, row, row);
   phrases_ << entry;
+  model_->endInsertRows();
   return true;
 }
 
@@ -323,17 +446,41 @@ std::optional<QString> JXDictPhraseViewController::decodeImport(const QByteArray
 }
 
 void JXDictPhraseViewController::importText(const QString& text, int* ok, int* failed) {
+  // The phrases and positions of each abbreviation, the list's and those
+  // added here, so each line is checked against its own abbreviation only.
+  struct Taken {
+    QSet<QString> phrases;
+    QSet<int> positions;
+  };
+  QHash<QString, Taken> taken;
+  for (const QVariant& v : phrases_) {
+    const QVariantMap e = v.toMap();
+    Taken& t = taken[e.value(kPhraseKey).toString()];
+    t.phrases.insert(e.value(kPhraseValue).toString());
+    t.positions.insert(zvui::intValue(e.value(kPhrasePosition)));
+  }
+  QVariantList added;
   for (const ZVImportLine& line : ZVPhraseImportLines(text)) {
     if (line.failed) {
       ++*failed;
       continue;
     }
-    if (buildPhraseItem(
-            {{kPhraseKey, line.key}, {kPhraseValue, line.value}, {kPhrasePosition, QString::number(line.position)}}))
-      ++*ok;
-    else
+    Taken& t = taken[line.key];
+    if (t.phrases.contains(line.value) || t.positions.contains(line.position)) {
       ++*failed;
+      continue;
+    }
+    t.phrases.insert(line.value);
+    t.positions.insert(line.position);
+    added << QVariantMap{
+        {kPhraseKey, line.key}, {kPhraseValue, line.value}, {kPhrasePosition, QString::number(line.position)}};
+    ++*ok;
   }
+  if (added.isEmpty()) return;
+  const int first = int(phrases_.size());
+  model_->beginInsertRows({}, first, first + int(added.size()) - 1);
+  phrases_ += added;
+  model_->endInsertRows();
 }
 
 void JXDictPhraseViewController::importPhrase() {
@@ -345,20 +492,38 @@ void JXDictPhraseViewController::importPhrase() {
 
 void JXDictPhraseViewController::importFiles(const QStringList& paths) {
   int ok = 0, failed = 0;
+  QStringList skipped;  // why a file gave no lines
   for (const QString& path : paths) {
-    QFile file(path);
-    // An import file is a few thousand lines at most.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024) continue;
-    const auto text = decodeImport(file.readAll());
-    if (!text) continue;
+    const QString name = QFileInfo(path).fileName();
+    // A regular file only, opened without blocking and read under the cap
+    // whatever it reports as its size.
+    const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), kMaxImportBytes);
+    if (file.status != ZVReadStatus::Ok) {
+      const QString why = file.status == ZVReadStatus::NotRegular ? QStringLiteral("不是普通文件")
+                          : file.status == ZVReadStatus::TooLarge ? QStringLiteral("文件过大（最多 16 MB）")
+                                                                  : QStringLiteral("无法读取");
+      skipped << name + QStringLiteral("：") + why;
+      continue;
+    }
+    const QByteArray bytes = QByteArray::fromStdString(file.bytes);
+    const auto text = decodeImport(bytes);
+    if (!text) {
+      skipped << name + QStringLiteral("：不是 UTF-16 编码。") + kImportFormat;
+      continue;
+    }
+    if (!text->contains(QStringLiteral("\r\n"))) {
+      skipped << name + QStringLiteral("：没有以回车换行（CR LF）结尾的行。") + kImportFormat;
+      continue;
+    }
     importText(*text, &ok, &failed);
   }
   if (ok > 0) {
     saveAbbrSetToFile();
     reloadTable();
   }
-  zvui::alert(this, QStringLiteral("导入完成"), QString::asprintf("\n成功 %d 条，失败 %d 条", ok, failed),
-              QStringLiteral("确认"));
+  QString message = QString::asprintf("\n成功 %d 条，失败 %d 条", ok, failed);
+  if (!skipped.isEmpty()) message += QStringLiteral("\n\n") + skipped.join(QLatin1Char('\n'));
+  zvui::alert(this, QStringLiteral("导入完成"), message, QStringLiteral("确认"));
 }
 
 QString JXDictPhraseViewController::exportText(const QVariantList& phrases) {

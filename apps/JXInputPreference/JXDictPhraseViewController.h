@@ -4,9 +4,13 @@
 // file. The list and the switch are the store's "phraseArray" and
 // "PhraseEnabled"; every change writes Phrases.ini (the engine's file) and
 // tells the input method with kZevraNotifiyToZevraInputAbbrChangeToJX.
-// Main thread only.
+// The table is a view over the list (no widget per row: only the cell being
+// edited has an editor), so the page stays quick with a hundred thousand
+// phrases. Main thread only.
 #pragma once
 
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QValidator>
 #include <QVariantList>
 #include <QWidget>
@@ -14,8 +18,40 @@
 
 class QCheckBox;
 class QPushButton;
-class QTableWidget;
+class JXDictPhraseViewController;
 class ZevraPreferenceAppDelegate;
+
+// The phrase table's model: the page's list, three columns ("phraseKey",
+// "phraseValue", "phrasePosition", their identifiers under Qt::UserRole of
+// the header). An edit goes to the page's setObjectValue.
+class JXPhraseTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit JXPhraseTableModel(JXDictPhraseViewController* page);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  friend class JXDictPhraseViewController;
+  JXDictPhraseViewController* page_;
+};
+
+// The phrase table: opens an editor without complaining when the view is
+// still busy with another one.
+class JXPhraseTableView : public QTableView {
+  Q_OBJECT
+
+ public:
+  using QTableView::QTableView;
+  // Opens (or focuses) the editor of `index`; false when the view cannot.
+  bool openEditor(const QModelIndex& index);
+};
 
 // The abbreviation cell: lower case with every "'" removed, at most 16
 // characters ending in a letter a to z.
@@ -40,6 +76,8 @@ class JXDictPhraseViewController : public QWidget {
   enum Column { kKey = 0, kValue = 1, kPosition = 2 };
 
   explicit JXDictPhraseViewController(QWidget* parent = nullptr);
+  // The table goes first: it reads the list until it is gone.
+  ~JXDictPhraseViewController() override;
 
   void configPrefsUI();
   void enablePhraseChecked(bool on);
@@ -65,7 +103,8 @@ class JXDictPhraseViewController : public QWidget {
   bool buildPhraseItem(const QVariantMap& entry);
 
   // Imports the lines of `text` (cut at CR LF; the text after the last
-  // CR LF is not read) into `list`, counting added and failed lines.
+  // CR LF is not read) into the list, counting added and failed lines. One
+  // pass over the lines, duplicates found through an index by abbreviation.
   void importText(const QString& text, int* ok, int* failed);
   // The export file's text: "key=position,phrase" CR LF per complete entry.
   static QString exportText(const QVariantList& phrases);
@@ -74,7 +113,8 @@ class JXDictPhraseViewController : public QWidget {
   static std::optional<QString> decodeImport(const QByteArray& bytes);
 
   const QVariantList& pinyinPhraseArray() const { return phrases_; }
-  QTableWidget* table() const { return pinyinPhraseTableView; }
+  JXPhraseTableView* table() const { return pinyinPhraseTableView; }
+  JXPhraseTableModel* model() const { return model_; }
   QCheckBox* enableButton() const { return enablePhraseButton; }
   QPushButton* addButton() const { return addPhraseButton; }
   QPushButton* deleteButton() const { return deletePhraseButton; }
@@ -82,13 +122,19 @@ class JXDictPhraseViewController : public QWidget {
   QPushButton* exportButton() const { return exportPhraseButton; }
 
  private:
+  friend class JXPhraseTableModel;
   void reloadTable();
+  void rowChanged(int row);
+  // Opens the editor of the cell once the editor being committed now (if
+  // any) has closed: the view refuses a new editor from inside a commit.
+  void editLater(int row, int column);
   void showAlertWithMsg(const QString& message);
   int selectedRow() const;
   void tableViewSelectionDidChange();
   void updateExportButton();
 
-  QTableWidget* pinyinPhraseTableView = nullptr;
+  JXPhraseTableView* pinyinPhraseTableView = nullptr;
+  JXPhraseTableModel* model_ = nullptr;
   QPushButton* addPhraseButton = nullptr;
   QPushButton* deletePhraseButton = nullptr;
   QPushButton* importPhraseButton = nullptr;

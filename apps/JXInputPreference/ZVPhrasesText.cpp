@@ -12,6 +12,15 @@ namespace {
 
 bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
+// Text that can stand in one line of the phrase file: no line break (it
+// would start a row of its own), no NUL, no unpaired surrogate (the file
+// would not decode again).
+bool storable(const QString& s) {
+  for (const QChar c : s)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull()) return false;
+  return s.isValidUtf16();
+}
+
 }  // namespace
 
 // The phrase is everything after the first "=": the engine reads the whole
@@ -77,6 +86,10 @@ std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes) {
     big = true;
   }
   if ((bytes.size() - at) % 2 != 0) return std::nullopt;
+  // Without a mark, UTF-16 text of lines holds NUL bytes (the high byte of
+  // every ASCII character, CR LF included); bytes without one are a text in
+  // another encoding (UTF-8, GB18030), not UTF-16.
+  if (at == 0 && !bytes.isEmpty() && !bytes.contains('\0')) return std::nullopt;
   QString text((bytes.size() - at) / 2, Qt::Uninitialized);
   for (qsizetype i = 0; i < text.size(); ++i) {
     const auto first = static_cast<unsigned char>(bytes[at + 2 * i]);
@@ -100,7 +113,9 @@ std::vector<ZVImportLine> ZVPhraseImportLines(const QString& text) {
     if (entry.position <= 0) continue;
     entry.key = line.left(eq);
     entry.value = line.mid(comma + 1);
-    entry.failed = entry.key.size() > 16 || entry.value.isEmpty() || entry.position > 9;
+    entry.failed = entry.key.size() > 16 || entry.value.isEmpty() || entry.position > 9 || !storable(entry.key) ||
+                   !storable(entry.value) || entry.key.contains(QLatin1Char(',')) ||
+                   entry.key.startsWith(QLatin1Char(';'));
     out.push_back(std::move(entry));
   }
   return out;

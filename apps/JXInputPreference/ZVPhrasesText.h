@@ -24,11 +24,15 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled);
 #include <vector>
 
 // An import file's text: UTF-16 in the order of its byte-order mark,
-// little-endian without one; empty optional for an odd number of bytes.
+// little-endian without one; empty optional for an odd number of bytes and
+// for bytes without a mark that hold no NUL (text in another encoding).
 std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes);
 
 // One counted line of an import file ("key=position,phrase"); `failed`
-// when the key is longer than 16, the phrase empty or the position above 9.
+// when the key is longer than 16, the phrase empty or the position above 9,
+// and for what the phrase file cannot hold as written: a lone CR or LF or a
+// NUL in the key or phrase, an unpaired surrogate, a "," in the key (it
+// separates the position) or a key starting with ";" (a comment line).
 struct ZVImportLine {
   QString key;
   int position = 0;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,11 +84,44 @@ class PhrasePageTest : public ::testing::Test {
   static QString result(int ok, int failed) {
     return QStringLiteral("导入完成|\n成功 %1 条，失败 %2 条").arg(ok).arg(failed);
   }
+  // The line of the result that says why import.ini gave no lines.
+  static QString skipped(const QString& why) {
+    return QStringLiteral("\n\nimport.ini：") + why +
+           QStringLiteral(
+               "导入的文件须为 UTF-16 编码的文本（带字节顺序标记，本页导出的格式），"
+               "每行一条“缩写=位置,短语”，以回车换行（CR LF）结尾。");
+  }
 
   preftest::BusLock lock_;
   QStringList chosen_;
   QString proposed_;
 };
+
+// Closes the table's open editor, as Escape does (nothing is committed).
+void closeEditor(Page& p) {
+  QCoreApplication::processEvents();
+  if (QWidget* open = p.table()->indexWidget(p.table()->currentIndex())) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(open, &escape);
+  }
+  QCoreApplication::processEvents();
+}
+
+// The open editor of a cell, or null.
+QLineEdit* editorAt(Page& p, int row, int column) {
+  QAbstractItemView* view = p.table();
+  return qobject_cast<QLineEdit*>(view->indexWidget(view->model()->index(row, column)));
+}
+
+// Types `text` into the open editor and presses Return, as a user does: the
+// delegate commits the editor and closes it, then the events queued by the
+// commit run.
+void typeAndCommit(QLineEdit* editor, const QString& text) {
+  editor->setText(text);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor, &press);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
 
 TEST_F(PhrasePageTest, RowsFollowTheListRules) {
   auto p = page({phrase("abc", "Hello", 1), phrase("abc", "World", 2)});
@@ -105,11 +139,25 @@ TEST_F(PhrasePageTest, RowsFollowTheListRules) {
   EXPECT_EQ(own, 0);
   EXPECT_EQ(p->calcPositonArray(p->pinyinPhraseArray()[1].toMap(), &own),
             (QStringList{"2", "4", "5", "6", "7", "8", "9"}));
-  auto* popup = qobject_cast<QComboBox*>(p->table()->cellWidget(1, Page::kPosition));
+  // The pop-up of a row, opened as a click opens it: its own position and
+  // the free ones; choosing the entry at index 2 stores that position.
+  p->show();
+  closeEditor(*p);
+  const QModelIndex second = p->model()->index(1, Page::kPosition);
+  ASSERT_TRUE(p->table()->openEditor(second));
+  auto* popup = qobject_cast<QComboBox*>(p->table()->indexWidget(second));
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->count(), 7);
   EXPECT_EQ(popup->currentText(), QStringLiteral("2"));
-  p->setObjectValue(2, Page::kPosition, 2);
+  closeEditor(*p);
+  const QModelIndex third = p->model()->index(2, Page::kPosition);
+  emit p->table()->clicked(third);
+  popup = qobject_cast<QComboBox*>(p->table()->indexWidget(third));
+  ASSERT_NE(popup, nullptr);
+  popup->setCurrentIndex(2);
+  emit popup->activated(2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p->model()->index(2, Page::kPosition).data().toString(), QStringLiteral("5"));
   EXPECT_EQ(lines(p->pinyinPhraseArray())[2], QStringLiteral("abc=5,Third"));
   // The same phrase under the same abbreviation, from either cell.
   p->setObjectValue(1, Page::kValue, QStringLiteral("Hello"));
@@ -128,6 +176,38 @@ TEST_F(PhrasePageTest, RowsFollowTheListRules) {
   p->setObjectValue(9, Page::kKey, QStringLiteral("xyz"));
   EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("提示|该缩写的自定义短语已达最大个数")});
   EXPECT_EQ(lines(p->pinyinPhraseArray())[9], QStringLiteral("=1,new"));
+}
+
+// Editing moves on through the table's own editors: after the abbreviation
+// of a new row the phrase cell is open for typing; for an abbreviation
+// whose nine positions are taken the abbreviation cell opens again.
+TEST_F(PhrasePageTest, EnteringAnAbbreviationOpensThePhraseCell) {
+  auto p = page({phrase("abc", "Hello", 1), phrase("abc", "World", 2)});
+  p->show();
+  p->addButton()->click();
+  QLineEdit* key = editorAt(*p, 2, Page::kKey);
+  ASSERT_NE(key, nullptr);
+  typeAndCommit(key, QStringLiteral("abc"));
+  EXPECT_EQ(lines(p->pinyinPhraseArray())[2], QStringLiteral("abc=3,"));
+  EXPECT_EQ(editorAt(*p, 2, Page::kKey), nullptr);
+  QLineEdit* value = editorAt(*p, 2, Page::kValue);
+  ASSERT_NE(value, nullptr);
+  typeAndCommit(value, QStringLiteral("Third"));
+  EXPECT_EQ(lines(p->pinyinPhraseArray())[2], QStringLiteral("abc=3,Third"));
+  EXPECT_EQ(editorAt(*p, 2, Page::kValue), nullptr);
+
+  QVariantList full;
+  for (int n = 1; n <= 9; ++n) full << phrase("xyz", QStringLiteral("p%1").arg(n), n);
+  p = page(full);
+  p->show();
+  p->addButton()->click();
+  key = editorAt(*p, 9, Page::kKey);
+  ASSERT_NE(key, nullptr);
+  typeAndCommit(key, QStringLiteral("xyz"));
+  EXPECT_NE(editorAt(*p, 9, Page::kKey), nullptr);
+  EXPECT_EQ(editorAt(*p, 9, Page::kValue), nullptr);
+  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("提示|该缩写的自定义短语已达最大个数")});
+  EXPECT_EQ(lines(p->pinyinPhraseArray())[9], QStringLiteral("=1,"));
 }
 
 TEST_F(PhrasePageTest, EveryChangeWritesTheEnginesFileAndTellsTheInputMethod) {
@@ -210,7 +290,10 @@ TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
     QByteArray file;
     int ok, failed;
     QStringList after;
+    QString note = {};  // after the counts: why the file gave no lines
   };
+  const QString notUtf16 = QStringLiteral("不是 UTF-16 编码。");
+  const QString noLines = QStringLiteral("没有以回车换行（CR LF）结尾的行。");
   const QString seventeen(17, QLatin1Char('a'));
   const Case cases[] = {
       {"two into an empty list", {}, utf16le("abc=1,Hello\r\nabc=2,World\r\n"), 2, 0, {"abc=1,Hello", "abc=2,World"}},
@@ -233,7 +316,7 @@ TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
        1,
        3,
        {QString(16, QLatin1Char('b')) + "=1,Sixteen"}},
-      {"no CR LF at all", {}, utf16le("abc=1,Hello\nabc=2,World"), 0, 0, {}},
+      {"no CR LF at all", {}, utf16le("abc=1,Hello\nabc=2,World"), 0, 0, {}, skipped(noLines)},
       {"the text after the last CR LF", {}, utf16le("abc=1,A\r\nabc=2,B"), 1, 0, {"abc=1,A"}},
       {"no byte-order mark: little-endian", {}, utf16le("abc=1,中文\r\n", false), 1, 0, {"abc=1,中文"}},
       {"big-endian with its mark", {}, QByteArray("\xFE\xFF\0a\0=\0001\0,\0B\0\r\0\n", 16), 1, 0, {"a=1,B"}},
@@ -244,12 +327,39 @@ TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
                   7),
        0,
        0,
-       {}},
+       {},
+       skipped(notUtf16)},
+      // Linux editors write UTF-8: the result says which encoding the import
+      // takes.
+      {"UTF-8", {}, QByteArray("abc=1,Hello\r\nabc=2,中文\r\n"), 0, 0, {}, skipped(notUtf16)},
+      {"UTF-8 with its mark",
+       {},
+       QByteArray("\xEF\xBB\xBF"
+                  "abc=1,Hello\r\n"),
+       0,
+       0,
+       {},
+       skipped(notUtf16)},
+      // What the phrase file cannot hold on one line fails, and forges no
+      // row: a line break or NUL in the key or phrase, an unpaired
+      // surrogate, a "," in the key, a leading ";".
+      {"lines the file cannot hold",
+       {},
+       utf16le(QStringLiteral("a\nb=1,X\r\nab=1,X\rY\r\nab=2,X\nzz,1=forged\r\na,b=1,X\r\n;c=1,X\r\nn=1,A") + QChar(0) +
+               QStringLiteral("B\r\nlone=1,A") + QChar(0xD800) + QStringLiteral("B\r\nl") + QChar(0xDC00) +
+               QStringLiteral("=1,x\r\nok=1,fine\r\npair=1,") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("\r\n")),
+       2,
+       8,
+       {"ok=1,fine", QStringLiteral("pair=1,") + QChar(0xD83D) + QChar(0xDE00)}},
   };
   for (const Case& c : cases) {
     auto p = page(c.before);
-    EXPECT_EQ(importFile(*p, c.file), result(c.ok, c.failed)) << c.name;
+    EXPECT_EQ(importFile(*p, c.file), result(c.ok, c.failed) + c.note) << c.name;
     EXPECT_EQ(lines(p->pinyinPhraseArray()), c.after) << c.name;
+    // What was saved reads back whole.
+    if (c.ok > 0) {
+      EXPECT_EQ(JXInputConfig::phrasesArr(nullptr).value_or(QVariantList()).size(), c.after.size()) << c.name;
+    }
   }
 }
 
