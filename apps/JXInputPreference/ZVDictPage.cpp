@@ -2,12 +2,14 @@
 
 #include "HyperLinkButton.h"
 #include "JXAddresses.h"
+#include "JXAtomicFile.h"
 #include "JXDictPhraseViewController.h"
 #include "JXFolders.h"
 #include "JXInputConfig.h"
 #include "ZVFolders.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "base/ZVRegularFile.h"
 #include "cell/jxDictToZevra.h"
 
 #include <QCheckBox>
@@ -253,7 +255,13 @@ QString JXDictCateViewController::copyZcelTOTmpDir(const QString& path) {
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QString copy = folder + QStringLiteral("temp.zcle");
   QFile::remove(copy);
-  QFile::copy(path, copy);  // a failed copy leaves nothing for the install to take
+  // A FIFO or device chosen as the file neither blocks nor floods the copy.
+  const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), kMaxCellDictBytes);
+  if (file.status != ZVReadStatus::Ok) {
+    qInfo("ZevraPreference: %s not added: %s", qUtf8Printable(path), ZVReadStatusText(file.status, file.error).c_str());
+    return {};
+  }
+  if (!JXAtomicFile::write(copy, QByteArray::fromStdString(file.bytes))) return {};
   return copy;
 }
 

@@ -47,7 +47,10 @@ class JXDictCateViewController : public QWidget {
   void addChosenFiles(const QStringList& paths);
   void addZcles(const QStringList& paths);
   // Copies the file to temp.zcle in the private cross-process folder;
-  // empty when that folder cannot be had.
+  // empty when that folder cannot be had or the file is not a regular file
+  // of at most kMaxCellDictBytes (read without blocking, whatever size it
+  // reports).
+  static constexpr quint64 kMaxCellDictBytes = quint64(64) << 20;
   static QString copyZcelTOTmpDir(const QString& path);
   void deleteDict();
   void enableDictChecked(bool on);

@@ -1,5 +1,6 @@
 #include "ZVPhrasesText.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -58,20 +59,34 @@ QVariantList ZVPhrasesFromText(const QString& text, bool* enabled) {
 }
 
 QString ZVPhrasesText(const QVariantList& phrases, bool enabled) {
+  const QString triggerKey = QStringLiteral("phraseKey"), phraseKey = QStringLiteral("phraseValue"),
+                positionKey = QStringLiteral("phrasePosition");
+  // One pass with a hash of the lines by trigger and position: the page
+  // saves after every edit, with up to a hundred thousand phrases.
   std::vector<std::pair<QString, QString>> lines;
-  std::map<QString, size_t> index;
+  lines.reserve(size_t(phrases.size()));
+  QHash<QString, size_t> index;
+  index.reserve(phrases.size());
+  qsizetype length = 0;
   for (const QVariant& v : phrases) {
     const QVariantMap entry = v.toMap();
-    const QString trigger = entry.value(QStringLiteral("phraseKey")).toString();
-    const QString phrase = entry.value(QStringLiteral("phraseValue")).toString();
+    const QString trigger = entry.value(triggerKey).toString();
+    const QString phrase = entry.value(phraseKey).toString();
     if (isBlank(trigger) || isBlank(phrase)) continue;
-    const qlonglong position = entry.value(QStringLiteral("phrasePosition")).toLongLong();
+    const qlonglong position = entry.value(positionKey).toLongLong();
     const QString key = trigger + QLatin1Char(',') + QString::number(enabled ? position : -position);
-    auto [it, added] = index.emplace(key, lines.size());
-    if (added) lines.emplace_back(key, QString());
-    lines[it->second].second = phrase;
+    const auto it = index.constFind(key);
+    if (it == index.constEnd()) {
+      index.insert(key, lines.size());
+      lines.emplace_back(key, phrase);
+      length += key.size() + 2;
+    } else {
+      lines[*it].second = phrase;
+    }
+    length += phrase.size();
   }
   QString text;
+  text.reserve(length);
   for (const auto& [key, phrase] : lines) text += key + QLatin1Char('=') + phrase + QLatin1Char('\n');
   return text.trimmed() + QLatin1Char('\n');
 }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace zvpref;
 
 namespace {
@@ -106,6 +108,28 @@ TEST_F(DictPageTest, AddingInstallsAndRebuildsOnceDeletingRemoves) {
   // Without a selection nothing happens.
   list->deleteDict();
   EXPECT_EQ(preftest::takeAlerts(list), QStringList());
+}
+
+// Only a regular file is copied for the install: a FIFO chosen as the file
+// neither blocks the program nor is read, a device is not read until memory
+// runs out (its size says 0), and a regular file is copied whole.
+TEST_F(DictPageTest, TheInstallCopiesRegularFilesOnly) {
+  const QString fifo = QDir::homePath() + QStringLiteral("/files/pipe.zcel");
+  QDir().mkpath(QFileInfo(fifo).absolutePath());
+  QFile::remove(fifo);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), QDir::homePath()})
+    EXPECT_EQ(JXDictCateViewController::copyZcelTOTmpDir(path), QString()) << path.toStdString();
+  ZVDictPage page(&delegate_);
+  JXDictCateViewController* list = page.cateController();
+  chosen_ = {fifo, QStringLiteral("/dev/zero")};
+  list->addDict();
+  EXPECT_EQ(list->table()->rowCount(), 0);
+
+  const QString plain = write(QStringLiteral("plain.zcel"), {'z', 'c', 'e', 'l', 0, 1});
+  const QString copy = JXDictCateViewController::copyZcelTOTmpDir(plain);
+  ASSERT_FALSE(copy.isEmpty());
+  EXPECT_EQ(preftest::readFile(copy), preftest::readFile(plain));
 }
 
 TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace ZVPhrasePage_test {
 using namespace zvpref;
 
@@ -55,6 +57,7 @@ class PhrasePageTest : public ::testing::Test {
     jxqt::guiApp();
     QDir(GetUserImPath()).removeRecursively();
     QDir().mkpath(GetUserImPath());
+    JXInputConfig::sharedInstance().loadConfig();  // nothing left of an earlier test's files
     zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(chosen_); };
     zvui::saveChooser() = [this](QWidget*, const QString&, const QString& name, const zvui::FilesDone& done) {
       proposed_ = name;
@@ -361,6 +364,76 @@ TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
       EXPECT_EQ(JXInputConfig::phrasesArr(nullptr).value_or(QVariantList()).size(), c.after.size()) << c.name;
     }
   }
+}
+
+// A FIFO chosen as the import file does not block the program and a
+// device is not read until memory runs out (its size says 0): only regular
+// files are read, and the result says why the others gave nothing.
+TEST_F(PhrasePageTest, ImportReadsRegularFilesOnly) {
+  const QString fifo = QDir::homePath() + QStringLiteral("/pipe.ini");
+  QFile::remove(fifo);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  auto p = page({});
+  chosen_ = {fifo, QStringLiteral("/dev/zero")};
+  p->importPhrase();
+  EXPECT_EQ(preftest::takeAlerts(p.get()),
+            QStringList{result(0, 0) + QStringLiteral("\n\npipe.ini：不是普通文件\nzero：不是普通文件")});
+  EXPECT_TRUE(p->pinyinPhraseArray().isEmpty());
+}
+
+// A phrase file that cannot be decoded is shown as an error, kept as it is
+// and backed by nothing the page writes; an import into the page then saves
+// nothing over it.
+TEST_F(PhrasePageTest, AnUnreadableStoreIsShownAndKept) {
+  QByteArray bytes = utf16le(QStringLiteral("a,1=甲\r\nlone,1=A"));
+  bytes.append("\x00\xD8", 2);
+  bytes.append(utf16le(QStringLiteral("B\r\n"), false));
+  preftest::writeFile(JXInputConfig::phrasesPath(), bytes);
+  JXInputConfig::sharedInstance().loadConfig();
+  auto p = std::make_unique<Page>();
+  p->configPrefsUI();
+  const QStringList shown = preftest::takeAlerts(p.get());
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("提示|自定义短语文件无法读取"))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(JXInputConfig::phrasesPath()));
+  p->addPhrase();
+  p->setObjectValue(0, Page::kKey, QStringLiteral("new"));
+  p->setObjectValue(0, Page::kValue, QStringLiteral("新"));
+  const QStringList refused = preftest::takeAlerts(p.get());
+  ASSERT_FALSE(refused.isEmpty());
+  EXPECT_TRUE(refused[0].startsWith(QStringLiteral("提示|自定义短语未保存。"))) << refused[0].toStdString();
+  EXPECT_EQ(preftest::readFile(JXInputConfig::phrasesPath()), bytes);
+  EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));
+}
+
+// A hundred thousand phrases: the import takes them in one pass and the
+// page makes no widget per row (before, each row had its own pop-up), so it
+// stays responsive; the count of widgets is the bound shown here.
+TEST_F(PhrasePageTest, AHundredThousandPhrasesMakeNoWidgetPerRow) {
+  constexpr int kRows = 100000;
+  QString text;
+  text.reserve(kRows * 16);
+  for (int i = 0; i < kRows; ++i) {
+    QString key;
+    for (int n = i / 9; n > 0 || key.isEmpty(); n /= 26) key += QChar(u'a' + n % 26);
+    text += key + QLatin1Char('=') + QString::number(i % 9 + 1) + QStringLiteral(",短语") + QString::number(i) +
+            QStringLiteral("\r\n");
+  }
+  auto p = page({});
+  p->resize(520, 360);
+  p->show();
+  const int before = int(p->findChildren<QWidget*>().size());
+  EXPECT_EQ(importFile(*p, utf16le(text)), result(kRows, 0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p->model()->rowCount(), kRows);
+  EXPECT_EQ(p->pinyinPhraseArray().size(), kRows);
+  EXPECT_LE(int(p->findChildren<QWidget*>().size()), before + 2);
+  // Editing a row and the pop-up of a row still work at that size.
+  p->table()->scrollToBottom();
+  const QModelIndex last = p->model()->index(kRows - 1, Page::kPosition);
+  ASSERT_TRUE(p->table()->openEditor(last));
+  EXPECT_NE(qobject_cast<QComboBox*>(p->table()->indexWidget(last)), nullptr);
+  EXPECT_EQ(JXInputConfig::phrasesArr(nullptr).value_or(QVariantList()).size(), kRows);
 }
 
 TEST_F(PhrasePageTest, ExportWritesTheImportFormatAndReadsBack) {
