@@ -229,7 +229,8 @@ JXDictPhraseViewController::JXDictPhraseViewController(QWidget* parent) : QWidge
           [this] { tableViewSelectionDidChange(); });
   // The position pop-up opens with one click, as a pop-up button does.
   connect(pinyinPhraseTableView, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (index.column() == kPosition) pinyinPhraseTableView->openEditor(index);
+    if (index.column() != kPosition || !pinyinPhraseTableView->openEditor(index)) return;
+    if (auto* popup = qobject_cast<QComboBox*>(pinyinPhraseTableView->indexWidget(index))) popup->showPopup();
   });
 }
 
