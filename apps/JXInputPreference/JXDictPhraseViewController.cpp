@@ -103,6 +103,14 @@ class PhraseCellDelegate : public QStyledItemDelegate {
   JXDictPhraseViewController* page_;
 };
 
+// Text that stays on its line of the phrase file (a pasted line break would
+// start a phrase of its own there).
+bool oneLine(const QString& text) {
+  for (const QChar c : text)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull()) return false;
+  return true;
+}
+
 }  // namespace
 
 JXPhraseTableModel::JXPhraseTableModel(JXDictPhraseViewController* page) : QAbstractTableModel(page), page_(page) {}
@@ -173,7 +181,7 @@ QValidator::State PhraseKeyFormatterPinyin::validate(QString& input, int& pos) c
     input = normalised(input);
     pos = std::min<int>(pos, int(input.size()));
   }
-  if (input.size() > 16) return Invalid;
+  if (input.size() > 16 || !oneLine(input)) return Invalid;
   if (!input.isEmpty()) {
     const QChar last = input.back();
     if (last < QLatin1Char('a') || last > QLatin1Char('z')) return Invalid;
@@ -183,7 +191,7 @@ QValidator::State PhraseKeyFormatterPinyin::validate(QString& input, int& pos) c
 
 QValidator::State PhraseValueFormatter::validate(QString& input, int& pos) const {
   (void)pos;
-  return input.size() > 60 ? Invalid : Acceptable;
+  return input.size() > 60 || !oneLine(input) ? Invalid : Acceptable;
 }
 
 JXDictPhraseViewController::JXDictPhraseViewController(QWidget* parent) : QWidget(parent) {
@@ -328,6 +336,7 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
     }
     return false;
   };
+  if ((column == kKey || column == kValue) && !oneLine(value.toString())) return;
   if (column == kKey) {
     const QString v = PhraseKeyFormatterPinyin::normalised(value.toString());
     if (v == key) return;

@@ -54,7 +54,7 @@ class JXPhraseTableView : public QTableView {
 };
 
 // The abbreviation cell: lower case with every "'" removed, at most 16
-// characters ending in a letter a to z.
+// characters ending in a letter a to z, no line break or NUL.
 class PhraseKeyFormatterPinyin : public QValidator {
  public:
   using QValidator::QValidator;
@@ -62,7 +62,7 @@ class PhraseKeyFormatterPinyin : public QValidator {
   static QString normalised(const QString& text);
 };
 
-// The phrase cell: at most 60 characters.
+// The phrase cell: at most 60 characters, no line break or NUL.
 class PhraseValueFormatter : public QValidator {
  public:
   using QValidator::QValidator;
@@ -91,7 +91,7 @@ class JXDictPhraseViewController : public QWidget {
   void saveAbbrSetToFile();
 
   // An edit of a cell of `row` (the position column takes the index
-  // chosen in the row's pop-up).
+  // chosen in the row's pop-up); text with a line break or NUL is ignored.
   void setObjectValue(int row, int column, const QVariant& value);
   // The positions the entry may take (its own and those its abbreviation
   // does not use), ascending, with the index of its own in `showPosition`.

@@ -213,6 +213,31 @@ TEST_F(PhrasePageTest, EnteringAnAbbreviationOpensThePhraseCell) {
   EXPECT_EQ(lines(p->pinyinPhraseArray())[9], QStringLiteral("=1,"));
 }
 
+// A line break pasted into a cell would end the phrase file's line early
+// and the rest would read as a phrase of its own: neither cell takes one.
+TEST_F(PhrasePageTest, ACellTakesNoLineBreak) {
+  auto p = page({phrase("abc", "Hello", 1)});
+  p->show();
+  for (int column : {Page::kValue, Page::kKey}) {
+    ASSERT_TRUE(p->table()->openEditor(p->model()->index(0, column)));
+    QLineEdit* editor = editorAt(*p, 0, column);
+    ASSERT_NE(editor, nullptr);
+    typeAndCommit(editor, column == Page::kKey ? QStringLiteral("ab\nzz") : QStringLiteral("x\nzz,1=forged"));
+    closeEditor(*p);
+    EXPECT_EQ(lines(p->pinyinPhraseArray()), QStringList{QStringLiteral("abc=1,Hello")}) << column;
+  }
+  // Nor the controller's own entry point.
+  p->setObjectValue(0, Page::kValue, QStringLiteral("x\rzz,1=forged"));
+  p->setObjectValue(0, Page::kKey, QString(QStringLiteral("ab")) + QChar(0) + QStringLiteral("c"));
+  EXPECT_EQ(lines(p->pinyinPhraseArray()), QStringList{QStringLiteral("abc=1,Hello")});
+  PhraseValueFormatter value;
+  PhraseKeyFormatterPinyin key;
+  int pos = 0;
+  QString text = QStringLiteral("a\nb");
+  EXPECT_EQ(value.validate(text, pos), QValidator::Invalid);
+  EXPECT_EQ(key.validate(text, pos), QValidator::Invalid);
+}
+
 TEST_F(PhrasePageTest, EveryChangeWritesTheEnginesFileAndTellsTheInputMethod) {
   preftest::BusSpy spy;
   // What earlier tests posted is delivered first.
