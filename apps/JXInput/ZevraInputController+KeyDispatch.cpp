@@ -4,6 +4,7 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
 #include "EnHelper/ZVEnInputController.h"
 #include "IMKTextClient.h"
 #include "ZVCommitText.h"
@@ -88,9 +89,12 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   if (senderHasSelected(client)) ZVCleanInput(client);
   // A secure client gets every key as typed: nothing of a password is
   // composed, shown, offered, looked up, counted or learned. A composition
-  // from before the field turned secure is dropped, not typed into it.
+  // (or the English helper's input) from before the field turned secure is
+  // dropped, not typed into it.
   if (ZVIsSecureClient(client)) {
     if (e.hasInput()) ZVCleanInput(client);
+    ZVEnInputController& helper = ZVEnInputController::sharedInstance();
+    if (helper.engine().hasInput()) helper.deactiveServer(&client);
     return false;
   }
   // In English mode with the English helper on, the helper takes the key

@@ -515,6 +515,18 @@ TEST_F(EnHandOffTest, NoKeyOfASecureClientReachesTheHelperTheCloudOrTheCompositi
     return true;
   });
   py->setKeyEngHelper(3);
+  // A field that turns secure while the helper holds letters: they are
+  // dropped and the strip never shows.
+  ZevraInputController::setEnMode(true);
+  ASSERT_TRUE(client->type("hel"));
+  ASSERT_TRUE(en->hasInput());
+  client->session().state.secureInput = true;
+  ASSERT_TRUE(client->type("p"));
+  EXPECT_FALSE(en->hasInput());
+  scheduler->advance(2);
+  EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
+  ASSERT_TRUE(client->deactivate());
+
   struct Case {
     bool secureInput;
     const char* bundle;
