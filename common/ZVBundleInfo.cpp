@@ -164,7 +164,8 @@ QString GetUUID() {
   static Slot<QString> s;
   return s
       .get([]() -> std::optional<QString> {
-        QString id = JXMachineInfo::machineIdentifier();
+        // The machine id itself never leaves the machine.
+        QString id = JXMachineInfo::reportIdentifier();
         if (id.isEmpty()) return std::nullopt;
         return id;
       })

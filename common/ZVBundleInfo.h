@@ -39,6 +39,9 @@ int GetCFBundleName();
 
 QString GetSystemVersion();
 QString GetHardwareModel();
-QString GetUUID();  // 32 hexadecimal characters; empty when the machine has no identifier
+// The machine as the reports name it (JXMachineInfo::reportIdentifier: 32
+// hexadecimal characters, derived for this application, never the machine
+// id itself); empty when the machine has no identifier.
+QString GetUUID();
 
 bool needNotifyUserInstallUpdatePKG(const QString& a, const QString& b);

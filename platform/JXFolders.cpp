@@ -65,17 +65,21 @@ QString home() {
   return QStringLiteral("/");
 }
 
-QString userData() {
+QString userDataPath() {
   QString base = envFolder("XDG_DATA_HOME");
   if (base.isEmpty()) base = home() + QStringLiteral("/.local/share");
-  return userFolder(base + QStringLiteral("/JXInput"));
+  return base + QStringLiteral("/JXInput");
 }
 
-QString userConfig() {
+QString userConfigPath() {
   QString base = envFolder("XDG_CONFIG_HOME");
   if (base.isEmpty()) base = home() + QStringLiteral("/.config");
-  return userFolder(base + QStringLiteral("/JXInput"));
+  return base + QStringLiteral("/JXInput");
 }
+
+QString userData() { return userFolder(userDataPath()); }
+
+QString userConfig() { return userFolder(userConfigPath()); }
 
 QString userCache() {
   const QString base = envFolder("XDG_CACHE_HOME");

@@ -21,6 +21,11 @@ QString userData();
 // private the same way.
 QString userConfig();
 
+// The same two paths, only named: nothing is made (the uninstaller asks
+// for them and must not create what it removes).
+QString userDataPath();
+QString userConfigPath();
+
 // The user's cache folder: $XDG_CACHE_HOME (default ~/.cache), as it is:
 // not made here, since the markers kept there are made by others.
 QString userCache();

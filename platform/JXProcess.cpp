@@ -1,6 +1,7 @@
 #include "JXProcess.h"
 
 #include <QProcess>
+#include <QUrl>
 
 namespace JXProcess {
 
@@ -33,6 +34,13 @@ bool openUrl(const QString& url) {
   // xdg-open picks the user's browser or file handler; the address is one
   // argument, so nothing in it is ever read as a command.
   return startDetached(QStringLiteral("xdg-open"), {url});
+}
+
+bool isWebAddress(const QString& url) {
+  const QUrl parsed(url);
+  const QString scheme = parsed.scheme();
+  return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !parsed.host().isEmpty();
 }
 
 }  // namespace JXProcess

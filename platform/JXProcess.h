@@ -31,4 +31,9 @@ bool startDetached(const QString& program, const QStringList& arguments);
 // False when the opener could not be started.
 bool openUrl(const QString& url);
 
+// Whether `url` is a web link: an http or https address with a host. What
+// another program or a skin hands over is opened only when it is one, so
+// no file or other handler is started by a click.
+bool isWebAddress(const QString& url);
+
 }  // namespace JXProcess

@@ -55,6 +55,16 @@ std::optional<QFont> fontValue(const QVariant& value) {
   return font;
 }
 
+// An emoji or a symbol as a panel sends it: a few characters (an emoji
+// sequence with its joiners and modifiers fits) and no control character.
+constexpr qsizetype kMaxPanelTextUnits = 16;
+bool isPanelText(const QString& text) {
+  if (text.isEmpty() || text.size() > kMaxPanelTextUnits) return false;
+  for (const QChar c : text)
+    if (c.category() == QChar::Other_Control) return false;
+  return true;
+}
+
 // The preference pairs: how each key is applied, and whether the input
 // state is reset afterwards.
 struct PairRule {
@@ -319,8 +329,10 @@ void ZVNotificationListener::registerObservers() {
     stat.addCountByKey(emoji.isEmpty() ? QStringLiteral("emoup3") : QStringLiteral("emoup2"));
     if (emoji.isEmpty()) ZVEmojiUtil::openEmojiPanel(QStringLiteral("emoup3"));
   });
+  // Any process of the user can post this notice: only what an emoji or
+  // symbol panel sends is typed, never a command line or a long text.
   onD("kZVNotifyCommitEmojiDistribute", [](const JXNotification& n) {
-    if (!n.object.isEmpty()) ZVCommitEmoji(n.object);
+    if (isPanelText(n.object)) ZVCommitEmoji(n.object);
   });
   onL("kZVNotifyCommitHandWriting", [text](const JXNotification& n) {
     const QString written = text(n, "kZVCommitHandWritingKey").toString();

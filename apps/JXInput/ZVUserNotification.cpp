@@ -323,4 +323,8 @@ void ZVUserNotification::buttonClick(int index) {
   if (delegate) delegate->userNotificationDidActivateType(this, activationType_);
 }
 
-void ZVUserNotification::openTarget(const QString& target) { opener()(target); }
+void ZVUserNotification::openTarget(const QString& target) {
+  // The button's target comes with the notice, from any process of the
+  // user: only a web link is opened, never a file or another handler.
+  if (JXProcess::isWebAddress(target)) opener()(target);
+}

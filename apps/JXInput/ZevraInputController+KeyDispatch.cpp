@@ -4,10 +4,12 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
+#include "EnHelper/ZVEnConversionEngine.h"
 #include "EnHelper/ZVEnInputController.h"
 #include "IMKTextClient.h"
 #include "ZVCommitText.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSecureClient.h"
 #include "ZVStatistician.h"
 
 namespace {
@@ -67,13 +69,9 @@ bool isKeypadDigit(quint16 code) { return code >= 83 && code <= 92 && code != 90
 bool ZevraInputController::englishHelperTakesKeys(IMKTextClient& client) {
   ZVPyConversionEngine& e = *engine();
   const QString id = client.bundleIdentifier();
-  // Lower-cased only when the checks before it pass: this runs on every key.
-  const auto loginWindow = [&] {
-    const QString lower = id.toLower();
-    return lower == QStringLiteral("com.apple.loginwindow") || lower == QStringLiteral("com.apple.securityagent");
-  };
-  return !inAddressFieldWithBundleIdentifier(id, client) && !e.forbidEnHelperArray().contains(id) &&
-         (g_enMode || (g_isInAutoEngApp && g_enModeInAutoEngApp)) && e.keyEngHelper() == 3 && !loginWindow() &&
+  return !ZVIsSecureClient(client) && !inAddressFieldWithBundleIdentifier(id, client) &&
+         !e.forbidEnHelperArray().contains(id) && (g_enMode || (g_isInAutoEngApp && g_enModeInAutoEngApp)) &&
+         e.keyEngHelper() == 3 &&
          (e.settings().keyEngHelperSet() == 0 || (e.settings().keyEngHelperSet() == 1 && !g_isInAutoEngApp));
 }
 
@@ -89,6 +87,16 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   // Before any key: a selection in the client ends the composition, the
   // composition learns the Caps Lock state, and the key code is logged.
   if (senderHasSelected(client)) ZVCleanInput(client);
+  // A secure client gets every key as typed: nothing of a password is
+  // composed, shown, offered, looked up, counted or learned. A composition
+  // (or the English helper's input) from before the field turned secure is
+  // dropped, not typed into it.
+  if (ZVIsSecureClient(client)) {
+    if (e.hasInput()) ZVCleanInput(client);
+    ZVEnInputController& helper = ZVEnInputController::sharedInstance();
+    if (helper.engine().hasInput()) helper.deactiveServer(&client);
+    return false;
+  }
   // In English mode with the English helper on, the helper takes the key
   // (and answers for it) unless the client is one it must not serve.
   if (englishHelperTakesKeys(client)) return ZVEnInputController::sharedInstance().handleKeyDown(event, &client);

@@ -10,6 +10,7 @@
 #include "ZVEmojiUtil.h"
 #include "ZVNotification.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSecureClient.h"
 #include "ZVStatistician.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
 
 bool ZevraInputController::g_enMode = false;
 bool ZevraInputController::g_isInAutoEngApp = false;
@@ -44,10 +48,9 @@ StatusToast* g_toast = nullptr;
 
 ZVPyConversionEngine& currentEngine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
-bool isLoginOrSecurityAgent(const QString& bundleIdentifier) {
-  const QString id = bundleIdentifier.toLower();
-  return id == QStringLiteral("com.apple.loginwindow") || id == QStringLiteral("com.apple.securityagent");
-}
+// The mode the user had when a secure client was activated: that client
+// forces English, and the next ordinary client gets this mode back.
+std::optional<bool> g_modeBeforeSecure;
 
 }  // namespace
 
@@ -224,14 +227,21 @@ void ZevraInputController::activateServer(IMKTextClient& client) {
   bundleIdentifier = client.bundleIdentifier().isEmpty() ? QStringLiteral("null") : client.bundleIdentifier();
   e.setModuleName(bundleIdentifier);
   m_lastCapsOn = m_capsOn = e.capsLockState(m_capsOn);
+  const bool secure = ZVIsSecureClient(client);
+  // Leaving a secure client gives back the mode it forced away; the Caps
+  // Lock switch, when it is the switch, still has the last word.
+  if (!secure && g_modeBeforeSecure) g_enMode = *std::exchange(g_modeBeforeSecure, std::nullopt);
   if (e.keyEnCnSwitch() == 3) g_enMode = m_capsOn;
   ZVStatistician::setPubDataValue(bundleIdentifier, QStringLiteral("lastSender"));
   if (bundleIdentifier == QStringLiteral("com.adobe.Photoshop"))
     e.setMaxPinyinLength(30);
-  else if (isLoginOrSecurityAgent(bundleIdentifier) || client.isSecureInput())
-    g_enMode = true;
-  else
+  else if (!secure)
     e.setMaxPinyinLength(63);
+  if (secure) {
+    // One secure client after another keeps the mode from before the first.
+    if (!g_modeBeforeSecure) g_modeBeforeSecure = g_enMode;
+    g_enMode = true;
+  }
   if (g_currentSender != &client) g_currentSender = &client;
   if (e.keyAutoEngMode() == 1 && e.autoEngSetIdentifierArray().contains(bundleIdentifier)) {
     g_isInAutoEngApp = true;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -45,9 +46,14 @@ ZevraInputDelegate& ZevraInputDelegate::sharedInstance() {
 
 void ZevraInputDelegate::setFlagDeleteUserInfo() { g_deleteUserInfo = true; }
 
-// QDir::removeRecursively removes a link as a link: a linked folder's
-// contents stay where they are.
-bool ZevraInputDelegate::DeleteUserInfo() { return QDir(GetUserImPath()).removeRecursively(); }
+// A link is removed as a link, never entered: QDir::removeRecursively
+// does so for the links inside the folder, and the folder itself, when it
+// is a link, loses the link alone (it would empty the link's target).
+bool ZevraInputDelegate::DeleteUserInfo() {
+  const QString folder = QDir::cleanPath(GetUserImPath());
+  if (QFileInfo(folder).isSymLink()) return QFile::remove(folder);
+  return QDir(folder).removeRecursively();
+}
 
 QString ZevraInputDelegate::bundleFolder() const {
   return m_bundleForTesting.isEmpty() ? JXBundle::main().bundleFolder() : m_bundleForTesting;

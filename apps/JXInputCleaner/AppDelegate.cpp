@@ -38,6 +38,8 @@ const QString kPreferencePrefix = QStringLiteral("com.kelvane.inputmethod");
 const QString kUninstallAddress = QStringLiteral("uninstallStats");
 const QString kSupportAddress = QStringLiteral("supportSite");
 constexpr int kPingbackTimeoutMs = 20000;
+// The root helper's status when it ran but could not remove everything.
+constexpr int kRemoverLeftSomething = 1;
 
 QString withPath(QString address, const QString& path) {
   while (address.endsWith(QLatin1Char('/'))) address.chop(1);
@@ -106,14 +108,32 @@ void AppDelegate::deleteJXInputApplication() {
   const bool keep = reserveCheckButton_->checkState() != Qt::Unchecked;
   // The root helper takes no arguments and removes only the installation's
   // own paths, compiled into it; the user's data is never touched as root.
-  if (JXPrivilegedRunner::run(env_.remover) != 0) return;
+  // 0: all removed; 1: the helper ran and left something; any other
+  // status (the password prompt dismissed or refused) removed nothing.
+  const int status = JXPrivilegedRunner::run(env_.remover);
+  if (status != 0 && status != kRemoverLeftSomething) return;
+  Removal removal;
   if (!keep) {
     if (env_.isInputMethodRunning())
       SendDistributedNotification(kDeleteUserInfoNotice);
     else
-      removeUserData();
+      removal = removeUserData();
   }
   sendUninstallPingback();
+  // What was left, and which folders were links, is said before the
+  // log-out question: an uninstall that left files is not reported as done.
+  QStringList report;
+  if (status == kRemoverLeftSomething) report << QStringLiteral("部分已安装的文件未能删除。");
+  if (!removal.left.isEmpty())
+    report << QStringLiteral("以下用户数据未能删除：\n%1").arg(removal.left.join(QLatin1Char('\n')));
+  if (!removal.links.isEmpty())
+    report << QStringLiteral("以下文件夹是链接，已删除链接本身，其指向的内容未改动：\n%1")
+                  .arg(removal.links.join(QLatin1Char('\n')));
+  if (!report.isEmpty()) {
+    const bool partial = status == kRemoverLeftSomething || !removal.left.isEmpty();
+    env_.alert(partial ? QStringLiteral("卸载未完成") : QStringLiteral("提示"), report.join(QStringLiteral("\n\n")),
+               {QStringLiteral("好")});
+  }
   const int answer =
       env_.alert(QStringLiteral("注销"), QStringLiteral("为彻底删除JX输入法 for Mac，程序需要您注销系统，是否注销？"),
                  {QStringLiteral("是"), QStringLiteral("否")});
@@ -121,16 +141,33 @@ void AppDelegate::deleteJXInputApplication() {
   env_.terminate(0);
 }
 
-void AppDelegate::removeUserData() {
-  JXRemoveTree(JXFolders::userData().toStdString());
+AppDelegate::Removal AppDelegate::removeUserData() {
+  Removal r;
+  const auto remove = [&r](const QString& path) {
+    if (!JXRemoveTree(QFile::encodeName(path).toStdString())) r.left << path;
+  };
+  // A folder that is a link loses the link alone, in both places: its
+  // target is the user's own and is never entered.
+  const auto removeLink = [&](const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return false;
+    r.links << QStringLiteral("%1 → %2").arg(path, info.symLinkTarget());
+    remove(path);
+    return true;
+  };
+  // Only named: a folder that is missing is not made here.
+  const QString data = JXFolders::userDataPath();
+  if (!removeLink(data)) remove(data);
   // Listed, not globbed: each entry named with the prefix is removed as
   // what it is (a link as a link).
-  const QString config = JXFolders::userConfig();
-  const QStringList names =
-      QDir(config).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QString& name : names)
-    if (name.startsWith(kPreferencePrefix))
-      JXRemoveTree(QFile::encodeName(config + QLatin1Char('/') + name).toStdString());
+  const QString config = JXFolders::userConfigPath();
+  if (!removeLink(config)) {
+    const QStringList names =
+        QDir(config).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+      if (name.startsWith(kPreferencePrefix)) remove(config + QLatin1Char('/') + name);
+  }
+  return r;
 }
 
 QString AppDelegate::generateUninstallPingbackUrlStr() const {

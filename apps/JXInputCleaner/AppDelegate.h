@@ -51,8 +51,14 @@ class AppDelegate : public QObject {
   void feedBackAction();
 
   // The user's data, removed as the user without following links: the
-  // per-user folder and the preference files named com.kelvane.inputmethod*.
-  static void removeUserData();
+  // per-user folder and the preference files named com.kelvane.inputmethod*
+  // in the configuration folder. Either folder that is a link loses the
+  // link alone. Nothing missing is made.
+  struct Removal {
+    QStringList left;   // paths that could not be removed
+    QStringList links;  // folders that were links: "link → target"
+  };
+  static Removal removeUserData();
 
   const QString& installedVersion() const { return jxIMEVer_; }
 

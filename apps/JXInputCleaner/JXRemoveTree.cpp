@@ -93,3 +93,35 @@ bool JXRemoveInstallPaths(const std::vector<std::string>& paths, const std::stri
   }
   return ok;
 }
+
+std::vector<std::string> JXFrameworkLinkPaths(const std::string& root) {
+  std::vector<std::string> links{root + "/usr/share/ibus/component/jxinput.xml",
+                                 root + "/usr/lib/fcitx5/libjxinput.so"};
+  const std::string lib = root + "/usr/lib";
+  if (DIR* dir = ::opendir(lib.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == ".." || name == "fcitx5") continue;
+      links.push_back(lib + "/" + name + "/fcitx5/libjxinput.so");
+    }
+    ::closedir(dir);
+  }
+  return links;
+}
+
+bool JXRemoveFrameworkLinks(const std::vector<std::string>& links, const std::vector<std::string>& paths) {
+  bool ok = true;
+  for (const std::string& link : links) {
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+    char buffer[4096];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) continue;
+    const std::string target(buffer, static_cast<size_t>(n));
+    bool ours = false;
+    for (const std::string& p : paths)
+      if (target == p || inside(target, p)) ours = true;
+    if (ours && ::unlink(link.c_str()) != 0 && errno != ENOENT) ok = false;
+  }
+  return ok;
+}

@@ -22,3 +22,15 @@ bool JXRemoveInstallPaths(const std::vector<std::string>& paths, const std::stri
 // `sharedFolders` nor a folder holding one of them or another of `paths`.
 bool JXIsRemovableInstallPath(const std::string& path, const std::string& prefix, const std::vector<std::string>& paths,
                               const std::vector<std::string>& sharedFolders);
+
+// Where the desktop installer links the installation into the frameworks'
+// own folders, below `root` ("" for this system): IBus's component folder
+// and Fcitx 5's addon library folders (/usr/lib/fcitx5 and
+// /usr/lib/<folder>/fcitx5).
+std::vector<std::string> JXFrameworkLinkPaths(const std::string& root);
+
+// Removes each of `links` that is a symbolic link to one of `paths` or to
+// something inside one of them (the link itself, never its target); any
+// other file or link there is not ours and stays. True when none of ours is
+// left.
+bool JXRemoveFrameworkLinks(const std::vector<std::string>& links, const std::vector<std::string>& paths);

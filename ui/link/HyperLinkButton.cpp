@@ -56,6 +56,10 @@ JXLinkButton::JXLinkButton(const QString& title, QWidget* parent) : QPushButton(
   setCursor(Qt::PointingHandCursor);
 }
 
+void JXLinkButton::openURL() {
+  if (JXProcess::isWebAddress(url_)) JXLinkStyle::open(url_);
+}
+
 void JXLinkButton::enterEvent(QEnterEvent* event) {
   QPushButton::enterEvent(event);
   hovered_ = true;

@@ -63,8 +63,9 @@ class JXLinkButton : public QPushButton {
   // Re-styles the title, underlined or not.
   virtual void updateButtonTitle(bool underline) = 0;
 
-  // Opens the address.
-  void openURL() { JXLinkStyle::open(url_); }
+  // Opens the address when it is a web link (http or https); any other
+  // address, which a layout may carry, opens nothing.
+  void openURL();
 
  protected:
   void enterEvent(QEnterEvent* event) override;

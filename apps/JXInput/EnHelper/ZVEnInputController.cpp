@@ -7,6 +7,7 @@
 #include "IMKTypes.h"
 #include "JXScheduler.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSecureClient.h"
 #include "ZVStatistician.h"
 
 #include <QPointer>
@@ -85,6 +86,12 @@ QString ZVEnInputController::selectedWord() const {
 
 bool ZVEnInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient* client) {
   engine();
+  // A secure client's keys are never the helper's: no strip, no panel, no
+  // selection of the typed letters, no cloud request.
+  if (client != nullptr && ZVIsSecureClient(*client)) {
+    if (m_engine->hasInput()) cleanInput(client);
+    return false;
+  }
   if (event.characters.isEmpty()) return false;
   if (keyStage(event, client)) return true;
   return characterStage(event, client);

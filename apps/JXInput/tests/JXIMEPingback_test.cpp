@@ -5,6 +5,7 @@
 #include "JXAddresses.h"
 #include "JXBundle.h"
 #include "JXLoopbackHttpServer.h"
+#include "JXMachineInfo.h"
 #include "JXPropertyList.h"
 #include "JXQtTestApp.h"
 #include "JXScheduler.h"
@@ -103,6 +104,14 @@ TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
   EXPECT_EQ(keys, (QStringList{"sv", "md", "h", "v", "wc", "imli"}));
   EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("wc")), QStringLiteral("0"));
   EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("h")), GetUUID());
+  // The machine is named by the id derived for this application, never by
+  // the machine id itself.
+  const QString machine = JXMachineInfo::machineIdentifier();
+  EXPECT_EQ(GetUUID(), JXMachineInfo::reportIdentifier());
+  if (!machine.isEmpty()) {
+    EXPECT_NE(QUrlQuery(url).queryItemValue(QStringLiteral("h")).toUpper(), machine);
+    EXPECT_FALSE(server.requests()[0].toUpper().contains(machine.toLatin1()));
+  }
 
   server.answer(200, "version=0.0.1\n");
   scheduler.advance(JXIMEPingback::kPingbackInterval);  // tried again after a failure

@@ -505,6 +505,79 @@ TEST_F(EnHandOffTest, TheHelperTakesKeysOnlyInEnglishModeWithTheHelperOn) {
   }
 }
 
+// A secure client (a password or PIN field, or the login window) gets its
+// keys as typed, in either mode: the helper takes none (no strip, no
+// selection, no cloud request), and nothing is composed, shown or counted.
+TEST_F(EnHandOffTest, NoKeyOfASecureClientReachesTheHelperTheCloudOrTheComposition) {
+  QStringList asked;
+  en->setCloudSender([&](const QString& letters) {
+    asked << letters;
+    return true;
+  });
+  py->setKeyEngHelper(3);
+  // A field that turns secure while the helper holds letters: they are
+  // dropped and the strip never shows.
+  ZevraInputController::setEnMode(true);
+  ASSERT_TRUE(client->type("hel"));
+  ASSERT_TRUE(en->hasInput());
+  client->session().state.secureInput = true;
+  ASSERT_TRUE(client->type("p"));
+  EXPECT_FALSE(en->hasInput());
+  scheduler->advance(2);
+  EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
+  ASSERT_TRUE(client->deactivate());
+
+  struct Case {
+    bool secureInput;
+    const char* bundle;
+  };
+  const Case cases[] = {{true, "org.gnome.Terminal"}, {false, "com.apple.SecurityAgent"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bundle);
+    client->session().state.secureInput = c.secureInput;
+    client->session().state.bundleIdentifier = QString::fromLatin1(c.bundle);
+    ASSERT_TRUE(client->activate());
+    const qint64 words = countOf(QStringLiteral("wc"));
+    for (const bool english : {true, false}) {
+      ZevraInputController::setEnMode(english);
+      client->log.clear();
+      client->document = {};
+      ASSERT_TRUE(client->type("Qzxv"));
+      scheduler->advance(2);
+      EXPECT_EQ(client->typeKey(125, u"\uF701"_qs), false) << "Down is the field's";
+      ASSERT_TRUE(client->type("1 "));
+      ASSERT_TRUE(client->sync());
+      EXPECT_EQ(client->document.text(), u"Qzxv1 "_qs) << english;
+      EXPECT_EQ(client->log, QStringList()) << english << client->log.join(u' ').toStdString();
+      EXPECT_FALSE(en->hasInput());
+      EXPECT_FALSE(py->hasInput());
+      EXPECT_EQ(ZVEnHelper::sharedZVEnHelper().curWindow(), ZVEnHelper::kHidden);
+    }
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_EQ(countOf(QStringLiteral("wc")), words) << "nothing typed there is counted";
+    ASSERT_TRUE(client->deactivate());
+  }
+  client->session().state = {};
+}
+
+// A password field forces English; leaving it gives back the mode the user
+// had, also after two secure fields in a row.
+TEST_F(EnHandOffTest, LeavingASecureClientRestoresTheMode) {
+  for (const bool english : {false, true}) {
+    ZevraInputController::setEnMode(english);
+    for (const bool secure : {true, true, false}) {
+      ASSERT_TRUE(client->deactivate());
+      client->session().state.secureInput = secure;
+      ASSERT_TRUE(client->activate());
+      EXPECT_EQ(ZevraInputController::enMode(), secure || english) << english << secure;
+    }
+    client->log.clear();
+    ASSERT_TRUE(client->type("ni"));
+    EXPECT_EQ(py->hasInput(), !english) << "typing ni composes again in Chinese mode";
+    py->clearInput();
+  }
+}
+
 TEST_F(EnHandOffTest, RealWordsAndSwitchingToChineseEndsTheInput) {
   py->setKeyEngHelper(3);
   ZevraInputController::setEnMode(true);

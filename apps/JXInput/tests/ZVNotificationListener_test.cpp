@@ -239,6 +239,19 @@ TEST_F(ZVNotificationListenerTest, EmojiNoticesCommitIntoTheClient) {
   EXPECT_EQ(client->committed, committed + QStringLiteral("🎉"));
 }
 
+// Any process of the user can post the distributed emoji notice: a command
+// line, a long text or one with control characters is not typed.
+TEST_F(ZVNotificationListenerTest, TheDistributedEmojiNoticeTypesOnlyShortTextWithoutControls) {
+  const QString before = client->committed;
+  const QString refused[] = {u"echo INJECTED\n"_qs, u"\x1b[31m"_qs, u"a\tb"_qs, QString(17, QChar(u'★')), u"\u0085"_qs};
+  for (const QString& text : refused) postDistributed(QStringLiteral("kZVNotifyCommitEmojiDistribute"), {}, text);
+  const QString family = u"👨‍👩‍👧‍👦"_qs, sixteen = QString(16, QChar(u'★'));
+  postDistributed(QStringLiteral("kZVNotifyCommitEmojiDistribute"), {}, family);
+  postDistributed(QStringLiteral("kZVNotifyCommitEmojiDistribute"), {}, sixteen);
+  ASSERT_TRUE(runUntil([&] { return client->committed.endsWith(sixteen); }));
+  EXPECT_EQ(client->committed, before + family + sixteen);
+}
+
 TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEndsTheComposition) {
   auto handwriting = [](const QString& value) {
     JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitHandWriting"),

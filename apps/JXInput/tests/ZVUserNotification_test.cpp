@@ -594,7 +594,13 @@ TEST_F(NoticeTest, ButtonActionsOpenTargetsOrShowUpdateDetails) {
   };
   const Case cases[] = {
       {2, 1, {{open, QStringLiteral("https://example.org")}}, {QStringLiteral("https://example.org")}, {}, 2},
-      {2, QStringLiteral("1"), {{open, QStringLiteral("/tmp/a")}}, {QStringLiteral("/tmp/a")}, {}, 2},
+      // Only web links are opened: a path, a file address or another
+      // scheme from the notice opens nothing.
+      {2, QStringLiteral("1"), {{open, QStringLiteral("/tmp/a")}}, {}, {}, 2},
+      {2, 1, {{open, QStringLiteral("file:///etc/passwd")}}, {}, {}, 2},
+      {2, 1, {{open, QStringLiteral("javascript:alert(1)")}}, {}, {}, 2},
+      {2, 1, {{open, QStringLiteral("http:///etc/passwd")}}, {}, {}, 2},
+      {2, 1, {{open, QStringLiteral("HTTP://example.org/a")}}, {QStringLiteral("HTTP://example.org/a")}, {}, 2},
       {1, 2, full, {}, {QStringLiteral("/tmp/update.pkg")}, 2},
       {1, 2, {{QLatin1String(kUpdateMode), QStringLiteral("0")}}, {}, {std::nullopt}, 2},
       {1, 2, {{open, QStringLiteral("")}}, {}, {QStringLiteral("")}, 2},

@@ -190,6 +190,18 @@ TEST(ZevraInputDelegate, DeleteUserInfoLeavesLinkedFoldersAlone) {
   EXPECT_TRUE(ZevraInputDelegate::sharedInstance().DeleteUserInfo());
   EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("usr.dict")));
   EXPECT_TRUE(QFileInfo::exists(outside.path() + QStringLiteral("/precious")));
+
+  // The per-user folder itself a link: the link goes, and what it points
+  // at (the learned dictionary) stays, as the uninstaller does it.
+  const QString folder = QDir::cleanPath(user);
+  ASSERT_TRUE(!QFileInfo::exists(folder) || QDir(folder).removeRecursively());
+  touch(outside.path() + QStringLiteral("/usr.dict"));
+  ASSERT_TRUE(QFile::link(outside.path(), folder));
+  EXPECT_TRUE(ZevraInputDelegate::sharedInstance().DeleteUserInfo());
+  EXPECT_FALSE(QFileInfo(folder).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(outside.path() + QStringLiteral("/usr.dict")));
+  EXPECT_TRUE(QFileInfo::exists(outside.path() + QStringLiteral("/precious")));
+  ASSERT_TRUE(QDir().mkpath(folder));
 }
 
 }  // namespace

@@ -366,6 +366,30 @@ int main(int argc, char** argv) {
                  "Escape forwards one BackSpace press");
   check(g_seen.committed == "hell", "and commits nothing more");
   shiftTap();
+
+  // A password field, entered in Chinese mode with the helper on: English
+  // is forced, and every key passes to the application as typed (the
+  // helper types nothing, Down selects nothing); leaving the field gives
+  // back Chinese mode.
+  g_seen.committed.clear();
+  type("a");
+  check(g_seen.preedit == "a" && g_seen.committed.empty(), "Chinese mode before the password field");
+  tap(IBUS_KEY_Escape, 1);
+  ibus_input_context_set_content_type(g_ctx, IBUS_INPUT_PURPOSE_PASSWORD, IBUS_INPUT_HINT_NONE);
+  pump(50);
+  g_seen.committed.clear();
+  g_forwarded.clear();
+  bool passed = false;
+  type("qzxv", &passed);
+  check(passed && g_seen.committed.empty() && g_seen.preedit.empty(), "a password field gets its letters as typed");
+  check(!tap(IBUS_KEY_Down, 108), "Down passes to the password field");
+  pump(50);
+  checkForwarded({}, "and selects nothing");
+  ibus_input_context_set_content_type(g_ctx, IBUS_INPUT_PURPOSE_FREE_FORM, IBUS_INPUT_HINT_NONE);
+  pump(50);
+  type("ni");
+  check(g_seen.preedit == "ni" && g_seen.committed.empty(), "after the password field ni composes again");
+  tap(IBUS_KEY_Escape, 1);
   postPreference("keyEngHelper", "0");
 
   g_object_unref(g_ctx);

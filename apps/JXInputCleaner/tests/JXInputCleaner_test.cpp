@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -77,7 +78,10 @@ class Cleaner : public ::testing::Test {
     delegate_ = std::make_unique<AppDelegate>(env);
 
     // The user's data: the per-user folder with a link out of it, and the
-    // preferences folder with the system's files beside another program's.
+    // preferences folder with the system's files beside another program's;
+    // made afresh for each test (the program's tests share one home).
+    for (const QString& folder : {JXFolders::userDataPath(), JXFolders::userConfigPath()})
+      ASSERT_TRUE(QFileInfo(folder).isSymLink() ? QFile::remove(folder) : QDir(folder).removeRecursively());
     outside_ = tempDir("outside");
     ASSERT_TRUE(writeFile(outside_ + QStringLiteral("/keep.txt")));
     ASSERT_TRUE(writeFile(JXFolders::userData() + QStringLiteral("/usr/dict.bin")));
@@ -193,6 +197,105 @@ TEST_F(Cleaner, KeepRunningAndRefusedRunner) {
   EXPECT_TRUE(QFileInfo::exists(configPath(QStringLiteral("other.plist"))));
   EXPECT_TRUE(QFileInfo::exists(configPath(QStringLiteral("com.zevra.inputmethod.plist"))));
   EXPECT_TRUE(QFileInfo::exists(outside_ + QStringLiteral("/keep.txt")));
+}
+
+// Removing the user's data makes nothing that was missing, removes a
+// linked folder as a link in both places (its target and what is in it
+// stay, and the user is told), and a removal that left something says so
+// before the log-out question.
+TEST_F(Cleaner, UserDataMakesNothingLosesLinksNotTargetsAndReportsWhatIsLeft) {
+  const QString dataBase = QString::fromUtf8(std::getenv("XDG_DATA_HOME"));
+  const QString configBase = QString::fromUtf8(std::getenv("XDG_CONFIG_HOME"));
+  const QString data = dataPath(QString()).chopped(1), config = configPath(QString()).chopped(1);
+  ASSERT_TRUE(QDir(outside_).mkpath(QStringLiteral("data/usr")) && QDir(outside_).mkpath(QStringLiteral("config")));
+  ASSERT_TRUE(writeFile(outside_ + QStringLiteral("/data/usr/dict.bin")));
+  ASSERT_TRUE(writeFile(outside_ + QStringLiteral("/config/com.kelvane.inputmethod.JXInput.plist")));
+  delegate_->reserveCheckButton()->setChecked(false);
+  const auto uninstall = [&](int runnerStatus) {
+    alerts_.clear();
+    ended_.reset();
+    runnerStatus_ = runnerStatus;
+    delegate_->deleteJXInputApplication();
+  };
+  const auto isLogOut = [](const Alert& a) { return a.message == QStringLiteral("注销"); };
+
+  {
+    SCOPED_TRACE("both folders are links");
+    ASSERT_TRUE(QDir(data).removeRecursively() && QDir(config).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside_ + QStringLiteral("/data"), data));
+    ASSERT_TRUE(QFile::link(outside_ + QStringLiteral("/config"), config));
+    uninstall(0);
+    EXPECT_FALSE(QFileInfo(data).isSymLink());
+    EXPECT_FALSE(QFileInfo(config).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside_ + QStringLiteral("/data/usr/dict.bin")));
+    EXPECT_TRUE(QFileInfo::exists(outside_ + QStringLiteral("/config/com.kelvane.inputmethod.JXInput.plist")));
+    ASSERT_EQ(alerts_.size(), 2u);
+    EXPECT_EQ(alerts_[0].message, QStringLiteral("提示"));
+    EXPECT_TRUE(alerts_[0].info.contains(data) && alerts_[0].info.contains(config)) << alerts_[0].info.toStdString();
+    EXPECT_TRUE(alerts_[0].info.contains(outside_ + QStringLiteral("/data")));
+    EXPECT_TRUE(isLogOut(alerts_[1]));
+  }
+  {
+    SCOPED_TRACE("nothing there");
+    ASSERT_TRUE(QDir(dataBase).removeRecursively() && QDir(config).removeRecursively());
+    uninstall(0);
+    EXPECT_FALSE(QFileInfo::exists(dataBase)) << "the data folder's parent is not made";
+    EXPECT_FALSE(QFileInfo::exists(config)) << "nor the configuration folder";
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_TRUE(isLogOut(alerts_[0]));
+  }
+  {
+    SCOPED_TRACE("a tree too deep to remove, and the root helper left something");
+    QString deep = data;
+    for (int i = 0; i < 300; ++i) deep += QStringLiteral("/d");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    uninstall(1);
+    EXPECT_EQ(ended_, std::optional<int>(0));
+    ASSERT_EQ(alerts_.size(), 2u);
+    EXPECT_EQ(alerts_[0].message, QStringLiteral("卸载未完成"));
+    EXPECT_TRUE(alerts_[0].info.contains(QStringLiteral("部分已安装的文件未能删除")));
+    EXPECT_TRUE(alerts_[0].info.contains(data)) << alerts_[0].info.toStdString();
+    EXPECT_TRUE(isLogOut(alerts_[1]));
+  }
+  EXPECT_TRUE(QDir(data).removeRecursively());
+  ASSERT_TRUE(QDir().mkpath(dataBase) && QDir().mkpath(configBase));
+}
+
+// The links the desktop installer makes in IBus's and Fcitx 5's folders go
+// when they point into the installation; a file or a link of someone else
+// there stays.
+TEST(JXInputRemover, RemovesTheFrameworkLinksIntoTheInstallation) {
+  const std::string root = jxtest::MakeTempDir("root");
+  const std::vector<std::string> paths{"/usr/local/share/jxinput", "/usr/local/share/ibus/component/jxinput.xml",
+                                       "/usr/local/lib/fcitx5/libjxinput.so"};
+  const std::string ibus = root + "/usr/share/ibus/component/jxinput.xml";
+  const std::string arch = root + "/usr/lib/x86_64-linux-gnu/fcitx5/libjxinput.so";
+  const std::string plain = root + "/usr/lib/fcitx5/libjxinput.so";
+  const std::string other = root + "/usr/lib/aarch64-linux-gnu/fcitx5/libjxinput.so";
+  const std::string inner = root + "/usr/lib/i386-linux-gnu/fcitx5/libjxinput.so";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/usr/share/ibus/component")));
+  const auto link = [](const std::string& target, const std::string& at) {
+    return QDir().mkpath(QFileInfo(QString::fromStdString(at)).absolutePath()) &&
+           QFile::link(QString::fromStdString(target), QString::fromStdString(at));
+  };
+  ASSERT_TRUE(link(paths[1], ibus));
+  ASSERT_TRUE(link(paths[2], arch));
+  ASSERT_TRUE(link("/opt/another/libjxinput.so", plain));
+  ASSERT_TRUE(link(paths[0] + "/lib/libjxinput.so", inner));
+  ASSERT_TRUE(writeFile(QString::fromStdString(other)));
+
+  const std::vector<std::string> where = JXFrameworkLinkPaths(root);
+  for (const std::string& p : {ibus, arch, plain, other, inner})
+    EXPECT_NE(std::find(where.begin(), where.end(), p), where.end()) << p;
+  EXPECT_TRUE(JXRemoveFrameworkLinks(where, paths));
+  const auto present = [](const std::string& p) {
+    return QFileInfo(QString::fromStdString(p)).isSymLink() || QFileInfo::exists(QString::fromStdString(p));
+  };
+  EXPECT_FALSE(present(ibus));
+  EXPECT_FALSE(present(arch));
+  EXPECT_FALSE(present(inner));
+  EXPECT_TRUE(present(plain)) << "someone else's link";
+  EXPECT_TRUE(present(other)) << "a file, not a link";
 }
 
 // A stand-in session manager on the private bus, on a thread of its own so

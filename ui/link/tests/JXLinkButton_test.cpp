@@ -68,6 +68,33 @@ TEST_F(LinkButtonTest, HyperLinkButtonOpensOnAClickAndTakesTheLayoutsAddress) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
+// A layout's address is opened only when it is a web link: a file, a path
+// or another scheme handed to the desktop's opener would start whatever
+// handles it.
+TEST_F(LinkButtonTest, LinkButtonsOpenOnlyWebLinks) {
+  HyperLinkButton hyper(QStringLiteral("链接"));
+  ZVLinkButton grey(QStringLiteral("链接"));
+  grey.resize(100, 20);
+  const struct {
+    const char* url;
+    bool opens;
+  } cases[] = {{"file:///etc/passwd", false},  {"/etc/passwd", false}, {"smb://host/share", false},
+               {"javascript:alert(1)", false}, {"http:///etc", false}, {"https://example.org/a", true},
+               {"HTTP://Example.org", true}};
+  for (const auto& c : cases) {
+    const QString url = QString::fromLatin1(c.url);
+    for (JXLinkButton* b : {static_cast<JXLinkButton*>(&hyper), static_cast<JXLinkButton*>(&grey)}) {
+      opened.clear();
+      b->setTheURLString(url);
+      if (b == &hyper)
+        hyper.click();
+      else
+        send(grey, QEvent::MouseButtonRelease, {5, 5});
+      EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url << b->metaObject()->className();
+    }
+  }
+}
+
 TEST_F(LinkButtonTest, HoverUnderlinesKeepsTheColourAndFollowsThePointer) {
   std::vector<std::unique_ptr<JXLinkButton>> buttons;
   buttons.push_back(std::make_unique<HyperLinkButton>(QStringLiteral("链接")));
