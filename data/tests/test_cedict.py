@@ -102,6 +102,27 @@ class NamesTest(unittest.TestCase):
         self.assertGreater(stats["names: records without a dictionary word"], 0)
 
 
+    def test_surnames_get_their_surname_readings(self):
+        syl_id = {s: i for i, s in enumerate(["chan", "dan", "shan", "wei", "yu", "chi", "li", "zong", "zheng"])}
+        ids = lambda *syls: tuple(syl_id[s] for s in syls)  # noqa: E731
+        entries = [(ids("dan"), 612, "单"), (ids("shan"), 981, "单"), (ids("chan"), 1063, "单"),
+                   (ids("wei", "chi"), 912, "尉迟"), (ids("li"), 500, "李")]
+        common = [("单", ("shan",)), ("尉迟", ("yu", "chi")), ("李", ("li",)), ("宗政", ("zong", "zheng"))]
+        stats = collections.Counter()
+        added = names.price_surname_readings(entries, syl_id, common, stats)
+        penalty = names.SURNAME_READING_PENALTY
+        # 单 read shan comes up to the price of its commonest reading, 尉迟
+        # read yu chi joins the dictionary; 李 keeps its price, and 宗政, no
+        # word of the dictionary, stays out.
+        self.assertIn((ids("shan"), 612 + penalty, "单"), entries)
+        self.assertIn((ids("chan"), 1063, "单"), entries)
+        self.assertIn((ids("yu", "chi"), 912 + penalty, "尉迟"), entries)
+        self.assertIn((ids("li"), 500, "李"), entries)
+        self.assertEqual(len(entries), 6)
+        self.assertEqual(added, {("尉迟", ("yu", "chi"))})
+        self.assertEqual(stats["names: surnames without a dictionary word"], 1)
+
+
 class GlossTest(unittest.TestCase):
     def test_senses_give_plain_words(self):
         table = [("hello; hi", [("hello", False), ("hi", False)]),
