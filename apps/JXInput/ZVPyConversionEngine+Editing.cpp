@@ -258,18 +258,17 @@ bool ZVPyConversionEngine::pageUp() {
 bool ZVPyConversionEngine::pageDown() {
   if (m_candidates.isEmpty()) return false;
   const quint32 size = std::max<quint32>(mirroredPageSize(), 1);
-  const quint32 page = m_selectedCandIndex / size;
-  const quint32 last = static_cast<quint32>(m_candidates.size() - 1) / size;
-  if (page >= last) {
-    // Ask the engine for ten more; the list is rebuilt from the start.
-    const quint32 highlight = m_selectedCandIndex;
-    if (!fetchMoreCandidates(0) || static_cast<quint32>(m_candidates.size()) <= (page + 1) * size) {
-      m_selectedCandIndex = highlight;
-      updateComposingText();
-      return false;
-    }
+  const quint32 next = m_selectedCandIndex / size + 1;
+  // Ask the engine for ten more before showing a page the list does not
+  // fill: the list is rebuilt from the start and grows behind what was
+  // shown, so the page is shown whole once instead of short now and whole
+  // (with candidates never shown) when paged back to.
+  if (static_cast<quint32>(m_candidates.size()) < (next + 1) * size) fetchMoreCandidates(0);
+  if (static_cast<quint32>(m_candidates.size()) <= next * size) {
+    updateComposingText();
+    return false;
   }
-  m_selectedCandIndex = (page + 1) * size;
+  m_selectedCandIndex = next * size;
   updateComposingText();
   closeCandidateTipsAtIndex(-1);
   m_isHaveTurnNextPage = true;

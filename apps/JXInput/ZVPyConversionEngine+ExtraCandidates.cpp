@@ -78,6 +78,7 @@ QString ZVPyConversionEngine::foundEmojiFromCandidate() {
   m_emojiIndex = m_candiHasEmojiIndex = -1;
   m_currentEmoji.clear();
   m_currentEmojiArray.clear();
+  m_emojiWord.clear();
   const bool cloud = m_cloudStatus != 0;
   const auto count = static_cast<int32_t>(m_candidates.size());
   for (int32_t p = 0; p < count; ++p) {
@@ -92,6 +93,7 @@ QString ZVPyConversionEngine::foundEmojiFromCandidate() {
     m_candiHasEmojiIndex = (cloud && p > 0) ? p - 1 : p;
     m_currentEmoji = found->front();
     m_currentEmojiArray = *found;
+    m_emojiWord = m_candidates[p];
     break;
   }
   // A lone emoji that is already a candidate is not offered twice.
@@ -99,6 +101,7 @@ QString ZVPyConversionEngine::foundEmojiFromCandidate() {
     m_emojiIndex = m_candiHasEmojiIndex = -1;
     m_currentEmoji.clear();
     m_currentEmojiArray.clear();
+    m_emojiWord.clear();
   }
   return m_currentEmoji;
 }

@@ -182,21 +182,43 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
   if (batch == kFirstBatch) {
     if (m_isShowContact) foundPeopleInContact();
     const QString emoji = foundEmojiFromCandidate();
-    if (!emoji.isEmpty() && m_emojiIndex >= 0) {
-      const qsizetype shown = m_candidates.size();
-      if (shown > m_emojiIndex) {
-        m_candidates.insert(m_emojiIndex, emoji);
-        m_showCandidates.insert(m_emojiIndex, emoji);
-      } else {
-        m_candidates << emoji;
-        m_showCandidates << emoji;
-        m_emojiIndex = static_cast<int32_t>(shown);
-      }
-      if (m_contactIndex >= m_emojiIndex) ++m_contactIndex;
-    }
+    if (!emoji.isEmpty() && m_emojiIndex >= 0) insertEmojiCandidate();
   } else {
-    m_emojiIndex = m_candiHasEmojiIndex = -1;
+    keepEmojiCandidate();
   }
+}
+
+// Puts the current emoji at m_emojiIndex of the displayed lists, or after the
+// last candidate when the list is shorter.
+void ZVPyConversionEngine::insertEmojiCandidate() {
+  const qsizetype shown = m_candidates.size();
+  if (shown > m_emojiIndex) {
+    m_candidates.insert(m_emojiIndex, m_currentEmoji);
+    m_showCandidates.insert(m_emojiIndex, m_currentEmoji);
+  } else {
+    m_candidates << m_currentEmoji;
+    m_showCandidates << m_currentEmoji;
+    m_emojiIndex = static_cast<int32_t>(shown);
+  }
+  if (m_contactIndex >= m_emojiIndex) ++m_contactIndex;
+}
+
+// A fetch of more candidates rebuilds the list from the start. The emoji of
+// the first batch goes back to the place it was shown at, so the pages
+// already shown stay as they were and no candidate moves past the page
+// boundary unseen. When the batch no longer holds the emoji's word there
+// (the engine's order changed), the emoji leaves.
+void ZVPyConversionEngine::keepEmojiCandidate() {
+  const bool kept = !m_currentEmoji.isEmpty() && m_emojiIndex >= 0 && m_candiHasEmojiIndex >= 0 &&
+                    m_candiHasEmojiIndex < m_candidates.size() && m_candidates[m_candiHasEmojiIndex] == m_emojiWord;
+  if (!kept) {
+    m_emojiIndex = m_candiHasEmojiIndex = -1;
+    m_currentEmoji.clear();
+    m_currentEmojiArray.clear();
+    m_emojiWord.clear();
+    return;
+  }
+  insertEmojiCandidate();
 }
 
 bool ZVPyConversionEngine::fetchMoreCandidates(quint32 n) {

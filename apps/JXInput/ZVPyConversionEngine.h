@@ -255,6 +255,8 @@ class ZVPyConversionEngine {
   void restoreLastChoice();
   void copyChoice(const t_candEntry& entry, const QString& prefix, const QString& emoji);
   void loadSettingsFromEngine();
+  void insertEmojiCandidate();
+  void keepEmojiCandidate();
   // The composition's page size (5 before the engine gave one).
   quint32 mirroredPageSize() const { return m_settings.mirror().candPageSize; }
 
@@ -322,6 +324,9 @@ class ZVPyConversionEngine {
   QString m_currentEmoji;
   QStringList m_currentEmojiArray;
   int32_t m_candiHasEmojiIndex = -1;
+  // The candidate word whose emoji the first batch showed; a fetch of more
+  // candidates keeps the emoji where it was while this word is still there.
+  QString m_emojiWord;
   bool m_hasAddListenForContactsChange = false;
   QString m_bundleIdentifier;
   // Learning hand-over.

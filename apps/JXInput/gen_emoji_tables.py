@@ -3,8 +3,9 @@
 the input method's emoji search.
 
 The keys of both tables are fixed below. The values are derived from the
-Chinese emoji keywords of CLDR (Debian package unicode-cldr-core), with a
-short hand-made list for words CLDR does not name, and then shaped so that:
+Chinese emoji keywords of CLDR (Debian package unicode-cldr-core), matched
+as whole keywords (a one-character word only by a keyword equal to it), with
+a short hand-made list for words CLDR does not name, and then shaped so that:
   - a word lists 1 to 12 emoji, best first, none twice;
   - every emoji key except the last-resort one is used by some word;
   - an emoji lists 0 to 5 words, each of which lists that emoji;
@@ -146,6 +147,12 @@ HAND = {
     "一": "1⃣️", "二": "2⃣️", "三": "3⃣️", "四": "4⃣️", "五": "5⃣️", "六": "6⃣️",
     "七": "7⃣️", "八": "8⃣️", "九": "9⃣️", "十": "🔟", "快餐": "🍔 🍟", "下面": "⬇️ 🔽", "不说": "🙊", "祖父": "👴",
     "自然": "🌲 🌴 🌵 🌾", "ok": "👌 🆗", "OK": "🆗 👌",
+    # Characters no keyword of CLDR is equal to; "没有" is only inside a
+    # keyword of the teacup.
+    "上": "⬆️ 🔼 👆 ☝️", "下": "⬇️ 🔽 👇", "左": "⬅️ ◀️ 👈", "右": "➡️ ▶️ 👉",
+    "好": "👌 👍 🆗", "月": "🌙 🌕 🈷️", "有": "🈶", "顶": "👍", "看": "👀",
+    "比": "🆚", "指": "👆 👇 👈 👉 ☝️", "眼": "👀", "禁": "🈲 🚫 ⛔️", "无": "🈚️",
+    "合": "🈴", "处": "♍️", "赞": "👍", "没有": "🈚️",
 }
 
 MAX_EMOJI_PER_WORD = 12
@@ -178,7 +185,10 @@ def score(word, emoji, cldr):
         return 4
     if word in names:
         return 3
-    if any(word in n for n in names):
+    # A longer keyword holding the word counts only for a word of two or
+    # more characters: one character inside a keyword is no keyword of its
+    # own (有 is inside 没有把手的茶杯, 比 inside 比赛, 合 inside 合上的书本).
+    if len(word) >= 2 and any(word in n for n in names):
         return 2
     if any(len(n) >= 2 and n in word for n in names):
         return 1
@@ -205,6 +215,8 @@ def build():
         else:
             scored = sorted(((-score(w, e, cldr), order[e], e) for e in emoji))
             best = -scored[0][0]
+            if best == 0:
+                raise SystemExit(f"no emoji keyword names {w}: give it a hand-made row")
             floor = 2 if best >= 2 else best
             if len(w) == 1 and best >= 3:  # one character is inside too many names
                 floor = 3

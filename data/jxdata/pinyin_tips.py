@@ -5,11 +5,13 @@ and the misread readings the system dictionary adds to its words."""
 import os
 import re
 
-from . import pinyin, textio
+from . import pinyin, textio, words
 
 # A misread reading is priced this many cost units above the word's
-# commonest reading (a factor of about 0.22), so that a word whose right
-# reading is the typed one stays ahead of the misread word.
+# commonest reading (a factor of about 0.22), and always after the commonest
+# word whose own reading is the typed one: a tip is for the misreading and
+# never displaces the word that is right for what was typed (typing huxu
+# gives 胡须 before 呼吁, read hu yu).
 MISREAD_PENALTY = 100
 MAX_SYLLABLES = 7  # of a typed reading, and units of a word: the tip table's fields
 
@@ -75,11 +77,21 @@ def text_lines(tips):
     return ["%s\t%s\t%s" % ("'".join(typed), word, shown) for typed, word, shown, _ in tips]
 
 
-def misread_entries(tips, code_of):
+def misread_entries(tips, code_of, typed_code_of=None):
     """(typed syllables, frequency code, word) for the system dictionary:
     the word under its misread reading, MISREAD_PENALTY above the code of its
-    commonest reading (code_of: word -> that code), at most 2,047."""
-    return [(typed, min(2047, code_of[word] + MISREAD_PENALTY), word) for typed, word, _, _ in tips]
+    commonest reading (code_of: word -> that code) and at least one above the
+    code of the commonest word stored under the typed reading (typed_code_of:
+    tuple of typed syllables -> that code, absent when none is), at most
+    words.MAX_FREQ_CODE."""
+    typed_code_of = typed_code_of or {}
+    out = []
+    for typed, word, _, _ in tips:
+        code = code_of[word] + MISREAD_PENALTY
+        if tuple(typed) in typed_code_of:
+            code = max(code, typed_code_of[tuple(typed)] + 1)
+        out.append((typed, min(words.MAX_FREQ_CODE, code), word))
+    return out
 
 
 def add_misread_words(table, out, inventory, syl_id, readings_of, entries, stats):
@@ -92,11 +104,16 @@ def add_misread_words(table, out, inventory, syl_id, readings_of, entries, stats
     wanted = {word for _, _, word, _ in rows}
     tips = check(rows, inventory, {w: {s for s, _ in readings_of[w]} for w in wanted if w in readings_of}, table)
     code_of = {}
-    for _, code, w in entries:
+    typed_ids = {tuple(syl_id[s] for s in typed): tuple(typed) for typed, _, _, _ in tips}
+    typed_code_of = {}
+    for ids, code, w in entries:
         if w in wanted:
             code_of[w] = min(code, code_of.get(w, code))
+        typed = typed_ids.get(ids)
+        if typed is not None:
+            typed_code_of[typed] = min(code, typed_code_of.get(typed, code))
     added = set()
-    for typed, code, w in misread_entries(tips, code_of):
+    for typed, code, w in misread_entries(tips, code_of, typed_code_of):
         ids = tuple(syl_id[s] for s in typed)
         entries.append((ids, code, w))
         added.add((ids, w))

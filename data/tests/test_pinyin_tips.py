@@ -61,10 +61,21 @@ class CheckTest(unittest.TestCase):
         self.assertEqual(got, [(["yun", "rang"], 771 + pinyin_tips.MISREAD_PENALTY, "酝酿"),
                                (["cu", "kuang"], 2047, "粗犷")])
 
+    def test_a_misread_word_comes_after_the_commonest_word_of_the_typed_reading(self):
+        rows = pinyin_tips.check(table("yun'rang\t酝酿\t酝酿(yùn niàng)", "cu'kuang\t粗犷\t粗犷(cū guǎng)"),
+                                 INVENTORY, READINGS)
+        # 酝酿 at 700 would be 800; the word read yun rang is at 820.
+        got = pinyin_tips.misread_entries(rows, {"酝酿": 700, "粗犷": 700}, {("yun", "rang"): 820})
+        self.assertEqual(got, [(["yun", "rang"], 821, "酝酿"), (["cu", "kuang"], 800, "粗犷")])
+        got = pinyin_tips.misread_entries(rows, {"酝酿": 700, "粗犷": 700}, {("yun", "rang"): 2047})
+        self.assertEqual(got[0], (["yun", "rang"], 2047, "酝酿"))
+
     def test_misread_words_join_the_entries_and_the_rows_are_written(self):
         lines = ["yun'rang\t酝酿\t酝酿(yùn niàng)"]
         syl_id = {s: i for i, s in enumerate(sorted(INVENTORY))}
-        entries = [((syl_id["yun"], syl_id["niang"]), 771, "酝酿")]
+        # A word read yun rang, commoner than the misread 酝酿 would be.
+        entries = [((syl_id["yun"], syl_id["niang"]), 771, "酝酿"), ((syl_id["yun"], syl_id["rang"]), 900, "云让"),
+                   ((syl_id["yun"], syl_id["rang"]), 880, "运让")]
         stats = collections.Counter()
         with tempfile.TemporaryDirectory() as out:
             path = os.path.join(out, "table.txt")
@@ -76,7 +87,7 @@ class CheckTest(unittest.TestCase):
                 self.assertEqual(f.read().splitlines(), lines)
         misread = (syl_id["yun"], syl_id["rang"])
         self.assertEqual(added, {(misread, "酝酿")})
-        self.assertIn((misread, 771 + pinyin_tips.MISREAD_PENALTY, "酝酿"), entries)
+        self.assertIn((misread, 881, "酝酿"), entries)
         self.assertEqual(stats["pinyin tips"], 1)
 
 

@@ -55,6 +55,27 @@ TEST(ZVEmojiSearchTest, HandFixedRows) {
   }
 }
 
+// A word gets the emoji whose keywords name it whole, not those whose
+// keywords merely hold its characters: 有 is inside 没有把手的茶杯 (🍵), 比
+// inside 比赛 (🐎), 合 inside 合上的书本 (📕).
+TEST(ZVEmojiSearchTest, WordsGetEmojiNamingThemNotHoldingTheirCharacters) {
+  const struct {
+    QString word;
+    QString fits;   // an emoji the word must have
+    QString unfit;  // one it must not
+  } cases[] = {
+      {u"有"_qs, u"🈶"_qs, u"🍵"_qs}, {u"比"_qs, u"🆚"_qs, u"🐎"_qs},         {u"合"_qs, u"🈴"_qs, u"📕"_qs},
+      {u"眼"_qs, u"👀"_qs, u"😂"_qs}, {u"好"_qs, u"👌"_qs, u"🙇"_qs},         {u"看"_qs, u"👀"_qs, u"🏥"_qs},
+      {u"月"_qs, u"🌙"_qs, u"🎑"_qs}, {u"没有"_qs, u"🈚️"_qs, u"🍵"_qs}, {u"赞"_qs, u"👍"_qs, u"🍴"_qs},
+      {u"马"_qs, u"🐎"_qs, u"👙"_qs}, {u"茶"_qs, u"🍵"_qs, u"🈶"_qs},
+  };
+  for (const auto& c : cases) {
+    const QStringList found = words().value(c.word);
+    EXPECT_TRUE(found.contains(c.fits)) << c.word.toStdString() << ": " << found.join(u' ').toStdString();
+    EXPECT_FALSE(found.contains(c.unfit)) << c.word.toStdString() << ": " << found.join(u' ').toStdString();
+  }
+}
+
 TEST(ZVEmojiSearchTest, TablesHaveTheFixedSizesAndKeyForms) {
   EXPECT_EQ(words().size(), 841);
   EXPECT_EQ(emoji().size(), 660);

@@ -31,18 +31,55 @@ class ExtraCandidatesTest : public testing::Test {
   ZVPyConversionEngine* e = nullptr;
 };
 
-TEST_F(ExtraCandidatesTest, EmojiTakesTheFifthPlaceAndLeavesOnFetchingMore) {
+TEST_F(ExtraCandidatesTest, EmojiTakesTheFifthPlaceAndStaysOnFetchingMore) {
   type("dangao");
   const QStringList shown = e->candidates();
   ASSERT_GT(shown.size(), 5);
   const QString emoji = e->foundEmojiFromCandidate();
   ASSERT_FALSE(emoji.isEmpty());
+  // foundEmojiFromCandidate only reads the list; put it back as shown.
+  e->clearInput();
+  type("dangao");
+  ASSERT_EQ(e->candidates(), shown);
   EXPECT_EQ(shown.indexOf(emoji), 4);
   EXPECT_EQ(e->emojiCandidateIndex(), 4) << "蛋糕 has more than one emoji";
 
-  e->fetchMoreCandidates(0);
-  EXPECT_EQ(e->emojiCandidateIndex(), -1);
-  EXPECT_FALSE(e->candidates().contains(emoji));
+  // The window's fetch on the last page: the list grows behind what was shown.
+  ASSERT_TRUE(e->fetchMoreCandidates(0));
+  EXPECT_EQ(e->candidates().mid(0, shown.size()), shown);
+  EXPECT_EQ(e->candidates().count(emoji), 1);
+  EXPECT_EQ(e->emojiCandidateIndex(), 4);
+}
+
+// Paging forward shows every candidate once and paging back shows the same
+// pages: the fetch of more candidates on the last page keeps the emoji where
+// it was, so nothing slides over the page boundary unseen.
+TEST_F(ExtraCandidatesTest, PagingThroughFetchesShowsEveryCandidateOnce) {
+  for (const char* input : {"shi", "dangao"}) {
+    SCOPED_TRACE(input);
+    e->clearInput();
+    type(input);
+    const QStringList first = e->candidates();
+    ASSERT_GT(first.size(), 10) << "a batch of ten with the emoji";
+    const QString emoji = first[4];
+    const auto page = [&] { return e->candidates().mid(e->selectedCandIndex() / 5 * 5, 5); };
+    std::vector<QStringList> pages{page()};
+    while (pages.size() < 6 && e->pageDown()) pages.push_back(page());
+    ASSERT_EQ(pages.size(), 6u);
+    QStringList seen;
+    for (const QStringList& p : pages) seen << p;
+    EXPECT_EQ(seen.mid(0, first.size()), first);
+    EXPECT_EQ(seen.count(emoji), 1);
+    EXPECT_EQ(seen.removeDuplicates(), 0) << seen.join(QLatin1Char(' ')).toStdString();
+    // Every candidate of the engine's list is among them, in its order.
+    QStringList engineOrder = e->converPinYinForTest(QString::fromLatin1(input), 29);
+    seen.removeAll(emoji);
+    EXPECT_EQ(seen, engineOrder);
+    for (size_t k = pages.size() - 1; k-- > 0;) {
+      ASSERT_TRUE(e->pageUp());
+      EXPECT_EQ(page(), pages[k]) << "page " << k;
+    }
+  }
 }
 
 TEST_F(ExtraCandidatesTest, CloudResultsWithoutAPendingRequestChangeNothing) {

@@ -400,6 +400,29 @@ TEST_F(SystemDataTest, TipTableHoldsTheMisreadWordsAndLicencesTravelWithTheData)
     EXPECT_FALSE(ReadBytes(m_data + "/licenses/" + name).empty()) << name;
 }
 
+// A misread word stored under the reading people mistakenly type comes after
+// the commonest word whose own reading that is: typing huxu offers 胡须
+// before 呼吁 (hu yu).
+TEST_F(SystemDataTest, TipWordsComeAfterTheWordOfTheTypedReading) {
+  ASSERT_TRUE(AttachCore());
+  const auto rows = ReadFields(m_text + "/pinyin_tips.txt");
+  ASSERT_GE(rows.size(), 150u);
+  int shared = 0;
+  for (const auto& f : rows) {
+    ASSERT_EQ(f.size(), 3u);
+    const std::vector<std::u16string> stored = StoredWordsOf(Ids(f[0]));
+    ASSERT_FALSE(stored.empty()) << f[0];
+    if (stored.size() == 1) continue;
+    ++shared;
+    EXPECT_NE(stored.front(), U16(f[1])) << f[1] << " is first under " << f[0];
+  }
+  EXPECT_GE(shared, 100);  // most typed readings are some other word's own
+  const std::vector<std::u16string> huxu = StoredWordsOf(Ids("hu'xu"));
+  ASSERT_GE(huxu.size(), 2u);
+  EXPECT_EQ(huxu[0], u"胡须");
+  EXPECT_EQ(huxu[1], u"呼吁");
+}
+
 }  // namespace
 
 }  // namespace systemData_test

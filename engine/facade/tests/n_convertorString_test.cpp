@@ -128,10 +128,9 @@ TEST_F(StringTest, TypedAddressesCompleteToTheCommonSites) {
       std::u16string typed;
       const char* first;
     } cases[] = {
-        {u"www.bai", "www.baidu.com"},
-        {u"www.git", "www.github.com"},
-        {u"www.douy", "www.douyin.com"},
-        {u"www.12", "www.12306.cn"},
+        // Sites that serve on the bare domain are listed under it.
+        {u"www.bai", "www.baidu.com"},   {u"github.c", "github.com"}, {u"go.d", "go.dev"},
+        {u"www.douy", "www.douyin.com"}, {u"www.12", "www.12306.cn"},
     };
     for (const auto& c : cases) {
       std::u16string typed = c.typed;

@@ -21,6 +21,7 @@
 #include "auxdict/t_predictBigram.h"
 #include "auxdict/t_qiudDict.h"
 #include "auxdict/t_quickInputDict.h"
+#include "auxdict/t_urlDict.h"
 #include "base/ZVos.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
@@ -330,6 +331,57 @@ TEST_F(AuxConvertTest, CommittedTextCountsItsChineseCharactersInTheStatistics) {
                 if (data->totals.Counter() != before + 4) return 4;
               }
               return n_inputStatistics::Save(err) ? 0 : 5;
+            }),
+            0);
+}
+
+// The shipped glosses lead with the word an English speaker means: the
+// senses are ranked by the weight of the reading their entry gives (那 read
+// nuo is "beautiful" only in old texts), and "I'm sorry", "to be sorry" and
+// "sorry!" count for sorry.
+TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
+  EXPECT_EQ(InEngine([] {
+              t_error err;
+              t_engtraDict_ng* dict = t_engtraDict_ng::GetInstance();
+              if (!dict->CheckVersion(err, false)) return 100;
+              const struct {
+                const char16_t* english;
+                const char16_t* first;
+              } cases[] = {{u"sorry", u"抱歉"}, {u"please", u"请"}, {u"beautiful", u"美"}, {u"you", u"你"}};
+              int k = 0;
+              for (const auto& c : cases) {
+                ++k;
+                t_lockerMemSharable lock;
+                if (!lock.Lock(err)) return 101;
+                t_heap heap(4096);
+                unsigned char* first = nullptr;
+                unsigned char* second = nullptr;
+                if (!dict->GetWordData(err, lock, heap, Lstr(c.english).data(), first, second)) return k;
+                std::u16string shown;
+                for (int i = 0; i < (first[0] | first[1] << 8) / 2; ++i)
+                  shown.push_back(static_cast<char16_t>(first[2 + 2 * i] | first[3 + 2 * i] << 8));
+                if (shown.substr(0, shown.find(u'、')) != c.first) return 10 + k;
+              }
+              return 0;
+            }),
+            0);
+}
+
+// URL completion offers a site under the host it answers on: go.dev and
+// x.com serve on the bare domain, baidu on www.
+TEST_F(AuxConvertTest, UrlCompletionsUseTheHostsTheSitesAnswerOn) {
+  EXPECT_EQ(InEngine([] {
+              t_error err;
+              t_heap heap(1 << 16);
+              t_strDict* urls = t_urlDict::Instance();
+              const char16_t* bare[] = {u"go.dev", u"x.com", u"github.com", u"huggingface.co", u"weibo.com"};
+              int k = 0;
+              for (const char16_t* host : bare) {
+                ++k;
+                if (!urls->IsStrSysWord(err, heap, host)) return k;
+                if (urls->IsStrSysWord(err, heap, (u"www." + std::u16string(host)).c_str())) return 10 + k;
+              }
+              return urls->IsStrSysWord(err, heap, u"www.baidu.com") ? 0 : 99;
             }),
             0);
 }
