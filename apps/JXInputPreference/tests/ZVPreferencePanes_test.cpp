@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeySequenceEdit>
 #include <QMenu>
@@ -151,11 +152,11 @@ TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
 TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
   open({{QStringLiteral("pinYinMode"), QStringLiteral("2")}, {QStringLiteral("spChemeName"), QStringLiteral("Nope")}});
   auto* general = pane<ZVCommomSet>(0);
-  // An unknown mode shows full pinyin, an unknown scheme the first one,
-  // and nothing is sent for either.
+  // An unknown mode shows full pinyin, an unknown scheme the engine's
+  // default (which it then types with), and nothing is sent for either.
   EXPECT_TRUE(general->m_ctrPyMode->button(0)->isChecked());
   EXPECT_FALSE(general->doublePinyinModePopUp->isEnabled());
-  EXPECT_EQ(general->doublePinyinModePopUp->currentIndex(), 0);
+  EXPECT_EQ(general->spNameFromIndex(general->doublePinyinModePopUp->currentIndex()), QStringLiteral("Zevra"));
   spy.settle();
   EXPECT_TRUE(spy.pairs().empty());
 
@@ -169,10 +170,40 @@ TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
             (std::vector<std::string>{"fuzzyCode=1", "fuzzyCode=129", "fuzzyCode=128"}));
   EXPECT_EQ(sent([&] {
               general->m_ctrPyMode->button(1)->click();
-              general->setDoublePinyinMode(2);
+              general->setDoublePinyinMode(general->spIndexFromName(QStringLiteral("XiaoHe")));
             }),
             (std::vector<std::string>{"pinYinMode=1", "spChemeName=XiaoHe"}));
   EXPECT_TRUE(general->doublePinyinModePopUp->isEnabled());
+}
+
+// The popup offers the schemes the engine has, its default "Zevra" among
+// them, and shows the one JXInput types with.
+TEST_F(PanesTest, SchemePopupListsTheEnginesSchemesAndShowsTheOneInUse) {
+  const QString userSchemes = GetUserImPath() + QStringLiteral("ShuangPinSchemes");
+  ASSERT_TRUE(QDir().mkpath(userSchemes));
+  const QString mine = userSchemes + QStringLiteral("/Mine.ini");
+  {
+    QFile f(mine);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[\xe5\xa3\xb0\xe6\xaf\x8d]\nzh=V\n");
+  }
+  open({{QStringLiteral("pinYinMode"), QStringLiteral("1")}, {QStringLiteral("spChemeName"), QStringLiteral("Zevra")}});
+  auto* general = pane<ZVCommomSet>(0);
+  QComboBox* popup = general->doublePinyinModePopUp;
+  QStringList titles;
+  for (int i = 0; i < popup->count(); ++i) titles << popup->itemText(i);
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Zevra双拼（默认）"), QStringLiteral("拼音加加"),
+                                 QStringLiteral("微软双拼"), QStringLiteral("小鹤双拼"), QStringLiteral("智能ABC"),
+                                 QStringLiteral("紫光双拼"), QStringLiteral("自然码"), QStringLiteral("Mine")}));
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Zevra双拼（默认）"));
+  EXPECT_EQ(sent([&] { general->setDoublePinyinMode(popup->count() - 1); }),
+            (std::vector<std::string>{"spChemeName=Mine"}));
+  QFile::remove(mine);
+  // The user's own scheme is gone: shown again, the pane offers the others.
+  delegate.preDict().insert(QStringLiteral("spChemeName"), QStringLiteral("ZiRanMa"));
+  general->reloadPreSet();
+  EXPECT_EQ(popup->count(), 7);
+  EXPECT_EQ(popup->currentText(), QStringLiteral("自然码"));
 }
 
 TEST_F(PanesTest, KeysPaneSendsPagingSwitchAndHotKeys) {
