@@ -358,6 +358,8 @@ TEST_F(PanesTest, ICloudBoxSendsItsState) {
   open({{kPreferenceTab, QStringLiteral("1")}});
   auto* cloud = pane<ZViCloudSet>(5);
   EXPECT_FALSE(cloud->m_iCloudSetBtn->isChecked());
+  // No address for the mobile page: its link shows disabled.
+  EXPECT_FALSE(cloud->m_hyperLinkBtn->isEnabled());
   EXPECT_EQ(sent([&] {
               cloud->m_iCloudSetBtn->click();
               cloud->m_iCloudSetBtn->click();
