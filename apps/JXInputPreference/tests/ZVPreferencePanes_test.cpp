@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -129,7 +130,9 @@ TEST_F(PanesTest, ARepeatedRequestClosesSheetsAndSwitchesTab) {
 TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
   ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("1")}});
   w->show();
-  w->move(100, 120);
+  // At the screen's top: the appearance pane is taller than the offscreen
+  // screen, and a window moves up only as far as its screen lets it.
+  w->move(100, 0);
   const QRect tall = w->geometry();
   w->showPane(ZVPreferenceController::kICloud);
   const QRect shortOne = w->geometry();
@@ -147,6 +150,50 @@ TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
     EXPECT_GE(w->width(), w->findChild<QToolBar*>()->sizeHint().width());
     EXPECT_EQ(w->height() - w->pane(pane)->paneSize().height(), tall.height() - w->pane(1)->paneSize().height());
   }
+}
+
+// Each pane, with the toolbar, a title bar and a desktop's panel, fits a
+// 1366 x 768 laptop screen, and shows its controls at their size hints.
+TEST_F(PanesTest, EveryPaneFitsALaptopScreenWithItsPanel) {
+  const QRect available(0, 0, 1366, 768 - 48);  // a 48-pixel panel at the bottom
+  const QMargins frame(2, 40, 2, 2);            // a title bar of 40 pixels
+  ZVPreferenceController* w = open();
+  w->show();
+  QRect window = w->geometry();
+  window.moveCenter(available.center());  // where the window opens
+  for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    w->showPane(n);
+    ZVPane* p = w->pane(n);
+    const QSize pane = p->paneSize(), least = p->minimumSizeHint(), hint = p->sizeHint();
+    EXPECT_TRUE(least.width() <= pane.width() && least.height() <= pane.height());
+    EXPECT_TRUE(hint.width() <= pane.width() && hint.height() <= pane.height());
+    EXPECT_LE(w->width() + frame.left() + frame.right(), available.width());
+    EXPECT_LE(w->height() + frame.top() + frame.bottom(), available.height());
+    // Opened on the general pane, then switched to this one.
+    window = ZVPreferenceController::keptOnScreen(QRect(window.topLeft(), w->size()), frame, available);
+    EXPECT_TRUE(available.contains(window.marginsAdded(frame)));
+  }
+  EXPECT_EQ(ZVPreferenceController::keptOnScreen(QRect(100, 500, 760, 630), frame, available),
+            QRect(100, 88, 760, 630));
+  EXPECT_EQ(ZVPreferenceController::keptOnScreen(QRect(1000, 10, 760, 900), frame, available),
+            QRect(604, 40, 760, 900));  // taller than the screen: the title bar stays in reach
+}
+
+// A window low on its screen moves up when a taller pane would take it past
+// the screen's bottom, just as far as it must.
+TEST_F(PanesTest, ATallerPaneKeepsTheWindowOnItsScreen) {
+  ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("5")}});
+  w->showPane(ZVPreferenceController::kICloud);
+  w->show();
+  const QRect screen = w->screen()->availableGeometry();
+  w->move(screen.left() + 10, screen.bottom() - w->frameGeometry().height() - 20);
+  ASSERT_TRUE(screen.contains(w->frameGeometry()));
+  w->showPane(ZVPreferenceController::kKeys);
+  ASSERT_LE(w->frameGeometry().height(), screen.height());
+  EXPECT_TRUE(screen.contains(w->frameGeometry()));
+  EXPECT_EQ(w->frameGeometry().bottom(), screen.bottom());
+  EXPECT_EQ(w->frameGeometry().left(), screen.left() + 10);
 }
 
 TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
