@@ -399,6 +399,8 @@ TEST_F(PanesTest, RestoreWithAnAccountSwitchesBothListsOff) {
     EXPECT_EQ(JXPropertyList::readArray(path).value().value(0).toMap().value(QStringLiteral("isCheck")).toString(),
               QStringLiteral("0"))
         << path.toStdString();
+  // Signed out again: the later tests of this process use the per-user lists.
+  QFile::remove(preftest::userFile(QStringLiteral("users/accs.dat")));
 }
 
 TEST_F(PanesTest, ICloudBoxSendsItsState) {
