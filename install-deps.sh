@@ -32,6 +32,9 @@ PACKAGES=(
   # platform layer: Qt 6 (Core, Gui, Widgets, DBus, Network), property lists,
   # the desktop's opener
   qt6-base-dev libplist-dev libplist++-dev libplist-utils xdg-utils
+  # Qt's own translations, so its dialogs and buttons speak the user's
+  # language (the preferences program and the uninstaller load them)
+  qt6-translations-l10n
   # drawing: the CJK font the font table maps Chinese names to, and Qt's
   # TIFF reader for multi-resolution TIFF images
   fonts-wqy-microhei qt6-image-formats-plugins

@@ -5,6 +5,8 @@
 #include "ZVPrograms.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cmath>
 
@@ -89,10 +91,21 @@ const QStringList kWBLaunchOrder = {
 
 QFont fontOf(const QVariantMap& prefs, const QString& key) { return prefs.value(key).value<QFont>(); }
 
+// The size in points the user sees: a font sized in pixels has no point
+// size of its own (-1), so its pixels are taken at the screen's resolution.
+double visiblePoints(const QFont& font) {
+  if (font.pointSizeF() > 0 || font.pixelSize() <= 0) return font.pointSizeF();
+  double dpi = 96;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->logicalDotsPerInchY() > 0)
+      dpi = screen->logicalDotsPerInchY();
+  return font.pixelSize() * 72.0 / dpi;
+}
+
 QString launchValue(const QVariantMap& prefs, const QString& key) {
   if (key == kCurrentFontSize || key == kDefaultFontSize) {
     const QFont f = fontOf(prefs, key == kCurrentFontSize ? kCurrentFont : kDefaultFont);
-    return QString::number(static_cast<int>(std::trunc(f.pointSizeF())));
+    return QString::number(static_cast<int>(std::trunc(visiblePoints(f))));
   }
   if (key == kCurrentFontName) return fontOf(prefs, kCurrentFont).family();
   if (key == kDefaultFontName) return fontOf(prefs, kDefaultFont).family();
@@ -138,9 +151,10 @@ QVariantMap ZVPreferenceNotificationInfo(const QVariantMap& prefs) {
   info.insert(kXibName, QStringLiteral("ZVPreferences"));
   const QFont current = fontOf(prefs, kCurrentFont), byDefault = fontOf(prefs, kDefaultFont);
   info.insert(QStringLiteral("kNameOfCurrentFontInCandidatesWindow"), current.family());
-  info.insert(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow"), QString::asprintf("%f", current.pointSizeF()));
+  info.insert(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow"), QString::asprintf("%f", visiblePoints(current)));
   info.insert(QStringLiteral("kNameOfDefaultFontInCandidatesWindow"), byDefault.family());
-  info.insert(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow"), QString::asprintf("%f", byDefault.pointSizeF()));
+  info.insert(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow"),
+              QString::asprintf("%f", visiblePoints(byDefault)));
   info.remove(kCurrentFont);
   info.remove(kDefaultFont);
   return info;

@@ -1,5 +1,6 @@
 // JXInputCleaner, the uninstaller: one window; closing it quits.
 #include "AppDelegate.h"
+#include "ZVQtTranslations.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   try {
     QApplication app(argc, argv);
+    ZVInstallQtTranslation();  // Qt's own buttons in the user's language
     AppDelegate delegate;
     delegate.window()->show();
     return app.exec();

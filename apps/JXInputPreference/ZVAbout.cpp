@@ -92,7 +92,7 @@ void ZVAbout::showAnswer(int comparison, const QString& version) {
   if (comparison > 0) {
     statusLabel->hide();
     updateCheckIndicator->hide();
-    updateBtn->setTheURLString(JXAddresses::address(QStringLiteral("downloadPage")));
+    zvui::setLinkAddress(*updateBtn, JXAddresses::address(QStringLiteral("downloadPage")));
     updateBtn->show();
   } else {
     statusLabel->setText(zvui::localized(QStringLiteral("LatestVersion")));

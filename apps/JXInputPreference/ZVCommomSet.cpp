@@ -1,11 +1,14 @@
 #include "ZVCommomSet.h"
 
+#include "JXFolders.h"
+#include "ZVFolders.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,8 +18,14 @@
 
 namespace {
 
-const QStringList kSchemes = {QStringLiteral("PinyinJiaJia"), QStringLiteral("MS2003"),  QStringLiteral("XiaoHe"),
-                              QStringLiteral("ABC"),          QStringLiteral("ZiGuang"), QStringLiteral("ZiRanMa")};
+// The engine's default scheme, which it also falls back to when the chosen
+// one is missing, then the six well-known schemes in their usual order.
+const QString kDefaultScheme = QStringLiteral("Zevra");
+const QStringList kKnownSchemes = {kDefaultScheme,           QStringLiteral("PinyinJiaJia"), QStringLiteral("MS2003"),
+                                   QStringLiteral("XiaoHe"), QStringLiteral("ABC"),          QStringLiteral("ZiGuang"),
+                                   QStringLiteral("ZiRanMa")};
+// A folder holds no more schemes than this that the popup lists.
+constexpr qsizetype kMaxSchemesPerFolder = 64;
 
 struct FuzzyPair {
   const char* title;
@@ -41,7 +50,6 @@ ZVCommomSet::ZVCommomSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
     modeRow->addWidget(b);
   }
   doublePinyinModePopUp = new QComboBox;
-  for (const QString& s : kSchemes) doublePinyinModePopUp->addItem(zvui::localized(s));
   modeRow->addWidget(doublePinyinModePopUp);
   layout->addWidget(mode);
 
@@ -64,10 +72,42 @@ ZVCommomSet::ZVCommomSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
   reloadPreSet();
 }
 
-int ZVCommomSet::spIndexFromName(const QString& name) { return std::max<int>(0, kSchemes.indexOf(name)); }
-QString ZVCommomSet::spNameFromIndex(int index) { return kSchemes.value(index, kSchemes[0]); }
+QStringList ZVCommomSet::engineSchemes() {
+  QStringList found;
+  // The engine reads a scheme from the user's folder first, then from the
+  // installed rules.
+  for (const QString& base : {GetUserImPath(), JXFolders::resources() + QLatin1Char('/')}) {
+    const QStringList files =
+        QDir(base + QStringLiteral("ShuangPinSchemes")).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    for (const QString& file : files.mid(0, kMaxSchemesPerFolder)) {
+      const QString name = file.chopped(4);
+      if (!name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !found.contains(name)) found << name;
+    }
+  }
+  QStringList schemes;
+  for (const QString& name : kKnownSchemes)
+    if (found.contains(name)) schemes << name;
+  for (const QString& name : found)
+    if (!schemes.contains(name)) schemes << name;
+  // The default is what the engine types with whatever the folders hold.
+  if (!schemes.contains(kDefaultScheme)) schemes.prepend(kDefaultScheme);
+  return schemes;
+}
+
+int ZVCommomSet::spIndexFromName(const QString& name) const {
+  // A scheme the engine does not have is typed as its default.
+  const qsizetype index = m_schemes.indexOf(name);
+  return int(std::max<qsizetype>(0, index >= 0 ? index : m_schemes.indexOf(kDefaultScheme)));
+}
+QString ZVCommomSet::spNameFromIndex(int index) const { return m_schemes.value(index, kDefaultScheme); }
 
 void ZVCommomSet::reloadPreSet() {
+  const QStringList schemes = engineSchemes();
+  if (schemes != m_schemes) {
+    m_schemes = schemes;
+    doublePinyinModePopUp->clear();
+    for (const QString& s : m_schemes) doublePinyinModePopUp->addItem(zvui::localized(s));
+  }
   readSetFromPreDict();
   updateControls();
 }

@@ -27,14 +27,20 @@ class ZVCommomSet : public ZVPane {
   void setDoublePinyinMode(int index);
   void setMoHuPy_Items(QCheckBox* box);
 
-  static int spIndexFromName(const QString& name);
-  static QString spNameFromIndex(int index);
+  // The popup's schemes: those the engine has (its default "Zevra" first,
+  // always), read from the user's and the installed scheme folders each
+  // time the pane is shown. A name not among them shows as the default,
+  // which is what the engine then types with.
+  static QStringList engineSchemes();
+  int spIndexFromName(const QString& name) const;
+  QString spNameFromIndex(int index) const;
 
   QButtonGroup* m_ctrPyMode = nullptr;
   QComboBox* doublePinyinModePopUp = nullptr;
   std::vector<QCheckBox*> fuzzyBoxes;  // in the table's order, each with its bit as "tag"
 
  private:
+  QStringList m_schemes;
   int m_pyMode = 0;
   int m_nIndexImg = 0;
   int fuzzy_ = 0;

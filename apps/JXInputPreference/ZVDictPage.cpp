@@ -131,7 +131,7 @@ void JXDictCateViewController::configPrefsUI() {
   reloadList();
   enableDictButton->setChecked(m_nUseCellDict != 0);
   enableDict(enableDictButton->isChecked());
-  hyperLinkBtn->setTheURLString(downloadPage());
+  zvui::setLinkAddress(*hyperLinkBtn, downloadPage());
 }
 
 void JXDictCateViewController::reloadList() {

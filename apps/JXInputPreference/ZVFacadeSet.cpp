@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,7 +125,7 @@ ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
   m_delSkinBtn = new QPushButton(QStringLiteral("删除皮肤"));
   m_delSkinBtn->setEnabled(false);
   // A plain link look: the click is moreSkin's, not the link's own address.
-  auto* more = new QPushButton(QStringLiteral("更多皮肤"));
+  auto* more = m_moreSkinBtn = new QPushButton(QStringLiteral("更多皮肤"));
   more->setFlat(true);
   more->setCursor(Qt::PointingHandCursor);
   JXLinkStyle::apply(*more, false);
@@ -188,6 +189,7 @@ void ZVFacadeSet::readSetFromPreDict() {
 }
 
 void ZVFacadeSet::updateControls() {
+  zvui::setLinkAddress(*m_moreSkinBtn, JXAddresses::address(QStringLiteral("skinGallery")));
   m_pop_candCount->setCurrentIndex(g_candPageSize - 2);
   m_skinPreView->setCandPageSize(g_candPageSize);
   showCurrentFont();
@@ -478,7 +480,10 @@ void ZVFacadeSet::changeFont(const QFont& font) {
 void ZVFacadeSet::setAllDefault_Values() { changeFont(defaultFont()); }
 
 void ZVFacadeSet::showCurrentFont() {
-  m_fontDisplayName->setText(g_currentFont.family());
+  // The family Qt draws with: the default "LucidaGrande" is on no Linux
+  // machine and stands for whatever the font configuration chooses. Only
+  // the name shown changes; the stored font stays as chosen.
+  m_fontDisplayName->setText(QFontInfo(g_currentFont).family());
   m_fontSize->setText(QString::asprintf("%dpt", int(g_currentFont.pointSizeF())));
 }
 

@@ -77,6 +77,7 @@ class ZVFacadeSet : public ZVPane {
   QComboBox* pageSizePopup() const { return m_pop_candCount; }
   QCheckBox* singleLineBox() const { return singleLine; }
   QPushButton* deleteButton() const { return m_delSkinBtn; }
+  QPushButton* moreSkinButton() const { return m_moreSkinBtn; }
   QLabel* fontNameField() const { return m_fontDisplayName; }
   QLabel* fontSizeField() const { return m_fontSize; }
   ZVPreView* preView() const { return m_skinPreView; }
@@ -99,6 +100,7 @@ class ZVFacadeSet : public ZVPane {
   QLabel* m_fontSize = nullptr;
   QCheckBox* singleLine = nullptr;
   QPushButton* m_delSkinBtn = nullptr;
+  QPushButton* m_moreSkinBtn = nullptr;
   QTableWidget* m_skinTableView = nullptr;
   QScrollArea* scrollView = nullptr;
   QWidget* document_ = nullptr;

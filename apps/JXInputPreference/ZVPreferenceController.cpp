@@ -87,6 +87,17 @@ QRect ZVPreferenceController::getAnimationRc(const QRect& frame, const QSize& pa
   return QRect(frame.x(), frame.y(), pane.width(), pane.height() + chrome);
 }
 
+QRect ZVPreferenceController::keptOnScreen(const QRect& target, const QMargins& margins, const QRect& available) {
+  if (available.isEmpty()) return target;
+  const QRect outer = target.marginsAdded(margins);
+  int dx = 0, dy = 0;
+  if (outer.right() > available.right()) dx = available.right() - outer.right();
+  if (outer.left() + dx < available.left()) dx = available.left() - outer.left();
+  if (outer.bottom() > available.bottom()) dy = available.bottom() - outer.bottom();
+  if (outer.top() + dy < available.top()) dy = available.top() - outer.top();
+  return target.translated(dx, dy);
+}
+
 int ZVPreferenceController::selectedItem() const {
   QAction* checked = group_->checkedAction();
   for (int n = 0; n < 6; ++n)
@@ -106,6 +117,14 @@ void ZVPreferenceController::showPane(int number) {
   QRect target = getAnimationRc(geometry(), p->paneSize(), chrome);
   // An empty pane keeps the toolbar whole, so the other panes stay in reach.
   target.setWidth(std::max(target.width(), toolbar_->sizeHint().width()));
+  // A tall pane below a top edge kept from a short one would reach past
+  // the bottom of a laptop's screen (and hide the pane's last buttons).
+  if (const QScreen* screen = this->screen(); screen != nullptr && isVisible()) {
+    const QRect frame = frameGeometry(), inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    target = keptOnScreen(target, margins, screen->availableGeometry());
+  }
   setFixedSize(target.size());
   setGeometry(target);
 }

@@ -1,8 +1,9 @@
 // The tabbed preferences window: a toolbar whose items follow the pane
 // numbers (0 general, 1 keys, 2 appearance, 3 dictionaries, 4 advanced,
 // then iCloud), one pane shown at a time and reloaded from preDict when it
-// becomes visible, the window resized to each pane with its top edge kept,
-// and a repeated open-window request answered by switching tabs.
+// becomes visible, the window resized to each pane with its top edge kept
+// (moved up only as far as it must to stay on its screen), and a repeated
+// open-window request answered by switching tabs.
 #pragma once
 
 #include "JXNotification.h"
@@ -38,6 +39,11 @@ class ZVPreferenceController : public QMainWindow {
   // The window's geometry for a pane of `pane` size: left and top edges
   // kept, the pane's width, its height plus the toolbar's `chrome`.
   static QRect getAnimationRc(const QRect& frame, const QSize& pane, int chrome);
+  // `target` (the window without its frame) moved the least so that with
+  // its frame `margins` it lies inside `available`: up and left first, but
+  // never past the top or left edge, so a window taller than the screen
+  // keeps its title bar in reach.
+  static QRect keptOnScreen(const QRect& target, const QMargins& margins, const QRect& available);
 
   ZVPane* pane(int number) const { return panes_[number]; }
   ZVPane* currentView() const { return current_; }

@@ -42,6 +42,15 @@ namespace zvui {
 
 std::function<void(const QString&)>& urlOpener() { return JXLinkStyle::opener(); }
 
+void setLinkAddress(QAbstractButton& link, const QString& url) {
+  if (auto* button = qobject_cast<JXLinkButton*>(&link)) button->setTheURLString(url);
+  const bool on = !url.isEmpty();
+  link.setEnabled(on);
+  // The link style fixes the title's colour, so the disabled look is set
+  // here: the palette's disabled text.
+  JXLinkStyle::apply(link, false, on ? QColor(Qt::blue) : link.palette().color(QPalette::Disabled, QPalette::Text));
+}
+
 void openUrl(const QString& url) { JXLinkStyle::open(url); }
 
 }  // namespace zvui

@@ -35,7 +35,13 @@ inline int intValue(const QVariant& v) { return v.toString().trimmed().toInt(); 
 
 }  // namespace zvui
 
+class QAbstractButton;
+
 namespace zvui {
+// Gives a link button its address (a JXLinkButton keeps it): a link whose
+// address is not configured would open nothing, so it shows disabled.
+void setLinkAddress(QAbstractButton& link, const QString& url);
+
 // Opens `url` with the desktop's opener; an empty address opens nothing.
 // Tests replace the opener.
 void openUrl(const QString& url);

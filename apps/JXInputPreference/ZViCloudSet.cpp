@@ -22,7 +22,7 @@ ZViCloudSet::ZViCloudSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
 void ZViCloudSet::readAndShow() {
   m_iCloudSet = zvui::intValue(delegate_->preDict().value(QStringLiteral("keyMaciCloudSet")));
   m_iCloudSetBtn->setChecked(m_iCloudSet != 0);
-  m_hyperLinkBtn->setTheURLString(JXAddresses::address(QStringLiteral("mobileAppPage")));
+  zvui::setLinkAddress(*m_hyperLinkBtn, JXAddresses::address(QStringLiteral("mobileAppPage")));
 }
 
 void ZViCloudSet::setiCloudState(bool on) {

@@ -9,6 +9,7 @@
 #include "ZVPreferenceController.h"
 #include "ZVPreferenceLauncher.h"
 #include "ZVPreferenceNames.h"
+#include "ZVQtTranslations.h"
 #include "ZVUpdateDetail.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,9 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
   userInfo_.clear();
   preDict_.clear();
   JXInputConfig::sharedInstance().loadConfig();
+  // Qt's file and font dialogs and its standard buttons speak the user's
+  // language too.
+  ZVInstallQtTranslation();
 
   if (arguments.size() <= 1) return;
   if (arguments.size() == 2 && arguments[1].startsWith(QLatin1String("-psn"))) return;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,24 @@ TEST_F(ZVPreferenceLauncherTest, NoticeCarriesFontsAsTextAndNoFontObjects) {
             QStringLiteral("Noto Sans CJK SC"));
   EXPECT_EQ(info.value(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow")).toString(), QStringLiteral("16.000000"));
   EXPECT_EQ(info.value(QStringLiteral("keyboardSelected")).toString(), QStringLiteral("-US"));
+}
+
+// A font sized in pixels goes out at the size in points it shows at (16
+// pixels at 96 dots per inch are 12 points), not as -1.
+TEST_F(ZVPreferenceLauncherTest, FontSizedInPixelsGoesOutInPoints) {
+  ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96);
+  QVariantMap p = preferenceSet();
+  QFont pixels(QStringLiteral("Noto Sans CJK SC"));
+  pixels.setPixelSize(16);
+  p[QStringLiteral("currentFontInCandidatesWindow")] = pixels;
+  pixels.setPixelSize(20);
+  p[QStringLiteral("defaultFontInCandidatesWindow")] = pixels;
+  const QStringList args = ZVPreferenceArguments(p);
+  EXPECT_EQ(args.value(9), QStringLiteral("-12"));
+  EXPECT_EQ(args.value(15), QStringLiteral("-15"));
+  const QVariantMap info = ZVPreferenceNotificationInfo(p);
+  EXPECT_EQ(info.value(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow")).toString(), QStringLiteral("12.000000"));
+  EXPECT_EQ(info.value(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow")).toString(), QStringLiteral("15.000000"));
 }
 
 TEST_F(ZVPreferenceLauncherTest, SiblingListHasTwentyFiveValues) {

@@ -248,20 +248,20 @@ bool t_keyMapIniParser::FindppPair(const t_pairList& list, std::u16string_view a
   return std::any_of(list.begin(), list.end(), [&](const t_pairNode& n) { return n.Is(a, b) || n.Is(b, a); });
 }
 
+// A pair is the same pair in either order: files write z=zh, the editing
+// below stores (zh, z), and both must go when the pair is switched off.
 void t_keyMapIniParser::DeletePair(t_pairList& list, std::u16string_view a, std::u16string_view b) {
-  std::erase_if(list, [&](const t_pairNode& n) { return n.Is(a, b); });
+  std::erase_if(list, [&](const t_pairNode& n) { return n.Is(a, b) || n.Is(b, a); });
 }
 
 void t_keyMapIniParser::SetFuzzy(std::u16string_view a, std::u16string_view b) {
   DeletePair(m_gray, b, a);
-  if (!std::any_of(m_fuzzy.begin(), m_fuzzy.end(), [&](const t_pairNode& n) { return n.Is(b, a); }))
-    m_fuzzy.emplace_back(b, a);
+  if (!FindppPair(m_fuzzy, a, b)) m_fuzzy.emplace_back(b, a);
 }
 
 void t_keyMapIniParser::SetGrayFuzzy(std::u16string_view a, std::u16string_view b) {
   DeletePair(m_fuzzy, b, a);
-  if (!std::any_of(m_gray.begin(), m_gray.end(), [&](const t_pairNode& n) { return n.Is(b, a); }))
-    m_gray.emplace_back(b, a);
+  if (!FindppPair(m_gray, a, b)) m_gray.emplace_back(b, a);
 }
 
 void t_keyMapIniParser::SetNoFuzzy(std::u16string_view a, std::u16string_view b) {

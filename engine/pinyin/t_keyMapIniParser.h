@@ -61,7 +61,8 @@ class t_keyMapIniParser {
   bool LoadCorrection(t_error& err, const t_keyMapSettings& settings);
   bool LoadFileCorrection(t_error& err, const t_path& path);
 
-  // Pair editing; (a, b) is kept as the pair (b, a).
+  // Pair editing; (a, b) is kept as the pair (b, a); a pair is found and
+  // removed in either order.
   void SetFuzzy(std::u16string_view a, std::u16string_view b);
   void SetGrayFuzzy(std::u16string_view a, std::u16string_view b);
   void SetNoFuzzy(std::u16string_view a, std::u16string_view b);

@@ -106,12 +106,14 @@ bool t_keyMapShell::Construct(t_error& err, t_keyMapSettings& settings, const t_
   m_spellings = &spellings;
   Reset();
   if (!m_parser.Load(err, settings)) return false;
-  m_fuzzyInMap = m_parser.HasFuzzy();
 
   m_shuangPin = settings.shuangPin;
   m_quanPin = settings.quanPin || settings.allowQuanPin;
   m_superSPJP = settings.superSPJP;
+  // The user's Fuzzy.dat keeps its chosen pairs while fuzzy pinyin is off
+  // (they come back when it is switched on): off, they make no readings.
   m_fuzzy = settings.mohuYin;
+  m_fuzzyInMap = (m_fuzzy && !m_parser.GetFuzzyList().empty()) || !m_parser.GetCommittedFuzzyList().empty();
   m_correction = settings.correction;
   m_zcs = settings.zcsForZhChSh;
   m_smartFuzzy = settings.mohuSmart;
@@ -175,7 +177,7 @@ void t_keyMapShell::InsertRules() {
     const size_t primary = nodes.size();
     for (size_t p = 0; p < primary; ++p) {
       const t_pyInfoNode base{nodes[p].initial, nodes[p].final, c_fuzzyWeight, false, false};
-      CreatePyListFromFuzzyRule(base, false, nodes);
+      if (m_fuzzy) CreatePyListFromFuzzyRule(base, false, nodes);
       if (m_smartFuzzy) CreatePyListFromFuzzyRule(base, true, nodes);
     }
     for (const t_pyInfoNode& node : nodes) {

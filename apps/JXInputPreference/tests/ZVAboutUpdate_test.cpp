@@ -123,6 +123,9 @@ TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {
 }
 
 TEST_F(WindowsTest, AboutClosedBeforeTheAnswerIgnoresIt) {
+  // No version recorded yet (an earlier test of this process records one).
+  ZVStatistician::waitForBackgroundWrites();
+  QFile::remove(GetUserImPath() + QStringLiteral("pub.dat"));
   FakeAgent agent;
   ASSERT_TRUE(agent.ready());
   delegate.loadXib(kAboutWindow, {});

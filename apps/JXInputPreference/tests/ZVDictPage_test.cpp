@@ -140,6 +140,7 @@ TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
       addresses, QVariantMap{{QStringLiteral("cellDictPage"), QStringLiteral("https://dict.example.invalid/")}}));
   ZVDictPage page(&delegate_);
   JXDictCateViewController* list = page.cateController();
+  EXPECT_TRUE(list->linkButton()->isEnabled());
   chosen_ = {write(QStringLiteral("old.jpyd"), {'J', 'P', 'Y', 'D', 0, 1, 2, 3})};
   list->addDict();
   EXPECT_EQ(list->table()->rowCount(), 0);
@@ -176,6 +177,8 @@ TEST_F(DictPageTest, LimitsSwitchAndBuiltIns) {
   };
   ZVDictPage page(&delegate_);
   JXDictCateViewController* list = page.cateController();
+  // No download address: the link to it shows disabled.
+  EXPECT_FALSE(list->linkButton()->isEnabled());
   JXInputConfig& config = JXInputConfig::sharedInstance();
   for (int n : {24, 25}) {
     config.setObject(rows(n, QStringLiteral("L0")), QStringLiteral("jxDictArray"));

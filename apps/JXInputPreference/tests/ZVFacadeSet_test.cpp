@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -222,18 +223,41 @@ TEST_F(AppearanceTest, TheGalleryLinkOpensItsNamedAddressOnly) {
   QPushButton* more = nullptr;
   for (QPushButton* b : pane->findChildren<QPushButton*>())
     if (b->text() == QStringLiteral("更多皮肤")) more = b;
-  ASSERT_NE(more, nullptr);
-  more->click();  // no address: nothing is opened
+  ASSERT_EQ(more, pane->moreSkinButton());
+  // No address: the link shows disabled and opens nothing.
+  EXPECT_FALSE(more->isEnabled());
+  more->click();
+  pane->moreSkin();
   EXPECT_EQ(opened, QStringList());
   const QString addresses = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/JXInput/addresses.plist");
   QDir().mkpath(QFileInfo(addresses).absolutePath());
   ASSERT_TRUE(JXPropertyList::writeFile(
       addresses, QVariantMap{{QStringLiteral("skinGallery"), QStringLiteral("https://skins.example.invalid/")},
                              {QStringLiteral("homePage"), QStringLiteral("https://home.example.invalid/")}}));
+  pane->reloadPreSet();  // the pane shown again
+  EXPECT_TRUE(more->isEnabled());
   more->click();
   EXPECT_EQ(opened, QStringList{QStringLiteral("https://skins.example.invalid/")});
   QFile::remove(addresses);
   zvui::urlOpener() = nullptr;
+}
+
+// The default font is on no Linux machine: the pane names the family Qt
+// draws it with, and stores and sends nothing until the user picks one.
+TEST_F(AppearanceTest, TheDefaultFontShowsTheFamilyQtDrawsWith) {
+  preftest::BusSpy spy;
+  ASSERT_TRUE(spy.settle());
+  spy.clear();
+  delegate_.preDict().remove(kCurrentFont);
+  auto pane = makePane();
+  const QString drawn = QFontInfo(QFont(QStringLiteral("LucidaGrande"))).family();
+  ASSERT_NE(drawn, QStringLiteral("LucidaGrande"));
+  EXPECT_EQ(pane->fontNameField()->text(), drawn);
+  EXPECT_EQ(pane->fontSizeField()->text(), QStringLiteral("16pt"));
+  pane->reloadPreSet();
+  ASSERT_TRUE(spy.settle());
+  EXPECT_TRUE(spy.pairs().empty());
+  EXPECT_FALSE(delegate_.preDict().contains(kCurrentFont));
 }
 
 TEST_F(AppearanceTest, TheReloadNoticeRebuildsTheList) {

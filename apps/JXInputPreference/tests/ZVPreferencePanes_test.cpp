@@ -17,11 +17,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeySequenceEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -128,7 +130,9 @@ TEST_F(PanesTest, ARepeatedRequestClosesSheetsAndSwitchesTab) {
 TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
   ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("1")}});
   w->show();
-  w->move(100, 120);
+  // At the screen's top: the appearance pane is taller than the offscreen
+  // screen, and a window moves up only as far as its screen lets it.
+  w->move(100, 0);
   const QRect tall = w->geometry();
   w->showPane(ZVPreferenceController::kICloud);
   const QRect shortOne = w->geometry();
@@ -148,14 +152,58 @@ TEST_F(PanesTest, PanesResizeTheWindowBelowAFixedTopEdge) {
   }
 }
 
+// Each pane, with the toolbar, a title bar and a desktop's panel, fits a
+// 1366 x 768 laptop screen, and shows its controls at their size hints.
+TEST_F(PanesTest, EveryPaneFitsALaptopScreenWithItsPanel) {
+  const QRect available(0, 0, 1366, 768 - 48);  // a 48-pixel panel at the bottom
+  const QMargins frame(2, 40, 2, 2);            // a title bar of 40 pixels
+  ZVPreferenceController* w = open();
+  w->show();
+  QRect window = w->geometry();
+  window.moveCenter(available.center());  // where the window opens
+  for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    w->showPane(n);
+    ZVPane* p = w->pane(n);
+    const QSize pane = p->paneSize(), least = p->minimumSizeHint(), hint = p->sizeHint();
+    EXPECT_TRUE(least.width() <= pane.width() && least.height() <= pane.height());
+    EXPECT_TRUE(hint.width() <= pane.width() && hint.height() <= pane.height());
+    EXPECT_LE(w->width() + frame.left() + frame.right(), available.width());
+    EXPECT_LE(w->height() + frame.top() + frame.bottom(), available.height());
+    // Opened on the general pane, then switched to this one.
+    window = ZVPreferenceController::keptOnScreen(QRect(window.topLeft(), w->size()), frame, available);
+    EXPECT_TRUE(available.contains(window.marginsAdded(frame)));
+  }
+  EXPECT_EQ(ZVPreferenceController::keptOnScreen(QRect(100, 500, 760, 630), frame, available),
+            QRect(100, 88, 760, 630));
+  EXPECT_EQ(ZVPreferenceController::keptOnScreen(QRect(1000, 10, 760, 900), frame, available),
+            QRect(604, 40, 760, 900));  // taller than the screen: the title bar stays in reach
+}
+
+// A window low on its screen moves up when a taller pane would take it past
+// the screen's bottom, just as far as it must.
+TEST_F(PanesTest, ATallerPaneKeepsTheWindowOnItsScreen) {
+  ZVPreferenceController* w = open({{kPreferenceTab, QStringLiteral("5")}});
+  w->showPane(ZVPreferenceController::kICloud);
+  w->show();
+  const QRect screen = w->screen()->availableGeometry();
+  w->move(screen.left() + 10, screen.bottom() - w->frameGeometry().height() - 20);
+  ASSERT_TRUE(screen.contains(w->frameGeometry()));
+  w->showPane(ZVPreferenceController::kKeys);
+  ASSERT_LE(w->frameGeometry().height(), screen.height());
+  EXPECT_TRUE(screen.contains(w->frameGeometry()));
+  EXPECT_EQ(w->frameGeometry().bottom(), screen.bottom());
+  EXPECT_EQ(w->frameGeometry().left(), screen.left() + 10);
+}
+
 TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
   open({{QStringLiteral("pinYinMode"), QStringLiteral("2")}, {QStringLiteral("spChemeName"), QStringLiteral("Nope")}});
   auto* general = pane<ZVCommomSet>(0);
-  // An unknown mode shows full pinyin, an unknown scheme the first one,
-  // and nothing is sent for either.
+  // An unknown mode shows full pinyin, an unknown scheme the engine's
+  // default (which it then types with), and nothing is sent for either.
   EXPECT_TRUE(general->m_ctrPyMode->button(0)->isChecked());
   EXPECT_FALSE(general->doublePinyinModePopUp->isEnabled());
-  EXPECT_EQ(general->doublePinyinModePopUp->currentIndex(), 0);
+  EXPECT_EQ(general->spNameFromIndex(general->doublePinyinModePopUp->currentIndex()), QStringLiteral("Zevra"));
   spy.settle();
   EXPECT_TRUE(spy.pairs().empty());
 
@@ -169,10 +217,40 @@ TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
             (std::vector<std::string>{"fuzzyCode=1", "fuzzyCode=129", "fuzzyCode=128"}));
   EXPECT_EQ(sent([&] {
               general->m_ctrPyMode->button(1)->click();
-              general->setDoublePinyinMode(2);
+              general->setDoublePinyinMode(general->spIndexFromName(QStringLiteral("XiaoHe")));
             }),
             (std::vector<std::string>{"pinYinMode=1", "spChemeName=XiaoHe"}));
   EXPECT_TRUE(general->doublePinyinModePopUp->isEnabled());
+}
+
+// The popup offers the schemes the engine has, its default "Zevra" among
+// them, and shows the one JXInput types with.
+TEST_F(PanesTest, SchemePopupListsTheEnginesSchemesAndShowsTheOneInUse) {
+  const QString userSchemes = GetUserImPath() + QStringLiteral("ShuangPinSchemes");
+  ASSERT_TRUE(QDir().mkpath(userSchemes));
+  const QString mine = userSchemes + QStringLiteral("/Mine.ini");
+  {
+    QFile f(mine);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[\xe5\xa3\xb0\xe6\xaf\x8d]\nzh=V\n");
+  }
+  open({{QStringLiteral("pinYinMode"), QStringLiteral("1")}, {QStringLiteral("spChemeName"), QStringLiteral("Zevra")}});
+  auto* general = pane<ZVCommomSet>(0);
+  QComboBox* popup = general->doublePinyinModePopUp;
+  QStringList titles;
+  for (int i = 0; i < popup->count(); ++i) titles << popup->itemText(i);
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Zevra双拼（默认）"), QStringLiteral("拼音加加"),
+                                 QStringLiteral("微软双拼"), QStringLiteral("小鹤双拼"), QStringLiteral("智能ABC"),
+                                 QStringLiteral("紫光双拼"), QStringLiteral("自然码"), QStringLiteral("Mine")}));
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Zevra双拼（默认）"));
+  EXPECT_EQ(sent([&] { general->setDoublePinyinMode(popup->count() - 1); }),
+            (std::vector<std::string>{"spChemeName=Mine"}));
+  QFile::remove(mine);
+  // The user's own scheme is gone: shown again, the pane offers the others.
+  delegate.preDict().insert(QStringLiteral("spChemeName"), QStringLiteral("ZiRanMa"));
+  general->reloadPreSet();
+  EXPECT_EQ(popup->count(), 7);
+  EXPECT_EQ(popup->currentText(), QStringLiteral("自然码"));
 }
 
 TEST_F(PanesTest, KeysPaneSendsPagingSwitchAndHotKeys) {
@@ -321,12 +399,16 @@ TEST_F(PanesTest, RestoreWithAnAccountSwitchesBothListsOff) {
     EXPECT_EQ(JXPropertyList::readArray(path).value().value(0).toMap().value(QStringLiteral("isCheck")).toString(),
               QStringLiteral("0"))
         << path.toStdString();
+  // Signed out again: the later tests of this process use the per-user lists.
+  QFile::remove(preftest::userFile(QStringLiteral("users/accs.dat")));
 }
 
 TEST_F(PanesTest, ICloudBoxSendsItsState) {
   open({{kPreferenceTab, QStringLiteral("1")}});
   auto* cloud = pane<ZViCloudSet>(5);
   EXPECT_FALSE(cloud->m_iCloudSetBtn->isChecked());
+  // No address for the mobile page: its link shows disabled.
+  EXPECT_FALSE(cloud->m_hyperLinkBtn->isEnabled());
   EXPECT_EQ(sent([&] {
               cloud->m_iCloudSetBtn->click();
               cloud->m_iCloudSetBtn->click();

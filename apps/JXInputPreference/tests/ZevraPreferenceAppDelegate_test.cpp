@@ -8,7 +8,9 @@
 #include "ZVPreferenceController.h"
 #include "ZVPreferenceLauncher.h"
 
+#include <QDialogButtonBox>
 #include <QFont>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,24 @@ TEST_F(DelegateTest, LaunchWithoutValuesOrWindow) {
       EXPECT_EQ(d.preDict().size(), ZevraPreferenceAppDelegate::defaultPreferences().size()) << c.what;
     }
   }
+}
+
+// Qt's own dialogs and buttons speak the user's language, as the program's
+// texts do: the launch loads Qt's translation of the locale.
+TEST_F(DelegateTest, QtsOwnButtonsSpeakTheUsersLanguage) {
+  const auto cancel = [] {
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text();
+  };
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  launch({});
+  EXPECT_EQ(cancel(), QStringLiteral("取消"));
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  launch({});
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+  QLocale::setDefault(before);
+  launch({});
 }
 
 TEST_F(DelegateTest, UpdateArgumentsLoseOneHyphenEach) {

@@ -385,6 +385,34 @@ TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
   EXPECT_EQ(jxtest::WaitChild(reader), 0);
 }
 
+// Each fuzzy box turns on its own pair and no other, at once; all off is
+// none, also after a restart and with the pairs an earlier Fuzzy.dat
+// still holds.
+TEST_F(StartupTest, EachFuzzyPairIsOnExactlyWhileItsBitIs) {
+  const auto first = [](const char16_t* typed) {
+    const std::vector<std::string> words = Convert(typed, 1);
+    return words.empty() ? std::string() : words[0];
+  };
+  EXPECT_EQ(InStartedEngine([&] {
+              const struct {
+                int mask;
+                bool zh, sh;  // zongguo gives 中国, sanghai gives 上海
+              } cases[] = {{0x1, true, false}, {0x4, false, true}, {0x5, true, true}, {0, false, false}};
+              int wrong = 0;
+              for (size_t i = 0; i < std::size(cases); ++i) {
+                py_set_fuzzy(cases[i].mask);
+                if ((first(u"zongguo") == "中国") != cases[i].zh || (first(u"sanghai") == "上海") != cases[i].sh ||
+                    py_get_fuzzy() != cases[i].mask)
+                  wrong |= 1 << i;
+              }
+              return wrong;
+            }),
+            0);
+  EXPECT_EQ(InStartedEngine([&] { return first(u"zongguo") != "中国" && py_get_fuzzy() == 0 ? 0 : 1; }), 0);
+  WriteAll(m_root + "Fuzzy.dat", {'[', 'F', 'u', 'z', 'z', 'y', ']', '\n', 'z', '=', 'z', 'h', '\n'});
+  EXPECT_EQ(InStartedEngine([&] { return first(u"zongguo") != "中国" ? 0 : 1; }), 0);
+}
+
 TEST_F(StartupTest, EntranceCorrectsATransposedInput) {
   EXPECT_EQ(InStartedEngine([] {
               const std::vector<std::string> cands = Convert(u"nihoa");

@@ -69,9 +69,11 @@ inline void SetUpDicts() {
   ASSERT_TRUE(t_gramInfo::Instance().Attach(err, lock, jxtest::U16(corePath).c_str(), false));
   static const std::string hz = HzImage();
   ASSERT_TRUE(t_sysCopusHz::Instance().AttachMemory(err, hz.data(), hz.size(), u"ruzu_hz.bin"));
+  // Other tests destroy the process's user dictionary: a new one is made.
   t_usrDict* dict = t_usrDict::GetInstance(u"convtest");
-  static const bool created = dict->Create(err, lock);
-  ASSERT_TRUE(created);
+  if (!dict->IsValid()) {
+    ASSERT_TRUE(dict->Create(err, lock));
+  }
   lock.Unlock();
   ASSERT_TRUE(dict->CheckVersion(err, false));
 }

@@ -29,9 +29,12 @@ TEST(t_keyMapIniParser, FuzzyFileSectionsVersionsAndSaving) {
   EXPECT_EQ(parser.GetFuzzyItemType(1), t_keyMapIniParser::e_fuzzyGray);
   EXPECT_EQ(parser.GetFuzzyItemType(6), t_keyMapIniParser::e_fuzzyOn);
   EXPECT_EQ(parser.GetFuzzyItemType(3), t_keyMapIniParser::e_fuzzyOff);
-  parser.SetNoFuzzy(u"z", u"zh");  // removes only (zh, z): the file's (z, zh) stays
-  EXPECT_EQ(parser.GetFuzzyItemType(0), t_keyMapIniParser::e_fuzzyOn);
-  parser.SetNoFuzzy(u"zh", u"z");
+  parser.SetFuzzy(u"z", u"zh");  // already there as the file's (z, zh): not added twice
+  EXPECT_EQ(parser.GetFuzzyList().size(), 2u);
+  parser.SetNoFuzzy(u"z", u"zh");  // removes the file's (z, zh) too
+  EXPECT_EQ(parser.GetFuzzyItemType(0), t_keyMapIniParser::e_fuzzyOff);
+  parser.SetFuzzyByItem(0, t_keyMapIniParser::e_fuzzyOn);
+  parser.SetNoFuzzy(u"zh", u"z");  // and the stored (zh, z) from the other side
   EXPECT_EQ(parser.GetFuzzyItemType(0), t_keyMapIniParser::e_fuzzyOff);
   parser.SetCommitFuzzy(u"shi", u"si");
   parser.SetCommitFuzzy(u"shi", u"si");

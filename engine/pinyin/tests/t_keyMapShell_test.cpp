@@ -103,10 +103,19 @@ TEST(t_keyMapShell, SwitchesChangeTheKeys) {
 }
 
 TEST(t_keyMapShell, FuzzyGrayAndCommittedPairs) {
-  // [Fuzzy] z=zh: zi reaches zhi as a fuzzy reading, with abbreviations.
+  // [Fuzzy] z=zh with fuzzy pinyin on: zi reaches zhi as a fuzzy reading,
+  // with abbreviations.
   {
     t_keyMapSettings s = DefaultSettings();
+    s.mohuSmart = false;
     WriteFile(s.userFolder, "Fuzzy.dat", "[Metadata]\nversion=1\n[Fuzzy]\nz=zh\n[Gray]\n[Commit]\n");
+    // Switched off, the file's pairs stay in the file and make no reading.
+    t_keyMapShell off;
+    Build(off, s);
+    EXPECT_EQ(Reading(off, u"zi", u"zhi"), nullptr);
+    EXPECT_FALSE(off.IsFuzzyInMap());
+    EXPECT_TRUE(off.IsDefaultMap());
+    s.mohuYin = true;
     t_keyMapShell shell;
     Build(shell, s);
     const t_node* plain = Reading(shell, u"zi", u"zi");
@@ -296,6 +305,7 @@ TEST(t_keyMapShell, KeyArrayGrowsPastTwoThousandKeys) {
                            "ll=l", "mm=m", "qq=q", "tt=t", "xx=x", "yy=y", "zz=z"})
     rules += std::string(slip) + "\n";
   WriteFile(s.userFolder, "correction.ini", rules);
+  s.mohuYin = true;
   WriteFile(s.userFolder, "Fuzzy.dat",
             "[Fuzzy]\nz=zh\nc=ch\ns=sh\nl=n\nf=h\nr=l\nan=ang\nen=eng\nin=ing\nian=iang\nuan=uang\nai=ei\nao=ou\nong="
             "eng\nie=ue\nia=ua\nuo=o\ni=u\n");

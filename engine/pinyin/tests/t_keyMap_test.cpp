@@ -175,6 +175,7 @@ TEST(t_keyMap, WeightsHitsAndGraySwitch) {
 
 TEST(t_keyMap, FuzzyPairsWeighPointFour) {
   t_fixture f;
+  f.settings.mohuYin = true;
   WriteFile(f.settings.userFolder, "Fuzzy.dat", "[Fuzzy]\nz=zh\n");
   f.Rebuild();
   EXPECT_FLOAT_EQ(f.Weight(u"zi", u"zhi"), 0.4f);
@@ -189,6 +190,7 @@ TEST(t_keyMap, RebuildFollowsNotifyOfAnotherProcess) {
     if (!t_versionReg::Create(err)) return 1;
     t_fixture f;
     if (f.Weight(u"zi", u"zhi") != -1) return 2;
+    f.settings.mohuYin = true;
     WriteFile(f.settings.userFolder, "Fuzzy.dat", "[Fuzzy]\nz=zh\n");
     if (!f.map.IsVersionUpToDate()) return 3;
     const int other = jxtest::RunInChild([] {

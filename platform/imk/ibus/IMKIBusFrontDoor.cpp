@@ -2,6 +2,7 @@
 // headers would otherwise turn into a keyword.
 #include <ibus.h>
 
+#include "IMKDesktopIds.h"
 #include "IMKIBusFrontDoor.h"
 
 #include "IMKKeyMap.h"
@@ -966,7 +967,7 @@ bool IMKIBusFrontDoor::hidePage(const IMKTextClient* client) {
 QString IMKIBusFrontDoor::bundleIdentifierOfClient(const QString& client) {
   const qsizetype colon = client.indexOf(QLatin1Char(':'));
   if (colon <= 0 || !QStringView(client).left(colon).endsWith(QLatin1String("-im"))) return {};
-  return client.mid(colon + 1);
+  return IMKDesktopIds::idOfProgram(client.mid(colon + 1));
 }
 
 void IMKIBusFrontDoor::setCaret(IMKClientState& state, int x, int y, int width, int height) {

@@ -72,8 +72,11 @@ class IMKIBusFrontDoor {
       onPanelAction;
 
   // The bundle identifier of an IBus client name: "gtk3-im:<program>" (any
-  // "<toolkit>-im:" prefix) gives the program; every other name (Qt's
-  // "QIBusInputContext", "xim", "gnome-shell", "fake", ...) none.
+  // "<toolkit>-im:" prefix) gives the program's desktop id, which the
+  // application lists store ("gtk3-im:gedit" gives "org.gnome.gedit" when
+  // that entry runs gedit; IMKDesktopIds), else the program name; every
+  // other name (Qt's "QIBusInputContext", "xim", "gnome-shell", "fake", ...)
+  // none.
   static QString bundleIdentifierOfClient(const QString& client);
 
   // A caret rectangle in root-window device pixels (top-left origin) as the

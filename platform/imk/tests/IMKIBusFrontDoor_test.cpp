@@ -12,10 +12,42 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
+// Applications folders of the test's own: $XDG_DATA_HOME and two folders
+// of $XDG_DATA_DIRS, empty until a test writes desktop entries there; the
+// environment is restored afterwards.
+class DesktopFolders {
+ public:
+  DesktopFolders() : home_(qgetenv("XDG_DATA_HOME")), dirs_(qgetenv("XDG_DATA_DIRS")) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath(QStringLiteral("home"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(root_.filePath(QStringLiteral("a")) + QLatin1Char(':') +
+                                               root_.filePath(QStringLiteral("b"))));
+  }
+  ~DesktopFolders() {
+    qputenv("XDG_DATA_HOME", home_);
+    qputenv("XDG_DATA_DIRS", dirs_);
+  }
+  // Writes <folder>/applications/<id>.desktop.
+  void write(const char* folder, const QString& id, const QByteArray& text) {
+    const QString dir = root_.filePath(QString::fromLatin1(folder) + QStringLiteral("/applications"));
+    QDir().mkpath(dir);
+    QFile f(dir + QLatin1Char('/') + id + QStringLiteral(".desktop"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+
+ private:
+  QTemporaryDir root_;
+  QByteArray home_, dirs_;
+};
+
 TEST(IMKIBusFrontDoor, ClientNamesGiveTheProgramOfAnImModuleOnly) {
+  const DesktopFolders none;
   const struct {
     const char* client;
     const char* bundle;
@@ -34,6 +66,46 @@ TEST(IMKIBusFrontDoor, ClientNamesGiveTheProgramOfAnImModuleOnly) {
   for (const auto& c : cases)
     EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QString::fromUtf8(c.client)), QString::fromUtf8(c.bundle))
         << c.client;
+}
+
+// An application's entry in the per-application lists is its desktop id;
+// IBus names the program: the desktop entry that runs it (by its window
+// class or its Exec line) gives the id.
+TEST(IMKIBusFrontDoor, ClientProgramsAreNamedByTheirDesktopEntries) {
+  DesktopFolders apps;
+  apps.write("a", QStringLiteral("org.gnome.gedit"),
+             "[Desktop Entry]\nName=Text Editor\nExec=gedit %U\nStartupWMClass=Gedit\n");
+  apps.write("b", QStringLiteral("org.gnome.gedit"), "[Desktop Entry]\nExec=other\n");  // the first folder wins
+  apps.write("a", QStringLiteral("org.example.Viewer"),
+             "# viewer\n[Desktop Entry]\nExec=env LANG=C \"/opt/viewer/bin/run-viewer\" %f\n"
+             "StartupWMClass=viewer-main\n[Desktop Action new]\nExec=new-viewer\n");
+  apps.write("b", QStringLiteral("one"), "[Desktop Entry]\nExec=launcher one\n");
+  apps.write("b", QStringLiteral("two"), "[Desktop Entry]\nExec=launcher two\n");
+  apps.write("a", QStringLiteral("gone"), "[Desktop Entry]\nHidden=true\n");
+  apps.write("b", QStringLiteral("gone"), "[Desktop Entry]\nExec=gone-program\n");
+  const struct {
+    const char* client;
+    const char* bundle;
+  } cases[] = {
+      {"gtk3-im:gedit", "org.gnome.gedit"},            // Exec
+      {"gtk3-im:org.gnome.gedit", "org.gnome.gedit"},  // the id itself
+      {"gtk3-im:viewer-main", "org.example.Viewer"},   // window class
+      {"gtk3-im:VIEWER-MAIN", "org.example.Viewer"},
+      {"gtk3-im:run-viewer", "org.example.Viewer"},  // Exec behind env, folder and quotes
+      {"gtk3-im:new-viewer", "new-viewer"},          // another group's Exec
+      {"gtk3-im:other", "other"},                    // the masked entry's
+      {"gtk3-im:launcher", "launcher"},              // two entries run it
+      {"gtk3-im:gone-program", "gone-program"},      // deleted for this user
+      {"gtk3-im:unknown", "unknown"},
+      {"xim", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QString::fromUtf8(c.client)), QString::fromUtf8(c.bundle))
+        << c.client;
+  // An application installed while the input method runs is found.
+  apps.write("home", QStringLiteral("org.example.New"), "[Desktop Entry]\nExec=/usr/bin/unknown\n");
+  EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QStringLiteral("gtk3-im:unknown")),
+            QStringLiteral("org.example.New"));
 }
 
 TEST(IMKIBusFrontDoor, SurroundingTextGivesTheSelectionInUtf16Units) {
