@@ -34,6 +34,7 @@ AboutController::TaskRunner& runner() {
 }
 
 const QString kNetworkProblem = QStringLiteral("您的网络连接出现问题，请稍后再试");
+const QString kNoCheckConfigured = QStringLiteral("未配置版本检查地址，不检查新版本");
 
 }  // namespace
 
@@ -73,7 +74,10 @@ void AboutController::showWindow() {
 
   const QString host = JXAddresses::address(QStringLiteral("versionCheck"));
   if (host.isEmpty()) {
-    finishCheck({});  // the check is off: nothing is sent
+    // The check is off: nothing is sent, and the line says so rather than
+    // blaming the network.
+    linkBtn_->hide();
+    verCheckTF_->setText(kNoCheckConfigured);
     return;
   }
   const QString url = QString::fromUtf8(QUrl(host + QStringLiteral("/macjxversion.php")).toEncoded());
