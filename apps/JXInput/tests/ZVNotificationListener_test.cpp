@@ -157,6 +157,45 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored
   EXPECT_EQ(font->pointSize(), 14);
 }
 
+// Pairs outside the range of their setting are ignored, each logged once.
+TEST_F(ZVNotificationListenerTest, PreferencePairsOutsideTheirRangeAreIgnoredAndLoggedOnce) {
+  postPreferences({{QStringLiteral("candPageSize"), QStringLiteral("6")},
+                   {QStringLiteral("keyEnCnSwitch"), QStringLiteral("1")},
+                   {QStringLiteral("spChemeName"), QStringLiteral("自然码")},
+                   {QStringLiteral("keyboardSelected"), QStringLiteral("com.apple.keylayout.US")}});
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && text.startsWith(QStringLiteral("preferences notice:"))) warnings << text;
+      });
+  const QVariantMap font{{QStringLiteral("fontName"), QStringLiteral("Noto Sans")},
+                         {QStringLiteral("fontSize"), QStringLiteral("300")}};
+  const QVariantMap hostile{
+      {QStringLiteral("candPageSize"), QStringLiteral("0")},
+      {QStringLiteral("keyEnCnSwitch"), QStringLiteral("-5")},
+      {QStringLiteral("keyPressValue"), QStringLiteral("4294967295")},
+      {QStringLiteral("spChemeName"), QString(5000, u'x')},
+      {QStringLiteral("keyboardSelected"), QString(100000, u'k')},
+      {QStringLiteral("currentFontToZevraInput"), font},
+  };
+  // Twice: the second time logs nothing more.
+  postPreferences(hostile);
+  postPreferences(hostile);
+  qInstallMessageHandler(previous);
+  ZVEngineSettings& s = composition().settings();
+  EXPECT_EQ(s.candPageSize(), 6u);
+  EXPECT_EQ(s.keyEnCnSwitch(), 1u);
+  EXPECT_NE(s.keyPressValue(), 4294967295u);
+  EXPECT_EQ(s.spSchemeName(), QStringLiteral("自然码"));
+  EXPECT_EQ(s.keyboardName(), QStringLiteral("com.apple.keylayout.US"));
+  const std::optional<QFont> current = composition().currentFont();
+  EXPECT_TRUE(!current || current->pointSize() != 300);
+  EXPECT_EQ(warnings.size(), 6) << warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(warnings.filter(QStringLiteral("candPageSize: 0 is outside 1 to 9")).size() == 1)
+      << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {
   const QString login = QStringLiteral("kZevraNotifyToPreferencesUserLogin");
   const QString reload = QStringLiteral("kZevraNotifyToSkinManagerReloadSkin");
