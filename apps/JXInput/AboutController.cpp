@@ -2,6 +2,7 @@
 
 #include "HyperLinkButton.h"
 #include "JXAddresses.h"
+#include "JXOverlayWindow.h"
 #include "ZVBundleInfo.h"
 #include "ZVVersionReply.h"
 
@@ -66,7 +67,7 @@ AboutController::AboutController(std::optional<QString> installedVersion)
 
 void AboutController::showWindow() {
   show();
-  raise();
+  JXOverlayWindow::raiseWindow(this);
   linkBtn_->hide();
   versionTF_->setText(QStringLiteral("版本号：%1").arg(installed_.value_or(QString())));
   verCheckTF_->setText(QStringLiteral("正在检查版本..."));
