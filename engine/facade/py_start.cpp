@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ZVCrossProcessDir.h"
+#include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
@@ -50,11 +52,11 @@ bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned user
     return false;
   }
   if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) {
-    crt_log(u"失败：初始化memSharable失败\n");
+    crt_log(u"失败：初始化memSharable失败（跨进程文件夹：%s）\n", ZVFromUtf8(ZVCrossProcessDir::Path()).c_str());
     return false;
   }
   if (!t_versionReg::Create(err)) {
-    crt_log(u"version reg create error");
+    crt_log(u"version reg create error (cross-process folder %s)\n", ZVFromUtf8(ZVCrossProcessDir::Path()).c_str());
     return false;
   }
   UserManager* users = UserManagerSingleton();
