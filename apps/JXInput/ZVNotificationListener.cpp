@@ -138,7 +138,7 @@ void logRefusedOnce(const QString& key, const QString& why) {
   static QSet<QString> logged;
   if (logged.contains(key)) return;
   logged.insert(key);
-  qWarning("preferences notice: %s ignored (%s)", qUtf8Printable(key), qUtf8Printable(why));
+  qWarning("notice value %s ignored (%s)", qUtf8Printable(key), qUtf8Printable(why));
 }
 
 // Whether the pair `key`, `value` lies within the range of its setting;
@@ -268,6 +268,7 @@ void ZVNotificationListener::registerObservers() {
   });
   onD("kJXNotifyDeleteUserInfo", [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
   onD("kZevraNotifyToZevraInputMergeDict", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("kDownloadUserDictPath"), text(n, "kDownloadUserDictPath"))) return;
     ZVSyncHelper::sharedInstance().mergeDict(text(n, "kDownloadUserDictPath").toString());
   });
   onD("kZevraNotifyToZevraInputSwitchUserJX", [text](const JXNotification& n) {
@@ -281,8 +282,10 @@ void ZVNotificationListener::registerObservers() {
   onD("kZevraNotifiyUserStateChanged", [text](const JXNotification& n) {
     ZevraInputController::setUserState(text(n, "kUserState").toString() == QLatin1String("Login") ? 1 : 0);
   });
-  onD("kZevraNotifyRemoteVersion",
-      [text](const JXNotification& n) { ZevraInputController::setRemoteVersion(text(n, "version").toString()); });
+  onD("kZevraNotifyRemoteVersion", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("version"), text(n, "version"))) return;
+    ZevraInputController::setRemoteVersion(text(n, "version").toString());
+  });
   // The delegate's record of changed contents belongs to the delegate's
   // second half; until it is present the notice is heard and dropped.
   onD("kZevraNotifyToZevraInputSwitchContents", [](const JXNotification&) {});
@@ -331,8 +334,10 @@ void ZVNotificationListener::registerObservers() {
   });
   onD("kZevraNotifiyToZevraInputAbbrChangeToJX", [text, &stat](const JXNotification& n) {
     composition().change_abbr();
-    stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
-    stat.setValue(text(n, "maxItem"), QStringLiteral("ctmmax"));
+    if (withinLimits(QStringLiteral("count"), text(n, "count")))
+      stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
+    if (withinLimits(QStringLiteral("maxItem"), text(n, "maxItem")))
+      stat.setValue(text(n, "maxItem"), QStringLiteral("ctmmax"));
     if (n.userInfo.contains(QStringLiteral("ctmon")))
       stat.setFloatValue(text(n, "ctmon").toString().toDouble(), QStringLiteral("ctmon"));
   });
@@ -343,7 +348,8 @@ void ZVNotificationListener::registerObservers() {
   });
   onD("kZevraNotifiyToZevraInputExtChange", [text, &stat](const JXNotification& n) {
     composition().change_ext();
-    stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
+    if (withinLimits(QStringLiteral("dictNum"), text(n, "dictNum")))
+      stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
   });
   // The composition reads the address-book cache when it is made; the
   // authorisation notice changes nothing later.

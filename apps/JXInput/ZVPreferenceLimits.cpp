@@ -60,6 +60,11 @@ constexpr TextRow kTextRows[] = {
     {u"keyboardSelected", kMaxKeyboardName},
     {u"skinPath", kMaxSkinPath},
     {u"fontName", kMaxFontName},
+    {u"kDownloadUserDictPath", kMaxSkinPath},
+    {u"version", kMaxVersionText},
+    {u"count", kMaxCountText},
+    {u"maxItem", kMaxCountText},
+    {u"dictNum", kMaxCountText},
 };
 
 }  // namespace

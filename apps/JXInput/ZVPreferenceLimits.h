@@ -39,13 +39,17 @@ inline constexpr qsizetype kMaxSchemeName = 64;
 inline constexpr qsizetype kMaxKeyboardName = 256;
 inline constexpr qsizetype kMaxFontName = 256;
 inline constexpr qsizetype kMaxSkinPath = 4096;
+// Other texts of the notices: a version ("1.2.3.4567"), and the counts the
+// statistics keep (decimal numbers).
+inline constexpr qsizetype kMaxVersionText = 64;
+inline constexpr qsizetype kMaxCountText = 20;
 // The test hook converts at most what the composition takes as input, and
 // lists at most 1000 words.
 inline constexpr qsizetype kMaxTestPinyin = 63;
 inline constexpr qint64 kMaxTestCount = 1000;
 
-// The longest text allowed for the text preference `key`; none for keys
-// that are not texts.
+// The longest text allowed for the text preference or notice value `key`;
+// none for keys that are not texts.
 std::optional<qsizetype> maxTextLength(QStringView key);
 
 // Why `value` of `key` is refused: "candPageSize: 0 is outside 1 to 9".

@@ -16,6 +16,7 @@
 #include "ZVEngineSettings.h"
 #include "ZVFolders.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVStatistician.h"
 #include "ZVSyncHelper.h"
 #include "jx_zcel.h"
 
@@ -167,7 +168,7 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsOutsideTheirRangeAreIgnoredAnd
   warnings.clear();
   const QtMessageHandler previous =
       qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg && text.startsWith(QStringLiteral("preferences notice:"))) warnings << text;
+        if (type == QtWarningMsg && text.startsWith(QStringLiteral("notice value "))) warnings << text;
       });
   const QVariantMap font{{QStringLiteral("fontName"), QStringLiteral("Noto Sans")},
                          {QStringLiteral("fontSize"), QStringLiteral("300")}};
@@ -194,6 +195,34 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsOutsideTheirRangeAreIgnoredAnd
   EXPECT_EQ(warnings.size(), 6) << warnings.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(warnings.filter(QStringLiteral("candPageSize: 0 is outside 1 to 9")).size() == 1)
       << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The counts other notices hand to the statistics are short texts: an
+// overlong one is not kept.
+TEST_F(ZVNotificationListenerTest, OverlongCountsOfNoticesAreNotKept) {
+  ZVStatistician& stat = ZVStatistician::sharedInstance();
+  const struct {
+    const char* notice;
+    const char* key;
+    const char* statKey;
+  } cases[] = {
+      {"kZevraNotifiyToZevraInputAbbrChangeToJX", "count", "ctmshort"},
+      {"kZevraNotifiyToZevraInputAbbrChangeToJX", "maxItem", "ctmmax"},
+      {"kZevraNotifiyToZevraInputExtChange", "dictNum", "wbase"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const QString key = QString::fromLatin1(c.key), statKey = QString::fromLatin1(c.statKey);
+    postDistributed(QString::fromLatin1(c.notice), {{key, QStringLiteral("12")}});
+    ASSERT_TRUE(runUntil([&] { return stat.valueForKey(statKey).toString() == QStringLiteral("12"); }));
+    postDistributed(QString::fromLatin1(c.notice), {{key, QString(1000, u'9')}});
+    // A notice after it shows the first was handled.
+    postDistributed(QString::fromLatin1(c.notice), {{key, QStringLiteral("13")}});
+    ASSERT_TRUE(runUntil([&] { return stat.valueForKey(statKey).toString() == QStringLiteral("13"); }));
+    postDistributed(QString::fromLatin1(c.notice), {{key, QString(1000, u'9')}});
+    postPreferences({});
+    EXPECT_EQ(stat.valueForKey(statKey).toString(), QStringLiteral("13"));
+  }
 }
 
 TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {
