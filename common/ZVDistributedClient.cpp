@@ -93,8 +93,18 @@ void disconnectCloudServer() { cloud().reset(); }
 void disconnectZevraInputServer() { zevraInput().reset(); }
 void disconnectZevraWBInputServer() { zevraWB().reset(); }
 
-bool sendEnglighRequestCloudWithWords(const QVariant& words) {
-  return cloud().call(QStringLiteral("englishHelperRequestCloud:"), {words}).value_or(false).toBool();
+bool sendEnglighRequestCloudWithWords(const QVariant& words, std::function<void(bool)> answered) {
+  // Asked on every key that finds no English word: only the bus itself is
+  // asked whether the agent is there; the agent's answer is awaited on the
+  // loop, so an agent that is slow or never answers holds no key.
+  auto proxy = JXDistributedObjectClient::connect(kCloudServerName);
+  if (!proxy) return false;
+  proxy->callAsync(QStringLiteral("englishHelperRequestCloud:"), {words},
+                   [answered = std::move(answered)](std::optional<QVariant> answer) {
+                     if (!answer) cloud().reset();
+                     if (answered) answered(answer && answer->toBool());
+                   });
+  return true;
 }
 
 bool sendRequestCloudWithNSData(const QByteArray& request) {

@@ -1,6 +1,7 @@
 // The programs' side of the shared messages: posting notifications, the
 // cached proxies of the three distributed-object servers and one function
-// per remote operation. Calls are synchronous on the caller's thread; the
+// per remote operation. Calls are synchronous on the caller's thread, but
+// for the English helper's request, which is answered on the loop; the
 // notification functions need the process's Qt application.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // Server names.
@@ -30,7 +32,11 @@ void disconnectCloudServer();
 void disconnectZevraInputServer();
 void disconnectZevraWBInputServer();
 
-bool sendEnglighRequestCloudWithWords(const QVariant& words);
+// Sends the English helper's request to the cloud agent without waiting
+// for its answer: true when an agent serves the name and the request went
+// out; `answered`, when given, later gets whether the agent accepted it
+// (false as well when the call failed or timed out).
+bool sendEnglighRequestCloudWithWords(const QVariant& words, std::function<void(bool)> answered = {});
 bool sendRequestCloudWithNSData(const QByteArray& request);
 void CallCheckNewVersionToZevraCloudAgent();
 int sendUsernameKeytoCloud(const QString& userName, const QString& password);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class JXDistributedObjectClient {
@@ -16,8 +17,16 @@ class JXDistributedObjectClient {
 
   // Calls `selector` with `args`. The answer is the server's value (an
   // invalid QVariant when it answers none); empty optional when the call
-  // failed (server gone, unknown operation, refused, timed out).
-  std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}, int timeoutMs = 10000) const;
+  // failed (server gone, unknown operation, refused, timed out), and then
+  // `error`, when given, holds the bus's error name and message.
+  std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}, int timeoutMs = 10000,
+                               QString* error = nullptr) const;
+
+  // Calls `selector` without waiting: `done` gets the answer, or an empty
+  // optional when the call failed, on the calling thread's loop. The call
+  // gives up after `timeoutMs`. Needs a Qt application.
+  void callAsync(const QString& selector, const QVariantList& args, std::function<void(std::optional<QVariant>)> done,
+                 int timeoutMs = 10000) const;
 
   const QString& serverName() const { return serverName_; }
 

@@ -107,7 +107,9 @@ QString crossProcess() {
   // The engine's rule, so that both name the same folder.
   QString path = QString::fromStdString(ZVCrossProcessDir::Path());
   path.chop(1);  // the trailing '/'
-  return privateFolder(path) ? path : QString();
+  if (privateFolder(path)) return path;
+  qWarning("cross-process folder %s cannot be used (not a private folder of this user)", qUtf8Printable(path));
+  return QString();
 }
 
 }  // namespace JXFolders

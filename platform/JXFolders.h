@@ -46,10 +46,12 @@ QString plugIns();
 void setTestPlugIns(const QString& folder);
 
 // The cross-process folder: $XDG_RUNTIME_DIR/com.zevra.inputmethod.jx, or
-// /tmp/com.zevra.inputmethod.jx-<uid> without XDG_RUNTIME_DIR, by the
-// engine's rule (ZVCrossProcessDir::Path, without the trailing '/'); made with
-// mode 0700 and accepted only when it is a real folder (not a link) owned by
-// this user with no access for others. Empty when no such folder can be had.
+// /tmp/com.zevra.inputmethod.jx-<uid> without XDG_RUNTIME_DIR (or, when that
+// one is taken by someone else, the private fallback folder the engine made
+// for this user), by the engine's rule (ZVCrossProcessDir::Path, without the
+// trailing '/'); made with mode 0700 and accepted only when it is a real
+// folder (not a link) owned by this user with no access for others. Empty,
+// with a warning that names the folder, when no such folder can be had.
 QString crossProcess();
 
 }  // namespace JXFolders

@@ -2,6 +2,7 @@
 
 #include "HyperLinkButton.h"
 #include "JXAddresses.h"
+#include "JXOverlayWindow.h"
 #include "ZVBundleInfo.h"
 #include "ZVVersionReply.h"
 
@@ -34,6 +35,7 @@ AboutController::TaskRunner& runner() {
 }
 
 const QString kNetworkProblem = QStringLiteral("您的网络连接出现问题，请稍后再试");
+const QString kNoCheckConfigured = QStringLiteral("未配置版本检查地址，不检查新版本");
 
 }  // namespace
 
@@ -65,7 +67,7 @@ AboutController::AboutController(std::optional<QString> installedVersion)
 
 void AboutController::showWindow() {
   show();
-  raise();
+  JXOverlayWindow::raiseWindow(this);
   linkBtn_->hide();
   versionTF_->setText(QStringLiteral("版本号：%1").arg(installed_.value_or(QString())));
   verCheckTF_->setText(QStringLiteral("正在检查版本..."));
@@ -73,7 +75,10 @@ void AboutController::showWindow() {
 
   const QString host = JXAddresses::address(QStringLiteral("versionCheck"));
   if (host.isEmpty()) {
-    finishCheck({});  // the check is off: nothing is sent
+    // The check is off: nothing is sent, and the line says so rather than
+    // blaming the network.
+    linkBtn_->hide();
+    verCheckTF_->setText(kNoCheckConfigured);
     return;
   }
   const QString url = QString::fromUtf8(QUrl(host + QStringLiteral("/macjxversion.php")).toEncoded());

@@ -4,7 +4,7 @@
 // limit) off the main thread; the reply comes back to the main loop and
 // shows either a link to the product page (the named address
 // "productPage") or a result line. An empty endpoint sends nothing and
-// shows the network message. The window floats at the input method's level
+// says that no check is configured. The window floats at the input method's level
 // and does not take the focus when shown. Main thread only, apart from the
 // request.
 #pragma once

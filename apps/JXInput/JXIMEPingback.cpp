@@ -109,12 +109,17 @@ QString JXIMEPingback::getLastDayWordCount() const {
 
 QUrlQuery JXIMEPingback::dailyQuery() const {
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("sv"), GetSystemVersion());
-  query.addQueryItem(QStringLiteral("md"), GetHardwareModel());
-  query.addQueryItem(QStringLiteral("h"), GetUUID());
-  query.addQueryItem(QStringLiteral("v"), GetJXInputMethodVersion().value_or(QString()));
-  query.addQueryItem(QStringLiteral("wc"), getLastDayWordCount());
-  query.addQueryItem(QStringLiteral("imli"), ZVInputSource::getPingbackInputSourceString());
+  // Every field is sent as key=value, an empty value too: QUrlQuery writes
+  // a null text as the bare key.
+  auto add = [&query](const QString& key, const QString& value) {
+    query.addQueryItem(key, value.isNull() ? QStringLiteral("") : value);
+  };
+  add(QStringLiteral("sv"), GetSystemVersion());
+  add(QStringLiteral("md"), GetHardwareModel());
+  add(QStringLiteral("h"), GetUUID());
+  add(QStringLiteral("v"), GetJXInputMethodVersion().value_or(QString()));
+  add(QStringLiteral("wc"), getLastDayWordCount());
+  add(QStringLiteral("imli"), ZVInputSource::getPingbackInputSourceString());
   return query;
 }
 

@@ -6,12 +6,16 @@
 #include "ZVDistributedClient.h"
 #include "ZVEngineSettings.h"
 #include "ZVPreferenceLauncher.h"
+#include "ZVPreferenceLimits.h"
 #include "ZVPyConversionEngine.h"
 #include "ZevraInputController.h"
+
+#include "JXFolders.h"
 
 #include <QFontInfo>
 #include <QHash>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -38,8 +42,12 @@ qint64 intArg(const QVariantList& args, int i) {
     case QMetaType::ULongLong:
     case QMetaType::Bool:
       return v.toLongLong();
-    case QMetaType::Double:
-      return static_cast<qint64>(v.toDouble());
+    case QMetaType::Double: {
+      // Past 2^53 a double is no exact integer; beyond it casting is undefined.
+      const double d = v.toDouble();
+      if (!std::isfinite(d) || std::fabs(d) > 9007199254740992.0) throw Failed("an integer was expected");
+      return static_cast<qint64>(d);
+    }
     default:
       throw Failed("an integer was expected");
   }
@@ -59,6 +67,21 @@ QString textArg(const QVariantList& args, int i) {
   return v.toString();
 }
 
+// A text no longer than `max`; a longer one fails the call.
+QString boundedTextArg(const QVariantList& args, int i, QStringView key, qsizetype max) {
+  QString text = textArg(args, i);
+  if (text.size() > max) throw Failed(ZVPreferenceLimits::tooLong(key, text.size(), max).toStdString());
+  return text;
+}
+
+// The integer value of the preference `key`, within its range.
+qint64 settingArg(const QVariantList& args, int i, QStringView key) {
+  const qint64 v = intArg(args, i);
+  if (const auto range = ZVPreferenceLimits::rangeOf(key); range && !range->contains(v))
+    throw Failed(ZVPreferenceLimits::outOfRange(key, v, *range).toStdString());
+  return v;
+}
+
 QByteArray dataArg(const QVariantList& args, int i) {
   const QVariant& v = argument(args, i);
   if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
@@ -75,7 +98,13 @@ QVariantList listArg(const QVariantList& args, int i) {
 
 QFont fontArg(const QVariantList& args, int i) {
   auto font = NotifyServer::fontFromMap(argument(args, i));
-  if (!font) throw Failed("a font {fontName, fontSize} was expected");
+  if (!font)
+    throw Failed(QStringLiteral("a font {fontName, fontSize} was expected, a name of at most %1 characters and "
+                                "%2 to %3 points")
+                     .arg(ZVPreferenceLimits::kMaxFontName)
+                     .arg(ZVPreferenceLimits::kMinFontPoints)
+                     .arg(ZVPreferenceLimits::kMaxFontPoints)
+                     .toStdString());
   return *font;
 }
 
@@ -163,10 +192,13 @@ std::optional<QFont> NotifyServer::fontFromMap(const QVariant& value) {
   const QVariantMap map = value.toMap();
   const QVariant name = map.value(QStringLiteral("fontName"));
   const QVariant size = map.value(QStringLiteral("fontSize"));
-  if (name.typeId() != QMetaType::QString || name.toString().isEmpty()) return std::nullopt;
+  if (name.typeId() != QMetaType::QString || name.toString().isEmpty() ||
+      name.toString().size() > ZVPreferenceLimits::kMaxFontName)
+    return std::nullopt;
   bool ok = false;
   const double points = size.toDouble(&ok);
-  if (!ok || !(points > 0) || points > 1000) return std::nullopt;
+  if (!ok || !(points >= ZVPreferenceLimits::kMinFontPoints) || !(points <= ZVPreferenceLimits::kMaxFontPoints))
+    return std::nullopt;
   QFont font(name.toString());
   font.setPointSizeF(points);
   return font;
@@ -177,11 +209,13 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
   auto add = [&server](const char* selector, JXDistributedObjectServer::Method m) {
     server.addMethod(QString::fromLatin1(selector), std::move(m));
   };
-  // A setting's setter (int argument, no answer) and getter (int answer).
-  auto intSetting = [&add](const char* setter, const char* getter, std::function<void(qint64)> set,
+  // A setting's setter (int argument within the range of the preference
+  // `key`, no answer) and getter (int answer).
+  auto intSetting = [&add](const char* key, const char* setter, const char* getter, std::function<void(qint64)> set,
                            std::function<qint64()> get) {
-    add(setter, [set](Args a) {
-      set(intArg(a, 0));
+    const QString name = QString::fromLatin1(key);
+    add(setter, [set, name](Args a) {
+      set(settingArg(a, 0, name));
       return none();
     });
     add(getter, [get](Args) { return QVariant::fromValue(get()); });
@@ -217,62 +251,62 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
   // The skin: stored as the setting (even when it is already current),
   // then the candidate window brings the displayed skin in line.
   add("setDefaultSkinPath:", [](Args a) {
-    composition().setCurSkinPath(textArg(a, 0));
+    composition().setCurSkinPath(boundedTextArg(a, 0, u"skinPath", ZVPreferenceLimits::kMaxSkinPath));
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
     return none();
   });
-  add("currentSkinPath", [](Args) { return QVariant(composition().curSkinPath()); });
+  add("currentSkinPath", [](Args) { return QVariant(localSkinPath(composition().curSkinPath())); });
   add("getUserDictNum", [](Args) {
     return QVariant::fromValue(static_cast<qint64>(static_cast<quint32>(composition().get_word_num_user_dict())));
   });
 
   intSetting(
-      "setFuzzyCodeInZevraInput:", "getFuzzyCodeInZevraInput",
+      "fuzzyCode", "setFuzzyCodeInZevraInput:", "getFuzzyCodeInZevraInput",
       [settings](qint64 v) { settings().setFuzzyCode(static_cast<int>(v)); },
       [settings] { return settings().fuzzyCode(); });
   intSetting(
-      "setPinModeInZevraInput:", "getPinModeInZevraInput",
+      "pinYinMode", "setPinModeInZevraInput:", "getPinModeInZevraInput",
       [settings](qint64 v) { settings().setPinYinMode(static_cast<int>(v)); },
       [settings] { return settings().pinYinMode(); });
   // The argument is narrowed to a boolean byte; the answer is 1 or 0.
   intSetting(
-      "setSpUseQuanPinInZevraInput:", "getSpUseQuanPinInZevraInput",
+      "spUseQuanPin", "setSpUseQuanPinInZevraInput:", "getSpUseQuanPinInZevraInput",
       [settings](qint64 v) { settings().setSpUseQuanPin(static_cast<quint8>(v) != 0 ? 1 : 0); },
       [settings] { return settings().spUseQuanPin() != 0 ? 1 : 0; });
   intSetting(
-      "setkeyPressValueInZevraInput:", "getkeyPressValueInZevraInput",
+      "keyPressValue", "setkeyPressValueInZevraInput:", "getkeyPressValueInZevraInput",
       [settings](qint64 v) { settings().setKeyPressValue(static_cast<quint32>(v)); },
       [settings] { return settings().keyPressValue(); });
   intSetting(
-      "setkeyEnCnSwitchValueInZevraInput:", "getkeyEnCnSwitchValueInZevraInput",
+      "keyEnCnSwitch", "setkeyEnCnSwitchValueInZevraInput:", "getkeyEnCnSwitchValueInZevraInput",
       [settings](qint64 v) { settings().setKeyEnCnSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyEnCnSwitch(); });
   intSetting(
-      "setCandPageSizeInZevraInput:", "getCandPageSizeInZevraInput",
+      "candPageSize", "setCandPageSizeInZevraInput:", "getCandPageSizeInZevraInput",
       [settings](qint64 v) { settings().setCandPageSize(static_cast<quint32>(v)); },
       [settings] { return settings().candPageSize(); });
   intSetting(
-      "setKeyGrowlSwitchInZevraInput:", "getKeyGrowlSwitchInZevraInput",
+      "keyGrowlSwitch", "setKeyGrowlSwitchInZevraInput:", "getKeyGrowlSwitchInZevraInput",
       [settings](qint64 v) { settings().setKeyGrowlSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyGrowlSwitch(); });
   intSetting(
-      "setKeyNotiSwitchInZevraInput:", "getKeyNotiSwitchInZevraInput",
+      "keyNotiSwitch", "setKeyNotiSwitchInZevraInput:", "getKeyNotiSwitchInZevraInput",
       [settings](qint64 v) { settings().setKeyNotiSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyNotiSwitch(); });
   intSetting(
-      "setKeyAddPlanSwitchInZevraInput:", "getKeyAddPlanSwitchInZevraInput",
+      "keyAddPlanSwitch", "setKeyAddPlanSwitchInZevraInput:", "getKeyAddPlanSwitchInZevraInput",
       [settings](qint64 v) { settings().setKeyAddPlanSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyAddPlanSwitch(); });
   intSetting(
-      "setUpSoftModeInZevraInput:", "getUpSoftModeInZevraInput",
+      "upSoftMode", "setUpSoftModeInZevraInput:", "getUpSoftModeInZevraInput",
       [settings](qint64 v) { settings().setUpSoftMode(static_cast<int>(v)); },
       [settings] { return settings().upSoftMode(); });
   intSetting(
-      "setAutoUpSoftTimeInZevraInput:", "getAutoUpSoftTimeInZevraInput",
+      "autoUpSoftTime", "setAutoUpSoftTimeInZevraInput:", "getAutoUpSoftTimeInZevraInput",
       [settings](qint64 v) { settings().setAutoUpSoftTime(static_cast<int>(v)); },
       [settings] { return settings().autoUpSoftTime(); });
   add("setLastAutoUpSoftTimeInZevraInput:", [settings](Args a) {
-    settings().setLastAutoUpSoftTime(static_cast<int>(intArg(a, 0)));
+    settings().setLastAutoUpSoftTime(static_cast<int>(settingArg(a, 0, u"lastAutoUpSoftTime")));
     return none();
   });
 
@@ -293,7 +327,7 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
       [](Args) { return QVariant(fontToMap(CandidatesWindow::sharedCandidatesWindow().currentFont())); });
 
   add("setSpChemeNameInZevraInput:", [settings](Args a) {
-    settings().setSpChemeName(textArg(a, 0));
+    settings().setSpChemeName(boundedTextArg(a, 0, u"spChemeName", ZVPreferenceLimits::kMaxSchemeName));
     return QVariant(true);
   });
   add("getSpChemeNameInZevraInput", [settings](Args) { return QVariant(settings().spSchemeName()); });
@@ -305,8 +339,11 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
 
   // A hook for automated checks: the words of a pinyin text.
   add("converPinYinForTest:withMaxCount:", [](Args a) {
-    const QString pinyin = textArg(a, 0);
+    const QString pinyin = boundedTextArg(a, 0, u"pinyin", ZVPreferenceLimits::kMaxTestPinyin);
     const quint32 count = uintArg(a, 1);
+    if (count > ZVPreferenceLimits::kMaxTestCount)
+      throw Failed(
+          ZVPreferenceLimits::outOfRange(u"maxCount", count, {0, ZVPreferenceLimits::kMaxTestCount}).toStdString());
     return QVariant(composition().converPinYinForTest(pinyin, count));
   });
 
@@ -356,6 +393,16 @@ void NotifyServer::openPreferences(const QString& tab) {
 
 void NotifyServer::setPreferenceLauncherForTesting(std::function<void(const QVariantMap&)> launcher) {
   preferenceLauncher() = std::move(launcher);
+}
+
+QString NotifyServer::localSkinPath(const QString& stored) {
+  // The macOS places of the settings table's defaults, and where they are
+  // here: the bundle's resources and the per-user folder.
+  const QString macResources = QStringLiteral("/Library/Input Methods/JXInput.app/Contents/Resources/");
+  if (stored.startsWith(macResources)) return JXFolders::resources() + u'/' + stored.mid(macResources.size());
+  const QString macUserData = JXFolders::home() + QStringLiteral("/Library/Application Support/JXInput/");
+  if (stored.startsWith(macUserData)) return JXFolders::userData() + u'/' + stored.mid(macUserData.size());
+  return stored;
 }
 
 JXDistributedObjectServer* NotifyServer::listenNotification(const QString& serverName) {

@@ -98,6 +98,10 @@ ZVInputHummingWindow::ZVInputHummingWindow() : JXOverlayWindow(JXWindowLevel::kI
   setAlphaValue(0);
   customView_ = new ZVInputHummingView(this);
   customView_->setGeometry(0, 0, 0, 0);
+  // Without a compositor the clear corners around the rounded badge would
+  // show black: the window is clipped to the badge, as the candidate window
+  // is to its panel.
+  setOutline(badgeOutline());
   imageDict_.reserve(kStateCount);
   hummingNodes_ = sharedDefaultNodes();
 }
@@ -175,14 +179,21 @@ JXPoint ZVInputHummingWindow::calculateHummingPoint(JXSize size, JXPoint offset,
 // ---------------------------------------------------------------------------
 // Images
 
+QPainterPath ZVInputHummingWindow::badgeOutline() {
+  // Symmetric top to bottom: the same in the badge's drawing (y up) and in
+  // the window (y down).
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(1, 1, kBadgeWidth - 2, kBadgeHeight - 2), 4, 4);
+  return outline;
+}
+
 QImage ZVInputHummingWindow::generateJXIMHummingImage(int state, bool white) {
   QImage image = blankImage({kBadgeWidth, kBadgeHeight});
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   JXCanvas canvas(painter, kBadgeHeight);
-  QPainterPath outline;
-  outline.addRoundedRect(QRectF(1, 1, 32, 25), 4, 4);
+  const QPainterPath outline = badgeOutline();
   const QColor fill = white ? grey(245) : grey(68);
   canvas.beginShadow({0, 0}, 1, QColor::fromRgbF(0, 0, 0, 0.3));
   canvas.fillPath(outline, fill);

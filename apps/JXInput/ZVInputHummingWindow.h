@@ -72,6 +72,9 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
                                        const std::vector<JXScreenInfo>& screens, JXPoint mouse);
 
   // ---- images -----------------------------------------------------------------
+  // The badge's rounded outline in its 34 × 27 box; the window is clipped to
+  // it where no compositor runs.
+  static QPainterPath badgeOutline();
   // The 34 × 27 badge of `state` in the white or the dark style.
   static QImage generateJXIMHummingImage(int state, bool white);
   QImage generateJXIMHummingImage(int state) const { return generateJXIMHummingImage(state, isWhiteGrow_); }

@@ -13,6 +13,7 @@
 #include "ZVEngineSettings.h"
 #include "ZVHandUtil.h"
 #include "ZVNotification.h"
+#include "ZVPreferenceLimits.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
 #include "ZVSyncHelper.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QThreadPool>
 
 #include <functional>
@@ -49,7 +51,9 @@ std::optional<QFont> fontValue(const QVariant& value) {
   const QVariantMap map = value.toMap();
   const QString name = map.value(QStringLiteral("fontName")).toString();
   const int size = ZVNotificationListener::intValue(map.value(QStringLiteral("fontSize")));
-  if (name.isEmpty() || size <= 0 || size > 1000) return std::nullopt;
+  if (name.isEmpty() || name.size() > ZVPreferenceLimits::kMaxFontName || size < ZVPreferenceLimits::kMinFontPoints ||
+      size > ZVPreferenceLimits::kMaxFontPoints)
+    return std::nullopt;
   QFont font(name);
   font.setPointSize(size);
   return font;
@@ -138,6 +142,41 @@ const QHash<QString, PairRule>& pairRules() {
   return rules;
 }
 
+// Logs a refused notice value, once per key for the life of the process (a
+// sender that repeats it does not fill the log).
+void logRefusedOnce(const QString& key, const QString& why) {
+  static QSet<QString> logged;
+  if (logged.contains(key)) return;
+  logged.insert(key);
+  qWarning("notice value %s ignored (%s)", qUtf8Printable(key), qUtf8Printable(why));
+}
+
+// Whether the pair `key`, `value` lies within the range of its setting;
+// one that does not is logged once and ignored.
+bool withinLimits(const QString& key, const QVariant& value) {
+  if (const auto range = ZVPreferenceLimits::rangeOf(key)) {
+    const int v = ZVNotificationListener::intValue(value);
+    if (range->contains(v)) return true;
+    logRefusedOnce(key, ZVPreferenceLimits::outOfRange(key, v, *range));
+    return false;
+  }
+  if (const auto max = ZVPreferenceLimits::maxTextLength(key)) {
+    const qsizetype length = value.toString().size();
+    if (length <= *max) return true;
+    logRefusedOnce(key, ZVPreferenceLimits::tooLong(key, length, *max));
+    return false;
+  }
+  if (key == QLatin1String("currentFontToZevraInput") || key == QLatin1String("currentFontToCandidatesWindow")) {
+    if (fontValue(value)) return true;
+    logRefusedOnce(key, QStringLiteral("a font name of at most %1 characters and %2 to %3 points")
+                            .arg(ZVPreferenceLimits::kMaxFontName)
+                            .arg(ZVPreferenceLimits::kMinFontPoints)
+                            .arg(ZVPreferenceLimits::kMaxFontPoints));
+    return false;
+  }
+  return true;
+}
+
 // The first hexadecimal number of a text ("%x"); empty when none.
 std::optional<quint32> scanHex(const QString& text) {
   const QString t = text.trimmed();
@@ -196,6 +235,7 @@ void ZVNotificationListener::setPreferencesInZevraInput(const QVariantMap& pairs
   for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
     auto rule = rules.constFind(it.key());
     if (rule == rules.cend()) continue;
+    if (!withinLimits(it.key(), it.value())) continue;
     rule->apply(it.value());
     if (rule->resetsState) ZevraInputController::resetState();
   }
@@ -238,6 +278,7 @@ void ZVNotificationListener::registerObservers() {
   });
   onD("kJXNotifyDeleteUserInfo", [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
   onD("kZevraNotifyToZevraInputMergeDict", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("kDownloadUserDictPath"), text(n, "kDownloadUserDictPath"))) return;
     ZVSyncHelper::sharedInstance().mergeDict(text(n, "kDownloadUserDictPath").toString());
   });
   onD("kZevraNotifyToZevraInputSwitchUserJX", [text](const JXNotification& n) {
@@ -251,8 +292,10 @@ void ZVNotificationListener::registerObservers() {
   onD("kZevraNotifiyUserStateChanged", [text](const JXNotification& n) {
     ZevraInputController::setUserState(text(n, "kUserState").toString() == QLatin1String("Login") ? 1 : 0);
   });
-  onD("kZevraNotifyRemoteVersion",
-      [text](const JXNotification& n) { ZevraInputController::setRemoteVersion(text(n, "version").toString()); });
+  onD("kZevraNotifyRemoteVersion", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("version"), text(n, "version"))) return;
+    ZevraInputController::setRemoteVersion(text(n, "version").toString());
+  });
   // The delegate's record of changed contents belongs to the delegate's
   // second half; until it is present the notice is heard and dropped.
   onD("kZevraNotifyToZevraInputSwitchContents", [](const JXNotification&) {});
@@ -295,13 +338,16 @@ void ZVNotificationListener::registerObservers() {
   onD("kZevraNotifyToZevraInputChangeAutoEngSet",
       [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
   onD("kZevraNotifyToZevraInputRandomChangeSkinPath", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("skinPath"), text(n, "skinPath"))) return;
     composition().setCurSkinPath(text(n, "skinPath").toString());
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   });
   onD("kZevraNotifiyToZevraInputAbbrChangeToJX", [text, &stat](const JXNotification& n) {
     composition().change_abbr();
-    stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
-    stat.setValue(text(n, "maxItem"), QStringLiteral("ctmmax"));
+    if (withinLimits(QStringLiteral("count"), text(n, "count")))
+      stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
+    if (withinLimits(QStringLiteral("maxItem"), text(n, "maxItem")))
+      stat.setValue(text(n, "maxItem"), QStringLiteral("ctmmax"));
     if (n.userInfo.contains(QStringLiteral("ctmon")))
       stat.setFloatValue(text(n, "ctmon").toString().toDouble(), QStringLiteral("ctmon"));
   });
@@ -312,7 +358,8 @@ void ZVNotificationListener::registerObservers() {
   });
   onD("kZevraNotifiyToZevraInputExtChange", [text, &stat](const JXNotification& n) {
     composition().change_ext();
-    stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
+    if (withinLimits(QStringLiteral("dictNum"), text(n, "dictNum")))
+      stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
   });
   // The composition reads the address-book cache when it is made; the
   // authorisation notice changes nothing later.

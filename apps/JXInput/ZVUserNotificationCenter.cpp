@@ -214,18 +214,25 @@ void ZVUserNotificationCenter::sortVisibleNotifications() {
   });
   const double windowHeight = window_ ? window_->height() : 0;
   double y = 0;
+  bool full = false;
   for (std::size_t i = 0; i < stack.size(); ++i) {
     const auto& n = stack[i];
-    if (i >= static_cast<std::size_t>(kMaxStacked)) {
+    if (full || i >= static_cast<std::size_t>(kMaxStacked)) {
       n->moveNotification();
       continue;
     }
     if (!n->animationView() || !n->showView()) continue;
     const JXRect frame = ZVFrameYUp(n->animationView());
-    if (i == 0)
-      y = windowHeight - frame.height;
-    else
-      y -= n->showView()->height() + kGap;
+    // The animation view's origin is the bottom of the notice it shows.
+    const double next = i == 0 ? windowHeight - frame.height : y - (n->showView()->height() + kGap);
+    if (i > 0 && next < 0) {
+      // It would run off the bottom of the screen: it and the older ones
+      // leave, as those past the tenth do.
+      full = true;
+      n->moveNotification();
+      continue;
+    }
+    y = next;
     n->moveAnimation({frame.x, y});
   }
   updateInputRegion();

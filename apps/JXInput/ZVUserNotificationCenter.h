@@ -2,7 +2,8 @@
 // notices in a transparent window over the right half of the main screen at
 // the screen-saver level (never focused; clicks pass through where no notice
 // is drawn), stacks banners and alerts downwards from its top-right corner
-// (newest first, at most ten, 6-point gaps), keeps growl-style notices in
+// (newest first, at most ten and no more than the screen holds, 6-point
+// gaps; the older ones leave), keeps growl-style notices in
 // front, and retires notices with a one-second check: banners 5 s and
 // growl-style notices 2 s after they finished entering; alerts stay until a
 // button is clicked. A Mac-protocol skin's banner and growl nodes, handed

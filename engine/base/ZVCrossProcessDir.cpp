@@ -2,17 +2,32 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "base/ZVos.h"
+#include "base/crt.h"
 
 namespace {
 
 constexpr std::string_view c_tmpPrefix = "/tmp/";
 constexpr const char* c_folderName = "com.zevra.inputmethod.jx";
+
+// Where the fallback folders go; tests set a folder of their own.
+std::string& TempRoot() {
+  static std::string root = "/tmp";
+  return root;
+}
 
 // A regular file or folder that the effective user owns.
 bool IsOurs(int fd, bool folder) {
@@ -23,13 +38,167 @@ bool IsOurs(int fd, bool folder) {
   return S_ISREG(st.st_mode);
 }
 
+// Whether `path` (without a trailing '/') is a real folder, not a link,
+// that the effective user owns with no access for others.
+bool IsOurFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 0777) == 0700;
+}
+
+// Logs once per process and folder why the folder is not used.
+void LogRefused(const std::string& path, const char16_t* why) {
+  static std::mutex lock;
+  static std::set<std::string> logged;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!logged.insert(path).second) return;
+  crt_log(u"跨进程文件夹不可用：%s（%s）\n", ZVFromUtf8(path).c_str(), why);
+}
+
+// Logs once per process that `taken` is someone else's and `used` serves.
+void LogTaken(const std::string& taken, const std::string& used) {
+  static std::mutex lock;
+  static std::set<std::string> logged;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!logged.insert(used).second) return;
+  crt_log(u"跨进程文件夹 %s 已被占用（不是当前用户的私有文件夹），改用 %s\n", ZVFromUtf8(taken).c_str(),
+          ZVFromUtf8(used).c_str());
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+// The user's configuration folder of the programs ($XDG_CONFIG_HOME/JXInput,
+// default ~/.config/JXInput), made private when missing; empty when it
+// cannot be had.
+std::string ConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config != nullptr && config[0] == '/') {
+    base = config;
+  } else {
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    base = home + "/.config";
+  }
+  ::mkdir(base.c_str(), 0700);
+  const std::string folder = base + "/JXInput";
+  ::mkdir(folder.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+  return folder;
+}
+
+// The file that names this user's fallback folder on this host: a home
+// folder may be shared between machines, each with its own /tmp.
+std::string PointerFile(const std::string& config) {
+  char host[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(host, sizeof(host) - 1) != 0 || host[0] == '\0') std::snprintf(host, sizeof(host), "localhost");
+  std::string name = host;
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return config + "/runtime-folder." + name;
+}
+
+// The fallback folders of this user: <root>/com.zevra.inputmethod.jx-<uid>-XXXXXX.
+std::string FallbackPrefix() { return TempRoot() + "/" + c_folderName + "-" + std::to_string(::geteuid()) + "-"; }
+
+// The folder the pointer file names, when it is one of this user's
+// fallback folders and still usable; empty otherwise.
+std::string ReadPointer(const std::string& pointer) {
+  const int fd = ::open(pointer.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[PATH_MAX + 1];
+  ssize_t n = -1;
+  if (IsOurs(fd, false)) n = ::read(fd, buffer, sizeof(buffer));
+  ::close(fd);
+  if (n <= 0 || n > PATH_MAX) return {};
+  std::string path(buffer, static_cast<size_t>(n));
+  while (!path.empty() && (path.back() == '\n' || path.back() == '/')) path.pop_back();
+  const std::string prefix = FallbackPrefix();
+  if (!path.starts_with(prefix) || path.size() != prefix.size() + 6) return {};
+  if (path.find('/', prefix.size()) != std::string::npos) return {};
+  return IsOurFolder(path) ? path : std::string();
+}
+
+// Writes the pointer file through a side file renamed over it.
+bool WritePointer(const std::string& pointer, const std::string& folder) {
+  const std::string side = pointer + ".new";
+  ::unlink(side.c_str());
+  const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const std::string text = folder + "\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written || ::rename(side.c_str(), pointer.c_str()) != 0) {
+    ::unlink(side.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The fallback folder when the usual one is taken: the one the pointer
+// file names, else a fresh private one made with mkdtemp and recorded
+// there. Processes that start together agree under a lock on the pointer.
+// Empty when none can be had.
+std::string FallbackFolder(const std::string& taken) {
+  const std::string config = ConfigFolder();
+  if (config.empty()) {
+    LogRefused(taken, u"已被占用，且没有可用的配置文件夹记录替代文件夹");
+    return {};
+  }
+  const std::string pointer = PointerFile(config);
+  if (std::string found = ReadPointer(pointer); !found.empty()) return found;
+  const std::string lockPath = pointer + ".lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+    if (lock >= 0) ::close(lock);
+    LogRefused(taken, u"已被占用，且无法锁定替代文件夹的记录");
+    return {};
+  }
+  std::string found = ReadPointer(pointer);
+  if (found.empty()) {
+    std::string made = FallbackPrefix() + "XXXXXX";
+    const bool madeFolder = ::mkdtemp(made.data()) != nullptr;
+    if (madeFolder && WritePointer(pointer, made)) {
+      found = made;
+    } else {
+      if (madeFolder) ::rmdir(made.c_str());
+      LogRefused(made, madeFolder ? u"无法记录替代文件夹" : u"无法建立替代文件夹");
+    }
+  }
+  ::close(lock);
+  return found;
+}
+
 }  // namespace
 
 std::string ZVCrossProcessDir::Path() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/" + c_folderName + "/";
-  return std::string("/tmp/") + c_folderName + "-" + std::to_string(::geteuid()) + "/";
+  // Without a runtime folder: this user's folder in /tmp (made by the
+  // constructor when missing). Another user can make it first (a folder or
+  // a link): one that is there and not ours gives way to a private folder
+  // of a fresh name.
+  const std::string usual = TempRoot() + "/" + c_folderName + "-" + std::to_string(::geteuid());
+  struct stat st {};
+  if ((::lstat(usual.c_str(), &st) != 0 && errno == ENOENT) || IsOurFolder(usual)) return usual + "/";
+  const std::string fallback = FallbackFolder(usual);
+  if (fallback.empty()) return usual + "/";
+  LogTaken(usual, fallback);
+  return fallback + "/";
 }
+
+void ZVCrossProcessDir::SetTempRootForTesting(const std::string& root) { TempRoot() = root.empty() ? "/tmp" : root; }
 
 bool ZVCrossProcessDir::LeafName(std::string_view name, std::string* leaf) {
   if (name.starts_with(c_enginePrefix))
@@ -42,19 +211,41 @@ bool ZVCrossProcessDir::LeafName(std::string_view name, std::string* leaf) {
   return true;
 }
 
-ZVCrossProcessDir::ZVCrossProcessDir() {
+namespace {
+
+// Opens `path` (no trailing '/'), making it when missing; -1, logged by
+// name, when it cannot be made or opened or is not a private folder of ours.
+int OpenFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    LogRefused(path, u"无法建立");
+    return -1;
+  }
   // Without the trailing '/': with it the system would follow a link there
   // despite O_NOFOLLOW.
-  std::string path = Path();
-  path.pop_back();
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    LogRefused(path, u"无法打开，或是链接");
+    return -1;
+  }
   if (!IsOurs(fd, true)) {
     ::close(fd);
-    return;
+    LogRefused(path, u"不属于当前用户，或对其他用户开放");
+    return -1;
   }
-  m_fd = fd;
+  return fd;
+}
+
+}  // namespace
+
+ZVCrossProcessDir::ZVCrossProcessDir() {
+  std::string path = Path();
+  path.pop_back();
+  m_fd = OpenFolder(path);
+  if (m_fd >= 0) return;
+  // Taken between the look and the making: the fallback's turn.
+  std::string again = Path();
+  again.pop_back();
+  if (again != path) m_fd = OpenFolder(again);
 }
 
 ZVCrossProcessDir::~ZVCrossProcessDir() {

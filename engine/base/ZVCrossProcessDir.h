@@ -3,7 +3,13 @@
 // $XDG_RUNTIME_DIR/com.zevra.inputmethod.jx/, or /tmp/com.zevra.inputmethod.jx-<uid>/
 // without XDG_RUNTIME_DIR. It is made with mode 0700 and used only while it is
 // a real folder owned by us with that mode; files in it are opened without
-// following links and made with mode 0600. The engine names objects with the
+// following links and made with mode 0600. When the /tmp folder is taken by
+// someone else (a folder or a link that is not ours), a private folder
+// /tmp/com.zevra.inputmethod.jx-<uid>-XXXXXX made with mkdtemp takes its
+// place; its name is kept in the user's configuration folder
+// ($XDG_CONFIG_HOME/JXInput/runtime-folder.<host>, one file per host since a
+// home folder may be shared between machines), where every process of the
+// user finds it. A folder that cannot be used is logged once, by name. The engine names objects with the
 // prefix "/tmp/com.zevra.inputmethod.jx/"; LeafName maps such a name to its
 // file in this folder, so no object ever lands in /tmp itself.
 // An instance holds the opened folder; any thread may make one.
@@ -17,8 +23,11 @@ class ZVCrossProcessDir {
   // The prefix with which the engine spells its object names.
   static constexpr std::string_view c_enginePrefix = "/tmp/com.zevra.inputmethod.jx/";
 
-  // The folder's path, ending in '/', whether or not it exists yet.
+  // The folder's path, ending in '/'. Under XDG_RUNTIME_DIR whether or not
+  // it exists yet; in /tmp it is made (or the fallback found or made).
   static std::string Path();
+  // Tests put the /tmp folders under `root` (empty: /tmp again).
+  static void SetTempRootForTesting(const std::string& root);
 
   // The file name, inside the folder, of an engine object name (UTF-8): the
   // part after c_enginePrefix, after "/tmp/", or a bare name as it is. False

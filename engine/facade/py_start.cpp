@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ZVCrossProcessDir.h"
+#include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/t_shareMem.h"
@@ -49,12 +51,17 @@ bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned user
     crt_log(u"初始化runtime失败\n");
     return false;
   }
+  // Both live in the cross-process folder: a failure names it, in the log
+  // and in the load error the programs print.
+  const std::u16string folder = ZVFromUtf8(ZVCrossProcessDir::Path());
   if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) {
-    crt_log(u"失败：初始化memSharable失败\n");
+    crt_log(u"失败：初始化memSharable失败（跨进程文件夹：%s）\n", folder.c_str());
+    t_kernelResult::GetInstance()->SetLoadError(folder.c_str(), u"跨进程文件夹不可用，无法建立共享内存");
     return false;
   }
   if (!t_versionReg::Create(err)) {
-    crt_log(u"version reg create error");
+    crt_log(u"version reg create error (cross-process folder %s)\n", folder.c_str());
+    t_kernelResult::GetInstance()->SetLoadError(folder.c_str(), u"跨进程文件夹不可用，无法建立版本登记");
     return false;
   }
   UserManager* users = UserManagerSingleton();

@@ -140,10 +140,19 @@ TEST(JXDistributedObject, PeerCallsAServerOfThisProcess) {
   auto answer = JXPropertyList::fromData(ok.mid(3).toUtf8());
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->toList().value(0).toLongLong(), 42);
-  for (const QStringList& bad : {QStringList{QStringLiteral("twice")},
-                                 {QStringLiteral("twice"), QString::fromUtf8(JXPropertyList::toXml(QVariantList{"x"}))},
-                                 {QStringLiteral("unknown")}})
-    EXPECT_EQ(run(bad), QStringLiteral("FAILED\n")) << bad.join(QLatin1Char(' ')).toStdString();
+  // A failed call carries the bus error, with the operation's own reason.
+  const struct {
+    QStringList args;
+    const char* error;
+  } bad[] = {
+      {{QStringLiteral("twice")}, "org.freedesktop.DBus.Error.InvalidArgs: needs an integer"},
+      {{QStringLiteral("twice"), QString::fromUtf8(JXPropertyList::toXml(QVariantList{"x"}))},
+       "org.freedesktop.DBus.Error.InvalidArgs: needs an integer"},
+      {{QStringLiteral("unknown")}, "org.freedesktop.DBus.Error.UnknownMethod: unknown"},
+  };
+  for (const auto& c : bad)
+    EXPECT_EQ(run(c.args), QStringLiteral("FAILED\n%1\n").arg(QLatin1String(c.error)))
+        << c.args.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,11 @@
 //                                "englishHelperRequestCloud:" (accepts),
 //                                print "READY", end when standard input
 //                                closes
+//   serve-stuck SERVER           vend SERVER as an agent that takes the
+//                                English request "englishHelperRequestCloud:"
+//                                and never answers it: the call is held
+//                                until standard input closes, and the
+//                                program then ends without answering
 //   serve-skin SERVER SKIN       vend SERVER as the input method answers the
 //                                preferences program's skin calls:
 //                                "currentSkinPath" answers SKIN (none when
@@ -37,6 +42,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 // Vends the server, prints "READY" and answers calls until standard input
 // closes; 1 when the name cannot be taken.
@@ -91,6 +97,16 @@ int main(int argc, char** argv) {
     server.addMethod(QStringLiteral("englishHelperRequestCloud:"), [](const QVariantList&) { return QVariant(true); });
     return serveUntilInputCloses(server, app);
   }
+  if (args.size() == 2 && args[0] == QLatin1String("serve-stuck")) {
+    JXDistributedObjectServer server(args[1]);
+    server.addMethod(QStringLiteral("englishHelperRequestCloud:"), [](const QVariantList&) -> QVariant {
+      char c;
+      while (::read(STDIN_FILENO, &c, 1) > 0) {
+      }
+      std::_Exit(0);
+    });
+    return serveUntilInputCloses(server, app);
+  }
   if (args.size() == 3 && args[0] == QLatin1String("serve-skin")) {
     JXDistributedObjectServer server(args[1]);
     QString skin = args[2];
@@ -134,9 +150,10 @@ int main(int argc, char** argv) {
     }
     auto proxy = JXDistributedObjectClient::connect(args[1]);
     std::optional<QVariant> answer;
-    if (proxy) answer = proxy->call(args[2], callArgs);
+    QString error;
+    if (proxy) answer = proxy->call(args[2], callArgs, 10000, &error);
     if (!answer) {
-      std::printf("FAILED\n");
+      std::printf("FAILED\n%s\n", error.toUtf8().constData());
       return 3;
     }
     QVariantList out;

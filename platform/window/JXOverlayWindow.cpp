@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -52,6 +53,41 @@ bool x11Compositing() {
   return owned;
 }
 
+// Qt raises a tool-tip window each time it shows it, and a headless
+// platform, which cannot raise, warns each time: on every key that shows a
+// window. While one of these lives on such a platform, that warning is
+// dropped; every other message goes on as before.
+class QuietRaise {
+ public:
+  QuietRaise() {
+    if (JXOverlayWindow::platformRaises() || s_active) return;
+    s_active = true;
+    s_previous = qInstallMessageHandler(&QuietRaise::filter);
+  }
+  ~QuietRaise() {
+    if (!s_active || !owner_) return;
+    qInstallMessageHandler(s_previous);
+    s_previous = nullptr;
+    s_active = false;
+  }
+  QuietRaise(const QuietRaise&) = delete;
+  QuietRaise& operator=(const QuietRaise&) = delete;
+
+ private:
+  static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == QLatin1String("This plugin does not support raise()")) return;
+    if (s_previous != nullptr) {
+      s_previous(type, context, message);
+      return;
+    }
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+  }
+
+  bool owner_ = !s_active;
+  static inline bool s_active = false;
+  static inline QtMessageHandler s_previous = nullptr;
+};
+
 }  // namespace
 
 JXOverlayWindow::JXOverlayWindow(long level) : QWidget(nullptr), level_(level) {
@@ -76,7 +112,10 @@ void JXOverlayWindow::applyLevelFlags() {
   if (windowFlags() == flags) return;
   const bool shown = isVisible();
   setWindowFlags(flags);  // hides a shown window
-  if (shown) show();
+  if (shown) {
+    QuietRaise quiet;
+    show();
+  }
 }
 
 void JXOverlayWindow::setLevel(long level) {
@@ -104,7 +143,10 @@ void JXOverlayWindow::setFrame(const JXRect& frame) {
 }
 
 void JXOverlayWindow::orderFront() {
-  if (!isVisible()) show();
+  if (!isVisible()) {
+    QuietRaise quiet;
+    show();
+  }
   moveToEndOfLevel();
   restackVisible();
 }
@@ -160,5 +202,14 @@ void JXOverlayWindow::restackVisible() {
     if (w->isVisible()) shown.push_back(w);
   std::stable_sort(shown.begin(), shown.end(),
                    [](const JXOverlayWindow* a, const JXOverlayWindow* b) { return a->level_ < b->level_; });
-  for (JXOverlayWindow* w : shown) w->raise();
+  for (JXOverlayWindow* w : shown) raiseWindow(w);
+}
+
+bool JXOverlayWindow::platformRaises() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"));
+}
+
+void JXOverlayWindow::raiseWindow(QWidget* w) {
+  if (w != nullptr && platformRaises()) w->raise();
 }

@@ -70,6 +70,14 @@ class JXOverlayWindow : public QWidget {
   // Tests force an answer (or, with -1, clear the forced one).
   static void setTestCompositing(int compositing);
 
+  // Whether the platform can raise a top-level window: not the headless
+  // ones (offscreen, minimal), which only print a warning for each try.
+  // There the overlay windows are never raised (and the warning of the
+  // raise Qt makes itself when it shows a tool-tip window is dropped).
+  static bool platformRaises();
+  // Raises the top-level window `w` where the platform can.
+  static void raiseWindow(QWidget* w);
+
   // Whether a window can be placed at a client's caret: on X11, not in a
   // Wayland session (there the windows of an X client under XWayland
   // cannot be put beside another program's caret, and the frameworks'

@@ -195,6 +195,7 @@ JXRect ZVCandTextView::candiLayout() {
       candRectArray_[size_t(n)] = {x, whole(pb) - 1, whole(w + 10 + e + m), whole(h + 1) + 1};
     }
     floatOffsetY_ = (h + 1) / 6;
+    layerBaseline_ = std::max(0.0, 1 - whole(pb));
     const JXRect& first = candRectArray_[0];
     const JXRect& last = candRectArray_[size_t(curPageSize_ - 1)];
     const double minX = std::min(first.x, last.x), minY = std::min(first.y, last.y);

@@ -25,6 +25,7 @@
 #include "JXCanvas.h"
 #include "ZVCandidateDataSourceProtocol.h"
 #include "ZVCandidateDelegateProtocol.h"
+#include "ZVLayerWidget.h"
 #include "ZVPadding.h"
 #include "ZVShadowView.h"
 #include "ZVTextLayer.h"
@@ -38,7 +39,7 @@
 
 class ZVContentLayer;
 
-class ZVCandTextView : public ZVShadowView {
+class ZVCandTextView : public ZVShadowView, public ZVLayerHost {
  public:
   static constexpr int kMaxRows = 9;
   // Rows move to their new places in this many seconds after a layout, and
@@ -161,6 +162,12 @@ class ZVCandTextView : public ZVShadowView {
   JXRect layoutRect() const { return layoutRect_; }
   JXRect candRect(int place) const { return candRectArray_.at(size_t(place)); }
   double floatOffsetY() const { return floatOffsetY_; }
+  // The rows sit one point below the shadow's bottom edge; without a
+  // shadow that is below the view's own bottom, where a child is clipped.
+  // The children (rows and marks) then count their places from this line
+  // above the bottom edge, so their glyphs show whole: 1 without a shadow,
+  // else 0. Mouse points and the tips' places count from it too.
+  double layerBaseline() const override { return layerBaseline_; }
   const std::optional<CloudMark>& cloudMark(int row) const { return cloudCandArray_.at(size_t(row)); }
   JXRect cloudAnimRect() const { return cloudAnimRect_; }
   JXRect fetchMoreMarkRect(int k) const { return fetchMoreMarkRect_.at(size_t(k)); }
@@ -243,6 +250,7 @@ class ZVCandTextView : public ZVShadowView {
   QPointer<ZVTextLayer> draggedLayer_;
   int draggedLayerIdx_ = -1;
   double floatOffsetY_ = 2.0;
+  double layerBaseline_ = 0;
   _ZVPadding margin_;
   double contentsScale_ = 1.0;
   bool mouseResponsible_ = false;

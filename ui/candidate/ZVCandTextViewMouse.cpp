@@ -19,7 +19,9 @@
 
 #include <cmath>
 
-JXPoint ZVCandTextView::viewPoint(const QPointF& qtPoint) const { return JXFromQt(qtPoint, double(height())); }
+JXPoint ZVCandTextView::viewPoint(const QPointF& qtPoint) const {
+  return JXFromQt(qtPoint, double(height()) - layerBaseline_);
+}
 
 void ZVCandTextView::setMouseResponsible(bool responsible) {
   mouseResponsible_ = responsible;
@@ -85,7 +87,7 @@ void ZVCandTextView::showCandiTip(int place) {
   const double lead = text.prefix(2).size().width;
   const JXRect rowRect = candRectArray_[size_t(place)];
   const JXRect local{rowRect.x + lead, rowRect.y, text.size().width - lead, rowRect.height};
-  const QRectF qtLocal = JXToQt(local, double(height()));
+  const QRectF qtLocal = JXToQt(local, double(height()) - layerBaseline_);
   const QRectF global(mapToGlobal(qtLocal.topLeft()), qtLocal.size());
   delegate_->showCandidateTips(JXScreens::fromQt(global), place);
 }

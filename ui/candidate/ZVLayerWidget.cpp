@@ -30,7 +30,8 @@ void ZVLayerWidget::setFrame(const JXRect& frame, double duration) {
 
 void ZVLayerWidget::placeInParent() {
   const JXAnimVector shift = layer_->presentation().transform.translation;
-  const double parentHeight = parentWidget() != nullptr ? double(parentWidget()->height()) : frame_.maxY();
+  double parentHeight = parentWidget() != nullptr ? double(parentWidget()->height()) : frame_.maxY();
+  if (const auto* host = dynamic_cast<const ZVLayerHost*>(parentWidget())) parentHeight -= host->layerBaseline();
   const QRectF r = JXToQt(frame_.offset(shift.x, shift.y), parentHeight);
   setGeometry(int(std::lround(r.x())), int(std::lround(r.y())), std::max(0, int(std::lround(r.width()))),
               std::max(0, int(std::lround(r.height()))));

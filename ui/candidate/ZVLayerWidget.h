@@ -16,6 +16,14 @@
 #include <QImage>
 #include <QWidget>
 
+// A parent whose children's y-up coordinates count from a line `baseline`
+// points above its bottom edge rather than from the edge itself.
+class ZVLayerHost {
+ public:
+  virtual ~ZVLayerHost() = default;
+  virtual double layerBaseline() const = 0;
+};
+
 class ZVLayerWidget : public QWidget {
  public:
   // The key of the move animation.

@@ -36,8 +36,22 @@ void ZVEnConversionEngine::setWordSource(WordSource source) {
 }
 
 void ZVEnConversionEngine::setCloudSender(CloudSender sender) {
-  if (!sender) sender = [](const QString& letters) { return sendEnglighRequestCloudWithWords(QVariant(letters)); };
+  if (!sender) {
+    // The agent's answer comes later, on the loop; a refused or failed
+    // request ends the wait for it.
+    sender = [this, alive = std::weak_ptr<int>(m_alive)](const QString& letters) {
+      return sendEnglighRequestCloudWithWords(QVariant(letters), [this, alive, letters](bool accepted) {
+        if (!accepted && !alive.expired()) cloudRequestEnded(letters);
+      });
+    };
+  }
   m_cloudSender = std::move(sender);
+}
+
+void ZVEnConversionEngine::cloudRequestEnded(const QString& letters) {
+  if (letters != m_leftRawInputText || m_enCloudStatus != 10) return;
+  m_enCloudStatus = 0;
+  if (m_refreshWindow) m_refreshWindow();
 }
 void ZVEnConversionEngine::setLetterSelector(LetterSelector selector) { m_letterSelector = std::move(selector); }
 void ZVEnConversionEngine::setRefreshWindow(std::function<void()> refresh) { m_refreshWindow = std::move(refresh); }

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -35,7 +36,8 @@ class ZVEnConversionEngine {
   // Looks up the lower-case letters, giving at most `max` words in the
   // library's order. The default asks the engine library.
   using WordSource = std::function<QList<Word>(const QString& lower, quint32 max)>;
-  // Sends the letters, as typed, to the cloud agent; true when it accepted.
+  // Sends the letters, as typed, to the cloud agent without waiting for it;
+  // true when the request went out.
   using CloudSender = std::function<bool(const QString& letters)>;
   // Selects the `count` characters before the caret in the active client's
   // document (Shift held, one Left press per character).
@@ -128,6 +130,8 @@ class ZVEnConversionEngine {
   void convertWithHint(quint32 hint);
   void rebuildComposingText();
   qint32 visibleCount() const;
+  // The request for `letters` was refused or failed: no answer is awaited.
+  void cloudRequestEnded(const QString& letters);
   static QList<Word> lookUpInLibrary(const QString& lower, quint32 max, std::vector<t_candEntry*>& entries);
 
   QString m_fullRawInputText;
@@ -152,6 +156,8 @@ class ZVEnConversionEngine {
 
   WordSource m_wordSource;
   CloudSender m_cloudSender;
+  // Expires with the engine: a late answer of the agent finds it gone.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
   LetterSelector m_letterSelector;
   std::function<void()> m_refreshWindow;
   std::recursive_mutex m_lock;

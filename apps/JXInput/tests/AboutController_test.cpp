@@ -98,13 +98,15 @@ TEST_F(AboutTest, ShowsTheVersionThenTheOutcomeOfTheCheck) {
   }
 }
 
-TEST_F(AboutTest, EmptyEndpointSendsNothingAndShowsTheNetworkMessage) {
+TEST_F(AboutTest, EmptyEndpointSendsNothingAndSaysNoCheckIsConfigured) {
   AboutController about(QStringLiteral("3.2.0"));
   about.showWindow();
   QCoreApplication::processEvents();
   EXPECT_TRUE(requests.empty());
   EXPECT_EQ(about.requestCount(), 0);
-  EXPECT_EQ(about.verCheckTF()->text(), QStringLiteral("您的网络连接出现问题，请稍后再试"));
+  EXPECT_EQ(about.verCheckTF()->text(), QStringLiteral("未配置版本检查地址，不检查新版本"));
+  EXPECT_TRUE(about.verCheckTF()->isVisibleTo(&about));
+  EXPECT_FALSE(about.theNewVersionTipBtn()->isVisibleTo(&about));
   EXPECT_EQ(about.level(), 2147483629L);
 }
 

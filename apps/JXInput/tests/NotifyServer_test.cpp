@@ -5,6 +5,7 @@
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
 #include "EnHelper/ZVEnConversionEngine.h"
+#include "JXFolders.h"
 #include "JXInputMain.h"
 #include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
@@ -26,7 +27,8 @@ const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
 // Calls `selector` of the server `server` through the peer; empty optional
 // when the call failed. This process's loop runs meanwhile (it may serve
 // the call).
-std::optional<QVariant> callThroughPeer(const QString& server, const QString& selector, const QVariantList& args = {}) {
+std::optional<QVariant> callThroughPeer(const QString& server, const QString& selector, const QVariantList& args = {},
+                                        QString* error = nullptr) {
   QProcess peer;
   QEventLoop loop;
   QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -36,6 +38,7 @@ std::optional<QVariant> callThroughPeer(const QString& server, const QString& se
   if (!peer.waitForStarted(10000)) return std::nullopt;
   loop.exec();
   const QByteArray out = peer.readAllStandardOutput();
+  if (out.startsWith("FAILED\n") && error != nullptr) *error = QString::fromUtf8(out.mid(7)).trimmed();
   if (!out.startsWith("OK\n")) return std::nullopt;
   auto answer = JXPropertyList::fromData(out.mid(3));
   if (!answer) return std::nullopt;
@@ -59,8 +62,8 @@ class NotifyServerTest : public testing::Test {
 
   // Calls `selector` through the peer; empty optional when the call failed.
   // This process's loop runs meanwhile and serves the call.
-  std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}) {
-    return callThroughPeer(JXInputNotifyServerName(name), selector, args);
+  std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}, QString* error = nullptr) {
+    return callThroughPeer(JXInputNotifyServerName(name), selector, args, error);
   }
 
   QString name;
@@ -194,6 +197,80 @@ TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
   auto page = call(QStringLiteral("getCandPageSizeInZevraInput"));
   ASSERT_TRUE(page.has_value());
   EXPECT_GT(page->toLongLong(), 0);
+}
+
+TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
+  ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {6}).has_value());
+  ASSERT_TRUE(call(QStringLiteral("setkeyEnCnSwitchValueInZevraInput:"), {1}).has_value());
+  const QString scheme = QStringLiteral("自然码");
+  ASSERT_TRUE(call(QStringLiteral("setSpChemeNameInZevraInput:"), {scheme}).has_value());
+  const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs: ");
+  const struct {
+    const char* selector;
+    QVariantList args;
+    QString reason;
+  } refused[] = {
+      {"setCandPageSizeInZevraInput:", {0}, QStringLiteral("candPageSize: 0 is outside 1 to 9")},
+      {"setCandPageSizeInZevraInput:",
+       {qint64(4294967295)},
+       QStringLiteral("candPageSize: 4294967295 is outside 1 to 9")},
+      {"setkeyEnCnSwitchValueInZevraInput:", {-5}, QStringLiteral("keyEnCnSwitch: -5 is outside 0 to 3")},
+      {"setkeyPressValueInZevraInput:", {64}, QStringLiteral("keyPressValue: 64 is outside 0 to 31")},
+      {"setPinModeInZevraInput:", {1e300}, QStringLiteral("an integer was expected")},
+      {"setSpChemeNameInZevraInput:", {QString(65, u'a')}, QStringLiteral("spChemeName: 65 characters, at most 64")},
+      {"setDefaultSkinPath:", {QString(4097, u'/')}, QStringLiteral("skinPath: 4097 characters, at most 4096")},
+      {"converPinYinForTest:withMaxCount:",
+       {QString(64, u'a'), 5},
+       QStringLiteral("pinyin: 64 characters, at most 63")},
+      {"converPinYinForTest:withMaxCount:",
+       {QStringLiteral("ni"), 1001},
+       QStringLiteral("maxCount: 1001 is outside 0 to 1000")},
+  };
+  for (const auto& c : refused) {
+    QString error;
+    EXPECT_FALSE(call(QString::fromLatin1(c.selector), c.args, &error).has_value()) << c.selector;
+    EXPECT_EQ(error, invalid + c.reason) << c.selector;
+  }
+  // Fonts past 72 points or with an overlong name are refused as well.
+  for (const QVariantMap& font :
+       {QVariantMap{{QStringLiteral("fontName"), QStringLiteral("Noto Sans")}, {QStringLiteral("fontSize"), 300}},
+        QVariantMap{{QStringLiteral("fontName"), QString(257, u'N')}, {QStringLiteral("fontSize"), 14}}}) {
+    QString error;
+    EXPECT_FALSE(call(QStringLiteral("setCurrentFontInCandidatesWindow:"), {font}, &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("6 to 72 points"))) << error.toStdString();
+  }
+  // Nothing refused was stored.
+  EXPECT_EQ(call(QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), 6);
+  EXPECT_EQ(call(QStringLiteral("getkeyEnCnSwitchValueInZevraInput")).value_or(-1).toLongLong(), 1);
+  EXPECT_EQ(call(QStringLiteral("getSpChemeNameInZevraInput")).value_or(QString()).toString(), scheme);
+  // The ends of a range are taken.
+  for (const int size : {1, 9}) {
+    ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {size}).has_value());
+    EXPECT_EQ(call(QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), size);
+  }
+  ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {5}).has_value());
+}
+
+// The settings table's default skin names its macOS place; other programs
+// are told where that skin is here.
+TEST_F(NotifyServerTest, CurrentSkinPathAnswersThisSystemsPlace) {
+  const QString macDefault =
+      QStringLiteral("/Library/Input Methods/JXInput.app/Contents/Resources/Skins/泽维输入法默认皮肤");
+  const QString macUser = JXFolders::home() + QStringLiteral("/Library/Application Support/JXInput/Skin/abc.skn");
+  const struct {
+    QString stored;
+    QString answered;
+  } cases[] = {
+      {macDefault, JXFolders::resources() + QStringLiteral("/Skins/泽维输入法默认皮肤")},
+      {macUser, JXFolders::userData() + QStringLiteral("/Skin/abc.skn")},
+      {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"), QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(call(QStringLiteral("setDefaultSkinPath:"), {c.stored}).has_value());
+    EXPECT_EQ(call(QStringLiteral("currentSkinPath")).value_or(QString()).toString(), c.answered);
+  }
+  ASSERT_TRUE(call(QStringLiteral("setDefaultSkinPath:"), {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456")})
+                  .has_value());
 }
 
 TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {

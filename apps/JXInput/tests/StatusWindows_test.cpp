@@ -306,6 +306,23 @@ TEST_F(HummingTest, ShowFadesInHoldsOneSecondAndFadesOut) {
   EXPECT_EQ(clock->pendingCount() > 0 && popup->customView()->layer()->hasRunningAnimations(), false);
 }
 
+// Where no compositor runs, the window is clipped to the rounded badge, so
+// its clear corners do not show black.
+TEST_F(HummingTest, WithoutACompositorTheWindowIsClippedToTheBadge) {
+  JXOverlayWindow::setTestCompositing(0);
+  popup->setFrame({});  // the shared popup was made before: a new size takes the answer
+  ZVNotification::showGrowWithType(0);
+  ASSERT_EQ(popup->size(), QSize(34, 27));
+  EXPECT_TRUE(popup->isMasked());
+  const QRegion mask = popup->mask();
+  for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(32, 1), QPoint(1, 25), QPoint(32, 25)})
+    EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+  for (const QPoint inside : {QPoint(17, 13), QPoint(5, 2), QPoint(2, 13), QPoint(31, 13), QPoint(17, 25)})
+    EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
+  JXOverlayWindow::setTestCompositing(-1);
+  clock->advance(3);
+}
+
 TEST_F(HummingTest, ASecondSwitchWithinASecondSkipsTheFadeInAndRestartsTheHold) {
   ZVNotification::showGrowWithType(1);
   clock->advance(0.5);

@@ -8,6 +8,7 @@
 #include "ZVStatistician.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -250,12 +251,14 @@ TEST_F(EnEngineTest, CloudAnswersCountOnlyForTheCurrentInputAndKeepPlainWords) {
 // lock, which this takes as well.
 class CloudAgentStandIn {
  public:
-  CloudAgentStandIn() {
+  // `verb`: the peer's "serve" (accepts every request) or "serve-stuck"
+  // (owns the name and never answers).
+  explicit CloudAgentStandIn(const QString& verb = QStringLiteral("serve")) {
     const QString base = QFileInfo(QDir::homePath() + QStringLiteral("/../..")).canonicalFilePath();
     lock_ = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_ >= 0) ::flock(lock_, LOCK_EX);
-    process_.start(QStringLiteral(JX_PLATFORM_PEER), {QStringLiteral("serve"), kCloudServerName});
+    process_.start(QStringLiteral(JX_PLATFORM_PEER), {verb, kCloudServerName});
     ready_ = process_.waitForStarted(10000) && jxqt::spinUntil([&] { return process_.canReadLine(); }) &&
              process_.readLine().trimmed() == "READY";
   }
@@ -294,6 +297,28 @@ TEST_F(EnEngineTest, TheCloudAgentAcceptsAnEmptyLookupAndTheStaleListStays) {
   type("hel");
   type("x");
   EXPECT_EQ(e.getEnCloudCandStatus(), 0);
+}
+
+// An agent that owns the name and never answers holds no key: the request
+// goes out and typing goes on at once; the unanswered request ends when the
+// call gives up.
+TEST_F(EnEngineTest, AnAgentThatNeverAnswersHoldsNoKey) {
+  e.setCloudSender({});
+  CloudAgentStandIn agent(QStringLiteral("serve-stuck"));
+  ASSERT_TRUE(agent.ready());
+  type("hel");
+  QElapsedTimer held;
+  held.start();
+  type("x");
+  type("q");
+  // A blocking request would hold each of these keys for the call's ten
+  // seconds.
+  EXPECT_LT(held.elapsed(), 3000);
+  EXPECT_EQ(e.rawInput(), QStringLiteral("helxq"));
+  EXPECT_EQ(e.getEnCloudCandStatus(), 10);
+  // The agent ends without an answer: the wait for it ends too.
+  agent.stop();
+  EXPECT_TRUE(jxqt::spinUntil([&] { return e.getEnCloudCandStatus() == 0; }, 15000));
 }
 
 }  // namespace

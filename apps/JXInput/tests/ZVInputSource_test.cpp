@@ -94,6 +94,9 @@ TEST(ZVInputSource, ReadsTheEnabledSourcesOfTheRegistry) {
   JXInputSources::setInstalledSourcesPathForTesting(path);
 
   EXPECT_EQ(ZVInputSource::getPingbackInputSourceString(), QString());
+  // With nothing to list the report still sends the field with its "=".
+  const QString empty = JXIMEPingback::sharedInstance().dailyQuery().toString(QUrl::FullyEncoded);
+  EXPECT_TRUE(empty.endsWith(QStringLiteral("&imli="))) << empty.toStdString();
   for (const char* id : {"com.apple.keylayout.US", "com.apple.inputmethod.SCIM.ITABC", "org.example.one",
                          "com.kelvane.inputmethod.JXInput", "com.kelvane.inputmethod.JXInput.JXPinyin",
                          "org.example.two", "org.example.three", "org.example.unknown"}) {

@@ -16,6 +16,7 @@
 #include "ZVEngineSettings.h"
 #include "ZVFolders.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVStatistician.h"
 #include "ZVSyncHelper.h"
 #include "jx_zcel.h"
 
@@ -155,6 +156,73 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored
   ASSERT_TRUE(font.has_value());
   EXPECT_EQ(font->family(), QStringLiteral("Noto Sans"));
   EXPECT_EQ(font->pointSize(), 14);
+}
+
+// Pairs outside the range of their setting are ignored, each logged once.
+TEST_F(ZVNotificationListenerTest, PreferencePairsOutsideTheirRangeAreIgnoredAndLoggedOnce) {
+  postPreferences({{QStringLiteral("candPageSize"), QStringLiteral("6")},
+                   {QStringLiteral("keyEnCnSwitch"), QStringLiteral("1")},
+                   {QStringLiteral("spChemeName"), QStringLiteral("自然码")},
+                   {QStringLiteral("keyboardSelected"), QStringLiteral("com.apple.keylayout.US")}});
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && text.startsWith(QStringLiteral("notice value "))) warnings << text;
+      });
+  const QVariantMap font{{QStringLiteral("fontName"), QStringLiteral("Noto Sans")},
+                         {QStringLiteral("fontSize"), QStringLiteral("300")}};
+  const QVariantMap hostile{
+      {QStringLiteral("candPageSize"), QStringLiteral("0")},
+      {QStringLiteral("keyEnCnSwitch"), QStringLiteral("-5")},
+      {QStringLiteral("keyPressValue"), QStringLiteral("4294967295")},
+      {QStringLiteral("spChemeName"), QString(5000, u'x')},
+      {QStringLiteral("keyboardSelected"), QString(100000, u'k')},
+      {QStringLiteral("currentFontToZevraInput"), font},
+  };
+  // Twice: the second time logs nothing more.
+  postPreferences(hostile);
+  postPreferences(hostile);
+  qInstallMessageHandler(previous);
+  ZVEngineSettings& s = composition().settings();
+  EXPECT_EQ(s.candPageSize(), 6u);
+  EXPECT_EQ(s.keyEnCnSwitch(), 1u);
+  EXPECT_NE(s.keyPressValue(), 4294967295u);
+  EXPECT_EQ(s.spSchemeName(), QStringLiteral("自然码"));
+  EXPECT_EQ(s.keyboardName(), QStringLiteral("com.apple.keylayout.US"));
+  const std::optional<QFont> current = composition().currentFont();
+  EXPECT_TRUE(!current || current->pointSize() != 300);
+  EXPECT_EQ(warnings.size(), 6) << warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(warnings.filter(QStringLiteral("candPageSize: 0 is outside 1 to 9")).size() == 1)
+      << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The counts other notices hand to the statistics are short texts: an
+// overlong one is not kept.
+TEST_F(ZVNotificationListenerTest, OverlongCountsOfNoticesAreNotKept) {
+  ZVStatistician& stat = ZVStatistician::sharedInstance();
+  const struct {
+    const char* notice;
+    const char* key;
+    const char* statKey;
+  } cases[] = {
+      {"kZevraNotifiyToZevraInputAbbrChangeToJX", "count", "ctmshort"},
+      {"kZevraNotifiyToZevraInputAbbrChangeToJX", "maxItem", "ctmmax"},
+      {"kZevraNotifiyToZevraInputExtChange", "dictNum", "wbase"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const QString key = QString::fromLatin1(c.key), statKey = QString::fromLatin1(c.statKey);
+    postDistributed(QString::fromLatin1(c.notice), {{key, QStringLiteral("12")}});
+    ASSERT_TRUE(runUntil([&] { return stat.valueForKey(statKey).toString() == QStringLiteral("12"); }));
+    postDistributed(QString::fromLatin1(c.notice), {{key, QString(1000, u'9')}});
+    // A notice after it shows the first was handled.
+    postDistributed(QString::fromLatin1(c.notice), {{key, QStringLiteral("13")}});
+    ASSERT_TRUE(runUntil([&] { return stat.valueForKey(statKey).toString() == QStringLiteral("13"); }));
+    postDistributed(QString::fromLatin1(c.notice), {{key, QString(1000, u'9')}});
+    postPreferences({});
+    EXPECT_EQ(stat.valueForKey(statKey).toString(), QStringLiteral("13"));
+  }
 }
 
 TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {

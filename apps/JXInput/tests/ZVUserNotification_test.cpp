@@ -187,6 +187,8 @@ TEST_F(CenterTest, AlertMakesVisibleBannersLeave) {
 }
 
 TEST_F(CenterTest, TwelveAlertsStackTenNewestFirstAndTheTwoOldestLeave) {
+  // A screen tall enough for ten alerts.
+  center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, 1400});
   std::vector<std::shared_ptr<ZVUserNotification>> alerts;
   for (int i = 0; i < 12; ++i) {
     alerts.push_back(make(2, QStringLiteral("提醒 %1").arg(i)));
@@ -209,6 +211,34 @@ TEST_F(CenterTest, TwelveAlertsStackTenNewestFirstAndTheTwoOldestLeave) {
   }
   clock->advance(2);
   EXPECT_EQ(center->deliveredNotifications().size(), 10u);
+}
+
+// Ten alerts on an 800-point screen: as many as the screen holds stay,
+// newest first, every one wholly on it; the older ones leave.
+TEST_F(CenterTest, StackedAlertsStayOnTheScreen) {
+  std::vector<std::shared_ptr<ZVUserNotification>> alerts;
+  for (int i = 0; i < 10; ++i) {
+    alerts.push_back(make(2, QStringLiteral("提醒 %1").arg(i)));
+    center->deliverNotification(alerts.back());
+  }
+  clock->advance(3);
+  const QRect screen = center->showWindow()->rect();
+  ASSERT_EQ(screen.height(), 800);
+  int shown = 0;
+  for (const auto& a : alerts) {
+    if (!a->isVisible()) continue;
+    ++shown;
+    EXPECT_TRUE(screen.contains(shownRect(*a))) << a->title.toStdString();
+  }
+  const int height = shownRect(*alerts[9]).height();
+  ASSERT_GT(height, 0);
+  // 22 points above the first, then one notice and a 6-point gap each.
+  const int fits = std::min(10, 1 + (800 - 22 - height) / (height + 6));
+  EXPECT_LT(fits, 10) << "the case needs a screen that holds fewer than ten";
+  EXPECT_EQ(shown, fits);
+  for (int i = 9; i > 9 - fits; --i) EXPECT_TRUE(alerts[i]->isVisible()) << i;
+  clock->advance(2);
+  EXPECT_EQ(center->deliveredNotifications().size(), static_cast<size_t>(fits));
 }
 
 TEST_F(CenterTest, AlertStaysUntilAButtonIsClickedAndClicksWaitForAnimations) {

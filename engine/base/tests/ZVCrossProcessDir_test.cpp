@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -151,6 +152,147 @@ TEST(ZVCrossProcessDir, LinksPlantedInTheFolderAreNotFollowed) {
               return 0;
             }),
             0);
+}
+
+// Runs body in a child without a runtime folder, with the /tmp folders
+// under a private root and a fresh configuration folder.
+int WithoutRuntime(const std::function<int(const std::string& root, const std::string& config)>& body) {
+  const std::string root = jxtest::MakeTempDir("tmproot");
+  const std::string config = jxtest::MakeTempDir("config");
+  return jxtest::RunInChild([&] {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ZVCrossProcessDir::SetTempRootForTesting(root);
+    return body(root, config);
+  });
+}
+
+std::string UsualFolder(const std::string& root) {
+  return root + "/com.zevra.inputmethod.jx-" + std::to_string(::geteuid());
+}
+
+std::string HostName() {
+  char host[256] = {};
+  ::gethostname(host, sizeof(host) - 1);
+  return host;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// A fallback folder of this user under root: <usual>-XXXXXX, private.
+bool IsFallback(const std::string& path, const std::string& root) {
+  const std::string prefix = UsualFolder(root) + "-";
+  struct stat st {};
+  return path.size() == prefix.size() + 7 && path.starts_with(prefix) && path.back() == '/' &&
+         ::lstat(path.substr(0, path.size() - 1).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         (st.st_mode & 0777) == 0700 && st.st_uid == ::geteuid();
+}
+
+// The /tmp folder taken by someone else (a link, a file, a folder open to
+// others, another user's folder): a private fallback folder serves, named
+// in the user's configuration folder per host, and every process finds the
+// same one. The taken entry is left as it is.
+TEST(ZVCrossProcessDir, TakenTmpFolderGivesWayToAPrivateFallback) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& usual, const std::string& root)> take;
+  };
+  const Case cases[] = {
+      {"link to another folder",
+       [](const std::string& usual, const std::string& root) {
+         ::mkdir((root + "/elsewhere").c_str(), 0700);
+         return ::symlink((root + "/elsewhere").c_str(), usual.c_str()) == 0;
+       }},
+      {"plain file",
+       [](const std::string& usual, const std::string&) {
+         FILE* f = std::fopen(usual.c_str(), "w");
+         return f != nullptr && std::fclose(f) == 0;
+       }},
+      {"folder open to others",
+       [](const std::string& usual, const std::string&) {
+         return ::mkdir(usual.c_str(), 0700) == 0 && ::chmod(usual.c_str(), 0777) == 0;
+       }},
+      {"another user's folder",
+       [](const std::string& usual, const std::string&) {
+         return ::geteuid() == 0 && ::mkdir(usual.c_str(), 0700) == 0 && ::chown(usual.c_str(), 65534, 65534) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "another user's folder" && ::geteuid() != 0) continue;  // only root can arrange it
+    EXPECT_EQ(WithoutRuntime([&](const std::string& root, const std::string& config) {
+                const std::string usual = UsualFolder(root);
+                if (!c.take(usual, root)) return 1;
+                const std::string path = ZVCrossProcessDir::Path();
+                if (!IsFallback(path, root)) return 2;
+                if (ObjectsMade() != 2) return 3;
+                if (!Exists(path + "probe.mutex") || Exists(usual + "/probe.mutex")) return 4;
+                if (Exists(root + "/elsewhere/probe.mutex")) return 5;
+                // Named in the configuration folder, per host.
+                const std::string pointer = config + "/JXInput/runtime-folder." + HostName();
+                if (ReadAll(pointer) != path.substr(0, path.size() - 1) + "\n") return 6;
+                // Another process of the user finds the same folder.
+                const int other = jxtest::RunInChild([&] { return ZVCrossProcessDir::Path() == path ? 0 : 1; });
+                if (other != 0) return 7;
+                return 0;
+              }),
+              0)
+        << c.name;
+  }
+}
+
+// A recorded fallback that is gone (the system cleaned /tmp), or a record
+// that names a folder not made for this user, gives a fresh one.
+TEST(ZVCrossProcessDir, FallbackRecordIsCheckedBeforeUse) {
+  EXPECT_EQ(WithoutRuntime([](const std::string& root, const std::string& config) {
+              if (::symlink("/", UsualFolder(root).c_str()) != 0) return 1;
+              const std::string first = ZVCrossProcessDir::Path();
+              if (!IsFallback(first, root)) return 2;
+              ::rmdir(first.substr(0, first.size() - 1).c_str());
+              const std::string second = ZVCrossProcessDir::Path();
+              if (!IsFallback(second, root) || second == first) return 3;
+              // A record that names another folder is not followed.
+              const std::string pointer = config + "/JXInput/runtime-folder." + HostName();
+              const std::string planted = root + "/planted";
+              ::mkdir(planted.c_str(), 0700);
+              FILE* f = std::fopen(pointer.c_str(), "w");
+              if (f == nullptr) return 4;
+              std::fprintf(f, "%s\n", planted.c_str());
+              std::fclose(f);
+              const std::string third = ZVCrossProcessDir::Path();
+              if (!IsFallback(third, root)) return 5;
+              return ObjectsMade() == 2 && !Exists(planted + "/probe.mutex") ? 0 : 6;
+            }),
+            0);
+}
+
+// When no folder can be had, the log names the folder.
+TEST(ZVCrossProcessDir, ErrorsNameTheFolder) {
+  const std::string log = jxtest::MakeTempDir("log") + "/stderr.txt";
+  EXPECT_EQ(WithoutRuntime([&](const std::string& root, const std::string&) {
+              if (::symlink("/", UsualFolder(root).c_str()) != 0) return 1;
+              // No configuration folder can be made: a file stands there.
+              const std::string blocked = root + "/config-file";
+              FILE* f = std::fopen(blocked.c_str(), "w");
+              if (f == nullptr) return 2;
+              std::fclose(f);
+              ::setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+              if (std::freopen(log.c_str(), "w", stderr) == nullptr) return 3;
+              const bool valid = ZVCrossProcessDir().IsValid();
+              std::fflush(stderr);
+              return valid ? 4 : 0;
+            }),
+            0);
+  const std::string text = ReadAll(log);
+  EXPECT_NE(text.find("/com.zevra.inputmethod.jx-" + std::to_string(::geteuid())), std::string::npos) << text;
 }
 
 }  // namespace

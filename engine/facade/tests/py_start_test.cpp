@@ -152,6 +152,16 @@ TEST_F(StartupTest, MissingCoreIsRebuiltFromTheModelIdenticallyToTheShippedOne) 
   EXPECT_TRUE(ReadAll(m_sys + "/ruzu_core.bin") == ReadAll(m_data + "/ruzu_core.bin"));
 }
 
+// A cross-process folder that cannot be used stops the start, and what is
+// printed names the folder.
+TEST_F(StartupTest, AnUnusableCrossProcessFolderIsNamedWhenTheStartFails) {
+  const std::string folder = m_run + "/com.zevra.inputmethod.jx";
+  ASSERT_EQ(::symlink(jxtest::MakeTempDir("elsewhere").c_str(), folder.c_str()), 0);
+  std::string errText;
+  EXPECT_FALSE(StartInChild(&errText));
+  EXPECT_NE(errText.find("初始化memSharable失败（跨进程文件夹：" + folder + "/）"), std::string::npos) << errText;
+}
+
 TEST_F(StartupTest, MissingCoreWithoutModelStopsTheStart) {
   std::remove((m_sys + "/ruzu_core.bin").c_str());
   std::remove((m_sys + "/sysmodel.bin").c_str());

@@ -68,6 +68,31 @@ TEST(JXOverlayWindowTest, OrderFrontKeepsTheFocusInTheOtherWindow) {
   EXPECT_EQ(w.frame(), (JXRect{100, 100, 40, 30}));
 }
 
+// Without a display (the offscreen platform) nothing tries to raise a
+// window: the platform would only warn about it, on every key.
+TEST(JXOverlayWindowTest, HeadlessPlatformIsNotAskedToRaise) {
+  jxqt::guiApp();
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+  EXPECT_FALSE(JXOverlayWindow::platformRaises());
+  static int warnings = 0;
+  warnings = 0;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (m.contains(QStringLiteral("does not support raise()"))) ++warnings;
+  });
+  Badge low(JXWindowLevel::kNormal);
+  Badge high(JXWindowLevel::kInputMethod);
+  low.orderFront();
+  high.orderFront();
+  for (int key = 0; key < 5; ++key) high.setFrame({100.0 + key, 100, 40, 30});
+  QWidget plain;
+  plain.show();
+  JXOverlayWindow::raiseWindow(&plain);
+  QApplication::processEvents();
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(warnings, 0);
+  EXPECT_TRUE(high.isOrderedFront());
+}
+
 TEST(JXOverlayWindowTest, FrameIsGivenInTheSystemsCoordinates) {
   jxqt::guiApp();
   const double h = JXScreens::primaryHeight();

@@ -221,7 +221,9 @@ TEST_F(CandRowsMouseTest, FetchMoreTipsOnClickOrOnHover) {
   // Beside the row's number, in screen coordinates: the view's bottom sits
   // 80 - 52 = 28 above the window's bottom at y 200.
   const JXRect row1 = view_->candRect(1);
-  EXPECT_EQ(delegate_.tips[0].first, (JXRect{100 + 10 + row1.x + 16, 228 + row1.y, 32 - 16, row1.height}));
+  // Where the row shows: its place counts from the view's baseline.
+  EXPECT_EQ(delegate_.tips[0].first,
+            (JXRect{100 + 10 + row1.x + 16, 228 + row1.y + view_->layerBaseline(), 32 - 16, row1.height}));
   view_->mouseMoved(rowPoint(1));
   EXPECT_EQ(delegate_.tips.size(), 1);  // no hover tips in this style
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QColor kOrdinary(0, 0, 255);
@@ -41,6 +43,29 @@ class CandTextViewTest : public ::testing::Test {
   jxpartstest::RecordingDelegate delegate_;
   ZVCandTextView view_;
 };
+
+// The rows sit one point below the shadow's edge; without a shadow the
+// view's children count from a line one point up, so no row reaches below
+// the view's bottom (where Qt would cut the glyphs' bottom).
+TEST_F(CandTextViewTest, RowsShowWholeInsideTheViewWithoutAShadow) {
+  const JXRect rect = layout();
+  ASSERT_EQ(view_.shadowPadding().bottom, 0);
+  view_.resize(int(std::ceil(rect.width)), int(std::ceil(rect.height)));
+  ZVLayerWidget::placeLayerChildren(&view_);  // as its resize event does once it shows
+  EXPECT_EQ(view_.candRect(0).y, -1) << "the layout keeps the row one point below the edge";
+  EXPECT_EQ(view_.layerBaseline(), 1);
+  const QRect bounds(QPoint(0, 0), view_.size());
+  int rows = 0;
+  for (const QObject* child : view_.children()) {
+    const auto* row = dynamic_cast<const ZVTextLayer*>(child);
+    if (row == nullptr || row->isHidden()) continue;
+    ++rows;
+    EXPECT_TRUE(bounds.contains(row->geometry()))
+        << row->geometry().y() << "+" << row->geometry().height() << " in " << bounds.height();
+    EXPECT_EQ(row->geometry().bottom(), bounds.bottom());
+  }
+  EXPECT_GT(rows, 0);
+}
 
 TEST_F(CandTextViewTest, MarkImagesComeFromTheResourcesTinted) {
   ASSERT_FALSE(view_.cloudCornerImage(false).isNull());
