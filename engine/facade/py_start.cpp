@@ -43,20 +43,24 @@ void PrintLstr(const char* format, const unsigned char* lstr) {
 
 }  // namespace
 
+namespace {
+
+// Logs a failed start-up step and keeps its reason for the program to show.
+bool StartFailed(const char16_t* logLine, const char16_t* reason) {
+  crt_log(logLine);
+  t_kernelResult::GetInstance()->SetLoadError(nullptr, reason);
+  return false;
+}
+
+}  // namespace
+
 bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) {
   t_error err;
-  if (!GetRuntime()->Init(err)) {
-    crt_log(u"初始化runtime失败\n");
-    return false;
-  }
-  if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) {
-    crt_log(u"失败：初始化memSharable失败\n");
-    return false;
-  }
-  if (!t_versionReg::Create(err)) {
-    crt_log(u"version reg create error");
-    return false;
-  }
+  if (!GetRuntime()->Init(err)) return StartFailed(u"初始化runtime失败\n", u"the engine's runtime could not be set up");
+  if (!t_memSharable_t<t_lockerMemSharable>::Init(err))
+    return StartFailed(u"失败：初始化memSharable失败\n", u"the shared memory and its lock could not be set up");
+  if (!t_versionReg::Create(err))
+    return StartFailed(u"version reg create error", u"the version register could not be set up");
   UserManager* users = UserManagerSingleton();
   if (!users->IsInited()) users->Init(err, sysDir, userRoot);
   users->SwitchCurrentUser_simple(err, userId);
