@@ -150,13 +150,15 @@ constexpr std::uint64_t c_maxDownloadBytes = std::uint64_t{64} << 20;
 // private file of ours that the merge and the restore read instead.
 class t_downloadCopy {
  public:
-  enum class e_state { ok, unusable, failed };  // failed: our own copy could not be written
+  // missing: no such file; unusable: not a regular file, too large or
+  // unreadable; failed: our own copy could not be written.
+  enum class e_state { ok, missing, unusable, failed };
 
   explicit t_downloadCopy(const t_path& downloaded) {
     const ZVFileBytes read =
         ZVReadRegularFile(std::filesystem::path(std::u16string(downloaded.sz())).string(), c_maxDownloadBytes);
     if (read.status != ZVReadStatus::Ok) {
-      m_state = e_state::unusable;
+      m_state = read.status == ZVReadStatus::Missing ? e_state::missing : e_state::unusable;
       return;
     }
     std::error_code ec;
@@ -200,8 +202,9 @@ std::atomic<void (*)()> g_afterFileMerge{nullptr};
 // of the two files, which never touches the live engine. When the data file
 // changed meanwhile (a save, a switch of user), the merged file misses
 // those words: the merge is done again, whole, under the lock. The
-// downloaded file itself is read only here, before the lock; an unreadable
-// one (missing, not a regular file, too large) counts as an unusable copy.
+// downloaded file itself is read only here, before the lock; one that is
+// not there is answered as the merger answers a missing copy, one that
+// cannot be read (not a regular file, too large) as an unusable copy.
 t_notices WithDownload(const t_path& source) {
   const t_downloadCopy copy(source);
   if (copy.State() == t_downloadCopy::e_state::failed) return {e_notice::noNeedUploadError};
@@ -228,8 +231,8 @@ t_notices WithDownload(const t_path& source) {
       case e_backup::e_backedUp:
         break;
     }
-    // What the merger answers for a copy it cannot read.
-    if (!usable) return Finish(-4, paths.combin, false);
+    // What the merger answers for a copy that is not there, or unusable.
+    if (!usable) return Finish(copy.State() == t_downloadCopy::e_state::missing ? -2 : -4, paths.combin, false);
     before = Stamp();
   }
   t_error err;

@@ -258,27 +258,30 @@ TEST_F(MergeTest, UnusableCopyUploadsTheLocalDictionary) {
 
 // The downloaded copy is read before the engine lock, as a regular file
 // opened without blocking and under a size cap: a FIFO that nobody writes,
-// or a file past the cap, ends the merge at once as an unusable copy does,
-// and the engine lock (which every key takes) is never held for long.
+// or a file past the cap, ends the merge at once as an unusable copy does
+// (a missing one as before), and the engine lock (which every key takes) is
+// never held for long.
 TEST_F(MergeTest, CopyThatIsNoRegularFileOrTooLargeFailsAtOnceAndKeysGoOn) {
+  enum e_copy { fifo, tooLarge, missing };
   struct Case {
     const char* what;
     bool local;
-    bool fifo;  // else a dictionary grown past the cap
+    e_copy copy;
     const char* notices;
   };
   const Case cases[] = {
-      {"FIFO, no local dictionary", false, true, "noNeedUploadError"},
-      {"FIFO", true, true, "resetMd5,upload"},
-      {"larger than the cap", true, false, "resetMd5,upload"},
+      {"FIFO, no local dictionary", false, fifo, "noNeedUploadError"},
+      {"FIFO", true, fifo, "resetMd5,upload"},
+      {"larger than the cap", true, tooLarge, "resetMd5,upload"},
+      {"missing", true, missing, "noNeedUploadError"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     const std::string copy = m_dir + "/down.bin";
-    if (c.fifo) {
+    if (c.copy == fifo) {
       ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
-    } else {
+    } else if (c.copy == tooLarge) {
       ASSERT_TRUE(WriteChecked(copy, Content({{kWo, u"我"}})));
       fs::resize_file(copy, (std::uintmax_t{64} << 20) + 1);
     }
