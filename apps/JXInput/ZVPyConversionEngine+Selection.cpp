@@ -284,3 +284,5 @@ void ZVPyConversionEngine::saveUsrDict() {
   core_save_usr_dict();
   ZVUserDictSaver::sharedInstance().saved();
 }
+
+void ZVPyConversionEngine::saveUsrDictKeepingPendingWord() { core_save_usr_dict_keeping_pending(); }

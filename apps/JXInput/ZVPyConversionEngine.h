@@ -126,6 +126,9 @@ class ZVPyConversionEngine {
   void learn_word_inputdelete();
   void clear_lastCand();
   void saveUsrDict();
+  // Saves all that was learned except the chosen word still pending, which
+  // Backspace may yet take back; it is saved once it is final.
+  void saveUsrDictKeepingPendingWord();
   uint32_t committedCandEntrySize() const { return m_committedCandEntrySize; }
 
   // ---- URL and number modes ----------------------------------------------

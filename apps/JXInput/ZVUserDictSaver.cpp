@@ -21,15 +21,19 @@ qint64 steadyMs() {
 }  // namespace
 
 ZVUserDictSaver& ZVUserDictSaver::sharedInstance() {
-  static ZVUserDictSaver instance([] {
-    if (ZVPyConversionEngine* engine = ConversionEngine::sharedConversionEngine().currentEngine())
+  static ZVUserDictSaver instance([](bool keepPendingWord) {
+    ZVPyConversionEngine* engine = ConversionEngine::sharedConversionEngine().currentEngine();
+    if (engine == nullptr) return;
+    if (keepPendingWord)
+      engine->saveUsrDictKeepingPendingWord();
+    else
       engine->saveUsrDict();
   });
   return instance;
 }
 
-ZVUserDictSaver::ZVUserDictSaver(std::function<void()> save, std::chrono::milliseconds delay,
-                                 std::chrono::milliseconds ceiling, std::chrono::milliseconds takeBack, Clock clock)
+ZVUserDictSaver::ZVUserDictSaver(Save save, std::chrono::milliseconds delay, std::chrono::milliseconds ceiling,
+                                 std::chrono::milliseconds takeBack, Clock clock)
     : m_save(std::move(save)),
       m_delay(delay.count()),
       m_ceiling(ceiling.count()),
@@ -61,11 +65,21 @@ void ZVUserDictSaver::arm(qint64 due) {
 
 void ZVUserDictSaver::fire() {
   if (m_firstUnsaved < 0) return;
+  const qint64 now = m_clock();
   // A word that Backspace may still take back is not forced in early.
-  if (m_pendingWord && m_clock() < m_lastLearned + m_takeBack) {
-    arm(m_lastLearned + m_takeBack);
+  if (m_pendingWord && now < m_lastLearned + m_takeBack) {
+    // Learnings older than the pending word do not wait past the ceiling:
+    // they are saved without it, and the word is the oldest unsaved one.
+    const bool olderUnsaved = m_firstUnsaved < m_lastLearned;
+    if (olderUnsaved && now >= m_firstUnsaved + m_ceiling) {
+      m_firstUnsaved = m_lastLearned;
+      m_save(true);
+    }
+    qint64 due = m_lastLearned + m_takeBack;
+    if (m_firstUnsaved < m_lastLearned) due = std::min(due, m_firstUnsaved + m_ceiling);
+    arm(due);
     return;
   }
   saved();
-  m_save();
+  m_save(false);
 }

@@ -4,10 +4,13 @@
 // single-shot timer, so a burst of choices gives one save, never one per
 // key; continuous learning still saves once the oldest unsaved learning
 // has waited `ceiling`. A chosen word stays pending in the engine for
-// `takeBack` so that a Backspace right after the choice can take it back;
-// a save would submit it, so the timed save waits until that window is
-// over. The saves on deactivation and at exit stay; they call saved(),
-// which drops the timer. Main thread only.
+// `takeBack` so that a Backspace right after the choice can take it back; a
+// full save would submit it, so the timed save of a pending word waits
+// until that window is over. Choosing the next word makes the previous one
+// final, so while the user keeps choosing, the last word is nearly always
+// pending: the save at the ceiling then writes everything but that word,
+// which stays unsaved and pending. The saves on deactivation and at exit
+// stay; they call saved(), which drops the timer. Main thread only.
 #pragma once
 
 #include <QTimer>
@@ -18,6 +21,9 @@
 class ZVUserDictSaver {
  public:
   using Clock = std::function<qint64()>;  // milliseconds, never going back
+  // Saves what the engine learned; with `keepPendingWord`, all but the
+  // chosen word still pending.
+  using Save = std::function<void(bool keepPendingWord)>;
 
   static constexpr std::chrono::milliseconds kDelay{2500};
   static constexpr std::chrono::milliseconds kCeiling{6000};
@@ -27,7 +33,7 @@ class ZVUserDictSaver {
   // The process-wide saver, saving through the composition object.
   static ZVUserDictSaver& sharedInstance();
 
-  explicit ZVUserDictSaver(std::function<void()> save, std::chrono::milliseconds delay = kDelay,
+  explicit ZVUserDictSaver(Save save, std::chrono::milliseconds delay = kDelay,
                            std::chrono::milliseconds ceiling = kCeiling, std::chrono::milliseconds takeBack = kTakeBack,
                            Clock clock = {});
   ZVUserDictSaver(const ZVUserDictSaver&) = delete;
@@ -49,7 +55,7 @@ class ZVUserDictSaver {
   void arm(qint64 due);
   void fire();
 
-  std::function<void()> m_save;
+  Save m_save;
   qint64 m_delay, m_ceiling, m_takeBack;
   Clock m_clock;
   QTimer m_timer;

@@ -137,6 +137,11 @@ void core_save_usr_dict() {
   py_save_usr_dict();
 }
 
+void core_save_usr_dict_keeping_pending() {
+  assertEngineThread();
+  py_save_usr_dict_keeping_pending();
+}
+
 int core_combine_user_dict(i_combineSender* sender) {
   assertEngineThread();
   return py_combine_user_dict(sender);

@@ -45,6 +45,8 @@ bool core_learnWord_fromIcloud(const QString& first, const QString& second);
 
 // ---- user dictionary ---------------------------------------------------------------
 void core_save_usr_dict();
+// The same save, leaving the chosen word still pending out of it.
+void core_save_usr_dict_keeping_pending();
 // Starts the merge of a downloaded user dictionary on its own thread; the
 // sender answers its questions and hears its outcome. 0 when started.
 int core_combine_user_dict(i_combineSender* sender);

@@ -1,5 +1,7 @@
 #include "dict/UDFHeader_V0V1.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "dict/t_usrDictLayout.h"
@@ -43,15 +45,41 @@ bool UDFHeader_V0V1::Write(t_error& err, t_byteStreamWrite& out) const {
          out.WriteDword(err, freqSum) && out.WriteInt(err, wordDataSize);
 }
 
-uint32_t CalcFilemapSize_V0V1(const UDFHeader_V0V1& header, uint32_t fileSize) {
+namespace {
+
+// The image's total size is a 32-bit signed field.
+constexpr int64_t c_maxImageSize = INT32_MAX & ~int64_t{7};
+
+}  // namespace
+
+bool UDFHeader_V0V1::Fits(uint64_t fileSize) const {
+  if (!Verify()) return false;
+  const int64_t p = pyCount;
+  const int64_t w = wordCount;
+  const int64_t b = pyBytes;
+  // Each pinyin entry takes at least its word count, its length and one id
+  // (8 bytes) in the file, each word record its length and one unit (4).
+  const uint64_t leastContent = uint64_t{n_usrDict::c_fileHeaderSize} + 4 + 8 * uint64_t(p) + 4 * uint64_t(w);
+  if (leastContent > fileSize) return false;
+  // The major part laid out as the reader lays it out must end below the
+  // minor block area of the image sized for the file.
+  const int64_t wordStrPos = (n_usrDict::c_majHeaderSize + 12 * p + 12 * w + b + 3) & ~int64_t{3};
+  const int64_t gateway = int64_t{CalcFilemapSize_V0V1(*this, fileSize)} - n_usrDict::c_minorSize;
+  return wordStrPos <= gateway - n_usrDict::c_imageHeaderSize;
+}
+
+uint32_t CalcFilemapSize_V0V1(const UDFHeader_V0V1& header, uint64_t fileSize) {
   const int64_t p = header.pyCount;
   const int64_t w = header.wordCount;
   const int64_t b = header.pyBytes;
   const int64_t extra = w >= p ? w - p : 1;
-  // The estimate wraps at 32 bits, as it is compared unsigned with the cap.
-  const uint32_t estimate =
-      static_cast<uint32_t>(64 + 12 * p + 12 * w + 2 * b + 128 * extra + 2 * w + n_usrDict::c_minorSize + 4096);
-  const uint32_t cap = fileSize > 0x500000u ? 2u * fileSize : 0xA00000u;
-  const uint64_t size = (estimate == 0 || estimate > cap) ? cap : estimate;
-  return static_cast<uint32_t>((size + 7) & ~uint64_t{7});
+  // 64-bit throughout: counts near the 32-bit limits give an estimate far
+  // above the cap, never one that wraps below the minor block area.
+  const int64_t estimate = 64 + 12 * p + 12 * w + 2 * b + 128 * extra + 2 * w + n_usrDict::c_minorSize + 4096;
+  const int64_t cap =
+      fileSize > 0x500000u ? static_cast<int64_t>(std::min<uint64_t>(2 * fileSize, c_maxImageSize)) : int64_t{0xA00000};
+  int64_t size = (estimate <= 0 || estimate > cap) ? cap : estimate;
+  // Never less than the headers, the spare room and the minor block area.
+  size = std::max<int64_t>(size, 64 + 4096 + n_usrDict::c_minorSize);
+  return static_cast<uint32_t>(std::min<int64_t>((size + 7) & ~int64_t{7}, c_maxImageSize));
 }

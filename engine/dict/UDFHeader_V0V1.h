@@ -24,6 +24,10 @@ struct UDFHeader_V0V1 {
   // A known magic, non-negative counts, W >= P and B >= P.
   bool Verify() const;
   bool IsKnownMagic() const;
+  // Verify, and the counts fit a file of fileSize content bytes (each record
+  // takes at least its fixed fields) and, laid out as the reader lays them
+  // out, the image that CalcFilemapSize_V0V1 sizes for that file. 64-bit.
+  bool Fits(uint64_t fileSize) const;
 
   // Reads or writes the 44 bytes field by field.
   bool Read(t_error& err, t_byteStreamRead& in);
@@ -32,6 +36,9 @@ struct UDFHeader_V0V1 {
 
 // Image size for a file with this header and size: room for the content
 // with slack and the whole minor block area, capped at 10 MiB (twice the
-// file for files above 5 MiB); rounded up to 8 bytes so that every record
-// of the image stays aligned.
-uint32_t CalcFilemapSize_V0V1(const UDFHeader_V0V1& header, uint32_t fileSize);
+// file for files above 5 MiB, and never past the largest image); rounded up
+// to 8 bytes so that every record of the image stays aligned. Computed in 64
+// bits: whatever the counts, the result holds at least the headers, 4,096
+// spare bytes and the minor block area. Whether the file's content fits is
+// Fits's question.
+uint32_t CalcFilemapSize_V0V1(const UDFHeader_V0V1& header, uint64_t fileSize);

@@ -77,7 +77,7 @@ bool t_UDFFormatter::ConvertV0V1toCurrent(t_error& err, const t_path& source, co
   if (!reader.Open(err, source, nullptr, t_fileBufferRead::e_wholeFile)) return err << u"用户词库格式转换失败";
   if (!reader.Seek(err, 0)) return err << u"操作用户词库失败";
   UDFHeader_V0V1 header;
-  if (!header.Read(err, reader) || !header.Verify()) return err << u"用户词库文件读取失败";
+  if (!header.Read(err, reader) || !header.Fits(reader.GetFileSize())) return err << u"用户词库文件读取失败";
   const uint32_t size = CalcFilemapSize_V0V1(header, reader.GetFileSize());
   if (!reader.Seek(err, 0)) return err << u"操作用户词库失败";
   std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]());

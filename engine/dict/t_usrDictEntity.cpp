@@ -238,10 +238,11 @@ void t_usrDictEntity::ReportRecovery(const std::u16string& report) {
 
 namespace {
 
-// Reads and checks the header, then returns the reader to the start.
+// Reads and checks the header (its counts must fit the file and the image
+// sized for it), then returns the reader to the start.
 bool ReadValidHeader(t_error& err, t_fileBufferRead& reader, UDFHeader_V0V1& header) {
   const bool ok = reader.GetFileSize() >= static_cast<unsigned int>(c_fileHeaderSize) && header.Read(err, reader) &&
-                  header.Verify();
+                  header.Fits(reader.GetFileSize());
   reader.Seek(err, 0);
   if (!ok) header.Reset();
   return ok;

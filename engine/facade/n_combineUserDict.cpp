@@ -1,5 +1,8 @@
 #include "facade/n_combineUserDict.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ZVRegularFile.h"
 #include "base/n_allocGuard.h"
 #include "base/t_path.h"
 #include "base/t_userHooks.h"
@@ -136,14 +140,76 @@ t_paths Paths() {
   return p;
 }
 
+// A downloaded copy larger than this is refused unread: far more than a
+// user dictionary pruned to its limits takes.
+constexpr std::uint64_t c_maxDownloadBytes = std::uint64_t{64} << 20;
+
+// The downloaded copy comes from outside the engine: it is read once, before
+// the engine lock is taken, as a regular file opened without blocking and
+// under a size cap (a FIFO or a device named there fails at once), into a
+// private file of ours that the merge and the restore read instead.
+class t_downloadCopy {
+ public:
+  // missing: no such file; unusable: not a regular file, too large or
+  // unreadable; failed: our own copy could not be written.
+  enum class e_state { ok, missing, unusable, failed };
+
+  explicit t_downloadCopy(const t_path& downloaded) {
+    const ZVFileBytes read =
+        ZVReadRegularFile(std::filesystem::path(std::u16string(downloaded.sz())).string(), c_maxDownloadBytes);
+    if (read.status != ZVReadStatus::Ok) {
+      m_state = read.status == ZVReadStatus::Missing ? e_state::missing : e_state::unusable;
+      return;
+    }
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "jx_download_XXXXXX").string();
+    if (ec) return;
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    m_name = name;
+    bool written = true;
+    for (std::size_t done = 0; written && done < read.bytes.size();) {
+      const ssize_t n = ::write(fd, read.bytes.data() + done, read.bytes.size() - done);
+      if (n > 0)
+        done += static_cast<std::size_t>(n);
+      else if (n < 0 && errno != EINTR)
+        written = false;
+    }
+    if (::close(fd) != 0 || !written) return;
+    m_path = t_path(std::filesystem::path(name).u16string().c_str());
+    m_state = e_state::ok;
+  }
+  ~t_downloadCopy() {
+    std::error_code ec;
+    if (!m_name.empty()) std::filesystem::remove(m_name, ec);
+  }
+  t_downloadCopy(const t_downloadCopy&) = delete;
+  t_downloadCopy& operator=(const t_downloadCopy&) = delete;
+
+  e_state State() const { return m_state; }
+  const t_path& Path() const { return m_path; }
+
+ private:
+  e_state m_state = e_state::failed;
+  std::string m_name;
+  t_path m_path;
+};
+
 std::atomic<void (*)()> g_afterFileMerge{nullptr};
 
 // The merge with a downloaded copy. The engine lock is held for the backup
 // of the live dictionary and for the swap of the result, not for the merge
 // of the two files, which never touches the live engine. When the data file
 // changed meanwhile (a save, a switch of user), the merged file misses
-// those words: the merge is done again, whole, under the lock.
-t_notices WithDownload(const t_path& downloaded) {
+// those words: the merge is done again, whole, under the lock. The
+// downloaded file itself is read only here, before the lock; one that is
+// not there is answered as the merger answers a missing copy, one that
+// cannot be read (not a regular file, too large) as an unusable copy.
+t_notices WithDownload(const t_path& source) {
+  const t_downloadCopy copy(source);
+  if (copy.State() == t_downloadCopy::e_state::failed) return {e_notice::noNeedUploadError};
+  const bool usable = copy.State() == t_downloadCopy::e_state::ok;
+  const t_path& downloaded = copy.Path();
   t_paths paths;
   t_stamp before;
   {
@@ -159,12 +225,14 @@ t_notices WithDownload(const t_path& downloaded) {
         // Nothing local to merge with: the downloaded copy becomes the
         // dictionary, and there is nothing new to send back.
         t_error err;
-        return {t_usrDict::GetInstance()->Restore(err, downloaded) ? e_notice::noNeedUpload
-                                                                   : e_notice::noNeedUploadError};
+        return {usable && t_usrDict::GetInstance()->Restore(err, downloaded) ? e_notice::noNeedUpload
+                                                                             : e_notice::noNeedUploadError};
       }
       case e_backup::e_backedUp:
         break;
     }
+    // What the merger answers for a copy that is not there, or unusable.
+    if (!usable) return Finish(copy.State() == t_downloadCopy::e_state::missing ? -2 : -4, paths.combin, false);
     before = Stamp();
   }
   t_error err;

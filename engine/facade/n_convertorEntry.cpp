@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "base/ZVos.h"
+#include "base/crt.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
 #include "dict/t_candEntry.h"
+#include "dict/t_kernelResult.h"
 #include "facade/n_convertorKeyMapLearn.h"
 #include "facade/n_convertorLoad.h"
 #include "facade/n_convertorPy.h"
@@ -48,6 +50,16 @@ void SetLastCand(const t_candEntry* entry) {
 
 void SetLastGramId(int32_t id) { g_candLast.m_idGramLast = id; }
 
+namespace {
+
+// Records why the start-up failed before the dictionaries; false.
+bool LoadFailed(const char16_t* reason) {
+  t_kernelResult::GetInstance()->SetLoadError(nullptr, reason);
+  return false;
+}
+
+}  // namespace
+
 bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t* appName) {
   int64_t start = 0;
   int64_t freq = 0;
@@ -55,10 +67,11 @@ bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t*
   ZVQueryPerformanceFrequency(&freq);
 
   t_error err;
-  if (!n_convertor::InitVersionUsrManager(err, nullptr)) return false;
+  if (!n_convertor::InitVersionUsrManager(err, nullptr))
+    return LoadFailed(u"the users' list or the shared settings could not be set up");
   UserManager* users = UserManagerSingleton();
   const uint32_t userId = users->GetCurrentUserId();
-  if (!GetEnv(err, g_env, userId)) return false;
+  if (!GetEnv(err, g_env, userId)) return LoadFailed(u"the user's settings could not be read");
   {
     t_lockerMemSharable lock;
     if (lock.Lock(err)) {
@@ -72,7 +85,11 @@ bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t*
   if (sysDir != nullptr && sysDir[0] == u'*') users->GetSysDir(sys);
   if (userDir != nullptr && userDir[0] == u'*') users->GetUserDir(user, userId);
   if (!n_convertor::LoadDictionary(err, sys.sz(), user.sz(), userId, appName)) {
-    std::printf("加载辞典失败: %s\n", "");
+    // The file that failed and why, as the load recorded it.
+    char* why = crt_wcstr2cstr(t_kernelResult::GetInstance()->GetLoadError());
+    std::printf("加载辞典失败: %s\n", why != nullptr ? why : "");
+    std::fflush(stdout);
+    std::free(why);
     return false;
   }
   // Switching users saves the user-side data from now on, now that there is

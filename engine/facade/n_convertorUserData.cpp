@@ -27,9 +27,11 @@ bool LoadAndSaveUserdict(t_error& err, bool forceReload, bool save) {
   return dict->CheckVersion(err, forceReload) && dict->Save(err, save);
 }
 
-bool SavePYUserDict(t_error& err, bool forceReload, bool save) {
+namespace {
+
+bool SaveUserData(t_error& err, bool forceReload, bool save, bool submitPending) {
   bool ok = true;
-  if (g_lastWord.IsPending()) ok = LearnLastDelay(err) && ok;
+  if (submitPending && g_lastWord.IsPending()) ok = LearnLastDelay(err) && ok;
   ok = LoadAndSaveUserdict(err, forceReload, save) && ok;
   ok = t_qiudDict::Instance()->Save(err) && ok;
   ok = t_urlDict::Instance()->AttachAndSave(err) && ok;
@@ -38,6 +40,12 @@ bool SavePYUserDict(t_error& err, bool forceReload, bool save) {
   ok = t_keyMap::GetInstance().LoadThenSave(err) && ok;
   return ok;
 }
+
+}  // namespace
+
+bool SavePYUserDict(t_error& err, bool forceReload, bool save) { return SaveUserData(err, forceReload, save, true); }
+
+bool SavePYUserDictKeepingPending(t_error& err) { return SaveUserData(err, false, true, false); }
 
 void DeleteDelWord(const char16_t*, const char16_t* text) {
   if (text == nullptr) return;

@@ -18,6 +18,9 @@ namespace n_convertor {
 // its version check with forceReload), the string dictionaries and the key
 // map. Every step runs; true only when all succeeded.
 bool SavePYUserDict(t_error& err, bool forceReload, bool save);
+// The same save, leaving the pending learning pending: it stays out of the
+// files, and Backspace can still take it back.
+bool SavePYUserDictKeepingPending(t_error& err);
 bool LoadAndSaveUserdict(t_error& err, bool forceReload, bool save);
 // Removes the lstring of text from the deleted-word list (word is the key,
 // which the list does not use). Texts of more than 65 units are ignored.

@@ -137,6 +137,9 @@ bool py_addWord2UsrDict(const char16_t* word, int length);
 bool py_is_usr_word(const char16_t* word, const unsigned char* pys, bool* exists);
 bool py_is_sysword(const unsigned char* pys, const char16_t* word);
 void py_save_usr_dict();
+// Saves as py_save_usr_dict does, except the chosen word still waiting to
+// be learned: it stays pending (and can still be taken back).
+void py_save_usr_dict_keeping_pending();
 bool py_checkVersion();
 bool py_remove_fat(unsigned triggerSize, unsigned targetSize, unsigned keep, bool pruneSingleUse);
 bool py_get_word_num_user_dict(int* count);

@@ -45,12 +45,20 @@ void PrintLstr(const char* format, const unsigned char* lstr) {
 
 }  // namespace
 
+namespace {
+
+// Logs a failed start-up step and keeps its reason for the program to show.
+bool StartFailed(const char16_t* logLine, const char16_t* reason) {
+  crt_log(logLine);
+  t_kernelResult::GetInstance()->SetLoadError(nullptr, reason);
+  return false;
+}
+
+}  // namespace
+
 bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) {
   t_error err;
-  if (!GetRuntime()->Init(err)) {
-    crt_log(u"初始化runtime失败\n");
-    return false;
-  }
+  if (!GetRuntime()->Init(err)) return StartFailed(u"初始化runtime失败\n", u"the engine's runtime could not be set up");
   // Both live in the cross-process folder: a failure names it, in the log
   // and in the load error the programs print.
   const std::u16string folder = ZVFromUtf8(ZVCrossProcessDir::Path());

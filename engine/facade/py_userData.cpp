@@ -102,6 +102,13 @@ void py_save_usr_dict() {
   n_convertor::SavePYUserDict(err, false, true);
 }
 
+void py_save_usr_dict_keeping_pending() {
+  t_engineLock::t_hold entrance;
+  if (!g_bInitSuccess) return;
+  t_error err;
+  n_convertor::SavePYUserDictKeepingPending(err);
+}
+
 bool py_checkVersion() {
   t_engineLock::t_hold entrance;
   t_error err;

@@ -6,6 +6,7 @@
 #include "auxdict/t_abbrMap.h"
 #include "auxdict/t_strFileHeader.h"
 #include "base/t_error.h"
+#include "base/t_fileBuffer.h"
 #include "base/t_iniParser.h"
 #include "base/t_path.h"
 #include "jx_test_support.h"
@@ -19,6 +20,16 @@ std::string EmptyEnglishDictionary() {
   h.SetEmpty(i_strDictConsts::c_versionWord);
   h.fileSize = static_cast<uint32_t>(h.CalcSizeOfFile());
   return std::string(reinterpret_cast<const char*>(&h), sizeof h);
+}
+
+std::string CheckedEngineFile(const std::string& content) {
+  t_fileBufferHeader header;
+  header.Calc(reinterpret_cast<const unsigned char*>(content.data()), content.size());
+  std::string bytes = content;
+  bytes.append(reinterpret_cast<const char*>(header.GetHeaderData()), header.GetHeaderSize());
+  const uint32_t blockSize = header.GetHeaderSize();
+  bytes.append(reinterpret_cast<const char*>(&blockSize), sizeof blockSize);
+  return bytes;
 }
 
 std::optional<std::string> EngineIniValue(const std::string& path, const std::u16string& section,

@@ -18,6 +18,10 @@ std::string PinyinTableImage(const std::string& syllableFile);
 // An English completion dictionary (ruzu_eng.bin) without words.
 std::string EmptyEnglishDictionary();
 
+// `content` as the engine's checked-file writer lays it out (the content, its
+// check block and the block's length): what a user dictionary file holds.
+std::string CheckedEngineFile(const std::string& content);
+
 // The value of a key in a section of an INI file as the engine reads it
 // (code page 936 without a byte-order mark); nothing when the file, the
 // section or the key is missing.

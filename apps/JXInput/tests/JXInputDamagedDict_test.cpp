@@ -9,7 +9,10 @@
 #include "StatusToast.h"
 #include "ZVFolders.h"
 #include "ZevraInputController.h"
+#include "jx_engineFiles.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -81,6 +84,55 @@ TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast
   const QString report = reportShown(QStringLiteral("JXInput_dict_none_%1").arg(QCoreApplication::applicationPid()));
   EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
+}
+
+// A dictionary whose header passes the plain checks (known magic, counts
+// consistent) but announces far more records than the file or any image
+// holds: once the image was sized from a wrapped 32-bit estimate and the
+// program died at the first key, at every start. The program now serves,
+// and the file is set aside.
+TEST(JXInputDamagedDictTest, ADictionaryWhoseCountsDoNotFitIsSetAsideAndTheProgramServes) {
+  jxqt::guiApp();
+  const QString folder = GetUserImPath();
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  QByteArray content;
+  QDataStream out(&content, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  out << quint32(0x554401D3);  // the V1 magic
+  for (int i = 0; i < 16; ++i) out << quint8(0);
+  out << qint32(2) << qint32(150994947) << qint32(16767222) << quint32(100) << quint32(6) << qint32(8);
+  out << qint32(0);  // no syllable names
+  for (const quint16 id : {200, 100}) {
+    // One pinyin of one id, with one one-character word.
+    out << quint32(1) << quint16(2) << id << quint16(2) << quint16(0x4F60) << quint16(1) << quint16(0) << quint32(1);
+  }
+  const std::string checked = jxtest::CheckedEngineFile(content.toStdString());
+  const QByteArray crafted(checked.data(), static_cast<qsizetype>(checked.size()));
+  ASSERT_TRUE(writeFile(folder + QStringLiteral("ruzu_usr_v1.bin"), crafted));
+
+  QProcess program;
+  const QString name = QStringLiteral("JXInput_dict_counts_%1").arg(QCoreApplication::applicationPid());
+  ASSERT_TRUE(startProgram(program, name));
+  {
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate());
+    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
+    EXPECT_FALSE(client.lastPage().isEmpty());
+    EXPECT_EQ(client.escape(), true);
+  }
+  EXPECT_EQ(program.state(), QProcess::Running);
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  // The file is kept, set aside, and no longer where the program loads it.
+  bool setAside = false;
+  for (const QFileInfo& f : QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::Files)) {
+    QFile file(f.absoluteFilePath());
+    setAside = setAside || (file.open(QIODevice::ReadOnly) && file.readAll() == crafted);
+  }
+  EXPECT_TRUE(setAside);
+  QFile now(folder + QStringLiteral("ruzu_usr_v1.bin"));
+  EXPECT_FALSE(now.open(QIODevice::ReadOnly) && now.readAll() == crafted);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
-// A long run, not part of the normal suite (run it with
-// jxinput_kill_loop.sh): JXInput is killed with SIGKILL at random moments
-// while a client types and chooses candidates, and started again each
-// time. A word counts as learned once it came first for its pinyin in the
-// same session; after each restart the words of the killed session are
-// typed again and those no longer first are counted lost, split by how
-// long before the kill they were learned. At the end every learned word is
-// checked once more. Only counts are printed, never the words.
+// JXInput is killed with SIGKILL at random moments while a client types and
+// chooses candidates at a person's pace, and started again each time. After
+// each choice the client pauses (0.3 to 1.5 s) with the chosen word still
+// pending, as a person reads what was written, then types the same pinyin
+// again: the word counts as learned when it now comes first. After each
+// restart the words of the killed session are typed again and those no
+// longer first are counted lost, split by how long before the kill they
+// were chosen; none chosen well before the kill may be lost. Most sessions
+// are short and every fifth runs past the save's ceiling. At the end every
+// learned word is checked once more. Only counts are printed, never the
+// words. 20 kills by default, about a minute and a half;
+// jxinput_kill_loop.sh runs a longer loop.
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
+#include "jx_test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -23,11 +29,11 @@
 namespace JXInputKillLoop_test {
 namespace {
 
-// Learned more than this before the kill, a lost word is a fault: the timed
-// save follows continuous learning by at most its ceiling (6 s), and a
-// chosen word left alone by its take-back window (5 s); a second more for
-// the save itself.
-constexpr qint64 kAtRiskMs = 7000;
+// Chosen more than this before the kill, a lost word is a fault: the timed
+// save writes a word at most its ceiling (6 s) after it was chosen, even
+// while the next word is pending; two seconds more for the timer and the
+// save itself on a busy machine.
+constexpr qint64 kAtRiskMs = 8000;
 
 struct Learned {
   QByteArray pinyin;
@@ -35,7 +41,22 @@ struct Learned {
   qint64 at;  // ms on the run's clock
 };
 
+// Folders of the loop's own, so that what it learns (a few dozen words)
+// stays out of the other tests of the program.
+QProcessEnvironment privateFolders() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const QString root = QString::fromStdString(jxtest::MakeTempDir("kill_loop"));
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+    const QString folder = root + QLatin1Char('/') + QLatin1String(name);
+    QDir().mkpath(folder);
+    env.insert(QLatin1String(name), folder);
+  }
+  return env;
+}
+
 bool startProgram(QProcess& program, const QString& name) {
+  static const QProcessEnvironment env = privateFolders();
+  program.setProcessEnvironment(env);
   program.setProgram(QStringLiteral(JX_INPUT_PROGRAM));
   program.setArguments({name});
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -89,14 +110,15 @@ std::optional<QString> firstFor(JXInputTestClient& client, const QByteArray& pin
   return first;
 }
 
-TEST(JXInputKillLoopTest, DISABLED_LearnedWordsSurviveRandomKills) {
+TEST(JXInputKillLoopTest, LearnedWordsSurviveRandomKills) {
   jxqt::app();
   const char* env = std::getenv("JX_KILLS");
-  const int kills = env != nullptr ? std::atoi(env) : 200;
+  const int kills = env != nullptr ? std::atoi(env) : 20;
   const QString name = QStringLiteral("JXInput_killloop_%1").arg(QCoreApplication::applicationPid());
   const std::vector<QByteArray> pool = pinyinPool();
   size_t next = 0;
-  QRandomGenerator random(static_cast<quint32>(QCoreApplication::applicationPid()));
+  // A fixed seed: the same kill moments and pauses on every run.
+  QRandomGenerator random(20261213);
   QElapsedTimer clock;
   clock.start();
 
@@ -158,7 +180,8 @@ TEST(JXInputKillLoopTest, DISABLED_LearnedWordsSurviveRandomKills) {
       program.kill();
       killed = true;
     });
-    killer.start(static_cast<int>(random.bounded(300, 9000)));
+    // Mostly short sessions; every fifth runs past the ceiling of the save.
+    killer.start(round % 5 == 2 ? random.bounded(9000, 12000) : random.bounded(800, 3500));
     std::vector<Learned> learned;
     while (!killed && next < pool.size()) {
       const QByteArray pinyin = pool[next++];
@@ -180,12 +203,13 @@ TEST(JXInputKillLoopTest, DISABLED_LearnedWordsSurviveRandomKills) {
         continue;
       }
       const qint64 at = clock.elapsed();
+      // A person's pause after the choice, the word pending all the while;
+      // typing again makes it final.
+      jxqt::spinUntil([&] { return killed; }, random.bounded(300, 1500));
+      if (killed) break;
       const std::optional<QString> first = firstFor(client, pinyin);
       if (!first) break;
       if (*first == word) learned.push_back({pinyin, word, at});
-      // Now and then a pause long enough for the delayed save.
-      const int pause = random.bounded(10) == 0 ? random.bounded(2000, 4000) : random.bounded(50, 300);
-      jxqt::spinUntil([&] { return killed; }, pause);
     }
     killer.stop();
     if (!killed) {

@@ -2,8 +2,9 @@
 // is learned, saved at the end and first for its pinyin after a restart; a
 // word chosen before a SIGKILL survives once the timed save ran, and the
 // chosen word never reaches the program's output; without a system table
-// the program names the file, never says it is ready and ends non-zero; a
-// hostile cell dictionary in the user's list does not stop it.
+// the program names the file and the reason (on both of its outputs), never
+// says it is ready and ends non-zero; a hostile cell dictionary in the
+// user's list does not stop it.
 #include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
@@ -123,13 +124,15 @@ TEST(JXInputRestartTest, ListedDictionaryWithImpossibleCountsDoesNotStopTheProgr
 TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
   jxqt::app();
   const QString name = QStringLiteral("JXInput_kill_%1").arg(QCoreApplication::applicationPid());
+  // A pinyin of its own: the test before learned a word for "shishi" in the
+  // same folders when the program runs whole.
   QString chosen;
   {
     QProcess program;
     QByteArray printed;
     ASSERT_TRUE(startProgram(program, name, &printed));
     JXInputTestClient client(name);
-    const QStringList page = pageFor("shishi", client);
+    const QStringList page = pageFor("shiyan", client);
     ASSERT_GE(page.size(), 3);
     const qsizetype pick = wholeWordNotFirst(page);
     ASSERT_GT(pick, 0) << page.join(QLatin1Char(' ')).toStdString();
@@ -151,7 +154,7 @@ TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
     printed += program.readAllStandardOutput() + program.readAllStandardError();
     EXPECT_FALSE(printed.contains(chosen.toUtf8())) << "the chosen word was printed";
   }
-  expectFirstAfterRestart(name, "shishi", chosen);
+  expectFirstAfterRestart(name, "shiyan", chosen);
 }
 
 TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady) {
@@ -208,6 +211,13 @@ TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady)
     EXPECT_FALSE(out.contains("ready")) << out.toStdString();
     EXPECT_TRUE(err.contains(QByteArray("share/jxinput/") + c.file)) << err.toStdString();
     EXPECT_TRUE(err.contains(c.reason)) << err.toStdString();
+    // The engine's own line on standard output names them as well.
+    const QByteArray failed = QStringLiteral("加载辞典失败: ").toUtf8();
+    const qsizetype at = out.indexOf(failed);
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+    EXPECT_TRUE(line.contains(QByteArray("share/jxinput/") + c.file)) << line.toStdString();
+    EXPECT_TRUE(line.contains(c.reason)) << line.toStdString();
   }
 }
 

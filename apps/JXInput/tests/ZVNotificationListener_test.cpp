@@ -28,7 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace ZVNotificationListener_test {
@@ -478,6 +484,51 @@ TEST_F(ZVNotificationListenerTest, TypingGoesOnWhileTwentyThousandWordsMerge) {
   EXPECT_FALSE(client->lastPage().isEmpty());
   composition().switch_current_user(0);
   QFile::remove(down);
+}
+
+// A merge notice naming a FIFO that nobody writes, for a user without a
+// dictionary yet (the downloaded copy would become the dictionary): the
+// merge fails at once, and every key meanwhile is answered. (Should the
+// merge block on the FIFO, a watchdog writes to it after ten seconds so
+// that the test ends and fails.)
+TEST_F(ZVNotificationListenerTest, AMergeOfAFifoFailsAtOnceAndKeysGoOn) {
+  const QString fifo =
+      QDir::temp().filePath(QStringLiteral("jx-merge-fifo-%1").arg(QCoreApplication::applicationPid()));
+  QFile::remove(fifo);
+  const QByteArray fifoPath = QFile::encodeName(fifo);
+  ASSERT_EQ(::mkfifo(fifoPath.constData(), 0600), 0);
+  composition().switch_current_user(0xf1f0);
+  ASSERT_FALSE(QFile::exists(GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin")));
+  std::atomic<bool> done{false}, released{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done) return;
+    const int fd = ::open(fifoPath.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    released = true;
+  });
+  NoticeLog log(
+      {QStringLiteral("kZevraNotifyToServicesSyncUpload"), QStringLiteral("kZevraNotifyToPreferencesSynchronize")});
+  postDistributed(QStringLiteral("kZevraNotifyToZevraInputMergeDict"),
+                  {{QStringLiteral("kDownloadUserDictPath"), fifo}});
+  int keys = 0;
+  QDeadlineTimer deadline(20000);
+  while (log.notes.empty() && !deadline.hasExpired()) {
+    EXPECT_TRUE(client->type("ni"));
+    EXPECT_TRUE(client->escape().has_value());
+    keys += 3;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  done = true;
+  watchdog.join();
+  EXPECT_FALSE(released) << "the merge waited on the FIFO";
+  ASSERT_FALSE(log.notes.empty());
+  EXPECT_EQ(log.names(), "kZevraNotifyToPreferencesSynchronize");
+  EXPECT_EQ(log.notes[0].userInfo,
+            (QVariantMap{{QStringLiteral("kZevraSynchronizeError"), QStringLiteral("kZevraSyncNoNeedUploadError")}}));
+  EXPECT_GT(keys, 0);
+  composition().switch_current_user(0);
+  QFile::remove(fifo);
 }
 
 TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "dict/t_UDHeaderMgr.h"
 #include "dict/t_usrDictMark.h"
 #include "t_usrDictTestFile.h"
@@ -55,6 +57,45 @@ TEST(UDFHeader_V0V1, ImageSizeCoversTheFileWithinTheCap) {
   EXPECT_TRUE(mgr.beValid());
   EXPECT_EQ(mgr.GetPseudoTime(), 1u);
   EXPECT_FALSE(mgr.IsForbidAdd());
+}
+
+// Counts near the 32-bit limits: the estimate no longer wraps to a size
+// below the minor block area, and the image is never larger than its
+// 32-bit total size field holds.
+TEST(UDFHeader_V0V1, ImageSizeIsComputedIn64Bits) {
+  const uint32_t least = 64 + 4096 + n_usrDict::c_minorSize;
+  struct {
+    UDFHeader_V0V1 header;
+    uint64_t fileSize;
+    uint32_t size;
+  } cases[] = {
+      // Once wrapped to 182,022 bytes, below the minor block area.
+      {Header(2, 150994947, 16767222), 143, 0xA00000},
+      {Header(INT32_MAX, INT32_MAX, INT32_MAX), 1000, 0xA00000},
+      {Header(0, INT32_MAX, 0), 3ull << 30, 0x7FFFFFF8},  // twice the file would pass 2 GiB
+      {Header(0, 0, 0), 0, least},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CalcFilemapSize_V0V1(c.header, c.fileSize), c.size) << c.header.wordCount;
+}
+
+TEST(UDFHeader_V0V1, FitsOnlyCountsTheFileAndTheImageCanHold) {
+  struct {
+    const char* what;
+    UDFHeader_V0V1 header;
+    uint64_t fileSize;
+    bool fits;
+  } cases[] = {
+      {"empty", Header(0, 0, 0), 48, true},
+      {"shorter than the header", Header(0, 0, 0), 47, false},
+      {"small", Header(10, 10, 60), 1000, true},
+      {"large, within the cap", Header(100000, 200000, 600000), 3 << 20, true},
+      {"more records than the file holds", Header(100000, 200000, 600000), 1 << 20, false},
+      {"the crafted header", Header(2, 150994947, 16767222), 143, false},
+      {"pinyin bytes past the image", Header(1, 1, 20000000), 5 << 20, false},
+      {"pinyin bytes within twice the file", Header(1, 1, 20000000), 30 << 20, true},
+      {"invalid", Header(3, 2, 8), 1000, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.header.Fits(c.fileSize), c.fits) << c.what;
 }
 
 TEST(t_usrDictMark, MarksDifferInTheCheckBitOnly) {

@@ -4,6 +4,7 @@
 #include "facade/n_combineUserDict.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -253,6 +254,68 @@ TEST_F(MergeTest, UnusableCopyUploadsTheLocalDictionary) {
             }),
             0);
   EXPECT_EQ(ReadRaw(UserFolder() + "ruzu_usr_v1.bin.combin"), ReadRaw(DataFile()));
+}
+
+// The downloaded copy is read before the engine lock, as a regular file
+// opened without blocking and under a size cap: a FIFO that nobody writes,
+// or a file past the cap, ends the merge at once as an unusable copy does
+// (a missing one as before), and the engine lock (which every key takes) is
+// never held for long.
+TEST_F(MergeTest, CopyThatIsNoRegularFileOrTooLargeFailsAtOnceAndKeysGoOn) {
+  enum e_copy { fifo, tooLarge, missing };
+  struct Case {
+    const char* what;
+    bool local;
+    e_copy copy;
+    const char* notices;
+  };
+  const Case cases[] = {
+      {"FIFO, no local dictionary", false, fifo, "noNeedUploadError"},
+      {"FIFO", true, fifo, "resetMd5,upload"},
+      {"larger than the cap", true, tooLarge, "resetMd5,upload"},
+      {"missing", true, missing, "noNeedUploadError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const std::string copy = m_dir + "/down.bin";
+    if (c.copy == fifo) {
+      ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
+    } else if (c.copy == tooLarge) {
+      ASSERT_TRUE(WriteChecked(copy, Content({{kWo, u"我"}})));
+      fs::resize_file(copy, (std::uintmax_t{64} << 20) + 1);
+    }
+    const std::string result = m_dir + "/notices.txt";
+    ASSERT_EQ(jxtest::RunInChild([&] {
+                if (!StartDictionary() || (c.local && !LearnAndSave(kNiHao, u"你好"))) return 1;
+                t_recordingSender sender(copy);
+                if (py_combine_user_dict(&sender) != 0) return 2;
+                // Keys meanwhile: the longest the engine lock stays taken.
+                using clock = std::chrono::steady_clock;
+                const clock::time_point deadline = clock::now() + std::chrono::seconds(10);
+                clock::time_point freeAt = clock::now();
+                clock::duration longestHeld{};
+                for (;;) {
+                  {
+                    std::lock_guard<std::mutex> guard(sender.m_mutex);
+                    if (sender.m_finals > 0) break;
+                  }
+                  if (clock::now() > deadline) return 3;  // the merge hangs
+                  if (t_engineLock::Get().try_lock()) {
+                    t_engineLock::Get().unlock();
+                    freeAt = clock::now();
+                  } else {
+                    longestHeld = std::max(longestHeld, clock::now() - freeAt);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                if (longestHeld > std::chrono::seconds(2)) return 4;
+                WriteRaw(result, sender.Notices());
+                return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadRaw(result), c.notices);
+  }
 }
 
 TEST_F(MergeTest, ThreadedMergesWaitForTheEngineLockAndNeverOverlap) {
