@@ -35,6 +35,12 @@ class t_kernelResult {
   // "<file>: <reason>" when a file was refused, the reason alone when the
   // failure was not a file's; empty when the last load succeeded.
   void SetLoadError(const char16_t* file, const char16_t* reason);
+  // Records a failed start-up or load step (file may be null); returns
+  // false, so that the failing step can return it.
+  static bool LoadFailed(const char16_t* file, const char16_t* reason) {
+    GetInstance()->SetLoadError(file, reason);
+    return false;
+  }
   void ClearLoadError() { m_loadError.clear(); }
   const char16_t* GetLoadError() const { return m_loadError.c_str(); }
 

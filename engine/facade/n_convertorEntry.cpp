@@ -50,16 +50,6 @@ void SetLastCand(const t_candEntry* entry) {
 
 void SetLastGramId(int32_t id) { g_candLast.m_idGramLast = id; }
 
-namespace {
-
-// Records why the start-up failed before the dictionaries; false.
-bool LoadFailed(const char16_t* reason) {
-  t_kernelResult::GetInstance()->SetLoadError(nullptr, reason);
-  return false;
-}
-
-}  // namespace
-
 bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t* appName) {
   int64_t start = 0;
   int64_t freq = 0;
@@ -68,10 +58,10 @@ bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t*
 
   t_error err;
   if (!n_convertor::InitVersionUsrManager(err, nullptr))
-    return LoadFailed(u"the users' list or the shared settings could not be set up");
+    return t_kernelResult::LoadFailed(nullptr, u"the users' list or the shared settings could not be set up");
   UserManager* users = UserManagerSingleton();
   const uint32_t userId = users->GetCurrentUserId();
-  if (!GetEnv(err, g_env, userId)) return LoadFailed(u"the user's settings could not be read");
+  if (!GetEnv(err, g_env, userId)) return t_kernelResult::LoadFailed(nullptr, u"the user's settings could not be read");
   {
     t_lockerMemSharable lock;
     if (lock.Lock(err)) {

@@ -37,23 +37,17 @@
 
 namespace {
 
-// Records why the load failed; false, so that a failing step can return it.
-bool LoadFailed(const char16_t* file, const char16_t* reason) {
-  t_kernelResult::GetInstance()->SetLoadError(file, reason);
-  return false;
-}
-
 // Records which file a reader refused and why, as far as the load can see:
 // the readers keep their own reasons to themselves.
 bool FileRefused(const t_path& path) {
   struct stat st {};
-  if (crt_wstat(path.sz(), &st) != 0) return LoadFailed(path.sz(), u"missing");
-  if (S_ISDIR(st.st_mode)) return LoadFailed(path.sz(), u"a folder where a file was expected");
+  if (crt_wstat(path.sz(), &st) != 0) return t_kernelResult::LoadFailed(path.sz(), u"missing");
+  if (S_ISDIR(st.st_mode)) return t_kernelResult::LoadFailed(path.sz(), u"a folder where a file was expected");
   std::FILE* f = crt__wfopen(path.sz(), u"rb");
-  if (f == nullptr) return LoadFailed(path.sz(), u"cannot be opened for reading");
+  if (f == nullptr) return t_kernelResult::LoadFailed(path.sz(), u"cannot be opened for reading");
   std::fclose(f);
-  if (st.st_size == 0) return LoadFailed(path.sz(), u"empty");
-  return LoadFailed(path.sz(), u"refused by its reader: damaged, cut short or of another format");
+  if (st.st_size == 0) return t_kernelResult::LoadFailed(path.sz(), u"empty");
+  return t_kernelResult::LoadFailed(path.sz(), u"refused by its reader: damaged, cut short or of another format");
 }
 
 bool IsAcceptedFormat(int format) {
@@ -117,7 +111,8 @@ bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDi
                     const char16_t* appName) {
   t_kernelResult::GetInstance()->ClearLoadError();
   const char16_t* user = userDir != nullptr && userDir[0] != 0 ? userDir : sysDir;
-  if (sysDir == nullptr || user == nullptr) return LoadFailed(nullptr, u"no system or user folder was given");
+  if (sysDir == nullptr || user == nullptr)
+    return t_kernelResult::LoadFailed(nullptr, u"no system or user folder was given");
   t_loadDictParams params;
   params.szPy = t_path(sysDir, u"ruzu_py.bin");
   params.szHz = t_path(sysDir, u"ruzu_hz.bin");
@@ -140,7 +135,8 @@ bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDi
   }
 
   ImmAutoBasePtr<t_env> env = t_env::GetCachedEnv();
-  if (env.get() == nullptr || !GetEnv(err, *env, userId)) return LoadFailed(nullptr, u"the settings could not be read");
+  if (env.get() == nullptr || !GetEnv(err, *env, userId))
+    return t_kernelResult::LoadFailed(nullptr, u"the settings could not be read");
   params.bUserPhrase = env->GetValueBool(BOOL_UserPhrase);
   params.bEnableCloudRequest = env->GetValueBool(BOOL_EnableCloudRequest);
   return LoadDict(err, params, true, appName);
@@ -155,7 +151,7 @@ bool LoadDictionary(t_error& err, uint32_t userId) {
 
 bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, const char16_t* appName) {
   t_lockerMemSharable lock;
-  if (!lock.Lock(err)) return LoadFailed(nullptr, u"the cross-process lock could not be taken");
+  if (!lock.Lock(err)) return t_kernelResult::LoadFailed(nullptr, u"the cross-process lock could not be taken");
   {
     t_error ignored;
     t_uxLogger::Instance()->Init(ignored, lock, 0);
@@ -179,24 +175,24 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
     if (!t_quickInputDict::Instance()->Attach(quickErr, lock, params.szQuick.sz())) {
       lock.Unlock();
       quickErr.Log();
-      if (!lock.Lock(err)) return LoadFailed(nullptr, u"the cross-process lock could not be taken");
+      if (!lock.Lock(err)) return t_kernelResult::LoadFailed(nullptr, u"the cross-process lock could not be taken");
     }
   }
 
   t_usrDict* usrDict = t_usrDict::GetInstance(appName);
   if (usrDict == nullptr || !usrDict->Create(err, lock))
-    return LoadFailed(nullptr, u"the user dictionary's shared block could not be made");
+    return t_kernelResult::LoadFailed(nullptr, u"the user dictionary's shared block could not be made");
   if (!t_engtraDict_ng::GetInstance()->Create(err, lock))
-    return LoadFailed(nullptr, u"the English translation dictionary's shared block could not be made");
+    return t_kernelResult::LoadFailed(nullptr, u"the English translation dictionary's shared block could not be made");
   // The extension (cell) dictionary finds its own file at its first check.
   if (!t_extDict_ng::GetInstance()->Create(err, lock))
-    return LoadFailed(nullptr, u"the extension dictionary's shared block could not be made");
+    return t_kernelResult::LoadFailed(nullptr, u"the extension dictionary's shared block could not be made");
   if (!t_urlGuideFilemap::Instance()->Create(err, lock))
-    return LoadFailed(nullptr, u"the web address table's shared block could not be made");
+    return t_kernelResult::LoadFailed(nullptr, u"the web address table's shared block could not be made");
 
   if (createKeyMap && !t_keyMap::GetInstance().Create(err)) {
     lock.Unlock();
-    return LoadFailed(nullptr, u"the key map's shared block could not be made");
+    return t_kernelResult::LoadFailed(nullptr, u"the key map's shared block could not be made");
   }
   {
     t_error ignored;
@@ -207,9 +203,10 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
   }
   lock.Unlock();
 
-  if (!n_puncture::Init(err)) return LoadFailed(nullptr, u"the punctuation table could not be set up");
+  if (!n_puncture::Init(err)) return t_kernelResult::LoadFailed(nullptr, u"the punctuation table could not be set up");
   t_abbrMap* abbr = t_abbrMap::Instance();
-  if (abbr == nullptr || !abbr->Create(err)) return LoadFailed(nullptr, u"the phrase table could not be set up");
+  if (abbr == nullptr || !abbr->Create(err))
+    return t_kernelResult::LoadFailed(nullptr, u"the phrase table could not be set up");
   if (params.bUserPhrase) {
     t_error ignored;
     abbr->CheckVersion(ignored, false);

@@ -45,32 +45,23 @@ void PrintLstr(const char* format, const unsigned char* lstr) {
 
 }  // namespace
 
-namespace {
-
-// Logs a failed start-up step and keeps its reason for the program to show.
-bool StartFailed(const char16_t* logLine, const char16_t* reason) {
-  crt_log(logLine);
-  t_kernelResult::GetInstance()->SetLoadError(nullptr, reason);
-  return false;
-}
-
-}  // namespace
-
 bool StartEngine(const char16_t* sysDir, const char16_t* userRoot, unsigned userId) {
   t_error err;
-  if (!GetRuntime()->Init(err)) return StartFailed(u"初始化runtime失败\n", u"the engine's runtime could not be set up");
+  if (!GetRuntime()->Init(err)) {
+    crt_log(u"初始化runtime失败\n");
+    return t_kernelResult::LoadFailed(nullptr, u"the engine's runtime could not be set up");
+  }
   // Both live in the cross-process folder: a failure names it, in the log
   // and in the load error the programs print.
   const std::u16string folder = ZVFromUtf8(ZVCrossProcessDir::Path());
   if (!t_memSharable_t<t_lockerMemSharable>::Init(err)) {
     crt_log(u"失败：初始化memSharable失败（跨进程文件夹：%s）\n", folder.c_str());
-    t_kernelResult::GetInstance()->SetLoadError(folder.c_str(), u"跨进程文件夹不可用，无法建立共享内存");
-    return false;
+    return t_kernelResult::LoadFailed(folder.c_str(),
+                                      u"the shared memory and its lock could not be set up in this folder");
   }
   if (!t_versionReg::Create(err)) {
     crt_log(u"version reg create error (cross-process folder %s)\n", folder.c_str());
-    t_kernelResult::GetInstance()->SetLoadError(folder.c_str(), u"跨进程文件夹不可用，无法建立版本登记");
-    return false;
+    return t_kernelResult::LoadFailed(folder.c_str(), u"the version register could not be set up in this folder");
   }
   UserManager* users = UserManagerSingleton();
   if (!users->IsInited()) users->Init(err, sysDir, userRoot);
