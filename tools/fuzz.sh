@@ -61,11 +61,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=()
 for exe in "$dir"/fuzz/*_fuzzer; do targets+=("$(basename "$exe" _fuzzer)"); done
 
+# The memory a target may take. The skin package reader is held to 512 MB:
+# its packages and images have limits of their own (an skn image of 32 MB,
+# an image budget of 64 MB a document), so more is a fault.
+rss_limit() {
+  case $1 in
+    skn) echo 512 ;;
+    *) echo 2048 ;;
+  esac
+}
+
 run_one() {
   local t=$1 rc=0
   mkdir -p "$dir/corpus/$t" "$dir/run/$t" "$dir/seeds/$t"
   TMPDIR=$PWD/$dir/run/$t "$dir/fuzz/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
-    -timeout=25 -rss_limit_mb=2048 -artifact_prefix="$dir/crashes/$t-" \
+    -timeout=25 -rss_limit_mb="$(rss_limit "$t")" -artifact_prefix="$dir/crashes/$t-" \
     "$dir/corpus/$t" "$dir/seeds/$t" $(test -d "fuzz/regressions/$t" && echo "fuzz/regressions/$t") \
     >"$dir/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$dir/logs/$t.rc"
