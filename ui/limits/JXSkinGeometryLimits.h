@@ -21,6 +21,9 @@ inline constexpr int kMaxSkinOffset = 1024;
 // A PC skin's font size: 6 to 72 points, the range the font pane offers.
 inline constexpr int kMinSkinFontSize = 6;
 inline constexpr int kMaxSkinFontSize = 72;
+// A skin record scaled for the screen's density (at most 4 times) keeps
+// its font within this size.
+inline constexpr int kMaxScaledSkinFontSize = 4 * kMaxSkinFontSize;
 
 inline constexpr int ClampMargin(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, 0, kMaxSkinMargin));

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ini/CIniparse.h"
+#include "limits/JXSkinGeometryLimits.h"
 
 namespace {
 
@@ -117,8 +118,10 @@ void readGeneral(const CMacIniParse& ini, ZVSkinSetting* setting) {
 }
 
 void readDisplay(const CMacIniParse& ini, ZVSkinDisplay* display) {
+  // A size that is there is held to the sizes a candidate window can show
+  // (one of 5000 points once cost 328 MB of arrow images); none stays 0.
   int size = 0;
-  ini.GetInt("Display", "font_size", size);
+  if (ini.GetInt("Display", "font_size", size)) size = jxlimits::ClampFontSize(size);
   display->m_fontSize = static_cast<unsigned int>(size);
   ReadText(ini, "Display", "font_ch", display->m_chFontName);
   ReadText(ini, "Display", "font_en", display->m_enFontName);
