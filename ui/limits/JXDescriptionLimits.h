@@ -9,8 +9,9 @@ namespace jxlimits {
 // The largest description file read: 16 MB (a description is a few
 // kilobytes; the rest would be a list of thousands of entries).
 inline constexpr std::int64_t kMaxDescriptionBytes = 16 * 1024 * 1024;
-// At most 64 decorations on a candidate window: each is an image view laid
-// out and drawn with every page; skins use a handful.
-inline constexpr int kMaxSkinDecorations = 64;
+// At most 512 decorations on a candidate window: each is an image view laid
+// out and drawn with every page (20,000 took 4.8 s). Skins use a handful;
+// the limit stays well above the 265 that older skin tools could hold.
+inline constexpr int kMaxSkinDecorations = 512;
 
 }  // namespace jxlimits

@@ -1,5 +1,8 @@
 #include "ZVSkinSetting.h"
 
+#include <dirent.h>
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -222,13 +225,30 @@ void ZVDefaultSkinSetting(ZVSkinSetting* setting) {
   h1.m_totalBtnCount = kZVSkinFixedButtons;
 }
 
+std::string ZVFindSkinIni(const std::string& folder) {
+  static constexpr char kName[] = "skin.ini";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, kName) == 0) {
+      found = kName;
+      break;
+    }
+    if (found.empty() && ::strcasecmp(entry->d_name, kName) == 0) found = entry->d_name;
+  }
+  ::closedir(dir);
+  return found;
+}
+
 ZVSkinSetting ZVReadSkinSettingAtPath(const std::string& folder) {
   ZVSkinSetting setting;
   ZVDefaultSkinSetting(&setting);
   if (folder.empty()) return setting;
   try {
+    const std::string name = ZVFindSkinIni(folder);
     CMacIniParse ini;
-    if (!ini.Init((folder + "/skin.ini").c_str())) return setting;
+    if (name.empty() || !ini.Init((folder + "/" + name).c_str())) return setting;
     Clear(&setting);
     readGeneral(ini, &setting);
     readDisplay(ini, &setting.m_display);
