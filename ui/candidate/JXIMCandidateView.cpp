@@ -3,6 +3,7 @@
 #include "JXFolders.h"
 #include "JXImages.h"
 #include "JXTextMeasurer.h"
+#include "limits/JXSafeName.h"
 #include "limits/JXSkinGeometryLimits.h"
 #include "skn/skn_api.h"
 
@@ -38,10 +39,6 @@ QImage cut(const QImage& image, int x, int y, int w, int h) {
   return image.copy(x, y, w, h);
 }
 
-bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
-}
-
 // Index of the nine background parts.
 enum { TL, TM, TR, ML, MM, MR, BL, BM, BR };
 
@@ -52,7 +49,8 @@ JXIMCandidateView::JXIMCandidateView(QWidget* parent) : QWidget(parent) { initRe
 JXIMCandidateView::~JXIMCandidateView() { releaseResource(); }
 
 QString JXIMCandidateView::installedSkinPath(const QString& skinID) {
-  if (!isPlainFileName(skinID)) return {};
+  // Only an id the installer takes names a file of the skin folder.
+  if (!JXIsSafeName(skinID.toStdString(), JXNameKind::SkinId)) return {};
   return JXFolders::userData() + QStringLiteral("/Skin/") + skinID + QStringLiteral(".skn");
 }
 
