@@ -94,8 +94,8 @@ bool UnpackJpys(const unsigned char* package, size_t length, unsigned char** ima
   return true;
 }
 
-// Reads up to `size` bytes; the count read (short only at the end or on an
-// error, then -1).
+// Reads up to `size` bytes: the count read, short only at the end of the
+// file; -1 on a read error.
 ssize_t ReadSome(int fd, unsigned char* data, size_t size) {
   size_t done = 0;
   while (done < size) {
