@@ -14,6 +14,12 @@ inline constexpr std::int64_t kMaxSkinImageBytes = 32 * 1024 * 1024;
 // does not grow data by more than a few bytes per block).
 inline constexpr std::int64_t kMaxSkinPackageBytes = kMaxSkinImageBytes;
 
+// Each of the two XML streams of a skin document (the control tree and the
+// information) is at most 1 MB: a skin's are a few kilobytes, and the
+// parsed tree takes several times its text. A longer stream reads as
+// missing.
+inline constexpr std::int64_t kMaxSkinXmlBytes = 1024 * 1024;
+
 // All the image bytes read out of one skin document together, however many
 // controls name the same stream: 4 times the document's size (each image
 // named by the background, a button's states and a picture frame's parts),

@@ -480,7 +480,7 @@ SKN_CONTROL* parseSkinControlXML(POLE::Storage* storage) {
   try {
     CBytes bytes;
     int size = 0;
-    if (!ReadStream(storage, kControlStream, &bytes, &size) || size <= 0) return nullptr;
+    if (!ReadStream(storage, kControlStream, &bytes, &size, jxlimits::kMaxSkinXmlBytes) || size <= 0) return nullptr;
     tinyxml2::XMLDocument doc;
     if (!ParseXml(doc, bytes, size)) return nullptr;
     const XMLElement* root = doc.FirstChildElement();
@@ -497,7 +497,7 @@ SKN_INFO* parseSkinInfoXML(POLE::Storage* storage) {
   try {
     CBytes bytes;
     int size = 0;
-    if (!ReadStream(storage, kInfoStream, &bytes, &size) || size <= 0) return nullptr;
+    if (!ReadStream(storage, kInfoStream, &bytes, &size, jxlimits::kMaxSkinXmlBytes) || size <= 0) return nullptr;
     tinyxml2::XMLDocument doc;
     if (!ParseXml(doc, bytes, size)) return nullptr;
     return BuildInfo(doc.FirstChildElement()).release();

@@ -375,6 +375,33 @@ TEST(SknJpys, PackagesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
   EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"skin.jpys"}));
 }
 
+TEST(SknExtract, XmlStreamsAboveTheLimitReadAsMissing) {
+  // Each stream padded with a comment to the limit, or one byte past it: at
+  // the limit it reads; past it, its record is absent and the other still
+  // reads.
+  auto padded = [](std::string xml, int64_t size) {
+    const std::string open = "<!--", close = "-->";
+    const auto pad = static_cast<size_t>(size) - xml.size() - open.size() - close.size();
+    return xml + open + std::string(pad, 'x') + close;
+  };
+  const int64_t limit = jxlimits::kMaxSkinXmlBytes;
+  for (int64_t size : {limit, limit + 1}) {
+    for (bool control : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + (control ? " control" : " info"));
+      SkinContent content = ContentOf(GoodSkin());
+      std::string& xml = control ? *content.controlXml : *content.infoXml;
+      xml = padded(xml, size);
+      ASSERT_EQ(static_cast<int64_t>(xml.size()), size);
+      Tree tree;
+      Info info;
+      ASSERT_TRUE(Extract(Via::Buffer, SkinSkn(content), &tree.p, &info.p));
+      const bool within = size <= limit;
+      EXPECT_EQ(tree.p != nullptr, within || !control);
+      EXPECT_EQ(info.p != nullptr, within || control);
+    }
+  }
+}
+
 // ---- The image budget of a document ----
 
 // A dialog whose `copies` image boxes (in nested dialogs of up to ten
