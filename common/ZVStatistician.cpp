@@ -224,8 +224,9 @@ QString ZVStatistician::getSynUserPath() {
                           .toString();
   const QString id = dir.split(QLatin1Char('/')).last();
   // The folder comes from another program's file: only an id of 8
-  // hexadecimal digits names a user folder.
-  static const QRegularExpression validId(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+  // hexadecimal digits names a user folder, matched as the whole id ("$"
+  // alone would also match before a trailing line feed).
+  static const QRegularExpression validId(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{8}")));
   if (!validId.match(id).hasMatch()) return {};
   return GetUserImPath() + QStringLiteral("users/") + id;
 }

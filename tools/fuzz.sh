@@ -61,11 +61,31 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=()
 for exe in "$dir"/fuzz/*_fuzzer; do targets+=("$(basename "$exe" _fuzzer)"); done
 
+# The memory a target may take. The skin package reader is held to 512 MB:
+# its packages and images have limits of their own (an skn image of 32 MB,
+# XML streams of 1 MB, an image budget of 64 MB a document), so more is a
+# fault. Its freed memory is kept for the use-after-free checks up to 64 MB
+# instead of AddressSanitizer's 256 MB, which would otherwise take half the
+# limit by itself (a run settles near 220 MB so, near 430 MB without).
+rss_limit() {
+  case $1 in
+    skn) echo 512 ;;
+    *) echo 2048 ;;
+  esac
+}
+asan_options() {
+  case $1 in
+    skn) echo "$ASAN_OPTIONS:quarantine_size_mb=64" ;;
+    *) echo "$ASAN_OPTIONS" ;;
+  esac
+}
+
 run_one() {
   local t=$1 rc=0
   mkdir -p "$dir/corpus/$t" "$dir/run/$t" "$dir/seeds/$t"
-  TMPDIR=$PWD/$dir/run/$t "$dir/fuzz/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
-    -timeout=25 -rss_limit_mb=2048 -artifact_prefix="$dir/crashes/$t-" \
+  ASAN_OPTIONS=$(asan_options "$t") TMPDIR=$PWD/$dir/run/$t \
+    "$dir/fuzz/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+    -timeout=25 -rss_limit_mb="$(rss_limit "$t")" -artifact_prefix="$dir/crashes/$t-" \
     "$dir/corpus/$t" "$dir/seeds/$t" $(test -d "fuzz/regressions/$t" && echo "fuzz/regressions/$t") \
     >"$dir/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$dir/logs/$t.rc"

@@ -17,6 +17,7 @@
 #include "ZVPyConversionEngine.h"
 #include "ZVSkinDrawingHelpers.h"
 #include "ZVSkinPathHelper.h"
+#include "limits/JXSafeName.h"
 
 #include "JXBundle.h"
 
@@ -47,8 +48,7 @@ bool holds(const JXRect& r, JXPoint p) {
 // The file `name` of the skin folder; empty for a name that would leave
 // the folder (the names come from the skin's own file).
 QString skinFile(const QString& folder, const QString& name) {
-  if (name.isEmpty() || folder.isEmpty() || QDir::isAbsolutePath(name)) return {};
-  if (name.split(QLatin1Char('/')).contains(QStringLiteral(".."))) return {};
+  if (folder.isEmpty() || !JXIsSafeName(name.toStdString(), JXNameKind::RelativePath)) return {};
   return QDir(folder).filePath(name);
 }
 

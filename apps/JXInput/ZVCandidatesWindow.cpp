@@ -3,10 +3,12 @@
 #include "IMKTextClient.h"
 #include "JXWindowLevel.h"
 #include "ZVSkinLoader.h"
+#include "limits/JXSkinGeometryLimits.h"
 
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -48,7 +50,11 @@ JXPoint ZVFixCaretPosition(JXPoint p, const std::vector<JXScreenInfo>& screens, 
 ZVCandidatePlacement ZVPlaceCandidatesWindow(const ZVCandidatePlacementInput& in) {
   ZVCandidatePlacement out;
   out.level = in.currentLevel;
-  const double w = in.viewSize.width, h = in.viewSize.height;
+  // The view's size is held to the largest a candidate window may have
+  // (and NaN or a negative size to none), so no skin or font can ask for a
+  // larger window.
+  auto side = [](double v) { return v > 0 ? std::min(v, double(jxlimits::kMaxCandidateWindowSide)) : 0.0; };
+  const double w = side(in.viewSize.width), h = side(in.viewSize.height);
   if (w == 0 && h == 0) return out;
   out.show = true;
   const JXPoint c = ZVFixCaretPosition(in.caretLine.origin(), in.screens, h, in.anchor.y);

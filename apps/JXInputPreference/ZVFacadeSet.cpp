@@ -10,6 +10,7 @@
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "limits/JXSafeName.h"
 #include "skn/skn_api.h"
 
 #include <QCheckBox>
@@ -28,8 +29,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -167,10 +170,7 @@ void ZVFacadeSet::reloadPreSet() {
   setSkinView();
 }
 
-bool ZVFacadeSet::isSafeSkinId(const QString& id) {
-  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_{}-]{1,64}$"));
-  return pattern.match(id).hasMatch();
-}
+bool ZVFacadeSet::isSafeSkinId(const QString& id) { return JXIsSafeName(id.toStdString(), JXNameKind::SkinId); }
 
 int ZVFacadeSet::candPageSize() const {
   return zvui::intValue(delegate_->preDict().value(QStringLiteral("candPageSize")));
@@ -321,22 +321,20 @@ void ZVFacadeSet::installSkinFiles(const QStringList& paths) {
   QString message = failed;
   bool added = false;
   for (const QString& path : paths) {
-    const QByteArray file = QFile::encodeName(path);
-    unsigned char* buffer = nullptr;
-    int size = 0;
-    if (!SKN_UnzipJpysToBuffer(file.constData(), &buffer, &size) || buffer == nullptr || size <= 0) {
-      std::free(buffer);
-      continue;
-    }
-    SKN_INFO* info = nullptr;
-    if (!SKN_ExtractFromSknBuffer(buffer, size, nullptr, &info) || info == nullptr) {
-      std::free(buffer);
-      continue;
-    }
+    // The package is unpacked a piece at a time into a private side file of
+    // the skin folder (the package must be a regular file, and the skin
+    // within its size limit), read from there, and renamed into place once
+    // its id is known: neither is ever held whole in memory.
+    QTemporaryFile staging(skinFolder() + QStringLiteral("/.install-XXXXXX.skn"));
+    if (!staging.open()) continue;
+    staging.close();
+    const QByteArray stagingName = QFile::encodeName(staging.fileName());
+    if (!SKN_UnzipJpysToFile(QFile::encodeName(path).constData(), stagingName.constData())) continue;
+    SKN_INFO* read = nullptr;
+    if (!SKN_ExtractFromSknFile(stagingName.constData(), nullptr, &read) || read == nullptr) continue;
+    const SknInfoPtr info(read);
     auto text = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
     if (info->frameSkin == 1 || info->type == 106) {
-      SKN_ReleaseInfo(info);
-      std::free(buffer);
       showAlertWithMsg(QStringLiteral("皮肤安装失败，暂不支持的皮肤类型!"));
       return;
     }
@@ -348,8 +346,7 @@ void ZVFacadeSet::installSkinFiles(const QStringList& paths) {
       message = QStringLiteral("该皮肤已存在！");
     } else {
       const QString target = skinFile(guid);
-      SKN_UnzipJpysToFile(file.constData(), QFile::encodeName(target).constData());
-      if (QFileInfo::exists(target)) {
+      if (::rename(stagingName.constData(), QFile::encodeName(target).constData()) == 0) {
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         _skinArray << QVariantMap{{QStringLiteral("id"), guid},
                                   {QStringLiteral("name"), text(info->name)},
@@ -361,8 +358,6 @@ void ZVFacadeSet::installSkinFiles(const QStringList& paths) {
         added = true;
       }
     }
-    SKN_ReleaseInfo(info);
-    std::free(buffer);
   }
   if (!added) {
     showAlertWithMsg(message);

@@ -59,6 +59,8 @@ TEST(ZVStatistician, SignedInFolderOnlyForAValidAccountId) {
       {"/users/123", "1", false},
       {"/users/../../..", "1", false},
       {"/users/0000001f/", "1", false},
+      // A trailing line feed is no part of an id.
+      {"/users/0000001f\n", "1", false},
   };
   const QString accs = GetUserImPath() + QStringLiteral("users/accs.dat");
   QDir().mkpath(GetUserImPath() + QStringLiteral("users"));

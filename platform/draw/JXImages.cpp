@@ -1,6 +1,7 @@
 #include "JXImages.h"
 
 #include "JXBundle.h"
+#include "base/ZVRegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -51,12 +52,12 @@ QImage readWithinLimits(QImageReader& reader) {
   return image;
 }
 
+// The regular file at `path`, opened without blocking and read to one byte
+// past the limit whatever its size says; empty for anything else.
 QByteArray readFileWithinLimit(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kJXMaxImageBytes) return {};
-  QByteArray bytes = file.read(kJXMaxImageBytes + 1);
-  if (bytes.size() > kJXMaxImageBytes) return {};
-  return bytes;
+  const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), quint64(kJXMaxImageBytes));
+  if (file.status != ZVReadStatus::Ok) return {};
+  return QByteArray(file.bytes.data(), qsizetype(file.bytes.size()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "JXGeometry.h"
+#include "limits/JXImageLimits.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -17,19 +18,21 @@
 #include <QList>
 #include <QString>
 
-// Limits of a decoded image: no side above 8192 pixels, at most 16 million
-// pixels, at most 64 MB of encoded bytes. An image beyond them, or one that
-// does not decode whole (a PNG cut short), is absent.
-inline constexpr int kJXMaxImageSide = 8192;
-inline constexpr qint64 kJXMaxImagePixels = 16 * 1024 * 1024;
-inline constexpr qint64 kJXMaxImageBytes = 64 * 1024 * 1024;
+// Limits of a decoded image (limits/JXImageLimits.h): no side above 8192
+// pixels, at most 16 million pixels, at most 64 MB of encoded bytes. An
+// image beyond them, or one that does not decode whole (a PNG cut short),
+// is absent.
+inline constexpr int kJXMaxImageSide = int(jxlimits::kMaxImageSide);
+inline constexpr qint64 kJXMaxImagePixels = jxlimits::kMaxImagePixels;
+inline constexpr qint64 kJXMaxImageBytes = jxlimits::kMaxImageFileBytes;
 
 // Decodes `bytes` (PNG, or any format Qt's image readers know) with density
 // 1; absent when it breaks a limit or does not decode.
 QImage JXImageFromData(const QByteArray& bytes);
 QImage JXImageFromData(const uint8_t* bytes, qint64 size);
 
-// Decodes the file at `path`; an "@2x" file gets density 2.
+// Decodes the file at `path`; an "@2x" file gets density 2. Only a regular
+// file is read, opened without blocking (a FIFO or a device is absent).
 QImage JXImageFromFile(const QString& path);
 
 // Every image of a multi-image file (a TIFF with several resolutions), in

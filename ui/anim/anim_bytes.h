@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "limits/JXAnimationLimits.h"
+
 namespace jxanim {
 
-// Limits of what the readers decode: no image or canvas side above 8192
-// pixels, at most 16 million pixels an image, at most 64 million canvas
-// pixels over all frames of one animation, files of at most 64 MB. A file
-// beyond them does not decode (or ends with the frames read within them).
-inline constexpr uint32_t kMaxSide = 8192;
-inline constexpr uint64_t kMaxPixels = 16u * 1024 * 1024;
-inline constexpr uint64_t kMaxAnimationPixels = 64u * 1024 * 1024;
-inline constexpr size_t kMaxFileBytes = 64u * 1024 * 1024;
+// Limits of what the readers decode (limits/JXImageLimits.h,
+// limits/JXAnimationLimits.h): no image or canvas side above 8192 pixels, at
+// most 16 million pixels an image, at most 64 million canvas pixels over all
+// frames of one animation, files of at most 64 MB. A file beyond them does
+// not decode (or ends with the frames read within them).
+inline constexpr uint32_t kMaxSide = uint32_t(jxlimits::kMaxImageSide);
+inline constexpr uint64_t kMaxPixels = uint64_t(jxlimits::kMaxImagePixels);
+inline constexpr uint64_t kMaxAnimationPixels = uint64_t(jxlimits::kMaxAnimationPixels);
+inline constexpr size_t kMaxFileBytes = size_t(jxlimits::kMaxAnimationFileBytes);
 
 inline bool WithinLimits(uint64_t width, uint64_t height) {
   return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;

@@ -3,6 +3,8 @@
 #include "JXFolders.h"
 #include "JXImages.h"
 #include "JXTextMeasurer.h"
+#include "limits/JXSafeName.h"
+#include "limits/JXSkinGeometryLimits.h"
 #include "skn/skn_api.h"
 
 #include <QFile>
@@ -16,12 +18,6 @@
 #include <cmath>
 
 namespace {
-
-// The control tree of the installed skin in use (one per process).
-SknControlPtr& controlSlot() {
-  static SknControlPtr slot;
-  return slot;
-}
 
 QColor colorOf(const JXIMCandidateView::Colour& c, double alpha = 1.0) {
   return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(alpha));
@@ -43,10 +39,6 @@ QImage cut(const QImage& image, int x, int y, int w, int h) {
   return image.copy(x, y, w, h);
 }
 
-bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
-}
-
 // Index of the nine background parts.
 enum { TL, TM, TR, ML, MM, MR, BL, BM, BR };
 
@@ -57,7 +49,8 @@ JXIMCandidateView::JXIMCandidateView(QWidget* parent) : QWidget(parent) { initRe
 JXIMCandidateView::~JXIMCandidateView() { releaseResource(); }
 
 QString JXIMCandidateView::installedSkinPath(const QString& skinID) {
-  if (!isPlainFileName(skinID)) return {};
+  // Only an id the installer takes names a file of the skin folder.
+  if (!JXIsSafeName(skinID.toStdString(), JXNameKind::SkinId)) return {};
   return JXFolders::userData() + QStringLiteral("/Skin/") + skinID + QStringLiteral(".skn");
 }
 
@@ -86,7 +79,6 @@ void JXIMCandidateView::releaseResource() {
   composeString_.clear();
   candidates_.clear();
   candidateFrames_.clear();
-  controlSlot().reset();
 }
 
 void JXIMCandidateView::controlWithSkin(const QString& skinID, bool singleUIMode, const QFont& font) {
@@ -144,26 +136,35 @@ void JXIMCandidateView::loadSkin(const QString& path) {
   singleUIMode_ = false;
   pageUpPosition_ = pageDownPosition_ = Position{};
 
-  SKN_CONTROL* tree = nullptr;
-  if (!SKN_ExtractFromSknFile(QFile::encodeName(path).constData(), &tree, nullptr)) return;
-  controlSlot().reset(tree);
+  // The tree holds every image's raw bytes; it is released when loading
+  // ends, as the view keeps decoded copies only.
+  SKN_CONTROL* read = nullptr;
+  if (!SKN_ExtractFromSknFile(QFile::encodeName(path).constData(), &read, nullptr)) return;
+  const SknControlPtr tree(read);
   if (tree == nullptr || tree->prope == nullptr || tree->type != SKN_CTRL_DIALOG) return;
   const auto* dialog = dynamic_cast<const SKN_DIALOG_CTRL_PROPE*>(tree->prope);
   if (dialog == nullptr) return;
 
-  backGroundMargin_ = Margins{double(dialog->stretchTop), double(dialog->stretchBottom), double(dialog->stretchLeft),
-                              double(dialog->stretchRight)};
-  textOutMargin_ = Margins{double(dialog->textMarginTop), double(dialog->textMarginBottom),
-                           double(dialog->textMarginLeft), double(dialog->textMarginRight)};
-  dividerLine_ = Margins{double(dialog->dividerTop), double(dialog->dividerBottom), double(dialog->dividerLeft),
-                         double(dialog->dividerRight)};
+  // Geometry from the skin is held to sane ranges before any arithmetic:
+  // margins and divider insets 0 to 1024, the offset within 1024 each way.
+  using namespace jxlimits;
+  textOutMargin_ = Margins{double(ClampMargin(dialog->textMarginTop)), double(ClampMargin(dialog->textMarginBottom)),
+                           double(ClampMargin(dialog->textMarginLeft)), double(ClampMargin(dialog->textMarginRight))};
+  dividerLine_ = Margins{double(ClampMargin(dialog->dividerTop)), double(ClampMargin(dialog->dividerBottom)),
+                         double(ClampMargin(dialog->dividerLeft)), double(ClampMargin(dialog->dividerRight))};
   stretchMode_ = dialog->stretchMode;
-  windowOffset_ = {double(dialog->compOffsetX), double(dialog->compOffsetY)};
+  windowOffset_ = {double(ClampOffset(dialog->compOffsetX)), double(ClampOffset(dialog->compOffsetY))};
 
-  // The nine parts, in the image's pixels from its top left.
+  // The nine parts, in the image's pixels from its top left. The insets are
+  // held inside the image (each pair no wider than it), so the parts never
+  // reach outside it and together are never larger than it.
   imageRef_ = decode(dialog->image);
   const int W = imageRef_.width(), H = imageRef_.height();
-  const int L = dialog->stretchLeft, T = dialog->stretchTop, R = dialog->stretchRight, B = dialog->stretchBottom;
+  const int L = int(std::clamp<int64_t>(dialog->stretchLeft, 0, W));
+  const int R = int(std::clamp<int64_t>(dialog->stretchRight, 0, W - L));
+  const int T = int(std::clamp<int64_t>(dialog->stretchTop, 0, H));
+  const int B = int(std::clamp<int64_t>(dialog->stretchBottom, 0, H - T));
+  backGroundMargin_ = Margins{double(T), double(B), double(L), double(R)};
   if (L > 0 && T > 0) imageBack_[TL] = cut(imageRef_, 0, 0, L, T);
   if (R > 0 && T > 0) imageBack_[TR] = cut(imageRef_, W - R, 0, R, T);
   if (L > 0 && B > 0) imageBack_[BL] = cut(imageRef_, 0, H - B, L, B);
@@ -192,7 +193,8 @@ void JXIMCandidateView::loadSkin(const QString& path) {
           imageSplit_ = image;
         } else if (normalImageCount_ < int(imageNormals_.size())) {
           imageNormalPositions_[size_t(normalImageCount_)] =
-              Position{box->align, double(box->x), double(box->y), double(image.width()), double(image.height())};
+              Position{box->align, double(ClampOffset(box->x)), double(ClampOffset(box->y)), double(image.width()),
+                       double(image.height())};
           minFrameWidth_ = std::max(minFrameWidth_, image.width());
           minFrameHeight_ = std::max(minFrameHeight_, image.height());
           imageNormals_[size_t(normalImageCount_++)] = image;
@@ -204,7 +206,8 @@ void JXIMCandidateView::loadSkin(const QString& path) {
         if (frame == nullptr || normalImageCount_ >= int(imageNormals_.size())) break;
         QImage image = decode(frame->image);
         imageNormalPositions_[size_t(normalImageCount_)] =
-            Position{frame->align, double(frame->x), double(frame->y), double(image.width()), double(image.height())};
+            Position{frame->align, double(ClampOffset(frame->x)), double(ClampOffset(frame->y)), double(image.width()),
+                     double(image.height())};
         imageNormals_[size_t(normalImageCount_++)] = image;
         break;
       }
@@ -214,7 +217,8 @@ void JXIMCandidateView::loadSkin(const QString& path) {
         // A strip of four equal states: normal, hover, pressed, disabled.
         const QImage strip = decode(button->image);
         const int w = strip.width(), h = strip.height();
-        const Position position{button->align, double(button->x), double(button->y), double(w / 4), double(h)};
+        const Position position{button->align, double(ClampOffset(button->x)), double(ClampOffset(button->y)),
+                                double(w / 4), double(h)};
         if (button->buttonKind == 0) {
           imagePageUp_ = cut(strip, 0, 0, w / 4, h);
           imagePageUpDisabled_ = cut(strip, 3 * w / 4, 0, w / 4, h);
@@ -259,13 +263,15 @@ void JXIMCandidateView::setCandidates(const QStringList& candidates, bool isVali
     x += w + 9;
   }
 
+  // The window's size is held to the largest a candidate window may have,
+  // whatever the fonts and the candidates.
   const double d = textOutMargin_.top + textOutMargin_.bottom;
   if (singleUIMode_) {
-    height_ = int(std::trunc(h + d));
-    width_ = int(std::trunc(running + height_ / 3 + textOutMargin_.right + 8));
+    height_ = jxlimits::ClampWindowSide(std::trunc(h + d));
+    width_ = jxlimits::ClampWindowSide(std::trunc(running + height_ / 3 + textOutMargin_.right + 8));
   } else {
-    height_ = int(std::trunc(2 * h + d + dividerLine_.top + dividerLine_.bottom));
-    width_ = int(std::trunc(running + textOutMargin_.right));
+    height_ = jxlimits::ClampWindowSide(std::trunc(2 * h + d + dividerLine_.top + dividerLine_.bottom));
+    width_ = jxlimits::ClampWindowSide(std::trunc(running + textOutMargin_.right));
   }
   width_ = std::max(width_, minFrameWidth_);
   height_ = std::max(height_, minFrameHeight_);
@@ -293,7 +299,7 @@ void JXIMCandidateView::setComposeString(const QString& text, quint32 cursorPos)
 
   double needed = std::trunc(double(height_ / 2) + textOutMargin_.left + before + after + textOutMargin_.right + 60);
   if (!notifyMessage_.isEmpty()) needed += measure(notifyMessage_, notifyFont()).width + 20;
-  if (!singleUIMode_ && width_ < needed) width_ = int(std::trunc(needed));
+  if (!singleUIMode_ && width_ < needed) width_ = jxlimits::ClampWindowSide(needed);
 }
 
 void JXIMCandidateView::setNotifyMessage(const QString& message) { notifyMessage_ = message; }
@@ -304,36 +310,37 @@ void JXIMCandidateView::setPageUpEnabled(bool pageUp, bool pageDown) {
 }
 
 JXRect JXIMCandidateView::calculateRectWithAlign(int align, int x, int y, int h, int w) const {
-  const int V = width_, U = height_;
-  int left = 0, bottom = 0;
+  // 64-bit, so no inputs overflow.
+  const int64_t V = width_, U = height_, X = x, Y = y, H = h, W = w;
+  int64_t left = 0, bottom = 0;
   switch (align) {
     case 0:
     case 1:
     case 2:
-      left = x;
+      left = X;
       break;
     case 3:
     case 4:
     case 5:
-      left = x + V / 2 - w / 2;
+      left = X + V / 2 - W / 2;
       break;
     case 6:
     case 7:
     case 8:
-      left = V - x - w;
+      left = V - X - W;
       break;
     default:
       return JXRect{0, 0, double(w), double(h)};
   }
   switch (align % 3) {
     case 0:
-      bottom = U - y - h;
+      bottom = U - Y - H;
       break;
     case 1:
-      bottom = U / 2 - y - h / 2;
+      bottom = U / 2 - Y - H / 2;
       break;
     default:
-      bottom = y;
+      bottom = Y;
       break;
   }
   return JXRect{double(left), double(bottom), double(w), double(h)};

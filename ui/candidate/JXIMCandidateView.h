@@ -11,9 +11,11 @@
 // setHotItemId, setCandidates, setComposeString, then getWindowSize (the
 // composition line is placed from the height the candidate row gave).
 //
-// The control tree of the installed skin in use is held in one
-// process-wide slot from loadSkin until the next look change: one such
-// view per process holds a skin at a time. Main thread only.
+// An installed skin's control tree (with every image's raw bytes) is read,
+// its images decoded into the view's own copies, and released before
+// loadSkin returns. The skin's geometry is held to the ranges of
+// limits/JXSkinGeometryLimits.h and the window to its largest size. Main
+// thread only.
 #pragma once
 
 #include "JXCanvas.h"

@@ -12,6 +12,7 @@
 #include "ZVPCSkinAnchor.h"
 #include "ZVPCSkinLayoutEngine.h"
 #include "ZVPinyinTextView.h"
+#include "limits/JXSafeName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,9 +39,7 @@ void place(QWidget* w, const ZVSkinRect& r, double height) {
 // The file `name` of the skin folder; empty for a name that would leave
 // the folder (the names come from the skin's own file).
 QString skinFile(const QString& folder, const QString& name) {
-  if (name.isEmpty() || folder.isEmpty() || QDir::isAbsolutePath(name)) return {};
-  const QStringList parts = name.split(QLatin1Char('/'));
-  if (parts.contains(QStringLiteral(".."))) return {};
+  if (folder.isEmpty() || !JXIsSafeName(name.toStdString(), JXNameKind::RelativePath)) return {};
   return QDir(folder).filePath(name);
 }
 

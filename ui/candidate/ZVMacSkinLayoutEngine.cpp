@@ -9,6 +9,7 @@
 #include "ZVShadowView.h"
 #include "ZVSkinLayoutSourceLoaderProtocol.h"
 #include "ZVSkinNodes.h"
+#include "limits/JXDescriptionLimits.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -261,6 +262,7 @@ bool ZVMacSkinLayoutEngine::initEverything() {
   adorNodes_.clear();
   if (skin != nullptr) {
     for (const std::shared_ptr<ZVImageLayerNode>& node : skin->charNodesArr) {
+      if (adorNodes_.size() >= size_t(jxlimits::kMaxSkinDecorations)) break;
       if (!node) continue;
       auto* image = new ZVAnimImageView;
       setupViewImages(image, node.get(), 0);

@@ -14,6 +14,7 @@
 #include "ZVPinyinTextView.h"
 #include "ZVShadowView.h"
 #include "ZVSkinLayoutSourceLoaderProtocol.h"
+#include "limits/JXSkinGeometryLimits.h"
 
 #include <QPainter>
 
@@ -132,7 +133,8 @@ void ZVPCSkinLayoutEngine::loadFontsAndColors() {
   const ZVSkinDisplay& d = skin_->m_display;
   const QString matched =
       ZVFindMatchedFontName(QString::fromUtf8(d.m_chFontName, qsizetype(strnlen(d.m_chFontName, kZVSkinTextSize))));
-  skinFont_ = matched.isEmpty() ? JXSystemFont(d.m_fontSize) : JXFont(matched, d.m_fontSize);
+  const int fontSize = int(std::min<unsigned int>(d.m_fontSize, jxlimits::kMaxScaledSkinFontSize));
+  skinFont_ = matched.isEmpty() ? JXSystemFont(fontSize) : JXFont(matched, fontSize);
   setCurrentFont(candiView_->userPreferedFont().value_or(skinFont_));
   const QColor candColor = rgb(d.m_candColor);
   pageUpDownColor_ = candColor;
@@ -152,7 +154,8 @@ void ZVPCSkinLayoutEngine::loadFontsAndColors() {
 
 void ZVPCSkinLayoutEngine::setupButtons() {
   const ZVSkinButton* buttons = scheme_->m_buttons;
-  const unsigned int fontSize = skin_->m_display.m_fontSize;
+  // Arrows are as high as the font, held to the largest font a skin has.
+  const unsigned int fontSize = std::min<unsigned int>(skin_->m_display.m_fontSize, jxlimits::kMaxScaledSkinFontSize);
   ZVAnimImageBtn* pages[2] = {candiView_->pageUpBtn(), candiView_->pageDownBtn()};
   for (int slot = 0; slot < 2; ++slot) {
     ZVAnimImageBtn* button = pages[slot];

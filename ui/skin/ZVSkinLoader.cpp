@@ -5,6 +5,7 @@
 #include "ZVSkinSourceLoader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 ZVSkinLoader& ZVSkinLoader::defaultLoader() {
@@ -37,7 +38,10 @@ bool ZVSkinLoader::loadSkinAtPath(const QString& path, ZVSkinError* error, bool 
   const QString macFolder = path + QStringLiteral("/Skin");
   const bool mac = QFileInfo(macFolder).isDir();
   const QString searchFolder = mac ? macFolder : path;
-  if (!holdsEntry(searchFolder, mac ? QStringLiteral("skin.plist") : QStringLiteral("skin.ini"))) {
+  // A PC skin is found by the entry its reader reads ("SKIN.INI" too).
+  const bool found = mac ? holdsEntry(searchFolder, QStringLiteral("skin.plist"))
+                         : !ZVFindSkinIni(QFile::encodeName(searchFolder).toStdString()).empty();
+  if (!found) {
     ZVSetSkinError(error,
                    ZVSkinError::make(QStringLiteral("LoadSkinErr"), 1010, QString(), QString::fromUtf8("皮肤不完整")));
     return false;
@@ -46,7 +50,7 @@ bool ZVSkinLoader::loadSkinAtPath(const QString& path, ZVSkinError* error, bool 
   if (!mac) {
     // The record is large (256 buttons per scheme): kept off the stack.
     auto setting = std::make_unique<_ZVSkinSetting>();
-    static_cast<ZVSkinSetting&>(*setting) = ZVReadSkinSettingAtPath(path.toStdString());
+    static_cast<ZVSkinSetting&>(*setting) = ZVReadSkinSettingAtPath(QFile::encodeName(path).toStdString());
     if (candiView_ != nullptr) candiView_->setPcSkin(*setting, sourceLoader.get());
     if (hummingView_ != nullptr) hummingView_->setHummingNodes({}, nullptr);
     if (notifView_ != nullptr) notifView_->setBannerData(nullptr, {}, nullptr);

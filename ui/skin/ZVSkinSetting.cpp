@@ -1,11 +1,15 @@
 #include "ZVSkinSetting.h"
 
+#include <dirent.h>
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "ini/CIniparse.h"
+#include "limits/JXSkinGeometryLimits.h"
 
 namespace {
 
@@ -117,8 +121,10 @@ void readGeneral(const CMacIniParse& ini, ZVSkinSetting* setting) {
 }
 
 void readDisplay(const CMacIniParse& ini, ZVSkinDisplay* display) {
+  // A size that is there is held to the sizes a candidate window can show
+  // (one of 5000 points once cost 328 MB of arrow images); none stays 0.
   int size = 0;
-  ini.GetInt("Display", "font_size", size);
+  if (ini.GetInt("Display", "font_size", size)) size = jxlimits::ClampFontSize(size);
   display->m_fontSize = static_cast<unsigned int>(size);
   ReadText(ini, "Display", "font_ch", display->m_chFontName);
   ReadText(ini, "Display", "font_en", display->m_enFontName);
@@ -219,13 +225,30 @@ void ZVDefaultSkinSetting(ZVSkinSetting* setting) {
   h1.m_totalBtnCount = kZVSkinFixedButtons;
 }
 
+std::string ZVFindSkinIni(const std::string& folder) {
+  static constexpr char kName[] = "skin.ini";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, kName) == 0) {
+      found = kName;
+      break;
+    }
+    if (found.empty() && ::strcasecmp(entry->d_name, kName) == 0) found = entry->d_name;
+  }
+  ::closedir(dir);
+  return found;
+}
+
 ZVSkinSetting ZVReadSkinSettingAtPath(const std::string& folder) {
   ZVSkinSetting setting;
   ZVDefaultSkinSetting(&setting);
   if (folder.empty()) return setting;
   try {
+    const std::string name = ZVFindSkinIni(folder);
     CMacIniParse ini;
-    if (!ini.Init((folder + "/skin.ini").c_str())) return setting;
+    if (name.empty() || !ini.Init((folder + "/" + name).c_str())) return setting;
     Clear(&setting);
     readGeneral(ini, &setting);
     readDisplay(ini, &setting.m_display);

@@ -112,9 +112,15 @@ struct _ZVSkinSetting : ZVSkinSetting {};
 
 class CMacIniParse;
 
-// The record of the skin folder's "skin.ini"; the defaults for an empty
-// path or a file that cannot be read.
+// The record of the skin folder's "skin.ini" (the entry ZVFindSkinIni
+// names); the defaults for an empty path or a file that cannot be read.
 ZVSkinSetting ZVReadSkinSettingAtPath(const std::string& folder);
+
+// The name of the folder's own entry that is "skin.ini" in any letter case:
+// "skin.ini" itself when it is there, else the first other spelling the
+// folder lists ("SKIN.INI"); empty when there is none. The skin loader
+// accepts a PC skin folder by this entry, and the reader reads it.
+std::string ZVFindSkinIni(const std::string& folder);
 
 // Fills `setting` with the defaults.
 void ZVDefaultSkinSetting(ZVSkinSetting* setting);

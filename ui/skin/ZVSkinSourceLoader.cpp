@@ -5,6 +5,7 @@
 #include "JXFolders.h"
 #include "JXImages.h"
 #include "JXScreens.h"
+#include "limits/JXSafeName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,9 +69,7 @@ bool ZVSkinSourceLoader::isRetina() {
 void ZVSkinSourceLoader::setScreenScaleFactorForTesting(double factor) { g_scaleFactor = factor; }
 
 QString ZVSkinSourceLoader::existingPath(const QString& name) const {
-  if (name.isEmpty() || QDir::isAbsolutePath(name)) return {};
-  const QStringList parts = QDir::fromNativeSeparators(name).split(QLatin1Char('/'));
-  if (parts.contains(QStringLiteral(".."))) return {};
+  if (!JXIsSafeName(name.toStdString(), JXNameKind::RelativePath)) return {};
 
   if (!pathToSkin_.isEmpty()) {
     const QString inSkin = pathToSkin_ + QLatin1Char('/') + name;

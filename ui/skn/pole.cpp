@@ -596,6 +596,8 @@ void Storage::close() { io->close(); }
 
 int Storage::result() { return io->result; }
 
+std::uint64_t Storage::documentSize() { return io->opened ? io->document_bytes : 0; }
+
 std::list<std::string> Storage::entries(const std::string& path) {
   std::list<std::string> result;
   if (!io->opened) return result;

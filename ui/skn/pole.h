@@ -39,6 +39,9 @@ class Storage {
   bool open();
   void close();
   int result();
+  // The bytes of the document that are really there (the prefix's document
+  // size, cut to the file); 0 when not open.
+  std::uint64_t documentSize();
 
   // Names directly under the directory `path`, in listing order; empty when
   // `path` is not a directory.

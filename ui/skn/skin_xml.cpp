@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "limits/JXSkinPackageLimits.h"
+
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 
@@ -31,6 +33,20 @@ constexpr unsigned long kReadChunk = 64 * 1024;
 using CBytes = SknBytesPtr;
 using ControlPtr = SknControlPtr;
 using InfoPtr = SknInfoPtr;
+
+// Thrown when the images of a document take more than its budget: the
+// control tree being built is given up whole.
+struct ImageBudgetSpent {};
+
+// The document being read and what is left of its image budget: every image
+// read counts its bytes against it, however many controls name one stream,
+// so a small document cannot multiply into gigabytes of copies.
+struct Reader {
+  explicit Reader(POLE::Storage* s)
+      : storage(s), budget(jxlimits::SkinImageBudget(static_cast<int64_t>(s != nullptr ? s->documentSize() : 0))) {}
+  POLE::Storage* storage;
+  int64_t budget;
+};
 
 // A copy of `text` from the C allocator; throws when it cannot be had, so
 // the entrance that started the work gives none.
@@ -67,13 +83,17 @@ void ReadColor(const char* value, uint8_t* color) {
   color[2] = static_cast<uint8_t>((number >> 16) & 0xFF);
 }
 
-// Reads a whole stream. False when the stream does not open; throws when the
-// bytes cannot be held. An empty stream gives null and 0.
-bool ReadStream(POLE::Storage* storage, const std::string& path, CBytes* data, int* size) {
+// Reads a whole stream. False when the stream does not open, or when it
+// yields more than `cap` bytes (then *size is set to cap + 1 and nothing is
+// kept); throws when the bytes cannot be held. An empty stream gives null
+// and 0.
+bool ReadStream(POLE::Storage* storage, const std::string& path, CBytes* data, int* size, int64_t cap = INT_MAX - 1) {
   POLE::Stream stream(storage, path);
   if (stream.fail()) return false;
+  // One byte past the cap tells a stream above it from one at it.
+  const uint64_t most = static_cast<uint64_t>(std::clamp<int64_t>(cap, 0, INT_MAX - 1)) + 1;
   unsigned long limit = stream.size();
-  if (limit > static_cast<unsigned long>(INT_MAX)) limit = INT_MAX;
+  if (limit > most) limit = static_cast<unsigned long>(most);
   std::vector<unsigned char> bytes;
   while (bytes.size() < limit) {
     const std::size_t done = bytes.size();
@@ -83,6 +103,10 @@ bool ReadStream(POLE::Storage* storage, const std::string& path, CBytes* data, i
     if (got > want) got = want;
     bytes.resize(done + got);
     if (got < want) break;
+  }
+  if (bytes.size() > static_cast<uint64_t>(cap)) {
+    *size = static_cast<int>(bytes.size());
+    return false;
   }
   CBytes copy;
   if (!bytes.empty()) {
@@ -175,8 +199,9 @@ void Apply(const Field& field, const XMLElement* child) {
 
 // Tries the MEMBER's children named `field.child` in order: each with a
 // "value" names the image, and the first whose stream yields bytes gives
-// them.
-void ReadImage(const XMLElement* member, const Field& field, POLE::Storage* storage) {
+// them. The bytes are taken from the document's image budget; an image
+// beyond what is left of it spends the budget and ends the reading.
+void ReadImage(const XMLElement* member, const Field& field, Reader& reader) {
   auto* image = static_cast<SKN_IMAGE_BUFFER*>(field.target);
   for (const XMLElement* child = member->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const char* name = child->Attribute("name");
@@ -188,7 +213,10 @@ void ReadImage(const XMLElement* member, const Field& field, POLE::Storage* stor
     image->name = copy;
     CBytes data;
     int size = 0;
-    if (ReadStream(storage, std::string("/") + value, &data, &size) && size > 0) {
+    const bool read = ReadStream(reader.storage, std::string("/") + value, &data, &size, reader.budget);
+    if (!read && size > reader.budget) throw ImageBudgetSpent();
+    if (read && size > 0) {
+      reader.budget -= size;
       image->data = data.release();
       image->size = size;
       return;
@@ -196,7 +224,7 @@ void ReadImage(const XMLElement* member, const Field& field, POLE::Storage* stor
   }
 }
 
-void ReadMember(const XMLElement* member, const Member& entry, POLE::Storage* storage) {
+void ReadMember(const XMLElement* member, const Member& entry, Reader& reader) {
   switch (entry.way) {
     case Way::kSingle: {
       const XMLElement* child = member->FirstChildElement();
@@ -220,7 +248,7 @@ void ReadMember(const XMLElement* member, const Member& entry, POLE::Storage* st
       }
       return;
     case Way::kImage:
-      ReadImage(member, entry.fields[0], storage);
+      ReadImage(member, entry.fields[0], reader);
       return;
   }
 }
@@ -228,14 +256,14 @@ void ReadMember(const XMLElement* member, const Member& entry, POLE::Storage* st
 // Reads every "MEMBER" of a "CTRL_PROPE" element by the class's table; a
 // MEMBER whose name is not in the table is passed over.
 template <std::size_t N>
-void ReadMembers(const XMLElement* ctrlPrope, const Member (&table)[N], POLE::Storage* storage) {
+void ReadMembers(const XMLElement* ctrlPrope, const Member (&table)[N], Reader& reader) {
   for (const XMLElement* member = ctrlPrope->FirstChildElement("MEMBER"); member != nullptr;
        member = member->NextSiblingElement("MEMBER")) {
     const char* name = member->Attribute("name");
     if (name == nullptr) continue;
     for (const Member& entry : table) {
       if (std::strcmp(name, entry.name) == 0) {
-        ReadMember(member, entry, storage);
+        ReadMember(member, entry, reader);
         break;
       }
     }
@@ -268,7 +296,7 @@ Member FontMember(const char* name, SKN_FONT* font, const char* primary, const c
            ColorField(primary, font->primaryColor), ColorField(secondary, font->secondaryColor)}};
 }
 
-void FillDialog(const XMLElement* ctrlPrope, SKN_DIALOG_CTRL_PROPE* p, POLE::Storage* storage) {
+void FillDialog(const XMLElement* ctrlPrope, SKN_DIALOG_CTRL_PROPE* p, Reader& reader) {
   if (ctrlPrope == nullptr || p == nullptr) return;
   const Member table[] = {
       {"Name", Way::kSingle, {StringField("name", &p->name)}},
@@ -291,10 +319,10 @@ void FillDialog(const XMLElement* ctrlPrope, SKN_DIALOG_CTRL_PROPE* p, POLE::Sto
       StretchMember(p),
       {"PY_DIALOG_BKGROUND", Way::kImage, {ImageField("PYCS_NORMAL", &p->image)}},
   };
-  ReadMembers(ctrlPrope, table, storage);
+  ReadMembers(ctrlPrope, table, reader);
 }
 
-void FillImageBox(const XMLElement* ctrlPrope, SKN_IMAGEBOX_CTRL_PROPE* p, POLE::Storage* storage) {
+void FillImageBox(const XMLElement* ctrlPrope, SKN_IMAGEBOX_CTRL_PROPE* p, Reader& reader) {
   if (ctrlPrope == nullptr || p == nullptr) return;
   const Member table[] = {
       {"Name", Way::kSingle, {{"name", Conv::kImageBoxName, p}}},
@@ -305,10 +333,10 @@ void FillImageBox(const XMLElement* ctrlPrope, SKN_IMAGEBOX_CTRL_PROPE* p, POLE:
       StretchMember(p),
       {"PY_IMAGEBOX_BKGROUND", Way::kImage, {ImageField("PYCS_NORMAL", &p->image)}},
   };
-  ReadMembers(ctrlPrope, table, storage);
+  ReadMembers(ctrlPrope, table, reader);
 }
 
-void FillButton(const XMLElement* ctrlPrope, SKN_BUTTON_CTRL_PROPE* p, POLE::Storage* storage) {
+void FillButton(const XMLElement* ctrlPrope, SKN_BUTTON_CTRL_PROPE* p, Reader& reader) {
   if (ctrlPrope == nullptr || p == nullptr) return;
   const Member table[] = {
       {"Name", Way::kSingle, {{"name", Conv::kButtonName, p}}},
@@ -324,10 +352,10 @@ void FillButton(const XMLElement* ctrlPrope, SKN_BUTTON_CTRL_PROPE* p, POLE::Sto
         IntField("right", &p->textMarginRight), IntField("bottom", &p->textMarginBottom)}},
       {"PY_BTN_BKGROUND", Way::kImage, {ImageField("PYCS_UNDIFINE", &p->image)}},
   };
-  ReadMembers(ctrlPrope, table, storage);
+  ReadMembers(ctrlPrope, table, reader);
 }
 
-void FillPicFrame(const XMLElement* ctrlPrope, SKN_PICFRAME_CTRL_PROPE* p, POLE::Storage* storage) {
+void FillPicFrame(const XMLElement* ctrlPrope, SKN_PICFRAME_CTRL_PROPE* p, Reader& reader) {
   if (ctrlPrope == nullptr || p == nullptr) return;
   const Member table[] = {
       {"Name", Way::kSingle, {StringField("name", &p->name)}},
@@ -340,12 +368,12 @@ void FillPicFrame(const XMLElement* ctrlPrope, SKN_PICFRAME_CTRL_PROPE* p, POLE:
       {"PY_PICFRAME_MASK", Way::kImage, {ImageField("PYCS_NORMAL", &p->mask)}},
       {"PY_PICFRAME_DEFAULTPIC", Way::kImage, {ImageField("PYCS_NORMAL", &p->defaultPic)}},
   };
-  ReadMembers(ctrlPrope, table, storage);
+  ReadMembers(ctrlPrope, table, reader);
 }
 
 // The control of one "CONTROL" element, its property record filled, without
 // its children; null when the node is no "CONTROL" element of a known class.
-ControlPtr MakeControl(const XMLNode* node, POLE::Storage* storage) {
+ControlPtr MakeControl(const XMLNode* node, Reader& reader) {
   const XMLElement* element = node != nullptr ? node->ToElement() : nullptr;
   if (element == nullptr || std::strcmp(element->Name(), "CONTROL") != 0) return nullptr;
   const char* cls = element->Attribute("class");
@@ -357,25 +385,25 @@ ControlPtr MakeControl(const XMLNode* node, POLE::Storage* storage) {
     auto* prope = new SKN_DIALOG_CTRL_PROPE;
     control->type = SKN_CTRL_DIALOG;
     control->prope = prope;
-    FillDialog(ctrlPrope, prope, storage);
+    FillDialog(ctrlPrope, prope, reader);
   } else if (std::strcmp(cls, "ImageBox") == 0) {
     control.reset(new SKN_CONTROL);
     auto* prope = new SKN_IMAGEBOX_CTRL_PROPE;
     control->type = SKN_CTRL_IMAGEBOX;
     control->prope = prope;
-    FillImageBox(ctrlPrope, prope, storage);
+    FillImageBox(ctrlPrope, prope, reader);
   } else if (std::strcmp(cls, "Button") == 0) {
     control.reset(new SKN_CONTROL);
     auto* prope = new SKN_BUTTON_CTRL_PROPE;
     control->type = SKN_CTRL_BUTTON;
     control->prope = prope;
-    FillButton(ctrlPrope, prope, storage);
+    FillButton(ctrlPrope, prope, reader);
   } else if (std::strcmp(cls, "PicFrame") == 0) {
     control.reset(new SKN_CONTROL);
     auto* prope = new SKN_PICFRAME_CTRL_PROPE;
     control->type = SKN_CTRL_PICFRAME;
     control->prope = prope;
-    FillPicFrame(ctrlPrope, prope, storage);
+    FillPicFrame(ctrlPrope, prope, reader);
   }
   return control;
 }
@@ -383,8 +411,8 @@ ControlPtr MakeControl(const XMLNode* node, POLE::Storage* storage) {
 // The tree below a "CONTROL" element, built with a work list instead of
 // recursion. Every child element of a "CTRL_CHILD" takes a slot, null when
 // it yields no control; elements beyond the tenth are ignored.
-ControlPtr BuildTree(const XMLNode* node, POLE::Storage* storage) {
-  ControlPtr root = MakeControl(node, storage);
+ControlPtr BuildTree(const XMLNode* node, Reader& reader) {
+  ControlPtr root = MakeControl(node, reader);
   if (!root) return root;
   std::vector<std::pair<const XMLElement*, SKN_CONTROL*>> pending;
   pending.emplace_back(node->ToElement(), root.get());
@@ -395,7 +423,7 @@ ControlPtr BuildTree(const XMLNode* node, POLE::Storage* storage) {
     if (holder == nullptr) continue;
     for (const XMLElement* child = holder->FirstChildElement(); child != nullptr && control->childCount < kMaxChildren;
          child = child->NextSiblingElement()) {
-      ControlPtr made = MakeControl(child, storage);
+      ControlPtr made = MakeControl(child, reader);
       SKN_CONTROL* slot = made.release();
       control->children[control->childCount++] = slot;
       if (slot != nullptr) pending.emplace_back(child, slot);
@@ -452,12 +480,13 @@ SKN_CONTROL* parseSkinControlXML(POLE::Storage* storage) {
   try {
     CBytes bytes;
     int size = 0;
-    if (!ReadStream(storage, kControlStream, &bytes, &size) || size <= 0) return nullptr;
+    if (!ReadStream(storage, kControlStream, &bytes, &size, jxlimits::kMaxSkinXmlBytes) || size <= 0) return nullptr;
     tinyxml2::XMLDocument doc;
     if (!ParseXml(doc, bytes, size)) return nullptr;
     const XMLElement* root = doc.FirstChildElement();
     if (root == nullptr) return nullptr;
-    return BuildTree(root->FirstChildElement("CONTROL"), storage).release();
+    Reader reader(storage);
+    return BuildTree(root->FirstChildElement("CONTROL"), reader).release();
   } catch (...) {
     return nullptr;
   }
@@ -468,7 +497,7 @@ SKN_INFO* parseSkinInfoXML(POLE::Storage* storage) {
   try {
     CBytes bytes;
     int size = 0;
-    if (!ReadStream(storage, kInfoStream, &bytes, &size) || size <= 0) return nullptr;
+    if (!ReadStream(storage, kInfoStream, &bytes, &size, jxlimits::kMaxSkinXmlBytes) || size <= 0) return nullptr;
     tinyxml2::XMLDocument doc;
     if (!ParseXml(doc, bytes, size)) return nullptr;
     return BuildInfo(doc.FirstChildElement()).release();
@@ -479,7 +508,8 @@ SKN_INFO* parseSkinInfoXML(POLE::Storage* storage) {
 
 SKN_CONTROL* createCtrlPrope(const XMLNode* node, POLE::Storage* storage) {
   try {
-    return BuildTree(node, storage).release();
+    Reader reader(storage);
+    return BuildTree(node, reader).release();
   } catch (...) {
     return nullptr;
   }
@@ -494,31 +524,36 @@ SKN_INFO* createSkinInfo(const XMLElement* root) {
 }
 
 // The public member parsers leave a record partly filled when memory runs
-// out; the tree builders above give none instead.
+// out or the images spend the document's budget (each call has a budget of
+// its own); the tree builders above give none instead.
 void parseDialogCtrlPrope(const XMLElement* ctrlPrope, SKN_DIALOG_CTRL_PROPE* prope, POLE::Storage* storage) {
   try {
-    FillDialog(ctrlPrope, prope, storage);
+    Reader reader(storage);
+    FillDialog(ctrlPrope, prope, reader);
   } catch (...) {
   }
 }
 
 void parseImageBoxCtrlPrope(const XMLElement* ctrlPrope, SKN_IMAGEBOX_CTRL_PROPE* prope, POLE::Storage* storage) {
   try {
-    FillImageBox(ctrlPrope, prope, storage);
+    Reader reader(storage);
+    FillImageBox(ctrlPrope, prope, reader);
   } catch (...) {
   }
 }
 
 void parseButtonCtrlPrope(const XMLElement* ctrlPrope, SKN_BUTTON_CTRL_PROPE* prope, POLE::Storage* storage) {
   try {
-    FillButton(ctrlPrope, prope, storage);
+    Reader reader(storage);
+    FillButton(ctrlPrope, prope, reader);
   } catch (...) {
   }
 }
 
 void parsePicFrameCtrlPrope(const XMLElement* ctrlPrope, SKN_PICFRAME_CTRL_PROPE* prope, POLE::Storage* storage) {
   try {
-    FillPicFrame(ctrlPrope, prope, storage);
+    Reader reader(storage);
+    FillPicFrame(ctrlPrope, prope, reader);
   } catch (...) {
   }
 }

@@ -3,8 +3,9 @@
 // "/skininfo-ver2.0.xml" the skin information. The image streams that the
 // control XML names are read from the same document as raw bytes.
 //
-// Nothing here throws or prints: a missing stream, an empty one, malformed
-// XML or an allocation that cannot be met gives none.
+// Nothing here throws or prints: a missing stream, an empty one, one above
+// the XML limit (limits/JXSkinPackageLimits.h), malformed XML or an
+// allocation that cannot be met gives none.
 #ifndef JX_UI_SKN_SKIN_XML_H
 #define JX_UI_SKN_SKIN_XML_H
 

@@ -7,14 +7,16 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/ZVRegularFile.h"
+#include "limits/JXSkinPackageLimits.h"
 #include "skn/pole.h"
 #include "skn/skin_xml.h"
 
@@ -52,45 +54,33 @@ namespace {
 
 constexpr size_t kJpysHeaderSize = 12;
 constexpr uint64_t kMaxInflateRatio = 1032;
+// Packages are inflated in pieces of this size when they are streamed.
+constexpr size_t kInflateChunk = 64 * 1024;
 
 uint32_t ReadU32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-// The whole file; false when it cannot be read or is longer than a 32-bit
-// length can say.
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= UINT32_MAX;
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    // A file that shrank while being read keeps what was there.
-    out.resize(done);
-  }
-  ::close(fd);
-  return ok;
+// The declared unpacked size of a package whose header is `header` and whose
+// body is `body` bytes long; false when the header is not a jpys header, or
+// the size is above the skin limit or cannot come out of such a body
+// (deflate expands at most 1032 times). Checked before anything of that
+// size is allocated or written.
+bool DeclaredSize(const unsigned char* header, uint64_t body, uint32_t* declared) {
+  if (std::memcmp(header, "SYPJ", 4) != 0) return false;
+  const uint32_t size = ReadU32(header + 8);
+  if (size > static_cast<uint64_t>(jxlimits::kMaxSkinImageBytes)) return false;
+  if (size > kMaxInflateRatio * (body + 1)) return false;
+  *declared = size;
+  return true;
 }
 
 // Inflates a package held in memory. The image must inflate to exactly the
-// declared size, which must fit the int size output.
+// declared size.
 bool UnpackJpys(const unsigned char* package, size_t length, unsigned char** image, int* size) {
-  if (length < kJpysHeaderSize || std::memcmp(package, "SYPJ", 4) != 0) return false;
-  const uint32_t declared = ReadU32(package + 8);
-  if (declared > static_cast<uint32_t>(INT_MAX)) return false;
-  // Deflate expands at most 1032 times, so a larger declared size cannot be
-  // met by this body: refused before anything of that size is allocated.
-  const uint64_t body = length - kJpysHeaderSize;
-  if (declared > kMaxInflateRatio * (body + 1)) return false;
+  uint32_t declared = 0;
+  if (length < kJpysHeaderSize || !DeclaredSize(package, length - kJpysHeaderSize, &declared)) return false;
   auto* out = static_cast<unsigned char*>(std::malloc(declared == 0 ? 1 : declared));
   if (out == nullptr) return false;
   uLongf produced = declared;
@@ -104,6 +94,20 @@ bool UnpackJpys(const unsigned char* package, size_t length, unsigned char** ima
   return true;
 }
 
+// Reads up to `size` bytes: the count read, short only at the end of the
+// file; -1 on a read error.
+ssize_t ReadSome(int fd, unsigned char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
   size_t done = 0;
   while (done < size) {
@@ -115,19 +119,66 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
-// Replaces the file at `path` with `size` bytes: a side file in the same
-// folder (0600), flushed to disk, then renamed over the target.
-bool ReplaceFile(const char* path, const unsigned char* data, size_t size) {
+// A side file in the folder of `path` (0600) for content that replaces it.
+int OpenSideFile(const char* path, std::string* side) {
   const std::string target(path);
   const size_t slash = target.rfind('/');
-  std::string side = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".skn-XXXXXX";
-  const int fd = ::mkostemp(side.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
+  *side = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".skn-XXXXXX";
+  return ::mkostemp(side->data(), O_CLOEXEC);
+}
+
+// Finishes a side file: flushed to disk and renamed over `path` when `ok`;
+// removed otherwise.
+bool FinishSideFile(int fd, const std::string& side, const char* path, bool ok) {
+  ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(side.c_str(), path) == 0;
   if (!ok) ::unlink(side.c_str());
   return ok;
+}
+
+// Inflates the package open at `in` into `out` a piece at a time, so neither
+// the package nor the image is ever held whole: at most the declared size
+// (itself within the skin limit) is written, and the body must inflate to
+// exactly that size and end there.
+bool StreamJpys(int in, uint64_t packageSize, int out) {
+  unsigned char header[kJpysHeaderSize];
+  if (packageSize < kJpysHeaderSize || ReadSome(in, header, sizeof header) != static_cast<ssize_t>(sizeof header))
+    return false;
+  uint32_t declared = 0;
+  if (!DeclaredSize(header, packageSize - kJpysHeaderSize, &declared)) return false;
+  z_stream z{};
+  if (::inflateInit(&z) != Z_OK) return false;
+  std::vector<unsigned char> input(kInflateChunk), output(kInflateChunk);
+  uint64_t produced = 0;
+  // Only the body the file had when it was opened is read.
+  uint64_t body = packageSize - kJpysHeaderSize;
+  int rc = Z_OK;
+  bool ok = true;
+  while (ok && rc != Z_STREAM_END) {
+    const ssize_t got = ReadSome(in, input.data(), static_cast<size_t>(std::min<uint64_t>(input.size(), body)));
+    if (got <= 0) {
+      ok = false;  // the body ended (or failed) before the stream did
+      break;
+    }
+    body -= static_cast<uint64_t>(got);
+    z.next_in = input.data();
+    z.avail_in = static_cast<uInt>(got);
+    while (ok && z.avail_in > 0 && rc != Z_STREAM_END) {
+      z.next_out = output.data();
+      z.avail_out = static_cast<uInt>(output.size());
+      rc = ::inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END) {
+        ok = false;
+        break;
+      }
+      const size_t n = output.size() - z.avail_out;
+      produced += n;
+      if (produced > declared || !WriteAll(out, output.data(), n)) ok = false;
+    }
+  }
+  ::inflateEnd(&z);
+  return ok && rc == Z_STREAM_END && produced == declared;
 }
 
 // Reads the requested records from an opened document. On false nothing
@@ -158,9 +209,11 @@ extern "C" {
 bool SKN_UnzipJpysToBuffer(const char* jpysPath, unsigned char** image, int* size) {
   if (jpysPath == nullptr || image == nullptr || size == nullptr) return false;
   try {
-    std::vector<unsigned char> package;
-    if (!ReadWholeFile(jpysPath, package)) return false;
-    return UnpackJpys(package.data(), package.size(), image, size);
+    // Opened without blocking and taken only when it is a regular file, so a
+    // FIFO or a device named like a package is refused at once.
+    const ZVFileBytes package = ZVReadRegularFile(jpysPath, jxlimits::kMaxSkinPackageBytes);
+    if (package.status != ZVReadStatus::Ok) return false;
+    return UnpackJpys(reinterpret_cast<const unsigned char*>(package.bytes.data()), package.bytes.size(), image, size);
   } catch (...) {
     return false;
   }
@@ -168,16 +221,21 @@ bool SKN_UnzipJpysToBuffer(const char* jpysPath, unsigned char** image, int* siz
 
 bool SKN_UnzipJpysToFile(const char* jpysPath, const char* sknPath) {
   if (jpysPath == nullptr || sknPath == nullptr) return false;
-  unsigned char* image = nullptr;
-  int size = 0;
-  if (!SKN_UnzipJpysToBuffer(jpysPath, &image, &size)) return false;
+  ZVReadStatus status = ZVReadStatus::Unreadable;
+  const int in = ZVOpenRegularFile(jpysPath, &status);
+  if (in < 0) return false;
   bool ok = false;
   try {
-    ok = ReplaceFile(sknPath, image, static_cast<size_t>(size));
+    struct stat st {};
+    if (::fstat(in, &st) == 0 && st.st_size >= 0 && st.st_size <= jxlimits::kMaxSkinPackageBytes) {
+      std::string side;
+      const int out = OpenSideFile(sknPath, &side);
+      if (out >= 0) ok = FinishSideFile(out, side, sknPath, StreamJpys(in, static_cast<uint64_t>(st.st_size), out));
+    }
   } catch (...) {
     ok = false;
   }
-  std::free(image);
+  ::close(in);
   return ok;
 }
 

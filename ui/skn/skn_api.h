@@ -150,12 +150,19 @@ extern "C" {
 
 // Unpacks a jpys package. On true `*image` is a fresh buffer from the C
 // allocator (free it with free) of `*size` bytes; on false both are untouched.
+// The package must be a regular file (opened without blocking) within the
+// package limit, and its image within the skn image limit
+// (limits/JXSkinPackageLimits.h).
 bool SKN_UnzipJpysToBuffer(const char* jpysPath, unsigned char** image, int* size);
-// Unpacks a jpys package into the skn file at `sknPath` (replaced whole).
+// Unpacks a jpys package into the skn file at `sknPath` (replaced whole),
+// under the same limits, inflating it a piece at a time: neither the package
+// nor the image is held whole. On false `sknPath` is untouched.
 bool SKN_UnzipJpysToFile(const char* jpysPath, const char* sknPath);
 // Reads the control tree and/or the information of an skn file. Either
 // output may be null; free what is received with SKN_ReleaseControl and
-// SKN_ReleaseInfo.
+// SKN_ReleaseInfo. The images of the tree are read against one budget per
+// document (limits/JXSkinPackageLimits.h), however many controls name the
+// same stream; a document whose images spend it gives no tree.
 bool SKN_ExtractFromSknFile(const char* sknPath, SKN_CONTROL** control, SKN_INFO** info);
 // The same for an skn image in memory.
 bool SKN_ExtractFromSknBuffer(const unsigned char* image, int size, SKN_CONTROL** control, SKN_INFO** info);

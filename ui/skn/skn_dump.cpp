@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "limits/JXSafeName.h"
 #include "skn/skn_api.h"
 
 namespace {
@@ -29,10 +30,7 @@ constexpr unsigned long kDumpLine = 16;
 
 // Whether a name taken from the document stays inside the folder it is
 // written to.
-bool IsSafeName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
-}
+bool IsSafeName(const std::string& name) { return JXIsSafeName(name, JXNameKind::FileName); }
 
 // One directory being walked: its path in the document, the matching output
 // path, its names and the next one to take.

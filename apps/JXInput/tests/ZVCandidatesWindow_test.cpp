@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // One 1920 x 1080 screen with a 30-point panel on top and a 50-point dock
@@ -100,6 +102,32 @@ TEST(ZVCandidatesWindowPlacementTest, TableOverDescribedScreens) {
       EXPECT_EQ(got.frame, c.want.frame) << c.what << ": " << got.frame.x << "," << got.frame.y;
     }
     EXPECT_EQ(got.level, c.want.level) << c.what;
+  }
+}
+
+TEST(ZVCandidatesWindowPlacementTest, AViewSizeIsHeldToTheLargestWindow) {
+  // A skin's margin of 100000 once asked for a 300151 x 200103 window; NaN
+  // and negative sizes ask for none.
+  const struct {
+    JXSize view;
+    bool show;
+    double width, height;
+  } cases[] = {
+      {{300151, 200103}, true, 8192, 8192},
+      {{9151, 60}, true, 8192, 60},
+      {{8192, 8192}, true, 8192, 8192},
+      {{std::nan(""), -5}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ZVCandidatePlacementInput in;
+    in.viewSize = c.view;
+    in.caretLine = {500, 500, 2, 20};
+    in.screens = {kMain};
+    const ZVCandidatePlacement got = ZVPlaceCandidatesWindow(in);
+    EXPECT_EQ(got.show, c.show) << c.view.width;
+    if (!c.show) continue;
+    EXPECT_EQ(got.frame.width, c.width);
+    EXPECT_EQ(got.frame.height, c.height);
   }
 }
 

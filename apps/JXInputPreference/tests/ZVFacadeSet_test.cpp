@@ -12,6 +12,7 @@
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
 #include "kit/skin_builder.h"
+#include "limits/JXSkinPackageLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zvpref;
 
@@ -151,6 +154,11 @@ TEST_F(AppearanceTest, InstallAddsSelectsAndTellsTheInputMethodAndRefusesWhatItM
     return QDir(GetUserImPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) +
            QDir(skinDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   };
+  const QString fifo = QDir::homePath() + QStringLiteral("/packages/fifo.jpys");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString tooLarge = QDir::homePath() + QStringLiteral("/packages/large.jpys");
+  ASSERT_TRUE(sknkit::WriteFile(tooLarge.toStdString(),
+                                sknkit::WrapJpys(sknkit::Bytes(size_t(jxlimits::kMaxSkinImageBytes) + 1, 0))));
   const QStringList before = filesNow();
   const QByteArray plistBefore = preftest::readFile(preftest::userFile(QStringLiteral("skin.plist")));
   struct Case {
@@ -165,6 +173,13 @@ TEST_F(AppearanceTest, InstallAddsSelectsAndTellsTheInputMethodAndRefusesWhatItM
       {package(QStringLiteral("slash"), "a/b"), QStringLiteral("提示|皮肤安装失败！")},
       {package(QStringLiteral("long"), std::string(65, 'a')), QStringLiteral("提示|皮肤安装失败！")},
       {QDir::homePath() + QStringLiteral("/packages/missing.jpys"), QStringLiteral("提示|皮肤安装失败！")},
+      // An id with a trailing line feed once installed as "ok\n.skn".
+      {package(QStringLiteral("newline"), "ok\n"), QStringLiteral("提示|皮肤安装失败！")},
+      // A FIFO named like a package once held the install for ever.
+      {fifo, QStringLiteral("提示|皮肤安装失败！")},
+      // A 33 KB package that inflates one byte past the skin limit (it once
+      // installed what it held: 2 GB from 2.1 MB).
+      {tooLarge, QStringLiteral("提示|皮肤安装失败！")},
   };
   for (const Case& c : cases) {
     install(*pane, c.path);
@@ -369,6 +384,8 @@ TEST(ZVSkinIds, OnlyPlainNamesBecomeFiles) {
     EXPECT_TRUE(ZVFacadeSet::isSafeSkinId(QString::fromLatin1(id))) << id;
   for (const char* id : {"", "../x", "a/b", "a.b", ".", "..", "a b", "é", "a\\b"})
     EXPECT_FALSE(ZVFacadeSet::isSafeSkinId(QString::fromUtf8(id))) << id;
+  // The whole string: a trailing line feed is no part of an id.
+  EXPECT_FALSE(ZVFacadeSet::isSafeSkinId(QStringLiteral("ok\n")));
   EXPECT_TRUE(ZVFacadeSet::isSafeSkinId(QString(64, QLatin1Char('a'))));
   EXPECT_FALSE(ZVFacadeSet::isSafeSkinId(QString(65, QLatin1Char('a'))));
 }

@@ -4,10 +4,13 @@
 #include "JXScreen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -57,6 +60,18 @@ TEST(JXImagesTest, DoubleDensityFilesShowAtHalfTheirPixelSize) {
   EXPECT_EQ(JXDoubleDensityPath("/a/mark"), "/a/mark@2x");
   EXPECT_TRUE(JXIsDoubleDensityName("/x/a@2x.tiff"));
   EXPECT_FALSE(JXIsDoubleDensityName("/x@2x/a.png"));
+}
+
+TEST(JXImagesTest, OnlyRegularFilesAreReadAndWithoutBlocking) {
+  // A picture of a skin that is a FIFO with no writer once held the loader
+  // for ever; a device reads without end.
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("picture.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+    EXPECT_TRUE(JXImageFromFile(path).isNull()) << path.toStdString();
+    EXPECT_TRUE(JXImagesFromFile(path).isEmpty()) << path.toStdString();
+  }
 }
 
 TEST(JXImagesTest, MultiImageTiffGivesEveryImage) {

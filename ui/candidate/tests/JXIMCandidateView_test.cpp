@@ -8,6 +8,10 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
+#include <climits>
+
 namespace {
 
 using jxviewtest::at;
@@ -206,6 +210,81 @@ TEST_F(CandidateViewTest, SkinImagesRaiseTheWindowToTheirSize) {
   view_.controlWithSkin("big-logo", false, JXSystemFont(16));
   view_.setCandidates({}, true, 0);
   EXPECT_EQ(view_.getWindowSize(), (JXSize{300, 200}));
+}
+
+TEST_F(CandidateViewTest, SkinGeometryIsHeldToSaneRanges) {
+  // Insets of 3,000,000 in a 120 x 60 background once cut parts outside the
+  // image (2.84 GB); margins of 100000 asked for a 300151-point window;
+  // values at the ends of the 32-bit range overflowed the arithmetic.
+  struct Case {
+    const char* what;
+    int inset, margin, offset, position;
+    JXIMCandidateView::Margins background, text;
+    JXPoint windowOffset;
+  };
+  const Case cases[] = {
+      {"huge insets", 3000000, 11, 5, 3, {60, 0, 120, 0}, {}, {5, 5}},
+      {"huge margins", 20, 100000, 5, 3, {20, 20, 20, 20}, {1024, 1024, 1024, 1024}, {5, 5}},
+      {"the largest ints",
+       INT32_MAX,
+       INT32_MAX,
+       INT32_MAX,
+       INT32_MAX,
+       {60, 0, 120, 0},
+       {1024, 1024, 1024, 1024},
+       {1024, 1024}},
+      {"the smallest ints", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, {0, 0, 0, 0}, {0, 0, 0, 0}, {-1024, -1024}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sknkit::KitSkin kit = sknkit::GoodSkin();
+    sknkit::KitDialog& d = kit.dialog;
+    d.stretch.left = d.stretch.top = d.stretch.right = d.stretch.bottom = c.inset;
+    if (c.margin != 11) {
+      d.textMarginLeft = d.textMarginTop = d.textMarginRight = d.textMarginBottom = c.margin;
+      d.dividerLeft = d.dividerTop = d.dividerRight = d.dividerBottom = c.margin;
+    }
+    d.compOffsetX = d.compOffsetY = c.offset;
+    kit.logo.x = kit.logo.y = kit.pageUp.x = kit.pageUp.y = c.position;
+    ASSERT_TRUE(jxviewtest::installSkin("geometry", kit));
+    view_.controlWithSkin("geometry", false, JXSystemFont(16));
+    EXPECT_EQ(view_.backGroundMargin(), c.background);
+    if (c.margin != 11) {
+      EXPECT_EQ(view_.textOutMargin(), c.text);
+      EXPECT_EQ(view_.dividerLine(), c.text);
+    }
+    EXPECT_EQ(view_.getWindowOffset(), c.windowOffset);
+    // The nine parts together are never more than the image.
+    qint64 parts = 0;
+    for (const QImage& part : view_.backgroundParts()) parts += part.sizeInBytes();
+    EXPECT_LE(parts, view_.backgroundImage().sizeInBytes());
+    // The window stays within the largest a candidate window may have.
+    view_.setCandidates({"ab", "cde"}, true, 0);
+    view_.setComposeString(QString(200, QLatin1Char('a')), 3);
+    EXPECT_LE(view_.getWindowSize().width, 8192);
+    EXPECT_LE(view_.getWindowSize().height, 8192);
+    EXPECT_FALSE(jxviewtest::render(view_).isNull());
+  }
+}
+
+TEST_F(CandidateViewTest, TheSkinTreeIsReleasedOnceTheSkinIsLoaded) {
+  // The picture frame's default picture (a 3.5 MB stream) is read with the
+  // tree but never drawn: once loading ends, its bytes are not kept.
+  sknkit::KitSkin kit = sknkit::GoodSkin();
+  kit.picFrame.defaultPic.image = sknkit::NoiseImage(1024, 1024, 3);
+  kit.picFrame.defaultPic.png = sknkit::EncodePng(kit.picFrame.defaultPic.image);
+  ASSERT_GT(kit.picFrame.defaultPic.png.size(), 3u << 20);
+  ASSERT_TRUE(jxviewtest::installSkin("big-default", kit));
+  auto heap = [] {
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+  };
+  view_.controlWithSkin("big-default", false, JXSystemFont(16));
+  view_.controlWithSkin(kWhite, false, JXSystemFont(16));
+  const qint64 before = heap();
+  view_.controlWithSkin("big-default", false, JXSystemFont(16));
+  EXPECT_EQ(view_.normalImageCount(), 2);
+  EXPECT_LT(heap() - before, qint64(1) << 20);
 }
 
 TEST_F(CandidateViewTest, DamagedSkinStaysInSkinModeWithoutImages) {

@@ -13,6 +13,7 @@
 #include "ZVSkinLayoutTestHost.h"
 #include "ZVSkinNodes.h"
 #include "ZVSkinSourceLoader.h"
+#include "limits/JXDescriptionLimits.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -210,6 +211,15 @@ TEST_F(ZVMacSkinLayoutEngineTest, DecorationsAreNotCappedAtTwoHundredSixtyFive) 
   EXPECT_EQ(last.x, 0);
   EXPECT_EQ(last.maxY(), whole.height);
   host.candisView()->setDataSource(nullptr);
+}
+
+TEST_F(ZVMacSkinLayoutEngineTest, DecorationsPastTheLimitGetNoView) {
+  auto skin = std::make_shared<ZVCandViewNode>();
+  for (int i = 0; i < jxlimits::kMaxSkinDecorations + 40; ++i)
+    skin->charNodesArr.push_back(imageLayer(QStringLiteral("2x2.png"), 1, 11));
+  engine.setSkin(skin, std::make_shared<SolidSource>());
+  EXPECT_EQ(engine.adorningCount(), jxlimits::kMaxSkinDecorations);
+  EXPECT_EQ(host.adorningViews().size(), size_t(jxlimits::kMaxSkinDecorations));
 }
 
 TEST_F(ZVMacSkinLayoutEngineTest, TheMacFixtureStandsWhereTheRulesPlaceIt) {

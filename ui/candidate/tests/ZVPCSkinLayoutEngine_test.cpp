@@ -2,6 +2,7 @@
 
 #include "ZVCandidatePartsTestSupport.h"
 #include "ZVSkinLayoutTestHost.h"
+#include "limits/JXSkinGeometryLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,16 @@ TEST_F(ZVPCSkinLayoutEngineTest, HiddenPageButtonsAreDrawnArrowsRightOfTheCandid
   const int mid = int(whole.height - (up.y + up.height / 2));
   EXPECT_EQ(QColor(shot.pixel(int(up.x) + 5, mid)), QColor(Qt::red));
   EXPECT_EQ(QColor(shot.pixel(1, shot.height() - 2)), QColor(Qt::darkGreen));
+}
+
+TEST_F(ZVPCSkinLayoutEngineTest, DrawnArrowsAreNoHigherThanTheLargestSkinFont) {
+  // A record of 5000 points (the reader holds skin.ini's own sizes to 72)
+  // once drew arrows 5000 points high: 328 MB of images.
+  auto skin = TwoLineSkin();
+  skin->m_display.m_fontSize = 5000;
+  engine.setSkin(*skin, source);
+  EXPECT_EQ(host.pageUpBtn()->maxImageSize().height, jxlimits::kMaxScaledSkinFontSize);
+  EXPECT_EQ(host.pageDownBtn()->maxImageSize().height, jxlimits::kMaxScaledSkinFontSize);
 }
 
 TEST_F(ZVPCSkinLayoutEngineTest, TheLookFollowsSingleLineModeAndTheSecondPicture) {

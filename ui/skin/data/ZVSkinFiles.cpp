@@ -1,5 +1,8 @@
 #include "ZVSkinFiles.h"
 
+#include "base/ZVRegularFile.h"
+#include "limits/JXDescriptionLimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,13 +56,10 @@ bool ZVSkinRenameOver(const QString& from, const QString& to) {
 }
 
 std::optional<QByteArray> ZVSkinReadDescriptionBytes(const QString& path) {
-  constexpr qint64 kMaxDescriptionBytes = 16 * 1024 * 1024;
-  QFile f(path);
-  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const qint64 size = f.size();
-  if (size > kMaxDescriptionBytes) return std::nullopt;
-  // One byte more than the file holds shows a file that grew meanwhile.
-  QByteArray bytes = f.read(size + 1);
-  if (bytes.size() > size) return std::nullopt;
-  return bytes;
+  // A regular file only, opened without blocking, read to one byte past the
+  // limit whatever its size says.
+  const ZVFileBytes file =
+      ZVReadRegularFile(QFile::encodeName(path).toStdString(), uint64_t(jxlimits::kMaxDescriptionBytes));
+  if (file.status != ZVReadStatus::Ok) return std::nullopt;
+  return QByteArray(file.bytes.data(), qsizetype(file.bytes.size()));
 }

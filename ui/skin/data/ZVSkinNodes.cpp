@@ -3,6 +3,7 @@
 #include "ZVSkinPathHelper.h"
 #include "ZVSkinPlistValues.h"
 #include "ZVSkinProtocolValueTransformer.h"
+#include "limits/JXDescriptionLimits.h"
 
 #include <QVariantList>
 
@@ -221,8 +222,12 @@ ZVCandViewNode::ZVCandViewNode(const QVariantMap* dict) {
   pageDownNode = nodeOf<ZVImageLayerNode>(get(d, "PageDownInfo"));
   const QVariant decorations = get(d, "Characterization");
   if (decorations.typeId() == QMetaType::QVariantList) {
-    for (const QVariant& item : decorations.toList())
+    // Each decoration becomes an image view of the window: those past the
+    // limit are dropped (20,000 once took 4.8 s to lay out).
+    for (const QVariant& item : decorations.toList()) {
+      if (charNodesArr.size() >= size_t(jxlimits::kMaxSkinDecorations)) break;
       if (auto node = nodeOf<ZVImageLayerNode>(item)) charNodesArr.push_back(std::move(node));
+    }
   }
 }
 

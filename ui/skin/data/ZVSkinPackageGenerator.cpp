@@ -5,6 +5,7 @@
 #include "ZVSkinData.h"
 #include "ZVSkinFiles.h"
 #include "ZVSkinProtocolValueTransformer.h"
+#include "limits/JXSafeName.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +155,7 @@ class Gatherer {
 
   void copy(const QString& name, const QString& base, bool retina) const {
     // Only files of the skin folder itself are taken.
-    if (name.isEmpty() || name.contains(u'/') || name == QStringLiteral("..")) return;
+    if (!JXIsSafeName(name.toStdString(), JXNameKind::FileName)) return;
     const QString target =
         staging_ + u'/' + base + (retina ? QStringLiteral("@2x.") : QStringLiteral(".")) + QFileInfo(name).suffix();
     ZVSkinRemovePath(target);

@@ -1,14 +1,17 @@
 #include "CIniparse.h"
 
 #include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "ZVIniEncoding.h"
+#include "base/ZVRegularFile.h"
 
 namespace {
 
@@ -110,18 +113,17 @@ void CIniparse::Release() {
 bool CIniparse::Init(const char* path) {
   Release();
   if (path == nullptr) return false;
-  FILE* file = std::fopen(path, "rbe");
-  if (file == nullptr) return false;
-  bool ok = true;
+  // The file is read whole under the INI limit (a regular file, opened
+  // without blocking), then parsed as the lines of a file are.
+  std::string bytes;
+  if (!zvini::ReadWholeFile(path, bytes)) return false;
   try {
-    char line[kChunk];
-    while (std::fgets(line, sizeof line, file) != nullptr) ParseLine(line);
+    ParseText(bytes);
   } catch (const std::bad_alloc&) {
     Release();
-    ok = false;
+    return false;
   }
-  std::fclose(file);
-  return ok;
+  return true;
 }
 
 void CIniparse::ParseText(std::string_view text) {
@@ -177,17 +179,30 @@ void CIniparse::ParseLine(const char* line) {
   map_[section_ + key] = std::move(value);
 }
 
+namespace {
+
+// The type of INI text from its first two bytes.
+int TypeOfBytes(std::string_view bytes) {
+  if (bytes.size() < 2) return CIniparse::kFileUnreadable;
+  const auto a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
+  if (a == 0xFF && b == 0xFE) return CIniparse::kFileUtf16LE;
+  if (a == 0xEF && b == 0xBB) return CIniparse::kFileUtf8Bom;
+  return CIniparse::kFileOther;
+}
+
+}  // namespace
+
 int CIniparse::Get_FileType(const char* path) {
   if (path == nullptr) return kFileUnreadable;
-  FILE* file = std::fopen(path, "rbe");
-  if (file == nullptr) return kFileUnreadable;
-  unsigned char head[2];
-  const size_t n = std::fread(head, 1, 2, file);
-  std::fclose(file);
-  if (n < 2) return kFileUnreadable;
-  if (head[0] == 0xFF && head[1] == 0xFE) return kFileUtf16LE;
-  if (head[0] == 0xEF && head[1] == 0xBB) return kFileUtf8Bom;
-  return kFileOther;
+  ZVReadStatus status = ZVReadStatus::Unreadable;
+  const int fd = ZVOpenRegularFile(path, &status);
+  if (fd < 0) return kFileUnreadable;
+  char head[2];
+  ssize_t n = 0;
+  do n = ::read(fd, head, sizeof head);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return TypeOfBytes(std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 const std::string* CIniparse::Find(std::string_view section, std::string_view key) const {
@@ -333,12 +348,18 @@ bool CIniparse::Get2_Value(std::string_view section, std::string_view key, std::
 
 bool CMacIniParse::Init(const char* path) {
   ini_.Release();
-  const int type = CIniparse::Get_FileType(path);
-  if (type == CIniparse::kFileUnreadable) return false;
-  if (type == CIniparse::kFileUtf8Bom) return ini_.Init(path);
+  if (path == nullptr) return false;
   try {
+    // One read under the INI limit, whatever the encoding: the type comes
+    // from the bytes read, so a byte-order mark cannot skip the limit.
     std::string bytes, text;
     if (!zvini::ReadWholeFile(path, bytes)) return false;
+    const int type = TypeOfBytes(bytes);
+    if (type == CIniparse::kFileUnreadable) return false;
+    if (type == CIniparse::kFileUtf8Bom) {
+      ini_.ParseText(bytes);
+      return true;
+    }
     const bool decoded =
         type == CIniparse::kFileUtf16LE ? zvini::DecodeUtf16(bytes, text) : zvini::DecodeGb18030(bytes, text);
     if (!decoded) return false;

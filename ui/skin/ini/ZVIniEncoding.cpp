@@ -1,5 +1,7 @@
 #include "ZVIniEncoding.h"
 
+#include "base/ZVRegularFile.h"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
@@ -9,35 +11,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace zvini {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > limit) {
-    ::close(fd);
-    return false;
-  }
-  bytes.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  bool ok = true;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // The file shrank while we read it; keep what was there.
-      ok = n == 0;
-      break;
-    }
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return ok;
+  // Opened without blocking and taken only when it is a regular file; read
+  // to one byte past the limit whatever the file says its size is.
+  ZVFileBytes file = ZVReadRegularFile(path, limit);
+  if (file.status != ZVReadStatus::Ok) return false;
+  bytes = std::move(file.bytes);
+  return true;
 }
 
 namespace {

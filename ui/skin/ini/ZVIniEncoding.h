@@ -6,14 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "limits/JXIniLimits.h"
+
 namespace zvini {
 
-// The largest INI file the readers take whole into memory; a larger file
-// reads as unreadable.
-inline constexpr size_t kMaxIniFileBytes = 16u << 20;
+// The largest INI file the readers take whole into memory
+// (limits/JXIniLimits.h); a larger file reads as unreadable.
+inline constexpr size_t kMaxIniFileBytes = static_cast<size_t>(jxlimits::kMaxIniFileBytes);
 
-// Reads the regular file at `path` whole; false when it cannot be opened,
-// is not a regular file, or is larger than `limit` bytes.
+// Reads the regular file at `path` whole, opened without blocking; false
+// when it cannot be opened, is not a regular file (a FIFO or a device), or
+// is larger than `limit` bytes.
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = kMaxIniFileBytes);
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,

@@ -235,6 +235,27 @@ TEST_F(ZVSkinFolderLoadTest, WhichFileCountsAndWhatAFailedLoadReports) {
   EXPECT_TRUE(surfaces.calls.isEmpty());
 }
 
+TEST_F(ZVSkinFolderLoadTest, TheFileThatMadeTheFolderAPcSkinIsTheOneRead) {
+  // A folder accepted for its "SKIN.INI" once handed the view the default
+  // record, as the reader opened "skin.ini" only.
+  const struct {
+    const char* name;
+    QStringList files;  // each holds "skin_id=<its name>"
+    const char* skinId;
+  } cases[] = {
+      {"upperOnly", {"SKIN.INI"}, "SKIN.INI"},
+      {"mixedOnly", {"Skin.Ini"}, "Skin.Ini"},
+      {"both", {"SKIN.INI", "skin.ini"}, "skin.ini"},
+  };
+  for (const auto& c : cases) {
+    const QString root = folder(QString::fromLatin1(c.name));
+    for (const QString& f : c.files) touch(root + '/' + f, "[General]\nskin_id=" + f.toUtf8() + "\n");
+    surfaces.calls.clear();
+    EXPECT_TRUE(loader.loadSkinAtPath(root, nullptr)) << c.name;
+    EXPECT_EQ(surfaces.pcSkinID, c.skinId) << c.name;
+  }
+}
+
 TEST_F(ZVSkinFolderLoadTest, ABrokenMacSkinReportsTheReadersErrorAndTouchesNothing) {
   const QString root = folder(QStringLiteral("broken"));
   QDir().mkpath(root + QStringLiteral("/Skin"));

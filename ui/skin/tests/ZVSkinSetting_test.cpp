@@ -182,6 +182,21 @@ TEST(ZVSkinSetting, KeyTableCases) {
   EXPECT_EQ(std::string(s->m_display.m_chFontName), font.substr(0, 84 + 3 * 57));
 }
 
+TEST(ZVSkinSetting, FontSizeIsHeldToTheSizesAWindowShows) {
+  // font_size=5000 once cost 328 MB of arrow images and a 71441-point view;
+  // -5 became 4294967291.
+  const struct {
+    const char* text;
+    unsigned size;
+  } cases[] = {
+      {"5000", 72}, {"2147483647", 72}, {"-5", 6}, {"0", 6}, {"16", 16}, {"72", 72}, {"6", 6},
+  };
+  for (const auto& c : cases) {
+    const auto s = ReadText(std::string("font") + c.text, std::string("[Display]\nfont_size=") + c.text + "\n");
+    EXPECT_EQ(s->m_display.m_fontSize, c.size) << c.text;
+  }
+}
+
 TEST(ZVSkinSetting, ZoomScalesTheFirstSchemeGeometryOnly) {
   const auto s = ReadText("zoom", pcskin::FullSkinIni());
   auto z = std::make_unique<ZVSkinSetting>();

@@ -18,6 +18,7 @@
 #include "kit/png_gen.h"
 #include "kit/skin_builder.h"
 #include "kit/skn_pack.h"
+#include "limits/JXSkinPackageLimits.h"
 #include "skn/skn_api.h"
 
 namespace skn_api_tests {
@@ -320,6 +321,167 @@ TEST(SknJpys, RefusesBadPackagesAndTouchesNothing) {
   EXPECT_FALSE(SKN_UnzipJpysToFile(nullptr, target.c_str()));
   EXPECT_FALSE(SKN_UnzipJpysToFile(jpys.c_str(), nullptr));
   EXPECT_EQ(ReadFile(target), old);
+}
+
+TEST(SknJpys, APackageAboveTheSkinLimitIsRefusedBeforeItIsUnpacked) {
+  // Zeros deflate about 1028 to 1: a 33 KB package declares and holds one
+  // byte more than the skn image limit. Refused from its header, so nothing
+  // of that size is allocated or written; the limit itself still unpacks.
+  const std::string dir = jxtest::MakeTempDir("bigjpys");
+  const std::string target = dir + "/skin.skn";
+  const Bytes old = {'o', 'l', 'd'};
+  ASSERT_TRUE(WriteFile(target, old));
+  const auto limit = static_cast<size_t>(jxlimits::kMaxSkinImageBytes);
+  {
+    const std::string jpys = dir + "/over.jpys";
+    const Bytes package = WrapJpys(Bytes(limit + 1, 0));
+    ASSERT_LT(package.size(), 64u * 1024);
+    ASSERT_TRUE(WriteFile(jpys, package));
+    unsigned char* image = kNoImage;
+    int size = kNoSize;
+    EXPECT_FALSE(SKN_UnzipJpysToBuffer(jpys.c_str(), &image, &size));
+    EXPECT_EQ(image, kNoImage);
+    EXPECT_FALSE(SKN_UnzipJpysToFile(jpys.c_str(), target.c_str()));
+    EXPECT_EQ(ReadFile(target), old);
+    ASSERT_EQ(::unlink(jpys.c_str()), 0);
+  }
+  {
+    // Streamed into the file a piece at a time, byte for byte.
+    const std::string jpys = dir + "/limit.jpys";
+    ASSERT_TRUE(WriteFile(jpys, WrapJpys(Bytes(limit, 0))));
+    ASSERT_TRUE(SKN_UnzipJpysToFile(jpys.c_str(), target.c_str()));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<uint64_t>(st.st_size), limit);
+  }
+  EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"limit.jpys", "skin.skn"}));
+}
+
+TEST(SknJpys, PackagesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+  // A FIFO named like a package has no writer: opening it for reading the
+  // ordinary way would wait for one for ever.
+  const std::string dir = jxtest::MakeTempDir("fifojpys");
+  const std::string fifo = dir + "/skin.jpys";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string target = dir + "/skin.skn";
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir}) {
+    SCOPED_TRACE(path);
+    unsigned char* image = kNoImage;
+    int size = kNoSize;
+    EXPECT_FALSE(SKN_UnzipJpysToBuffer(path.c_str(), &image, &size));
+    EXPECT_EQ(image, kNoImage);
+    EXPECT_FALSE(SKN_UnzipJpysToFile(path.c_str(), target.c_str()));
+  }
+  EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"skin.jpys"}));
+}
+
+TEST(SknExtract, XmlStreamsAboveTheLimitReadAsMissing) {
+  // Each stream padded with a comment to the limit, or one byte past it: at
+  // the limit it reads; past it, its record is absent and the other still
+  // reads.
+  auto padded = [](std::string xml, int64_t size) {
+    const std::string open = "<!--", close = "-->";
+    const auto pad = static_cast<size_t>(size) - xml.size() - open.size() - close.size();
+    return xml + open + std::string(pad, 'x') + close;
+  };
+  const int64_t limit = jxlimits::kMaxSkinXmlBytes;
+  for (int64_t size : {limit, limit + 1}) {
+    for (bool control : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + (control ? " control" : " info"));
+      SkinContent content = ContentOf(GoodSkin());
+      std::string& xml = control ? *content.controlXml : *content.infoXml;
+      xml = padded(xml, size);
+      ASSERT_EQ(static_cast<int64_t>(xml.size()), size);
+      Tree tree;
+      Info info;
+      ASSERT_TRUE(Extract(Via::Buffer, SkinSkn(content), &tree.p, &info.p));
+      const bool within = size <= limit;
+      EXPECT_EQ(tree.p != nullptr, within || !control);
+      EXPECT_EQ(info.p != nullptr, within || control);
+    }
+  }
+}
+
+// ---- The image budget of a document ----
+
+// A dialog whose `copies` image boxes (in nested dialogs of up to ten
+// children each) all name the one noise image "big.png" of the document.
+SkinContent SharedImageSkin(int copies) {
+  auto box = [] {
+    XmlControl c;
+    c.cls = "ImageBox";
+    c.members.push_back({"PY_IMAGEBOX_BKGROUND", {{"PYCS_NORMAL", "big.png"}}});
+    return c;
+  };
+  XmlControl root;
+  root.cls = "UniteDialog";
+  root.members.push_back({"Name", {{"name", "shared"}}});
+  std::vector<XmlControl*> open{&root};
+  for (int made = 0; made < copies;) {
+    XmlControl* holder = open.front();
+    if (holder->children.size() == 9) {
+      // The tenth slot holds the next level.
+      XmlControl inner;
+      inner.cls = "ImageBox";
+      holder->children.push_back(inner);
+      open.erase(open.begin());
+      open.push_back(&holder->children.back());
+      continue;
+    }
+    holder->children.push_back(box());
+    ++made;
+  }
+  SkinContent content;
+  content.controlXml = ControlXml(root);
+  content.infoXml = InfoXml(InfoOf(GoodSkin()));
+  content.images.emplace_back("big.png", EncodePng(NoiseImage(96, 96, 7)));
+  return content;
+}
+
+int64_t ImageBytes(const SKN_CONTROL* root) {
+  int64_t total = 0;
+  std::vector<const SKN_CONTROL*> pending{root};
+  while (!pending.empty()) {
+    const SKN_CONTROL* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    if (node->prope != nullptr) total += node->prope->image.size;
+    for (int i = 0; i < node->childCount; ++i) pending.push_back(node->children[i]);
+  }
+  return total;
+}
+
+TEST(SknBudget, ImagesNamedByManyControlsShareOneBudgetPerDocument) {
+  // The image is most of the document: three copies fit in four times the
+  // document's size; eight do not, nor do 95 in nested dialogs (which once
+  // took one copy each, 95 times the package).
+  const struct {
+    int copies;
+    bool tree;
+  } cases[] = {{1, true}, {3, true}, {8, false}, {95, false}};
+  for (const auto& c : cases) {
+    for (Via via : {Via::Buffer, Via::File}) {
+      SCOPED_TRACE(std::to_string(c.copies) + " copies from " + ViaName(via));
+      const Bytes skn = SkinSkn(SharedImageSkin(c.copies));
+      const int64_t image = static_cast<int64_t>(EncodePng(NoiseImage(96, 96, 7)).size());
+      ASSERT_EQ(image * c.copies <= jxlimits::SkinImageBudget(static_cast<int64_t>(skn.size())), c.tree);
+      Tree tree;
+      Info info;
+      const bool ok = Extract(via, skn, &tree.p, &info.p);
+      // The information is read whatever the images cost.
+      ASSERT_TRUE(ok);
+      EXPECT_NE(info.p, nullptr);
+      if (!c.tree) {
+        EXPECT_EQ(tree.p, nullptr);
+        Tree alone;
+        EXPECT_FALSE(Extract(via, skn, &alone.p, nullptr));
+        continue;
+      }
+      ASSERT_NE(tree.p, nullptr);
+      EXPECT_EQ(ImageBytes(tree.p), image * c.copies);
+      EXPECT_LE(ImageBytes(tree.p), jxlimits::SkinImageBudget(static_cast<int64_t>(skn.size())));
+    }
+  }
 }
 
 // ---- Reading the kit's skins ----

@@ -1,6 +1,7 @@
 #include "ZVSkinNodes.h"
 #include "ZVSkinPathHelper.h"
 #include "ZVSkinProtocolValueTransformer.h"
+#include "limits/JXDescriptionLimits.h"
 
 #include "JXQtGuiTestApp.h"
 
@@ -202,6 +203,17 @@ TEST(ZVSkinNodesTest, CopiesShareTheirPartsAndKeepTheirClass) {
   edited.removeCharNode(first);
   ASSERT_EQ(edited.charNodesArr.size(), 1u);
   EXPECT_EQ(edited.charNodesArr[0]->level, 9);
+}
+
+TEST(ZVSkinNodesTest, DecorationsPastTheLimitAreDropped) {
+  // A description listing 20,000 decorations once took 4.8 s to lay out.
+  jxqt::guiApp();
+  QVariantList many;
+  for (int i = 0; i < 20000; ++i) many.append(QVariantMap{{QStringLiteral("Level"), qint64(i)}});
+  const QVariantMap d{{QStringLiteral("Characterization"), many}};
+  const ZVCandViewNode view(&d);
+  ASSERT_EQ(view.charNodesArr.size(), size_t(jxlimits::kMaxSkinDecorations));
+  EXPECT_EQ(view.charNodesArr.back()->level, jxlimits::kMaxSkinDecorations - 1);
 }
 
 }  // namespace

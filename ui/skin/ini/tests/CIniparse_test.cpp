@@ -1,6 +1,9 @@
 // The byte-oriented reader: its line rules as a table of files and entries,
 // the typed getters as tables of values, the file types, and the decoding
 // reader over the skin fixtures in every encoding.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "PcSkinFixture.h"
 #include "ini/CIniparse.h"
+#include "ini/ZVIniEncoding.h"
 #include "jx_test_support.h"
 
 namespace {
@@ -241,6 +245,52 @@ TEST(CMacIniParse, ReadsTheSkinFileInEveryEncodingInMemory) {
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "keep");
+}
+
+TEST(CMacIniParse, EveryEncodingIsReadUnderTheLimitAndOnlyFromRegularFiles) {
+  // A skin.ini that starts with a UTF-8 byte-order mark was once parsed
+  // whole at any size; now every encoding stops at the 16 MB limit. The
+  // files hold one entry, then comment lines up to their size.
+  const std::string head = "[Display]\nfont_size=20\n";
+  auto padded = [&](const std::string& bom, size_t size) {
+    std::string bytes = bom + head;
+    const std::string line = ";" + std::string(62, 'x') + "\n";
+    while (bytes.size() + line.size() <= size) bytes += line;
+    bytes.append(size - bytes.size(), ';');
+    return bytes;
+  };
+  const size_t limit = zvini::kMaxIniFileBytes;
+  const struct {
+    const char* name;
+    std::string bom;
+    size_t size;
+    bool reads;
+  } cases[] = {
+      {"bom-at-limit", "\xEF\xBB\xBF", limit, true},
+      {"bom-over", "\xEF\xBB\xBF", limit + 1, false},
+      {"plain-over", "", limit + 1, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteFile(c.name, padded(c.bom, c.size));
+    CMacIniParse mac;
+    EXPECT_EQ(mac.Init(path.c_str()), c.reads) << c.name;
+    int size = 0;
+    EXPECT_EQ(mac.GetInt("Display", "font_size", size), c.reads) << c.name;
+    CIniparse direct;
+    EXPECT_EQ(direct.Init(path.c_str()), c.reads) << c.name;
+    ::unlink(path.c_str());
+  }
+
+  // A FIFO (no writer: an ordinary open would wait for ever) and a device.
+  const std::string fifo = jxtest::MakeTempDir("inififo") + "/skin.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    CMacIniParse mac;
+    EXPECT_FALSE(mac.Init(path.c_str())) << path;
+    CIniparse direct;
+    EXPECT_FALSE(direct.Init(path.c_str())) << path;
+    EXPECT_EQ(CIniparse::Get_FileType(path.c_str()), CIniparse::kFileUnreadable) << path;
+  }
 }
 
 }  // namespace
