@@ -36,6 +36,20 @@ int SpawnChild(const std::function<int()>& body);
 // Waits for a child started by SpawnChild and returns its status as above.
 int WaitChild(int pid);
 
+// For a test that needs the engine as a new process has it: the engine's
+// process-wide objects (the user manager and its folders, the settings
+// image and its cross-process blocks, the mutexes) are made once and kept,
+// and a forked child inherits them. True when this process runs this test
+// alone (as ctest runs it), so the test goes on here. Otherwise the test
+// runs again in a new process of this test program, alone (its output
+// shows with this one's), a failure there fails the test here, and the
+// answer is false: the caller returns at once (JX_RUN_IN_A_NEW_PROCESS).
+bool RunsAloneInItsProcess();
+#define JX_RUN_IN_A_NEW_PROCESS()                   \
+  do {                                              \
+    if (!::jxtest::RunsAloneInItsProcess()) return; \
+  } while (0)
+
 // UTF-8 text (plain ASCII included) as UTF-16, for the engine's 16-bit
 // strings and paths, and UTF-16 back as UTF-8 for expectations and messages.
 // Both go through the standard library alone; text that is not valid UTF-8
