@@ -5,8 +5,11 @@
 // temporary folder made by the test main, removed when the process ends.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +52,46 @@ bool RunsAloneInItsProcess();
   do {                                              \
     if (!::jxtest::RunsAloneInItsProcess()) return; \
   } while (0)
+
+// Sets an environment variable for the life of the object, then gives back
+// the earlier value, or its absence. A test that changes the process's
+// environment holds one, so the tests after it see what the main set.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (m_old) {
+      ::setenv(m_name.c_str(), m_old->c_str(), 1);
+    } else {
+      ::unsetenv(m_name.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+// Fresh per-user folders (HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and
+// XDG_CACHE_HOME) below the private root for one test, for code that finds
+// them through the environment at each use (the Qt layers and the programs
+// they start); the process's own folders come back when it goes. The
+// engine inside the process keeps the folders it started on.
+class ScopedUserFolders {
+ public:
+  ScopedUserFolders() {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      m_env.emplace_back(name, MakeTempDir(std::string("user-") + name));
+  }
+
+ private:
+  std::list<ScopedEnv> m_env;
+};
 
 // UTF-8 text (plain ASCII included) as UTF-16, for the engine's 16-bit
 // strings and paths, and UTF-16 back as UTF-8 for expectations and messages.
