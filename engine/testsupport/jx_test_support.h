@@ -53,14 +53,19 @@ bool RunsAloneInItsProcess();
     if (!::jxtest::RunsAloneInItsProcess()) return; \
   } while (0)
 
-// Sets an environment variable for the life of the object, then gives back
+// Sets (or unsets) an environment variable for the life of the object, then gives back
 // the earlier value, or its absence. A test that changes the process's
 // environment holds one, so the tests after it see what the main set.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+  // value nullopt: the variable is unset for the object's life.
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
     if (const char* old = std::getenv(name)) m_old = old;
-    ::setenv(name, value.c_str(), 1);
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
   }
   ~ScopedEnv() {
     if (m_old) {
