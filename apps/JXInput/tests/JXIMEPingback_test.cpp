@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,7 @@ QString target(const QByteArray& request) {
 }
 
 TEST(JXIMEPingback, InstallReportRemovesTheMarkerOnlyAfterA2xx) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
   struct Case {
@@ -79,6 +82,7 @@ TEST(JXIMEPingback, InstallReportRemovesTheMarkerOnlyAfterA2xx) {
 }
 
 TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
   configure(server.url());
@@ -130,6 +134,7 @@ TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
 // The timer's firing sends from another thread and reads the answer on the
 // main thread.
 TEST(JXIMEPingback, DailyAnswerIsReadOnTheMainThread) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
   configure(server.url());
@@ -145,6 +150,7 @@ TEST(JXIMEPingback, DailyAnswerIsReadOnTheMainThread) {
 }
 
 TEST(JXIMEPingback, DailyQueryCarriesYesterdaysCount) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   ZVStatistician::sharedInstance().setValue(
       QVariantMap{{ZVStatistician::stringFromDate(QDate::currentDate().addDays(-1)), 42}}, QStringLiteral("wc"));
@@ -152,6 +158,7 @@ TEST(JXIMEPingback, DailyQueryCarriesYesterdaysCount) {
 }
 
 TEST(JXIMEPingback, ReplyPairsAndNewVersion) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   const QVariantMap pairs = JXIMEPingback::pingbackDictWithData("a=1\nb=2=3 c\r\nd= a=4\n");
   EXPECT_EQ(pairs.value(QStringLiteral("a")).toString(), QStringLiteral("4"));  // a later key replaces
@@ -183,6 +190,7 @@ TEST(JXIMEPingback, ReplyPairsAndNewVersion) {
 }
 
 TEST(JXIMEPingback, NothingIsSentWithoutAnAddress) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   plantMarker();
   for (bool emptyFile : {false, true}) {

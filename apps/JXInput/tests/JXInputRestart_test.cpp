@@ -67,6 +67,9 @@ void expectFirstAfterRestart(const QString& name, const char* pinyin, const QStr
 
 TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
   jxqt::app();
+  // The program learns into user folders of this test's own: the words
+  // other tests' programs learned stay out of its pages.
+  const jxtest::ScopedUserFolders folders;
   const QString name = QStringLiteral("JXInput_restart_%1").arg(QCoreApplication::applicationPid());
   QString chosen;
   {
@@ -122,6 +125,9 @@ TEST(JXInputRestartTest, ListedDictionaryWithImpossibleCountsDoesNotStopTheProgr
 
 TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
   jxqt::app();
+  // The program learns into user folders of this test's own: the words
+  // other tests' programs learned stay out of its pages.
+  const jxtest::ScopedUserFolders folders;
   const QString name = QStringLiteral("JXInput_kill_%1").arg(QCoreApplication::applicationPid());
   QString chosen;
   {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 namespace {
 
 const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
@@ -69,6 +71,7 @@ class NotifyServerTest : public testing::Test {
 };
 
 TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString scheme = QStringLiteral("自然 码 双拼");
   auto named = call(QStringLiteral("setSpChemeNameInZevraInput:"), {scheme});
   ASSERT_TRUE(named.has_value());
@@ -119,6 +122,7 @@ TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {
 }
 
 TEST_F(NotifyServerTest, PreferencesMenuItemHandsTheSetWithItsTab) {
+  JX_RUN_IN_A_NEW_PROCESS();
   std::vector<QVariantMap> launched;
   NotifyServer::setPreferenceLauncherForTesting([&](const QVariantMap& set) { launched.push_back(set); });
   const auto menu = client->menu();
@@ -136,6 +140,7 @@ TEST_F(NotifyServerTest, PreferencesMenuItemHandsTheSetWithItsTab) {
 }
 
 TEST_F(NotifyServerTest, FullPinyinSwitchReadsBackAsOneOrZero) {
+  JX_RUN_IN_A_NEW_PROCESS();
   // The argument is narrowed to a byte before it becomes a boolean.
   const struct {
     int given;
@@ -150,6 +155,7 @@ TEST_F(NotifyServerTest, FullPinyinSwitchReadsBackAsOneOrZero) {
 }
 
 TEST_F(NotifyServerTest, ConvertsPinyinAndKeepsTheSkinSet) {
+  JX_RUN_IN_A_NEW_PROCESS();
   auto words = call(QStringLiteral("converPinYinForTest:withMaxCount:"), {QStringLiteral("nihao"), 5});
   ASSERT_TRUE(words.has_value());
   const QVariantList list = words->toList();
@@ -167,6 +173,7 @@ TEST_F(NotifyServerTest, ConvertsPinyinAndKeepsTheSkinSet) {
 }
 
 TEST_F(NotifyServerTest, ConversionForTestLeavesTheCompositionWhole) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("zhongguo"));
   const QStringList before = client->lastPage();
   ASSERT_FALSE(before.isEmpty());
@@ -176,6 +183,7 @@ TEST_F(NotifyServerTest, ConversionForTestLeavesTheCompositionWhole) {
 }
 
 TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const struct {
     const char* selector;
     QVariantList args;
@@ -197,6 +205,7 @@ TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
 }
 
 TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine();
   ASSERT_NE(en, nullptr);
   en->setWordSource([](const QString&, quint32) { return QList<ZVEnConversionEngine::Word>(); });
@@ -234,6 +243,7 @@ TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
 }
 
 TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
+  JX_RUN_IN_A_NEW_PROCESS();
   QStringList actions;
   const quint32 session =
       server->openLocalSession([&](const QString& action, const QVariantList&) { actions << action; });
