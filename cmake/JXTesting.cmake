@@ -3,10 +3,12 @@
 # process a private home, data and runtime folder, so tests run in parallel
 # (ctest -j) without sharing cross-process objects. Each TEST becomes its own
 # CTest entry through gtest_discover_tests, and so runs in a process of its
-# own: the engine's process-wide objects (settings store, user manager,
-# loaded dictionaries) are set up once per process, so a program run whole in
-# one process can fail tests that expect a fresh engine (run one with
-# --gtest_filter, or all through ctest).
+# own. Every program must also pass run whole in one process
+# (tools/run-tests.sh runs each so): the engine's process-wide objects
+# (settings store, user manager, loaded dictionaries) are set up once per
+# process, so a test that changes what later tests read gives it back, and a
+# test whose subject is a fresh engine calls JX_RUN_IN_A_NEW_PROCESS()
+# (engine/testsupport/jx_test_support.h).
 #
 # A test program's files are compiled in batches (a unity build): each test
 # file parses the same large headers (GoogleTest, gmock, the engine's or Qt's),

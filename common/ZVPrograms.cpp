@@ -16,11 +16,9 @@ bool isZevraCharacterViewerProessExist() {
   return JXProcessList::isRunningName(QStringLiteral("ZevraCharacterViewer"));
 }
 bool isZevraInputProcessExit() { return JXProcessList::isRunningName(QStringLiteral("ZevraInput")); }
-bool isZevraServiceProcessExit() { return JXProcessList::isRunningName(QStringLiteral("ZevraService")); }
+bool isZevraServiceProcessExit(const QString& name) { return JXProcessList::isRunningName(name); }
 bool isJXImeProessExist() { return JXProcessList::isRunningPath(ZVProgramPath(QStringLiteral("JXInput"))); }
-bool isZevraPreferenceProessExist() {
-  return JXProcessList::isRunningPath(ZVProgramPath(QStringLiteral("JXInputPreference")));
-}
+bool isZevraPreferenceProessExist(const QString& name) { return JXProcessList::isRunningPath(ZVProgramPath(name)); }
 bool isZevraWBPreferenceProessExist() {
   return JXProcessList::isRunningPath(ZVProgramPath(QStringLiteral("ZevraWBPreference")));
 }

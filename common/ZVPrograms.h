@@ -13,9 +13,13 @@ QString ZVProgramPath(const QString& name);
 
 bool isZevraCharacterViewerProessExist();
 bool isZevraInputProcessExit();
-bool isZevraServiceProcessExit();  // the cloud and account agent
+// The cloud and account agent, by its file name wherever it lies. A test
+// names a program of its own, so that no agent on the machine answers it.
+bool isZevraServiceProcessExit(const QString& name = QStringLiteral("ZevraService"));
 bool isJXImeProessExist();
-bool isZevraPreferenceProessExist();
+// The preferences program of the programs folder (ZVProgramPath(name)); a
+// test names a program of its own, as above.
+bool isZevraPreferenceProessExist(const QString& name = QStringLiteral("JXInputPreference"));
 bool isZevraWBPreferenceProessExist();
 
 // Opens a web page or file with the desktop's opener and waits for it.

@@ -1,27 +1,46 @@
 #!/usr/bin/env bash
 # Installs JXInput for every user of this machine under /usr/local (run as
 # root, after ./install-deps.sh) and says how to pick it in IBus or Fcitx 5.
-# Builds build/ (Release, with the system data) first, as tools/run.sh does.
-#   tools/install-desktop.sh [--root DIR]
+# Builds the build folder (Release, with the system data) first, as
+# tools/run.sh does.
+#   tools/install-desktop.sh [--build DIR] [--root DIR]
+# --build DIR installs the build tree DIR (default: build/ of this source
+# tree); with --root, a tree that already holds JXInput is installed as it is,
+# else it is configured and built there first.
 # --root DIR installs below DIR instead of / (for packaging and the tests);
 # nothing of the running system is touched then.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 root=
-if [ "${1:-}" = --root ]; then
-  root=$(realpath -m "$2")
-  shift 2
-fi
+build=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --root)
+      root=$(realpath -m "$2")
+      shift 2
+      ;;
+    --build)
+      build=$(realpath -m "$2")
+      shift 2
+      ;;
+    *)
+      echo "install-desktop.sh: unknown argument $1 (usage: install-desktop.sh [--build DIR] [--root DIR])" >&2
+      exit 2
+      ;;
+  esac
+done
+# Relative folders are the caller's; the source tree is this script's.
+cd "$(dirname "$0")/.."
+build=${build:-$PWD/build}
 if [ -z "$root" ] && [ "$(id -u)" != 0 ]; then
   echo "install-desktop.sh: run it as root (it installs under /usr/local)" >&2
   exit 1
 fi
 prefix=/usr/local
-if [ -z "$root" ] || [ ! -x build/bin/JXInput ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-  cmake --build build -j "$(nproc)"
+if [ -z "$root" ] || [ ! -x "$build/bin/JXInput" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake --build "$build" -j "$(nproc)"
 fi
-DESTDIR=$root cmake --install build --prefix "$prefix" > /dev/null
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" > /dev/null
 
 # ibus-daemon reads components from its own folder only: the installed one
 # is linked there.

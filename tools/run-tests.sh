@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test in the normal build, then the
-# engine's tests once more in the AddressSanitizer + UndefinedBehaviorSanitizer
-# build (which leaves out the data build and the Qt programs' layers and
-# builds only the test programs). Before the tests, each fuzz target runs for
-# 20 seconds (tools/fuzz.sh); a fault it finds fails the run. First checks
-# the tree's own rules (tools/check-tree.sh). Ends with CTest's summary of the
-# sanitizer run.
+# Builds the project and runs every test in the normal build, then once more
+# in the AddressSanitizer + UndefinedBehaviorSanitizer build (which leaves
+# out the data build and builds only the test programs, with the programs
+# they start). Before the tests, each fuzz target runs for 20 seconds
+# (tools/fuzz.sh); a fault it finds fails the run. First checks the tree's
+# own rules (tools/check-tree.sh). CTest runs every test in a process of its
+# own; each test program of both builds also runs whole, once, in one
+# process, so that state one test leaves for the next is seen. Ends with
+# CTest's summary of the sanitizer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,10 +30,11 @@ cmake --build build -j "$jobs"
 # the engine is compiled once for both (with the fuzzer's coverage hooks).
 configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DJX_SANITIZE=ON -DJX_BUILD_FUZZERS=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF \
-  -DJX_BUILD_PROGRAMS=OFF -DJX_SYSTEM_DATA_FROM="$PWD/build"
-# Only what its tests run: the test programs, the engine driver and the
-# language-model export that two tests call, and the fuzz targets (no data
-# steps or builders).
+  -DJX_SYSTEM_DATA_FROM="$PWD/build"
+# Only what its tests run: the test programs (the engine's, the platform's,
+# the skins' and the programs', with the programs they start), the engine
+# driver and the language-model export that two tests call, and the fuzz
+# targets (no data steps or builders).
 mapfile -t asan_targets < <(cmake --build build-asan --target help |
   sed -n 's/^\([A-Za-z0-9_]*_tests\|jx_lmexport\|ConvertTestor\|jx_fuzzers\): .*/\1/p')
 cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
@@ -44,8 +47,34 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Each test program of a build run whole in one process (on a session bus
+# of its own, as CTest's run has one), several at a time; the output of a
+# program that fails is shown.
+run_whole() {
+  local dir=$1
+  local logs=$dir/Testing/whole
+  mkdir -p "$logs"
+  find "$dir/tests" -maxdepth 1 -name '*_tests' -type f -perm -u+x -print0 | sort -z |
+    xargs -0 -P "$jobs" -I{} bash -c '
+      log="$1/$(basename "$2").log"
+      if dbus-run-session -- "$2" > "$log" 2>&1; then
+        echo "whole: $(basename "$2") passed"
+      else
+        tail -n 60 "$log"
+        echo "whole: $(basename "$2") FAILED (all of its output: $log)"
+        exit 1
+      fi' _ "$logs" {}
+}
+
+# The checks that need what the sanitizer build leaves out: the whole
+# installation, the desktop frameworks' own processes (IBus, Fcitx 5, GTK
+# under Xvfb) and the terminal client in tmux. They run in the normal build.
+asan_skip='^(JXInputIBus|JXInputFcitx5|JXInputInstall|JXInputXvfb|JXInputTerminal|JXTerminalClient|IMKTerminalClient|JXInputCleaner\.InstallList)\.'
+
 status=0
 JX_FUZZ_BUILD=build-asan tools/fuzz.sh 20 || status=1
 dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure || status=1
-dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
+run_whole build || status=1
+run_whole build-asan || status=1
+dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure -E "$asan_skip" || status=1
 exit $status

@@ -16,16 +16,18 @@
 //   the lattice fixture does with the user dictionary.
 //
 // An untilExit object cannot be reset, and most of them keep state that a
-// later test would see (the settings store, the user manager and its current
-// user, the key map, the caches); so do the attached system dictionaries.
-// Leftover state like this is the only reason every test runs in a process of
-// its own (cmake/JXTesting.cmake). Run whole in one process, these tests fail
-// only because an earlier test left such state behind: ScdLocateTest and
-// ExtDictTest (the user manager and the extension dictionary keep the
-// folders and image an earlier test loaded), StartupTest (the user
-// dictionary and the current user stay loaded across its "restarts"); and
-// UserEnvBlocks, for the settings blocks earlier tests left in the folders
-// the process shares.
+// later test would see (the settings store, the user manager with its
+// folders and current user, the key map, the caches); so do the attached
+// system dictionaries. CTest runs every test in a process of its own
+// (cmake/JXTesting.cmake), and every test program also passes run whole in
+// one process (tools/run-tests.sh runs each so): tests share one engine
+// start per process and set up what they read themselves (the cell tests'
+// StartEngineOnce and cleared folders, the conversion tests' user
+// dictionary made again after a test destroyed it), and the few whose
+// subject is that lasting state run in a new process of their own when
+// others ran before them (jxtest::RunsAloneInItsProcess): the settings
+// blocks a process leaves (UserEnvBlocks), and JXInput's tests that learn,
+// merge or damage the dictionaries of the engine the program starts.
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace jxtest {
 
@@ -69,6 +72,34 @@ int WaitChild(int pid) {
 }
 
 int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(body)); }
+
+bool RunsAloneInItsProcess() {
+  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  if (unit.test_to_run_count() == 1) return true;
+  const testing::TestInfo& test = *unit.current_test_info();
+  const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+  char exe[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) {
+    ADD_FAILURE() << "cannot find this test program to run " << name << " in a process of its own";
+    return false;
+  }
+  exe[length] = 0;
+  // Everything is made before the fork: the child only replaces itself.
+  const std::string filter = "--gtest_filter=" + name;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(exe, exe, filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start a process for " << name;
+    return false;
+  }
+  EXPECT_EQ(WaitChild(static_cast<int>(pid)), 0) << name << " failed in a process of its own (its output is above)";
+  return false;
+}
 
 // A path's narrow form is UTF-8 here, so its 16-bit form is the conversion.
 std::u16string U16(std::string_view utf8) { return std::filesystem::path(utf8).u16string(); }

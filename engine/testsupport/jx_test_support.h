@@ -5,8 +5,11 @@
 // temporary folder made by the test main, removed when the process ends.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +38,65 @@ int SpawnChild(const std::function<int()>& body);
 
 // Waits for a child started by SpawnChild and returns its status as above.
 int WaitChild(int pid);
+
+// For a test that needs the engine as a new process has it: the engine's
+// process-wide objects (the user manager and its folders, the settings
+// image and its cross-process blocks, the mutexes) are made once and kept,
+// and a forked child inherits them. True when this process runs this test
+// alone (as ctest runs it), so the test goes on here. Otherwise the test
+// runs again in a new process of this test program, alone (its output
+// shows with this one's), a failure there fails the test here, and the
+// answer is false: the caller returns at once (JX_RUN_IN_A_NEW_PROCESS).
+bool RunsAloneInItsProcess();
+#define JX_RUN_IN_A_NEW_PROCESS()                   \
+  do {                                              \
+    if (!::jxtest::RunsAloneInItsProcess()) return; \
+  } while (0)
+
+// Sets (or unsets) an environment variable for the life of the object, then gives back
+// the earlier value, or its absence. A test that changes the process's
+// environment holds one, so the tests after it see what the main set.
+class ScopedEnv {
+ public:
+  // value nullopt: the variable is unset for the object's life.
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (m_old) {
+      ::setenv(m_name.c_str(), m_old->c_str(), 1);
+    } else {
+      ::unsetenv(m_name.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+// Fresh per-user folders (HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and
+// XDG_CACHE_HOME) below the private root for one test, for code that finds
+// them through the environment at each use (the Qt layers and the programs
+// they start); the process's own folders come back when it goes. The
+// engine inside the process keeps the folders it started on.
+class ScopedUserFolders {
+ public:
+  ScopedUserFolders() {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      m_env.emplace_back(name, MakeTempDir(std::string("user-") + name));
+  }
+
+ private:
+  std::list<ScopedEnv> m_env;
+};
 
 // UTF-8 text (plain ASCII included) as UTF-16, for the engine's 16-bit
 // strings and paths, and UTF-16 back as UTF-8 for expectations and messages.

@@ -17,8 +17,13 @@ namespace {
 const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
 
 // Tests run in parallel on one session bus: every name a test uses carries
-// its process id, so no test sees another's notifications or servers.
-QString unique(const QString& name) { return name + QStringLiteral(" #%1").arg(QCoreApplication::applicationPid()); }
+// its process id, so no test sees another's notifications or servers, and a
+// number of its own, so that a notice still on its way from an earlier test
+// of the same process never reaches a later one's observer.
+QString unique(const QString& name) {
+  static int made = 0;
+  return name + QStringLiteral(" #%1 %2").arg(QCoreApplication::applicationPid()).arg(++made);
+}
 
 // Starts the peer with `args` and waits for its "READY" line.
 bool startPeer(QProcess& peer, const QStringList& args) {
@@ -58,7 +63,7 @@ TEST(JXDistributedNotification, ArrivesFromAnotherProcessOnTheMainLoop) {
   const QString unrelated = unique(QStringLiteral("unrelated"));
   const int token = center.addObserver(name, [&](const JXNotification& n) { got.push_back(n); });
   int others = 0;
-  center.addObserver(unrelated, [&](const JXNotification&) { ++others; });
+  const int othersToken = center.addObserver(unrelated, [&](const JXNotification&) { ++others; });
 
   QProcess poster;
   poster.start(kPeer, {QStringLiteral("post"), name, QStringLiteral("o"), QStringLiteral("key"), QStringLiteral("值")});
@@ -76,6 +81,7 @@ TEST(JXDistributedNotification, ArrivesFromAnotherProcessOnTheMainLoop) {
   center.post({unrelated, {}, {}});
   EXPECT_TRUE(jxqt::spinUntil([&] { return others == 1; }));
   EXPECT_EQ(got.size(), 1u);
+  center.removeObserver(othersToken);
 }
 
 TEST(JXDistributedObject, AbsentServerGivesNoProxyAndPresentOneAnswers) {

@@ -28,7 +28,9 @@ TEST(JXFolders, PerUserFoldersFollowTheEnvironmentAndAreCreated) {
   EXPECT_TRUE(QFileInfo(data).isDir());
   EXPECT_EQ(JXFolders::userConfig(), QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) + QStringLiteral("/JXInput"));
 
-  ::unsetenv("XDG_DATA_HOME");
+  // Without XDG_DATA_HOME (given back afterwards: the tests after this one
+  // use the test main's folders).
+  const jxtest::ScopedEnv unset("XDG_DATA_HOME", std::nullopt);
   EXPECT_EQ(JXFolders::userData(), JXFolders::home() + QStringLiteral("/.local/share/JXInput"));
 }
 
@@ -100,7 +102,7 @@ TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
   const QString other = QString::fromStdString(jxtest::MakeTempDir("elsewhere"));
   const QString runtime2 = QString::fromStdString(jxtest::MakeTempDir("runtime2"));
   ASSERT_TRUE(QFile::link(other, runtime2 + QStringLiteral("/com.zevra.inputmethod.jx")));
-  ::setenv("XDG_RUNTIME_DIR", runtime2.toUtf8().constData(), 1);
+  const jxtest::ScopedEnv planted("XDG_RUNTIME_DIR", runtime2.toStdString());
   EXPECT_TRUE(JXFolders::crossProcess().isEmpty());
 }
 
@@ -109,6 +111,8 @@ TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
 TEST(JXFolders, CrossProcessFolderIsTheEnginesFolder) {
   const std::string fresh = jxtest::MakeTempDir("runtime-agree");
   const std::optional<std::string> runtimes[] = {std::getenv("XDG_RUNTIME_DIR"), fresh, std::nullopt};
+  // The test main's runtime folder comes back afterwards.
+  const jxtest::ScopedEnv restore("XDG_RUNTIME_DIR", *runtimes[0]);
   for (const std::optional<std::string>& runtime : runtimes) {
     SCOPED_TRACE(runtime.value_or("(unset)"));
     if (runtime) {

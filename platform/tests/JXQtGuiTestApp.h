@@ -1,7 +1,7 @@
 // The GUI variant of jxqt::app(): one QApplication per test process, for
-// tests that paint, load fonts or make widgets. A test program uses either
-// this or jxqt::app() first; once a QApplication exists, jxqt::app() answers
-// it too.
+// tests that paint, load fonts or make widgets. In a program that includes
+// this header, jxqt::app() makes the QApplication too, so the program's
+// tests pass in any order when run whole.
 #pragma once
 
 #include "JXQtTestApp.h"
@@ -28,5 +28,10 @@ inline QApplication& guiApp() {
   static QApplication* made = new QApplication(argc, argv);
   return *made;
 }
+
+namespace detail {
+inline const bool guiProgram = (
+    makeGuiApp = [] { return static_cast<QCoreApplication*>(&guiApp()); }, true);
+}  // namespace detail
 
 }  // namespace jxqt

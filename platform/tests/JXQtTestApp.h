@@ -10,8 +10,16 @@
 
 namespace jxqt {
 
+namespace detail {
+// Set before main in a program whose tests include JXQtGuiTestApp.h: app()
+// then makes the QApplication its GUI tests need, so that whichever test
+// asks first, the program keeps one application that serves them all.
+inline QCoreApplication* (*makeGuiApp)() = nullptr;
+}  // namespace detail
+
 inline QCoreApplication& app() {
   if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
+  if (detail::makeGuiApp != nullptr) return *detail::makeGuiApp();
   static int argc = 1;
   static char name[] = "platform_tests";
   static char* argv[] = {name, nullptr};

@@ -3,8 +3,12 @@
 #include "JXQtTestApp.h"
 #include "JXWebRequest.h"
 
+#include <jx_test_support.h>
+
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -76,10 +80,15 @@ TEST(JXWebRequest, EmptyOrForeignEndpointSendsNothing) {
 
 TEST(JXInputSources, EnableSelectAndAnnounce) {
   jxqt::app();
+  // Starts from no sources, whatever an earlier test enabled.
+  const jxtest::ScopedUserFolders folders;
   QStringList announced;
-  JXDistributedNotificationCenter::defaultCenter().addObserver(
-      JXInputSources::kInputSourceChanged,
-      [&](const JXNotification& n) { announced << n.userInfo.value(QStringLiteral("current")).toString(); });
+  auto& center = JXDistributedNotificationCenter::defaultCenter();
+  const int token = center.addObserver(JXInputSources::kInputSourceChanged, [&](const JXNotification& n) {
+    announced << n.userInfo.value(QStringLiteral("current")).toString();
+  });
+  // The observer writes into this test's list: it goes with the test.
+  const QScopeGuard removeObserver([&] { center.removeObserver(token); });
 
   const QString jx = QStringLiteral("com.kelvane.inputmethod.JXInput");
   EXPECT_FALSE(JXInputSources::select(jx));  // not enabled yet

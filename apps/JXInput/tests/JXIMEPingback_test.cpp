@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,7 @@ QString target(const QByteArray& request) {
 }
 
 TEST(JXIMEPingback, InstallReportRemovesTheMarkerOnlyAfterA2xx) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
   struct Case {
@@ -80,6 +83,7 @@ TEST(JXIMEPingback, InstallReportRemovesTheMarkerOnlyAfterA2xx) {
 }
 
 TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
   configure(server.url());
@@ -139,6 +143,7 @@ TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
 // The timer's firing sends from another thread and reads the answer on the
 // main thread.
 TEST(JXIMEPingback, DailyAnswerIsReadOnTheMainThread) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
   configure(server.url());
@@ -154,6 +159,7 @@ TEST(JXIMEPingback, DailyAnswerIsReadOnTheMainThread) {
 }
 
 TEST(JXIMEPingback, DailyQueryCarriesYesterdaysCount) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   ZVStatistician::sharedInstance().setValue(
       QVariantMap{{ZVStatistician::stringFromDate(QDate::currentDate().addDays(-1)), 42}}, QStringLiteral("wc"));
@@ -161,6 +167,7 @@ TEST(JXIMEPingback, DailyQueryCarriesYesterdaysCount) {
 }
 
 TEST(JXIMEPingback, ReplyPairsAndNewVersion) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   const QVariantMap pairs = JXIMEPingback::pingbackDictWithData("a=1\nb=2=3 c\r\nd= a=4\n");
   EXPECT_EQ(pairs.value(QStringLiteral("a")).toString(), QStringLiteral("4"));  // a later key replaces
@@ -192,6 +199,7 @@ TEST(JXIMEPingback, ReplyPairsAndNewVersion) {
 }
 
 TEST(JXIMEPingback, NothingIsSentWithoutAnAddress) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   plantMarker();
   for (bool emptyFile : {false, true}) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 namespace JXInputDamagedDict_test {
 namespace {
 
@@ -51,6 +53,7 @@ QString reportShown(const QString& name) {
 }
 
 TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheToast) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::guiApp();
   const QString data = GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin");
   // A whole dictionary, saved by the program at its end after a word was
@@ -78,6 +81,7 @@ TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheT
 }
 
 TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::guiApp();
   const QString data = GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin");
   ASSERT_TRUE(writeFile(data, kDamaged));

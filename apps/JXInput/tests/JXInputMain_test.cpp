@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 // Failure messages show a font choice by its name and size.
 inline void PrintTo(const ZVSkinFontChoice& choice, std::ostream* out) {
   *out << '"' << choice.name.toStdString() << "\" " << choice.pointSize;
@@ -69,6 +71,7 @@ class JXInputRoadTest : public testing::Test {
 };
 
 TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao"));
   EXPECT_EQ(client->markedText, QStringLiteral("ni'hao"));
   const QStringList page = client->lastPage();
@@ -87,6 +90,7 @@ TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {
 }
 
 TEST_F(JXInputRoadTest, DigitChoosesAWholeOrPartialCandidate) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao"));
   const QStringList page = client->lastPage();
   // A single character covers part of the input: it joins the marked text
@@ -109,6 +113,7 @@ TEST_F(JXInputRoadTest, DigitChoosesAWholeOrPartialCandidate) {
 }
 
 TEST_F(JXInputRoadTest, BackspaceEditsAndTakesBackAChoice) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao\x7f"));
   EXPECT_EQ(client->markedText.remove(QLatin1Char('\'')), QStringLiteral("niha"));
   ASSERT_TRUE(client->type("o"));
@@ -129,6 +134,7 @@ TEST_F(JXInputRoadTest, BackspaceEditsAndTakesBackAChoice) {
 }
 
 TEST_F(JXInputRoadTest, ReturnCommitsLettersAndEscapeClears) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao\r"));
   EXPECT_EQ(client->committed, QStringLiteral("nihao"));
   EXPECT_EQ(client->markedText, QString());
@@ -144,6 +150,7 @@ TEST_F(JXInputRoadTest, ReturnCommitsLettersAndEscapeClears) {
 }
 
 TEST_F(JXInputRoadTest, PagingMovesBetweenPages) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("shi"));
   const QStringList first = client->lastPage();
   ASSERT_EQ(first.size(), 5);
@@ -175,6 +182,7 @@ TEST_F(JXInputRoadTest, PagingMovesBetweenPages) {
 }
 
 TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("ni"));
   tap(IMKKeyEvent::kShift, 0.1);
   // Switching to English commits the composition as typed.
@@ -205,6 +213,7 @@ TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
 }
 
 TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_EQ(client->typeKey(3, QStringLiteral("F"), IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
   EXPECT_EQ(JXShownHummingState(), 3);
   ASSERT_TRUE(client->type("zhongguo"));
@@ -218,6 +227,7 @@ TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
 }
 
 TEST_F(JXInputRoadTest, CommandKeysPassThrough) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(client->typeKey(8, QStringLiteral("c"), IMKKeyEvent::kCommand), false);
   ASSERT_TRUE(client->type("ni"));
   EXPECT_EQ(client->typeKey(0, QStringLiteral("a"), IMKKeyEvent::kCommand), false);
@@ -234,6 +244,7 @@ TEST_F(JXInputRoadTest, CommandKeysPassThrough) {
 }
 
 TEST_F(JXInputRoadTest, CapsLockSwitchesWhenItIsTheSwitchKey) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
   engine.setKeyEnCnSwitch(3);
   ASSERT_TRUE(client->type("ni"));
@@ -254,6 +265,7 @@ TEST_F(JXInputRoadTest, CapsLockSwitchesWhenItIsTheSwitchKey) {
 }
 
 TEST_F(JXInputRoadTest, ShiftSpaceSwitchesWidthAndSpoilsTheShiftTap) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
   engine.setKeyQuanBanSwitch(1);
   IMKKeyEvent shift;
@@ -277,6 +289,7 @@ TEST_F(JXInputRoadTest, ShiftSpaceSwitchesWidthAndSpoilsTheShiftTap) {
 }
 
 TEST_F(JXInputRoadTest, ReturnInFullWidthWidensLettersAndQuotes) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
   engine.setQuanJiaoMode();
   ASSERT_TRUE(engine.isQuanJiaoMode());
@@ -286,6 +299,7 @@ TEST_F(JXInputRoadTest, ReturnInFullWidthWidensLettersAndQuotes) {
 }
 
 TEST_F(JXInputRoadTest, TypingStatisticsCountFirstChoices) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVStatistician& stat = ZVStatistician::sharedInstance();
   const double x2 = stat.getFloatValueByKey(QStringLiteral("x2")), y2 = stat.getFloatValueByKey(QStringLiteral("y2"));
   // Space takes the first candidate: a first choice of two characters.
@@ -302,6 +316,7 @@ TEST_F(JXInputRoadTest, TypingStatisticsCountFirstChoices) {
 }
 
 TEST_F(JXInputRoadTest, ChoosingWordsSchedulesOneSaveThatDeactivationTakesOver) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVUserDictSaver& saver = ZVUserDictSaver::sharedInstance();
   saver.saved();
   ASSERT_TRUE(client->type("shishi"));
@@ -319,6 +334,7 @@ TEST_F(JXInputRoadTest, ChoosingWordsSchedulesOneSaveThatDeactivationTakesOver) 
 }
 
 TEST_F(JXInputRoadTest, TypedAndCommittedTextIsNeverPrinted) {
+  JX_RUN_IN_A_NEW_PROCESS();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   // Committed with space and by choice, learned, submitted by the next
@@ -336,6 +352,7 @@ TEST_F(JXInputRoadTest, TypedAndCommittedTextIsNeverPrinted) {
 }
 
 TEST_F(JXInputRoadTest, SkinViewsGetTheEnginesCandidateFontThroughTheHook) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString savedName = core_currentFontName();
   const int savedSize = core_currentFontSize();
   core_set_currentFont(QStringLiteral("DejaVu Sans"), 18.5);
@@ -366,6 +383,7 @@ ZVCandidatesWindow& drawnWindow() {
 }
 
 TEST_F(JXInputRoadTest, CompositionShowsTheWindowAtTheCaretAndEscapeHidesIt) {
+  JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   ZVCandidatesWindow& window = drawnWindow();
   EXPECT_FALSE(window.isOrderedFront());
@@ -405,6 +423,7 @@ TEST_F(JXInputRoadTest, CompositionShowsTheWindowAtTheCaretAndEscapeHidesIt) {
 }
 
 TEST_F(JXInputRoadTest, HigherClientLevelRaisesTheWindow) {
+  JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   client->session().state.windowLevel = JXWindowLevel::kInputMethod + 1;
   ASSERT_TRUE(client->type("ni"));
@@ -412,6 +431,7 @@ TEST_F(JXInputRoadTest, HigherClientLevelRaisesTheWindow) {
 }
 
 TEST_F(JXInputRoadTest, AFrameworksSessionGetsTheWindowOnlyWhereItCanStandAtTheCaret) {
+  JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   client->session().state.frameworkPanel = true;
   ZVCandidatesWindow& window = drawnWindow();
@@ -448,6 +468,7 @@ void clickCandidate(ZVCandidatesWindow& window, int place) {
 }
 
 TEST_F(JXInputRoadTest, ClickOnTheSecondCandidateChoosesIt) {
+  JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   ZVCandidatesWindow& window = drawnWindow();
   // A candidate covering the whole input goes to the client.

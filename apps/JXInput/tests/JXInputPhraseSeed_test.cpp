@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 namespace {
 
 TEST(JXInputPhraseSeedTest, AFreshUserFolderGetsTheShippedPhrasesUnderTheEnginesName) {
+  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::guiApp();
   const QString sync = ZVStatistician::getSynUserPath();
   const QString folder = sync.isEmpty() ? GetUserImPath() : sync + QLatin1Char('/');

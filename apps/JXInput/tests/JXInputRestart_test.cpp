@@ -68,6 +68,9 @@ void expectFirstAfterRestart(const QString& name, const char* pinyin, const QStr
 
 TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
   jxqt::app();
+  // The program learns into user folders of this test's own: the words
+  // other tests' programs learned stay out of its pages.
+  const jxtest::ScopedUserFolders folders;
   const QString name = QStringLiteral("JXInput_restart_%1").arg(QCoreApplication::applicationPid());
   QString chosen;
   {
@@ -123,6 +126,9 @@ TEST(JXInputRestartTest, ListedDictionaryWithImpossibleCountsDoesNotStopTheProgr
 
 TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
   jxqt::app();
+  // The program learns into user folders of this test's own: the words
+  // other tests' programs learned stay out of its pages.
+  const jxtest::ScopedUserFolders folders;
   const QString name = QStringLiteral("JXInput_kill_%1").arg(QCoreApplication::applicationPid());
   // A pinyin of its own: the test before learned a word for "shishi" in the
   // same folders when the program runs whole.

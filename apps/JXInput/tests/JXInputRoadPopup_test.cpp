@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 namespace {
 
 class JXInputRoadPopupTest : public testing::Test {
@@ -69,6 +71,7 @@ class JXInputRoadPopupTest : public testing::Test {
 };
 
 TEST_F(JXInputRoadPopupTest, ShiftTapsShowEnglishThenChineseBelowTheCaret) {
+  JX_RUN_IN_A_NEW_PROCESS();
   // The first controller made the shared toast.
   ASSERT_NE(ZevraInputController::toast(), nullptr);
   EXPECT_FALSE(ZevraInputController::toast()->isVisible());
@@ -92,6 +95,7 @@ TEST_F(JXInputRoadPopupTest, ShiftTapsShowEnglishThenChineseBelowTheCaret) {
 }
 
 TEST_F(JXInputRoadPopupTest, ShiftSpaceShowsTheWidthOnlyWhileItsKeyIsOn) {
+  JX_RUN_IN_A_NEW_PROCESS();
   engine().setKeyQuanBanSwitch(1);
   shiftSpace();
   ASSERT_TRUE(engine().isQuanJiaoMode());
@@ -114,6 +118,7 @@ TEST_F(JXInputRoadPopupTest, ShiftSpaceShowsTheWidthOnlyWhileItsKeyIsOn) {
 }
 
 TEST_F(JXInputRoadPopupTest, NothingShowsWhileNoticesAreOff) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVInputHummingWindow::sharedInstance()->showHummingWithType(-1);
   core_set_keyGrowlSwitch(0);
   tap(IMKKeyEvent::kShift);
@@ -126,6 +131,7 @@ TEST_F(JXInputRoadPopupTest, NothingShowsWhileNoticesAreOff) {
 }
 
 TEST_F(JXInputRoadPopupTest, AClientAboveTheInputMethodLevelRaisesThePopup) {
+  JX_RUN_IN_A_NEW_PROCESS();
   client->session().state.windowLevel = JXWindowLevel::kInputMethod + 1;
   tap(IMKKeyEvent::kShift);
   EXPECT_EQ(ZVInputHummingWindow::sharedInstance()->level(), JXWindowLevel::kInputMethod + 1);

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 namespace {
 
 const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
@@ -72,6 +74,7 @@ class NotifyServerTest : public testing::Test {
 };
 
 TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString scheme = QStringLiteral("自然 码 双拼");
   auto named = call(QStringLiteral("setSpChemeNameInZevraInput:"), {scheme});
   ASSERT_TRUE(named.has_value());
@@ -122,6 +125,7 @@ TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {
 }
 
 TEST_F(NotifyServerTest, PreferencesMenuItemHandsTheSetWithItsTab) {
+  JX_RUN_IN_A_NEW_PROCESS();
   std::vector<QVariantMap> launched;
   NotifyServer::setPreferenceLauncherForTesting([&](const QVariantMap& set) { launched.push_back(set); });
   const auto menu = client->menu();
@@ -139,6 +143,7 @@ TEST_F(NotifyServerTest, PreferencesMenuItemHandsTheSetWithItsTab) {
 }
 
 TEST_F(NotifyServerTest, FullPinyinSwitchReadsBackAsOneOrZero) {
+  JX_RUN_IN_A_NEW_PROCESS();
   // The argument is narrowed to a byte before it becomes a boolean.
   const struct {
     int given;
@@ -153,6 +158,7 @@ TEST_F(NotifyServerTest, FullPinyinSwitchReadsBackAsOneOrZero) {
 }
 
 TEST_F(NotifyServerTest, ConvertsPinyinAndKeepsTheSkinSet) {
+  JX_RUN_IN_A_NEW_PROCESS();
   auto words = call(QStringLiteral("converPinYinForTest:withMaxCount:"), {QStringLiteral("nihao"), 5});
   ASSERT_TRUE(words.has_value());
   const QVariantList list = words->toList();
@@ -170,6 +176,7 @@ TEST_F(NotifyServerTest, ConvertsPinyinAndKeepsTheSkinSet) {
 }
 
 TEST_F(NotifyServerTest, ConversionForTestLeavesTheCompositionWhole) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("zhongguo"));
   const QStringList before = client->lastPage();
   ASSERT_FALSE(before.isEmpty());
@@ -179,6 +186,7 @@ TEST_F(NotifyServerTest, ConversionForTestLeavesTheCompositionWhole) {
 }
 
 TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const struct {
     const char* selector;
     QVariantList args;
@@ -274,6 +282,7 @@ TEST_F(NotifyServerTest, CurrentSkinPathAnswersThisSystemsPlace) {
 }
 
 TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine();
   ASSERT_NE(en, nullptr);
   en->setWordSource([](const QString&, quint32) { return QList<ZVEnConversionEngine::Word>(); });
@@ -311,6 +320,7 @@ TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
 }
 
 TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
+  JX_RUN_IN_A_NEW_PROCESS();
   QStringList actions;
   const quint32 session =
       server->openLocalSession([&](const QString& action, const QVariantList&) { actions << action; });

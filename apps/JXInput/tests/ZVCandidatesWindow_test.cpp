@@ -153,7 +153,13 @@ class CandidatesWindowRenderTest : public testing::Test {
     window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { ZVEngineSetCurSkinPath(QLatin1String(JXIMCandidateView::kWhiteSkinID)); }
+  // The window is the process's: it is left hidden, with the white look,
+  // as the next test expects to find it.
+  void TearDown() override {
+    ZVEngineSetCurSkinPath(QLatin1String(JXIMCandidateView::kWhiteSkinID));
+    if (client) client->escape();
+    if (window != nullptr) window->hide();
+  }
 
   // Chooses the skin as the preferences program does, then types n i h a o.
   QImage typeWithSkin(const QString& skinID) {

@@ -32,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "jx_test_support.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -132,6 +134,7 @@ TEST(ZVNotificationListenerValues, TextsReadAsTheirLeadingIntegerAndBoolean) {
 }
 
 TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored) {
+  JX_RUN_IN_A_NEW_PROCESS();
   postPreferences({{QStringLiteral("candPageSize"), QStringLiteral("7")}});
   EXPECT_EQ(composition().settings().candPageSize(), 7u);
   ASSERT_TRUE(client->type("shi"));
@@ -232,6 +235,7 @@ TEST_F(ZVNotificationListenerTest, OverlongCountsOfNoticesAreNotKept) {
 }
 
 TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString login = QStringLiteral("kZevraNotifyToPreferencesUserLogin");
   const QString reload = QStringLiteral("kZevraNotifyToSkinManagerReloadSkin");
   const QString nobody = QStringLiteral("kZevraNotifyInZevraInputSwitchUser user == nil ");
@@ -264,6 +268,7 @@ TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {
 }
 
 TEST_F(ZVNotificationListenerTest, RequestsAreAnsweredWithReplyNotices) {
+  JX_RUN_IN_A_NEW_PROCESS();
   NoticeLog log({QStringLiteral("showCandidates"), QStringLiteral("com.zevra.kInputSourceVersion")});
   postDistributed(QStringLiteral("getCandidatesFromZevraInput"));
   ASSERT_TRUE(runUntil([&] { return log.notes.size() == 1; }));
@@ -288,6 +293,7 @@ TEST_F(ZVNotificationListenerTest, RequestsAreAnsweredWithReplyNotices) {
 }
 
 TEST_F(ZVNotificationListenerTest, AnotherProcessAsksForTheVersion) {
+  JX_RUN_IN_A_NEW_PROCESS();
   QProcess peer;
   QEventLoop loop;
   QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -301,6 +307,7 @@ TEST_F(ZVNotificationListenerTest, AnotherProcessAsksForTheVersion) {
 }
 
 TEST_F(ZVNotificationListenerTest, EmojiNoticesCommitIntoTheClient) {
+  JX_RUN_IN_A_NEW_PROCESS();
   JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitEmoji"),
                                               QString(),
                                               {{QStringLiteral("kZVCommitEmojiKey"), QStringLiteral("😀")}}});
@@ -327,6 +334,7 @@ TEST_F(ZVNotificationListenerTest, TheDistributedEmojiNoticeTypesOnlyShortTextWi
 }
 
 TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEndsTheComposition) {
+  JX_RUN_IN_A_NEW_PROCESS();
   auto handwriting = [](const QString& value) {
     JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitHandWriting"),
                                                 QString(),
@@ -353,6 +361,7 @@ TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEnds
 }
 
 TEST_F(ZVNotificationListenerTest, ICloudWordsAreLearnedOnce) {
+  JX_RUN_IN_A_NEW_PROCESS();
   auto post = [](const QVariantList& words) {
     JXNotificationCenter::defaultCenter().post(
         {QStringLiteral("kZevraNotifyiCloudWordsToLocal"), QString(), {{QStringLiteral("iCloudNewWords"), words}}});
@@ -410,6 +419,7 @@ class MergeFixture {
 };
 
 TEST_F(ZVNotificationListenerTest, AMergedDictionaryBringsItsWordsAndKeepsTheLocalOnes) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString down = QDir::temp().filePath(QStringLiteral("jx-merge-%1.bin").arg(QCoreApplication::applicationPid()));
   MergeFixture::learn(0, 3);
   // A word only the downloaded dictionary holds.
@@ -445,6 +455,7 @@ TEST_F(ZVNotificationListenerTest, AMergedDictionaryBringsItsWordsAndKeepsTheLoc
 // key is answered, and the words are all there afterwards. (How long a key
 // waits is measured by the engine's key-wait benchmark.)
 TEST_F(ZVNotificationListenerTest, TypingGoesOnWhileTwentyThousandWordsMerge) {
+  JX_RUN_IN_A_NEW_PROCESS();
   constexpr int kWords = 20000;
   const QString down =
       QDir::temp().filePath(QStringLiteral("jx-merge20k-%1.bin").arg(QCoreApplication::applicationPid()));
@@ -532,6 +543,7 @@ TEST_F(ZVNotificationListenerTest, AMergeOfAFifoFailsAtOnceAndKeysGoOn) {
 }
 
 TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
+  JX_RUN_IN_A_NEW_PROCESS();
   NoticeLog log(
       {QStringLiteral("kZevraNotifyToPreferencesSynchronize"), QStringLiteral("kZevraNotifyToServicesSyncUpload")});
   std::thread worker([] { ZVSyncHelper::sharedInstance().sendNoNeedUploadNotification(); });
@@ -555,6 +567,7 @@ TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
 }
 
 TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingInResetsOnce) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVNotificationListener& listener = *ZVNotificationListener::sharedInstance();
   const QString mode = QStringLiteral("com.kelvane.inputmethod.JXInput.JXPinyin");
   const QString us = QStringLiteral("com.apple.keylayout.US");
@@ -599,6 +612,7 @@ TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingI
 // the user's extension dictionary, then tells the services to show example
 // words, and the running engine offers its word.
 TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString folder = GetUserImPath();
   ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scd")));
   auto write = [&folder](const QString& name, const QByteArray& bytes) {
@@ -633,6 +647,7 @@ TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
 }
 
 TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHexUser) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString examples = QStringLiteral("kZVNotifyToServicesShowExampleWords");
   NoticeLog log({examples});
   postDistributed(QStringLiteral("kSendUpdateZcelCompleteNotificationToZevraInput"),

@@ -93,11 +93,13 @@ TEST_F(HandOverTest, NewerContentsAreSwappedIn) {
   EXPECT_FALSE(QFileInfo(bundle + QStringLiteral("/switch")).isExecutable()) << "the switch program is never run";
 
   // The next start: the notice shows on the main loop and .Contents goes.
-  EXPECT_TRUE(d().notificationUserUpdateInfoNow());
-  EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("/.Contents")));
+  // The centre is the process's: notices of earlier tests may be there.
   ZVUserNotificationCenter* centre = ZVUserNotificationCenter::defaultUserNotificationCenter();
   ASSERT_NE(centre, nullptr);
-  ASSERT_TRUE(jxqt::spinUntil([&] { return !centre->deliveredNotifications().empty(); }));
+  const std::size_t before = centre->deliveredNotifications().size();
+  EXPECT_TRUE(d().notificationUserUpdateInfoNow());
+  EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("/.Contents")));
+  ASSERT_TRUE(jxqt::spinUntil([&] { return centre->deliveredNotifications().size() > before; }));
   const ZVUserNotification& notice = *centre->deliveredNotifications().back();
   EXPECT_EQ(notice.title, QStringLiteral("泽维输入法 更新成功"));
   EXPECT_EQ(notice.actionButtonTitle, QStringLiteral("详情"));

@@ -2,8 +2,11 @@
 # Installs the build tree below a scratch root the way tools/install-desktop.sh
 # installs it under / and checks what lands: the program, its resources and
 # the IBus component naming the installed program (linked into IBus's own
-# folder), the Fcitx 5 addon, and that the installed program starts on its installed resources.
-# Then `cmake --install --prefix` elsewhere: the component follows the prefix.
+# folder), the Fcitx 5 addon, that every installed file is readable by every
+# user (0644, programs 0755), and that the installed program starts on its
+# installed resources. Then `cmake --install --prefix` elsewhere: the
+# component follows the prefix. It installs the build tree it is given and
+# writes nothing in the source tree.
 #   jxinput_install_check.sh <build folder> <scratch folder>
 set -euo pipefail
 here=$(dirname "$0")
@@ -21,7 +24,13 @@ fail() {
   exit 1
 }
 root=$scratch/root
-"$here/../../../tools/install-desktop.sh" --root "$root" > "$scratch/install.out" || fail "install-desktop.sh"
+# The tree under test is installed, never build/ of the source tree (which
+# install-desktop.sh would otherwise build): cmake --install writes its
+# manifest into the tree it installs.
+touch "$scratch/started"
+"$here/../../../tools/install-desktop.sh" --build "$build" --root "$root" > "$scratch/install.out" ||
+  fail "install-desktop.sh"
+[ "$build/install_manifest.txt" -nt "$scratch/started" ] || fail "install-desktop.sh did not install $build"
 grep -q "ibus engine jxinput" "$scratch/install.out" || fail "install-desktop.sh does not say how to pick JXInput"
 [ -x "$root/usr/local/bin/JXInput" ] || fail "no program"
 [ -f "$root/usr/local/share/jxinput/Info.plist" ] || fail "no resources"
@@ -41,6 +50,16 @@ for dir in /usr/lib/*/fcitx5; do
     grep -q "fcitx5-configtool" "$scratch/install.out" || fail "install-desktop.sh does not say how to pick it in Fcitx"
   fi
 done
+
+# Every user may read what is installed and run the programs: files 0644,
+# programs 0755. Links are left to what they name.
+wrong=$(find "$root" -type f ! -perm 0644 ! -perm 0755 -printf '%m %P\n')
+[ -z "$wrong" ] || fail "installed files not readable by every user: $wrong"
+wrong=$(find "$root/usr/local/bin" -type f ! -perm 0755 -printf '%m %P\n')
+[ ! -d "$root/usr/local/libexec" ] || wrong+=$(find "$root/usr/local/libexec" -type f ! -perm 0755 -printf '%m %P\n')
+[ -z "$wrong" ] || fail "installed programs not 0755: $wrong"
+wrong=$(find "$root/usr/local/share" -type f ! -perm 0644 -printf '%m %P\n')
+[ -z "$wrong" ] || fail "installed data files not 0644: $wrong"
 
 private_folders "$scratch/user"
 "$root/usr/local/bin/JXInput" "JXInput_install_check_$$" > "$scratch/program.out" 2>&1 &

@@ -53,6 +53,9 @@ struct Alert {
 // alerts answered from a list and the process's end recorded.
 class Cleaner : public ::testing::Test {
  protected:
+  // Each test lays out and removes the user's data in folders of its own.
+  jxtest::ScopedUserFolders userFolders_;
+
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     jxqt::guiApp();

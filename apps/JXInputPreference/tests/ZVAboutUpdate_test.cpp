@@ -36,11 +36,21 @@ void writeAddresses(const QVariantMap& addresses) {
 class WindowsTest : public testing::Test {
  protected:
   void SetUp() override {
+    forgetRecordedVersions();
     delegate.exitHandler = [this](int status) { exits.push_back(status); };
     delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
     zvui::urlOpener() = [this](const QString& url) { opened << url; };
   }
-  void TearDown() override { zvui::urlOpener() = nullptr; }
+  void TearDown() override {
+    zvui::urlOpener() = nullptr;
+    forgetRecordedVersions();
+  }
+  // Each test starts without the versions an earlier one recorded (the
+  // shared records of pub.dat, written on the statistician's queue).
+  static void forgetRecordedVersions() {
+    ZVStatistician::waitForBackgroundWrites();
+    QFile::remove(GetUserImPath() + QStringLiteral("pub.dat"));
+  }
 
   preftest::BusLock lock;
   preftest::BusSpy spy;

@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using namespace zvpref;
@@ -361,6 +363,12 @@ TEST_F(PanesTest, AdvancedPaneModesAndSymbolSwitch) {
 TEST_F(PanesTest, RestoreWithAnAccountSwitchesBothListsOff) {
   const QString sync = preftest::userFile(QStringLiteral("users/0000ABCD"));
   QDir().mkpath(sync);
+  // The account is signed out again afterwards: the tests after this one
+  // read the user's own lists.
+  const QScopeGuard signOut([&] {
+    QFile::remove(preftest::userFile(QStringLiteral("users/accs.dat")));
+    QDir(sync).removeRecursively();
+  });
   ASSERT_TRUE(JXPropertyList::writeFile(
       preftest::userFile(QStringLiteral("users/accs.dat")),
       QVariantMap{

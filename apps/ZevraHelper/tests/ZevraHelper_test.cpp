@@ -293,6 +293,8 @@ TEST(ZevraHelperMenu, InsertionIndex) {
 
 TEST(ZevraHelperMenu, PreferenceFileGetsTheMenuOnce) {
   jxqt::app();
+  // Starts without the file, whatever the helper runs before left.
+  const jxtest::ScopedUserFolders folders;
   const QString path = ZVMenuBarPreferencePath();
   ZVTools tools;
   // No file: nothing is written.

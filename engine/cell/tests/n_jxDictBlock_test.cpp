@@ -14,6 +14,8 @@
 #include "cell/t_scdParser_ng.h"
 #include "jxBlockFixture.h"
 #include "jx_test_support.h"
+#include "scdFolderFixture.h"
+#include "users/t_runtime.h"
 #include "zcelFixture.h"
 
 namespace n_jxDictBlock_test {
@@ -25,7 +27,20 @@ using jxblocktest::Block;
 
 class JxDictBlockTest : public ::testing::Test {
  protected:
-  void SetUp() override { zceltest::AttachPinyinTable(); }
+  // The converter's Init starts the user manager when nothing has: the cell
+  // tests' engine is started first, so that it keeps their folders, and the
+  // application-data folder Init sets is given back afterwards.
+  void SetUp() override {
+    zceltest::AttachPinyinTable();
+    zceltest::StartEngineOnce();
+    m_appData = GetRuntime()->GetAppDataPath()->sz();
+  }
+  void TearDown() override {
+    t_error err;
+    GetRuntime()->SetAppDataPath(err, m_appData.c_str());
+  }
+
+  std::u16string m_appData;
 };
 
 TEST_F(JxDictBlockTest, ValidityAndHeaderLength) {

@@ -1,11 +1,13 @@
 // Test set-up of the cell-dictionary maintenance tests: one engine user with
 // a private system folder and user root, the pinyin table in memory, the
-// settings image and the extension dictionary, made once per test process.
+// settings image and the extension dictionary, made once per test process
+// (StartEngineOnce).
 // Header only.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,28 +42,53 @@ inline std::string Narrow(const std::string& bytes) {
   return out;
 }
 
+// The engine of the cell tests, started once per test process on a private
+// system folder and user root: the run-time record, the user manager, the
+// settings image and the extension dictionary. The user manager takes its
+// folders from the first start only, so every test of the program that
+// needs the engine starts it here first (the folders do not depend on which
+// test runs first); returns the system folder and the user root.
+inline const std::pair<std::string, std::string>& StartEngineOnce() {
+  static const std::pair<std::string, std::string> folders = [] {
+    const std::string sys = jxtest::MakeTempDir("sys");
+    const std::string root = jxtest::MakeTempDir("root");
+    t_error err;
+    EXPECT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
+    EXPECT_TRUE(t_versionReg::Create(err));
+    EXPECT_TRUE(UserManagerSingleton()->Init(err, U16(sys).c_str(), U16(root).c_str()));
+    EXPECT_TRUE(UserEnvSingleton()->Init(err));
+    t_lockerMemSharable lock;
+    EXPECT_TRUE(lock.Lock(err));
+    EXPECT_TRUE(t_extDict_ng::GetInstance()->Create(err, lock));
+    return std::make_pair(sys, root);
+  }();
+  return folders;
+}
+
+// The engine and its folders are the process's: a test starts on empty
+// cell-dictionary folders and lists and no extension dictionary file,
+// whatever an earlier test of the program left there.
+inline void ClearCellFolders() {
+  const std::u16string user = t_userHooks::GetUserFolder();
+  for (const std::string& folder : {StartEngineOnce().first, std::string(user.begin(), user.end())}) {
+    std::filesystem::remove_all(folder + "/scd");
+    for (const char* name : {"scdlist.ini", "new_scdlist.ini", "scdlist_version.ini", "ruzu_ext.bin"})
+      std::filesystem::remove(folder + "/" + name);
+  }
+}
+
 class ScdFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AttachPinyinTable();
-    static const std::pair<std::string, std::string> folders = [] {
-      const std::string sys = jxtest::MakeTempDir("sys");
-      const std::string root = jxtest::MakeTempDir("root");
-      t_error err;
-      EXPECT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
-      EXPECT_TRUE(t_versionReg::Create(err));
-      EXPECT_TRUE(UserManagerSingleton()->Init(err, U16(sys).c_str(), U16(root).c_str()));
-      EXPECT_TRUE(UserEnvSingleton()->Init(err));
-      t_lockerMemSharable lock;
-      EXPECT_TRUE(lock.Lock(err));
-      EXPECT_TRUE(t_extDict_ng::GetInstance()->Create(err, lock));
-      return std::make_pair(sys, root);
-    }();
+    const auto& folders = StartEngineOnce();
     m_sys = folders.first;
     const std::u16string user = t_userHooks::GetUserFolder();
     m_user = std::string(user.begin(), user.end());
     if (!m_user.empty() && m_user.back() == '/') m_user.pop_back();
     m_src = jxtest::MakeTempDir("src");
+    ClearCellFolders();
+    SetUseCellDict(true);
   }
 
   // A dictionary of one word per entry, saved under name in the source

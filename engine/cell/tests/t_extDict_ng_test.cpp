@@ -13,6 +13,7 @@
 #include "cell/n_scdUpdate.h"
 #include "dict/t_candEntry.h"
 #include "jx_test_support.h"
+#include "scdFolderFixture.h"
 #include "users/UserManager.h"
 #include "zcelFixture.h"
 
@@ -31,18 +32,10 @@ class ExtDictTest : public ::testing::Test {
     zceltest::AttachPinyinTable();
     // The engine's start gives the extension dictionary its builder.
     n_scd::InstallExtDictBuilder();
-    static const std::string user = [] {
-      const std::string sys = jxtest::MakeTempDir("sys");
-      const std::string root = jxtest::MakeTempDir("user");
-      t_error err;
-      EXPECT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
-      EXPECT_TRUE(t_versionReg::Create(err));
-      EXPECT_TRUE(UserManagerSingleton()->Init(err, jxtest::U16(sys).c_str(), jxtest::U16(root).c_str()));
-      t_lockerMemSharable lock;
-      EXPECT_TRUE(lock.Lock(err));
-      EXPECT_TRUE(t_extDict_ng::GetInstance()->Create(err, lock));
-      return root;
-    }();
+    // The engine of every cell test (its user manager keeps the folders of
+    // the first start in the process).
+    zceltest::StartEngineOnce();
+    zceltest::ClearCellFolders();
     m_dir = jxtest::MakeTempDir("zcel");
     const std::u16string folder = t_userHooks::GetUserFolder();
     m_ext = std::string(folder.begin(), folder.end()) + "ruzu_ext.bin";

@@ -4,6 +4,8 @@
 // compared with the text they were built from. Skipped when the build was
 // configured without the data build and without another tree's data
 // (JX_SYSTEM_DATA_FROM).
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -421,6 +423,53 @@ TEST_F(SystemDataTest, TipWordsComeAfterTheWordOfTheTypedReading) {
   ASSERT_GE(huxu.size(), 2u);
   EXPECT_EQ(huxu[0], u"胡须");
   EXPECT_EQ(huxu[1], u"呼吁");
+}
+
+// The tables are the system's shared data: another account runs the
+// programs of the same build or installation and must read them.
+TEST_F(SystemDataTest, BuiltTablesAreReadableByEveryUser) {
+  for (const char* name : {"ruzu_py.bin", "ruzu_hz.bin", "sysmodel.bin", "ruzu_core.bin", "ruzu_pytip.bin",
+                           "ruzu_annex.bin", "ruzu_engtra.bin", "ruzu_pred.bin"}) {
+    struct stat st {};
+    const std::string path = m_data + "/" + name;
+    if (::stat(path.c_str(), &st) != 0) continue;  // a table this build does not make
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << name;
+  }
+}
+
+// Every source's notice and the full text of every licence the data files
+// are under travel with the data; the files built from several sources name
+// the licence their inputs allow and carry each source's notice.
+TEST_F(SystemDataTest, EveryFileCarriesTheLicenceAndNoticesOfItsSources) {
+  for (const char* name :
+       {"README", "GPL-3", "LGPL-2.1", "LGPL-3", "Apache-2.0", "CC-BY-SA-4.0", "rime-data-pinyin-simp.copyright",
+        "cc-cedict.copyright", "scowl.copyright", "libopencc1.1.copyright", "unicode-cldr-core.copyright"})
+    EXPECT_FALSE(ReadBytes(m_data + "/licenses/" + name).empty()) << name;
+  const auto text = [&](const std::string& name) {
+    const std::vector<unsigned char> bytes = ReadBytes(m_data + "/" + name);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const struct {
+    const char* notice;
+    const char* licence;
+    std::vector<const char*> sources;
+  } files[] = {
+      {"ruzu_engtra.bin.NOTICE",
+       "distributed under GPL-3.0",
+       {"cc-cedict.copyright", "libime-data.copyright", "libime-data-language-model.copyright",
+        "rime-data-pinyin-simp.copyright"}},
+      {"ruzu_pred.bin.NOTICE",
+       "distributed under LGPL-3.0-or-later",
+       {"libime-data.copyright", "libime-data-language-model.copyright", "rime-data-pinyin-simp.copyright"}},
+  };
+  for (const auto& f : files) {
+    const std::string notice = text(f.notice);
+    EXPECT_NE(notice.find(f.licence), std::string::npos) << f.notice;
+    for (const char* source : f.sources) {
+      EXPECT_NE(notice.find(std::string(source) + "\n===="), std::string::npos) << f.notice << ": " << source;
+      EXPECT_NE(notice.find(text("licenses/" + std::string(source))), std::string::npos) << f.notice << ": " << source;
+    }
+  }
 }
 
 }  // namespace

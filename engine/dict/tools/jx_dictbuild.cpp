@@ -17,6 +17,7 @@
 #include "dict/t_pyHzBinMaker.h"
 #include "dict/t_sysCopusHz.h"
 #include "dict/t_sysCopusPy.h"
+#include "jx_sharedOutput.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     t_pyHzBinMaker maker;
     if (maker.makeBins(args[0].c_str(), args[1].c_str(), args[2].c_str(), args[3].c_str(), args[4].c_str(),
                        args[5].c_str()))
-      return 0;
+      return ShareWithEveryUser("jx_dictbuild", {argv[6], argv[7]}) ? 0 : 1;
     std::fputs("jx_dictbuild: building the pinyin and hanzi tables failed\n", stderr);
     return 1;
   }
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     t_bhBshBinMaker maker;
-    if (maker.makeBin(args[2].c_str(), args[3].c_str(), args[4].c_str(), args[5].c_str(), args[6].c_str())) return 0;
+    if (maker.makeBin(args[2].c_str(), args[3].c_str(), args[4].c_str(), args[5].c_str(), args[6].c_str()))
+      return ShareWithEveryUser("jx_dictbuild", {argv[7]}) ? 0 : 1;
     std::fputs("jx_dictbuild: building the stroke and component table failed\n", stderr);
     return 1;
   }

@@ -22,6 +22,7 @@
 #include "dict/t_pyTipMaker.h"
 #include "dict/t_sysModelPacker.h"
 #include "dict/t_sysModelText.h"
+#include "jx_sharedOutput.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Pack(const std::vector<std::u16string>& a) {
+int Pack(const std::vector<std::u16string>& a, const char* out) {
   t_sysModelText text;
   std::vector<std::u16string> syllables;
   if (!text.ReadSyllables(a[0].c_str(), syllables)) return Fail(text.LastError());
@@ -52,6 +53,7 @@ int Pack(const std::vector<std::u16string>& a) {
   t_error err;
   if (!t_fileWrite::WriteReplacing(err, t_path(a[4].c_str()), {std::span<const unsigned char>(bytes)}))
     return Fail("cannot write the output");
+  if (!ShareWithEveryUser("jx_sysmodel", {out})) return 1;
   const t_sysModelText::t_stats& s = text.Stats();
   std::printf("words %d, grams %d, pairs %d of %d kept, names %d (%d unmatched), %zu bytes\n", s.words, s.grams,
               s.pairsKept, s.pairsRead, s.names, s.namesUnmatched, bytes.size());
@@ -60,7 +62,7 @@ int Pack(const std::vector<std::u16string>& a) {
 
 // The tip table of the rows of a text file (a[0] the syllables, a[1] the
 // rows), or without a[0] and a[1] an empty one: the 16-byte header alone.
-int PyTip(const std::vector<std::u16string>& a, bool fromText, const char* versionText) {
+int PyTip(const std::vector<std::u16string>& a, bool fromText, const char* versionText, const char* out) {
   char* end = nullptr;
   const long version = versionText != nullptr ? std::strtol(versionText, &end, 10) : 1;
   if (versionText != nullptr && (*end != '\0' || version < 0 || version > INT32_MAX))
@@ -77,6 +79,7 @@ int PyTip(const std::vector<std::u16string>& a, bool fromText, const char* versi
   t_error err;
   if (!t_fileWrite::WriteReplacing(err, t_path(a[fromText ? 2 : 0].c_str()), {std::span<const unsigned char>(bytes)}))
     return Fail("cannot write the output");
+  if (!ShareWithEveryUser("jx_sysmodel", {out})) return 1;
   std::printf("pinyin tips %zu, %zu bytes\n", maker.Count(), bytes.size());
   return 0;
 }
@@ -87,14 +90,15 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::vector<std::u16string> args;
   for (int i = 2; i < argc; ++i) args.push_back(ZVFromUtf8(argv[i]));
-  if (std::strcmp(argv[1], "pack") == 0 && (args.size() == 5 || args.size() == 6)) return Pack(args);
+  if (std::strcmp(argv[1], "pack") == 0 && (args.size() == 5 || args.size() == 6)) return Pack(args, argv[6]);
   if (std::strcmp(argv[1], "unzip") == 0 && args.size() == 2) {
     const int result = SysDicUnzip(args[0].c_str(), args[1].c_str());
-    return result == e_sysDicUnzipOk ? 0 : Fail("unpacking failed with result " + std::to_string(result));
+    if (result != e_sysDicUnzipOk) return Fail("unpacking failed with result " + std::to_string(result));
+    return ShareWithEveryUser("jx_sysmodel", {argv[3]}) ? 0 : 1;
   }
   if (std::strcmp(argv[1], "pytip") == 0 && (args.size() == 1 || args.size() == 2))
-    return PyTip(args, false, args.size() == 2 ? argv[3] : nullptr);
+    return PyTip(args, false, args.size() == 2 ? argv[3] : nullptr, argv[2]);
   if (std::strcmp(argv[1], "pytip") == 0 && (args.size() == 3 || args.size() == 4))
-    return PyTip(args, true, args.size() == 4 ? argv[5] : nullptr);
+    return PyTip(args, true, args.size() == 4 ? argv[5] : nullptr, argv[4]);
   return Usage();
 }

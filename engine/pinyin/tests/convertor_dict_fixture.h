@@ -51,6 +51,17 @@ inline std::string HzImage() {
   return out + records + readings;
 }
 
+// Creates the process's user dictionary unless it is in use: a test that
+// made one of its own may have destroyed it (the lattice fixture does), and
+// the next instance must be created again, whatever ran before.
+inline void CreateUserDict(t_lockerMemSharable& lock, const char16_t* appName) {
+  t_error err;
+  t_usrDict* dict = t_usrDict::GetInstance(appName);
+  if (!dict->IsValid()) {
+    ASSERT_TRUE(dict->Create(err, lock));
+  }
+}
+
 // Other tests of the same program attach dictionaries of their own to the
 // process-wide instances, so every call attaches this one again.
 inline void SetUpDicts() {
@@ -70,12 +81,9 @@ inline void SetUpDicts() {
   static const std::string hz = HzImage();
   ASSERT_TRUE(t_sysCopusHz::Instance().AttachMemory(err, hz.data(), hz.size(), u"ruzu_hz.bin"));
   // Other tests destroy the process's user dictionary: a new one is made.
-  t_usrDict* dict = t_usrDict::GetInstance(u"convtest");
-  if (!dict->IsValid()) {
-    ASSERT_TRUE(dict->Create(err, lock));
-  }
+  CreateUserDict(lock, u"convtest");
   lock.Unlock();
-  ASSERT_TRUE(dict->CheckVersion(err, false));
+  ASSERT_TRUE(t_usrDict::GetInstance()->CheckVersion(err, false));
 }
 
 // Empties the process's user dictionary.

@@ -69,8 +69,7 @@ class PyConvertorRefineTest : public ::testing::Test {
       ASSERT_TRUE(lock.Lock(err));
       ASSERT_TRUE(t_sysCopusPy::Instance().Attach(err, lock, (m_dir + u"ruzu_py.bin").c_str()));
       ASSERT_TRUE(t_sysCopusHz::Instance().Attach(err, lock, (m_dir + u"ruzu_hz.bin").c_str()));
-      static const bool created = t_usrDict::GetInstance(u"refinetest")->Create(err, lock);
-      ASSERT_TRUE(created);
+      convtest::CreateUserDict(lock, u"refinetest");
     }
     AttachCore((m_dir + u"ruzu_core.bin").c_str());
     ASSERT_TRUE(t_usrDict::GetInstance()->CheckVersion(err, false));

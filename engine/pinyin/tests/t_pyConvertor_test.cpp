@@ -76,8 +76,7 @@ class PyConvertorTest : public ::testing::Test {
       t_sysDict::Instance().Detach();
       ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, (dir + u"ruzu_core.bin").c_str(), false));
       ASSERT_TRUE(t_gramInfo::Instance().Attach(err, lock, (dir + u"ruzu_core.bin").c_str(), false));
-      static const bool created = t_usrDict::GetInstance(u"drivertest")->Create(err, lock);
-      ASSERT_TRUE(created);
+      convtest::CreateUserDict(lock, u"drivertest");
     }
     ASSERT_TRUE(t_usrDict::GetInstance()->CheckVersion(err, false));
     convtest::ClearUserDict();

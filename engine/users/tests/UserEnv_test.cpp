@@ -230,8 +230,13 @@ bool StartInChild() {
   return jxtest::RunInChild([] { return StartSettings() ? 0 : 1; }) == 0;
 }
 
+// These count the blocks that engine processes leave in the cross-process
+// folder: the test process itself must map none, so they run in a new
+// process when other tests ran before them.
+
 // Each start moves the block to newer versions; the superseded ones go.
 TEST(UserEnvBlocks, FiveStartsLeaveOneBlock) {
+  JX_RUN_IN_A_NEW_PROCESS();
   for (int start = 0; start < 5; ++start) {
     ASSERT_TRUE(StartInChild()) << "start " << start;
     EXPECT_EQ(SettingsBlockFiles().size(), 1u) << "after start " << start;
@@ -243,6 +248,7 @@ TEST(UserEnvBlocks, FiveStartsLeaveOneBlock) {
 }
 
 TEST(UserEnvBlocks, ABlockMappedByALiveProcessStays) {
+  JX_RUN_IN_A_NEW_PROCESS();
   t_turn toHolder, toParent;
   const int holder = jxtest::SpawnChild([&] {
     t_env store;

@@ -1,5 +1,7 @@
 #include "JXScheduler.h"
 
+#include "JXQtTestApp.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -65,10 +67,9 @@ TEST(JXSchedulerTest, ScopedManualSchedulerIsMainOnlyWhileItLives) {
 }
 
 TEST(JXQtSchedulerTest, RunsPostsAndTimersOnTheMainLoopAndHonoursCancel) {
-  int argc = 1;
-  char arg0[] = "window_tests";
-  char* argv[] = {arg0, nullptr};
-  QCoreApplication app(argc, argv);
+  // The program's one application: a second one, made and destroyed here,
+  // would take the screens and the event loop from the tests after it.
+  jxqt::app();
   JXQtScheduler s;
   int posted = 0, repeated = 0, cancelled = 0;
   s.post([&] { ++posted; });

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 namespace {
 
 TEST(JXScreensTest, ConversionFlipsAroundThePrimaryScreensHeight) {
@@ -57,7 +59,9 @@ TEST(JXScreensTest, OffscreenPrimaryScreenSitsAtTheOrigin) {
 }
 
 TEST(JXScreensTest, SecondScreenBelowThePrimaryFlipsAroundTheDesktopsBottom) {
-  if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "needs a process of its own (run through ctest)";
+  // The offscreen platform reads its screens when the application starts:
+  // the test needs a new process of its own.
+  JX_RUN_IN_A_NEW_PROCESS();
   // The offscreen platform with two screens: a 1000 x 700 primary and an
   // 800 x 500 screen below it, 200 to the right.
   QTemporaryDir dir;
