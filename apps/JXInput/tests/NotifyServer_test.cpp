@@ -208,6 +208,7 @@ TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
 }
 
 TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {6}).has_value());
   ASSERT_TRUE(call(QStringLiteral("setkeyEnCnSwitchValueInZevraInput:"), {1}).has_value());
   const QString scheme = QStringLiteral("自然码");
@@ -262,6 +263,7 @@ TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
 // The settings table's default skin names its macOS place; other programs
 // are told where that skin is here.
 TEST_F(NotifyServerTest, CurrentSkinPathAnswersThisSystemsPlace) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString macDefault =
       QStringLiteral("/Library/Input Methods/JXInput.app/Contents/Resources/Skins/泽维输入法默认皮肤");
   const QString macUser = JXFolders::home() + QStringLiteral("/Library/Application Support/JXInput/Skin/abc.skn");
