@@ -38,7 +38,9 @@ function(jx_add_gtest)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JX_UNITY_TESTS_BATCH})
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # The label tells these tests from the script checks: the sanitizer run of
+  # tools/run-tests.sh runs the programs whole instead of test by test.
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS gtest)
 endfunction()
 
 # jx_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ...)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test in the normal build, then once more
 # in the AddressSanitizer + UndefinedBehaviorSanitizer build (which leaves
-# out the data build and builds only the test programs, with the programs
-# they start). Before the tests, each fuzz target runs for 20 seconds
-# (tools/fuzz.sh); a fault it finds fails the run. First checks the tree's
-# own rules (tools/check-tree.sh). CTest runs every test in a process of its
-# own; each test program of both builds also runs whole, once, in one
-# process, so that state one test leaves for the next is seen. Ends with
-# CTest's summary of the sanitizer run.
+# out the data build and builds only the test programs, the programs' tests
+# included, with the programs they start). Before the tests, each fuzz
+# target runs for 20 seconds (tools/fuzz.sh); a fault it finds fails the
+# run. First checks the tree's own rules (tools/check-tree.sh). In the normal
+# build CTest runs every test in a process of its own, and each test program
+# also runs whole, once, in one process, so that state one test leaves for
+# the next is seen; in the sanitizer build each test program runs whole and
+# CTest runs the script checks. Ends with CTest's summary of those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +46,8 @@ cp -ru build/share/jxinput/. build-asan/share/jxinput/
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 
 # Each test program of a build run whole in one process (on a session bus
 # of its own, as CTest's run has one), several at a time; the output of a
@@ -69,12 +71,16 @@ run_whole() {
 # The checks that need what the sanitizer build leaves out: the whole
 # installation, the desktop frameworks' own processes (IBus, Fcitx 5, GTK
 # under Xvfb) and the terminal client in tmux. They run in the normal build.
-asan_skip='^(JXInputIBus|JXInputFcitx5|JXInputInstall|JXInputXvfb|JXInputTerminal|JXTerminalClient|IMKTerminalClient|JXInputCleaner\.InstallList)\.'
+asan_skip='^(JXInputIBus|JXInputFcitx5|JXInputInstall|JXInputXvfb|JXInputTerminal|JXTerminalClient|IMKTerminalClient)\.|^JXInputCleaner\.InstallList'
 
 status=0
 JX_FUZZ_BUILD=build-asan tools/fuzz.sh 20 || status=1
 dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure || status=1
 run_whole build || status=1
+# Under the sanitizers the test programs run whole only (each test under
+# CTest would start the sanitized program once per test): every program's
+# tests, the Qt programs' included, then the script checks through CTest.
 run_whole build-asan || status=1
-dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure -E "$asan_skip" || status=1
+dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE '^gtest$' -E "$asan_skip" ||
+  status=1
 exit $status
