@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -46,35 +45,27 @@ bool IsOurFolder(const std::string& path) {
          (st.st_mode & 0777) == 0700;
 }
 
+// True the first time a process asks about `key`. The record is never
+// freed: the folder is opened again by singletons that are destroyed at
+// exit, after ordinary statics are gone.
+bool FirstTimeFor(const std::string& key) {
+  static std::mutex* lock = new std::mutex;
+  static std::set<std::string>* logged = new std::set<std::string>;
+  std::lock_guard<std::mutex> guard(*lock);
+  return logged->insert(key).second;
+}
+
 // Logs once per process and folder why the folder is not used.
 void LogRefused(const std::string& path, const char16_t* why) {
-  static std::mutex lock;
-  static std::set<std::string> logged;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!logged.insert(path).second) return;
+  if (!FirstTimeFor("refused:" + path)) return;
   crt_log(u"跨进程文件夹不可用：%s（%s）\n", ZVFromUtf8(path).c_str(), why);
 }
 
 // Logs once per process that `taken` is someone else's and `used` serves.
 void LogTaken(const std::string& taken, const std::string& used) {
-  static std::mutex lock;
-  static std::set<std::string> logged;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!logged.insert(used).second) return;
+  if (!FirstTimeFor("taken:" + used)) return;
   crt_log(u"跨进程文件夹 %s 已被占用（不是当前用户的私有文件夹），改用 %s\n", ZVFromUtf8(taken).c_str(),
           ZVFromUtf8(used).c_str());
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && found->pw_dir[0] == '/')
-    return found->pw_dir;
-  return {};
 }
 
 // The user's configuration folder of the programs ($XDG_CONFIG_HOME/JXInput,
@@ -86,7 +77,7 @@ std::string ConfigFolder() {
   if (config != nullptr && config[0] == '/') {
     base = config;
   } else {
-    const std::string home = HomeFolder();
+    const std::string home = ZVHomeFolder();
     if (home.empty()) return {};
     base = home + "/.config";
   }
