@@ -41,18 +41,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr)
-    return found->pw_dir;
-  return {};
-}
-
 // VERSION_ID of /etc/os-release without its quotes; empty when absent.
 std::string DistributionVersion() {
   std::ifstream in("/etc/os-release");
@@ -166,6 +154,18 @@ void TightenFolder(int fd, int depth) {
 
 }  // namespace
 
+std::string ZVHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
 std::string ZVToUtf8(const char16_t* s) {
   std::unique_ptr<char, decltype(&std::free)> utf8(crt_wcstr2cstr(s), &std::free);
   return utf8 ? std::string(utf8.get()) : std::string();
@@ -210,7 +210,7 @@ const char16_t* ZVGetAppDataPath() {
   if (data != nullptr && data[0] == '/') {
     root = data;
   } else {
-    const std::string home = HomeFolder();
+    const std::string home = ZVHomeFolder();
     if (home.empty()) return nullptr;
     root = home + "/.local/share";
   }

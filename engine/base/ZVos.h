@@ -57,6 +57,9 @@ const char16_t* ZVGetPlatformVersion();
 // The resources folder, <prefix>/share/jxinput beside the executable's bin
 // folder, without a trailing '/'; null when the executable cannot be found.
 const char16_t* ZVGetSystemDictPath();
+// The user's home folder: $HOME when it is an absolute path, else the
+// password database's; empty when neither gives one.
+std::string ZVHomeFolder();
 // The per-user data root, $XDG_DATA_HOME/JXInput (default
 // ~/.local/share/JXInput), without a trailing '/'; null without a home folder.
 const char16_t* ZVGetAppDataPath();

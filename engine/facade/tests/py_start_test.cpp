@@ -431,14 +431,18 @@ TEST_F(StartupTest, EntranceCorrectsATransposedInput) {
             0);
 }
 
+// Names that the system dictionary does not spell as words come from its
+// surnames and given-name characters; the dictionary's own names stay.
 // Surnames read otherwise than their characters' usual reading (单 shan, 查
 // zha, 尉迟 yu chi) are names under that reading too.
-TEST_F(StartupTest, SurnamesOfTheirOwnReadingGiveNames) {
+TEST_F(StartupTest, PersonNamesOfTheShippedDataAreOffered) {
   EXPECT_EQ(InStartedEngine([] {
               const struct {
                 const char16_t* typed;
                 const char* name;
-              } cases[] = {{u"shanxiaoming", "单小明"}, {u"zhaxiaoming", "查小明"}, {u"yuchixiaoming", "尉迟小明"}};
+              } cases[] = {{u"lixiaoming", "李小明"},     {u"wangfang", "王芳"},       {u"ouyangxiu", "欧阳修"},
+                           {u"zhangwei", "张伟"},         {u"shanxiaoming", "单小明"}, {u"zhaxiaoming", "查小明"},
+                           {u"yuchixiaoming", "尉迟小明"}};
               int missing = 0;
               for (size_t i = 0; i < std::size(cases); ++i) {
                 const std::vector<std::string> cands = Convert(cases[i].typed, 5);
@@ -447,25 +451,6 @@ TEST_F(StartupTest, SurnamesOfTheirOwnReadingGiveNames) {
               return missing;
             }),
             0);
-}
-
-// Names that the system dictionary does not spell as words come from its
-// surnames and given-name characters; the dictionary's own names stay.
-TEST_F(StartupTest, PersonNamesOfTheShippedDataAreOffered) {
-  EXPECT_EQ(
-      InStartedEngine([] {
-        const struct {
-          const char16_t* typed;
-          const char* name;
-        } cases[] = {{u"lixiaoming", "李小明"}, {u"wangfang", "王芳"}, {u"ouyangxiu", "欧阳修"}, {u"zhangwei", "张伟"}};
-        int missing = 0;
-        for (size_t i = 0; i < std::size(cases); ++i) {
-          const std::vector<std::string> cands = Convert(cases[i].typed, 5);
-          if (std::find(cands.begin(), cands.end(), cases[i].name) == cands.end()) missing |= 1 << i;
-        }
-        return missing;
-      }),
-      0);
 }
 
 TEST_F(StartupTest, SmartFuzzyThresholdsAreReadFromTheUserRoot) {
