@@ -16,7 +16,7 @@ namespace {
 // position reached), keyed by the model's generation and both grams.
 class t_pairMemo {
  public:
-  static constexpr int kBits = 13;  // 8,192 entries, 128 KiB per thread
+  static constexpr int kBits = 15;  // 32,768 entries, 512 KiB per thread
   struct t_entry {
     uint64_t key = 0;  // 0: empty
     int32_t position = 0;

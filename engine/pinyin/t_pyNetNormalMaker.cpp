@@ -54,9 +54,17 @@ struct t_flatNet {
   explicit t_flatNet(int n) : count(n), fore(static_cast<size_t>(n) + 1, 0.0) { fore[0] = 1.0; }
   double GetPrFore(int i) const { return fore[static_cast<size_t>(i)]; }
   void SetPrFore(int i, double pr) { fore[static_cast<size_t>(i)] = pr; }
-  // Takes what t_pyNetwork::AddArc takes.
+  // Takes what t_pyNetwork::AddArc takes. Of the readings between the same
+  // two nodes the measure needs only the best weight (the backward pass
+  // keeps the largest step, the shortest path only that a step exists), and
+  // the pass hands them over one after another: they make one arc.
   void AddArc(int start, int end, int, int, float weight, bool) {
-    if (start >= 0 && end > start && end <= count) arcs.push_back({start, end, weight});
+    if (start < 0 || end <= start || end > count) return;
+    if (!arcs.empty() && arcs.back().start == start && arcs.back().end == end) {
+      arcs.back().weight = std::max(arcs.back().weight, weight);
+      return;
+    }
+    arcs.push_back({start, end, weight});
   }
 
   int count;
