@@ -1,57 +1,32 @@
 #include "dict/t_multiBigram.h"
 
 #include <atomic>
-#include <memory>
+
+#include "dict/t_lookupMemo.h"
 
 using namespace n_coreFile;
 using namespace n_byteCoding;
 
 namespace {
 
-// The lattice is built again from scratch at every key, so the pairs of one
-// composition are looked up again key after key. A direct-mapped memo of
-// recent lookups per thread answers those without the binary search through
-// the pair table, whose probes miss the cache. An entry holds the full
-// answer of a search from the start of a first gram's pairs (cost, flag,
-// position reached), keyed by the model's generation and both grams.
-class t_pairMemo {
- public:
-  static constexpr int kBits = 15;  // 32,768 entries, 512 KiB per thread
-  struct t_entry {
-    uint64_t key = 0;  // 0: empty
-    int32_t position = 0;
-    int16_t cost = 0;
-    uint8_t found = 0;
-    uint8_t flag = 0;
-  };
-
-  static uint64_t Key(uint32_t generation, int a, int b) {
-    return (uint64_t{generation} << 34) | (uint64_t(unsigned(a)) << 17) | unsigned(b);
-  }
-  static t_entry* Slot(uint64_t key) {
-    thread_local std::unique_ptr<t_entry[]> entries;
-    if (!entries) entries.reset(new (std::nothrow) t_entry[size_t{1} << kBits]);
-    if (!entries) return nullptr;
-    const uint64_t h = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull;
-    return &entries[h >> (64 - kBits)];
-  }
-};
-
-// Generations stay below 2^30, so that a key keeps all its bits.
-uint32_t NextGeneration() {
-  static std::atomic<uint32_t> counter{0};
-  uint32_t g = counter.fetch_add(1, std::memory_order_relaxed) % ((1u << 30) - 1) + 1;
-  return g;
-}
+// Pair lookups from the start of a first gram's pairs: cost, flag bit and
+// the position the search reached.
+struct t_pairTag;
+using t_pairMemo = t_lookupMemo<t_pairTag, 15>;  // 32,768 entries, 512 KiB per thread
 
 }  // namespace
+
+uint32_t NextBigramGeneration() {
+  static std::atomic<uint32_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) % ((1u << 28) - 1) + 1;
+}
 
 bool t_multiBigram::ReadHeader(const unsigned char*& p, const unsigned char* end) {
   if (end - p < kModelHeaderSize) return false;
   m_format = GetS32(p);
   m_second = GetS32(p + 4);
   m_count = GetS32(p + 8);
-  m_generation = NextGeneration();
+  m_generation = NextBigramGeneration();
   p += kModelHeaderSize;
   return m_count >= 0 && m_count <= kMaxGramId + 1;
 }
@@ -93,7 +68,7 @@ int t_multiBigram::GetBigram(int a, int b, bool& flag, int& position, int limit)
     if (memo != nullptr && memo->key == key) {
       position = memo->position;
       if (memo->found == 0) return kNeutralBigram;
-      flag = memo->flag != 0;
+      flag = memo->bits != 0;
       return memo->cost;
     }
   }
@@ -105,7 +80,7 @@ int t_multiBigram::GetBigram(int a, int b, bool& flag, int& position, int limit)
     memo->position = position;
     memo->cost = static_cast<int16_t>(cost);
     memo->found = found ? 1 : 0;
-    memo->flag = (value & 1) != 0 ? 1 : 0;
+    memo->bits = (value & 1) != 0 ? 1 : 0;
   }
   if (!found) return kNeutralBigram;
   flag = (value & 1) != 0;

@@ -20,6 +20,7 @@ class t_multiBigram {
 
   int GetCount() const { return m_count; }
   int GetFormat() const { return m_format; }
+  uint32_t GetGeneration() const { return m_generation; }
   static int VerifyFormat(int format) { return format == n_coreFile::kBigramFormat ? format : 0; }
 
   // Gram record fields; ids must lie below GetCount().
