@@ -44,8 +44,13 @@ int t_bigramPhrase::gramRate(const t_gramInfo& model, const t_wordArc& prev, t_w
   flags = 0;
   const bool prevGram = prev.m_gramId >= 1;
   const bool curGram = cur.m_gramId >= 1;
-  const int prevPattern = prevGram ? model.GetPattern(prev.m_gramId) : 0;
-  const int curPattern = curGram ? model.GetPattern(cur.m_gramId) : 0;
+  // Every pair of a node reads the same arcs' patterns: each arc keeps its
+  // own once read (a predecessor was the current arc of an earlier node).
+  const int prevPattern = !prevGram                    ? 0
+                          : prev.m_patternPlusOne != 0 ? prev.m_patternPlusOne - 1
+                                                       : model.GetPattern(prev.m_gramId);
+  if (curGram && cur.m_patternPlusOne == 0) cur.m_patternPlusOne = model.GetPattern(cur.m_gramId) + 1;
+  const int curPattern = curGram ? cur.m_patternPlusOne - 1 : 0;
 
   int bigram = kNoBigram;
   if (!prevGram || !curGram) {
