@@ -120,7 +120,9 @@ void t_bigramPhrase::compute2gram(int end, const t_pysDist& /*dist*/) {
     const int start = StartOf(cur);
     for (t_wordArc* prev = m_wordList.GetFirstArc(start); prev != nullptr; prev = prev->m_next) {
       if (prev->m_syllables == 1) ++singlesPrev;
-      if (singlesCur >= 3 && singlesPrev >= 3 && singlesCur + singlesPrev >= 11) continue;
+      // The count of single characters only grows along the list: once
+      // past the limit, every later predecessor is past it too.
+      if (singlesCur >= 3 && singlesPrev >= 3 && singlesCur + singlesPrev >= 11) break;
       if (prev->m_pathCost == 0 && start != 0) continue;
       const int c = prev->m_pathCost + LogWeightOf(cur);
       if (best1.last != nullptr && c > best1.last->m_pathCost + 100) continue;
