@@ -1,5 +1,6 @@
 #include "pinyin/t_keyMapCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -59,6 +60,13 @@ t_keyMapCache::t_match* t_keyMapCache::MatchSlot(const t_keyCode& code) {
 const t_keyMapCache::t_readings& t_keyMapCache::GetPy(t_error& err, const t_lockerMemSharable& lock, int keyIndex) {
   auto [it, fresh] = m_readings.try_emplace(keyIndex);
   t_readings& r = it->second;
-  if (fresh) r.count = m_map.GetPy(err, lock, keyIndex, r.ids, r.weights, r.cover, c_maxReadings);
+  if (fresh) {
+    r.count = m_map.GetPy(err, lock, keyIndex, r.ids, r.weights, r.cover, c_maxReadings);
+    for (int i = 0; i < r.count; ++i) {
+      const int kind = r.cover[i] ? 1 : 0;
+      r.top[kind] = r.any[kind] ? std::max(r.top[kind], r.weights[i]) : r.weights[i];
+      r.any[kind] = true;
+    }
+  }
   return r;
 }

@@ -29,6 +29,10 @@ class t_keyMapCache {
     int16_t ids[c_maxReadings];
     float weights[c_maxReadings];
     bool cover[c_maxReadings];
+    // Of the full readings (index 0) and the abbreviations (index 1):
+    // whether there is any, and the largest weight among them.
+    bool any[2] = {false, false};
+    float top[2] = {0, 0};
   };
 
   // Writes the lstring of the count keys at keys (count <= c_maxKeyLen), the
