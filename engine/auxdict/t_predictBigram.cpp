@@ -50,6 +50,10 @@ bool t_predictBigram::Attach(t_error& err, t_lockerMemSharable& lock, const t_pa
   m_predictions = image + at;
   m_predictionBytes = size - at;
   m_attached = true;
+  // Association reads a few records per query, and none until a word is
+  // committed: the pages of the header just read are given back.
+  m_map.AdviseSparseUse();
+  m_map.ReleaseResidentPages();
   return true;
 }
 

@@ -77,11 +77,15 @@ bool t_strMemManager::AttachSys(t_error& err, t_lockerMemSharable& lock, const t
   if (!m_sysMap.OpenFile(err, lock, sysFile.sz(), m_consts.szSysFilemapName()))
     return err << u"加载系统str数据时打开filemap失败";
   // The whole file is checked once here, so queries can trust its offsets.
+  // A query reads a few of its pages: the pages the check read are given
+  // back, and later reads make only their own pages resident.
+  m_sysMap.AdviseSparseUse();
   if (!t_strFileData::Check(static_cast<const unsigned char*>(m_sysMap.GetBasePtr()), m_sysMap.GetLength(),
                             m_consts.GetVersionWord())) {
     m_sysMap.Destroy();
     return err << u"系统str文件头部错误";
   }
+  m_sysMap.ReleaseResidentPages();
   return true;
 }
 

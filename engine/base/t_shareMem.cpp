@@ -147,6 +147,16 @@ bool t_memSharableBase::MapDataFile(const char16_t* path, uint32_t shareMode) {
   return true;
 }
 
+void t_memSharableBase::AdviseSparseUse(const void* address, uint64_t length) {
+  if (address != nullptr && length > 0) ::madvise(const_cast<void*>(address), length, MADV_NOHUGEPAGE);
+}
+
+// The mapping is private and never written, so dropping its pages loses
+// nothing: a later read maps the file's page again.
+void t_memSharableBase::ReleaseResidentPages(const void* address, uint64_t length) {
+  if (address != nullptr && length > 0) ::madvise(const_cast<void*>(address), length, MADV_DONTNEED);
+}
+
 bool t_memSharableBase::MapPrivateBlock(uint32_t size) {
   void* address = MapFd(-1, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS);
   if (address == nullptr) return false;

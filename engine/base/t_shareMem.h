@@ -66,6 +66,11 @@ class t_memSharableBase {
   // whose file exists); returns how many it removed.
   static int RemoveUnmappedVersions(const char16_t* prefix, const char16_t* suffix, int64_t below);
 
+  // The page advice behind t_fileMapping_t's AdviseSparseUse and
+  // ReleaseResidentPages; only for read-only mappings of data files.
+  static void AdviseSparseUse(const void* address, uint64_t length);
+  static void ReleaseResidentPages(const void* address, uint64_t length);
+
  protected:
   void* Address() const { return m_address; }
   // The header words of a named block; null when nothing is mapped.
@@ -162,6 +167,16 @@ class t_fileMapping_t : public t_memSharable_t<L> {
     return err << u"打开基于文件的filemap失败";
   }
   const void* GetBasePtr() const { return this->Address(); }
+
+  // For a file read in a few places per query: the mapping is kept to small
+  // pages, so that one touch does not make a whole huge page of the file
+  // resident (the kernel may otherwise map a large cached block of the file
+  // whole on the first touch).
+  void AdviseSparseUse() const { t_memSharableBase::AdviseSparseUse(this->Address(), this->GetLength()); }
+  // Gives back the resident pages of the mapping, as after a check that
+  // read the whole file once: the mapping stays, and a page is read from the
+  // file again when next used.
+  void ReleaseResidentPages() const { t_memSharableBase::ReleaseResidentPages(this->Address(), this->GetLength()); }
 };
 
 // Holds the global shared-memory mutex for a scope.

@@ -5,6 +5,7 @@
 #include "base/n_crossProcessNames.h"
 #include "base/t_path.h"
 #include "base/t_singleton.h"
+#include "dict/t_lookupMemo.h"
 #include "dict/t_sysDict.h"
 
 using namespace n_coreFile;
@@ -15,6 +16,13 @@ namespace {
 constexpr const char16_t* kMappingName = n_crossProcessNames::c_coreDictMap;
 constexpr unsigned long kFallbackSize = 104857600;
 constexpr int kMinModelBytes = 64;
+
+// Whole answers of GetBigram searched from the start of a's pairs: with the
+// half-gram fallback and the back-off cap they take up to three pair
+// lookups and a record read. The entry's bits: 1 the flag, 2 the half-gram
+// mark for extra.
+struct t_gramTag;
+using t_gramMemo = t_lookupMemo<t_gramTag, 14>;  // 16,384 entries, 256 KiB per thread
 
 }  // namespace
 
@@ -72,13 +80,37 @@ int t_gramInfo::GetBigram(int a, int b, bool useHalf, bool& found, bool& flag, i
                           bool useBackoff) const {
   found = false;
   if (a <= 0 || b <= 0 || a >= m_count || b >= m_count) return kNeutralBigram;
-  int cost = m_bigram.GetBigram(a, b, flag, position, limit);
+  t_gramMemo::t_entry* memo = nullptr;
+  uint64_t key = 0;
+  if (position < 0) {
+    key = t_gramMemo::Key(m_bigram.GetGeneration(), a, b, (useHalf ? 1u : 0u) | (useBackoff ? 2u : 0u));
+    memo = t_gramMemo::Slot(key);
+    if (memo != nullptr && memo->key == key) {
+      position = memo->position;
+      found = memo->found != 0;
+      if (found) flag = (memo->bits & 1) != 0;
+      if ((memo->bits & 2) != 0) extra |= 8;
+      return memo->cost;
+    }
+  }
+  bool pairFlag = false;
+  int cost = m_bigram.GetBigram(a, b, pairFlag, position, limit);
   found = cost != kNeutralBigram;
+  if (found) flag = pairFlag;
+  bool half = false;
   if (useHalf && cost == kNeutralBigram) {
     cost = getHalfBigram(a, b);
-    if (cost < kNeutralBigram) extra |= 8;
+    half = cost < kNeutralBigram;
+    if (half) extra |= 8;
   }
   if (useBackoff) cost = std::min(cost, m_bigram.GetBackoff(a));
+  if (memo != nullptr) {
+    memo->key = key;
+    memo->position = position;
+    memo->cost = static_cast<int16_t>(cost);
+    memo->found = found ? 1 : 0;
+    memo->bits = static_cast<uint8_t>((pairFlag ? 1 : 0) | (half ? 2 : 0));
+  }
   return cost;
 }
 

@@ -1,13 +1,32 @@
 #include "dict/t_multiBigram.h"
 
+#include <atomic>
+
+#include "dict/t_lookupMemo.h"
+
 using namespace n_coreFile;
 using namespace n_byteCoding;
+
+namespace {
+
+// Pair lookups from the start of a first gram's pairs: cost, flag bit and
+// the position the search reached.
+struct t_pairTag;
+using t_pairMemo = t_lookupMemo<t_pairTag, 15>;  // 32,768 entries, 512 KiB per thread
+
+}  // namespace
+
+uint32_t NextBigramGeneration() {
+  static std::atomic<uint32_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) % ((1u << 28) - 1) + 1;
+}
 
 bool t_multiBigram::ReadHeader(const unsigned char*& p, const unsigned char* end) {
   if (end - p < kModelHeaderSize) return false;
   m_format = GetS32(p);
   m_second = GetS32(p + 4);
   m_count = GetS32(p + 8);
+  m_generation = NextBigramGeneration();
   p += kModelHeaderSize;
   return m_count >= 0 && m_count <= kMaxGramId + 1;
 }
@@ -41,8 +60,29 @@ bool t_multiBigram::AttachBody(const unsigned char*& p, const unsigned char* end
 int t_multiBigram::GetBigram(int a, int b, bool& flag, int& position, int limit) const {
   if (a <= 0 || b <= 0 || a >= m_count || b >= m_count) return kNeutralBigram;
   const LM::TDB& db = m_parts[(a >> 16) * 2 + (b >> 16)];
+  t_pairMemo::t_entry* memo = nullptr;
+  uint64_t key = 0;
+  if (position < 0) {
+    key = t_pairMemo::Key(m_generation, a, b);
+    memo = t_pairMemo::Slot(key);
+    if (memo != nullptr && memo->key == key) {
+      position = memo->position;
+      if (memo->found == 0) return kNeutralBigram;
+      flag = memo->bits != 0;
+      return memo->cost;
+    }
+  }
   int value = 254;
-  if (!db.GetPair(a & 0xFFFF, b & 0xFFFF, value, position, limit)) return kNeutralBigram;
+  const bool found = db.GetPair(a & 0xFFFF, b & 0xFFFF, value, position, limit);
+  const int cost = found ? PairCost(value) : kNeutralBigram;
+  if (memo != nullptr) {
+    memo->key = key;
+    memo->position = position;
+    memo->cost = static_cast<int16_t>(cost);
+    memo->found = found ? 1 : 0;
+    memo->bits = (value & 1) != 0 ? 1 : 0;
+  }
+  if (!found) return kNeutralBigram;
   flag = (value & 1) != 0;
-  return PairCost(value);
+  return cost;
 }

@@ -20,6 +20,7 @@ class t_multiBigram {
 
   int GetCount() const { return m_count; }
   int GetFormat() const { return m_format; }
+  uint32_t GetGeneration() const { return m_generation; }
   static int VerifyFormat(int format) { return format == n_coreFile::kBigramFormat ? format : 0; }
 
   // Gram record fields; ids must lie below GetCount().
@@ -30,6 +31,8 @@ class t_multiBigram {
 
   // The stored cost of the pair (a, b), -512 to 253, with its flag bit; 350
   // when the pair is not stored (flag untouched) or an id is 0 or unknown.
+  // A search from the start of a's pairs (position < 0) is answered from a
+  // per-thread memo of recent lookups when it holds the pair.
   int GetBigram(int a, int b, bool& flag, int& position, int limit) const;
 
  private:
@@ -42,4 +45,7 @@ class t_multiBigram {
   int32_t m_format = 0;
   int32_t m_second = 0;
   int32_t m_count = 0;
+  // Set anew by every attach, so that memo entries of an earlier model
+  // never answer for this one; 0 while nothing is attached.
+  uint32_t m_generation = 0;
 };

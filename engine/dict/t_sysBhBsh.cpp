@@ -77,7 +77,12 @@ void t_sysBhBsh::Detach() {
 bool t_sysBhBsh::Attach(t_error& err, const t_lockerMemSharable& lock, const char16_t* path) {
   Detach();
   if (!m_map.OpenFile(err, lock, path, c_mapName)) return false;
-  if (AttachMemory(err, m_map.GetBasePtr(), m_map.GetLength(), path)) return true;
+  m_map.AdviseSparseUse();
+  if (AttachMemory(err, m_map.GetBasePtr(), m_map.GetLength(), path)) {
+    // Checked whole once; stroke and component queries read a few pages.
+    m_map.ReleaseResidentPages();
+    return true;
+  }
   m_map.Destroy();
   return false;
 }

@@ -44,8 +44,13 @@ int t_bigramPhrase::gramRate(const t_gramInfo& model, const t_wordArc& prev, t_w
   flags = 0;
   const bool prevGram = prev.m_gramId >= 1;
   const bool curGram = cur.m_gramId >= 1;
-  const int prevPattern = prevGram ? model.GetPattern(prev.m_gramId) : 0;
-  const int curPattern = curGram ? model.GetPattern(cur.m_gramId) : 0;
+  // Every pair of a node reads the same arcs' patterns: each arc keeps its
+  // own once read (a predecessor was the current arc of an earlier node).
+  const int prevPattern = !prevGram                    ? 0
+                          : prev.m_patternPlusOne != 0 ? prev.m_patternPlusOne - 1
+                                                       : model.GetPattern(prev.m_gramId);
+  if (curGram && cur.m_patternPlusOne == 0) cur.m_patternPlusOne = model.GetPattern(cur.m_gramId) + 1;
+  const int curPattern = curGram ? cur.m_patternPlusOne - 1 : 0;
 
   int bigram = kNoBigram;
   if (!prevGram || !curGram) {
@@ -115,7 +120,9 @@ void t_bigramPhrase::compute2gram(int end, const t_pysDist& /*dist*/) {
     const int start = StartOf(cur);
     for (t_wordArc* prev = m_wordList.GetFirstArc(start); prev != nullptr; prev = prev->m_next) {
       if (prev->m_syllables == 1) ++singlesPrev;
-      if (singlesCur >= 3 && singlesPrev >= 3 && singlesCur + singlesPrev >= 11) continue;
+      // The count of single characters only grows along the list: once
+      // past the limit, every later predecessor is past it too.
+      if (singlesCur >= 3 && singlesPrev >= 3 && singlesCur + singlesPrev >= 11) break;
       if (prev->m_pathCost == 0 && start != 0) continue;
       const int c = prev->m_pathCost + LogWeightOf(cur);
       if (best1.last != nullptr && c > best1.last->m_pathCost + 100) continue;

@@ -1,5 +1,6 @@
 #include "t_keyMap.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -69,6 +70,14 @@ bool t_keyMap::Create(t_error& err) {
 void t_keyMap::Destory() {
   m_block.Destroy();
   std::memset(m_blockName, 0, sizeof(m_blockName));
+  m_generation = NextGeneration();
+}
+
+uint32_t t_keyMap::NextGeneration() {
+  static std::atomic<uint32_t> counter{0};
+  uint32_t generation = 0;
+  while (generation == 0) generation = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  return generation;
 }
 
 uint8_t* t_keyMap::GetBasePtr(const t_lockerMemSharable& lock) const {
@@ -288,6 +297,7 @@ bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
   m_block.Destroy();
   m_block.Swap(memLock, block);
   std::memcpy(m_blockName, name, sizeof(m_blockName));
+  m_generation = NextGeneration();
   return true;
 }
 

@@ -49,6 +49,10 @@ class t_keyMap : public t_versionReg::t_interface, public i_uploadable {
   // longer key starts with it; allCover that every reading is an
   // abbreviation. Both flags stay untouched when the key has no bucket.
   int MatchPrefix(const t_lockerMemSharable& lock, const uint8_t* key, bool& hasLonger, bool& allCover) const;
+  // Changes whenever the table is built again or dropped, and differs
+  // between instances: answers of MatchPrefix remembered with it stay valid
+  // while it stays the same.
+  uint32_t GetGeneration() const { return m_generation; }
   // Readings of a key record: ids, weights and cover flags, at most max.
   int GetPy(t_error& err, const t_lockerMemSharable& lock, int keyIndex, int16_t* ids, float* weights, bool* cover,
             int max) const;
@@ -98,6 +102,9 @@ class t_keyMap : public t_versionReg::t_interface, public i_uploadable {
   bool m_gray = false;
   bool m_defaultMap = true;
   bool m_fuzzyInMap = false;
+  uint32_t m_generation = NextGeneration();
+
+  static uint32_t NextGeneration();
 
   t_settingsSource m_settings;
   const t_pySpellings* m_spellings = nullptr;

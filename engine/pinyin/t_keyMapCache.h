@@ -2,7 +2,9 @@
 // readings of a key record) so that the many networks built over nearly the
 // same letters during one correction attempt look each key up once. Lives
 // for one attempt on the conversion thread, under the caller's shared-memory
-// lock, while the key map cannot change.
+// lock, while the key map cannot change. Prefix matches are also kept
+// across attempts, per thread, with the key map's generation: the attempts
+// of the keys of one composition read the same runs of letters again.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,10 @@ class t_keyMapCache {
     int16_t ids[c_maxReadings];
     float weights[c_maxReadings];
     bool cover[c_maxReadings];
+    // Of the full readings (index 0) and the abbreviations (index 1):
+    // whether there is any, and the largest weight among them.
+    bool any[2] = {false, false};
+    float top[2] = {0, 0};
   };
 
   // Writes the lstring of the count keys at keys (count <= c_maxKeyLen), the
@@ -52,13 +58,17 @@ class t_keyMapCache {
   struct t_keyHash {
     size_t operator()(const t_keyCode& k) const { return static_cast<size_t>(k.low * 0x9E3779B97F4A7C15ull ^ k.high); }
   };
+  // A remembered prefix match; generation 0 marks an empty entry.
   struct t_match {
-    int index = -1;
+    t_keyCode code;
+    uint32_t generation = 0;
+    int32_t index = -1;
     bool hasLonger = false;
     bool allCover = false;
   };
+  static constexpr int c_matchBits = 12;  // 4,096 entries of 32 bytes per thread
+  static t_match* MatchSlot(const t_keyCode& code);
 
   const t_keyMap& m_map;
-  std::unordered_map<t_keyCode, t_match, t_keyHash> m_matches;
   std::unordered_map<int, t_readings> m_readings;
 };

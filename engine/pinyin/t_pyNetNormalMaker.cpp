@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "dict/t_sysCopusPy.h"
@@ -37,6 +38,26 @@ class t_keyLookup {
     cover = m_cover;
     return m_map.GetPy(err, lock, index, m_ids, m_weights, m_cover, t_pyNetNormalMaker::c_maxReadings);
   }
+  // Whether the record has full readings (covered false) or abbreviations
+  // (true), and the largest weight among them.
+  bool Strongest(t_error& err, const t_lockerMemSharable& lock, int index, bool covered, float& weight) {
+    if (m_cache != nullptr) {
+      const t_keyMapCache::t_readings& r = m_cache->GetPy(err, lock, index);
+      weight = r.top[covered ? 1 : 0];
+      return r.any[covered ? 1 : 0];
+    }
+    const int16_t* ids = nullptr;
+    const float* weights = nullptr;
+    const bool* cover = nullptr;
+    const int count = GetPy(err, lock, index, ids, weights, cover);
+    bool any = false;
+    for (int r = 0; r < count; ++r) {
+      if (cover[r] != covered) continue;
+      weight = any ? std::max(weight, weights[r]) : weights[r];
+      any = true;
+    }
+    return any;
+  }
 
  private:
   const t_keyMap& m_map;
@@ -54,9 +75,17 @@ struct t_flatNet {
   explicit t_flatNet(int n) : count(n), fore(static_cast<size_t>(n) + 1, 0.0) { fore[0] = 1.0; }
   double GetPrFore(int i) const { return fore[static_cast<size_t>(i)]; }
   void SetPrFore(int i, double pr) { fore[static_cast<size_t>(i)] = pr; }
-  // Takes what t_pyNetwork::AddArc takes.
+  // Takes what t_pyNetwork::AddArc takes. Of the readings between the same
+  // two nodes the measure needs only the best weight (the backward pass
+  // keeps the largest step, the shortest path only that a step exists), and
+  // the pass hands them over one after another: they make one arc.
   void AddArc(int start, int end, int, int, float weight, bool) {
-    if (start >= 0 && end > start && end <= count) arcs.push_back({start, end, weight});
+    if (start < 0 || end <= start || end > count) return;
+    if (!arcs.empty() && arcs.back().start == start && arcs.back().end == end) {
+      arcs.back().weight = std::max(arcs.back().weight, weight);
+      return;
+    }
+    arcs.push_back({start, end, weight});
   }
 
   int count;
@@ -75,6 +104,7 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
                  int n, bool bTolerant, bool bSingleKey, bool bHopUnreached, int from,
                  t_pyNetNormalMaker::t_passState state, TMark mark) {
   constexpr int c_maxKeyLen = t_pyNetNormalMaker::c_maxKeyLen;
+  constexpr bool c_flat = std::is_same_v<TNet, t_flatNet>;
   const int16_t* ids = nullptr;
   const float* weights = nullptr;
   const bool* cover = nullptr;
@@ -123,13 +153,24 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
       const int index = map.MatchPrefix(lock, keys + pos, j, hasLonger, allCover);
       if (index != -1) {
         if (!allCover) {
-          const int count = map.GetPy(err, lock, index, ids, weights, cover);
           float best = 0;
-          for (int r = 0; r < count; ++r) {
-            if (cover[r]) continue;
-            if (!hop && end > fullEnd && (j > 1 || bSingleKey)) fullEnd = end;
-            net.AddArc(pos, end, j, ids[r], weights[r], false);
-            best = std::max(best, weights[r]);
+          if constexpr (c_flat) {
+            // The flat record keeps one arc of the best weight per pair of
+            // nodes: the readings' largest weight makes it at once.
+            float top = 0;
+            if (map.Strongest(err, lock, index, false, top)) {
+              if (!hop && end > fullEnd && (j > 1 || bSingleKey)) fullEnd = end;
+              net.AddArc(pos, end, j, 0, top, false);
+              best = std::max(best, top);
+            }
+          } else {
+            const int count = map.GetPy(err, lock, index, ids, weights, cover);
+            for (int r = 0; r < count; ++r) {
+              if (cover[r]) continue;
+              if (!hop && end > fullEnd && (j > 1 || bSingleKey)) fullEnd = end;
+              net.AddArc(pos, end, j, ids[r], weights[r], false);
+              best = std::max(best, weights[r]);
+            }
           }
           if (raise(pos, end, best) && end > reach && !hop) reach = end;
         }
@@ -145,12 +186,20 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
       if (length > c_maxKeyLen || prefixIndex[length] == -1) continue;
       int arcEnd = e;
       if (skipped != 0 && e == end) arcEnd = e + skipped;
-      const int count = map.GetPy(err, lock, prefixIndex[length], ids, weights, cover);
       float best = 0;
-      for (int r = 0; r < count; ++r) {
-        if (!cover[r]) continue;
-        net.AddArc(pos, arcEnd, length, ids[r], weights[r], true);
-        best = std::max(best, weights[r]);
+      if constexpr (c_flat) {
+        float top = 0;
+        if (map.Strongest(err, lock, prefixIndex[length], true, top)) {
+          net.AddArc(pos, arcEnd, length, 0, top, true);
+          best = std::max(best, top);
+        }
+      } else {
+        const int count = map.GetPy(err, lock, prefixIndex[length], ids, weights, cover);
+        for (int r = 0; r < count; ++r) {
+          if (!cover[r]) continue;
+          net.AddArc(pos, arcEnd, length, ids[r], weights[r], true);
+          best = std::max(best, weights[r]);
+        }
       }
       if (raise(pos, arcEnd, best) && arcEnd > reach) reach = arcEnd;
       if (arcEnd != e) break;

@@ -43,5 +43,8 @@ struct t_wordArc {
   int16_t m_adjustPart;
   int32_t m_position;
   int32_t m_kind;
+  // The gram's pattern bits plus one, once the sentence search read them;
+  // 0 until then.
+  int32_t m_patternPlusOne;
   bool m_prevHit;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -199,6 +201,45 @@ TEST_F(ShareMemTest, DataFilesAreMappedReadOnlyWithTheirSize) {
   EXPECT_EQ(data.GetLength(), 10u);
   EXPECT_EQ(std::memcmp(data.GetBasePtr(), "0123456789", 10), 0);
   EXPECT_FALSE(data.OpenFile(m_err, m_lock, U16(dir + "/data.bin").c_str(), unused));
+}
+
+// The resident kilobytes of the mapping that starts at address, from
+// /proc/self/smaps; -1 when no mapping starts there.
+long ResidentKb(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    const size_t dash = line.find('-');
+    if (dash != std::string::npos && line.find(' ') > dash && std::isxdigit(static_cast<unsigned char>(line[0]))) {
+      inside = std::stoull(line.substr(0, dash), nullptr, 16) == reinterpret_cast<uintptr_t>(address);
+    } else if (inside && line.rfind("Rss:", 0) == 0) {
+      return std::stol(line.substr(4));
+    }
+  }
+  return -1;
+}
+
+// Pages given back after a whole-file check leave the process and are read
+// from the file again, unchanged, when next used.
+TEST_F(ShareMemTest, ReleasedPagesOfADataFileLeaveAndReadTheSameAgain) {
+  const std::string dir = jxtest::MakeTempDir("mapping");
+  std::string bytes(64 * 4096, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  std::ofstream(dir + "/table.bin", std::ios::binary) << bytes;
+  const char16_t* unused = u"/tmp/com.zevra.inputmethod.jx/mem_py_list.filemap.zevraime";
+
+  t_fileMapping_t<t_lockerMemSharable> map;
+  ASSERT_TRUE(map.OpenFile(m_err, m_lock, U16(dir + "/table.bin").c_str(), unused));
+  map.AdviseSparseUse();
+  const auto* base = static_cast<const unsigned char*>(map.GetBasePtr());
+  ASSERT_EQ(std::memcmp(base, bytes.data(), bytes.size()), 0);
+  EXPECT_GE(ResidentKb(base), 4 * 64);
+  map.ReleaseResidentPages();
+  EXPECT_EQ(ResidentKb(base), 0);
+  EXPECT_EQ(base[4096 * 10 + 3], static_cast<unsigned char>(bytes[4096 * 10 + 3]));
+  EXPECT_LT(ResidentKb(base), 4 * 64);
+  EXPECT_EQ(std::memcmp(base, bytes.data(), bytes.size()), 0);
 }
 
 TEST(t_lockerMemSharable, LocksTheGlobalMutexOnceInitialised) {

@@ -76,6 +76,38 @@ TEST_F(GramInfoTest, StoredPairsGiveTheirLevelAndUnknownPairsTheNeutralCost) {
   EXPECT_EQ(model.getHalfBigram(8, 5), 350);  // no half grams
 }
 
+// Lookups are remembered per thread; a model attached in place of another
+// answers with its own pairs, whole answers (half grams, back-off) and pure
+// pairs alike.
+TEST_F(GramInfoTest, AModelAttachedAgainAnswersWithItsOwnPairs) {
+  t_sysModelPacker other = MakePacker();
+  ASSERT_TRUE(other.AddPair(5, 8, kFlaggedPairCost, true));  // unknown in the first model
+  const t_builtCore first = BuildCore(MakePacker(), "gram-first");
+  const t_builtCore second = BuildCore(std::move(other), "gram-second");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(Attach(first.core));
+    bool found = true, flag = true;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(Bigram(5, 8, false, false, &found, &flag), 350);
+      EXPECT_FALSE(found);
+      EXPECT_EQ(Bigram(5, 8, true, true, &found), 350);
+      EXPECT_EQ(model.GetPureBigram(5, 8), 350);
+    }
+    model.Detach();
+    t_sysDict::Instance().Detach();
+    ASSERT_TRUE(Attach(second.core));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(Bigram(5, 8, false, false, &found, &flag), -95);
+      EXPECT_TRUE(found);
+      EXPECT_TRUE(flag);
+      EXPECT_EQ(Bigram(5, 8, true, true, &found), -95);
+      EXPECT_EQ(model.GetPureBigram(5, 8), -95);
+    }
+    model.Detach();
+    t_sysDict::Instance().Detach();
+  }
+}
+
 TEST_F(GramInfoTest, AdaptorAddsUnigramsOnlyToStoredPairs) {
   const t_builtCore built = BuildCore(MakePacker(), "adaptor");
   ASSERT_TRUE(Attach(built.core));

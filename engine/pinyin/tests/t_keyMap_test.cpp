@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "base/t_shareMem.h"
 #include "keymap_fixture.h"
+#include "pinyin/t_keyMapCache.h"
 #include "pinyin/t_keyMapSaver.h"
 
 namespace t_keyMap_test {
@@ -182,6 +186,40 @@ TEST(t_keyMap, FuzzyPairsWeighPointFour) {
   EXPECT_FLOAT_EQ(f.Weight(u"zi", u"zi"), 1.0f);
   EXPECT_TRUE(f.map.IsFuzzyInMap());
   EXPECT_FALSE(f.map.IsDefaultMap());
+}
+
+// Prefix matches remembered across correction attempts answer for the
+// table they were read from only: after a rebuild with other rules, and for
+// another key map, the answers are the map's own again.
+TEST(t_keyMap, RememberedPrefixMatchesFollowARebuild) {
+  t_fixture f;
+  t_fixture other;
+  const std::u16string keys[] = {u"zhuang", u"zh", u"iu", u"vn", u"xd", u"ang", u"sh", u"ui"};
+  const auto answers = [&](t_keyMap& map) {
+    t_lockerMemSharable lock;
+    EXPECT_TRUE(lock.Lock(f.err));
+    t_keyMapCache cache(map);
+    std::vector<std::tuple<int, bool, bool>> out;
+    for (const std::u16string& k : keys) {
+      bool wantLonger = false, wantCover = false, gotLonger = false, gotCover = false;
+      const int want = map.MatchPrefix(lock, Key(k).data(), wantLonger, wantCover);
+      const int got = cache.MatchPrefix(lock, k.c_str(), static_cast<int>(k.size()), gotLonger, gotCover);
+      EXPECT_EQ(got, want) << std::string(k.begin(), k.end());
+      EXPECT_EQ(gotLonger, wantLonger) << std::string(k.begin(), k.end());
+      EXPECT_EQ(gotCover, wantCover) << std::string(k.begin(), k.end());
+      out.emplace_back(want, wantLonger, wantCover);
+    }
+    return out;
+  };
+  const auto before = answers(f.map);
+  f.settings.shuangPin = true;
+  f.Rebuild();
+  const auto after = answers(f.map);
+  EXPECT_NE(after, before);  // the rules changed what the keys match
+  other.settings.shuangPin = true;
+  other.Rebuild();
+  (void)answers(other.map);
+  (void)answers(f.map);
 }
 
 TEST(t_keyMap, RebuildFollowsNotifyOfAnotherProcess) {
