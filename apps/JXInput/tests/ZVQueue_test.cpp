@@ -1,5 +1,5 @@
 // The queue of the English helper's animation steps.
-#include "ZVQueue.h"
+#include "EnHelper/ZVQueue.h"
 #include "JXNotificationCenter.h"
 
 #include <gtest/gtest.h>

@@ -153,7 +153,7 @@ TEST_F(CandidateViewTest, TheWindowRedrawsTheShownPageOnTheNotices) {
 }
 
 TEST(CompositionObjectFilesTest, NameNeitherTheWindowNorTheController) {
-  const QDir dir(QStringLiteral(JX_INPUT_SOURCE_DIR));
+  const QDir dir(QStringLiteral(JX_INPUT_SOURCE_DIR "/core"));
   const QStringList files = dir.entryList({QStringLiteral("ZVPyConversionEngine*")}, QDir::Files);
   ASSERT_GE(files.size(), 7) << "the header and its six source files";
   for (const QString& name : files) {
