@@ -1,8 +1,8 @@
 #include "ZVBundleInfo.h"
 
-#include "JXBundle.h"
-#include "JXFolders.h"
-#include "JXMachineInfo.h"
+#include "platform/JXBundle.h"
+#include "platform/JXFolders.h"
+#include "platform/JXMachineInfo.h"
 
 #include <QDir>
 

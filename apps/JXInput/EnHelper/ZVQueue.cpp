@@ -1,6 +1,6 @@
 #include "ZVQueue.h"
 
-#include "JXNotificationCenter.h"
+#include "platform/JXNotificationCenter.h"
 
 namespace ZVQueue {
 

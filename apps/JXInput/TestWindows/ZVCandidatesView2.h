@@ -10,10 +10,10 @@
 // thread only.
 #pragma once
 
-#include "ZVCandidateDataSourceProtocol.h"
-#include "ZVCandidateDelegateProtocol.h"
 #include "ZVCandidatesViewBasic.h"
-#include "ZVPCSkinBoxLayout.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
+#include "ui/candidate/protocols/ZVCandidateDelegateProtocol.h"
+#include "ui/skin/ZVPCSkinBoxLayout.h"
 
 #include <QColor>
 #include <QFont>

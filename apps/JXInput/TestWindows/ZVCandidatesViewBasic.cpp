@@ -1,6 +1,6 @@
 #include "ZVCandidatesViewBasic.h"
 
-#include "AnimFileDecoder.h"
+#include "ui/anim/AnimFileDecoder.h"
 
 ZVCandidatesViewBasic::ZVCandidatesViewBasic(QWidget* parent)
     : QWidget(parent), m_skinSetting(std::make_unique<_ZVSkinSetting>()) {}

@@ -5,8 +5,8 @@
 // skin's pictures. A plain view; main thread only.
 #pragma once
 
-#include "JXGeometry.h"
-#include "ZVSkinSetting.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/skin/ZVSkinSetting.h"
 
 #include <QString>
 #include <QWidget>

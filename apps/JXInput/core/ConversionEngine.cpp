@@ -1,7 +1,7 @@
 #include "ConversionEngine.h"
 
-#include "EnHelper/ZVEnConversionEngine.h"
 #include "ZVPyConversionEngine.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
 
 ConversionEngine& ConversionEngine::sharedConversionEngine() {
   // Never destroyed: the composition object outlives every client session

@@ -5,7 +5,7 @@
 // process, made on first use. Main thread only.
 #pragma once
 
-#include "ZVCandidateDataSourceProtocol.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
 
 #include <QRectF>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "ZVCommitText.h"
 
-#include "CandidatesWindow.h"
 #include "ConversionEngine.h"
 #include "ZVPyConversionEngine.h"
-#include "ZVStatistician.h"
 #include "ZevraInputController.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "common/ZVStatistician.h"
 
-#include "JXBundle.h"
-#include "JXFolders.h"
+#include "platform/JXBundle.h"
+#include "platform/JXFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,13 +6,13 @@
 // pending one).
 #include "ZVPyConversionEngine.h"
 
-#include "JXPerson.h"
 #include "ZVCompositionObserver.h"
 #include "ZVEmojiSearch.h"
-#include "ZVListFiles.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/cloud/t_cloudResultParser.h"
+#include "common/ZVListFiles.h"
+#include "common/ZVStatistician.h"
 #include "core_bridge.h"
-#include "t_cloudResultParser.h"
+#include "platform/JXPerson.h"
 
 #include <QHash>
 

@@ -2,9 +2,9 @@
 // deletion, candidate tips and the hand-over of learned words.
 #include "ZVPyConversionEngine.h"
 
-#include "ZVDistributedClient.h"
-#include "ZVStatistician.h"
-#include "ZVUserDictSaver.h"
+#include "apps/JXInput/services/ZVUserDictSaver.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVStatistician.h"
 #include "core_bridge.h"
 
 #include <cstring>

@@ -5,12 +5,12 @@
 // applications that start in English).
 #include "ZVPyConversionEngine.h"
 
-#include "NotifyServer.h"
 #include "ZVCompositionObserver.h"
-#include "ZVDistributedClient.h"
-#include "ZVListFiles.h"
-#include "ZVPreferenceLauncher.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/services/NotifyServer.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVListFiles.h"
+#include "common/ZVPreferenceLauncher.h"
+#include "common/ZVStatistician.h"
 #include "core_bridge.h"
 
 #include <optional>

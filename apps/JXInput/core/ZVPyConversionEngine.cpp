@@ -1,13 +1,13 @@
 #include "ZVPyConversionEngine.h"
 
-#include "JXPropertyList.h"
 #include "ZVConvertCloudArgs.h"
-#include "ZVDistributedClient.h"
-#include "ZVFolders.h"
-#include "ZVStatistician.h"
-#include "ZVUserDictSaver.h"
+#include "apps/JXInput/services/ZVUserDictSaver.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVFolders.h"
+#include "common/ZVStatistician.h"
 #include "core_bridge.h"
 #include "dict/t_kernelResult.h"
+#include "platform/JXPropertyList.h"
 
 #include <QElapsedTimer>
 

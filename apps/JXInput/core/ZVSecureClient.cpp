@@ -1,6 +1,6 @@
 #include "ZVSecureClient.h"
 
-#include "IMKTextClient.h"
+#include "platform/imk/IMKTextClient.h"
 
 bool ZVIsSecureClient(const IMKTextClient& client) {
   if (client.isSecureInput()) return true;

@@ -6,11 +6,11 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
-#include "IMKTextClient.h"
-#include "IMKWindowList.h"
 #include "ZVCommitText.h"
 #include "ZVPyConversionEngine.h"
-#include "ZVStatistician.h"
+#include "common/ZVStatistician.h"
+#include "platform/imk/IMKTextClient.h"
+#include "platform/imk/IMKWindowList.h"
 
 #include <QHash>
 

@@ -4,13 +4,13 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "EnHelper/ZVEnInputController.h"
-#include "IMKTextClient.h"
 #include "ZVCommitText.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVSecureClient.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/EnHelper/ZVEnInputController.h"
+#include "common/ZVStatistician.h"
+#include "platform/imk/IMKTextClient.h"
 
 namespace {
 

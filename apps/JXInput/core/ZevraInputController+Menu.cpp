@@ -3,19 +3,19 @@
 // the actions and queries that menu items can trigger.
 #include "ZevraInputController.h"
 
-#include "AboutController.h"
-#include "EnHelper/ZVEnInputController.h"
-#include "JXAddresses.h"
-#include "JXBundle.h"
-#include "NotifyServer.h"
-#include "ZVBundleInfo.h"
 #include "ZVCommitText.h"
-#include "ZVDistributedClient.h"
-#include "ZVEmojiUtil.h"
-#include "ZVHandUtil.h"
-#include "ZVPrograms.h"
 #include "ZVPyConversionEngine.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/Aids/ZVEmojiUtil.h"
+#include "apps/JXInput/Aids/ZVHandUtil.h"
+#include "apps/JXInput/EnHelper/ZVEnInputController.h"
+#include "apps/JXInput/services/NotifyServer.h"
+#include "apps/JXInput/windows/AboutController.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVPrograms.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXBundle.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,17 +1,17 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
-#include "EnHelper/ZVEnInputController.h"
-#include "IMKServer.h"
-#include "IMKTextClient.h"
-#include "JXImages.h"
-#include "StatusToast.h"
 #include "ZVCommitText.h"
-#include "ZVEmojiUtil.h"
-#include "ZVNotification.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVSecureClient.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/Aids/ZVEmojiUtil.h"
+#include "apps/JXInput/EnHelper/ZVEnInputController.h"
+#include "apps/JXInput/windows/StatusToast.h"
+#include "apps/JXInput/windows/ZVNotification.h"
+#include "common/ZVStatistician.h"
+#include "platform/draw/JXImages.h"
+#include "platform/imk/IMKServer.h"
+#include "platform/imk/IMKTextClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

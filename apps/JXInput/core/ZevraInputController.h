@@ -8,7 +8,7 @@
 // of operations (see README.md).
 #pragma once
 
-#include "IMKInputController.h"
+#include "platform/imk/IMKInputController.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,15 +1,15 @@
 #include "JXIMEPingback.h"
 
-#include "JXAddresses.h"
-#include "JXBundle.h"
-#include "JXFolders.h"
-#include "JXPropertyList.h"
-#include "JXWebRequest.h"
-#include "ZVBundleInfo.h"
-#include "ZVFolders.h"
 #include "ZVInputSource.h"
-#include "ZVStatistician.h"
-#include "core_bridge.h"
+#include "apps/JXInput/core/core_bridge.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVFolders.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXBundle.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
+#include "platform/JXWebRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

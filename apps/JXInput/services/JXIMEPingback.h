@@ -7,7 +7,7 @@
 // the public statistics for the input menu.
 #pragma once
 
-#include "JXScheduler.h"
+#include "platform/window/JXScheduler.h"
 
 #include <QByteArray>
 #include <QDateTime>

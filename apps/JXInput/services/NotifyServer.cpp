@@ -1,16 +1,16 @@
 #include "NotifyServer.h"
 
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "ZVDistributedClient.h"
-#include "ZVEngineSettings.h"
-#include "ZVPreferenceLauncher.h"
 #include "ZVPreferenceLimits.h"
-#include "ZVPyConversionEngine.h"
-#include "ZevraInputController.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVEngineSettings.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVPreferenceLauncher.h"
 
-#include "JXFolders.h"
+#include "platform/JXFolders.h"
 
 #include <QFontInfo>
 #include <QHash>

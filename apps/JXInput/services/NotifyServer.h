@@ -6,8 +6,8 @@
 // the main loop, one at a time, between key events.
 #pragma once
 
-#include "IMKServer.h"
-#include "JXDistributedObjectServer.h"
+#include "platform/JXDistributedObjectServer.h"
+#include "platform/imk/IMKServer.h"
 
 #include <QFont>
 #include <QStringList>

@@ -1,14 +1,14 @@
 #include "ZVCrashCheck.h"
 
-#include "JXAddresses.h"
-#include "JXAtomicFile.h"
-#include "JXBundle.h"
-#include "JXFolders.h"
-#include "JXProcess.h"
-#include "JXWebRequest.h"
-#include "ZVBundleInfo.h"
-#include "ZVPrograms.h"
-#include "ZVStatistician.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVPrograms.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXAtomicFile.h"
+#include "platform/JXBundle.h"
+#include "platform/JXFolders.h"
+#include "platform/JXProcess.h"
+#include "platform/JXWebRequest.h"
 
 #include <QDir>
 #include <QDirIterator>

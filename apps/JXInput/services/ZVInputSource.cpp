@@ -1,6 +1,6 @@
 #include "ZVInputSource.h"
 
-#include "JXInputSources.h"
+#include "platform/JXInputSources.h"
 
 #include <QHash>
 #include <QSet>

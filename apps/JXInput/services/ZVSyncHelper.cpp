@@ -1,10 +1,10 @@
 #include "ZVSyncHelper.h"
 
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
-#include "StatusToast.h"
-#include "ZVDistributedClient.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/windows/StatusToast.h"
+#include "common/ZVDistributedClient.h"
 
 namespace {
 

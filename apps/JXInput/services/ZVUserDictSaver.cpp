@@ -1,7 +1,7 @@
 #include "ZVUserDictSaver.h"
 
-#include "ConversionEngine.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
 
 #include <QElapsedTimer>
 

@@ -1,12 +1,12 @@
 #include "ZevraInputDelegate.h"
 
-#include "ConversionEngine.h"
-#include "JXBundle.h"
-#include "JXPropertyList.h"
-#include "ZVBundleInfo.h"
-#include "ZVFolders.h"
-#include "ZVNotification.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/windows/ZVNotification.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVFolders.h"
+#include "platform/JXBundle.h"
+#include "platform/JXPropertyList.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "AboutController.h"
 
-#include "HyperLinkButton.h"
-#include "JXAddresses.h"
-#include "JXOverlayWindow.h"
-#include "ZVBundleInfo.h"
 #include "ZVVersionReply.h"
+#include "common/ZVBundleInfo.h"
+#include "platform/JXAddresses.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -9,7 +9,7 @@
 // request.
 #pragma once
 
-#include "JXWebRequest.h"
+#include "platform/JXWebRequest.h"
 
 #include <QLabel>
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "CandidatesWindow.h"
 
-#include "ConversionEngine.h"
-#include "JXOverlayWindow.h"
-#include "ZVCandidateDataSource.h"
-#include "ZVCandidatePaging.h"
 #include "ZVCandidatesWindow.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVCandidateDataSource.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "ui/candidate/paging/ZVCandidatePaging.h"
 
 #include <QApplication>
 

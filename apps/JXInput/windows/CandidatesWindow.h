@@ -11,11 +11,11 @@
 // its own. One instance per process. Main thread only.
 #pragma once
 
-#include "IMKTextClient.h"
-#include "ZVCandidateDataSourceProtocol.h"
 #include "ZVCandidateView.h"
 #include "ZVClientCandidateView.h"
-#include "ZVCompositionObserver.h"
+#include "apps/JXInput/core/ZVCompositionObserver.h"
+#include "platform/imk/IMKTextClient.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
 
 #include <QFont>
 #include <QPointer>

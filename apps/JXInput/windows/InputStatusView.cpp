@@ -1,9 +1,9 @@
 #include "InputStatusView.h"
 
-#include "JXCanvas.h"
-#include "JXImages.h"
-#include "JXOverlayWindow.h"
-#include "JXTextMeasurer.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/window/JXOverlayWindow.h"
 
 #include <QPainter>
 

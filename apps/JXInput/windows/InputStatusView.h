@@ -6,8 +6,8 @@
 // left, y up). Main thread only.
 #pragma once
 
-#include "JXFonts.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QString>

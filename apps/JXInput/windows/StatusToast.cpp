@@ -1,7 +1,7 @@
 #include "StatusToast.h"
 
-#include "JXScreens.h"
-#include "JXWindowLevel.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "InputStatusView.h"
-#include "JXAnimation.h"
-#include "JXOverlayWindow.h"
+#include "platform/window/JXAnimation.h"
+#include "platform/window/JXOverlayWindow.h"
 
 #include <QImage>
 #include <QString>

@@ -6,7 +6,7 @@
 // thread only.
 #pragma once
 
-#include "IMKTypes.h"
+#include "platform/imk/IMKTypes.h"
 
 #include <QString>
 #include <QStringList>

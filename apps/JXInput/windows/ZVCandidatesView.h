@@ -9,10 +9,10 @@
 // only.
 #pragma once
 
-#include "JXFonts.h"
-#include "JXGeometry.h"
-#include "ZVPCSkinBoxLayout.h"
-#include "ZVSkinSetting.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/skin/ZVPCSkinBoxLayout.h"
+#include "ui/skin/ZVSkinSetting.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,9 +1,9 @@
 #include "ZVCandidatesWindow.h"
 
-#include "IMKTextClient.h"
-#include "JXWindowLevel.h"
-#include "ZVSkinLoader.h"
-#include "limits/JXSkinGeometryLimits.h"
+#include "platform/imk/IMKTextClient.h"
+#include "platform/limits/JXSkinGeometryLimits.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/skin/ZVSkinLoader.h"
 
 #include <QPainterPath>
 #include <QResizeEvent>

@@ -9,10 +9,10 @@
 // through that interface can reach it too. Main thread only.
 #pragma once
 
-#include "JXAdaptCandidatesView.h"
-#include "JXOverlayWindow.h"
-#include "JXScreens.h"
 #include "ZVCandidateView.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "platform/window/JXScreens.h"
+#include "ui/candidate/views/JXAdaptCandidatesView.h"
 
 #include <QFont>
 #include <QSizeF>

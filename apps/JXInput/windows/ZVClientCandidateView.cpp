@@ -1,6 +1,6 @@
 #include "ZVClientCandidateView.h"
 
-#include "IMKTextClient.h"
+#include "platform/imk/IMKTextClient.h"
 
 void ZVClientCandidateView::setClient(IMKTextClient* client) {
   if (m_client != client) m_client = client;

@@ -1,7 +1,7 @@
 #include "ZVInputHummingView.h"
 
-#include "JXAnimation.h"
-#include "JXOverlayWindow.h"
+#include "platform/window/JXAnimation.h"
+#include "platform/window/JXOverlayWindow.h"
 
 #include <QPainter>
 

@@ -1,13 +1,13 @@
 #include "ZVInputHummingWindow.h"
 
-#include "IMKTextClient.h"
-#include "JXAnimationGroups.h"
-#include "JXCanvas.h"
-#include "JXImages.h"
-#include "JXTextMeasurer.h"
-#include "JXWindowLevel.h"
-#include "ZVSkinNodes.h"
-#include "ZevraInputController.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/imk/IMKTextClient.h"
+#include "platform/window/JXAnimationGroups.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <QApplication>
 #include <QCursor>

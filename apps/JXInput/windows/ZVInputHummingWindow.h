@@ -13,11 +13,11 @@
 // of the primary screen, y up). Main thread only.
 #pragma once
 
-#include "JXAnimation.h"
-#include "JXOverlayWindow.h"
-#include "JXScreens.h"
-#include "ZVHummingViewSettingProtocol.h"
 #include "ZVInputHummingView.h"
+#include "platform/window/JXAnimation.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "platform/window/JXScreens.h"
+#include "ui/skin/ZVHummingViewSettingProtocol.h"
 
 #include <QHash>
 #include <QImage>

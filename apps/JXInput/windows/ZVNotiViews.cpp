@@ -1,6 +1,6 @@
 #include "ZVNotiViews.h"
 
-#include "JXImages.h"
+#include "platform/draw/JXImages.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -7,9 +7,9 @@
 // is in the system's orientation (y up). Main thread only.
 #pragma once
 
-#include "JXFonts.h"
-#include "JXGeometry.h"
 #include "ZVStrView.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QPushButton>

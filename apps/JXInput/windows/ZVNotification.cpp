@@ -1,8 +1,8 @@
 #include "ZVNotification.h"
 
-#include "JXScreens.h"
 #include "ZVInputHummingWindow.h"
 #include "ZVUserNotificationCenter.h"
+#include "platform/window/JXScreens.h"
 
 void ZVNotification::showGrowWithType(int state) {
   if (ZVInputHummingWindow* popup = ZVInputHummingWindow::sharedInstance()) popup->showHummingWithType(state);

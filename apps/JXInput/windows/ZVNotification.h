@@ -4,7 +4,7 @@
 // centre (ZVUserNotificationCenter).
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "ZVSkinDrawingHelpers.h"
 
-#include "JXImages.h"
+#include "platform/draw/JXImages.h"
 
 #include <QLinearGradient>
 

@@ -4,8 +4,8 @@
 // Sizes are in points; images come back with density 1. Main thread only.
 #pragma once
 
-#include "JXCanvas.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 

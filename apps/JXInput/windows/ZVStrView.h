@@ -4,8 +4,8 @@
 // frame relative to the parent's bottom-left corner. Main thread only.
 #pragma once
 
-#include "JXFonts.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QString>
 #include <QWidget>

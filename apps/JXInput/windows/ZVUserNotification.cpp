@@ -1,13 +1,13 @@
 #include "ZVUserNotification.h"
 
-#include "JXAnimationGroups.h"
-#include "JXProcess.h"
-#include "JXScheduler.h"
-#include "JXScreens.h"
 #include "ZVNotiViews.h"
-#include "ZVPreferenceLauncher.h"
-#include "ZVSkinSourceLoader.h"
 #include "ZVStrView.h"
+#include "common/ZVPreferenceLauncher.h"
+#include "platform/JXProcess.h"
+#include "platform/window/JXAnimationGroups.h"
+#include "platform/window/JXScheduler.h"
+#include "platform/window/JXScreens.h"
+#include "ui/skin/ZVSkinSourceLoader.h"
 
 #include <QPainter>
 

@@ -13,9 +13,9 @@
 // JXScheduler::main()'s. Main thread only.
 #pragma once
 
-#include "JXAnimation.h"
-#include "JXFonts.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
+#include "platform/window/JXAnimation.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "ZVUserNotificationCenter.h"
 
-#include "JXScheduler.h"
-#include "JXScreens.h"
-#include "JXWindowLevel.h"
-#include "ZVSkinNodes.h"
-#include "ZVSkinSourceLoader.h"
 #include "ZVStrView.h"
+#include "platform/window/JXScheduler.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/skin/ZVSkinSourceLoader.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <QApplication>
 

@@ -13,9 +13,9 @@
 // Time is JXScheduler::main()'s. Main thread only.
 #pragma once
 
-#include "JXOverlayWindow.h"
-#include "ZVNotifViewProtocol.h"
 #include "ZVUserNotification.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "ui/skin/ZVNotifViewProtocol.h"
 
 #include <QPointer>
 

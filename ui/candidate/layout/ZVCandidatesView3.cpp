@@ -1,16 +1,16 @@
 #include "ZVCandidatesView3.h"
 
-#include "JXBundle.h"
-#include "JXFonts.h"
-#include "JXImages.h"
-#include "ZVAnimBackgroundView.h"
-#include "ZVAnimImageBtn.h"
-#include "ZVCandTextView.h"
 #include "ZVMacSkinLayoutEngine.h"
 #include "ZVPCSkinLayoutEngine.h"
-#include "ZVPinyinTextView.h"
-#include "ZVSkinNodes.h"
-#include "ZVSkinSourceLoader.h"
+#include "platform/JXBundle.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXImages.h"
+#include "ui/candidate/parts/ZVAnimBackgroundView.h"
+#include "ui/candidate/parts/ZVAnimImageBtn.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/parts/ZVPinyinTextView.h"
+#include "ui/skin/ZVSkinSourceLoader.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <QCoreApplication>
 #include <QGraphicsEffect>

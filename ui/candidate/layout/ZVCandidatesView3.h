@@ -7,11 +7,11 @@
 // is the way the older skin protocols can be shown. Main thread only.
 #pragma once
 
-#include "ZVCandiViewSettingProtocol.h"
-#include "ZVCandidateDataSourceProtocol.h"
-#include "ZVCandidateDelegateProtocol.h"
-#include "ZVShadowView.h"
 #include "ZVSkinLayoutBasicCandiViewProtocol.h"
+#include "ui/candidate/parts/ZVShadowView.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
+#include "ui/candidate/protocols/ZVCandidateDelegateProtocol.h"
+#include "ui/skin/ZVCandiViewSettingProtocol.h"
 
 #include <QImage>
 #include <QVariantMap>

@@ -1,15 +1,15 @@
 #include "ZVMacSkinLayoutEngine.h"
 
-#include "AnimationFrames.h"
-#include "JXFonts.h"
-#include "ZVAnimBackgroundView.h"
-#include "ZVAnimImageBtn.h"
-#include "ZVCandTextView.h"
-#include "ZVPinyinTextView.h"
-#include "ZVShadowView.h"
-#include "ZVSkinLayoutSourceLoaderProtocol.h"
-#include "ZVSkinNodes.h"
-#include "limits/JXDescriptionLimits.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/limits/JXDescriptionLimits.h"
+#include "ui/anim/AnimationFrames.h"
+#include "ui/candidate/parts/ZVAnimBackgroundView.h"
+#include "ui/candidate/parts/ZVAnimImageBtn.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/parts/ZVPinyinTextView.h"
+#include "ui/candidate/parts/ZVShadowView.h"
+#include "ui/skin/ZVSkinLayoutSourceLoaderProtocol.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -6,9 +6,9 @@
 // colours and the anchor. The boxes come from ZVPCSkinLayoutBoxes.
 #pragma once
 
-#include "ZVPCSkinBoxLayout.h"
 #include "ZVSkinLayoutEngine.h"
-#include "ZVSkinSetting.h"
+#include "ui/skin/ZVPCSkinBoxLayout.h"
+#include "ui/skin/ZVSkinSetting.h"
 
 #include <QColor>
 #include <QImage>

@@ -6,7 +6,7 @@
 // a child's frame is relative to the view.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QFont>
 

@@ -7,8 +7,8 @@
 // (the window's offset from the caret) and the fonts. Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVSkinLayoutBasicCandiViewProtocol.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QColor>
 #include <QFont>

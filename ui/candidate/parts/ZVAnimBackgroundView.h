@@ -3,9 +3,9 @@
 // only.
 #pragma once
 
-#include "JXCanvas.h"
-#include "JXGeometry.h"
-#include "ZVAnimImageView.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/anim/ZVAnimImageView.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "ZVAnimImageBtn.h"
 
-#include "ZVDrawingUtils.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

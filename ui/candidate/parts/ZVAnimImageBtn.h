@@ -13,8 +13,8 @@
 // and clicks. Main thread only.
 #pragma once
 
-#include "ZVAnimImageView.h"
-#include "ZVBitmap.h"
+#include "ui/anim/ZVAnimImageView.h"
+#include "ui/draw/ZVBitmap.h"
 
 #include <functional>
 #include <memory>

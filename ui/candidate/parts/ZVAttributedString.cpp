@@ -1,6 +1,6 @@
 #include "ZVAttributedString.h"
 
-#include "JXTextMeasurer.h"
+#include "platform/draw/JXTextMeasurer.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // JXTextMeasurer::shared() and drawn through JXCanvas. A plain value.
 #pragma once
 
-#include "JXCanvas.h"
-#include "JXFonts.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QString>
 

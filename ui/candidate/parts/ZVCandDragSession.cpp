@@ -1,8 +1,8 @@
 #include "ZVCandDragSession.h"
 
-#include "JXOverlayWindow.h"
-#include "JXScheduler.h"
-#include "JXWindowLevel.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "platform/window/JXScheduler.h"
+#include "platform/window/JXWindowLevel.h"
 
 #include <QCursor>
 #include <QDrag>

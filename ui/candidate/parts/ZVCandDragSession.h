@@ -4,7 +4,7 @@
 // platform has no drag loop. Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QMimeData>

@@ -1,10 +1,10 @@
 #include "ZVCandTextView.h"
 
-#include "JXFonts.h"
-#include "JXImages.h"
-#include "JXTextMeasurer.h"
-#include "ZVCandidatePaging.h"
 #include "ZVLayerWidget.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "ui/candidate/paging/ZVCandidatePaging.h"
 
 #include <QFontDatabase>
 #include <QTextBoundaryFinder>

@@ -22,13 +22,13 @@
 // or on click. Main thread only; the data source is asked synchronously.
 #pragma once
 
-#include "JXCanvas.h"
-#include "ZVCandidateDataSourceProtocol.h"
-#include "ZVCandidateDelegateProtocol.h"
 #include "ZVLayerWidget.h"
 #include "ZVPadding.h"
 #include "ZVShadowView.h"
 #include "ZVTextLayer.h"
+#include "platform/draw/JXCanvas.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
+#include "ui/candidate/protocols/ZVCandidateDelegateProtocol.h"
 
 #include <QImage>
 #include <QList>

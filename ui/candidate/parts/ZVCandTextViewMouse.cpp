@@ -4,9 +4,9 @@
 #include "ZVCandTextView.h"
 #include "ZVLayerWidget.h"
 
-#include "JXOverlayWindow.h"
-#include "JXScreens.h"
-#include "JXWindowLevel.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
 
 #include <QBuffer>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "ZVPinyinTextView.h"
 
-#include "JXFonts.h"
+#include "platform/draw/JXFonts.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,10 +5,10 @@
 // size the text needs and place it. Main thread only.
 #pragma once
 
-#include "JXCanvas.h"
-#include "JXGeometry.h"
 #include "ZVAttributedString.h"
-#include "ZVCandidateDataSourceProtocol.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "ZVShadowView.h"
 
-#include "JXImages.h"
-#include "ZVSkinNodes.h"
+#include "platform/draw/JXImages.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <QGraphicsEffect>
 #include <QPainter>

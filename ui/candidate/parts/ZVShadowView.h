@@ -14,8 +14,8 @@
 // is not 0. Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVPadding.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QColor>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // candidates. The skinned candidate views implement it. Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "JXAdaptCandidatesView.h"
 
-#include "JXFonts.h"
-#include "ZVCandidatePaging.h"
+#include "platform/draw/JXFonts.h"
+#include "ui/candidate/paging/ZVCandidatePaging.h"
 
 JXAdaptCandidatesView::JXAdaptCandidatesView(QWidget* parent) : JXIMCandidateView(parent) {}
 

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "JXIMCandidateView.h"
-#include "ZVCandiViewSettingProtocol.h"
-#include "ZVCandidateDataSourceProtocol.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
+#include "ui/skin/ZVCandiViewSettingProtocol.h"
 
 #include <QImage>
 

@@ -1,11 +1,11 @@
 #include "JXIMCandidateView.h"
 
-#include "JXFolders.h"
-#include "JXImages.h"
-#include "JXTextMeasurer.h"
-#include "limits/JXSafeName.h"
-#include "limits/JXSkinGeometryLimits.h"
-#include "skn/skn_api.h"
+#include "platform/JXFolders.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/limits/JXSafeName.h"
+#include "platform/limits/JXSkinGeometryLimits.h"
+#include "ui/skn/skn_api.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -18,9 +18,9 @@
 // thread only.
 #pragma once
 
-#include "JXCanvas.h"
-#include "JXFonts.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "ZVSkinData.h"
 #include "ZVSkinFiles.h"
 
-#include "JXPropertyList.h"
-#include "ZVBundleInfo.h"
 #include "ZVSkinPlistValues.h"
+#include "common/ZVBundleInfo.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
-#include "ZVCandidatesView2.h"
+#include "apps/JXInput/TestWindows/ZVCandidatesView2.h"
 
-#include "AnimationFrames.h"
-#include "JXScreen.h"
-#include "JXTextMeasurer.h"
-#include "PcFixtureSkin.h"
-#include "ZVAnimBackgroundView.h"
-#include "ZVAnimImageBtn.h"
-#include "ZVCandTextView.h"
-#include "ZVCandidatePartsTestSupport.h"
-#include "ZVDrawingUtils.h"
-#include "ZVPinyinTextView.h"
+#include "platform/draw/JXScreen.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "ui/anim/AnimationFrames.h"
+#include "ui/candidate/parts/ZVAnimBackgroundView.h"
+#include "ui/candidate/parts/ZVAnimImageBtn.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/parts/ZVPinyinTextView.h"
+#include "ui/candidate/tests/PcFixtureSkin.h"
+#include "ui/candidate/tests/ZVCandidatePartsTestSupport.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QTemporaryDir>
 

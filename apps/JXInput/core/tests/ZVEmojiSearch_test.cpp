@@ -1,7 +1,7 @@
 // The emoji tables and their search: the fixed keys and key forms, the
 // rows that are fixed by hand, and the links that must hold between the
 // two tables whatever values fill them.
-#include "ZVEmojiSearch.h"
+#include "apps/JXInput/core/ZVEmojiSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Extra candidates of a conversion: where the emoji of a candidate word is
 // placed and when it leaves, and the cloud results: ignored when no request
 // is pending, else the first new word takes the second place.
-#include "ConversionEngine.h"
-#include "JXInputMain.h"
-#include "JXQtTestApp.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 
-#include "t_cloudPacketFixture.h"
+#include "apps/JXInput/cloud/tests/t_cloudPacketFixture.h"
 
 namespace {
 

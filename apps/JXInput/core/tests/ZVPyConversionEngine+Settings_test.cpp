@@ -1,12 +1,12 @@
 // The composition object's settings side: the automatic space, the
 // temporary symbol switch, the read-once Return flag, the punctuation
 // tables by mode, and the user's symbol substitutions.
-#include "ConversionEngine.h"
-#include "JXInputMain.h"
-#include "JXPropertyList.h"
-#include "JXQtTestApp.h"
-#include "ZVFolders.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "common/ZVFolders.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The URL and number modes of the composition: which characters start
 // them, what they insert, and the "." that a number keeps.
-#include "ConversionEngine.h"
-#include "JXInputMain.h"
-#include "JXQtTestApp.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The composition object on its own, over the real engine: typing rules,
 // the length limit, syllable separators, cursor moves and the requests that
 // the engine answers on threads of its own.
-#include "ZVPyConversionEngine.h"
-#include "ConversionEngine.h"
-#include "JXFolders.h"
-#include "JXQtTestApp.h"
-#include "ZVFolders.h"
-#include "core_bridge.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/core_bridge.h"
+#include "common/ZVFolders.h"
+#include "platform/JXFolders.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include "cell/i_scdUpdateDelegate.h"
 #include "facade/i_combineSender.h"

@@ -1,12 +1,12 @@
 // The controller's key actions and input menu, driven through the test
 // client: full-width quote pairs, the highlighted page of a digit choice,
 // and the menu's titles, check marks and the Caps Lock switch item.
-#include "ConversionEngine.h"
-#include "JXInputMain.h"
-#include "JXInputTestClient.h"
-#include "JXQtTestApp.h"
-#include "ZVPyConversionEngine.h"
-#include "ZevraInputController.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The core_ wrappers' own rules: lstring copies bounded by their buffer,
 // lstring text of an odd length, and the traditional conversion's refusal
 // of an empty text.
-#include "core_bridge.h"
+#include "apps/JXInput/core/core_bridge.h"
 
 #include <gtest/gtest.h>
 

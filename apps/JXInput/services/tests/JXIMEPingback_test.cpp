@@ -1,16 +1,16 @@
 // The reports to the service against a loopback server: the install report
 // and its marker, the daily report's query, its once-a-day record and
 // retries, the reply's version notice, and silence without an address.
-#include "JXIMEPingback.h"
-#include "JXAddresses.h"
-#include "JXBundle.h"
-#include "JXLoopbackHttpServer.h"
-#include "JXMachineInfo.h"
-#include "JXPropertyList.h"
-#include "JXQtTestApp.h"
-#include "JXScheduler.h"
-#include "ZVBundleInfo.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/services/JXIMEPingback.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXBundle.h"
+#include "platform/JXMachineInfo.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXLoopbackHttpServer.h"
+#include "platform/tests/JXQtTestApp.h"
+#include "platform/window/JXScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // The input method's distributed object, started in process as the program
 // starts it and called from a second process (a call blocks its caller, so
 // a call from this process would wait on its own loop).
-#include "NotifyServer.h"
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "JXFolders.h"
-#include "JXInputMain.h"
-#include "JXInputProcessRun.h"
-#include "JXInputTestClient.h"
-#include "JXPrivateBus.h"
-#include "JXPropertyList.h"
-#include "JXQtGuiTestApp.h"
-#include "ZVDistributedClient.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/services/NotifyServer.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputProcessRun.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "common/ZVDistributedClient.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXPrivateBus.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QEventLoop>
 #include <QProcess>

@@ -1,15 +1,15 @@
 // The crash check over a fixture reports folder: which report is chosen,
 // its stamped copy, the helper's argument vector, the record that keeps a
 // report from being sent twice, and the ping.
-#include "ZVCrashCheck.h"
-#include "JXAddresses.h"
-#include "JXFolders.h"
-#include "JXLoopbackHttpServer.h"
-#include "JXPropertyList.h"
-#include "JXQtTestApp.h"
-#include "ZVBundleInfo.h"
-#include "ZVPrograms.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/services/ZVCrashCheck.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVPrograms.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXLoopbackHttpServer.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The code list of the enabled input sources: codes by kind and id, a
 // single 0 for any number of other input methods, the registry's order,
 // and what is not reported.
-#include "ZVInputSource.h"
-#include "JXFolders.h"
-#include "JXIMEPingback.h"
-#include "JXInputSources.h"
-#include "JXPropertyList.h"
+#include "apps/JXInput/services/ZVInputSource.h"
+#include "apps/JXInput/services/JXIMEPingback.h"
+#include "platform/JXFolders.h"
+#include "platform/JXInputSources.h"
+#include "platform/JXPropertyList.h"
 
 #include <gtest/gtest.h>
 

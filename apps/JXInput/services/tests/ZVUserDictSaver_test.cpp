@@ -2,8 +2,8 @@
 // save, the save follows the last learning but never waits past the
 // ceiling, a chosen word is not forced in while Backspace may take it back,
 // and a save by another path drops the timer.
-#include "ZVUserDictSaver.h"
-#include "JXQtTestApp.h"
+#include "apps/JXInput/services/ZVUserDictSaver.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

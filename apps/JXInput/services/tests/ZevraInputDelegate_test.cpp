@@ -2,14 +2,14 @@
 // test of a downloaded Contents, the update hand-over and what it refuses,
 // the undone swap, the post-update notice; and the deletion of the user's
 // folder, which leaves a linked folder's contents alone.
-#include "ZevraInputDelegate.h"
-#include "JXPropertyList.h"
-#include "JXQtGuiTestApp.h"
-#include "JXQtTestApp.h"
-#include "ZVBundleInfo.h"
-#include "ZVFolders.h"
-#include "ZVUserNotification.h"
-#include "ZVUserNotificationCenter.h"
+#include "apps/JXInput/services/ZevraInputDelegate.h"
+#include "apps/JXInput/windows/ZVUserNotification.h"
+#include "apps/JXInput/windows/ZVUserNotificationCenter.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVFolders.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The About window's version check with a recording web layer run in line
 // (the reply still comes back through the main loop), and its opening from
 // the input menu.
-#include "AboutController.h"
-#include "HyperLinkButton.h"
-#include "JXAddresses.h"
-#include "JXInputMain.h"
-#include "JXInputTestClient.h"
-#include "JXPropertyList.h"
-#include "JXQtGuiTestApp.h"
+#include "apps/JXInput/windows/AboutController.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QFile>
 

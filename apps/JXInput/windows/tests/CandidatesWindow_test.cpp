@@ -2,14 +2,14 @@
 // while the client types (page, composition, caret), the two notices the
 // composition object gives of the changes it makes on its own, and that the
 // composition object's files know neither the window nor the controller.
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
-#include "JXInputMain.h"
-#include "JXInputTestClient.h"
-#include "JXQtTestApp.h"
-#include "ZVCandidateView.h"
-#include "ZVCompositionObserver.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVCompositionObserver.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "apps/JXInput/windows/ZVCandidateView.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

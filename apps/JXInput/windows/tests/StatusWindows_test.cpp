@@ -1,17 +1,17 @@
 // The status toast and the mode-state popup, drawn offscreen, with the
 // main loop's scheduler stepped by hand.
-#include "JXAnimation.h"
-#include "JXImages.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
-#include "JXScreens.h"
-#include "JXTextMeasurer.h"
-#include "JXWindowLevel.h"
-#include "StatusToast.h"
-#include "ZVInputHummingWindow.h"
-#include "ZVNotification.h"
-#include "ZVSkinLoader.h"
-#include "ZVSkinNodes.h"
+#include "apps/JXInput/windows/StatusToast.h"
+#include "apps/JXInput/windows/ZVInputHummingWindow.h"
+#include "apps/JXInput/windows/ZVNotification.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXAnimation.h"
+#include "platform/window/JXScheduler.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/skin/ZVSkinLoader.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <QImage>
 

@@ -1,15 +1,15 @@
 // The candidate window: placement at the caret over described screens, and
 // the real window drawn after a composition, read back from a grab.
-#include "ZVCandidatesWindow.h"
+#include "apps/JXInput/windows/ZVCandidatesWindow.h"
 
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
-#include "JXCandidateViewTestSupport.h"
-#include "JXInputMain.h"
-#include "JXInputTestClient.h"
-#include "JXWindowLevel.h"
-#include "ZVCommitText.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVCommitText.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/candidate/tests/JXCandidateViewTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The contact field: read-only and borderless, and a press reaches its
 // delegate with the field.
-#include "ZVContactField.h"
-#include "JXQtGuiTestApp.h"
+#include "apps/JXInput/windows/ZVContactField.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // The image-scaling helpers and the default candidate-window background,
 // drawn offscreen.
-#include "ZVSkinDrawingHelpers.h"
-#include "JXQtGuiTestApp.h"
+#include "apps/JXInput/windows/ZVSkinDrawingHelpers.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <gtest/gtest.h>
 

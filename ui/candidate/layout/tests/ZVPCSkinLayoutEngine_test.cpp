@@ -1,8 +1,8 @@
-#include "ZVPCSkinLayoutEngine.h"
+#include "ui/candidate/layout/ZVPCSkinLayoutEngine.h"
 
-#include "ZVCandidatePartsTestSupport.h"
-#include "ZVSkinLayoutTestHost.h"
-#include "limits/JXSkinGeometryLimits.h"
+#include "platform/limits/JXSkinGeometryLimits.h"
+#include "ui/candidate/tests/ZVCandidatePartsTestSupport.h"
+#include "ui/candidate/tests/ZVSkinLayoutTestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ZVCandidatePaging.h"
+#include "ui/candidate/paging/ZVCandidatePaging.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ZVAnimImageBtn.h"
-#include "ZVAnimBackgroundView.h"
+#include "ui/candidate/parts/ZVAnimImageBtn.h"
+#include "ui/candidate/parts/ZVAnimBackgroundView.h"
 
-#include "JXScheduler.h"
-#include "ZVCandidatePartsTestSupport.h"
+#include "platform/window/JXScheduler.h"
+#include "ui/candidate/tests/ZVCandidatePartsTestSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>

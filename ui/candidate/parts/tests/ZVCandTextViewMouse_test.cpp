@@ -1,10 +1,10 @@
-#include "JXFonts.h"
-#include "JXOverlayWindow.h"
-#include "JXScheduler.h"
-#include "JXTextMeasurer.h"
-#include "JXWindowLevel.h"
-#include "ZVCandTextView.h"
-#include "ZVCandidatePartsTestSupport.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "platform/window/JXScheduler.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/tests/ZVCandidatePartsTestSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>

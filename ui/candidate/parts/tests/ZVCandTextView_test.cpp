@@ -1,12 +1,12 @@
-#include "ZVCandTextView.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
 
-#include "JXFonts.h"
-#include "JXImages.h"
-#include "JXScheduler.h"
-#include "JXTextMeasurer.h"
-#include "ZVCandidatePartsTestSupport.h"
-#include "ZVLayerWidget.h"
-#include "ZVSkinNodes.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/window/JXScheduler.h"
+#include "ui/candidate/parts/ZVLayerWidget.h"
+#include "ui/candidate/tests/ZVCandidatePartsTestSupport.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ZVPinyinTextView.h"
+#include "ui/candidate/parts/ZVPinyinTextView.h"
 
-#include "JXFonts.h"
-#include "JXTextMeasurer.h"
-#include "ZVCandidatePartsTestSupport.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "ui/candidate/tests/ZVCandidatePartsTestSupport.h"
 
 #include <gtest/gtest.h>
 

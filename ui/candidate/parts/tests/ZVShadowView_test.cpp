@@ -1,8 +1,8 @@
-#include "ZVShadowView.h"
+#include "ui/candidate/parts/ZVShadowView.h"
 
-#include "JXCanvas.h"
-#include "ZVCandidatePartsTestSupport.h"
-#include "ZVSkinNodes.h"
+#include "platform/draw/JXCanvas.h"
+#include "ui/candidate/tests/ZVCandidatePartsTestSupport.h"
+#include "ui/skin/data/ZVSkinNodes.h"
 
 #include <QPainter>
 

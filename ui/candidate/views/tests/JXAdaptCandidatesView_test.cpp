@@ -1,8 +1,8 @@
-#include "JXAdaptCandidatesView.h"
+#include "ui/candidate/views/JXAdaptCandidatesView.h"
 
-#include "JXCandidateViewTestSupport.h"
-#include "JXFonts.h"
-#include "JXTextMeasurer.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "ui/candidate/tests/JXCandidateViewTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "limits/JXSafeName.h"
+#include "platform/limits/JXSafeName.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The one test of names from outside: a table of names against each kind.
-#include "limits/JXSafeName.h"
+#include "platform/limits/JXSafeName.h"
 
 #include <string>
 

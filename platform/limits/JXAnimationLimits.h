@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "limits/JXImageLimits.h"
+#include "platform/limits/JXImageLimits.h"
 
 namespace jxlimits {
 
