@@ -1,8 +1,8 @@
 #include "ZVBundleInfo.h"
 
-#include "JXBundle.h"
-#include "JXFolders.h"
-#include "JXMachineInfo.h"
+#include "platform/JXBundle.h"
+#include "platform/JXFolders.h"
+#include "platform/JXMachineInfo.h"
 
 #include <QDir>
 
@@ -107,31 +107,6 @@ std::optional<QString> GetWBInputMethodBuildDate() {
 }
 bool ZVInputMethodIsPreviewTestVersion() { return flagOf("ZVVersionForPreviewTest"); }
 bool ZVInputMethodIsInternalTestVersion() { return flagOf("ZVVersionForInternalTest"); }
-
-int CompareVersionText(const QString& a, const QString& b) {
-  qsizetype i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (a[i].isDigit() && b[j].isDigit()) {
-      // Compare the digit runs by value: skip leading zeros, then the
-      // longer run is larger, else the first differing digit decides.
-      while (i < a.size() && a[i] == QLatin1Char('0')) ++i;
-      while (j < b.size() && b[j] == QLatin1Char('0')) ++j;
-      qsizetype ei = i, ej = j;
-      while (ei < a.size() && a[ei].isDigit()) ++ei;
-      while (ej < b.size() && b[ej].isDigit()) ++ej;
-      if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
-      for (; i < ei; ++i, ++j)
-        if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
-      continue;
-    }
-    if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
 
 int GetVersionCompareResult(const QString& version) {
   const auto installed = GetInputMethodVersion();

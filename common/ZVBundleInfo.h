@@ -4,6 +4,8 @@
 // Values are read once per process and kept; any thread.
 #pragma once
 
+#include "platform/JXBundle.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -30,9 +32,7 @@ bool ZVInputMethodIsInternalTestVersion();
 // trimmed): 1 when `version` is newer, -1 when older, 0 when equal.
 int GetVersionCompareResult(const QString& version);
 
-// The comparison behind it: runs of digits compare by value, so 5.10 is
-// greater than 5.9. Negative, zero or positive as a is less, equal, greater.
-int CompareVersionText(const QString& a, const QString& b);
+// The comparison behind it is CompareVersionText (platform/JXBundle.h).
 
 // 1 when this program's localized CFBundleName is "Zevra", else 2.
 int GetCFBundleName();

@@ -1,7 +1,7 @@
 #include "ZVDistributedClient.h"
 
-#include "JXDistributedNotificationCenter.h"
-#include "JXNotificationCenter.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXNotificationCenter.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 // notification functions need the process's Qt application.
 #pragma once
 
-#include "JXDistributedObjectClient.h"
+#include "platform/JXDistributedObjectClient.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "ZVFolders.h"
 
-#include "JXFolders.h"
+#include "platform/JXFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

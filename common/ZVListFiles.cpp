@@ -1,9 +1,9 @@
 #include "ZVListFiles.h"
 
-#include "JXAtomicFile.h"
-#include "JXFolders.h"
-#include "JXPropertyList.h"
 #include "ZVFolders.h"
+#include "platform/JXAtomicFile.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDir>
 #include <QFile>

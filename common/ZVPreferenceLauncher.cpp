@@ -1,8 +1,8 @@
 #include "ZVPreferenceLauncher.h"
 
-#include "JXProcess.h"
 #include "ZVDistributedClient.h"
 #include "ZVPrograms.h"
+#include "platform/JXProcess.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "ZVPrograms.h"
 
-#include "JXFolders.h"
-#include "JXProcess.h"
-#include "JXProcessList.h"
 #include "ZVFolders.h"
+#include "platform/JXFolders.h"
+#include "platform/JXProcess.h"
+#include "platform/JXProcessList.h"
 
 #include <QDir>
 #include <QFile>

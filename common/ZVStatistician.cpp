@@ -1,7 +1,7 @@
 #include "ZVStatistician.h"
 
-#include "JXPropertyList.h"
 #include "ZVFolders.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -12,9 +12,9 @@
 #include <QImage>
 #include <QString>
 
-#include "AnimFileDecoder.h"
-#include "anim_bytes.h"
 #include "fuzz_support.h"
+#include "ui/anim/AnimFileDecoder.h"
+#include "ui/anim/anim_bytes.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "apng_reader.h"
+#include "ui/anim/apng_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

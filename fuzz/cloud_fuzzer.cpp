@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "t_cloudResultParser.h"
+#include "apps/JXInput/cloud/t_cloudResultParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;

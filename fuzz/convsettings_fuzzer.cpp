@@ -7,8 +7,8 @@
 
 #include <QByteArray>
 
-#include "JXPropertyList.h"
-#include "UserSettings.h"
+#include "apps/JXDataConvertor/UserSettings.h"
+#include "platform/JXPropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -8,8 +8,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "JXImages.h"
 #include "fuzz_support.h"
+#include "platform/draw/JXImages.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "ZVSkinSetting.h"
 #include "fuzz_support.h"
+#include "ui/skin/ZVSkinSetting.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CPhraseProcess.h"
-#include "CPhraseStoreReader.h"
+#include "apps/JXDataConvertor/InputEngine/CPhraseProcess.h"
+#include "apps/JXDataConvertor/InputEngine/CPhraseStoreReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> bytes(data, data + size);

@@ -19,15 +19,15 @@
 #include "../engine/dict/tests/t_usrDictTestFile.h"
 #include "../engine/testsupport/zcelFixture.h"
 #include "../tools/datagen/tests/t_lmTrieFixture.h"
-#include "PcSkinFixture.h"
-#include "PhraseStoreFixture.h"
+#include "apps/JXDataConvertor/InputEngine/tests/PhraseStoreFixture.h"
+#include "apps/JXInput/cloud/tests/t_cloudPacketFixture.h"
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
 #include "fuzz_support.h"
-#include "kit/anim_writers.h"
-#include "kit/png_gen.h"
-#include "kit/skin_builder.h"
-#include "t_cloudPacketFixture.h"
+#include "ui/anim/tests/kit/anim_writers.h"
+#include "ui/skin/tests/PcSkinFixture.h"
+#include "ui/skn/tests/kit/png_gen.h"
+#include "ui/skn/tests/kit/skin_builder.h"
 
 #ifdef JX_FUZZ_SKIN_DATA
 // skinplist_seeds.cpp

@@ -14,10 +14,10 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "JXPropertyList.h"
-#include "ZVSkinData.h"
-#include "ZVSkinPathHelper.h"
 #include "fuzz_support.h"
+#include "platform/JXPropertyList.h"
+#include "ui/skin/data/ZVSkinData.h"
+#include "ui/skin/data/ZVSkinPathHelper.h"
 
 namespace {
 

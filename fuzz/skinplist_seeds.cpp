@@ -3,8 +3,8 @@
 // engine's headers that seeds.cpp includes.
 #include <string>
 
-#include "JXPropertyList.h"
-#include "ZVMacSkinFixture.h"
+#include "platform/JXPropertyList.h"
+#include "ui/skin/data/tests/ZVMacSkinFixture.h"
 
 std::string JXFuzzMacSkinDescriptionXml() {
   const QByteArray xml = JXPropertyList::toXml(jxskinfixture::MacSkinDescription());

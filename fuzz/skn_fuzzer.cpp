@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "skn/skn_api.h"
+#include "ui/skn/skn_api.h"
 
 namespace {
 

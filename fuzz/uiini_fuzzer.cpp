@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "ini/CIniparse.h"
-#include "ini/ZevraIniParser.h"
+#include "ui/skin/ini/CIniparse.h"
+#include "ui/skin/ini/ZevraIniParser.h"
 
 namespace {
 

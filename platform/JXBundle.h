@@ -44,3 +44,7 @@ class JXBundle {
   std::optional<QVariantMap> info_;
   std::optional<QVariantMap> strings_;
 };
+
+// Compares two version texts: runs of digits compare by value, so 5.10 is
+// greater than 5.9. Negative, zero or positive as a is less, equal, greater.
+int CompareVersionText(const QString& a, const QString& b);

@@ -3,6 +3,12 @@
 #  - the engine's text is char16_t: no 32-bit wide type, literal or string;
 #  - code outside the engine includes only the engine's front door (the
 #    headers listed in engine/CMakeLists.txt) and its test support;
+#  - outside the engine, a header of platform/, common/, ui/ or apps/ that is
+#    not in the including file's own folder is named by its path from the
+#    repository root ("platform/draw/JXImages.h", not "JXImages.h" nor
+#    "draw/JXImages.h"); only a header beside the including file is bare;
+#  - the Qt side's layers: platform/ includes nothing of common/, ui/ or
+#    apps/; common/ nothing of ui/ or apps/; ui/ nothing of apps/;
 #  - every C++ file is laid out as .clang-format says (when clang-format is
 #    installed).
 # Prints what breaks a rule and exits non-zero.
@@ -29,6 +35,53 @@ if [ -n "$outside" ]; then
       status=1
     fi
   done < <(grep -nE "^\s*#\s*include \"($layers)/" $outside || true)
+fi
+
+# The Qt side's include lines: where each quoted include leads, and whether
+# that folder may be reached from the including file's layer.
+if ! git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc' | python3 -c '
+import os, re, sys
+files = [f for f in sys.stdin.read().split("\0") if f and not f.startswith("engine/")]
+sides = ("platform/", "common/", "ui/", "apps/")
+headers = {f for f in files if f.startswith(sides) and f.endswith((".h", ".hpp"))}
+by_name = {}
+for h in headers:
+    by_name.setdefault(os.path.basename(h), []).append(h)
+# What each layer must not include.
+below = {"platform": ("common/", "ui/", "apps/"), "common": ("ui/", "apps/"), "ui": ("apps/",)}
+include = re.compile(r"^\s*#\s*include\s*\"([^\"]+)\"")
+status = 0
+for f in files:
+    folder = os.path.dirname(f)
+    layer = f.split("/", 1)[0]
+    with open(f, encoding="utf-8") as text:
+        for number, line in enumerate(text, 1):
+            m = include.match(line)
+            if not m:
+                continue
+            name = m.group(1)
+            beside = os.path.normpath(os.path.join(folder, name))
+            if name in headers:
+                target = name
+            elif beside in headers and "/" not in name:
+                target = beside
+            elif beside in headers:
+                print(f"{f}:{number}: names {name} from its own folder: write \"{beside}\"", file=sys.stderr)
+                status = 1
+                continue
+            else:
+                homes = by_name.get(os.path.basename(name), [])
+                homes = [h for h in homes if h.endswith("/" + name)]
+                if homes:
+                    print(f"{f}:{number}: names {name} without its folder: write \"{homes[0]}\"", file=sys.stderr)
+                    status = 1
+                continue
+            if target.startswith(below.get(layer, ())):
+                print(f"{f}:{number}: {layer}/ includes {target}, a header of a layer above it", file=sys.stderr)
+                status = 1
+sys.exit(status)
+'; then
+  status=1
 fi
 
 if command -v clang-format >/dev/null 2>&1 && [ -f .clang-format ]; then

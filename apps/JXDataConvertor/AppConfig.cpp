@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "JXFolders.h"
-#include "JXPropertyList.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "AppConfig.h"
 #include "cell/jxDictToZevra.h"
-#include "ini/ZevraIniParser.h"
+#include "ui/skin/ini/ZevraIniParser.h"
 
 namespace {
 

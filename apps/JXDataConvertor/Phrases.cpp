@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AppConfig.h"
-#include "CPhraseStoreReader.h"
+#include "apps/JXDataConvertor/InputEngine/CPhraseStoreReader.h"
 
 namespace Phrases {
 

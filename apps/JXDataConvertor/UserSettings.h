@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "ini/ZevraIniParser.h"
+#include "ui/skin/ini/ZevraIniParser.h"
 
 class AppConfig;
 

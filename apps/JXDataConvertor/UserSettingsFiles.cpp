@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "AppConfig.h"
-#include "JXProcess.h"
-#include "JXPropertyList.h"
 #include "UserSettings.h"
+#include "platform/JXProcess.h"
+#include "platform/JXPropertyList.h"
 
 // The settings step's files: reading the preferences and the default symbol
 // list, writing the targets.

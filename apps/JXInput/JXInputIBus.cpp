@@ -1,9 +1,9 @@
 #include "JXInputIBus.h"
 
-#include "CandidatesWindow.h"
 #include "JXInputMain.h"
-#include "NotifyServer.h"
-#include "ZevraInputController.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/services/NotifyServer.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
 
 void ZVSessionCandidateView::showCandidates(const ZVCandidatePage& page, const ZVComposition& composition,
                                             const IMKRect& caret) {

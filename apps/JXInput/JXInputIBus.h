@@ -4,10 +4,10 @@
 // the controller's own actions. Main thread only.
 #pragma once
 
-#include "IMKIBusFrontDoor.h"
-#include "IMKServer.h"
-#include "ZVCandidateView.h"
-#include "ZVClientCandidateView.h"
+#include "apps/JXInput/windows/ZVCandidateView.h"
+#include "apps/JXInput/windows/ZVClientCandidateView.h"
+#include "platform/imk/IMKServer.h"
+#include "platform/imk/ibus/IMKIBusFrontDoor.h"
 
 #include <QDBusServiceWatcher>
 

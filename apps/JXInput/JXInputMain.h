@@ -4,7 +4,7 @@
 // thread only.
 #pragma once
 
-#include "IMKServer.h"
+#include "platform/imk/IMKServer.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
 #include "AppDelegate.h"
 
-#include "JXAddresses.h"
-#include "JXFolders.h"
 #include "JXHyperLinkButton.h"
-#include "JXPrivilegedRunner.h"
-#include "JXProcess.h"
 #include "JXRemoveTree.h"
-#include "JXSession.h"
-#include "JXWebRequest.h"
-#include "ZVBundleInfo.h"
-#include "ZVDistributedClient.h"
-#include "ZVPrograms.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVPrograms.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPrivilegedRunner.h"
+#include "platform/JXProcess.h"
+#include "platform/JXSession.h"
+#include "platform/JXWebRequest.h"
 
 #include <QCheckBox>
 #include <QDir>

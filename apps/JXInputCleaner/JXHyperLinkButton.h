@@ -3,7 +3,7 @@
 // action; it holds no address of its own.
 #pragma once
 
-#include "HyperLinkButton.h"
+#include "ui/link/HyperLinkButton.h"
 
 class JXHyperLinkButton : public QPushButton {
  public:

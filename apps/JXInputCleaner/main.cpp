@@ -1,6 +1,6 @@
 // JXInputCleaner, the uninstaller: one window; closing it quits.
 #include "AppDelegate.h"
-#include "ZVQtTranslations.h"
+#include "common/ZVQtTranslations.h"
 
 #include <QApplication>
 #include <QWidget>

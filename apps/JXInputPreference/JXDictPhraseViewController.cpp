@@ -1,12 +1,12 @@
 #include "JXDictPhraseViewController.h"
 
-#include "JXAtomicFile.h"
 #include "JXInputConfig.h"
-#include "ZVDistributedClient.h"
 #include "ZVPhrasesText.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 #include "base/ZVRegularFile.h"
+#include "common/ZVDistributedClient.h"
+#include "platform/JXAtomicFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

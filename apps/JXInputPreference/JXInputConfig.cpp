@@ -1,12 +1,12 @@
 #include "JXInputConfig.h"
 
-#include "JXAtomicFile.h"
-#include "JXPropertyList.h"
-#include "ZVFolders.h"
 #include "ZVPhrasesText.h"
 #include "base/ZVRegularFile.h"
-#include "ini/ZVIniEncoding.h"
-#include "ini/ZevraIniParser.h"
+#include "common/ZVFolders.h"
+#include "platform/JXAtomicFile.h"
+#include "platform/JXPropertyList.h"
+#include "ui/skin/ini/ZVIniEncoding.h"
+#include "ui/skin/ini/ZevraIniParser.h"
 
 #include <QDebug>
 #include <QDir>

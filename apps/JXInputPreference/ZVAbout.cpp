@@ -1,15 +1,15 @@
 #include "ZVAbout.h"
 
-#include "JXAddresses.h"
-#include "JXDistributedNotificationCenter.h"
-#include "ZVBundleInfo.h"
-#include "ZVDistributedClient.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
-#include "ZVPrograms.h"
 #include "ZVSmallViews.h"
-#include "ZVStatistician.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVPrograms.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXDistributedNotificationCenter.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // method.
 #pragma once
 
-#include "JXNotification.h"
+#include "platform/JXNotification.h"
 
 #include <QWidget>
 

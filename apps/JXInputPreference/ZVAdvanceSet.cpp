@@ -1,14 +1,14 @@
 #include "ZVAdvanceSet.h"
 
-#include "JXNotificationCenter.h"
-#include "JXPropertyList.h"
-#include "ZVDistributedClient.h"
-#include "ZVFolders.h"
-#include "ZVListFiles.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
-#include "ZVStatistician.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVFolders.h"
+#include "common/ZVListFiles.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/JXPropertyList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

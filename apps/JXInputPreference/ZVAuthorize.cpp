@@ -1,9 +1,9 @@
 #include "ZVAuthorize.h"
 
-#include "JXProcess.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "platform/JXProcess.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,16 +1,16 @@
 #include "ZVAutoEngSet.h"
 
-#include "JXNotificationCenter.h"
-#include "JXPropertyList.h"
 #include "ZVDesktopEntry.h"
-#include "ZVDistributedClient.h"
-#include "ZVFolders.h"
-#include "ZVListFiles.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 #include "ZVSmallViews.h"
-#include "ZVStatistician.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVFolders.h"
+#include "common/ZVListFiles.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ZVCommomSet.h"
 
-#include "JXFolders.h"
-#include "ZVFolders.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "common/ZVFolders.h"
+#include "platform/JXFolders.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

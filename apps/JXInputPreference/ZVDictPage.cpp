@@ -1,16 +1,16 @@
 #include "ZVDictPage.h"
 
-#include "HyperLinkButton.h"
-#include "JXAddresses.h"
-#include "JXAtomicFile.h"
 #include "JXDictPhraseViewController.h"
-#include "JXFolders.h"
 #include "JXInputConfig.h"
-#include "ZVFolders.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
 #include "base/ZVRegularFile.h"
 #include "cell/jxDictToZevra.h"
+#include "common/ZVFolders.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXAtomicFile.h"
+#include "platform/JXFolders.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QCheckBox>
 #include <QDebug>

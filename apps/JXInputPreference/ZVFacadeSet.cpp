@@ -1,17 +1,17 @@
 #include "ZVFacadeSet.h"
 
-#include "HyperLinkButton.h"
-#include "JXAddresses.h"
-#include "JXDistributedNotificationCenter.h"
 #include "JXInputConfig.h"
-#include "JXScheduler.h"
-#include "ZVDistributedClient.h"
 #include "ZVPreView.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
-#include "limits/JXSafeName.h"
-#include "skn/skn_api.h"
+#include "common/ZVDistributedClient.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/limits/JXSafeName.h"
+#include "platform/window/JXScheduler.h"
+#include "ui/link/HyperLinkButton.h"
+#include "ui/skn/skn_api.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "ZVKeyPressSet.h"
 
-#include "JXInputSources.h"
 #include "ZVAutoEngSet.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "platform/JXInputSources.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

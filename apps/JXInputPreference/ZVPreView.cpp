@@ -1,7 +1,7 @@
 #include "ZVPreView.h"
 
-#include "JXAdaptCandidatesView.h"
-#include "ZVSkinLoader.h"
+#include "ui/candidate/views/JXAdaptCandidatesView.h"
+#include "ui/skin/ZVSkinLoader.h"
 
 #include <QColor>
 #include <QFontDatabase>

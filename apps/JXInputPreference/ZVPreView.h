@@ -6,7 +6,7 @@
 // which redraws and lays the preview out. Main thread only.
 #pragma once
 
-#include "ZVCandidateDataSourceProtocol.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
 
 #include <QFont>
 #include <QRect>

@@ -1,7 +1,5 @@
 #include "ZVPreferenceController.h"
 
-#include "JXDistributedNotificationCenter.h"
-#include "JXScheduler.h"
 #include "ZVAdvanceSet.h"
 #include "ZVCommomSet.h"
 #include "ZVDictPage.h"
@@ -11,6 +9,8 @@
 #include "ZVPreferenceUI.h"
 #include "ZViCloudSet.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/window/JXScheduler.h"
 
 #include <QAction>
 #include <QActionGroup>

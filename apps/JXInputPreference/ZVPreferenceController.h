@@ -6,7 +6,7 @@
 // open-window request answered by switching tabs.
 #pragma once
 
-#include "JXNotification.h"
+#include "platform/JXNotification.h"
 
 #include <QMainWindow>
 

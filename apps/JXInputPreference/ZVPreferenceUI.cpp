@@ -1,7 +1,7 @@
 #include "ZVPreferenceUI.h"
 
-#include "HyperLinkButton.h"
-#include "JXFolders.h"
+#include "platform/JXFolders.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QFileDialog>
 #include <QPushButton>

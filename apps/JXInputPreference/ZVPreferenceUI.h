@@ -3,7 +3,7 @@
 // folder), the window-modal alerts, and the value readers of preDict.
 #pragma once
 
-#include "JXBundle.h"
+#include "platform/JXBundle.h"
 
 #include <QMessageBox>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #include "ZVSmallViews.h"
 
-#include "JXAddresses.h"
 #include "ZVPreferenceUI.h"
+#include "platform/JXAddresses.h"
 
 #include <QEnterEvent>
 #include <QPainter>

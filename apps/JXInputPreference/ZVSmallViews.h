@@ -4,7 +4,7 @@
 // and the label that reports clicks.
 #pragma once
 
-#include "HyperLinkButton.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,15 +1,15 @@
 #include "ZVUpdateDetail.h"
 
-#include "JXAddresses.h"
-#include "JXDistributedNotificationCenter.h"
-#include "JXPropertyList.h"
-#include "JXWebRequest.h"
 #include "ZVAbout.h"
-#include "ZVBundleInfo.h"
-#include "ZVFolders.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVFolders.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXPropertyList.h"
+#include "platform/JXWebRequest.h"
 
 #include <QCloseEvent>
 #include <QFile>

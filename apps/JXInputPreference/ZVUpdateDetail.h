@@ -5,7 +5,7 @@
 // per-user folder.
 #pragma once
 
-#include "JXNotification.h"
+#include "platform/JXNotification.h"
 
 #include <QWidget>
 

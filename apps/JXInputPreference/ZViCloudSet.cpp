@@ -1,9 +1,9 @@
 #include "ZViCloudSet.h"
 
-#include "JXAddresses.h"
 #include "ZVPreferenceUI.h"
 #include "ZVSmallViews.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "platform/JXAddresses.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

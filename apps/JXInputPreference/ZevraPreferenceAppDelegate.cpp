@@ -1,16 +1,16 @@
 #include "ZevraPreferenceAppDelegate.h"
 
-#include "JXDistributedNotificationCenter.h"
 #include "JXInputConfig.h"
-#include "JXNotificationCenter.h"
 #include "ZVAbout.h"
 #include "ZVAuthorize.h"
-#include "ZVDistributedClient.h"
 #include "ZVPreferenceController.h"
-#include "ZVPreferenceLauncher.h"
 #include "ZVPreferenceNames.h"
-#include "ZVQtTranslations.h"
 #include "ZVUpdateDetail.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVPreferenceLauncher.h"
+#include "common/ZVQtTranslations.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXNotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "JXNotification.h"
+#include "platform/JXNotification.h"
 
 #include <QMap>
 #include <QPointer>

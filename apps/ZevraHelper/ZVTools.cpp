@@ -1,12 +1,12 @@
 #include "ZVTools.h"
 
-#include "JXAddresses.h"
-#include "JXDistributedNotificationCenter.h"
-#include "JXFolders.h"
-#include "JXInputSources.h"
-#include "JXPropertyList.h"
-#include "JXWebRequest.h"
-#include "ZVBundleInfo.h"
+#include "common/ZVBundleInfo.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXFolders.h"
+#include "platform/JXInputSources.h"
+#include "platform/JXPropertyList.h"
+#include "platform/JXWebRequest.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ZVBundleInfo.h"
+#include "common/ZVBundleInfo.h"
 
 #include <jx_build_config.h>
 

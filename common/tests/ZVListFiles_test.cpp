@@ -1,6 +1,6 @@
-#include "ZVListFiles.h"
-#include "JXPropertyList.h"
-#include "ZVFolders.h"
+#include "common/ZVListFiles.h"
+#include "common/ZVFolders.h"
+#include "platform/JXPropertyList.h"
 
 #include <jx_test_support.h>
 

@@ -1,4 +1,4 @@
-#include "ZVPreferenceLauncher.h"
+#include "common/ZVPreferenceLauncher.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ZVPrograms.h"
+#include "common/ZVPrograms.h"
 
 #include <jx_test_support.h>
 

@@ -1,6 +1,6 @@
-#include "ZVStatistician.h"
-#include "JXPropertyList.h"
-#include "ZVFolders.h"
+#include "common/ZVStatistician.h"
+#include "common/ZVFolders.h"
+#include "platform/JXPropertyList.h"
 
 #include <jx_test_support.h>
 

@@ -1,7 +1,7 @@
 #include "JXImages.h"
 
-#include "JXBundle.h"
 #include "base/ZVRegularFile.h"
+#include "platform/JXBundle.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "JXGeometry.h"
-#include "limits/JXImageLimits.h"
+#include "platform/limits/JXImageLimits.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "IMKClientSession.h"
 
 #include "IMKServer.h"
-#include "JXPropertyList.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>

@@ -1,7 +1,7 @@
 #include "IMKServer.h"
 
-#include "JXBusPeer.h"
-#include "JXPropertyList.h"
+#include "platform/JXBusPeer.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,5 +1,5 @@
-#include "JXContacts.h"
-#include "JXPropertyList.h"
+#include "platform/JXContacts.h"
+#include "platform/JXPropertyList.h"
 
 #include <jx_test_support.h>
 

@@ -1,10 +1,10 @@
 // Distributed notifications and objects between two real processes on the
 // session bus (the test command runs ctest under a private bus).
-#include "JXDistributedNotificationCenter.h"
-#include "JXDistributedObjectClient.h"
-#include "JXDistributedObjectServer.h"
-#include "JXPropertyList.h"
 #include "JXQtTestApp.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXDistributedObjectClient.h"
+#include "platform/JXDistributedObjectServer.h"
+#include "platform/JXPropertyList.h"
 
 #include <QEventLoop>
 

@@ -1,7 +1,7 @@
-#include "JXFolders.h"
-#include "JXAtomicFile.h"
-#include "JXBundle.h"
-#include "JXPropertyList.h"
+#include "platform/JXFolders.h"
+#include "platform/JXAtomicFile.h"
+#include "platform/JXBundle.h"
+#include "platform/JXPropertyList.h"
 
 #include <jx_test_support.h>
 

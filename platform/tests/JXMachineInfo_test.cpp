@@ -1,4 +1,4 @@
-#include "JXMachineInfo.h"
+#include "platform/JXMachineInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JXNotificationCenter.h"
+#include "platform/JXNotificationCenter.h"
 
 #include <QStringList>
 

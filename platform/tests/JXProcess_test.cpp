@@ -1,6 +1,6 @@
-#include "JXProcess.h"
-#include "JXProcessList.h"
+#include "platform/JXProcess.h"
 #include "JXQtTestApp.h"
+#include "platform/JXProcessList.h"
 
 #include <jx_test_support.h>
 

@@ -1,7 +1,7 @@
-#include "JXPropertyList.h"
+#include "platform/JXPropertyList.h"
 
-#include "JXFolders.h"
-#include "JXInputSources.h"
+#include "platform/JXFolders.h"
+#include "platform/JXInputSources.h"
 
 #include <jx_test_support.h>
 

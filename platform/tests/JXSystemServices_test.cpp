@@ -1,13 +1,13 @@
-#include "JXAddresses.h"
-#include "JXFolders.h"
-#include "JXInputSources.h"
 #include "JXLoopbackHttpServer.h"
-#include "JXPrivilegedRunner.h"
-#include "JXProcessList.h"
-#include "JXPropertyList.h"
 #include "JXQtTestApp.h"
-#include "JXSession.h"
-#include "JXWebRequest.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXFolders.h"
+#include "platform/JXInputSources.h"
+#include "platform/JXPrivilegedRunner.h"
+#include "platform/JXProcessList.h"
+#include "platform/JXPropertyList.h"
+#include "platform/JXSession.h"
+#include "platform/JXWebRequest.h"
 
 #include <jx_test_support.h>
 

@@ -1,4 +1,4 @@
-#include "JXVCardParser.h"
+#include "platform/JXVCardParser.h"
 
 #include <QByteArray>
 #include <QString>

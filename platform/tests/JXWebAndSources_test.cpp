@@ -1,7 +1,7 @@
-#include "JXDistributedNotificationCenter.h"
-#include "JXInputSources.h"
 #include "JXQtTestApp.h"
-#include "JXWebRequest.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXInputSources.h"
+#include "platform/JXWebRequest.h"
 
 #include <jx_test_support.h>
 

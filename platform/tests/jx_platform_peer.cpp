@@ -30,10 +30,10 @@
 //                                answer as an XML property-list array of
 //                                zero or one value, or print "FAILED" and
 //                                end with status 3
-#include "JXDistributedNotificationCenter.h"
-#include "JXDistributedObjectClient.h"
-#include "JXDistributedObjectServer.h"
-#include "JXPropertyList.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXDistributedObjectClient.h"
+#include "platform/JXDistributedObjectServer.h"
+#include "platform/JXPropertyList.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

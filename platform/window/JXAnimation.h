@@ -21,7 +21,7 @@
 // origin at the bottom left and y upward (JXGeometry.h).
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QObject>

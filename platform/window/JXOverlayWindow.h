@@ -20,7 +20,7 @@
 // Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QPainterPath>
 #include <QWidget>

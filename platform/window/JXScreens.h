@@ -10,7 +10,7 @@
 // describe one or two screens without a display.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QRect>
 #include <QRectF>

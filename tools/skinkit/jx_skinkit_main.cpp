@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/skin_builder.h"
+#include "ui/skn/tests/kit/skin_builder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || argv[1][0] == 0) {

@@ -1,7 +1,7 @@
 // Opens one developer test window of the input method and runs until the
 // window is closed.
-#include "QuickLookTestWindow.h"
-#include "ZVCandiTestWindow.h"
+#include "apps/JXInput/TestWindows/QuickLookTestWindow.h"
+#include "apps/JXInput/TestWindows/ZVCandiTestWindow.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "APNGDecoder.h"
 
-#include "JXImages.h"
 #include "apng_reader.h"
+#include "platform/draw/JXImages.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "AnimationFrames.h"
 
-#include "JXImages.h"
-#include "ZVDrawingUtils.h"
+#include "platform/draw/JXImages.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "AnimFrame.h"
-#include "JXCanvas.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "FrameUpdateTask.h"
 
-#include "JXScheduler.h"
+#include "platform/window/JXScheduler.h"
 
 void FrameUpdateTask::runWithDelegate(FrameUpdateProtocol* delegate) {
   delegate_ = delegate;

@@ -1,7 +1,7 @@
 #include "GIFDecoder.h"
 
-#include "JXImages.h"
 #include "gif_reader.h"
+#include "platform/draw/JXImages.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "RawImageDecoder.h"
 
-#include "JXCanvas.h"
 #include "anim_bytes.h"
+#include "platform/draw/JXCanvas.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // only.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ZVAnimImageView.h"
 
-#include "JXCanvas.h"
-#include "JXImages.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXImages.h"
 
 #include <QPainter>
 

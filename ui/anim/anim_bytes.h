@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "limits/JXAnimationLimits.h"
+#include "platform/limits/JXAnimationLimits.h"
 
 namespace jxanim {
 

@@ -1,7 +1,7 @@
 #include "ZVDrawingUtils.h"
 
-#include "JXImages.h"
-#include "JXScreen.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXScreen.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,10 +11,10 @@
 // measuring context and the screen scale are unguarded process-wide state.
 #pragma once
 
-#include "JXCanvas.h"
-#include "JXFonts.h"
-#include "JXGeometry.h"
 #include "ZVBitmap.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QList>

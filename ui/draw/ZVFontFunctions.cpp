@@ -1,6 +1,6 @@
 #include "ZVFontFunctions.h"
 
-#include "JXTextMeasurer.h"
+#include "platform/draw/JXTextMeasurer.h"
 
 #include <QFontDatabase>
 

@@ -4,7 +4,7 @@
 // font table) is not installed.
 #pragma once
 
-#include "JXFonts.h"
+#include "platform/draw/JXFonts.h"
 
 #include <QFont>
 #include <QString>

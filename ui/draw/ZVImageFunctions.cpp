@@ -1,6 +1,6 @@
 #include "ZVImageFunctions.h"
 
-#include "JXImages.h"
+#include "platform/draw/JXImages.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -6,8 +6,8 @@
 // same image" returns a QImage sharing its data (same cacheKey()).
 #pragma once
 
-#include "JXCanvas.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "HyperLinkButton.h"
 
-#include "JXAddresses.h"
-#include "JXFonts.h"
-#include "JXProcess.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXProcess.h"
+#include "platform/draw/JXFonts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ZVPCSkinAnchor.h"
 
-#include "JXImages.h"
-#include "ZVDrawingUtils.h"
+#include "platform/draw/JXImages.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 JXPoint ZVPCSkinAnchorPoint(const ZVSkinSetting& skin, const ZVSkinSchemeH1& scheme, bool singleLine,
                             const QImage& background) {

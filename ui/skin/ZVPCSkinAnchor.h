@@ -3,8 +3,8 @@
 // skin.ini record, so that they all put the window in the same place.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVSkinSetting.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 #include "ZVSkinLoader.h"
 
-#include "ZVSkinData.h"
 #include "ZVSkinSetting.h"
 #include "ZVSkinSourceLoader.h"
+#include "ui/skin/data/ZVSkinData.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "ZVCandiViewSettingProtocol.h"
 #include "ZVHummingViewSettingProtocol.h"
 #include "ZVNotifViewProtocol.h"
-#include "ZVSkinError.h"
+#include "ui/skin/data/ZVSkinError.h"
 
 #include <QString>
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "ini/CIniparse.h"
-#include "limits/JXSkinGeometryLimits.h"
+#include "platform/limits/JXSkinGeometryLimits.h"
+#include "ui/skin/ini/CIniparse.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "ZVSkinSourceLoader.h"
 
-#include "AnimationFrames.h"
-#include "JXAnimationGroups.h"
-#include "JXFolders.h"
-#include "JXImages.h"
-#include "JXScreens.h"
-#include "limits/JXSafeName.h"
+#include "platform/JXFolders.h"
+#include "platform/draw/JXImages.h"
+#include "platform/limits/JXSafeName.h"
+#include "platform/window/JXAnimationGroups.h"
+#include "platform/window/JXScreens.h"
+#include "ui/anim/AnimationFrames.h"
 
 #include <QDir>
 #include <QFileInfo>

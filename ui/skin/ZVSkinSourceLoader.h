@@ -7,10 +7,10 @@
 // Main thread only.
 #pragma once
 
-#include "AnimFileDecoder.h"
-#include "JXAnimation.h"
-#include "JXGeometry.h"
 #include "ZVSkinLayoutSourceLoaderProtocol.h"
+#include "platform/draw/JXGeometry.h"
+#include "platform/window/JXAnimation.h"
+#include "ui/anim/AnimFileDecoder.h"
 
 #include <QImage>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // read from the document is bounded by what the document can hold, and every
 // walk over its chains and sibling links is iterative and visits each place
 // at most once, so crafted input can neither exhaust memory nor the stack.
-#include "skn/pole.h"
+#include "ui/skn/pole.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // two XML streams of a skin's document, with TinyXML-2. Its parser refuses
 // elements nested more than 100 deep, and the tree below is built without
 // recursion, so crafted XML cannot exhaust the stack.
-#include "skn/skin_xml.h"
+#include "ui/skn/skin_xml.h"
 
 #include <tinyxml2.h>
 
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "limits/JXSkinPackageLimits.h"
+#include "platform/limits/JXSkinPackageLimits.h"
 
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;

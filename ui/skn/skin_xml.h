@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "skn/pole.h"
-#include "skn/skn_api.h"
+#include "ui/skn/pole.h"
+#include "ui/skn/skn_api.h"
 
 namespace tinyxml2 {
 class XMLElement;

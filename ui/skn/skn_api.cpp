@@ -1,6 +1,6 @@
 // The skin-package interface: records and the C functions over jpys
 // packages and skn images.
-#include "skn/skn_api.h"
+#include "ui/skn/skn_api.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/ZVRegularFile.h"
-#include "limits/JXSkinPackageLimits.h"
-#include "skn/pole.h"
-#include "skn/skin_xml.h"
+#include "platform/limits/JXSkinPackageLimits.h"
+#include "ui/skn/pole.h"
+#include "ui/skn/skin_xml.h"
 
 void SKN_FreeImage(SKN_IMAGE_BUFFER& image) {
   std::free(image.name);

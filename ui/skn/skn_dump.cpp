@@ -3,7 +3,7 @@
 // and the directory walks keep their own work list with fixed bounds: a
 // crafted directory whose links lead back to an ancestor ends the walk
 // instead of the stack.
-#include "skn/skn_dump.h"
+#include "ui/skn/skn_dump.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "limits/JXSafeName.h"
-#include "skn/skn_api.h"
+#include "platform/limits/JXSafeName.h"
+#include "ui/skn/skn_api.h"
 
 namespace {
 

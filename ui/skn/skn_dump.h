@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "skn/pole.h"
+#include "ui/skn/pole.h"
 
 // Writes every stream below the directory `dirPath` (ending in "/") to the
 // file of the same name below `outPath` (ending in "/"), storages as

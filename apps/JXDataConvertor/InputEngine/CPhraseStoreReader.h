@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ini/ZevraIniParser.h"
+#include "ui/skin/ini/ZevraIniParser.h"
 
 // The phrases in code order as "code,position" = phrase (UTF-8; a unit that
 // is no valid UTF-16 becomes U+FFFD); a later phrase under the same key

@@ -1,4 +1,4 @@
-#include "AppConfig.h"
+#include "apps/JXDataConvertor/AppConfig.h"
 
 #include <gtest/gtest.h>
 

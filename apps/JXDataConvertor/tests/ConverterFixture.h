@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "JXPropertyList.h"
-#include "ini/ZevraIniParser.h"
 #include "jxBlockFixture.h"
 #include "jx_engineFiles.h"
 #include "jx_test_support.h"
+#include "platform/JXPropertyList.h"
+#include "ui/skin/ini/ZevraIniParser.h"
 
 namespace convertertest {
 

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "../InputEngine/tests/PhraseStoreFixture.h"
-#include "AppConfig.h"
 #include "ConverterFixture.h"
-#include "JXInputConfig.h"
+#include "apps/JXDataConvertor/AppConfig.h"
+#include "apps/JXDataConvertor/InputEngine/tests/PhraseStoreFixture.h"
+#include "apps/JXInputPreference/JXInputConfig.h"
 
 namespace {
 

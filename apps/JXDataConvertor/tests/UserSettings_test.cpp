@@ -1,4 +1,4 @@
-#include "UserSettings.h"
+#include "apps/JXDataConvertor/UserSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "ZVEmojiUtil.h"
 
-#include "IMKTextClient.h"
-#include "JXCanvas.h"
-#include "JXImages.h"
-#include "JXNotificationCenter.h"
-#include "ZVDrawingUtils.h"
 #include "ZVPlugInInterface.h"
 #include "ZVPlugInLoader.h"
-#include "ZVStatistician.h"
-#include "ZevraInputController.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXImages.h"
+#include "platform/imk/IMKTextClient.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QPainter>
 

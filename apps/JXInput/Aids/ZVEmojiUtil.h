@@ -11,8 +11,8 @@
 // a commit. Class functions, main thread only.
 #pragma once
 
-#include "JXGeometry.h"
-#include "JXNotification.h"
+#include "platform/JXNotification.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "ZVEmojiWindow.h"
 
-#include "JXCanvas.h"
-#include "JXFonts.h"
-#include "JXImages.h"
-#include "JXNotificationCenter.h"
-#include "JXTextMeasurer.h"
-#include "JXWindowLevel.h"
-#include "ZVDrawingUtils.h"
-#include "ZVEmojiSearch.h"
 #include "ZVEmojiUtil.h"
+#include "apps/JXInput/core/ZVEmojiSearch.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -13,9 +13,9 @@
 // only.
 #pragma once
 
-#include "JXOverlayWindow.h"
-#include "JXScheduler.h"
-#include "JXScreens.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "platform/window/JXScheduler.h"
+#include "platform/window/JXScreens.h"
 
 #include <QImage>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #include "ZVGuidedHandViewGenerator.h"
 
-#include "JXCanvas.h"
-#include "JXImages.h"
-#include "ZVAnimImageView.h"
-#include "ZVDrawingUtils.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXImages.h"
+#include "ui/anim/ZVAnimImageView.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -3,9 +3,9 @@
 // of pathToImageByName. One shared instance. Main thread only.
 #pragma once
 
-#include "AnimFileDecoder.h"
-#include "AnimationFrames.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/anim/AnimFileDecoder.h"
+#include "ui/anim/AnimationFrames.h"
 
 #include <QImage>
 #include <QString>

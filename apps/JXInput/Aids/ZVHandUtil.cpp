@@ -1,12 +1,12 @@
 #include "ZVHandUtil.h"
 
-#include "JXFolders.h"
-#include "JXNotificationCenter.h"
-#include "ZVAnimImageView.h"
 #include "ZVGuidedHandViewGenerator.h"
 #include "ZVPlugInInterface.h"
 #include "ZVPlugInLoader.h"
-#include "ZVStatistician.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXFolders.h"
+#include "platform/JXNotificationCenter.h"
+#include "ui/anim/ZVAnimImageView.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 // main thread only.
 #pragma once
 
-#include "JXNotification.h"
+#include "platform/JXNotification.h"
 
 #include <QString>
 

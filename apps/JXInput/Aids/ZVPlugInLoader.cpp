@@ -1,8 +1,8 @@
 #include "ZVPlugInLoader.h"
 
-#include "JXFolders.h"
-#include "JXNotificationCenter.h"
 #include "ZVPlugInInterface.h"
+#include "platform/JXFolders.h"
+#include "platform/JXNotificationCenter.h"
 
 #include <QDir>
 #include <QFileInfo>

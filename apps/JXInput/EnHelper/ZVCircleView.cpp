@@ -1,9 +1,9 @@
 #include "ZVCircleView.h"
 
-#include "JXNotificationCenter.h"
-#include "ZVDrawingUtils.h"
 #include "ZVEnHelperDrawingCategories.h"
 #include "ZVQueue.h"
+#include "platform/JXNotificationCenter.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QPainter>
 

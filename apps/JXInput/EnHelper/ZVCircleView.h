@@ -10,8 +10,8 @@
 // the process's notification centre. Main thread only.
 #pragma once
 
-#include "JXAnimation.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
+#include "platform/window/JXAnimation.h"
 
 #include <QImage>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #include "ZVEnConversionEngine.h"
 
-#include "ZVConvertCloudArgs.h"
-#include "ZVDistributedClient.h"
-#include "ZVStatistician.h"
-#include "core_bridge.h"
+#include "apps/JXInput/core/ZVConvertCloudArgs.h"
+#include "apps/JXInput/core/core_bridge.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVStatistician.h"
 #include "dict/t_candEntry.h"
 
 #include <QElapsedTimer>

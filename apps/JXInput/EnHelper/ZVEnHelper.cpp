@@ -1,18 +1,18 @@
 #include "ZVEnHelper.h"
 
-#include "EnHelper/ZVEnHelperPlacement.h"
-#include "EnHelper/ZVEnHelperWindow.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperPlacement.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperWindow.h"
 
-#include "EnHelper/ZVCircleView.h"
-#include "EnHelper/ZVEnHelperCloudView.h"
-#include "EnHelper/ZVEnHelperView.h"
+#include "apps/JXInput/EnHelper/ZVCircleView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperCloudView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperView.h"
 
-#include "ConversionEngine.h"
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "EnHelper/ZVEnHelperDataSource.h"
-#include "IMKTextClient.h"
-#include "ZVPyConversionEngine.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperDataSource.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "common/ZVStatistician.h"
+#include "platform/imk/IMKTextClient.h"
 
 #include <QApplication>
 

@@ -6,8 +6,8 @@
 // singleton; main thread only.
 #pragma once
 
-#include "JXScreens.h"
 #include "ZVEnHelperProtocols.h"
+#include "platform/window/JXScreens.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "ZVEnHelperCandView.h"
 
-#include "HyperLinkButton.h"
-#include "JXCanvas.h"
-#include "JXFonts.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXFonts.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "ZVEnHelperCloudView.h"
 
-#include "JXNotificationCenter.h"
 #include "ZVCircleView.h"
-#include "ZVDrawingUtils.h"
+#include "platform/JXNotificationCenter.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QPixmap>
 

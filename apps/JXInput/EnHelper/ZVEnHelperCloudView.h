@@ -4,8 +4,8 @@
 // with logout and places it). Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVEnHelperProtocols.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -3,8 +3,8 @@
 // Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVEnHelperProtocols.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QWidget>
 

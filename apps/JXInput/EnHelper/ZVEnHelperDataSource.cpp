@@ -1,8 +1,8 @@
 #include "ZVEnHelperDataSource.h"
 
-#include "ConversionEngine.h"
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
 
 #include <QtGlobal>
 

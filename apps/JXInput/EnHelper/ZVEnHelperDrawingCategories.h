@@ -7,7 +7,7 @@
 // the QPainterPath the layer draws, closing an open last subpath.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -4,8 +4,8 @@
 // rectangles are in the panel's y-up points. Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVEnHelperProtocols.h"
+#include "platform/draw/JXGeometry.h"
 
 class ZVEnHelperLayoutEngine {
  public:

@@ -4,7 +4,7 @@
 // nearest one, and kept inside the screen's visible area.
 #pragma once
 
-#include "JXScreens.h"
+#include "platform/window/JXScreens.h"
 
 #include <vector>
 

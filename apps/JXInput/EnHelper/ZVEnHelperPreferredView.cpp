@@ -1,7 +1,7 @@
 #include "ZVEnHelperPreferredView.h"
 
-#include "JXCanvas.h"
-#include "ZVDrawingUtils.h"
+#include "platform/draw/JXCanvas.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

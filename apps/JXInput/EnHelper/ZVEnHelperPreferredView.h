@@ -5,8 +5,8 @@
 // once, through JXCanvas. Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVEnHelperProtocols.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // panel answers its page buttons and parts through the last two.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "ZVEnHelperTextView.h"
 
-#include "JXAddresses.h"
 #include "ZVEnHelperCandView.h"
+#include "platform/JXAddresses.h"
 
 #include <QMouseEvent>
 

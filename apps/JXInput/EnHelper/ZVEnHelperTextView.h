@@ -5,8 +5,8 @@
 // only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVEnHelperProtocols.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 #include "ZVEnHelperView.h"
 
-#include "JXCanvas.h"
-#include "JXFonts.h"
-#include "ZVDrawingUtils.h"
 #include "ZVEnHelperCloudView.h"
 #include "ZVEnHelperTextView.h"
 #include "ZVStateBtn.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXFonts.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

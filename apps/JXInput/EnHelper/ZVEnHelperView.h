@@ -5,9 +5,9 @@
 // thread only.
 #pragma once
 
-#include "JXGeometry.h"
 #include "ZVEnHelperLayoutEngine.h"
 #include "ZVEnHelperProtocols.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QImage>
 #include <QWidget>

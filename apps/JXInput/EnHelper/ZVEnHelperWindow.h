@@ -4,8 +4,8 @@
 // it (ZVEnHelper); main thread only.
 #pragma once
 
-#include "JXOverlayWindow.h"
 #include "ZVEnHelperContentView.h"
+#include "platform/window/JXOverlayWindow.h"
 
 class ZVEnHelperPreferredView;
 class ZVEnHelperView;

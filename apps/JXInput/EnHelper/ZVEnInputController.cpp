@@ -1,14 +1,14 @@
 #include "ZVEnInputController.h"
 
-#include "ConversionEngine.h"
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "EnHelper/ZVEnHelper.h"
-#include "IMKTextClient.h"
-#include "IMKTypes.h"
-#include "JXScheduler.h"
-#include "ZVPyConversionEngine.h"
-#include "ZVSecureClient.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/EnHelper/ZVEnHelper.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZVSecureClient.h"
+#include "common/ZVStatistician.h"
+#include "platform/imk/IMKTextClient.h"
+#include "platform/imk/IMKTypes.h"
+#include "platform/window/JXScheduler.h"
 
 #include <QPointer>
 

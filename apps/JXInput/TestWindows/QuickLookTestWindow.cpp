@@ -1,9 +1,9 @@
 #include "QuickLookTestWindow.h"
 
-#include "JXNotificationCenter.h"
 #include "ZVCandidatesView2.h"
 #include "ZVTestWindowSettings.h"
 #include "ZVTestWindowSkin.h"
+#include "platform/JXNotificationCenter.h"
 
 #include <QDebug>
 #include <QPainter>

@@ -6,8 +6,8 @@
 // only.
 #pragma once
 
-#include "JXGeometry.h"
-#include "ZVCandidateDataSourceProtocol.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "ZVCandiTestWindow.h"
 
-#include "JXAdaptCandidatesView.h"
-#include "JXScreens.h"
-#include "ZVEmojiSearchUtil.h"
-#include "ZVSkinError.h"
-#include "ZVSkinLoader.h"
 #include "ZVTestWindowSettings.h"
 #include "ZVTestWindowSkin.h"
+#include "apps/JXInput/core/ZVEmojiSearchUtil.h"
+#include "platform/window/JXScreens.h"
+#include "ui/candidate/views/JXAdaptCandidatesView.h"
+#include "ui/skin/ZVSkinLoader.h"
+#include "ui/skin/data/ZVSkinError.h"
 
 #include <QDebug>
 #include <QTextBoundaryFinder>

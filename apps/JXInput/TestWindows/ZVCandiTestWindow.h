@@ -6,8 +6,8 @@
 // developer command do. Main thread only.
 #pragma once
 
-#include "JXGeometry.h"
-#include "ZVCandidateDataSourceProtocol.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
 
 #include <QStringList>
 #include <QWidget>

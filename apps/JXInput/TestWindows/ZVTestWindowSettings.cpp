@@ -1,6 +1,6 @@
 #include "ZVTestWindowSettings.h"
 
-#include "JXScreens.h"
+#include "platform/window/JXScreens.h"
 
 #include <QWidget>
 

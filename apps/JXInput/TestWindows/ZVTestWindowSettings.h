@@ -1,7 +1,7 @@
 // The window settings both developer test windows share.
 #pragma once
 
-#include "JXGeometry.h"
+#include "platform/draw/JXGeometry.h"
 
 class QWidget;
 

@@ -5,14 +5,14 @@
 // figure adds drawing the window after each key, a third is laying out and
 // drawing the window alone. Run it beside the engine's own per-keystroke
 // benchmark to see what the input method adds.
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
-#include "JXInputMain.h"
-#include "JXInputTestClient.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScreens.h"
-#include "ZVCandidatesWindow.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/windows/ZVCandidatesWindow.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScreens.h"
 
 #include <QDir>
 #include <QTemporaryDir>

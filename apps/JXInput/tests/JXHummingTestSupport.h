@@ -2,7 +2,7 @@
 // state whose badge it shows while a show runs.
 #pragma once
 
-#include "ZVInputHummingWindow.h"
+#include "apps/JXInput/windows/ZVInputHummingWindow.h"
 
 #include <optional>
 

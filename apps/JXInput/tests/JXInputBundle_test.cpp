@@ -3,8 +3,8 @@
 // Contents that the report names when SIGTERM ends it, never runs the
 // switch program, and at its next start removes the old Contents.
 #include "JXInputProcessRun.h"
-#include "JXPropertyList.h"
-#include "JXQtTestApp.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // a copy in its place, and the report of what it loaded shows in the status
 // toast (started in process as the program starts, a GUI application drawn
 // offscreen).
-#include "JXInputMain.h"
 #include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
-#include "JXQtGuiTestApp.h"
-#include "StatusToast.h"
-#include "ZVFolders.h"
-#include "ZevraInputController.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/windows/StatusToast.h"
+#include "common/ZVFolders.h"
 #include "jx_engineFiles.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -2,22 +2,22 @@
 // starts it and driven by the test client over the real bus transport:
 // typing, the candidate page, committing, choosing, editing, paging, the
 // mode keys and hot keys.
-#include "JXInputMain.h"
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
 #include "JXHummingTestSupport.h"
 #include "JXInputTestClient.h"
-#include "JXOverlayWindow.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScreens.h"
-#include "JXWindowLevel.h"
-#include "ZVCandidatesWindow.h"
-#include "ZVPyConversionEngine.h"
-#include "ZVSkinPreferedFont.h"
-#include "ZVStatistician.h"
-#include "ZVUserDictSaver.h"
-#include "ZevraInputController.h"
-#include "core_bridge.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/core/core_bridge.h"
+#include "apps/JXInput/services/ZVUserDictSaver.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/windows/ZVCandidatesWindow.h"
+#include "common/ZVStatistician.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXOverlayWindow.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
+#include "ui/skin/data/ZVSkinPreferedFont.h"
 
 #include <QMouseEvent>
 

@@ -1,11 +1,11 @@
 // The custom phrases the input method seeds at its first start: the
 // shipped phrases_user.ini goes to the engine's own file name, Phrases.ini,
 // and its phrases are offered while typing.
-#include "JXInputMain.h"
 #include "JXInputTestClient.h"
-#include "JXQtGuiTestApp.h"
-#include "ZVFolders.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "common/ZVFolders.h"
+#include "common/ZVStatistician.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDir>
 #include <QFile>

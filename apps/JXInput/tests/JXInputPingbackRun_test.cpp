@@ -2,12 +2,12 @@
 // with the service's address sends the install report (the marker goes)
 // and the day's report; a run without the address file sends nothing and
 // leaves the marker.
-#include "JXAddresses.h"
-#include "JXIMEPingback.h"
 #include "JXInputProcessRun.h"
-#include "JXLoopbackHttpServer.h"
-#include "JXPropertyList.h"
-#include "JXQtTestApp.h"
+#include "apps/JXInput/services/JXIMEPingback.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXLoopbackHttpServer.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QDir>
 #include <QFile>

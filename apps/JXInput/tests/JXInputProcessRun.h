@@ -2,7 +2,7 @@
 // name, as the desktop does.
 #pragma once
 
-#include "JXQtTestApp.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QProcess>
 

@@ -7,10 +7,10 @@
 // user's list does not stop it.
 #include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
-#include "JXQtTestApp.h"
-#include "ZVFolders.h"
+#include "common/ZVFolders.h"
 #include "jx_test_support.h"
 #include "jx_zcel.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,17 +1,17 @@
 // The mode notices on the main road: the input method started in process as
 // the program starts it (a GUI application, drawn offscreen), a test client
 // tapping the switch keys, and the mode-state popup they show.
-#include "ConversionEngine.h"
 #include "JXHummingTestSupport.h"
-#include "JXInputMain.h"
 #include "JXInputTestClient.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScreens.h"
-#include "JXWindowLevel.h"
-#include "StatusToast.h"
-#include "ZVPyConversionEngine.h"
-#include "ZevraInputController.h"
-#include "core_bridge.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/core/core_bridge.h"
+#include "apps/JXInput/windows/StatusToast.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Shared by the tests and the benchmark. Main thread only.
 #pragma once
 
-#include "IMKTerminalKeys.h"
-#include "IMKTestClient.h"
+#include "platform/imk/IMKTestClient.h"
+#include "platform/imk/terminal/IMKTerminalKeys.h"
 
 class JXInputTestClient : public IMKTestClient {
  public:

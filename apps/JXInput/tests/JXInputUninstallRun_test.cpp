@@ -2,13 +2,13 @@
 // ends (SIGTERM), it saves what it learned and removes the user's data,
 // never following a link out of the per-user folder. Without the notice
 // the data stays.
-#include "JXDistributedNotificationCenter.h"
-#include "JXDistributedObjectClient.h"
-#include "JXFolders.h"
-#include "JXInputMain.h"
 #include "JXInputProcessRun.h"
-#include "JXPrivateBus.h"
-#include "JXQtTestApp.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXDistributedObjectClient.h"
+#include "platform/JXFolders.h"
+#include "platform/tests/JXPrivateBus.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,20 +3,20 @@
 // the menu's emoji item and the popup's "more" open the panel at the
 // client's caret line, picks reach the client's document, and a missing
 // or foreign module opens nothing.
-#include "ConversionEngine.h"
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "JXInputMain.h"
 #include "JXInputTestClient.h"
-#include "JXNotificationCenter.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
-#include "ZVEmojiUtil.h"
-#include "ZVEmojiWindow.h"
-#include "ZVPlugInLoader.h"
 #include "ZVPlugInTestSupport.h"
-#include "ZVPyConversionEngine.h"
-#include "ZVStatistician.h"
-#include "ZevraInputController.h"
+#include "apps/JXInput/Aids/ZVEmojiUtil.h"
+#include "apps/JXInput/Aids/ZVEmojiWindow.h"
+#include "apps/JXInput/Aids/ZVPlugInLoader.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScheduler.h"
 
 #include <QFile>
 #include <QMouseEvent>

@@ -4,15 +4,15 @@
 // the arrow kept off the ends), the "more" area only with the panel
 // plug-in, the pointer's hover, clicks and the close timer (manual
 // scheduler). Grabs of the popup are saved for review.
-#include "ZVEmojiWindow.h"
-#include "JXImages.h"
-#include "JXNotificationCenter.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
-#include "ZVDrawingUtils.h"
-#include "ZVEmojiSearch.h"
-#include "ZVEmojiUtil.h"
+#include "apps/JXInput/Aids/ZVEmojiWindow.h"
 #include "ZVPlugInTestSupport.h"
+#include "apps/JXInput/Aids/ZVEmojiUtil.h"
+#include "apps/JXInput/core/ZVEmojiSearch.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/draw/JXImages.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScheduler.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The English helper's engine over a small word list: when it looks up,
 // how it spells what it lists, paging, the one selection of the typed
 // letters per input, deleting, and the cloud agent's answers and failures.
-#include "EnHelper/ZVEnConversionEngine.h"
-#include "EnHelper/ZVEnHelperDataSource.h"
-#include "JXQtTestApp.h"
-#include "ZVDistributedClient.h"
-#include "ZVStatistician.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperDataSource.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVStatistician.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QDir>
 #include <QElapsedTimer>

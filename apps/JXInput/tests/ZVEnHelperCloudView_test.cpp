@@ -1,13 +1,13 @@
 // The English helper's cloud indicator: what each cloud status shows, the
 // circle's timeline stepped on the manual scheduler (scale, breathing and
 // the end notice), cancelling, and the two drawing conversions.
-#include "EnHelper/ZVEnHelperCloudView.h"
-#include "EnHelper/ZVCircleView.h"
-#include "EnHelper/ZVEnHelperDrawingCategories.h"
-#include "JXNotificationCenter.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperCloudView.h"
 #include "ZVEnHelperFakeSource.h"
+#include "apps/JXInput/EnHelper/ZVCircleView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperDrawingCategories.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScheduler.h"
 
 #include <gtest/gtest.h>
 

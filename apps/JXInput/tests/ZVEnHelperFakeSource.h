@@ -3,7 +3,7 @@
 // to the first candidate of the next or previous page, as the engine does.
 #pragma once
 
-#include "EnHelper/ZVEnHelperProtocols.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperProtocols.h"
 
 #include <QStringList>
 

@@ -3,20 +3,20 @@
 // row splits and colours the word, sizes the meaning link and answers
 // clicks; the credit line; and offscreen grabs of the panel and the strip
 // saved for a reviewer (checked only at sampled pixels away from text).
-#include "EnHelper/ZVCircleView.h"
-#include "EnHelper/ZVEnHelperCandView.h"
-#include "EnHelper/ZVEnHelperCloudView.h"
-#include "EnHelper/ZVEnHelperContentView.h"
-#include "EnHelper/ZVEnHelperPreferredView.h"
-#include "EnHelper/ZVEnHelperTextView.h"
-#include "EnHelper/ZVEnHelperView.h"
-#include "EnHelper/ZVStateBtn.h"
-#include "HyperLinkButton.h"
-#include "JXAddresses.h"
-#include "JXPropertyList.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
 #include "ZVEnHelperFakeSource.h"
+#include "apps/JXInput/EnHelper/ZVCircleView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperCandView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperCloudView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperContentView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperPreferredView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperTextView.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperView.h"
+#include "apps/JXInput/EnHelper/ZVStateBtn.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScheduler.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QApplication>
 #include <QDir>

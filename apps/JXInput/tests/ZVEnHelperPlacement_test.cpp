@@ -1,7 +1,7 @@
 // Where the English helper's window goes, over described screens: below
 // the caret's line or on top of it, inside the visible frame, and on the
 // nearer of two screens for a point between them.
-#include "EnHelper/ZVEnHelperPlacement.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperPlacement.h"
 
 #include <gtest/gtest.h>
 

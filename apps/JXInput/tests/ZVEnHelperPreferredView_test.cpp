@@ -1,7 +1,7 @@
 // The English helper's compact strip: how it splits the first word, when it
 // lights up and shows the cloud, and what a click and the arrow do.
-#include "EnHelper/ZVEnHelperPreferredView.h"
-#include "JXQtGuiTestApp.h"
+#include "apps/JXInput/EnHelper/ZVEnHelperPreferredView.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <gtest/gtest.h>
 

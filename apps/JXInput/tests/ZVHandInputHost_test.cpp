@@ -4,22 +4,22 @@
 // once per text whatever the number of opens ("delete" as one Delete
 // press), the close stops the relay, and the guide's file follows the
 // screen's density.
-#include "ConversionEngine.h"
-#include "JXImages.h"
-#include "JXInputMain.h"
 #include "JXInputTestClient.h"
-#include "JXNotificationCenter.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScreen.h"
-#include "ZVAnimImageView.h"
-#include "ZVDrawingUtils.h"
-#include "ZVGuidedHandViewGenerator.h"
-#include "ZVHandUtil.h"
 #include "ZVPlugInTestSupport.h"
-#include "ZVPyConversionEngine.h"
-#include "ZVStatistician.h"
-#include "ZevraInputController.h"
-#include "kit/anim_writers.h"
+#include "apps/JXInput/Aids/ZVGuidedHandViewGenerator.h"
+#include "apps/JXInput/Aids/ZVHandUtil.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXScreen.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "ui/anim/ZVAnimImageView.h"
+#include "ui/anim/tests/kit/anim_writers.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
 #include <QDir>
 #include <QFile>

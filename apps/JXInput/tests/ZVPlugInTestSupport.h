@@ -6,10 +6,10 @@
 // the loaded module.
 #pragma once
 
-#include "JXFolders.h"
-#include "ZVEmojiUtil.h"
-#include "ZVHandUtil.h"
-#include "ZVTestPlugIns.h"
+#include "apps/JXInput/Aids/ZVEmojiUtil.h"
+#include "apps/JXInput/Aids/ZVHandUtil.h"
+#include "apps/JXInput/tests/plugins/ZVTestPlugIns.h"
+#include "platform/JXFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The queue of the English helper's animation steps.
-#include "ZVQueue.h"
-#include "JXNotificationCenter.h"
+#include "apps/JXInput/EnHelper/ZVQueue.h"
+#include "platform/JXNotificationCenter.h"
 
 #include <gtest/gtest.h>
 

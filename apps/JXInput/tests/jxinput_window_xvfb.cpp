@@ -2,15 +2,15 @@
 // under its own Xvfb, with QT_QPA_PLATFORM=xcb): typing into a client whose
 // window covers the caret shows the candidate page above that window, where
 // placement puts it, while the client's window keeps the keyboard focus.
-#include "CandidatesWindow.h"
-#include "ConversionEngine.h"
-#include "JXInputMain.h"
 #include "JXInputTestClient.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScreens.h"
-#include "JXWindowLevel.h"
-#include "ZVCandidatesWindow.h"
-#include "ZVPyConversionEngine.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/windows/ZVCandidatesWindow.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // The configuration store against small files in the per-user folder.
-#include "JXInputConfig.h"
-#include "JXPropertyList.h"
+#include "apps/JXInputPreference/JXInputConfig.h"
 #include "PreferenceTestSupport.h"
+#include "platform/JXPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The program itself: started windowless it waits for a request, and the
 // delegate's default end of the program leaves the main loop with status 0.
 #include "PreferenceTestSupport.h"
-#include "ZVPreferenceLauncher.h"
-#include "ZVPrograms.h"
-#include "ZevraPreferenceAppDelegate.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
+#include "common/ZVPreferenceLauncher.h"
+#include "common/ZVPrograms.h"
 
 #include <QProcess>
 #include <QTimer>

@@ -5,12 +5,12 @@
 // sends, and files in the per-user folder.
 #pragma once
 
-#include "JXDistributedNotificationCenter.h"
-#include "JXPrivateBus.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
-#include "ZVFolders.h"
-#include "ZVPreferenceNames.h"
+#include "apps/JXInputPreference/ZVPreferenceNames.h"
+#include "common/ZVFolders.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/tests/JXPrivateBus.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScheduler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
 // The About window against a stand-in cloud agent, the update window and
 // the authorisation prompt.
-#include "JXFolders.h"
-#include "JXPropertyList.h"
 #include "PreferenceTestSupport.h"
-#include "ZVAbout.h"
-#include "ZVAuthorize.h"
-#include "ZVBundleInfo.h"
-#include "ZVDistributedClient.h"
-#include "ZVPreferenceUI.h"
-#include "ZVSmallViews.h"
-#include "ZVStatistician.h"
-#include "ZVUpdateDetail.h"
-#include "ZevraPreferenceAppDelegate.h"
+#include "apps/JXInputPreference/ZVAbout.h"
+#include "apps/JXInputPreference/ZVAuthorize.h"
+#include "apps/JXInputPreference/ZVPreferenceUI.h"
+#include "apps/JXInputPreference/ZVSmallViews.h"
+#include "apps/JXInputPreference/ZVUpdateDetail.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,9 +1,9 @@
 // The per-application English list over desktop entries.
-#include "ZVAutoEngSet.h"
-#include "JXPropertyList.h"
+#include "apps/JXInputPreference/ZVAutoEngSet.h"
 #include "PreferenceTestSupport.h"
-#include "ZVDesktopEntry.h"
-#include "ZevraPreferenceAppDelegate.h"
+#include "apps/JXInputPreference/ZVDesktopEntry.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
+#include "platform/JXPropertyList.h"
 
 #include <QItemSelectionModel>
 #include <QTableWidget>

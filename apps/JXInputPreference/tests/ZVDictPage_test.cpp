@@ -2,16 +2,16 @@
 // engine's entry points (a zcel made by the cell-dictionary tests' writer,
 // a pinyin table made from the committed syllables), its limits and its
 // use switch.
-#include "ZVDictPage.h"
-#include "HyperLinkButton.h"
-#include "JXFolders.h"
-#include "JXInputConfig.h"
-#include "JXPropertyList.h"
+#include "apps/JXInputPreference/ZVDictPage.h"
 #include "PreferenceTestSupport.h"
-#include "ZVPreferenceUI.h"
-#include "ZevraPreferenceAppDelegate.h"
+#include "apps/JXInputPreference/JXInputConfig.h"
+#include "apps/JXInputPreference/ZVPreferenceUI.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
 #include "jx_engineFiles.h"
 #include "jx_zcel.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QCheckBox>
 #include <QListWidget>

@@ -2,17 +2,17 @@
 // through jpys packages of the skin kit, the stand-in input method's skin
 // server, page size, one-line mode and font, the preview's placement, and
 // pictures of the preview and the pane.
-#include "ZVFacadeSet.h"
-#include "JXAdaptCandidatesView.h"
-#include "JXInputConfig.h"
-#include "JXPropertyList.h"
+#include "apps/JXInputPreference/ZVFacadeSet.h"
 #include "PreferenceTestSupport.h"
-#include "ZVDistributedClient.h"
-#include "ZVPreView.h"
-#include "ZVPreferenceUI.h"
-#include "ZevraPreferenceAppDelegate.h"
-#include "kit/skin_builder.h"
-#include "limits/JXSkinPackageLimits.h"
+#include "apps/JXInputPreference/JXInputConfig.h"
+#include "apps/JXInputPreference/ZVPreView.h"
+#include "apps/JXInputPreference/ZVPreferenceUI.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
+#include "common/ZVDistributedClient.h"
+#include "platform/JXPropertyList.h"
+#include "platform/limits/JXSkinPackageLimits.h"
+#include "ui/candidate/views/JXAdaptCandidatesView.h"
+#include "ui/skn/tests/kit/skin_builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

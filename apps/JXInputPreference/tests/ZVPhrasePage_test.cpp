@@ -1,10 +1,10 @@
 // The custom-phrase page (list rules, import, export, the saved file as
 // the engine reads it) and the abbreviation sheet's checks.
-#include "JXDictPhraseViewController.h"
-#include "JXInputConfig.h"
 #include "PreferenceTestSupport.h"
-#include "ZVAbbrDetail.h"
-#include "ZVPreferenceUI.h"
+#include "apps/JXInputPreference/JXDictPhraseViewController.h"
+#include "apps/JXInputPreference/JXInputConfig.h"
+#include "apps/JXInputPreference/ZVAbbrDetail.h"
+#include "apps/JXInputPreference/ZVPreferenceUI.h"
 #include "jx_engineFiles.h"
 
 #include <QCheckBox>

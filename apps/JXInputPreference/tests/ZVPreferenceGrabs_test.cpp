@@ -2,12 +2,12 @@
 // tests/preference_grabs for a person to look at. The test checks only that
 // each picture has the window's size and is not blank.
 #include "PreferenceTestSupport.h"
-#include "ZVAbout.h"
-#include "ZVAuthorize.h"
-#include "ZVAutoEngSet.h"
-#include "ZVPreferenceController.h"
-#include "ZVUpdateDetail.h"
-#include "ZevraPreferenceAppDelegate.h"
+#include "apps/JXInputPreference/ZVAbout.h"
+#include "apps/JXInputPreference/ZVAuthorize.h"
+#include "apps/JXInputPreference/ZVAutoEngSet.h"
+#include "apps/JXInputPreference/ZVPreferenceController.h"
+#include "apps/JXInputPreference/ZVUpdateDetail.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
 
 #include <QImage>
 

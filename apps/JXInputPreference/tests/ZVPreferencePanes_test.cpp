@@ -1,17 +1,17 @@
 // The preferences window and its panes, driven through their controls on
 // the offscreen platform, with the notices read from the bus.
-#include "JXInputSources.h"
-#include "JXPropertyList.h"
 #include "PreferenceTestSupport.h"
-#include "ZVAdvanceSet.h"
-#include "ZVAutoEngSet.h"
-#include "ZVCommomSet.h"
-#include "ZVDictPage.h"
-#include "ZVFacadeSet.h"
-#include "ZVKeyPressSet.h"
-#include "ZVPreferenceController.h"
-#include "ZViCloudSet.h"
-#include "ZevraPreferenceAppDelegate.h"
+#include "apps/JXInputPreference/ZVAdvanceSet.h"
+#include "apps/JXInputPreference/ZVAutoEngSet.h"
+#include "apps/JXInputPreference/ZVCommomSet.h"
+#include "apps/JXInputPreference/ZVDictPage.h"
+#include "apps/JXInputPreference/ZVFacadeSet.h"
+#include "apps/JXInputPreference/ZVKeyPressSet.h"
+#include "apps/JXInputPreference/ZVPreferenceController.h"
+#include "apps/JXInputPreference/ZViCloudSet.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
+#include "platform/JXInputSources.h"
+#include "platform/JXPropertyList.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,11 +1,11 @@
 // The edit checks of the text fields, and the symbol-substitution sheet's
 // save over the advanced pane's list.
-#include "ZVSymbolSubsitute.h"
-#include "JXPropertyList.h"
+#include "apps/JXInputPreference/ZVSymbolSubsitute.h"
 #include "PreferenceTestSupport.h"
-#include "ZVAdvanceSet.h"
-#include "ZVFormatters.h"
-#include "ZevraPreferenceAppDelegate.h"
+#include "apps/JXInputPreference/ZVAdvanceSet.h"
+#include "apps/JXInputPreference/ZVFormatters.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
+#include "platform/JXPropertyList.h"
 
 #include <QApplication>
 #include <QKeyEvent>

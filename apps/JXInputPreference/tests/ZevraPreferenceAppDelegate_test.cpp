@@ -1,12 +1,12 @@
 // The delegate: the launch arguments and requests it takes, the windows it
 // opens and closes, and the notices it sends.
-#include "ZevraPreferenceAppDelegate.h"
-#include "JXInputConfig.h"
-#include "JXNotificationCenter.h"
-#include "JXPropertyList.h"
+#include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
 #include "PreferenceTestSupport.h"
-#include "ZVPreferenceController.h"
-#include "ZVPreferenceLauncher.h"
+#include "apps/JXInputPreference/JXInputConfig.h"
+#include "apps/JXInputPreference/ZVPreferenceController.h"
+#include "common/ZVPreferenceLauncher.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDialogButtonBox>
 #include <QFont>

@@ -1,12 +1,12 @@
-#include "JXAddresses.h"
-#include "JXDistributedNotificationCenter.h"
-#include "JXFolders.h"
-#include "JXInputSources.h"
-#include "JXLoopbackHttpServer.h"
-#include "JXPropertyList.h"
-#include "JXQtTestApp.h"
-#include "ZVBundleInfo.h"
-#include "ZVTools.h"
+#include "apps/ZevraHelper/ZVTools.h"
+#include "common/ZVBundleInfo.h"
+#include "platform/JXAddresses.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXFolders.h"
+#include "platform/JXInputSources.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXLoopbackHttpServer.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <jx_build_config.h>
 #include <jx_test_support.h>

@@ -1,8 +1,8 @@
-#include "JXCanvas.h"
+#include "platform/draw/JXCanvas.h"
 
 #include "JXDrawTestSupport.h"
-#include "JXFonts.h"
-#include "JXImages.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXImages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checks with a small tolerance.
 #pragma once
 
-#include "JXQtGuiTestApp.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QBuffer>
 #include <QByteArray>

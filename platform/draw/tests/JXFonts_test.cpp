@@ -1,7 +1,7 @@
-#include "JXFonts.h"
+#include "platform/draw/JXFonts.h"
 
 #include "JXDrawTestSupport.h"
-#include "JXTextMeasurer.h"
+#include "platform/draw/JXTextMeasurer.h"
 
 #include <QFontInfo>
 

@@ -1,7 +1,7 @@
-#include "JXImages.h"
+#include "platform/draw/JXImages.h"
 
 #include "JXDrawTestSupport.h"
-#include "JXScreen.h"
+#include "platform/draw/JXScreen.h"
 
 #include <QDir>
 #include <QFile>

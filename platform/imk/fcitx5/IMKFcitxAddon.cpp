@@ -12,7 +12,7 @@
 // application still gets them. A call JXInput does not answer in time
 // passes the key through. No Qt: the fcitx5 process runs its own loop.
 #include "IMKFcitxBus.h"
-#include "IMKKeyMap.h"
+#include "platform/imk/IMKKeyMap.h"
 
 #include <fcitx-utils/capabilityflags.h>
 #include <fcitx-utils/event.h>

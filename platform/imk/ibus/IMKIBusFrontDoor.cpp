@@ -5,8 +5,8 @@
 #include "IMKDesktopIds.h"
 #include "IMKIBusFrontDoor.h"
 
-#include "IMKKeyMap.h"
-#include "IMKTextClient.h"
+#include "platform/imk/IMKKeyMap.h"
+#include "platform/imk/IMKTextClient.h"
 
 #include <QGuiApplication>
 #include <QScreen>

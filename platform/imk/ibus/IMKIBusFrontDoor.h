@@ -10,8 +10,8 @@
 // answer, so nothing is ever asked back. Main thread only; one per process.
 #pragma once
 
-#include "IMKServer.h"
-#include "IMKTypes.h"
+#include "platform/imk/IMKServer.h"
+#include "platform/imk/IMKTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // on its command line; else one near the top left of the primary screen.
 #pragma once
 
-#include "IMKTypes.h"
+#include "platform/imk/IMKTypes.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 // thread.
 #pragma once
 
-#include "IMKTypes.h"
+#include "platform/imk/IMKTypes.h"
 
 #include <QByteArray>
 #include <QList>

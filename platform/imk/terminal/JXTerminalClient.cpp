@@ -18,11 +18,11 @@
 // own); Ctrl-C or Ctrl-D quits. When no input method serves the name, the
 // status line says so and keys are typed as they are; the client opens a
 // new session as soon as the name has an owner again.
-#include "IMKClientSession.h"
-#include "IMKDocument.h"
-#include "IMKServer.h"
 #include "IMKTerminalCaret.h"
 #include "IMKTerminalKeys.h"
+#include "platform/imk/IMKClientSession.h"
+#include "platform/imk/IMKDocument.h"
+#include "platform/imk/IMKServer.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

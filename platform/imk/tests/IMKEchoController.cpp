@@ -1,6 +1,6 @@
 #include "IMKEchoController.h"
 
-#include "IMKTextClient.h"
+#include "platform/imk/IMKTextClient.h"
 
 bool IMKEchoController::handleEvent(const IMKKeyEvent& event, IMKTextClient& client) {
   const quint32 flags = event.modifierFlags & ~IMKKeyEvent::kCapsLock;

@@ -6,7 +6,7 @@
 // which keys go to the application.
 #pragma once
 
-#include "IMKInputController.h"
+#include "platform/imk/IMKInputController.h"
 
 class IMKEchoController : public IMKInputController {
  public:

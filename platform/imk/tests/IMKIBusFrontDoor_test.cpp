@@ -1,10 +1,10 @@
 // The IBus front door's own rules (client names, surrounding text, caret)
 // and the server's in-process sessions it is built on. The round trip
 // through a real ibus-daemon is JXInput's IBus check.
-#include "IMKIBusFrontDoor.h"
+#include "platform/imk/ibus/IMKIBusFrontDoor.h"
 #include "IMKEchoController.h"
-#include "IMKServer.h"
-#include "JXQtTestApp.h"
+#include "platform/imk/IMKServer.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
 

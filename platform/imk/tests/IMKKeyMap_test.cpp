@@ -1,4 +1,4 @@
-#include "IMKKeyMap.h"
+#include "platform/imk/IMKKeyMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The input-method server driven by the test client over the real bus
 // transport, with the echo controller.
-#include "IMKServer.h"
-#include "IMKDocument.h"
+#include "platform/imk/IMKServer.h"
 #include "IMKEchoController.h"
-#include "IMKTestClient.h"
-#include "JXQtTestApp.h"
+#include "platform/imk/IMKDocument.h"
+#include "platform/imk/IMKTestClient.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "IMKTerminalCaret.h"
+#include "platform/imk/terminal/IMKTerminalCaret.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "IMKTerminalKeys.h"
+#include "platform/imk/terminal/IMKTerminalKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the terminal client before the input method itself runs:
 //   jx_imk_echo_server [connection name]
 #include "IMKEchoController.h"
-#include "IMKServer.h"
+#include "platform/imk/IMKServer.h"
 
 #include <QCoreApplication>
 

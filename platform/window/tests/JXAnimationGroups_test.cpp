@@ -1,6 +1,6 @@
-#include "JXAnimationGroups.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
+#include "platform/window/JXAnimationGroups.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScheduler.h"
 
 #include <QWidget>
 

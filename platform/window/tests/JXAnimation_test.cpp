@@ -1,7 +1,7 @@
-#include "JXAnimation.h"
-#include "JXAnimationGroups.h"
-#include "JXQtGuiTestApp.h"
-#include "JXScheduler.h"
+#include "platform/window/JXAnimation.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXAnimationGroups.h"
+#include "platform/window/JXScheduler.h"
 
 #include <QImage>
 #include <QPainter>

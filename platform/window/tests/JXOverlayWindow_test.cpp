@@ -1,8 +1,8 @@
-#include "JXOverlayWindow.h"
+#include "platform/window/JXOverlayWindow.h"
 
-#include "JXQtGuiTestApp.h"
-#include "JXScreens.h"
-#include "JXWindowLevel.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXScreens.h"
+#include "platform/window/JXWindowLevel.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "JXScheduler.h"
+#include "platform/window/JXScheduler.h"
 
-#include "JXQtTestApp.h"
+#include "platform/tests/JXQtTestApp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "JXScreens.h"
+#include "platform/window/JXScreens.h"
 
-#include "JXQtGuiTestApp.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QFile>
 #include <QTemporaryDir>

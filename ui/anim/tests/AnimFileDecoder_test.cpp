@@ -1,8 +1,8 @@
-#include "AnimFileDecoder.h"
+#include "ui/anim/AnimFileDecoder.h"
 
-#include "JXDrawTestSupport.h"
-#include "JXImages.h"
-#include "kit/anim_writers.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
+#include "ui/anim/tests/kit/anim_writers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "AnimationFrames.h"
+#include "ui/anim/AnimationFrames.h"
 
-#include "JXDrawTestSupport.h"
-#include "JXImages.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
 
 #include <QPainter>
 

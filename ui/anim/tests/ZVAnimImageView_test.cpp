@@ -1,8 +1,8 @@
-#include "ZVAnimImageView.h"
+#include "ui/anim/ZVAnimImageView.h"
 
-#include "FrameUpdateTask.h"
-#include "JXDrawTestSupport.h"
-#include "JXScheduler.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
+#include "platform/window/JXScheduler.h"
+#include "ui/anim/FrameUpdateTask.h"
 
 #include <gtest/gtest.h>
 

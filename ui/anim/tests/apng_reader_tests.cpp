@@ -1,8 +1,8 @@
-#include "apng_reader.h"
+#include "ui/anim/apng_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/anim_writers.h"
+#include "ui/anim/tests/kit/anim_writers.h"
 
 namespace apng_reader_tests {
 using namespace animkit;

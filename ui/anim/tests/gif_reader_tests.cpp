@@ -1,10 +1,10 @@
-#include "gif_reader.h"
+#include "ui/anim/gif_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kit/anim_writers.h"
+#include "ui/anim/tests/kit/anim_writers.h"
 
 namespace gif_reader_tests {
 using namespace animkit;

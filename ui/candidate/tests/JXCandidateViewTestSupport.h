@@ -3,11 +3,11 @@
 // views' coordinates.
 #pragma once
 
-#include "JXDrawTestSupport.h"
-#include "JXFolders.h"
-#include "JXIMCandidateView.h"
-#include "JXTextMeasurer.h"
-#include "kit/skin_builder.h"
+#include "platform/JXFolders.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
+#include "ui/candidate/views/JXIMCandidateView.h"
+#include "ui/skn/tests/kit/skin_builder.h"
 
 #include <QDir>
 #include <QFile>

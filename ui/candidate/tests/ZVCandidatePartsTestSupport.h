@@ -4,11 +4,11 @@
 // the views send.
 #pragma once
 
-#include "JXDrawTestSupport.h"
-#include "JXQtGuiTestApp.h"
-#include "ZVCandDragSession.h"
-#include "ZVCandidateDataSourceProtocol.h"
-#include "ZVCandidateDelegateProtocol.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "ui/candidate/parts/ZVCandDragSession.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
+#include "ui/candidate/protocols/ZVCandidateDelegateProtocol.h"
 
 #include <QImage>
 #include <QList>

@@ -2,14 +2,14 @@
 // of the real parts, and a skin source of solid images.
 #pragma once
 
-#include "AnimationFrames.h"
-#include "ZVAnimBackgroundView.h"
-#include "ZVAnimImageBtn.h"
-#include "ZVCandTextView.h"
-#include "ZVPinyinTextView.h"
-#include "ZVShadowView.h"
-#include "ZVSkinLayoutBasicCandiViewProtocol.h"
-#include "ZVSkinLayoutSourceLoaderProtocol.h"
+#include "ui/anim/AnimationFrames.h"
+#include "ui/candidate/layout/ZVSkinLayoutBasicCandiViewProtocol.h"
+#include "ui/candidate/parts/ZVAnimBackgroundView.h"
+#include "ui/candidate/parts/ZVAnimImageBtn.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/parts/ZVPinyinTextView.h"
+#include "ui/candidate/parts/ZVShadowView.h"
+#include "ui/skin/ZVSkinLayoutSourceLoaderProtocol.h"
 
 #include <QImage>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "ZVDrawingUtils.h"
+#include "ui/draw/ZVDrawingUtils.h"
 
-#include "JXDrawTestSupport.h"
-#include "JXImages.h"
-#include "JXScreen.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/JXScreen.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
 
 #include <QGlyphRun>
 #include <QRawFont>

@@ -1,7 +1,7 @@
-#include "ZVFontFunctions.h"
+#include "ui/draw/ZVFontFunctions.h"
 
-#include "JXDrawTestSupport.h"
-#include "JXTextMeasurer.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
 
 #include <gtest/gtest.h>
 

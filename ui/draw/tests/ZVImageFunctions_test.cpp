@@ -1,7 +1,7 @@
-#include "ZVImageFunctions.h"
+#include "ui/draw/ZVImageFunctions.h"
 
-#include "JXDrawTestSupport.h"
-#include "JXImages.h"
+#include "platform/draw/JXImages.h"
+#include "platform/draw/tests/JXDrawTestSupport.h"
 
 #include <gtest/gtest.h>
 

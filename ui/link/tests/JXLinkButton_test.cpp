@@ -1,7 +1,7 @@
 // The link buttons, offscreen, with a recording opener in place of the
 // desktop's.
-#include "HyperLinkButton.h"
-#include "JXQtGuiTestApp.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "ui/link/HyperLinkButton.h"
 
 #include <QDeadlineTimer>
 #include <QEnterEvent>

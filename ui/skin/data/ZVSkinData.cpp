@@ -1,9 +1,9 @@
 #include "ZVSkinData.h"
 #include "ZVSkinFiles.h"
 
-#include "JXPropertyList.h"
-#include "ZVBundleInfo.h"
 #include "ZVSkinPlistValues.h"
+#include "platform/JXBundle.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,7 +148,9 @@ QVariantMap ZVSkinData::protocolDic() const {
 
 std::shared_ptr<ZVSkinData> ZVSkinFileUtility::initSkinFile(const QString& path, ZVSkinError* error,
                                                             bool versionCheck) {
-  return initSkinFile(path, error, versionCheck, versionCheck ? GetJXInputMethodVersion() : std::nullopt);
+  return initSkinFile(
+      path, error, versionCheck,
+      versionCheck ? JXBundle::main().infoString(QStringLiteral("CFBundleShortVersionString")) : std::nullopt);
 }
 
 std::shared_ptr<ZVSkinData> ZVSkinFileUtility::initSkinFile(const QString& path, ZVSkinError* error, bool versionCheck,

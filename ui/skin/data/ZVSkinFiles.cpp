@@ -1,7 +1,7 @@
 #include "ZVSkinFiles.h"
 
 #include "base/ZVRegularFile.h"
-#include "limits/JXDescriptionLimits.h"
+#include "platform/limits/JXDescriptionLimits.h"
 
 #include <QDir>
 #include <QFile>

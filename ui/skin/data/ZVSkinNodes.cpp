@@ -3,7 +3,7 @@
 #include "ZVSkinPathHelper.h"
 #include "ZVSkinPlistValues.h"
 #include "ZVSkinProtocolValueTransformer.h"
-#include "limits/JXDescriptionLimits.h"
+#include "platform/limits/JXDescriptionLimits.h"
 
 #include <QVariantList>
 

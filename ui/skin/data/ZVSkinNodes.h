@@ -10,9 +10,9 @@
 // shared pointers; fields are public and may be set one by one.
 #pragma once
 
-#include "JXFonts.h"
-#include "JXGeometry.h"
 #include "ZVSkinPadding.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QColor>
 #include <QString>

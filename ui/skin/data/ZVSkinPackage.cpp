@@ -1,9 +1,9 @@
 // Installing and unpacking skin packages with the system's zip and unzip.
-#include "JXFolders.h"
-#include "JXProcess.h"
-#include "JXPropertyList.h"
 #include "ZVSkinData.h"
 #include "ZVSkinFiles.h"
+#include "platform/JXFolders.h"
+#include "platform/JXProcess.h"
+#include "platform/JXPropertyList.h"
 
 #include <QDir>
 #include <QFile>

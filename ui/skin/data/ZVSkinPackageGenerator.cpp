@@ -1,11 +1,11 @@
 // Making mzsf packages and previews from a skin folder and its skin data.
-#include "JXFonts.h"
-#include "JXProcess.h"
-#include "JXPropertyList.h"
 #include "ZVSkinData.h"
 #include "ZVSkinFiles.h"
 #include "ZVSkinProtocolValueTransformer.h"
-#include "limits/JXSafeName.h"
+#include "platform/JXProcess.h"
+#include "platform/JXPropertyList.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/limits/JXSafeName.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ZVSkinPathHelper.h"
 
-#include "JXFonts.h"
+#include "platform/draw/JXFonts.h"
 
 #include <QFileInfo>
 

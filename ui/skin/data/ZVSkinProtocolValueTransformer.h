@@ -5,8 +5,8 @@
 // forms round to whole numbers ("%.0f"), alpha to two decimals.
 #pragma once
 
-#include "JXFonts.h"
-#include "JXGeometry.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXGeometry.h"
 
 #include <QColor>
 #include <QString>

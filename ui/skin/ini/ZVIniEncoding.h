@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "limits/JXIniLimits.h"
+#include "platform/limits/JXIniLimits.h"
 
 namespace zvini {
 

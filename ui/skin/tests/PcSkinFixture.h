@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "ini/ZVIniEncoding.h"
+#include "ui/skin/ini/ZVIniEncoding.h"
 
 namespace pcskin {
 

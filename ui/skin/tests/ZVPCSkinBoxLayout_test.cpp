@@ -1,4 +1,4 @@
-#include "ZVPCSkinBoxLayout.h"
+#include "ui/skin/ZVPCSkinBoxLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ZVSkinLoader.h"
+#include "ui/skin/ZVSkinLoader.h"
 
-#include "JXQtGuiTestApp.h"
 #include "PcSkinFixture.h"
-#include "ZVMacSkinFixture.h"
-#include "ZVSkinData.h"
-#include "ZVSkinSetting.h"
-#include "ZVSkinSourceLoader.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "ui/skin/ZVSkinSetting.h"
+#include "ui/skin/ZVSkinSourceLoader.h"
+#include "ui/skin/data/ZVSkinData.h"
+#include "ui/skin/data/tests/ZVMacSkinFixture.h"
 
 #include <QDir>
 #include <QFile>

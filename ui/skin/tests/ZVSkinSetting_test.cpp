@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "PcSkinFixture.h"
-#include "ZVSkinSetting.h"
 #include "jx_test_support.h"
+#include "ui/skin/ZVSkinSetting.h"
 
 namespace {
 

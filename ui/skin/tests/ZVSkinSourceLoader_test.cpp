@@ -1,9 +1,9 @@
-#include "ZVSkinSourceLoader.h"
+#include "ui/skin/ZVSkinSourceLoader.h"
 
-#include "AnimationFrames.h"
-#include "JXAnimationGroups.h"
-#include "JXQtGuiTestApp.h"
-#include "kit/anim_writers.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/window/JXAnimationGroups.h"
+#include "ui/anim/AnimationFrames.h"
+#include "ui/anim/tests/kit/anim_writers.h"
 
 #include <QDir>
 #include <QFile>

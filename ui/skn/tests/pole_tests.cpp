@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/cfb_writer.h"
-#include "kit/skn_pack.h"
-#include "skn/pole.h"
+#include "ui/skn/pole.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
+#include "ui/skn/tests/kit/skn_pack.h"
 
 namespace pole_tests {
 namespace {

@@ -1,7 +1,7 @@
 // The skin XML reader: control tree, member tables, value conversions, image
 // streams and the skin information, each read from a small skn image built
 // with the fixture kit's writer.
-#include "skn/skin_xml.h"
+#include "ui/skn/skin_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "kit/cfb_writer.h"
-#include "kit/skn_pack.h"
-#include "skn/pole.h"
-#include "skn/skn_api.h"
+#include "ui/skn/pole.h"
+#include "ui/skn/skn_api.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
+#include "ui/skn/tests/kit/skn_pack.h"
 
 namespace skin_xml_tests {
 namespace {

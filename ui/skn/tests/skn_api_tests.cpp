@@ -14,12 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "jx_test_support.h"
-#include "kit/cfb_writer.h"
-#include "kit/png_gen.h"
-#include "kit/skin_builder.h"
-#include "kit/skn_pack.h"
-#include "limits/JXSkinPackageLimits.h"
-#include "skn/skn_api.h"
+#include "platform/limits/JXSkinPackageLimits.h"
+#include "ui/skn/skn_api.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
+#include "ui/skn/tests/kit/png_gen.h"
+#include "ui/skn/tests/kit/skin_builder.h"
+#include "ui/skn/tests/kit/skn_pack.h"
 
 namespace skn_api_tests {
 namespace {

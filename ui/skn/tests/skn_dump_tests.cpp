@@ -1,6 +1,6 @@
 // The dump tools: streams copied into a folder (and never outside it), the
 // jpys dump's scratch file, the printed tree and the hexadecimal print.
-#include "skn/skn_dump.h"
+#include "ui/skn/skn_dump.h"
 
 #include <gtest/gtest.h>
 #include <jx_test_support.h>
@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "kit/cfb_writer.h"
-#include "kit/skn_pack.h"
-#include "skn/pole.h"
-#include "skn/skn_api.h"
+#include "ui/skn/pole.h"
+#include "ui/skn/skn_api.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
+#include "ui/skn/tests/kit/skn_pack.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/png_gen.h"
-#include "kit/skin_builder.h"
+#include "ui/skn/tests/kit/png_gen.h"
+#include "ui/skn/tests/kit/skin_builder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CPhraseProcess.h"
+#include "apps/JXDataConvertor/InputEngine/CPhraseProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "CPhraseStoreReader.h"
 #include "PhraseStoreFixture.h"
+#include "apps/JXDataConvertor/InputEngine/CPhraseStoreReader.h"
 
 namespace {
 

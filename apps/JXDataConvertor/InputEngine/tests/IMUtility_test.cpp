@@ -1,4 +1,4 @@
-#include "IMUtility.h"
+#include "apps/JXDataConvertor/InputEngine/IMUtility.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CPhraseProcess.h"
+#include "apps/JXDataConvertor/InputEngine/CPhraseProcess.h"
 
 namespace phrasestoretest {
 

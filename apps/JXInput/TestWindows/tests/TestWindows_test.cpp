@@ -1,13 +1,13 @@
-#include "QuickLookTestWindow.h"
-#include "ZVCandiTestWindow.h"
+#include "apps/JXInput/TestWindows/QuickLookTestWindow.h"
+#include "apps/JXInput/TestWindows/ZVCandiTestWindow.h"
 
-#include "JXAdaptCandidatesView.h"
-#include "JXNotificationCenter.h"
-#include "JXQtGuiTestApp.h"
-#include "ZVCandTextView.h"
-#include "ZVCandidatesView2.h"
-#include "ZVEmojiSearchUtil.h"
-#include "ZVSkinLoader.h"
+#include "apps/JXInput/TestWindows/ZVCandidatesView2.h"
+#include "apps/JXInput/core/ZVEmojiSearchUtil.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/tests/JXQtGuiTestApp.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/views/JXAdaptCandidatesView.h"
+#include "ui/skin/ZVSkinLoader.h"
 
 #include <QImage>
 #include <QRegularExpression>

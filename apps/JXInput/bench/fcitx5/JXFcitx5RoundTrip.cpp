@@ -24,7 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../JXBenchPinyinLines.h"
+#include "apps/JXInput/bench/JXBenchPinyinLines.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 // window (as in an X11 session) in place of IBus's panel.
 #include <ibus.h>
 
-#include "JXInputTestClient.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,7 +38,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../JXBenchPinyinLines.h"
+#include "apps/JXInput/bench/JXBenchPinyinLines.h"
 
 namespace {
 

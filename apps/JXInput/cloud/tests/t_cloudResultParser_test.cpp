@@ -1,4 +1,4 @@
-#include "t_cloudResultParser.h"
+#include "apps/JXInput/cloud/t_cloudResultParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A test emoji panel: records the host's calls, answers canClose as the
 // test sets it, and posts a pick or a close on command.
-#include "ZVPlugInInterface.h"
+#include "apps/JXInput/Aids/ZVPlugInInterface.h"
 
 #include <QByteArray>
 #include <cstring>

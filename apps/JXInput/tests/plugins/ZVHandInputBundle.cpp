@@ -1,6 +1,6 @@
 // A test handwriting pad: records the host's calls, keeps the guide view
 // it is handed, and posts commits and its close on command.
-#include "ZVPlugInInterface.h"
+#include "apps/JXInput/Aids/ZVPlugInInterface.h"
 
 #include <QByteArray>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "kit/anim_writers.h"
+#include "ui/anim/tests/kit/anim_writers.h"
 
 #include <gif_lib.h>
 #include <zlib.h>

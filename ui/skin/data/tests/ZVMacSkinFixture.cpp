@@ -1,7 +1,7 @@
 #include "ZVMacSkinFixture.h"
 
-#include "JXPropertyList.h"
-#include "kit/png_gen.h"
+#include "platform/JXPropertyList.h"
+#include "ui/skn/tests/kit/png_gen.h"
 
 #include <QDir>
 #include <QFile>

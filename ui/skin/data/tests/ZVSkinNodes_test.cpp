@@ -1,9 +1,9 @@
-#include "ZVSkinNodes.h"
-#include "ZVSkinPathHelper.h"
-#include "ZVSkinProtocolValueTransformer.h"
-#include "limits/JXDescriptionLimits.h"
+#include "ui/skin/data/ZVSkinNodes.h"
+#include "platform/limits/JXDescriptionLimits.h"
+#include "ui/skin/data/ZVSkinPathHelper.h"
+#include "ui/skin/data/ZVSkinProtocolValueTransformer.h"
 
-#include "JXQtGuiTestApp.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ZVSkinData.h"
-#include "ZVSkinPathHelper.h"
+#include "ui/skin/data/ZVSkinData.h"
+#include "ui/skin/data/ZVSkinPathHelper.h"
 
-#include "JXPropertyList.h"
-#include "JXQtGuiTestApp.h"
 #include "ZVMacSkinFixture.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "ZVSkinData.h"
-#include "ZVSkinPathHelper.h"
+#include "ui/skin/data/ZVSkinData.h"
+#include "ui/skin/data/ZVSkinPathHelper.h"
 
-#include "JXFolders.h"
-#include "JXProcess.h"
-#include "JXPropertyList.h"
-#include "JXQtGuiTestApp.h"
 #include "ZVMacSkinFixture.h"
+#include "platform/JXFolders.h"
+#include "platform/JXProcess.h"
+#include "platform/JXPropertyList.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDir>
 #include <QFile>

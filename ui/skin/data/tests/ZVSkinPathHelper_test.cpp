@@ -1,7 +1,7 @@
-#include "ZVSkinPathHelper.h"
+#include "ui/skin/data/ZVSkinPathHelper.h"
 
-#include "JXFonts.h"
-#include "JXQtGuiTestApp.h"
+#include "platform/draw/JXFonts.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDir>
 #include <QTemporaryDir>

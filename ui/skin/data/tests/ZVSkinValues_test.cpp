@@ -1,8 +1,8 @@
-#include "ZVSkinPadding.h"
-#include "ZVSkinPlistValues.h"
-#include "ZVSkinProtocolValueTransformer.h"
+#include "ui/skin/data/ZVSkinPadding.h"
+#include "ui/skin/data/ZVSkinPlistValues.h"
+#include "ui/skin/data/ZVSkinProtocolValueTransformer.h"
 
-#include "JXQtGuiTestApp.h"
+#include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QFontInfo>
 

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PcSkinFixture.h"
-#include "ini/CIniparse.h"
-#include "ini/ZVIniEncoding.h"
 #include "jx_test_support.h"
+#include "ui/skin/ini/CIniparse.h"
+#include "ui/skin/ini/ZVIniEncoding.h"
+#include "ui/skin/tests/PcSkinFixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "PcSkinFixture.h"
-#include "ini/ZevraIniParser.h"
 #include "jx_test_support.h"
+#include "ui/skin/ini/ZevraIniParser.h"
+#include "ui/skin/tests/PcSkinFixture.h"
 
 namespace {
 

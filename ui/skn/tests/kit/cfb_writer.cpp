@@ -3,7 +3,7 @@
 // mini FAT, the mini stream, then each large stream in the order added.
 // Every chain is contiguous; the damage hooks and CfbLayout let tests break
 // any of it afterwards.
-#include "kit/cfb_writer.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
 
 #include <algorithm>
 #include <cstring>

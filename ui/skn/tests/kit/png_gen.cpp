@@ -1,5 +1,5 @@
 // PNG images for the skin fixtures through libpng's write and read APIs.
-#include "kit/png_gen.h"
+#include "ui/skn/tests/kit/png_gen.h"
 
 #include <png.h>
 

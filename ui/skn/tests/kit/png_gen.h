@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/cfb_writer.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
 
 namespace sknkit {
 

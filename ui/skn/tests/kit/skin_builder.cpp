@@ -1,5 +1,5 @@
 // The kit's skin XML, its standard skins and their documents.
-#include "kit/skin_builder.h"
+#include "ui/skn/tests/kit/skin_builder.h"
 
 #include <string>
 

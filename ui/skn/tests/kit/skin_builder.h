@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "kit/cfb_writer.h"
-#include "kit/png_gen.h"
-#include "kit/skn_pack.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
+#include "ui/skn/tests/kit/png_gen.h"
+#include "ui/skn/tests/kit/skn_pack.h"
 
 namespace sknkit {
 

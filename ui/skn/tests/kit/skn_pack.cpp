@@ -1,5 +1,5 @@
 // The skn and jpys wrappers of the skin fixture kit.
-#include "kit/skn_pack.h"
+#include "ui/skn/tests/kit/skn_pack.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/cfb_writer.h"
+#include "ui/skn/tests/kit/cfb_writer.h"
 
 namespace sknkit {
 

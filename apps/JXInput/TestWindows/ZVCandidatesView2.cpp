@@ -1,0 +1,379 @@
+#include "ZVCandidatesView2.h"
+
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXImages.h"
+#include "platform/limits/JXSafeName.h"
+#include "ui/anim/AnimFileDecoder.h"
+#include "ui/anim/AnimationFrames.h"
+#include "ui/candidate/layout/ZVPCSkinLayoutEngine.h"
+#include "ui/candidate/parts/ZVAnimBackgroundView.h"
+#include "ui/candidate/parts/ZVAnimImageBtn.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/parts/ZVPinyinTextView.h"
+#include "ui/draw/ZVDrawingUtils.h"
+#include "ui/draw/ZVFontFunctions.h"
+#include "ui/skin/ZVPCSkinAnchor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QColor rgb(const ZVSkinColor& c) { return QColor::fromRgbF(c.m_red, c.m_green, c.m_blue, 1); }
+
+QString text(const char* field) { return QString::fromUtf8(field, qsizetype(strnlen(field, kZVSkinTextSize))); }
+
+bool named(const char* field) { return field[0] != '\0'; }
+
+bool isZero(const ZVSkinRect& r) { return r.x == 0 && r.y == 0 && r.width == 0 && r.height == 0; }
+
+// A box (y up, inside a view `height` high) as a child's geometry.
+void place(QWidget* w, const ZVSkinRect& r, double height) {
+  if (w != nullptr) w->setGeometry(QRectF(r.x, height - r.y - r.height, r.width, r.height).toAlignedRect());
+}
+
+// The file `name` of the skin folder; empty for a name that would leave
+// the folder (the names come from the skin's own file).
+QString skinFile(const QString& folder, const QString& name) {
+  if (folder.isEmpty() || !JXIsSafeName(name.toStdString(), JXNameKind::RelativePath)) return {};
+  return QDir(folder).filePath(name);
+}
+
+// "<name without its extension>@2x.png" beside it.
+QString doubleScaleTwin(const QString& path) {
+  const QFileInfo info(path);
+  const QString base = info.fileName().contains(QLatin1Char('.')) ? info.completeBaseName() : info.fileName();
+  return info.dir().filePath(base + QStringLiteral("@2x.png"));
+}
+
+}  // namespace
+
+ZVCandidatesView2::ZVCandidatesView2(QWidget* parent)
+    : ZVCandidatesViewBasic(parent), m_boxes(std::make_unique<ZVPCSkinBoxes>()) {
+  m_bgView = new ZVAnimBackgroundView(this);
+  m_pinyinView = new ZVPinyinTextView(this);
+  m_candisView = new ZVCandTextView(this);
+  m_candisView->setDelegate(this);
+  m_passportBtn = createDefaultSubAnimBtn();
+  m_sysMenuBtn = createDefaultSubAnimBtn();
+  m_pageUpBtn = createDefaultSubAnimBtn();
+  m_pageDownBtn = createDefaultSubAnimBtn();
+  m_pageUpBtn->setOnClickAction([this] { pageUpClicked(); });
+  m_pageDownBtn->setOnClickAction([this] { pageDownClicked(); });
+}
+
+ZVCandidatesView2::~ZVCandidatesView2() {
+  m_candisView->setDelegate(nullptr);
+  m_candisView->setDataSource(nullptr);
+  m_pinyinView->setDataSource(nullptr);
+}
+
+ZVAnimImageBtn* ZVCandidatesView2::createDefaultSubAnimBtn() {
+  auto* button = new ZVAnimImageBtn(this);
+  button->stackUnder(m_pinyinView);
+  return button;
+}
+
+ZVAnimImageBtn* ZVCandidatesView2::customBtn(int slot) const {
+  return slot >= kZVSkinFixedButtons && slot < kZVSkinButtonSlots ? m_customBtns[size_t(slot)] : nullptr;
+}
+
+JXSize ZVCandidatesView2::btnSize(int slot) const {
+  return slot >= 0 && slot < kZVSkinButtonSlots ? m_btnSizes[size_t(slot)] : JXSize{};
+}
+
+void ZVCandidatesView2::setDataSource(ZVCandidateDataSourceProtocol* dataSource) {
+  dataSource_ = dataSource;
+  m_candisView->setDataSource(dataSource);
+  m_pinyinView->setDataSource(dataSource);
+}
+
+const ZVSkinSchemeH1& ZVCandidatesView2::currentScheme() const {
+  return m_currentDisplayMode == 1 ? m_skinSetting->m_schemeH2.candSkinScheme : m_skinSetting->m_schemeH1;
+}
+
+bool ZVCandidatesView2::loadSkinAtPath(const QString& folder) {
+  setCurSkinPath(folder);
+  return initEverything();
+}
+
+bool ZVCandidatesView2::checkCurrentSkin() {
+  return loadSkinAtPath(dataSource_ != nullptr ? dataSource_->currentSkinPath() : QString());
+}
+
+std::shared_ptr<AnimationFrames> ZVCandidatesView2::loadAnimateImageNamed(const QString& name) {
+  const QString plain = skinFile(m_curSkinPath, name);
+  if (plain.isEmpty()) return nullptr;
+  // The screen's scale is learnt once per process.
+  const bool doubleScale = ZVDrawingUtils::pixelScale() > 1;
+  QString chosen = plain;
+  if (doubleScale) {
+    const QString twin = doubleScaleTwin(plain);
+    if (QFileInfo(twin).isFile()) chosen = twin;
+  }
+  std::shared_ptr<AnimationFrames> frames = decoder().decodeImageAtPath(chosen);
+  if (!frames) {
+    const QImage image = JXImageFromFile(plain);
+    if (image.isNull() || image.width() == 0 || image.height() == 0) return nullptr;
+    QImage shown = image;
+    if (chosen != plain) {
+      // The twin shown at the plain picture's pixel size in points.
+      shown = JXImageFromFile(chosen);
+      if (shown.isNull()) shown = image;
+      shown.setDevicePixelRatio(double(shown.width()) / image.width());
+    } else {
+      shown.setDevicePixelRatio(1);
+    }
+    frames = AnimationFrames::animationFramesFromImage(shown);
+    if (!frames) return nullptr;
+  }
+  frames->setScaleTpyeWithCenterRect(frames->centerRect(), 0, 0);
+  return frames;
+}
+
+std::shared_ptr<AnimationFrames> ZVCandidatesView2::framesNamed(const char* name) {
+  return named(name) ? loadAnimateImageNamed(text(name)) : nullptr;
+}
+
+bool ZVCandidatesView2::initEverything() {
+  static_cast<ZVSkinSetting&>(*m_skinSetting) = ZVReadSkinSettingAtPath(m_curSkinPath.toStdString());
+  const bool singleAsked = dataSource_ != nullptr && dataSource_->singleLineMod();
+  const QString folder = m_curSkinPath;
+  auto exists = [&folder](const char* name) {
+    const QString path = skinFile(folder, text(name));
+    return !path.isEmpty() && QFileInfo(path).isFile();
+  };
+  m_currentDisplayMode = ZVPCSkinUsesSingleLine(singleAsked, *m_skinSetting, exists) ? 1 : 0;
+  const ZVSkinSchemeH1& scheme = currentScheme();
+  if (!initBackgroundBtnWithSkinScheme(scheme)) return false;
+
+  m_anchorPoint = ZVPCSkinAnchorPoint(*m_skinSetting, scheme, m_currentDisplayMode == 1, m_bgView->firstFrame());
+
+  loadFontsAndColors();
+  initButtons();
+  return true;
+}
+
+bool ZVCandidatesView2::initBackgroundBtnWithSkinScheme(const ZVSkinSchemeH1& scheme) {
+  std::shared_ptr<AnimationFrames> frames = framesNamed(scheme.m_pic);
+  m_bgImgSize = frames ? frames->size() : JXSize{};
+  if (frames) {
+    const ZVSkinRect centre = ZVPCSkinStretchCenter(scheme, int(m_bgImgSize.width), int(m_bgImgSize.height));
+    frames->setScaleTpyeWithCenterRect({centre.x, centre.y, centre.width, centre.height}, int(scheme.m_hLayout.m_style),
+                                       int(scheme.m_vLayout.m_style));
+  }
+  m_bgView->setAnimationFrames(frames);
+  return frames != nullptr;
+}
+
+void ZVCandidatesView2::loadFontsAndColors() {
+  const ZVSkinDisplay& d = m_skinSetting->m_display;
+  m_iniTextHeight = d.m_fontSize;
+  m_iniFontName = text(d.m_chFontName);
+
+  std::optional<QFont> font;
+  if (dataSource_ != nullptr) {
+    if (const std::optional<ZVCandidateDataSourceProtocol::Font> chosen = dataSource_->userPreferedFont()) {
+      const double size = chosen->pointSize > 0 ? chosen->pointSize : m_iniTextHeight;
+      font = chosen->name.isEmpty() ? JXSystemFont(size) : JXFont(chosen->name, size);
+    }
+  }
+  setCurrentFont(font ? *font : defaultFont());
+
+  const QColor candColor = rgb(d.m_candColor);
+  m_pageUpDownColor = candColor;
+  m_pageUpDownDisabledColor = candColor;
+  m_pageUpDownDisabledColor.setAlphaF(97 / 255.0f);
+  const ZVSkinSchemeH1& first = m_skinSetting->m_schemeH1;
+  if (m_currentDisplayMode == 0 && first.m_useSeparator) {
+    m_sepLineColor = rgb(first.m_separatorColor);
+    m_secondSepLineColor = QColor::fromRgbF(235 / 255.0f, 236 / 255.0f, 236 / 255.0f, 1);
+  } else {
+    m_sepLineColor = QColor();
+    m_secondSepLineColor = QColor();
+  }
+  m_bgView->setSepLineColor(m_sepLineColor);
+  m_pinyinView->setTextColor(rgb(d.m_pyColor));
+  m_candisView->setCandiColor(candColor, rgb(d.m_candFirstColor));
+}
+
+void ZVCandidatesView2::setCurrentFont(const QFont& font) {
+  m_realFont = font;
+  m_realFontName = font.family();
+  m_realFontSize = JXFontSize(font);
+  m_pinyinView->setFont(font);
+  m_candisView->setFont(font);
+  m_realTextHeight = ZVHeightForFont(&m_realFont);
+}
+
+QFont ZVCandidatesView2::defaultFont() const {
+  const QString matched = ZVFindMatchedFontName(m_iniFontName);
+  return matched.isEmpty() ? JXSystemFont(m_iniTextHeight) : JXFont(matched, m_iniTextHeight);
+}
+
+void ZVCandidatesView2::initButtons() {
+  const ZVSkinSchemeH1& scheme = currentScheme();
+  const ZVSkinButton* buttons = scheme.m_buttons;
+  const auto fontSize = static_cast<unsigned int>(std::max(0.0, m_iniTextHeight));
+
+  ZVAnimImageBtn* pages[2] = {m_pageUpBtn, m_pageDownBtn};
+  for (int slot = 0; slot < 2; ++slot) {
+    ZVAnimImageBtn* button = pages[slot];
+    const ZVSkinButton& b = buttons[slot];
+    if (b.m_display) {
+      std::shared_ptr<AnimationFrames> normal = framesNamed(b.m_pic);
+      button->setAnimationFrames(normal);
+      button->setInactiveAniFramesAnimationFrames(named(b.m_inactivePic) ? framesNamed(b.m_inactivePic) : normal);
+      button->setOnPressAnimationFrames(named(b.m_doPic) ? framesNamed(b.m_doPic) : nullptr);
+    } else {
+      // Drawn arrows, in the page colour and in the disabled colour.
+      const bool up = slot == 0;
+      button->setAnimationFrames(
+          AnimationFrames::animationFramesFromImage(ZVPCSkinLayoutEngine::arrowImage(up, fontSize, m_pageUpDownColor)));
+      button->setInactiveAniFramesAnimationFrames(AnimationFrames::animationFramesFromImage(
+          ZVPCSkinLayoutEngine::arrowImage(up, fontSize, m_pageUpDownDisabledColor)));
+      button->setOnPressAnimationFrames(nullptr);
+    }
+    m_btnSizes[size_t(slot)] = button->maxImageSize();
+  }
+
+  const ZVSkinButton& passport = buttons[2];
+  if (passport.m_display) {
+    m_passportBtn->setAnimationFrames(framesNamed(passport.m_pic));
+    m_passportBtn->setInactiveAniFramesAnimationFrames(framesNamed(passport.m_inactivePic));
+    if (named(passport.m_doPic)) m_passportBtn->setOnPressAnimationFrames(framesNamed(passport.m_doPic));
+    m_passportBtn->setHidden(false);
+    m_btnSizes[2] = m_passportBtn->maxImageSize();
+  } else {
+    m_passportBtn->setHidden(true);
+    m_passportBtn->setAnimationFrames(nullptr);
+    m_passportBtn->setInactiveAniFramesAnimationFrames(nullptr);
+    m_passportBtn->setOnPressAnimationFrames(nullptr);
+    m_btnSizes[2] = {};
+  }
+
+  const ZVSkinButton& menu = buttons[3];
+  if (menu.m_display) {
+    m_sysMenuBtn->setAnimationFrames(framesNamed(menu.m_pic));
+    m_sysMenuBtn->setHidden(false);
+    m_btnSizes[3] = m_sysMenuBtn->maxImageSize();
+  } else {
+    m_sysMenuBtn->setHidden(true);
+    m_sysMenuBtn->setAnimationFrames(nullptr);
+    m_btnSizes[3] = {};
+  }
+
+  m_totalBtnCount = std::min<unsigned int>(scheme.m_totalBtnCount, kZVSkinButtonSlots);
+  for (int slot = kZVSkinFixedButtons; slot < kZVSkinButtonSlots; ++slot) {
+    ZVAnimImageBtn*& button = m_customBtns[size_t(slot)];
+    const bool below = unsigned(slot) < m_totalBtnCount;
+    if (below && buttons[slot].m_display) {
+      if (button == nullptr) button = createDefaultSubAnimBtn();
+      button->setAnimationFrames(framesNamed(buttons[slot].m_pic));
+      m_btnSizes[size_t(slot)] = button->maxImageSize();
+    } else {
+      if (button != nullptr) button->setAnimationFrames(nullptr);
+      if (below) m_btnSizes[size_t(slot)] = {};
+    }
+  }
+}
+
+ZVSkinRect ZVCandidatesView2::layoutEverything() {
+  *m_boxes = ZVPCSkinBoxes();
+  const bool laidOut = m_candisView->updateCandidates();
+  const bool single = m_currentDisplayMode == 1;
+  if (single && !laidOut) return {};
+  m_pinyinView->updatePinyinText();
+
+  const ZVSkinRect whole =
+      ZVPCSkinLayoutEngine::layoutParts(single, currentScheme(), *m_skinSetting, m_pinyinView, m_candisView, m_bgView,
+                                        m_bgImgSize.width, m_btnSizes, m_boxes.get());
+  return whole;
+}
+
+void ZVCandidatesView2::updateView() {
+  layoutEverything();
+  const ZVPCSkinBoxes& b = *m_boxes;
+  if (b.gridedWholeRect.width == 0) {
+    setHidden(true);
+    return;
+  }
+  const double h = b.gridedWholeRect.height;
+  place(m_bgView, b.gridedWholeRect, h);
+  m_bgView->showAnimations();
+  m_pinyinView->updateCursorLocation();
+  place(m_pinyinView, b.rawPyRect, h);
+  const _ZVPadding s = m_candisView->shadowPadding();
+  place(m_candisView,
+        {b.rawCandRect.x - s.left, b.rawCandRect.y - s.bottom, b.rawCandRect.width + s.left + s.right,
+         b.rawCandRect.height + s.top + s.bottom},
+        h);
+  for (auto [button, slot] : {std::pair{m_passportBtn, 2}, std::pair{m_sysMenuBtn, 3}}) {
+    place(button, b.btnRects[slot], h);
+    if (!isZero(b.btnRects[slot])) button->showAnimations();
+  }
+  const ZVSkinSchemeH1& scheme = currentScheme();
+  for (int slot = kZVSkinFixedButtons; slot < kZVSkinButtonSlots; ++slot) {
+    ZVAnimImageBtn* button = m_customBtns[size_t(slot)];
+    if (button == nullptr) continue;
+    if (unsigned(slot) < m_totalBtnCount && scheme.m_buttons[slot].m_display) {
+      place(button, b.btnRects[slot], h);
+      button->showAnimations();
+    } else {
+      place(button, {}, h);
+    }
+  }
+  place(m_pageUpBtn, b.btnRects[0], h);
+  m_pageUpBtn->showAnimations();
+  place(m_pageDownBtn, b.btnRects[1], h);
+  m_pageDownBtn->showAnimations();
+  m_anchorPoint.y = std::min(m_anchorPoint.y, h - b.rawCandRect.y - b.rawCandRect.height);
+  resize(int(std::ceil(b.gridedWholeRect.width)), int(std::ceil(h)));
+  setHidden(false);
+  update();
+  m_pinyinView->update();
+  m_candisView->update();
+}
+
+bool ZVCandidatesView2::isContentViewOfWindow() const {
+  const QWidget* parent = parentWidget();
+  return parent != nullptr && parent->isWindow();
+}
+
+void ZVCandidatesView2::fitWindow() {
+  if (!isContentViewOfWindow()) return;
+  // The window keeps its origin and takes the view's new size.
+  parentWidget()->resize(size());
+}
+
+void ZVCandidatesView2::pageUpClicked() {
+  if (dataSource_ != nullptr) dataSource_->pageUp();
+  updateView();
+  fitWindow();
+}
+
+void ZVCandidatesView2::pageDownClicked() {
+  if (dataSource_ != nullptr) dataSource_->pageDown();
+  updateView();
+  fitWindow();
+}
+
+void ZVCandidatesView2::selecteCandidateAtIndex(int32_t index) {
+  if (delegate_ != nullptr) delegate_->commitCandidateAtIndex(index);
+}
+
+void ZVCandidatesView2::setCanPageUp(bool canPageUp) { m_pageUpBtn->setInactive(!canPageUp); }
+
+void ZVCandidatesView2::setCanPageDown(bool canPageDown) { m_pageDownBtn->setInactive(!canPageDown); }
+
+void ZVCandidatesView2::prepareDeleteWordAtIndex(int32_t place) {
+  if (delegate_ != nullptr) delegate_->prepareDeleteWordAtIndex(place);
+}
+
+void ZVCandidatesView2::submitDeleteWord() {
+  if (delegate_ != nullptr) delegate_->submitDeleteWord();
+}

@@ -1,9 +1,0 @@
-#include "ZVSecureClient.h"
-
-#include "IMKTextClient.h"
-
-bool ZVIsSecureClient(const IMKTextClient& client) {
-  if (client.isSecureInput()) return true;
-  const QString id = client.bundleIdentifier().toLower();
-  return id == QStringLiteral("com.apple.loginwindow") || id == QStringLiteral("com.apple.securityagent");
-}

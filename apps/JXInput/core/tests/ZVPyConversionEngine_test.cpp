@@ -1,0 +1,146 @@
+// The composition object on its own, over the real engine: typing rules,
+// the length limit, syllable separators, cursor moves and the requests that
+// the engine answers on threads of its own.
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/core_bridge.h"
+#include "common/ZVFolders.h"
+#include "platform/JXFolders.h"
+#include "platform/tests/JXQtTestApp.h"
+
+#include "cell/i_scdUpdateDelegate.h"
+#include "facade/i_combineSender.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the notices of the merge and update threads.
+class NoticeRecorder : public i_combineSender, public i_scdUpdateDelegate {
+ public:
+  std::u16string getUserDictPath() override { return {}; }
+  void sendUploadFileNotification() override { record("upload"); }
+  void sendResetCombinMD5Notification() override { record("reset"); }
+  void sendNoNeedUploadNotification() override { record("no-upload"); }
+  void sendNoNeedUploadErrorNotification() override { record("error"); }
+  void sendLocalDictBackupErrorNotification() override { record("backup-error"); }
+  void sendShowZcelExampleNotification() override { record("examples"); }
+
+  // The first notice, or an empty text when none came within a minute.
+  std::string waitFirst() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait_for(lock, std::chrono::minutes(1), [this] { return !m_notices.empty(); });
+    return m_notices.empty() ? std::string() : m_notices.front();
+  }
+
+ private:
+  void record(const char* notice) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_notices.emplace_back(notice);
+    m_cond.notify_all();
+  }
+  std::mutex m_mutex;
+  std::condition_variable m_cond;
+  std::vector<std::string> m_notices;
+};
+
+class ZVPyConversionEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    static const bool started = core_init(JXFolders::resources() + QLatin1Char('/'), GetUserImPath(), 0);
+    ASSERT_TRUE(started);
+    engine.clearInput();
+    engine.setMaxPinyinLength(63);
+  }
+  void type(const char* letters) {
+    for (const char* p = letters; *p; ++p) engine.addInput(QString(QLatin1Char(*p)));
+  }
+
+  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+};
+
+TEST_F(ZVPyConversionEngineTest, ApostropheIsNeverFirstNorDoubled) {
+  engine.addInput(QStringLiteral("'"));
+  EXPECT_FALSE(engine.hasInput());
+  type("ni''hao");
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("ni'hao"));
+  // The typed separator is not doubled by the one the segmentation adds.
+  EXPECT_EQ(engine.composingText(), QStringLiteral("ni'hao"));
+  EXPECT_EQ(engine.candidates().value(0), QStringLiteral("你好"));
+}
+
+TEST_F(ZVPyConversionEngineTest, LettersPastTheLimitAreIgnored) {
+  engine.setMaxPinyinLength(5);
+  type("nihaoma");
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("nihao"));
+  EXPECT_EQ(engine.cursorLocation(), 5u);
+}
+
+TEST_F(ZVPyConversionEngineTest, CursorJumpsBySyllableAndWraps) {
+  type("nihao");
+  EXPECT_EQ(engine.displayCursorLocation(), 6u);  // after "ni'hao"
+  const struct {
+    bool left;
+    quint32 cursor, display;
+  } steps[] = {
+      {true, 2, 2},                                 // to the start of "hao"
+      {true, 0, 0},                                 // to the start of "ni"
+      {true, 5, 6},                                 // from the start it wraps to the end
+      {false, 0, 0},                                // from the end right wraps to the start of the pinyin
+      {false, 1, 1}, {false, 2, 2}, {false, 3, 4},  // past the separator the display cursor is one ahead
+  };
+  for (const auto& s : steps) {
+    s.left ? engine.moveCursorLeft() : engine.moveCursorRight();
+    EXPECT_EQ(engine.cursorLocation(), s.cursor);
+    EXPECT_EQ(engine.displayCursorLocation(), s.display);
+  }
+  EXPECT_TRUE(engine.gotoEnd());
+  EXPECT_FALSE(engine.gotoEnd());
+  EXPECT_TRUE(engine.gotoHome());
+  EXPECT_FALSE(engine.gotoHome());
+  // Typing at the cursor inserts there.
+  engine.addInput(QStringLiteral("w"));
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("wnihao"));
+}
+
+TEST_F(ZVPyConversionEngineTest, PartialChoiceKeepsTheRestAndBackspaceTakesItBack) {
+  type("nihao");
+  const qsizetype single = engine.candidates().indexOf(QStringLiteral("你"));
+  ASSERT_GE(single, 0);
+  EXPECT_FALSE(engine.selectCandidateAtIndex(static_cast<quint32>(single), false, false));
+  EXPECT_EQ(engine.committedText(), QStringLiteral("你"));
+  EXPECT_EQ(engine.composingText(), QStringLiteral("你hao"));
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("nihao"));
+  EXPECT_EQ(engine.cursorLocation(), 4u);
+  EXPECT_EQ(engine.usePinyinLength(), 2u);
+  // Home goes to the boundary; Left there takes the choice back, like Backspace.
+  EXPECT_TRUE(engine.gotoHome());
+  EXPECT_EQ(engine.cursorLocation(), 1u);
+  engine.moveCursorLeft();
+  EXPECT_EQ(engine.committedText(), QString());
+  EXPECT_EQ(engine.composingText(), QStringLiteral("ni'hao"));
+  EXPECT_EQ(engine.committedCandEntrySize(), 0u);
+}
+
+// Without a downloaded copy the merge only backs the local dictionary up and
+// reports whether there is anything to upload; the update rebuilds the
+// extension dictionary and offers the example words.
+TEST_F(ZVPyConversionEngineTest, MergeAndCellUpdateRunOnTheEngineAndReportBack) {
+  static NoticeRecorder merge;  // outlives the thread that calls it
+  engine.combine_user_dict(&merge);
+  const std::string notice = merge.waitFirst();
+  EXPECT_TRUE(notice == "upload" || notice == "no-upload") << notice;
+
+  static NoticeRecorder update;
+  engine.update_scd(&update);
+  EXPECT_EQ(update.waitFirst(), "examples");
+}
+
+}  // namespace

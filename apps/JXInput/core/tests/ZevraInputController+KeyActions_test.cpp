@@ -1,0 +1,111 @@
+// The controller's key actions and input menu, driven through the test
+// client: full-width quote pairs, the highlighted page of a digit choice,
+// and the menu's titles, check marks and the Caps Lock switch item.
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "platform/tests/JXQtTestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyActionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    name = QStringLiteral("JXInput_actions_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    client = std::make_unique<JXInputTestClient>(name);
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+    e = ConversionEngine::sharedConversionEngine().currentEngine();
+    e->clearInput();
+    ZevraInputController::setEnMode(false);
+  }
+  void TearDown() override {
+    e->clearInput();
+    e->setKeyEnCnSwitch(0);
+    e->setKeyQuanBanSwitch(1);
+    e->setKeyJianFanSwitch(1);
+    ZevraInputController::setEnMode(false);
+  }
+  QStringList inserts() const { return client->log.filter(QRegularExpression(u"^insert:"_qs)); }
+
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+  ZVPyConversionEngine* e = nullptr;
+};
+
+TEST_F(KeyActionsTest, QuotesAlternateBetweenOpeningAndClosing) {
+  e->setChUseCnSymbol(true);
+  client->log.clear();
+  ASSERT_TRUE(client->type("\"\"\"''"));
+  EXPECT_EQ(inserts(), (QStringList{u"insert:“"_qs, u"insert:”"_qs, u"insert:“"_qs, u"insert:‘"_qs, u"insert:’"_qs}));
+}
+
+TEST_F(KeyActionsTest, DigitChoosesOnTheHighlightedPage) {
+  e->setCandPageSize(5);
+  ASSERT_TRUE(client->type("shi"));
+  ASSERT_GT(e->candidates().size(), 7);
+  ASSERT_TRUE(client->pageDown());
+  const QString sixth = e->candidates()[5];
+  client->log.clear();
+  ASSERT_TRUE(client->type("1"));
+  EXPECT_EQ(inserts(), QStringList{u"insert:"_qs + sixth});
+}
+
+TEST_F(KeyActionsTest, MenuFollowsTheSwitchSettings) {
+  e->setKeyEnCnSwitch(3);
+  e->setKeyQuanBanSwitch(0);
+  e->setKeyJianFanSwitch(1);
+  ZevraInputController::setEnMode(true);
+  const auto items = client->menu();
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 7);
+  EXPECT_EQ(items->at(0).title, u"英文模式⇪"_qs);
+  EXPECT_TRUE(items->at(0).checked);
+  EXPECT_FALSE(items->at(0).enabled) << "Caps Lock switches; the item cannot be chosen";
+  EXPECT_EQ(items->at(1).title, u"繁体输出⌃⇧F"_qs);
+  EXPECT_FALSE(items->at(2).title.endsWith(u"⇧空格键"_qs));
+  EXPECT_TRUE(items->at(3).separator);
+  EXPECT_EQ(items->at(5).title, u"版本检测"_qs);
+  EXPECT_EQ(items->at(6).title, u"意见反馈"_qs);
+
+  e->setKeyEnCnSwitch(0);
+  e->setKeyQuanBanSwitch(1);
+  const bool wasFanTi = e->isFanTi();
+  const auto again = client->menu();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->at(0).enabled);
+  EXPECT_TRUE(again->at(0).title.endsWith(u"⇧"_qs));
+  EXPECT_TRUE(again->at(2).title.endsWith(u"⇧空格键"_qs));
+  ASSERT_TRUE(client->chooseMenuItem(1));
+  EXPECT_NE(e->isFanTi(), wasFanTi);
+  e->setFanTiMode();
+}
+
+}  // namespace
+
+// A password or PIN field forces English on activation, as the login
+// window does; an ordinary field keeps the mode.
+TEST(SecureInputTest, PasswordFieldsForceEnglish) {
+  jxqt::app();
+  const QString name = QStringLiteral("JXInput_secure_%1").arg(QCoreApplication::applicationPid());
+  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
+  ASSERT_TRUE(server);
+  for (const bool secure : {false, true}) {
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open());
+    ZevraInputController::setEnMode(false);
+    client.session().state.secureInput = secure;
+    ASSERT_TRUE(client.activate());
+    EXPECT_EQ(ZevraInputController::enMode(), secure) << secure;
+    ASSERT_TRUE(client.deactivate());
+  }
+  ZevraInputController::setEnMode(false);
+}

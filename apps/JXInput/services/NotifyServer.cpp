@@ -1,0 +1,421 @@
+#include "NotifyServer.h"
+
+#include "ZVPreferenceLimits.h"
+#include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVEngineSettings.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVPreferenceLauncher.h"
+
+#include "platform/JXFolders.h"
+
+#include <QFontInfo>
+#include <QHash>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Failed = JXDistributedObjectServer::CallFailed;
+
+ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
+
+QString decimal(qint64 v) { return QString::number(v); }
+
+// Arguments as the operations take them; a missing or mistyped one fails
+// the call.
+const QVariant& argument(const QVariantList& args, int i) {
+  if (i >= args.size()) throw Failed("missing argument");
+  return args[i];
+}
+
+qint64 intArg(const QVariantList& args, int i) {
+  const QVariant& v = argument(args, i);
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+      return v.toLongLong();
+    case QMetaType::Double: {
+      // Past 2^53 a double is no exact integer; beyond it casting is undefined.
+      const double d = v.toDouble();
+      if (!std::isfinite(d) || std::fabs(d) > 9007199254740992.0) throw Failed("an integer was expected");
+      return static_cast<qint64>(d);
+    }
+    default:
+      throw Failed("an integer was expected");
+  }
+}
+
+quint32 uintArg(const QVariantList& args, int i) {
+  const qint64 v = intArg(args, i);
+  if (v < 0 || v > 0xFFFFFFFFLL) throw Failed("an unsigned 32-bit integer was expected");
+  return static_cast<quint32>(v);
+}
+
+bool boolArg(const QVariantList& args, int i) { return intArg(args, i) != 0; }
+
+QString textArg(const QVariantList& args, int i) {
+  const QVariant& v = argument(args, i);
+  if (v.typeId() != QMetaType::QString) throw Failed("a text was expected");
+  return v.toString();
+}
+
+// A text no longer than `max`; a longer one fails the call.
+QString boundedTextArg(const QVariantList& args, int i, QStringView key, qsizetype max) {
+  QString text = textArg(args, i);
+  if (text.size() > max) throw Failed(ZVPreferenceLimits::tooLong(key, text.size(), max).toStdString());
+  return text;
+}
+
+// The integer value of the preference `key`, within its range.
+qint64 settingArg(const QVariantList& args, int i, QStringView key) {
+  const qint64 v = intArg(args, i);
+  if (const auto range = ZVPreferenceLimits::rangeOf(key); range && !range->contains(v))
+    throw Failed(ZVPreferenceLimits::outOfRange(key, v, *range).toStdString());
+  return v;
+}
+
+QByteArray dataArg(const QVariantList& args, int i) {
+  const QVariant& v = argument(args, i);
+  if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+  if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
+  throw Failed("data was expected");
+}
+
+QVariantList listArg(const QVariantList& args, int i) {
+  const QVariant& v = argument(args, i);
+  if (v.typeId() != QMetaType::QVariantList && v.typeId() != QMetaType::QStringList)
+    throw Failed("an array was expected");
+  return v.toList();
+}
+
+QFont fontArg(const QVariantList& args, int i) {
+  auto font = NotifyServer::fontFromMap(argument(args, i));
+  if (!font)
+    throw Failed(QStringLiteral("a font {fontName, fontSize} was expected, a name of at most %1 characters and "
+                                "%2 to %3 points")
+                     .arg(ZVPreferenceLimits::kMaxFontName)
+                     .arg(ZVPreferenceLimits::kMinFontPoints)
+                     .arg(ZVPreferenceLimits::kMaxFontPoints)
+                     .toStdString());
+  return *font;
+}
+
+QVariant none() { return QVariant(); }
+
+IMKServer* g_inputMethodServer = nullptr;
+
+}  // namespace
+
+const QStringList& NotifyServer::preferenceKeys() {
+  static const QStringList keys = {
+      QStringLiteral("pinYinMode"),       QStringLiteral("spUseQuanPin"),
+      QStringLiteral("spChemeName"),      QStringLiteral("keyCnUseCnSymbol"),
+      QStringLiteral("keyboardSelected"), QStringLiteral("fuzzyCode"),
+      QStringLiteral("keyEnCnSwitch"),    QStringLiteral("keyPressValue"),
+      QStringLiteral("candPageSize"),     QStringLiteral("currentFontInCandidatesWindow"),
+      QStringLiteral("keyGrowlSwitch"),   QStringLiteral("keyNotiSwitch"),
+      QStringLiteral("upSoftMode"),       QStringLiteral("keyAddPlanSwitch"),
+      QStringLiteral("autoUpSoftTime"),   QStringLiteral("defaultFontInCandidatesWindow"),
+      QStringLiteral("singleLineMode"),   QStringLiteral("keyCurrentUser"),
+      QStringLiteral("keyDefaultCnEn"),   QStringLiteral("keyDefaultJianFan"),
+      QStringLiteral("keyDefaultShape"),  QStringLiteral("keyQuanBanSwitch"),
+      QStringLiteral("keyAutoEngMode"),   QStringLiteral("keyRandomChangeSkinSwitch"),
+      QStringLiteral("keyUseCellDict"),   QStringLiteral("keyJianFanSwitch"),
+      QStringLiteral("keyAutoSpaces"),    QStringLiteral("keyEngHelper"),
+      QStringLiteral("keyEngHelperSet"),  QStringLiteral("keyMaciCloudSet"),
+      QStringLiteral("keyEmojiSwitch"),   QStringLiteral("keyTempCnEnSymbolSwitch"),
+  };
+  return keys;
+}
+
+QVariantMap NotifyServer::preferencesInZevraInput() const {
+  ZVPyConversionEngine& c = composition();
+  ZVEngineSettings& s = c.settings();
+  CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
+  // Filled in the order of preferenceKeys().
+  const QVariantList values = {
+      decimal(s.pinYinMode()),
+      decimal(s.spUseQuanPin() != 0 ? 1 : 0),
+      s.spSchemeName(),
+      decimal(s.chUseCnSymbol() ? 1 : 0),
+      s.keyboardName(),
+      decimal(s.fuzzyCode()),
+      decimal(s.keyEnCnSwitch()),
+      decimal(s.keyPressValue()),
+      decimal(s.candPageSize()),
+      QVariant::fromValue(window.currentFont()),
+      decimal(s.keyGrowlSwitch()),
+      decimal(s.keyNotiSwitch()),
+      decimal(s.upSoftMode()),
+      decimal(s.keyAddPlanSwitch()),
+      decimal(s.autoUpSoftTime()),
+      QVariant::fromValue(window.defaultFont()),
+      decimal(s.compStyle()),
+      decimal(c.get_current_user()),
+      decimal(s.defaultCnEn()),
+      decimal(s.defaultJianFan()),
+      decimal(s.defaultShape()),
+      decimal(s.keyQuanBanSwitch()),
+      decimal(s.keyAutoEngMode()),
+      decimal(s.keyRandomChangeSkinSwith()),
+      decimal(s.useCellDict()),
+      decimal(s.keyJianFanSwitch()),
+      decimal(s.keyAutoSpaces()),
+      decimal(s.keyEngHelper()),
+      decimal(s.keyEngHelperSet()),
+      decimal(s.keyMaciCloudSync()),
+      decimal(s.keyEmojiSwitch()),
+      decimal(s.keyTempCnEnSymbolSwitch()),
+  };
+  QVariantMap set;
+  const QStringList& keys = preferenceKeys();
+  for (qsizetype i = 0; i < keys.size(); ++i) set.insert(keys[i], values[i]);
+  return set;
+}
+
+QVariantMap NotifyServer::fontToMap(const QFont& font) {
+  // A font set in pixels travels in the points it is drawn at.
+  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+  return {{QStringLiteral("fontName"), font.family()}, {QStringLiteral("fontSize"), points}};
+}
+
+std::optional<QFont> NotifyServer::fontFromMap(const QVariant& value) {
+  if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariantMap map = value.toMap();
+  const QVariant name = map.value(QStringLiteral("fontName"));
+  const QVariant size = map.value(QStringLiteral("fontSize"));
+  if (name.typeId() != QMetaType::QString || name.toString().isEmpty() ||
+      name.toString().size() > ZVPreferenceLimits::kMaxFontName)
+    return std::nullopt;
+  bool ok = false;
+  const double points = size.toDouble(&ok);
+  if (!ok || !(points >= ZVPreferenceLimits::kMinFontPoints) || !(points <= ZVPreferenceLimits::kMaxFontPoints))
+    return std::nullopt;
+  QFont font(name.toString());
+  font.setPointSizeF(points);
+  return font;
+}
+
+void NotifyServer::addMethods(JXDistributedObjectServer& server) {
+  using Args = const QVariantList&;
+  auto add = [&server](const char* selector, JXDistributedObjectServer::Method m) {
+    server.addMethod(QString::fromLatin1(selector), std::move(m));
+  };
+  // A setting's setter (int argument within the range of the preference
+  // `key`, no answer) and getter (int answer).
+  auto intSetting = [&add](const char* key, const char* setter, const char* getter, std::function<void(qint64)> set,
+                           std::function<qint64()> get) {
+    const QString name = QString::fromLatin1(key);
+    add(setter, [set, name](Args a) {
+      set(settingArg(a, 0, name));
+      return none();
+    });
+    add(getter, [get](Args) { return QVariant::fromValue(get()); });
+  };
+  auto settings = []() -> ZVEngineSettings& { return composition().settings(); };
+
+  // Cloud results: the pinyin ones to the composition, the English ones to
+  // the English helper's engine.
+  add("receiveCloudResult:withRequestHash:fromCache:", [](Args a) {
+    composition().receiveCloudResult(dataArg(a, 0), uintArg(a, 1), boolArg(a, 2));
+    return none();
+  });
+  add("receiveCloudResultForFail:withRequestHash:", [](Args a) {
+    composition().receiveCloudResultForFail(dataArg(a, 0), uintArg(a, 1));
+    return none();
+  });
+  add("receiveEngCloudResult:withRequestStr:fromCache:", [](Args a) {
+    const QVariantList words = listArg(a, 0);
+    const QString request = textArg(a, 1);
+    const bool fromCache = boolArg(a, 2);
+    if (ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine())
+      en->receiveEngCloudResult(words, request, fromCache);
+    return none();
+  });
+  add("receiveEngCloudResultForFail:withRequestStr:", [](Args a) {
+    const QVariant& error = argument(a, 0);
+    const QString request = textArg(a, 1);
+    if (ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine())
+      en->receiveEngCloudResultForFail(error, request);
+    return none();
+  });
+
+  // The skin: stored as the setting (even when it is already current),
+  // then the candidate window brings the displayed skin in line.
+  add("setDefaultSkinPath:", [](Args a) {
+    composition().setCurSkinPath(boundedTextArg(a, 0, u"skinPath", ZVPreferenceLimits::kMaxSkinPath));
+    CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+    return none();
+  });
+  add("currentSkinPath", [](Args) { return QVariant(localSkinPath(composition().curSkinPath())); });
+  add("getUserDictNum", [](Args) {
+    return QVariant::fromValue(static_cast<qint64>(static_cast<quint32>(composition().get_word_num_user_dict())));
+  });
+
+  intSetting(
+      "fuzzyCode", "setFuzzyCodeInZevraInput:", "getFuzzyCodeInZevraInput",
+      [settings](qint64 v) { settings().setFuzzyCode(static_cast<int>(v)); },
+      [settings] { return settings().fuzzyCode(); });
+  intSetting(
+      "pinYinMode", "setPinModeInZevraInput:", "getPinModeInZevraInput",
+      [settings](qint64 v) { settings().setPinYinMode(static_cast<int>(v)); },
+      [settings] { return settings().pinYinMode(); });
+  // The argument is narrowed to a boolean byte; the answer is 1 or 0.
+  intSetting(
+      "spUseQuanPin", "setSpUseQuanPinInZevraInput:", "getSpUseQuanPinInZevraInput",
+      [settings](qint64 v) { settings().setSpUseQuanPin(static_cast<quint8>(v) != 0 ? 1 : 0); },
+      [settings] { return settings().spUseQuanPin() != 0 ? 1 : 0; });
+  intSetting(
+      "keyPressValue", "setkeyPressValueInZevraInput:", "getkeyPressValueInZevraInput",
+      [settings](qint64 v) { settings().setKeyPressValue(static_cast<quint32>(v)); },
+      [settings] { return settings().keyPressValue(); });
+  intSetting(
+      "keyEnCnSwitch", "setkeyEnCnSwitchValueInZevraInput:", "getkeyEnCnSwitchValueInZevraInput",
+      [settings](qint64 v) { settings().setKeyEnCnSwitch(static_cast<quint32>(v)); },
+      [settings] { return settings().keyEnCnSwitch(); });
+  intSetting(
+      "candPageSize", "setCandPageSizeInZevraInput:", "getCandPageSizeInZevraInput",
+      [settings](qint64 v) { settings().setCandPageSize(static_cast<quint32>(v)); },
+      [settings] { return settings().candPageSize(); });
+  intSetting(
+      "keyGrowlSwitch", "setKeyGrowlSwitchInZevraInput:", "getKeyGrowlSwitchInZevraInput",
+      [settings](qint64 v) { settings().setKeyGrowlSwitch(static_cast<quint32>(v)); },
+      [settings] { return settings().keyGrowlSwitch(); });
+  intSetting(
+      "keyNotiSwitch", "setKeyNotiSwitchInZevraInput:", "getKeyNotiSwitchInZevraInput",
+      [settings](qint64 v) { settings().setKeyNotiSwitch(static_cast<quint32>(v)); },
+      [settings] { return settings().keyNotiSwitch(); });
+  intSetting(
+      "keyAddPlanSwitch", "setKeyAddPlanSwitchInZevraInput:", "getKeyAddPlanSwitchInZevraInput",
+      [settings](qint64 v) { settings().setKeyAddPlanSwitch(static_cast<quint32>(v)); },
+      [settings] { return settings().keyAddPlanSwitch(); });
+  intSetting(
+      "upSoftMode", "setUpSoftModeInZevraInput:", "getUpSoftModeInZevraInput",
+      [settings](qint64 v) { settings().setUpSoftMode(static_cast<int>(v)); },
+      [settings] { return settings().upSoftMode(); });
+  intSetting(
+      "autoUpSoftTime", "setAutoUpSoftTimeInZevraInput:", "getAutoUpSoftTimeInZevraInput",
+      [settings](qint64 v) { settings().setAutoUpSoftTime(static_cast<int>(v)); },
+      [settings] { return settings().autoUpSoftTime(); });
+  add("setLastAutoUpSoftTimeInZevraInput:", [settings](Args a) {
+    settings().setLastAutoUpSoftTime(static_cast<int>(settingArg(a, 0, u"lastAutoUpSoftTime")));
+    return none();
+  });
+
+  add("setCurrentFontInZevraInput:", [](Args a) {
+    composition().setCurrentFont(fontArg(a, 0));
+    return none();
+  });
+  // The engine's font, none while it uses the dynamic font.
+  add("getCurrentFontInZevraInput", [](Args) {
+    const std::optional<QFont> font = composition().currentFont();
+    return font ? QVariant(fontToMap(*font)) : none();
+  });
+  add("setCurrentFontInCandidatesWindow:", [](Args a) {
+    CandidatesWindow::sharedCandidatesWindow().setCurrentFont(fontArg(a, 0));
+    return none();
+  });
+  add("getCurrentFontInCandidatesWindow",
+      [](Args) { return QVariant(fontToMap(CandidatesWindow::sharedCandidatesWindow().currentFont())); });
+
+  add("setSpChemeNameInZevraInput:", [settings](Args a) {
+    settings().setSpChemeName(boundedTextArg(a, 0, u"spChemeName", ZVPreferenceLimits::kMaxSchemeName));
+    return QVariant(true);
+  });
+  add("getSpChemeNameInZevraInput", [settings](Args) { return QVariant(settings().spSchemeName()); });
+
+  add("setEnModeInZevraInputController:", [](Args a) {
+    ZevraInputController::setEnMode(boolArg(a, 0));
+    return none();
+  });
+
+  // A hook for automated checks: the words of a pinyin text.
+  add("converPinYinForTest:withMaxCount:", [](Args a) {
+    const QString pinyin = boundedTextArg(a, 0, u"pinyin", ZVPreferenceLimits::kMaxTestPinyin);
+    const quint32 count = uintArg(a, 1);
+    if (count > ZVPreferenceLimits::kMaxTestCount)
+      throw Failed(
+          ZVPreferenceLimits::outOfRange(u"maxCount", count, {0, ZVPreferenceLimits::kMaxTestCount}).toStdString());
+    return QVariant(composition().converPinYinForTest(pinyin, count));
+  });
+
+  // A hook for automated checks: a fresh input controller handles a key
+  // event (its map form) for a session of the input-method server.
+  add("handleEventForTest:client:", [](Args a) {
+    const QVariant& event = argument(a, 0);
+    if (event.typeId() != QMetaType::QVariantMap) throw Failed("a key event was expected");
+    const quint32 session = uintArg(a, 1);
+    IMKTextClient* client = g_inputMethodServer != nullptr ? g_inputMethodServer->textClient(session) : nullptr;
+    if (client == nullptr) throw Failed("no such client session");
+    JXInputController controller(*g_inputMethodServer, *client);
+    return QVariant(controller.handleEvent(IMKKeyEvent::fromMap(event.toMap()), *client));
+  });
+
+  // The preference set travels the other way by notice; this one is kept
+  // for callers that still make it, and does nothing.
+  add("setPreferencesInZevraInput:", [](Args a) {
+    argument(a, 0);
+    return none();
+  });
+  add("preferencesInZevraInput", [](Args) {
+    QVariantMap set = NotifyServer().preferencesInZevraInput();
+    for (auto it = set.begin(); it != set.end(); ++it)
+      if (it.value().typeId() == QMetaType::QFont) it.value() = fontToMap(it.value().value<QFont>());
+    return QVariant(set);
+  });
+}
+
+namespace {
+std::function<void(const QVariantMap&)>& preferenceLauncher() {
+  static std::function<void(const QVariantMap&)> launcher;
+  return launcher;
+}
+}  // namespace
+
+void NotifyServer::setInputMethodServer(IMKServer* server) { g_inputMethodServer = server; }
+
+void NotifyServer::openPreferences(const QString& tab) {
+  QVariantMap set = NotifyServer().preferencesInZevraInput();
+  set.insert(QStringLiteral("keyPreferenceTab"), tab);
+  if (preferenceLauncher())
+    preferenceLauncher()(set);
+  else
+    CallPreferenceToZevraPreference(set);
+}
+
+void NotifyServer::setPreferenceLauncherForTesting(std::function<void(const QVariantMap&)> launcher) {
+  preferenceLauncher() = std::move(launcher);
+}
+
+QString NotifyServer::localSkinPath(const QString& stored) {
+  // The macOS places of the settings table's defaults, and where they are
+  // here: the bundle's resources and the per-user folder.
+  const QString macResources = QStringLiteral("/Library/Input Methods/JXInput.app/Contents/Resources/");
+  if (stored.startsWith(macResources)) return JXFolders::resources() + u'/' + stored.mid(macResources.size());
+  const QString macUserData = JXFolders::home() + QStringLiteral("/Library/Application Support/JXInput/");
+  if (stored.startsWith(macUserData)) return JXFolders::userData() + u'/' + stored.mid(macUserData.size());
+  return stored;
+}
+
+JXDistributedObjectServer* NotifyServer::listenNotification(const QString& serverName) {
+  // Servers live to the end of the process; the bus releases their names
+  // when the process ends, so they are never destroyed.
+  static auto* servers = new QHash<QString, JXDistributedObjectServer*>;
+  if (JXDistributedObjectServer* served = servers->value(serverName)) return served;
+  auto server = std::make_unique<JXDistributedObjectServer>(serverName);
+  addMethods(*server);
+  if (!server->vend()) return nullptr;
+  JXDistributedObjectServer* kept = server.release();
+  servers->insert(serverName, kept);
+  return kept;
+}
+
+JXDistributedObjectServer* NotifyServer::listenWBNotification() { return listenNotification(kZevraWBInputServerName); }

@@ -1,0 +1,408 @@
+#include "ZVNotificationListener.h"
+
+#include "ZVPreferenceLimits.h"
+#include "ZVSyncHelper.h"
+#include "ZevraInputDelegate.h"
+#include "apps/JXInput/Aids/ZVEmojiUtil.h"
+#include "apps/JXInput/Aids/ZVHandUtil.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVCommitText.h"
+#include "apps/JXInput/core/ZVEngineSettings.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/windows/ZVNotification.h"
+#include "common/ZVBundleInfo.h"
+#include "common/ZVDistributedClient.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXInputSources.h"
+#include "platform/JXNotificationCenter.h"
+#include "platform/imk/IMKTextClient.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+#include <QThreadPool>
+
+#include <functional>
+#include <limits>
+#include <new>
+
+namespace {
+
+ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
+ZVEngineSettings& settings() { return composition().settings(); }
+
+// The localized name of this input method's pinyin mode.
+const QString kOurModeName = QStringLiteral("JX拼音");
+
+// The localized name of the current input source, read from the registry
+// and the installed table; empty when none is current or it is unknown.
+QString currentSourceName() {
+  const QString current = JXInputSources::currentSource();
+  if (current.isEmpty()) return QString();
+  for (const JXInputSources::Source& source : JXInputSources::installedSources())
+    if (source.id == current) return source.localizedName;
+  return QString();
+}
+
+std::optional<QFont> fontValue(const QVariant& value) {
+  const QVariantMap map = value.toMap();
+  const QString name = map.value(QStringLiteral("fontName")).toString();
+  const int size = ZVNotificationListener::intValue(map.value(QStringLiteral("fontSize")));
+  if (name.isEmpty() || name.size() > ZVPreferenceLimits::kMaxFontName || size < ZVPreferenceLimits::kMinFontPoints ||
+      size > ZVPreferenceLimits::kMaxFontPoints)
+    return std::nullopt;
+  QFont font(name);
+  font.setPointSize(size);
+  return font;
+}
+
+// An emoji or a symbol as a panel sends it: a few characters (an emoji
+// sequence with its joiners and modifiers fits) and no control character.
+constexpr qsizetype kMaxPanelTextUnits = 16;
+bool isPanelText(const QString& text) {
+  if (text.isEmpty() || text.size() > kMaxPanelTextUnits) return false;
+  for (const QChar c : text)
+    if (c.category() == QChar::Other_Control) return false;
+  return true;
+}
+
+// The preference pairs: how each key is applied, and whether the input
+// state is reset afterwards.
+struct PairRule {
+  std::function<void(const QVariant&)> apply;
+  bool resetsState = false;
+};
+
+using IV = ZVNotificationListener;
+
+const QHash<QString, PairRule>& pairRules() {
+  static const QHash<QString, PairRule> rules = {
+      {QStringLiteral("pinYinMode"), {[](const QVariant& v) { settings().setPinYinMode(IV::intValue(v)); }}},
+      {QStringLiteral("spUseQuanPin"),
+       {[](const QVariant& v) { settings().setSpUseQuanPin(static_cast<quint8>(IV::intValue(v)) != 0 ? 1 : 0); }}},
+      {QStringLiteral("spChemeName"), {[](const QVariant& v) { settings().setSpChemeName(v.toString()); }}},
+      {QStringLiteral("keyboardSelected"), {[](const QVariant& v) { settings().setKeyboardName(v.toString()); }}},
+      {QStringLiteral("keyCnUseCnSymbol"),
+       {[](const QVariant& v) { composition().setChUseCnSymbol(IV::boolValue(v)); }, true}},
+      {QStringLiteral("fuzzyCode"), {[](const QVariant& v) { settings().setFuzzyCode(IV::intValue(v)); }}},
+      {QStringLiteral("keyEnCnSwitch"),
+       {[](const QVariant& v) { composition().setKeyEnCnSwitch(static_cast<quint32>(IV::intValue(v))); }}},
+      {QStringLiteral("keyPressValue"),
+       {[](const QVariant& v) { composition().setKeyPressValue(static_cast<quint32>(IV::intValue(v))); }}},
+      {QStringLiteral("candPageSize"),
+       {[](const QVariant& v) { composition().setCandPageSize(static_cast<quint32>(IV::intValue(v))); }}},
+      {QStringLiteral("currentFontToZevraInput"), {[](const QVariant& v) {
+         if (auto font = fontValue(v)) composition().setCurrentFont(font);
+       }}},
+      {QStringLiteral("keyGrowlSwitch"),
+       {[](const QVariant& v) { settings().setKeyGrowlSwitch(static_cast<quint32>(IV::intValue(v))); }}},
+      {QStringLiteral("keyNotiSwitch"),
+       {[](const QVariant& v) { settings().setKeyNotiSwitch(static_cast<quint32>(IV::intValue(v))); }}},
+      {QStringLiteral("upSoftMode"), {[](const QVariant& v) { settings().setUpSoftMode(IV::intValue(v)); }}},
+      {QStringLiteral("keyAddPlanSwitch"),
+       {[](const QVariant& v) { settings().setKeyAddPlanSwitch(static_cast<quint32>(IV::intValue(v))); }}},
+      {QStringLiteral("autoUpSoftTime"), {[](const QVariant& v) { settings().setAutoUpSoftTime(IV::intValue(v)); }}},
+      {QStringLiteral("lastAutoUpSoftTime"),
+       {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
+      {QStringLiteral("enModeToZevraInputController"),
+       {[](const QVariant& v) { ZevraInputController::setEnMode(IV::boolValue(v)); }}},
+      {QStringLiteral("currentFontToCandidatesWindow"), {[](const QVariant& v) {
+         if (auto font = fontValue(v)) CandidatesWindow::sharedCandidatesWindow().setCurrentFont(*font);
+       }}},
+      {QStringLiteral("UpdateTime"), {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
+      {QStringLiteral("ToDaySecondsForAutoPingBack"),
+       {[](const QVariant& v) { settings().setToDaySecondsForAutoPingBack(IV::intValue(v)); }}},
+      {QStringLiteral("AutoPBCounts"), {[](const QVariant& v) { settings().setAutoPBCounts(IV::intValue(v)); }}},
+      {QStringLiteral("singleLineMode"), {[](const QVariant& v) { composition().setCompStyle(IV::intValue(v)); }}},
+      {QStringLiteral("keyDefaultShape"),
+       {[](const QVariant& v) { composition().setDefaultShape(IV::intValue(v)); }, true}},
+      {QStringLiteral("keyDefaultCnEn"), {[](const QVariant& v) { settings().setDefaultCnEn(IV::intValue(v)); }, true}},
+      {QStringLiteral("keyDefaultJianFan"),
+       {[](const QVariant& v) { composition().setDefaultJianFan(IV::intValue(v)); }, true}},
+      {QStringLiteral("keyQuanBanSwitch"),
+       {[](const QVariant& v) { composition().setKeyQuanBanSwitch(IV::intValue(v)); }}},
+      {QStringLiteral("keyAutoEngMode"), {[](const QVariant& v) { settings().setKeyAutoEngMode(IV::intValue(v)); }}},
+      {QStringLiteral("keyRandomChangeSkinSwitch"),
+       {[](const QVariant& v) { settings().setKeyRandomChangeSkinSwitch(IV::intValue(v)); }}},
+      {QStringLiteral("keyUseCellDict"), {[](const QVariant& v) { settings().setUseCellDict(IV::intValue(v)); }}},
+      {QStringLiteral("keyJianFanSwitch"),
+       {[](const QVariant& v) { composition().setKeyJianFanSwitch(IV::intValue(v)); }}},
+      {QStringLiteral("keyAutoSpaces"), {[](const QVariant& v) { composition().setKeyAutoSpaces(IV::intValue(v)); }}},
+      {QStringLiteral("keyEngHelper"), {[](const QVariant& v) { composition().setKeyEngHelper(IV::intValue(v)); }}},
+      {QStringLiteral("keyEngHelperSet"), {[](const QVariant& v) { settings().setKeyEngHelperSet(IV::intValue(v)); }}},
+      {QStringLiteral("keyMaciCloudSet"), {[](const QVariant& v) { settings().setKeyMaciCloudSync(IV::intValue(v)); }}},
+      {QStringLiteral("keyEmojiSwitch"),
+       {[](const QVariant& v) { settings().setKeyEmojiSwitch(static_cast<quint32>(IV::intValue(v))); }}},
+      {QStringLiteral("keyTempCnEnSymbolSwitch"),
+       {[](const QVariant& v) { settings().setKeyTempCnEnSymbolSwitch(static_cast<quint32>(IV::intValue(v))); }}},
+  };
+  return rules;
+}
+
+// Logs a refused notice value, once per key for the life of the process (a
+// sender that repeats it does not fill the log).
+void logRefusedOnce(const QString& key, const QString& why) {
+  static QSet<QString> logged;
+  if (logged.contains(key)) return;
+  logged.insert(key);
+  qWarning("notice value %s ignored (%s)", qUtf8Printable(key), qUtf8Printable(why));
+}
+
+// Whether the pair `key`, `value` lies within the range of its setting;
+// one that does not is logged once and ignored.
+bool withinLimits(const QString& key, const QVariant& value) {
+  if (const auto range = ZVPreferenceLimits::rangeOf(key)) {
+    const int v = ZVNotificationListener::intValue(value);
+    if (range->contains(v)) return true;
+    logRefusedOnce(key, ZVPreferenceLimits::outOfRange(key, v, *range));
+    return false;
+  }
+  if (const auto max = ZVPreferenceLimits::maxTextLength(key)) {
+    const qsizetype length = value.toString().size();
+    if (length <= *max) return true;
+    logRefusedOnce(key, ZVPreferenceLimits::tooLong(key, length, *max));
+    return false;
+  }
+  if (key == QLatin1String("currentFontToZevraInput") || key == QLatin1String("currentFontToCandidatesWindow")) {
+    if (fontValue(value)) return true;
+    logRefusedOnce(key, QStringLiteral("a font name of at most %1 characters and %2 to %3 points")
+                            .arg(ZVPreferenceLimits::kMaxFontName)
+                            .arg(ZVPreferenceLimits::kMinFontPoints)
+                            .arg(ZVPreferenceLimits::kMaxFontPoints));
+    return false;
+  }
+  return true;
+}
+
+// The first hexadecimal number of a text ("%x"); empty when none.
+std::optional<quint32> scanHex(const QString& text) {
+  const QString t = text.trimmed();
+  qsizetype end = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2 : 0;
+  const qsizetype start = end;
+  while (end < t.size() && end - start < 8 && QStringLiteral("0123456789abcdefABCDEF").contains(t[end])) ++end;
+  if (end == start) return std::nullopt;
+  bool ok = false;
+  const quint32 v = t.mid(start, end - start).toUInt(&ok, 16);
+  return ok ? std::optional<quint32>(v) : std::nullopt;
+}
+
+}  // namespace
+
+int ZVNotificationListener::intValue(const QVariant& value) {
+  if (value.typeId() != QMetaType::QString) return value.toInt();
+  const QString t = value.toString().trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) negative = t[i++] == QLatin1Char('-');
+  qint64 v = 0;
+  for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
+    v = v * 10 + (t[i].unicode() - '0');
+    if (v > std::numeric_limits<int>::max())
+      return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  }
+  return static_cast<int>(negative ? -v : v);
+}
+
+bool ZVNotificationListener::boolValue(const QVariant& value) {
+  if (value.typeId() != QMetaType::QString) return value.toInt() != 0;
+  const QString t = value.toString().trimmed();
+  if (!t.isEmpty() && QStringLiteral("YyTt").contains(t.front())) return true;
+  return intValue(t) != 0;
+}
+
+namespace {
+ZVNotificationListener* g_listener = nullptr;
+}
+
+ZVNotificationListener& ZVNotificationListener::init() {
+  if (g_listener == nullptr) {
+    // Never destroyed: it stays registered to the end of the process.
+    g_listener = new ZVNotificationListener;
+    g_listener->registerObservers();
+  }
+  return *g_listener;
+}
+
+ZVNotificationListener* ZVNotificationListener::sharedInstance() { return g_listener; }
+
+ZVNotificationListener::ZVNotificationListener() = default;
+
+void ZVNotificationListener::setPreferencesInZevraInput(const QVariantMap& pairs) {
+  const QHash<QString, PairRule>& rules = pairRules();
+  for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+    auto rule = rules.constFind(it.key());
+    if (rule == rules.cend()) continue;
+    if (!withinLimits(it.key(), it.value())) continue;
+    rule->apply(it.value());
+    if (rule->resetsState) ZevraInputController::resetState();
+  }
+}
+
+void ZVNotificationListener::inputMethodChanged() {
+  // A burst of notices gives one follow-up. The registry is read off the
+  // main thread; the input state is reset back on the main loop, where the
+  // key handling uses it.
+  if (m_prevent.exchange(true)) return;
+  QThreadPool::globalInstance()->start([this] {
+    const QString name = currentSourceName();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, name] {
+          if (name == kOurModeName && m_preIMName != kOurModeName) ZevraInputController::resetState();
+          m_preIMName = name;
+          ++m_followUps;
+          m_prevent = false;
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ZVNotificationListener::registerObservers() {
+  using Handler = std::function<void(const JXNotification&)>;
+  auto& d = JXDistributedNotificationCenter::defaultCenter();
+  auto& l = JXNotificationCenter::defaultCenter();
+  auto onD = [&d](const char* name, Handler h) { d.addObserver(QString::fromLatin1(name), std::move(h)); };
+  auto onL = [&l](const char* name, Handler h) { l.addObserver(QString::fromLatin1(name), std::move(h)); };
+  auto text = [](const JXNotification& n, const char* key) { return n.userInfo.value(QString::fromLatin1(key)); };
+  ZVStatistician& stat = ZVStatistician::sharedInstance();
+
+  // 1: the input-source registry's change notice.
+  d.addObserver(JXInputSources::kInputSourceChanged, [this](const JXNotification&) { inputMethodChanged(); });
+  onD("kZevraNotifySetPreferencesToJX", [this](const JXNotification& n) { setPreferencesInZevraInput(n.userInfo); });
+  onD("kZevraNotifyStatisticOpration", [&stat](const JXNotification& n) {
+    if (n.userInfo.isEmpty()) return;
+    if (n.userInfo.firstKey() == QLatin1String("kStatisticOprationReload")) stat.reloadStat();
+  });
+  onD("kJXNotifyDeleteUserInfo", [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
+  onD("kZevraNotifyToZevraInputMergeDict", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("kDownloadUserDictPath"), text(n, "kDownloadUserDictPath"))) return;
+    ZVSyncHelper::sharedInstance().mergeDict(text(n, "kDownloadUserDictPath").toString());
+  });
+  onD("kZevraNotifyToZevraInputSwitchUserJX", [text](const JXNotification& n) {
+    if (!n.userInfo.contains(QStringLiteral("kSwitchUserId"))) {
+      SendDistributedNotification(QStringLiteral("kZevraNotifyInZevraInputSwitchUser user == nil "));
+      return;
+    }
+    ZVSyncHelper::sharedInstance().switchUser(scanHex(text(n, "kSwitchUserId").toString()).value_or(0));
+  });
+  onD("kZevraNotifyToZevraInputAuthFail", [](const JXNotification&) { ZVSyncHelper::sharedInstance().showAuthFail(); });
+  onD("kZevraNotifiyUserStateChanged", [text](const JXNotification& n) {
+    ZevraInputController::setUserState(text(n, "kUserState").toString() == QLatin1String("Login") ? 1 : 0);
+  });
+  onD("kZevraNotifyRemoteVersion", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("version"), text(n, "version"))) return;
+    ZevraInputController::setRemoteVersion(text(n, "version").toString());
+  });
+  // The delegate's record of changed contents belongs to the delegate's
+  // second half; until it is present the notice is heard and dropped.
+  onD("kZevraNotifyToZevraInputSwitchContents", [](const JXNotification&) {});
+  onD("kSendUpdateZcelCompleteNotificationToZevraInput", [text](const JXNotification& n) {
+    if (auto user = scanHex(text(n, "Current_User").toString())) ZVSyncHelper::sharedInstance().updateScd(*user);
+  });
+  onD("kZevraNotifyToZVNotification", [text](const JXNotification& n) {
+    const int type = intValue(text(n, "kZVUserNotificationCenterType"));
+    if (type == 3) {
+      if (!n.userInfo.contains(QStringLiteral("kZVNotiGrowStat"))) return;
+      ZVNotification::showGrowWithType(intValue(text(n, "kZVNotiGrowStat")));
+      return;
+    }
+    // A notice with nothing to read is dropped; the texts go on untrimmed.
+    const QString title = text(n, "kZVNotifyTitle").toString();
+    const QString subTitle = text(n, "kZVNotifySubTitle").toString();
+    if (title.trimmed().isEmpty() && subTitle.trimmed().isEmpty()) return;
+    try {
+      ZVNotification::notificationWithTitle(title, subTitle, text(n, "kZVNotifyButton1").toMap(),
+                                            text(n, "kZVNotifyButton2").toMap(), type);
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the notice is not shown, the input method goes on.
+    }
+  });
+  onD("kZevraNotifyZevraInputToAddUpdateMenu",
+      [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });
+  onD("getCandidatesFromZevraInput", [](const JXNotification&) {
+    ZVPyConversionEngine& c = composition();
+    QVariantMap answer;
+    if (c.hasCandidates()) {
+      answer.insert(QStringLiteral("candidates"), c.candidates());
+      answer.insert(QStringLiteral("isEnd"),
+                    ZVPyConversionEngine::canPageDown() ? QStringLiteral("0") : QStringLiteral("1"));
+      answer.insert(QStringLiteral("pyText"), c.fullRawInputText());
+    } else {
+      answer.insert(QStringLiteral("candidates"), QString());
+    }
+    SendDistributedNotification(QStringLiteral("showCandidates"), answer);
+  });
+  onD("kZevraNotifyToZevraInputChangeAutoEngSet",
+      [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
+  onD("kZevraNotifyToZevraInputRandomChangeSkinPath", [text](const JXNotification& n) {
+    if (!withinLimits(QStringLiteral("skinPath"), text(n, "skinPath"))) return;
+    composition().setCurSkinPath(text(n, "skinPath").toString());
+    CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+  });
+  onD("kZevraNotifiyToZevraInputAbbrChangeToJX", [text, &stat](const JXNotification& n) {
+    composition().change_abbr();
+    if (withinLimits(QStringLiteral("count"), text(n, "count")))
+      stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
+    if (withinLimits(QStringLiteral("maxItem"), text(n, "maxItem")))
+      stat.setValue(text(n, "maxItem"), QStringLiteral("ctmmax"));
+    if (n.userInfo.contains(QStringLiteral("ctmon")))
+      stat.setFloatValue(text(n, "ctmon").toString().toDouble(), QStringLiteral("ctmon"));
+  });
+  onD("kZevraNotifyToZevraInputSymbolSubChangeToJX", [&stat](const JXNotification&) {
+    composition().reloadSymbolSub();
+    stat.setValue(QStringLiteral("1"), QStringLiteral("sylon"));
+    stat.setFloatValue(1.0, QStringLiteral("syled"));
+  });
+  onD("kZevraNotifiyToZevraInputExtChange", [text, &stat](const JXNotification& n) {
+    composition().change_ext();
+    if (withinLimits(QStringLiteral("dictNum"), text(n, "dictNum")))
+      stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
+  });
+  // The composition reads the address-book cache when it is made; the
+  // authorisation notice changes nothing later.
+  onD("kZVNotifyToZevraInputAuthContacts", [](const JXNotification&) {});
+  onD("com.zevra.kInputSrouceRequest", [](const JXNotification&) {
+    JXDistributedNotificationCenter::defaultCenter().post(
+        {QStringLiteral("com.zevra.kInputSourceVersion"), GetInputMethodVersion().value_or(QString()), {}});
+  });
+  onL("kZVNotifyCommitEmoji", [text, &stat](const JXNotification& n) {
+    if (!n.userInfo.contains(QStringLiteral("kZVCommitEmojiKey"))) return;
+    const QString emoji = text(n, "kZVCommitEmojiKey").toString();
+    ZVCommitEmoji(emoji);
+    // An empty text (the emoji popup's "more") opens the emoji panel.
+    stat.addCountByKey(emoji.isEmpty() ? QStringLiteral("emoup3") : QStringLiteral("emoup2"));
+    if (emoji.isEmpty()) ZVEmojiUtil::openEmojiPanel(QStringLiteral("emoup3"));
+  });
+  // Any process of the user can post this notice: only what an emoji or
+  // symbol panel sends is typed, never a command line or a long text.
+  onD("kZVNotifyCommitEmojiDistribute", [](const JXNotification& n) {
+    if (isPanelText(n.object)) ZVCommitEmoji(n.object);
+  });
+  onL("kZVNotifyCommitHandWriting", [text](const JXNotification& n) {
+    const QString written = text(n, "kZVCommitHandWritingKey").toString();
+    // The handwriting pad's Delete is one press of the Delete key in the
+    // current client, typed through the input method like its own keys.
+    if (written == QLatin1String("delete")) {
+      if (IMKTextClient* client = ZevraInputController::getCurrentSender()) client->postDeletePress();
+      return;
+    }
+    ZVCommitHandWrite(written);
+  });
+  onD("kZVgetWordForiCloud", [](const JXNotification&) {});
+  // Words another device learned, as {py, word} pairs; the frequency is 0.
+  onL("kZevraNotifyiCloudWordsToLocal", [text](const JXNotification& n) {
+    for (const QVariant& item : text(n, "iCloudNewWords").toList()) {
+      const QVariantMap pair = item.toMap();
+      composition().learnWordFromiCloud(pair.value(QStringLiteral("py")).toString(),
+                                        pair.value(QStringLiteral("word")).toString(), QStringLiteral("0"));
+    }
+  });
+  onL("kZevraNotifyiCloudSyncOff", [](const JXNotification&) { composition().setiCloudState(0); });
+  onL("kZevraNotifyiCloudSyncOn", [](const JXNotification&) { composition().setiCloudState(1); });
+  onL("kNotificationOpenZVHandInput", [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
+  onL("kZevraNotificationAddHandInputOpenCount",
+      [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
+}

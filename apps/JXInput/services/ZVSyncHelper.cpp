@@ -1,0 +1,88 @@
+#include "ZVSyncHelper.h"
+
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/windows/StatusToast.h"
+#include "common/ZVDistributedClient.h"
+
+namespace {
+
+ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
+
+const QString kSynchronize = QStringLiteral("kZevraNotifyToPreferencesSynchronize");
+
+}  // namespace
+
+ZVSyncHelper& ZVSyncHelper::sharedInstance() {
+  // Never destroyed: the engine's detached threads may still report to it
+  // while the process ends.
+  static ZVSyncHelper* helper = new ZVSyncHelper;
+  return *helper;
+}
+
+void ZVSyncHelper::mergeDict(const QString& path) {
+  {
+    std::lock_guard<std::mutex> hold(m_pathLock);
+    m_userDictPath = path;
+  }
+  ZVPyConversionEngine& c = composition();
+  c.combine_user_dict(this);
+  c.checkUserDict();
+}
+
+void ZVSyncHelper::updateScd(quint32) {
+  // The engine updates the cell dictionaries of its current user.
+  composition().update_scd(this);
+}
+
+void ZVSyncHelper::switchUser(quint32 userId) {
+  ZVPyConversionEngine& c = composition();
+  c.switch_current_user(userId);
+  if (userId != 0)
+    SendDistributedNotification(QStringLiteral("kZevraNotifyToPreferencesUserLogin"),
+                                {{QStringLiteral("kUserLoginSuccess"), QString()}});
+  CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
+  c.envChange();
+  c.reloadSymbolDict();
+  c.reloadSymbolSub();
+  c.change_abbr();
+  SendDistributedNotification(QStringLiteral("kZevraNotifyToSkinManagerReloadSkin"));
+}
+
+void ZVSyncHelper::showAuthFail() {
+  if (m_toastForSync == nullptr) m_toastForSync = StatusToast::initAsRightTopCorner();
+  if (m_toastForSync != nullptr) m_toastForSync->show(QStringLiteral("登录失败"));
+}
+
+std::u16string ZVSyncHelper::getUserDictPath() {
+  std::lock_guard<std::mutex> hold(m_pathLock);
+  return m_userDictPath.toStdU16String();
+}
+
+void ZVSyncHelper::sendUploadFileNotification() {
+  SendDistributedNotification(QStringLiteral("kZevraNotifyToServicesSyncUpload"),
+                              {{QStringLiteral("success"), QString()}});
+}
+
+void ZVSyncHelper::sendResetCombinMD5Notification() {
+  SendDistributedNotification(QStringLiteral("kZevraNotifyToServicesResetCombinMD5"));
+}
+
+void ZVSyncHelper::sendNoNeedUploadNotification() {
+  SendDistributedNotification(kSynchronize, {{QStringLiteral("kZevraSynchronizeSuccess"), QStringLiteral("1")}});
+}
+
+void ZVSyncHelper::sendNoNeedUploadErrorNotification() {
+  SendDistributedNotification(
+      kSynchronize, {{QStringLiteral("kZevraSynchronizeError"), QStringLiteral("kZevraSyncNoNeedUploadError")}});
+}
+
+void ZVSyncHelper::sendLocalDictBackupErrorNotification() {
+  SendDistributedNotification(
+      kSynchronize, {{QStringLiteral("kZevraSynchronizeError"), QStringLiteral("kZevraSyncLocalDictBackupError")}});
+}
+
+void ZVSyncHelper::sendShowZcelExampleNotification() {
+  SendDistributedNotification(QStringLiteral("kZVNotifyToServicesShowExampleWords"));
+}

@@ -1,0 +1,168 @@
+// The seams around the composition object: what a candidate view is handed
+// while the client types (page, composition, caret), the two notices the
+// composition object gives of the changes it makes on its own, and that the
+// composition object's files know neither the window nor the controller.
+#include "apps/JXInput/windows/CandidatesWindow.h"
+#include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVCompositionObserver.h"
+#include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputTestClient.h"
+#include "apps/JXInput/windows/ZVCandidateView.h"
+#include "platform/tests/JXQtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <vector>
+
+namespace {
+
+class RecordingView : public ZVCandidateView {
+ public:
+  struct Shown {
+    ZVCandidatePage page;
+    ZVComposition composition;
+    IMKRect caret;
+  };
+  void showCandidates(const ZVCandidatePage& page, const ZVComposition& composition, const IMKRect& caret) override {
+    shown.push_back({page, composition, caret});
+  }
+  void hideCandidates() override { ++hidden; }
+
+  std::vector<Shown> shown;
+  int hidden = 0;
+};
+
+class RecordingObserver : public ZVCompositionObserver {
+ public:
+  void compositionChanged() override { ++composition; }
+  void candidatesChanged() override { ++candidates; }
+  int composition = 0;
+  int candidates = 0;
+};
+
+class CandidateViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    name = QStringLiteral("JXInput_view_%1").arg(QCoreApplication::applicationPid());
+    server = JXInputStartUp(name);
+    ASSERT_TRUE(server);
+    client = std::make_unique<JXInputTestClient>(name);
+    // A caret 2 device pixels wide and 20 high at (100, 200) from the top
+    // left of a 1000-pixel screen, at two pixels per point.
+    client->session().state.caretPixels = {100, 200, 2, 20};
+    client->session().state.screenHeight = 1000;
+    client->session().state.devicePixelRatio = 2;
+    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(client->activate());
+    e = ConversionEngine::sharedConversionEngine().currentEngine();
+    e->clearInput();
+    e->setCandPageSize(5);
+    CandidatesWindow::sharedCandidatesWindow().setCandidateView(&view);
+  }
+  void TearDown() override {
+    CandidatesWindow::sharedCandidatesWindow().setCandidateView(nullptr);
+    e->setObserver(&CandidatesWindow::sharedCandidatesWindow());
+    e->clearInput();
+  }
+  void type(const char* letters) {
+    for (const char* p = letters; *p; ++p) e->addInput(QString(QLatin1Char(*p)));
+  }
+  // A cloud result for the request a conversion leaves pending (hash 0).
+  void cloudResultArrives() {
+    e->setCloudCandidateStatus(10);
+    e->receiveCloudResult(QByteArray("data"), 0, false);
+  }
+
+  QString name;
+  std::unique_ptr<IMKServer> server;
+  std::unique_ptr<JXInputTestClient> client;
+  ZVPyConversionEngine* e = nullptr;
+  RecordingView view;
+};
+
+TEST_F(CandidateViewTest, TypingHandsTheViewThePageTheCompositionAndTheCaret) {
+  ASSERT_TRUE(client->type("nihao"));
+  ASSERT_FALSE(view.shown.empty());
+  const RecordingView::Shown& first = view.shown.back();
+  ASSERT_EQ(first.page.candidates.size(), 5);
+  EXPECT_EQ(first.page.candidates.first(), QStringLiteral("你好"));
+  EXPECT_EQ(first.page.labels, QStringList({u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}));
+  EXPECT_EQ(first.page.highlighted, 0);
+  EXPECT_EQ(first.page.firstIndex, 0u);
+  EXPECT_FALSE(first.page.hasPrevious);
+  EXPECT_TRUE(first.page.hasMore);
+  EXPECT_EQ(first.composition, (ZVComposition{QStringLiteral("ni'hao"), 6}));
+  EXPECT_EQ(first.caret, (IMKRect{50, 390, 1, 10}));
+  // The composition still goes to the client as marked text; the page went
+  // to the view instead of the client.
+  EXPECT_EQ(client->markedText, QStringLiteral("ni'hao"));
+  EXPECT_TRUE(client->lastPage().isEmpty());
+
+  ASSERT_TRUE(client->pageDown().value_or(false));
+  const RecordingView::Shown& second = view.shown.back();
+  EXPECT_EQ(second.page.firstIndex, 5u);
+  EXPECT_TRUE(second.page.hasPrevious);
+  EXPECT_EQ(second.page.highlighted, 0);
+  EXPECT_EQ(second.page.candidates, e->candidates().mid(5, 5));
+  EXPECT_EQ(second.composition, first.composition);
+
+  EXPECT_EQ(view.hidden, 0);
+  ASSERT_TRUE(client->escape().value_or(false));
+  EXPECT_EQ(view.hidden, 1);
+  EXPECT_EQ(client->markedText, QString());
+}
+
+TEST_F(CandidateViewTest, CompositionObjectAnnouncesOnlyTheChangesItMakesOnItsOwn) {
+  RecordingObserver observer;
+  e->setObserver(&observer);
+  type("nihao");
+  e->moveCursorLeft();
+  EXPECT_EQ(observer.composition, 0) << "key handling shows its own changes";
+  EXPECT_EQ(observer.candidates, 0);
+
+  e->setCompStyle(e->compStyle());
+  EXPECT_EQ(observer.composition, 1);
+
+  cloudResultArrives();
+  EXPECT_EQ(observer.candidates, 1);
+  e->setCloudCandidateStatus(10);
+  e->receiveCloudResultForFail(QByteArray(), 0);
+  EXPECT_EQ(observer.candidates, 2);
+  // A result for no pending request changes nothing and says nothing.
+  e->receiveCloudResult(QByteArray("data"), 1234, false);
+  EXPECT_EQ(observer.candidates, 2);
+  EXPECT_EQ(observer.composition, 1);
+}
+
+TEST_F(CandidateViewTest, TheWindowRedrawsTheShownPageOnTheNotices) {
+  e->setCompStyle(e->compStyle());
+  EXPECT_TRUE(view.shown.empty()) << "no page is shown, none is drawn";
+
+  ASSERT_TRUE(client->type("nihao"));
+  const size_t shown = view.shown.size();
+  cloudResultArrives();
+  ASSERT_EQ(view.shown.size(), shown + 1);
+  e->setCompStyle(e->compStyle());
+  ASSERT_EQ(view.shown.size(), shown + 2);
+  EXPECT_EQ(view.shown.back().page, view.shown[shown - 1].page);
+}
+
+TEST(CompositionObjectFilesTest, NameNeitherTheWindowNorTheController) {
+  const QDir dir(QStringLiteral(JX_INPUT_SOURCE_DIR "/core"));
+  const QStringList files = dir.entryList({QStringLiteral("ZVPyConversionEngine*")}, QDir::Files);
+  ASSERT_GE(files.size(), 7) << "the header and its six source files";
+  for (const QString& name : files) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("CandidatesWindow")) << name.toStdString();
+    EXPECT_FALSE(text.contains("ZevraInputController")) << name.toStdString();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+#include "ZVMacSkinLayoutEngine.h"
+
+#include "platform/draw/JXFonts.h"
+#include "platform/limits/JXDescriptionLimits.h"
+#include "ui/anim/AnimationFrames.h"
+#include "ui/candidate/parts/ZVAnimBackgroundView.h"
+#include "ui/candidate/parts/ZVAnimImageBtn.h"
+#include "ui/candidate/parts/ZVCandTextView.h"
+#include "ui/candidate/parts/ZVPinyinTextView.h"
+#include "ui/candidate/parts/ZVShadowView.h"
+#include "ui/skin/ZVSkinLayoutSourceLoaderProtocol.h"
+#include "ui/skin/data/ZVSkinNodes.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The rectangles' union, an empty one taking no part.
+JXRect unite(const JXRect& a, const JXRect& b) {
+  if (a.width <= 0 && a.height <= 0) return b;
+  if (b.width <= 0 && b.height <= 0) return a;
+  const double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const double x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+JXRect grow(const JXRect& r, const _ZVPadding& p) {
+  return {r.x - p.left, r.y - p.bottom, r.width + p.left + p.right, r.height + p.top + p.bottom};
+}
+
+JXRect moved(const JXRect& r, double dx, double dy) { return {r.x + dx, r.y + dy, r.width, r.height}; }
+
+// The frame of a child from a rectangle of the view (y up) in a view of
+// height `height`.
+QRect qtFrame(const JXRect& r, double height) {
+  return QRectF(r.x, height - r.y - r.height, r.width, r.height).toAlignedRect();
+}
+
+const QColor kDefaultPageColor = QColor::fromRgbF(0, 0, 1, 1);
+
+}  // namespace
+
+void ZVMacSkinLayoutEngine::setSkin(std::shared_ptr<ZVCandViewNode> skin,
+                                    std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> sourceLoader) {
+  releaseSkinResource();
+  sourceLoader_ = std::move(sourceLoader);
+  macSkin_ = std::move(skin);
+  initEverything();
+}
+
+void ZVMacSkinLayoutEngine::setPageUpDownColor(const QColor& color) {
+  pageUpDownColor_ = color;
+  pageUpDownDisabledColor_ = color;
+  pageUpDownDisabledColor_.setAlphaF(0.38f);
+}
+
+void ZVMacSkinLayoutEngine::setCurrentFont(const QFont& font) {
+  currentFont_ = font;
+  if (candiView_ != nullptr && candiView_->candisView() != nullptr) candiView_->candisView()->setFont(font);
+}
+
+JXRect ZVMacSkinLayoutEngine::layoutLayerRect(JXSize size, const JXRect& bg, int align, const ZVSkinPadding* padding) {
+  const ZVSkinPadding none;
+  const ZVSkinPadding& p = padding != nullptr ? *padding : none;
+  const int h = align % 10, v = (align / 10) % 10;
+  double x = (bg.width - size.width) * 0.5;
+  if (h == 1) x = p.leftPadding;
+  if (h == 3) x = bg.width - p.rightPadding - size.width;
+  double y = (bg.height - size.height) * 0.5;
+  if (v == 1) y = bg.height - p.topPadding - size.height;
+  if (v == 3) y = p.bottomPadding;
+  return {bg.x + x, bg.y + y, size.width, size.height};
+}
+
+QImage ZVMacSkinLayoutEngine::defaultBackgroundImage() {
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath outer;
+  outer.addRoundedRect(QRectF(0.5, 0.5, 15, 15), 2, 2);
+  // The gradient runs top to bottom, white to white.
+  QLinearGradient gradient(0, 0, 0, 16);
+  gradient.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.85f));
+  gradient.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.85f));
+  painter.fillPath(outer, gradient);
+  painter.setPen(QPen(Qt::gray, 1));
+  painter.drawPath(outer);
+  QPainterPath inner;
+  inner.addRoundedRect(QRectF(1.5, 1.5, 13, 13), 1, 1);
+  painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
+  painter.drawPath(inner);
+  return image;
+}
+
+QImage ZVMacSkinLayoutEngine::defaultPageImage(bool pageUp, const QColor& color) {
+  QImage image(14, 18, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // The triangle is symmetric about y = 9, so the y-up points draw as they
+  // are.
+  QPolygonF triangle;
+  if (pageUp)
+    triangle << QPointF(0, 9) << QPointF(9, 13.5) << QPointF(9, 4.5);
+  else
+    triangle << QPointF(14, 9) << QPointF(5, 13.5) << QPointF(5, 4.5);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawPolygon(triangle);
+  return image;
+}
+
+std::shared_ptr<AnimationFrames> ZVMacSkinLayoutEngine::loadAnimationFramesByImageNode(const ZVImageNode* node) {
+  if (node == nullptr || !sourceLoader_) return nullptr;
+  if (auto* mac = dynamic_cast<ZVMacSkinLayoutSourceLoaderProtocol*>(sourceLoader_.get())) {
+    bool answered = true;
+    std::shared_ptr<AnimationFrames> frames = mac->animationFramesByImageNode(*node, &answered);
+    if (answered) return frames;
+  }
+  if (node->imgName.isEmpty()) return nullptr;
+  return sourceLoader_->animationFramesByName(node->imgName);
+}
+
+// `pageButton`: 1 page up, 2 page down, 0 neither.
+void ZVMacSkinLayoutEngine::setupViewImages(ZVAnimImageView* view, const ZVImageLayerNode* node, int pageButton) {
+  if (view == nullptr || node == nullptr) return;
+  auto* button = dynamic_cast<ZVAnimImageBtn*>(view);
+  const size_t states = button != nullptr ? 4 : 1;
+  if (node->imageNodes.size() < states) return;
+  std::shared_ptr<AnimationFrames> frames[4];
+  for (size_t i = 0; i < states; ++i) {
+    frames[i] = loadAnimationFramesByImageNode(node->imageNodes[i].get());
+    if (frames[i]) frames[i]->setTagObj(QVariant::fromValue(quintptr(node->imageNodes[i].get())));
+  }
+  if (pageButton != 0) {
+    if (!frames[0])
+      frames[0] = AnimationFrames::animationFramesFromImage(defaultPageImage(pageButton == 1, pageUpDownColor_));
+    if (!frames[3])
+      frames[3] =
+          AnimationFrames::animationFramesFromImage(defaultPageImage(pageButton == 1, pageUpDownDisabledColor_));
+  }
+  if (button != nullptr) {
+    button->setAnimationFrames(frames[0]);
+    button->setHoverAnimationFrames(frames[1]);
+    button->setOnPressAnimationFrames(frames[2]);
+    button->setInactiveAniFramesAnimationFrames(frames[3]);
+  } else {
+    view->setAnimationFrames(frames[0]);
+  }
+  const JXSize size = view->maxImageSize();
+  view->resize(int(std::ceil(size.width)), int(std::ceil(size.height)));
+}
+
+bool ZVMacSkinLayoutEngine::initEverything() {
+  if (candiView_ == nullptr) return false;
+  ZVAnimBackgroundView* bg = candiView_->bgView();
+  ZVCandTextView* cands = candiView_->candisView();
+  ZVShadowView* view = candiView_->shadowView();
+  if (bg == nullptr || cands == nullptr || view == nullptr) return false;
+  bg->setSepLineColor(QColor());
+  if (candiView_->pinyinView() != nullptr) candiView_->pinyinView()->setHidden(true);
+
+  const ZVCandViewNode* skin = macSkin_.get();
+  const ZVBGLayerNode* bgNode = skin != nullptr ? skin->bgNode.get() : nullptr;
+  const ZVCandLayerNode* candNode = skin != nullptr ? skin->candLayerNode.get() : nullptr;
+
+  std::shared_ptr<AnimationFrames> bgFrames;
+  if (bgNode != nullptr && bgNode->imgNode) {
+    bgFrames = loadAnimationFramesByImageNode(bgNode->imgNode.get());
+    if (bgFrames)
+      bgFrames->setScaleTpyeWithCenterRect(bgNode->imgNode->stretchCenter, bgNode->imgNode->stretchTypeH,
+                                           bgNode->imgNode->stretchTypeV);
+  }
+  JXPoint anchor;
+  JXTextAttributes style, hotStyle;
+  bool hasStyle = false;  // a style with a font (the skin's or the built-in one)
+  if (bgFrames) {
+    view->setSkinShadow(bgNode->shadowNode.get());
+    view->setShadowAvailable(bgNode->shadowNode && bgNode->shadowNode->available);
+    if (candNode != nullptr) {
+      style = candNode->style;
+      hotStyle = candNode->hotStyle;
+      hasStyle = !style.font.family().isEmpty();
+      setPageUpDownColor(candNode->style.color.isValid() ? candNode->style.color : kDefaultPageColor);
+      skinFont_ = candNode->style.font;
+      cands->setCandiStyle(style, hotStyle);
+      _ZVPadding margin;
+      if (candNode->padding) {
+        margin = {double(candNode->padding->leftPadding), double(candNode->padding->rightPadding),
+                  double(candNode->padding->topPadding), double(candNode->padding->bottomPadding)};
+      }
+      cands->setMargin(margin);
+    } else {
+      setPageUpDownColor(kDefaultPageColor);
+    }
+    anchor = bgNode->cursorOffset;
+  } else {
+    bgFrames = AnimationFrames::animationFramesFromImage(defaultBackgroundImage());
+    bgFrames->setScaleTpyeWithCenterRect({3, 3, 10, 10}, 0, 0);
+    ZVShadowNode shadow;
+    shadow.radius = 3;
+    shadow.offset = {0, -5};
+    shadow.color = QColor::fromRgbF(0, 0, 0, 63.0f / 255.0f);
+    shadow.available = true;
+    view->setSkinShadow(&shadow);
+    view->setShadowAvailable(true);
+    if (!pageUpDownColor_.isValid()) setPageUpDownColor(kDefaultPageColor);
+    style = {JXSystemFont(18), QColor::fromRgbF(0, 0, 0, 0.8f)};
+    hotStyle = {JXSystemFont(18), QColor::fromRgbF(0, 128.0f / 255.0f, 1, 1)};
+    hasStyle = true;
+    cands->setCandiStyle(style, hotStyle);
+    cands->setMargin({11, 5, 4, 5});
+    anchor = {0, 1};
+  }
+  if (candNode != nullptr) {
+    cands->setSkinShadow(candNode->shadowNode.get());
+    cands->setShadowAvailable(candNode->shadowNode && candNode->shadowNode->available);
+  } else {
+    cands->setSkinShadow(nullptr);
+    cands->setShadowAvailable(false);
+  }
+  bg->setAnimationFrames(bgFrames);
+  bg->resize(int(std::ceil(bgFrames->size().width)), int(std::ceil(bgFrames->size().height)));
+
+  QFont font;
+  if (std::optional<QFont> preferred = candiView_->userPreferedFont()) {
+    font = *preferred;
+  } else if (hasStyle) {
+    font = style.font;
+  } else {
+    font = JXSystemFont(16);
+    skinFont_ = font;
+    cands->setFont(font);
+  }
+  currentFont_ = font;
+
+  if (skin != nullptr) {
+    setupViewImages(candiView_->pageUpBtn(), skin->pageUpNode.get(), 1);
+    setupViewImages(candiView_->pageDownBtn(), skin->pageDownNode.get(), 2);
+  } else {
+    // The built-in look's page buttons are the drawn triangles.
+    ZVImageLayerNode defaults;
+    setupViewImages(candiView_->pageUpBtn(), &defaults, 1);
+    setupViewImages(candiView_->pageDownBtn(), &defaults, 2);
+  }
+  if (ZVAnimImageBtn* up = candiView_->pageUpBtn()) {
+    up->setTagObj(QVariant::fromValue(quintptr(skin != nullptr ? skin->pageUpNode.get() : nullptr)));
+    pageUpRect_ = {0, 0, up->maxImageSize().width, up->maxImageSize().height};
+  }
+  if (ZVAnimImageBtn* down = candiView_->pageDownBtn()) {
+    down->setTagObj(QVariant::fromValue(quintptr(skin != nullptr ? skin->pageDownNode.get() : nullptr)));
+    pageDownRect_ = {0, 0, down->maxImageSize().width, down->maxImageSize().height};
+  }
+
+  adorRects_.clear();
+  adorNodes_.clear();
+  if (skin != nullptr) {
+    for (const std::shared_ptr<ZVImageLayerNode>& node : skin->charNodesArr) {
+      if (adorNodes_.size() >= size_t(jxlimits::kMaxSkinDecorations)) break;
+      if (!node) continue;
+      auto* image = new ZVAnimImageView;
+      setupViewImages(image, node.get(), 0);
+      image->setTagObj(QVariant::fromValue(quintptr(node.get())));
+      candiView_->addAdorningView(image);
+      adorRects_.push_back({0, 0, double(image->width()), double(image->height())});
+      adorNodes_.push_back(node.get());
+    }
+  }
+  viewsLevelSort();
+
+  if (!view->disableShadowLengthPadding()) {
+    const double r = view->shadowR() * 2;
+    const JXPoint offset = view->shadowOffset();
+    anchor.x += std::min(0.0, offset.x - r);
+    anchor.y -= std::max(0.0, offset.y + r);
+  }
+  anchorPoint_ = {std::trunc(anchor.x), std::trunc(-anchor.y)};
+  return false;
+}
+
+void ZVMacSkinLayoutEngine::viewsLevelSort() {
+  if (candiView_ == nullptr) return;
+  const ZVCandViewNode* skin = macSkin_.get();
+  auto levelOf = [](const ZVSkinLayerNode* node) { return node != nullptr ? node->level : 0; };
+  struct ViewLevel {
+    QWidget* view;
+    int level;
+  };
+  std::vector<ViewLevel> pairs;
+  pairs.push_back({candiView_->bgView(), levelOf(skin != nullptr ? skin->bgNode.get() : nullptr)});
+  pairs.push_back({candiView_->candisView(), levelOf(skin != nullptr ? skin->candLayerNode.get() : nullptr)});
+  pairs.push_back({candiView_->pageUpBtn(), levelOf(skin != nullptr ? skin->pageUpNode.get() : nullptr)});
+  pairs.push_back({candiView_->pageDownBtn(), levelOf(skin != nullptr ? skin->pageDownNode.get() : nullptr)});
+  const std::vector<ZVAnimImageView*>& adorning = candiView_->adorningViews();
+  for (size_t i = 0; i < adorning.size(); ++i) {
+    const ZVImageLayerNode* node = i < adorNodes_.size() ? adorNodes_[i] : nullptr;
+    pairs.push_back({adorning[i], levelOf(node)});
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const ViewLevel& a, const ViewLevel& b) { return a.level < b.level; });
+  for (const ViewLevel& p : pairs)
+    if (p.view != nullptr) candiView_->addSubviewOnTop(p.view);
+}
+
+JXRect ZVMacSkinLayoutEngine::layoutEverything() {
+  wholeRect_ = {};
+  if (candiView_ == nullptr || candiView_->candisView() == nullptr) return wholeRect_;
+  ZVCandTextView* cands = candiView_->candisView();
+  if (!cands->updateCandidates() || cands->currentPageCandidatesCount() <= 0) return wholeRect_;
+  candiRect_ = cands->candiLayout();
+  bgRect_ = grow(candiRect_, cands->margin());
+  if (ZVAnimBackgroundView* bg = candiView_->bgView()) {
+    const JXSize most = bg->maxImageSize();
+    bgRect_.width = std::max(bgRect_.width, most.width);
+    bgRect_.height = std::max(bgRect_.height, most.height);
+  }
+  const ZVCandViewNode* skin = macSkin_.get();
+  auto place = [&](const JXRect& r, const ZVImageLayerNode* node) {
+    return layoutLayerRect({r.width, r.height}, bgRect_, node != nullptr ? node->align : 0,
+                           node != nullptr ? node->padding.get() : nullptr);
+  };
+  pageUpRect_ = place(pageUpRect_, skin != nullptr ? skin->pageUpNode.get() : nullptr);
+  pageDownRect_ = place(pageDownRect_, skin != nullptr ? skin->pageDownNode.get() : nullptr);
+  JXRect whole = unite(unite(unite(candiRect_, bgRect_), pageUpRect_), pageDownRect_);
+  for (size_t i = 0; i < adorRects_.size(); ++i) {
+    adorRects_[i] = place(adorRects_[i], adorNodes_[i]);
+    whole = unite(whole, adorRects_[i]);
+  }
+  if (ZVShadowView* view = candiView_->shadowView()) whole = grow(whole, view->shadowLengthPadding());
+  if (whole.x != 0 || whole.y != 0) {
+    const double dx = -whole.x, dy = -whole.y;
+    bgRect_ = moved(bgRect_, dx, dy);
+    candiRect_ = moved(candiRect_, dx, dy);
+    pageUpRect_ = moved(pageUpRect_, dx, dy);
+    pageDownRect_ = moved(pageDownRect_, dx, dy);
+    for (JXRect& r : adorRects_) r = moved(r, dx, dy);
+    whole = moved(whole, dx, dy);
+  }
+  wholeRect_ = whole;
+  return wholeRect_;
+}
+
+void ZVMacSkinLayoutEngine::updateView() {
+  if (candiView_ == nullptr) return;
+  if (wholeRect_.width == 0) {
+    candiView_->setHidden(true);
+    return;
+  }
+  const double h = wholeRect_.height;
+  auto put = [h](QWidget* w, const JXRect& r) {
+    if (w != nullptr) w->setGeometry(qtFrame(r, h));
+  };
+  put(candiView_->bgView(), bgRect_);
+  put(candiView_->candisView(), candiRect_);
+  put(candiView_->pageUpBtn(), pageUpRect_);
+  put(candiView_->pageDownBtn(), pageDownRect_);
+  const std::vector<ZVAnimImageView*>& adorning = candiView_->adorningViews();
+  for (size_t i = 0; i < adorning.size() && i < adorRects_.size(); ++i) put(adorning[i], adorRects_[i]);
+  if (candiView_->bgView() != nullptr) candiView_->bgView()->showAnimations();
+  if (candiView_->pageUpBtn() != nullptr) candiView_->pageUpBtn()->showAnimations();
+  if (candiView_->pageDownBtn() != nullptr) candiView_->pageDownBtn()->showAnimations();
+  for (ZVAnimImageView* v : adorning) v->showAnimations();
+  candiView_->setHidden(false);
+  candiView_->setFrame(wholeRect_);
+}
+
+void ZVMacSkinLayoutEngine::releaseSkinResource() {
+  if (candiView_ != nullptr) {
+    if (candiView_->candisView() != nullptr) {
+      candiView_->candisView()->setSkinShadow(nullptr);
+      candiView_->candisView()->setShadowAvailable(false);
+    }
+    if (candiView_->shadowView() != nullptr) {
+      candiView_->shadowView()->setSkinShadow(nullptr);
+      candiView_->shadowView()->setShadowAvailable(false);
+    }
+    candiView_->removeAllAdorningView();
+  }
+  adorRects_.clear();
+  adorNodes_.clear();
+  sourceLoader_.reset();
+  macSkin_.reset();
+}

@@ -1,0 +1,69 @@
+// The composition line of the skinned candidate views: the composition text
+// in one style and the text cursor as a thin vertical line. The skin layout
+// engines set its font and colour, pull text and cursor from the data
+// source (updatePinyinText, updateCursorLocation), ask layoutRect for the
+// size the text needs and place it. Main thread only.
+#pragma once
+
+#include "ZVAttributedString.h"
+#include "platform/draw/JXCanvas.h"
+#include "platform/draw/JXGeometry.h"
+#include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+#include <optional>
+
+class ZVPinyinTextView : public QWidget {
+ public:
+  explicit ZVPinyinTextView(QWidget* parent = nullptr);
+
+  const QString& str() const { return str_; }
+  // Each setter rebuilds the attributed text at once.
+  void setText(const QString& text);
+  void setFont(const QFont& font);
+  void setTextColor(const QColor& color);
+  std::optional<QFont> font() const { return font_; }
+  std::optional<QColor> textColor() const { return color_; }
+
+  // The text with its attributes; nullopt without text.
+  const std::optional<ZVAttributedString>& attrStr() const { return attrStr_; }
+  void updateAttributeString();
+
+  // The size the text needs, at (0, 0): the text's width + 4 and its
+  // height; without text 0 wide and the font's point size high (0 without
+  // a font).
+  JXRect layoutRect();
+
+  int cursorLocation() const { return cursorLocation_; }
+  void setCursorLocation(int location) { cursorLocation_ = location; }
+
+  // Not owned; must outlive the view (or be replaced first).
+  void setDataSource(ZVCandidateDataSourceProtocol* dataSource) { dataSource_ = dataSource; }
+  ZVCandidateDataSourceProtocol* dataSource() const { return dataSource_; }
+  void updatePinyinText();
+  void updateCursorLocation();
+
+  // The x of the cursor line: the whole width of the text before the
+  // cursor (a location beyond the text counts as its end) + 0.5.
+  double cursorLineX() const;
+  // Draws the text into the bounds and the cursor line over the full
+  // height, in the text colour (black without one).
+  void drawRect(JXCanvas& canvas) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  JXTextAttributes attributes() const;
+
+  QString str_;
+  std::optional<QFont> font_;
+  std::optional<QColor> color_;
+  std::optional<ZVAttributedString> attrStr_;
+  JXRect layoutRect_;
+  int cursorLocation_ = 0;
+  ZVCandidateDataSourceProtocol* dataSource_ = nullptr;
+};

@@ -1,0 +1,603 @@
+#include "ui/candidate/views/JXIMCandidateView.h"
+
+#include "platform/draw/JXFonts.h"
+#include "platform/draw/JXTextMeasurer.h"
+#include "ui/candidate/tests/JXCandidateViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <malloc.h>
+
+#include <climits>
+
+namespace {
+
+using jxviewtest::at;
+using jxviewtest::blend;
+using jxviewtest::rgb;
+
+const QString kWhite = QLatin1String(JXIMCandidateView::kWhiteSkinID);
+const QString kBlack = QLatin1String(JXIMCandidateView::kBlackSkinID);
+
+// Layout numbers with a fixed-advance measurer: every character is half
+// the font size wide and a line 1.25 times the size high. A 16-point
+// candidate font ("v" is 20 high, "1.ab" 32 wide) and its 14-point
+// composition font (17.5 high, 7 a character).
+class CandidateViewTest : public ::testing::Test {
+ protected:
+  jxviewtest::GuiAppFirst app_;
+  JXFixedTextMeasurer fixed_;
+  JXScopedTextMeasurer scope_{fixed_};
+  JXIMCandidateView view_;
+};
+
+struct Recorder : JXIMCandidateViewDelegate {
+  QList<QString> calls;
+  QList<JXRect> rects;
+  void CandClk(const JXRect* r) override { record("cand", r); }
+  void PageUpClk(const JXRect* r) override { record("up", r); }
+  void PageDownClk(const JXRect* r) override { record("down", r); }
+  void record(const char* what, const JXRect* r) {
+    calls << QString::fromLatin1(what);
+    rects << *r;
+  }
+};
+
+TEST_F(CandidateViewTest, CandidateRowAndWindowSizeFollowTheLayoutFormulas) {
+  struct Case {
+    const char* what;
+    QString skin;
+    bool singleLine;
+    QStringList candidates;
+    QList<JXRect> frames;
+    int width, height;
+  };
+  const Case cases[] = {
+      // One line: 20 + 8 + 19.5 high; the row's 107 plus 47/3 + 4 + 8 wide.
+      {"white, one line", kWhite, true, {"ab", "cde"}, {{17, 19.5, 32, 20}, {58, 19.5, 40, 20}}, 134, 47},
+      // Two lines: 2 x 20 + 4 + 18.5 + 4 + 4 high; the row plus 9 wide.
+      {"black, two lines", kBlack, false, {"ab", "cde"}, {{17, 18.5, 32, 20}, {58, 18.5, 40, 20}}, 116, 70},
+      // No candidates: the height of "v", the two margins wide.
+      {"white, one line, empty", kWhite, true, {}, {}, 17 + 15 + 4 + 8, 47},
+      {"white, two lines, empty", QString(), false, {}, {}, 17 + 9, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.controlWithSkin(c.skin, c.singleLine, JXSystemFont(16));
+    view_.setCandidates(c.candidates, true, 0);
+    EXPECT_EQ(view_.candidateFrames(), c.frames);
+    EXPECT_EQ(view_.getWindowSize(), (JXSize{double(c.width), double(c.height)}));
+    if (!c.candidates.isEmpty()) {
+      EXPECT_EQ(view_.candidates(), (QStringList{"1.ab", "2.cde"}));
+    }
+  }
+  // Labels that are not candidates are shown as they are.
+  view_.setCandidates({"ab", "cde"}, false, 0);
+  EXPECT_EQ(view_.candidates(), (QStringList{"ab", "cde"}));
+}
+
+TEST_F(CandidateViewTest, CompositionLineWidensOnlyTheTwoLineWindow) {
+  struct Case {
+    bool singleLine;
+    quint32 cursor;
+    double cursorX;
+    int width;
+  };
+  // "nihao" in the 14-point font is 35 wide and 17.5 high; the needed width
+  // is 70/2 + 17 + 35 + 9 + 60 = 156 in two lines.
+  const Case cases[] = {
+      {false, 2, 17 + 14, 156},
+      {false, 99, 17 + 35, 156},  // beyond the text: after the last character
+      {true, 2, 17 + 14, 134},    // one line: the row's width stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "one line " << c.singleLine << ", cursor " << c.cursor);
+    view_.controlWithSkin(kWhite, c.singleLine, JXSystemFont(16));
+    view_.setCandidates({"ab", "cde"}, true, 0);
+    const double height = view_.getWindowSize().height;
+    view_.setComposeString("nihao", c.cursor);
+    EXPECT_EQ(view_.composeFrame(), (JXRect{17, height - (c.singleLine ? 8 : 4) - 17.5, 36, 17.5}));
+    EXPECT_EQ(view_.cursorPos(), (JXRect{c.cursorX, view_.composeFrame().y, 1, 17.5}));
+    EXPECT_EQ(view_.getWindowSize().width, c.width);
+  }
+}
+
+TEST_F(CandidateViewTest, CloudStatusesMakeRoomForTheMark) {
+  view_.controlWithSkin(kWhite, true, JXSystemFont(16));
+  // Statuses 1, 3 and 4 put a placeholder of "2." and five spaces (7 x 8
+  // wide here); status 2 adds three spaces after the text.
+  for (int status : {1, 3, 4}) {
+    view_.setCandidates({"ab", "cde", "f"}, true, status);
+    EXPECT_EQ(view_.candidates()[1], "2.     ");
+    EXPECT_EQ(view_.candidateFrames()[1].width, 56);
+  }
+  view_.setCandidates({"ab", "cde"}, true, 2);
+  EXPECT_EQ(view_.candidates()[1], "2.cde   ");
+  EXPECT_EQ(view_.candidateFrames()[1].width, 64);
+  // The placeholder is at least "2." plus 4/3 of the line wide: with narrow
+  // characters (1.6 a character, lines 20 high) that is 3.2 + 80/3.
+  JXFixedTextMeasurer narrow(0.1, 1.25, 0.25);
+  JXScopedTextMeasurer scope(narrow);
+  view_.setCandidates({"ab", "cde"}, true, 1);
+  EXPECT_DOUBLE_EQ(view_.candidateFrames()[1].width, 3.2 + 80.0 / 3.0);
+  EXPECT_DOUBLE_EQ(view_.candidateFrames()[0].width, 6.4);
+}
+
+TEST_F(CandidateViewTest, AlignmentPlacesByNineAnchorsWithWholeNumbers) {
+  view_.controlWithSkin(kWhite, true, JXSystemFont(16));
+  view_.setCandidates({"ab", "cde"}, true, 0);
+  ASSERT_EQ(view_.getWindowSize(), (JXSize{134, 47}));
+  // x 3, y 5, height 11, width 7: halves of 47, 11, 134 and 7 truncate.
+  const JXPoint origins[] = {{3, 31}, {3, 13}, {3, 5}, {67, 31}, {67, 13}, {67, 5}, {124, 31}, {124, 13}, {124, 5}};
+  for (int align = 0; align < 9; ++align) {
+    SCOPED_TRACE(align);
+    EXPECT_EQ(view_.calculateRectWithAlign(align, 3, 5, 11, 7), (JXRect{origins[align].x, origins[align].y, 7, 11}));
+  }
+  for (int align : {-1, 9, 100}) EXPECT_EQ(view_.calculateRectWithAlign(align, 3, 5, 11, 7), (JXRect{0, 0, 7, 11}));
+}
+
+// ---- Looks ----
+
+TEST_F(CandidateViewTest, SkinIdsChooseTheLook) {
+  // A skin file reachable only by leaving the Skin folder.
+  ASSERT_TRUE(jxviewtest::installSkin("../outside", sknkit::GoodSkin()));
+  ASSERT_TRUE(QFile::exists(JXFolders::userData() + "/outside.skn"));
+  struct Case {
+    QString id;
+    int look;
+  };
+  const Case cases[] = {{QString(), 0},      {kWhite, 0},       {kBlack, 1},
+                        {"no-such-skin", 0}, {"../outside", 0}, {"", 0},
+                        {"..", 0},           {"a/b", 0},        {QString::fromLatin1("x\0y", 3), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.toStdString());
+    view_.controlWithSkin(kBlack, true, JXSystemFont(16));  // start from another look
+    view_.controlWithSkin(c.id, true, JXSystemFont(16));
+    EXPECT_EQ(view_.skinType(), c.look);
+    EXPECT_TRUE(view_.singleUIMode());
+    EXPECT_EQ(view_.normalCandColor(), c.look == 1 ? (JXIMCandidateView::Colour{198 / 255.0, 198 / 255.0, 198 / 255.0})
+                                                   : (JXIMCandidateView::Colour{0, 0, 0}));
+  }
+  EXPECT_TRUE(JXIMCandidateView::installedSkinPath("../outside").isEmpty());
+  // The font: the one given, the composition's 2 points smaller.
+  EXPECT_EQ(JXFontSize(view_.candFont()), 16);
+  EXPECT_EQ(JXFontSize(view_.compFont()), 14);
+}
+
+TEST_F(CandidateViewTest, InstalledSkinGivesItsValuesAndTheTwoLineLayout) {
+  const sknkit::KitSkin& kit = sknkit::GoodSkin();
+  ASSERT_TRUE(jxviewtest::installSkin("good", kit));
+  view_.controlWithSkin("good", true, JXSystemFont(16));
+  EXPECT_EQ(view_.skinType(), 2);
+  EXPECT_FALSE(view_.singleUIMode());
+  EXPECT_EQ(view_.textOutMargin(), (JXIMCandidateView::Margins{12, 14, 11, 13}));
+  EXPECT_EQ(view_.backGroundMargin(), (JXIMCandidateView::Margins{22, 24, 21, 23}));
+  EXPECT_EQ(view_.dividerLine(), (JXIMCandidateView::Margins{32, 34, 31, 33}));
+  EXPECT_EQ(view_.getWindowOffset(), (JXPoint{5, -3}));
+  EXPECT_EQ(view_.composeColor(), (JXIMCandidateView::Colour{0, 128 / 255.0, 1}));
+  EXPECT_EQ(view_.hotCandColor(), (JXIMCandidateView::Colour{226 / 255.0, 85 / 255.0, 0}));
+  // The nine parts of the 120 x 60 background.
+  const auto& parts = view_.backgroundParts();
+  const QSize sizes[9] = {{21, 22}, {76, 22}, {23, 22}, {21, 14}, {76, 14}, {23, 14}, {21, 24}, {76, 24}, {23, 24}};
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(parts[size_t(i)].isNull());
+    EXPECT_EQ(parts[size_t(i)].size(), sizes[i]);
+    EXPECT_EQ(parts[size_t(i)].pixelColor(2, 2), rgb(kit.dialog.backgroundParts.colours[i]));
+  }
+  EXPECT_FALSE(view_.imageSplit().isNull());
+  // The logo and the picture frame; only the logo sets the minimum size.
+  EXPECT_EQ(view_.normalImageCount(), 2);
+  EXPECT_EQ(view_.minFrameWidth(), 24);
+  EXPECT_EQ(view_.minFrameHeight(), 16);
+  EXPECT_EQ(view_.imagePageUp().pixelColor(0, 0), rgb(kit.pageUp.states[0]));
+  EXPECT_EQ(view_.imagePageUpDisabled().pixelColor(0, 0), rgb(kit.pageUp.states[3]));
+  EXPECT_EQ(view_.imagePageDown().size(), QSize(12, 12));
+
+  // Two-line layout with the skin's margins: 2 x 20 + 12 + 14 + 32 + 34 high.
+  view_.setCandidates({"ab", "cde"}, true, 0);
+  EXPECT_EQ(view_.candidateFrames(), (QList<JXRect>{{11, 14, 32, 20}, {52, 14, 40, 20}}));
+  EXPECT_EQ(view_.getWindowSize(), (JXSize{101 + 13, 132}));
+}
+
+TEST_F(CandidateViewTest, SkinImagesRaiseTheWindowToTheirSize) {
+  sknkit::KitSkin kit = sknkit::GoodSkin();
+  kit.logo.image.image = sknkit::SolidImage(300, 200, {1, 2, 3, 255});
+  kit.logo.image.png = sknkit::EncodePng(kit.logo.image.image);
+  ASSERT_TRUE(jxviewtest::installSkin("big-logo", kit));
+  view_.controlWithSkin("big-logo", false, JXSystemFont(16));
+  view_.setCandidates({}, true, 0);
+  EXPECT_EQ(view_.getWindowSize(), (JXSize{300, 200}));
+}
+
+TEST_F(CandidateViewTest, SkinGeometryIsHeldToSaneRanges) {
+  // Insets of 3,000,000 in a 120 x 60 background once cut parts outside the
+  // image (2.84 GB); margins of 100000 asked for a 300151-point window;
+  // values at the ends of the 32-bit range overflowed the arithmetic.
+  struct Case {
+    const char* what;
+    int inset, margin, offset, position;
+    JXIMCandidateView::Margins background, text;
+    JXPoint windowOffset;
+  };
+  const Case cases[] = {
+      {"huge insets", 3000000, 11, 5, 3, {60, 0, 120, 0}, {}, {5, 5}},
+      {"huge margins", 20, 100000, 5, 3, {20, 20, 20, 20}, {1024, 1024, 1024, 1024}, {5, 5}},
+      {"the largest ints",
+       INT32_MAX,
+       INT32_MAX,
+       INT32_MAX,
+       INT32_MAX,
+       {60, 0, 120, 0},
+       {1024, 1024, 1024, 1024},
+       {1024, 1024}},
+      {"the smallest ints", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, {0, 0, 0, 0}, {0, 0, 0, 0}, {-1024, -1024}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sknkit::KitSkin kit = sknkit::GoodSkin();
+    sknkit::KitDialog& d = kit.dialog;
+    d.stretch.left = d.stretch.top = d.stretch.right = d.stretch.bottom = c.inset;
+    if (c.margin != 11) {
+      d.textMarginLeft = d.textMarginTop = d.textMarginRight = d.textMarginBottom = c.margin;
+      d.dividerLeft = d.dividerTop = d.dividerRight = d.dividerBottom = c.margin;
+    }
+    d.compOffsetX = d.compOffsetY = c.offset;
+    kit.logo.x = kit.logo.y = kit.pageUp.x = kit.pageUp.y = c.position;
+    ASSERT_TRUE(jxviewtest::installSkin("geometry", kit));
+    view_.controlWithSkin("geometry", false, JXSystemFont(16));
+    EXPECT_EQ(view_.backGroundMargin(), c.background);
+    if (c.margin != 11) {
+      EXPECT_EQ(view_.textOutMargin(), c.text);
+      EXPECT_EQ(view_.dividerLine(), c.text);
+    }
+    EXPECT_EQ(view_.getWindowOffset(), c.windowOffset);
+    // The nine parts together are never more than the image.
+    qint64 parts = 0;
+    for (const QImage& part : view_.backgroundParts()) parts += part.sizeInBytes();
+    EXPECT_LE(parts, view_.backgroundImage().sizeInBytes());
+    // The window stays within the largest a candidate window may have.
+    view_.setCandidates({"ab", "cde"}, true, 0);
+    view_.setComposeString(QString(200, QLatin1Char('a')), 3);
+    EXPECT_LE(view_.getWindowSize().width, 8192);
+    EXPECT_LE(view_.getWindowSize().height, 8192);
+    EXPECT_FALSE(jxviewtest::render(view_).isNull());
+  }
+}
+
+TEST_F(CandidateViewTest, TheSkinTreeIsReleasedOnceTheSkinIsLoaded) {
+  // The picture frame's default picture (a 3.5 MB stream) is read with the
+  // tree but never drawn: once loading ends, its bytes are not kept.
+  sknkit::KitSkin kit = sknkit::GoodSkin();
+  kit.picFrame.defaultPic.image = sknkit::NoiseImage(1024, 1024, 3);
+  kit.picFrame.defaultPic.png = sknkit::EncodePng(kit.picFrame.defaultPic.image);
+  ASSERT_GT(kit.picFrame.defaultPic.png.size(), 3u << 20);
+  ASSERT_TRUE(jxviewtest::installSkin("big-default", kit));
+  auto heap = [] {
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+  };
+  view_.controlWithSkin("big-default", false, JXSystemFont(16));
+  view_.controlWithSkin(kWhite, false, JXSystemFont(16));
+  const qint64 before = heap();
+  view_.controlWithSkin("big-default", false, JXSystemFont(16));
+  EXPECT_EQ(view_.normalImageCount(), 2);
+  EXPECT_LT(heap() - before, qint64(1) << 20);
+}
+
+TEST_F(CandidateViewTest, DamagedSkinStaysInSkinModeWithoutImages) {
+  sknkit::Bytes bytes = sknkit::SkinSkn(sknkit::ContentOf(sknkit::GoodSkin()));
+  bytes.resize(bytes.size() / 3);
+  for (const auto& [id, content] : {std::pair<QString, sknkit::Bytes>{"cut", bytes},
+                                    {"noise", sknkit::Bytes(5000, 0x5A)},
+                                    {"empty", sknkit::Bytes{}}}) {
+    SCOPED_TRACE(id.toStdString());
+    ASSERT_TRUE(jxviewtest::installSkin(id, content));
+    view_.controlWithSkin(id, true, JXSystemFont(16));
+    EXPECT_EQ(view_.skinType(), 2);
+    EXPECT_FALSE(view_.singleUIMode());
+    EXPECT_TRUE(view_.backgroundImage().isNull());
+    for (const QImage& part : view_.backgroundParts()) EXPECT_TRUE(part.isNull());
+    EXPECT_TRUE(view_.imagePageUp().isNull());
+    EXPECT_EQ(view_.normalImageCount(), 0);
+    // It still lays out and draws.
+    view_.setCandidates({"ab"}, true, 0);
+    view_.setComposeString("a", 1);
+    EXPECT_FALSE(jxviewtest::render(view_).isNull());
+  }
+}
+
+TEST_F(CandidateViewTest, BrokenImagesOfASkinAreAbsentAndTheRestDraws) {
+  sknkit::KitSkin kit = sknkit::GoodSkin();
+  // A background that claims a huge size, and a page-up strip cut short.
+  kit.dialog.background.png = [&] {
+    QByteArray png =
+        jxdrawtest::withClaimedSize(QByteArray(reinterpret_cast<const char*>(kit.dialog.background.png.data()),
+                                               qsizetype(kit.dialog.background.png.size())),
+                                    100000, 100000);
+    return sknkit::Bytes(png.begin(), png.end());
+  }();
+  kit.pageUp.strip.png.resize(kit.pageUp.strip.png.size() / 2);
+  ASSERT_TRUE(jxviewtest::installSkin("broken-images", kit));
+  view_.controlWithSkin("broken-images", false, JXSystemFont(16));
+  EXPECT_TRUE(view_.backgroundImage().isNull());
+  for (const QImage& part : view_.backgroundParts()) EXPECT_TRUE(part.isNull());
+  EXPECT_TRUE(view_.imagePageUp().isNull());
+  EXPECT_FALSE(view_.imagePageDown().isNull());
+  EXPECT_FALSE(view_.imageSplit().isNull());
+  view_.setCandidates({"ab"}, true, 0);
+  view_.setComposeString("a", 1);
+  view_.setPageUpEnabled(true, true);
+  const QImage image = jxviewtest::render(view_);
+  EXPECT_EQ(at(image, view_.pageDownBtnRect().x + 6, view_.pageDownBtnRect().y + 6), rgb(kit.pageDown.states[0]));
+}
+
+// ---- Buttons of a skin and hit testing ----
+
+TEST_F(CandidateViewTest, SkinButtonsOfOtherNamesAreIgnoredAndTheLastPageUpWins) {
+  sknkit::KitSkin other = sknkit::GoodSkin();
+  other.pageDown.name = "同窗口的帮助按钮";
+  ASSERT_TRUE(jxviewtest::installSkin("other-button", other));
+  view_.controlWithSkin("other-button", false, JXSystemFont(16));
+  EXPECT_FALSE(view_.imagePageUp().isNull());
+  EXPECT_TRUE(view_.imagePageDown().isNull());
+  EXPECT_EQ(view_.pageDownPosition().width, 0);
+
+  sknkit::KitSkin twoUp = sknkit::GoodSkin();
+  twoUp.pageDown.name = twoUp.pageUp.name;
+  ASSERT_TRUE(jxviewtest::installSkin("two-up", twoUp));
+  view_.controlWithSkin("two-up", false, JXSystemFont(16));
+  EXPECT_EQ(view_.imagePageUp().pixelColor(0, 0), rgb(twoUp.pageDown.states[0]));
+  EXPECT_EQ(view_.imagePageUpDisabled().pixelColor(0, 0), rgb(twoUp.pageDown.states[3]));
+  EXPECT_EQ(view_.pageUpPosition().x, twoUp.pageDown.x);
+  EXPECT_TRUE(view_.imagePageDown().isNull());
+}
+
+TEST_F(CandidateViewTest, HitTestPutsPageButtonsBeforeCandidates) {
+  ASSERT_TRUE(jxviewtest::installSkin("good", sknkit::GoodSkin()));
+  Recorder recorder;
+  view_.setJxCandiDelegate(&recorder);
+  view_.controlWithSkin("good", false, JXSystemFont(18));
+  view_.setCandidates({"ab", "cdefg", "h"}, true, 0);
+  view_.setComposeString("ab", 2);
+  view_.setPageUpEnabled(true, true);
+  jxviewtest::render(view_);  // the buttons' rectangles are those last drawn
+
+  // The skin's page-up button lies over the second candidate.
+  const JXRect up = view_.pageUpBtnRect();
+  const JXPoint inBoth{up.x + up.width / 2, up.y + up.height / 2};
+  ASSERT_TRUE(view_.candidateFrames()[1].contains(inBoth));
+  EXPECT_TRUE(view_.mouseDown(inBoth));
+  EXPECT_EQ(recorder.calls, QList<QString>{"up"});
+  EXPECT_EQ(recorder.rects.last(), up);
+
+  const JXRect down = view_.pageDownBtnRect();
+  EXPECT_TRUE(view_.mouseDown({down.x + 1, down.y + 1}));
+  EXPECT_EQ(recorder.calls.last(), "down");
+
+  // A point in the third candidate only: it becomes the highlighted one.
+  const JXRect third = view_.candidateFrames()[2];
+  EXPECT_TRUE(view_.mouseDown({third.x + 1, third.y + 1}));
+  EXPECT_EQ(recorder.calls.last(), "cand");
+  EXPECT_EQ(recorder.rects.last(), third);
+  EXPECT_EQ(view_.getHotItemId(), 2);
+
+  recorder.calls.clear();
+  EXPECT_FALSE(view_.mouseDown({1, 1}));
+  EXPECT_TRUE(recorder.calls.isEmpty());
+}
+
+// ---- Rendering ----
+
+// Renders with real fonts; the layout still comes from the fixed measurer,
+// and only places without text are read. An 18-point candidate font makes
+// the composition line 20 high, so the divider falls on whole pixels.
+class CandidateViewRenderTest : public CandidateViewTest {
+ protected:
+  QImage show(const QString& skin, bool singleLine, bool pageUp, bool pageDown) {
+    view_.controlWithSkin(skin, singleLine, JXSystemFont(18));
+    view_.setHotItemId(0);
+    view_.setCandidates({"ab", "cde"}, true, 0);
+    view_.setComposeString("  ni", 0);  // the cursor bar before two spaces
+    view_.setPageUpEnabled(pageUp, pageDown);
+    return jxviewtest::render(view_);
+  }
+  static JXPoint centre(const JXRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+};
+
+TEST_F(CandidateViewRenderTest, BuiltInLooksFillArrowsCursorAndDivider) {
+  struct Case {
+    QString skin;
+    QColor fill, arrow, divider, cursor;
+  };
+  const Case cases[] = {
+      {kWhite, rgb(245, 245, 245), rgb(0, 0, 0), rgb(194, 194, 194), rgb(56, 117, 215)},
+      {kBlack, rgb(68, 68, 68), rgb(225, 225, 225), rgb(225, 225, 225), rgb(43, 152, 255)},
+  };
+  for (const Case& c : cases) {
+    for (bool singleLine : {true, false}) {
+      for (bool upEnabled : {true, false}) {
+        SCOPED_TRACE(testing::Message() << c.skin.toStdString() << " one line " << singleLine << " up " << upEnabled);
+        const QImage image = show(c.skin, singleLine, upEnabled, !upEnabled);
+        const double W = image.width();
+        // Inside the inner outline, below the candidates.
+        EXPECT_TRUE(jxdrawtest::near(at(image, W / 2, 15), c.fill));
+        // Outside the outer outline's rounded corner: nothing.
+        EXPECT_EQ(at(image, 0, image.height() - 1).alpha(), 0);
+        // The arrows: 0.7 when enabled, 0.3 when disabled.
+        const JXRect up = view_.pageUpBtnRect(), down = view_.pageDownBtnRect();
+        ASSERT_FALSE(up.isEmpty());
+        const JXPoint upAt = singleLine ? JXPoint{up.x + up.width / 2, up.y + up.height / 3}
+                                        : JXPoint{up.x + up.width * 0.7, up.y + up.height / 2};
+        const JXPoint downAt = singleLine ? JXPoint{down.x + down.width / 2, down.y + down.height * 2 / 3}
+                                          : JXPoint{down.x + down.width * 0.3, down.y + down.height / 2};
+        EXPECT_TRUE(jxdrawtest::near(at(image, upAt.x, upAt.y), blend(c.fill, c.arrow, upEnabled ? 0.7 : 0.3)))
+            << at(image, upAt.x, upAt.y).name().toStdString();
+        EXPECT_TRUE(jxdrawtest::near(at(image, downAt.x, downAt.y), blend(c.fill, c.arrow, upEnabled ? 0.3 : 0.7)))
+            << at(image, downAt.x, downAt.y).name().toStdString();
+        const JXRect compose = view_.composeFrame();
+        if (!singleLine) {
+          EXPECT_TRUE(jxdrawtest::near(at(image, 17, compose.y + compose.height / 2), c.cursor));
+          // The divider: one point high, 4 below the composition line, 13 in.
+          EXPECT_TRUE(jxdrawtest::near(at(image, 14, compose.y - 4), c.divider));
+          EXPECT_TRUE(jxdrawtest::near(at(image, 14, compose.y - 3), c.fill));
+          EXPECT_TRUE(jxdrawtest::near(at(image, 14, compose.y - 5), c.fill));
+          EXPECT_TRUE(jxdrawtest::near(at(image, 11, compose.y - 4), c.fill));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(CandidateViewRenderTest, InstalledSkinDrawsItsNineParts) {
+  const sknkit::KitSkin& kit = sknkit::GoodSkin();
+  ASSERT_TRUE(jxviewtest::installSkin("good", kit));
+  for (bool upEnabled : {true, false}) {
+    SCOPED_TRACE(upEnabled);
+    const QImage image = show("good", true, upEnabled, true);
+    const double W = image.width(), H = image.height();
+    const auto& c = kit.dialog.backgroundParts.colours;
+    // Corners in their own colours at their rectangles (L 21, T 22, R 23, B 24).
+    EXPECT_EQ(at(image, 1, H - 1), rgb(c[0]));
+    EXPECT_EQ(at(image, 20, H - 21), rgb(c[0]));
+    EXPECT_EQ(at(image, 21, H - 1), rgb(c[1]));
+    EXPECT_EQ(at(image, W - 1, H - 1), rgb(c[2]));
+    EXPECT_EQ(at(image, W - 23, H - 22), rgb(c[2]));
+    EXPECT_EQ(at(image, 1, H / 2), rgb(c[3]));
+    EXPECT_EQ(at(image, W - 1, H / 2), rgb(c[5]));
+    EXPECT_EQ(at(image, 1, 1), rgb(c[6]));
+    EXPECT_EQ(at(image, 20, 23), rgb(c[6]));
+    EXPECT_EQ(at(image, 21, 1), rgb(c[7]));
+    EXPECT_EQ(at(image, W - 1, 1), rgb(c[8]));
+    EXPECT_EQ(at(image, W - 23, 23), rgb(c[8]));
+    // The middle, stretched, right of the composition and candidates.
+    EXPECT_EQ(at(image, W - 24, H / 2 + 10), rgb(c[4]));
+    // The divider image at (31, composition - 32), W - 64 wide, 1 high.
+    const double dividerY = view_.composeFrame().y - 32;
+    EXPECT_EQ(at(image, 35, dividerY), rgb(kit.divider.image.image.at(0, 0)));
+    EXPECT_EQ(at(image, 35, dividerY + 1), rgb(c[4]));
+    EXPECT_EQ(at(image, 30, dividerY), rgb(c[4]));
+    // The page-up button in its first or fourth state.
+    const JXPoint up = centre(view_.pageUpBtnRect());
+    EXPECT_EQ(view_.pageUpBtnRect(), (JXRect{80, double(image.height() / 2 - 40 - 6), 12, 12}));
+    EXPECT_EQ(at(image, up.x, up.y), rgb(kit.pageUp.states[upEnabled ? 0 : 3]));
+    // The cursor bar in the skin's cursor colour (written "#FF8000", which
+    // reads as black).
+    EXPECT_EQ(at(image, 11, view_.composeFrame().y + 10), rgb(0, 0, 0));
+  }
+}
+
+TEST_F(CandidateViewRenderTest, HighlightedLabelUsesTheSkinsHotColour) {
+  const sknkit::KitSkin& kit = sknkit::GoodSkin();
+  ASSERT_TRUE(jxviewtest::installSkin("good", kit));
+  const QColor hot = rgb(226, 85, 0), normal = rgb(64, 48, 32);
+  for (int hotItem : {0, 1}) {
+    SCOPED_TRACE(hotItem);
+    view_.controlWithSkin("good", false, JXSystemFont(18));
+    view_.setHotItemId(hotItem);
+    view_.setCandidates({"ab", "cd"}, true, 0);
+    view_.setComposeString("a", 1);
+    const QImage image = jxviewtest::render(view_);
+    const auto isHot = [&](const QColor& p) { return jxdrawtest::near(p, hot, 24); };
+    const auto isNormal = [&](const QColor& p) { return jxdrawtest::near(p, normal, 24); };
+    const JXRect frames[] = {view_.candidateFrames()[0], view_.candidateFrames()[1]};
+    EXPECT_GT(jxviewtest::countIn(image, frames[hotItem], isHot), 10);
+    EXPECT_EQ(jxviewtest::countIn(image, frames[hotItem], isNormal), 0);
+    EXPECT_GT(jxviewtest::countIn(image, frames[1 - hotItem], isNormal), 10);
+    EXPECT_EQ(jxviewtest::countIn(image, frames[1 - hotItem], isHot), 0);
+  }
+}
+
+TEST_F(CandidateViewRenderTest, MiddleIsStretchedOrTiled) {
+  // A middle whose left half is marked: stretched, one mark half the
+  // middle's room wide; tiled, a mark half a tile wide at the start of every
+  // whole tile, and the last tile squeezed into what is left.
+  const QColor mark = rgb(255, 0, 255);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    const sknkit::KitSkin& base = mode == 0 ? sknkit::GoodSkin() : sknkit::Stretch1Skin();
+    const auto& p = base.dialog.backgroundParts;
+    const int tile = p.width - p.left - p.right;
+    sknkit::Image background = sknkit::NinePartImage(p);
+    background.fill(p.left, p.top, tile / 2, p.height - p.top - p.bottom, {255, 0, 255, 255});
+    ASSERT_TRUE(jxviewtest::installSkin("marked", jxviewtest::withBackground(base, background)));
+    view_.controlWithSkin("marked", false, JXSystemFont(18));
+    view_.setCandidates({"ab"}, true, 0);
+    view_.setComposeString("a", 1);
+    view_.setPageUpEnabled(true, true);
+    const QImage image = jxviewtest::render(view_);
+    const int W = image.width(), L = p.left, R = p.right;
+    // Along a row above the candidates and below the picture frame: the
+    // marked runs.
+    const double y = view_.candidateFrames()[0].maxY() + 8;
+    ASSERT_LT(y, image.height() - 36 - 48);
+    QList<std::pair<int, int>> runs;  // start, length
+    for (int x = 0; x < W; ++x) {
+      if (at(image, x, y) != mark) continue;
+      if (x > 0 && at(image, x - 1, y) == mark)
+        ++runs.last().second;
+      else
+        runs.append({x, 1});
+    }
+    ASSERT_FALSE(runs.isEmpty());
+    if (mode == 0) {
+      ASSERT_EQ(runs.size(), 1);
+      EXPECT_EQ(runs[0].first, L);
+      EXPECT_NEAR(runs[0].second, (W - L - R) / 2.0, 1);
+    } else {
+      int x = L, i = 0;
+      for (; x + tile < W - R; x += tile, ++i) {
+        ASSERT_LT(i, runs.size());
+        EXPECT_EQ(runs[i], std::make_pair(x, tile / 2));
+      }
+      ASSERT_GE(i, 1);
+      ASSERT_EQ(runs.size(), i + 1);
+      EXPECT_EQ(runs[i].first, x);
+      EXPECT_NEAR(runs[i].second, (W - R - x) / 2.0, 1);
+    }
+  }
+}
+
+TEST_F(CandidateViewRenderTest, NoticeIsDrawnOnceThenForgotten) {
+  view_.controlWithSkin(kWhite, false, JXSystemFont(18));
+  view_.setNotifyMessage("云端已更新");
+  view_.setCandidates({"ab", "cde"}, true, 0);
+  view_.setComposeString("ni", 2);
+  const QImage first = jxviewtest::render(view_);
+  EXPECT_TRUE(view_.notifyMessage().isEmpty());
+  const QImage second = jxviewtest::render(view_);
+  ASSERT_EQ(first.size(), second.size());
+  // The two paints differ only by the notice, right of the composition.
+  const JXRect compose = view_.composeFrame();
+  int differing = 0, leftOfNotice = 0;
+  for (int y = 0; y < first.height(); ++y) {
+    for (int x = 0; x < first.width(); ++x) {
+      if (first.pixel(x, y) == second.pixel(x, y)) continue;
+      ++differing;
+      if (x < compose.maxX()) ++leftOfNotice;
+    }
+  }
+  EXPECT_GT(differing, 10);
+  EXPECT_EQ(leftOfNotice, 0);
+}
+
+TEST_F(CandidateViewRenderTest, CloudMarksAreDrawnForStatusesOneToFour) {
+  view_.controlWithSkin(kWhite, true, JXSystemFont(18));
+  view_.setHotItemId(0);
+  for (int status : {1, 2, 3, 4}) {
+    SCOPED_TRACE(status);
+    view_.setCandidates({"ab", "cde"}, true, status);
+    const QImage image = jxviewtest::render(view_);
+    const JXRect f = view_.candidateFrames()[1];
+    // Where the mark goes: after "2." (statuses 1, 3, 4) or after the text (2).
+    const JXRect mark = status == 2
+                            ? JXRect{f.x + f.width - 27 - 3, f.y + 2 * f.height / 5, 4 * f.height / 5, 3 * f.height / 5}
+                            : JXRect{f.x + 18, f.y, 4 * f.height / 3, f.height};
+    // The mark's ink, darker than the fill (faint for status 4).
+    EXPECT_GT(jxviewtest::countIn(image, mark, [](const QColor& p) { return p.red() < 235; }), 0);
+  }
+}
+
+}  // namespace
