@@ -48,14 +48,12 @@ const JXScreenInfo* screenContaining(JXPoint p, const std::vector<JXScreenInfo>&
 
 // Qt's y of a top edge is the distance below the primary screen's top edge;
 // here y of a bottom edge is the distance above the primary's bottom edge.
-JXRect fromQt(const QRectF& r, double primaryHeight) {
-  return {r.x(), primaryHeight - r.y() - r.height(), r.width(), r.height()};
-}
+JXRect fromQt(const QRectF& r, double primaryHeight) { return JXFromQt(r, primaryHeight); }
 
-QRectF toQt(const JXRect& r, double primaryHeight) { return {r.x, primaryHeight - r.y - r.height, r.width, r.height}; }
+QRectF toQt(const JXRect& r, double primaryHeight) { return JXToQt(r, primaryHeight); }
 
-JXPoint fromQt(QPointF p, double primaryHeight) { return {p.x(), primaryHeight - p.y()}; }
+JXPoint fromQt(QPointF p, double primaryHeight) { return JXFromQt(p, primaryHeight); }
 
-QPointF toQt(JXPoint p, double primaryHeight) { return {p.x, primaryHeight - p.y}; }
+QPointF toQt(JXPoint p, double primaryHeight) { return JXToQt(p, primaryHeight); }
 
 }  // namespace JXScreens
