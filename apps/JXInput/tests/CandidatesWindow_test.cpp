@@ -5,6 +5,7 @@
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXQtTestApp.h"
 #include "ZVCandidateView.h"
@@ -44,13 +45,11 @@ class RecordingObserver : public ZVCompositionObserver {
   int candidates = 0;
 };
 
-class CandidateViewTest : public testing::Test {
+class CandidateViewTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::app();
-    name = QStringLiteral("JXInput_view_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
+    ASSERT_NO_FATAL_FAILURE(startServer("view"));
     client = std::make_unique<JXInputTestClient>(name);
     // A caret 2 device pixels wide and 20 high at (100, 200) from the top
     // left of a 1000-pixel screen, at two pixels per point.
@@ -78,9 +77,6 @@ class CandidateViewTest : public testing::Test {
     e->receiveCloudResult(QByteArray("data"), 0, false);
   }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   ZVPyConversionEngine* e = nullptr;
   RecordingView view;
 };

@@ -6,6 +6,7 @@
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
 #include "JXHummingTestSupport.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXOverlayWindow.h"
 #include "JXQtGuiTestApp.h"
@@ -32,19 +33,14 @@ inline void PrintTo(const ZVSkinFontChoice& choice, std::ostream* out) {
 
 namespace {
 
-class JXInputRoadTest : public testing::Test {
+class JXInputRoadTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     // A GUI application, so that the candidate window is drawn (offscreen).
     jxqt::guiApp();
     ZevraInputController::TEST_setClock([this] { return now; });
     // Parallel test processes share the bus: a connection name of our own.
-    name = QStringLiteral("JXInput_road_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("road"));
     // Earlier tests of this process may have left a composition.
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
   }
@@ -65,9 +61,6 @@ class JXInputRoadTest : public testing::Test {
   }
 
   QDateTime now = QDateTime::currentDateTimeUtc();  // the controller's clock
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {

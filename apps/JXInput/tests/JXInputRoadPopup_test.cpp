@@ -4,6 +4,7 @@
 #include "ConversionEngine.h"
 #include "JXHummingTestSupport.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScreens.h"
@@ -19,17 +20,12 @@
 
 namespace {
 
-class JXInputRoadPopupTest : public testing::Test {
+class JXInputRoadPopupTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
     ZevraInputController::TEST_setClock([this] { return now; });
-    name = QStringLiteral("JXInput_popup_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("popup"));
     engine().clearInput();
   }
   void TearDown() override {
@@ -65,9 +61,6 @@ class JXInputRoadPopupTest : public testing::Test {
   }
 
   QDateTime now = QDateTime::currentDateTimeUtc();
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST_F(JXInputRoadPopupTest, ShiftTapsShowEnglishThenChineseBelowTheCaret) {

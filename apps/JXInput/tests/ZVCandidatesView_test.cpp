@@ -2,6 +2,7 @@
 
 #include "ConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "ZVPyConversionEngine.h"
 
@@ -518,12 +519,9 @@ TEST_F(ZVCandidatesViewTest, PicturesComeAsTheirTwinOnADoubleScaleScreenAndLoseT
 // client, a press that selects and a release that commits.
 TEST(ZVCandidatesViewEngineTest, ReadsAndActsThroughTheCommitLayer) {
   jxqt::guiApp();
-  const QString name = QStringLiteral("JXInput_pcview_%1").arg(QCoreApplication::applicationPid());
-  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
-  ASSERT_TRUE(server);
-  JXInputTestClient client(name);
-  ASSERT_TRUE(client.open());
-  ASSERT_TRUE(client.activate());
+  JXInputSession session;
+  ASSERT_NO_FATAL_FAILURE(session.start("pcview"));
+  JXInputTestClient& client = *session.client;
   ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
   const QString skinBefore = ZVEngineCurSkinPath();
   ZVEngineSetCurSkinPath(pcfixture::folder());

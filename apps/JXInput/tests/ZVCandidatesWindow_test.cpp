@@ -6,6 +6,7 @@
 #include "ConversionEngine.h"
 #include "JXCandidateViewTestSupport.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXWindowLevel.h"
 #include "ZVCommitText.h"
@@ -139,16 +140,11 @@ TEST(ZVCandidatesWindowPlacementTest, LevelForAClient) {
 }
 
 // The real window after a composition, grabbed offscreen, in each look.
-class CandidatesWindowRenderTest : public testing::Test {
+class CandidatesWindowRenderTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_render_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("render"));
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
     window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
     ASSERT_NE(window, nullptr);
@@ -170,9 +166,6 @@ class CandidatesWindowRenderTest : public testing::Test {
     return window->grab().toImage();
   }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   ZVCandidatesWindow* window = nullptr;
 };
 

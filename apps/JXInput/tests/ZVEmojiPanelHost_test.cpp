@@ -6,6 +6,7 @@
 #include "ConversionEngine.h"
 #include "EnHelper/ZVEnConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXNotificationCenter.h"
 #include "JXQtGuiTestApp.h"
@@ -39,15 +40,11 @@ ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversion
 
 const QString kPanel = QStringLiteral("ZVEmojiPanelBundle");
 
-class EmojiPanelHostTest : public testing::Test {
+class EmojiPanelHostTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_emojihost_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
+    ASSERT_NO_FATAL_FAILURE(start("emojihost", /*activate=*/false));
     // The caret line at (100, 580) in the system's coordinates.
     client->session().state.caretPixels = {100, 200, 2, 20};
     client->session().state.screenHeight = 800;
@@ -65,9 +62,6 @@ class EmojiPanelHostTest : public testing::Test {
   // Waits until the server's calls to the client before now have arrived.
   void settle() { ASSERT_TRUE(client->sync()); }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   quint32 savedEmojiSwitch = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "IMKTypes.h"
 #include "JXAddresses.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXPropertyList.h"
 #include "JXQtGuiTestApp.h"
@@ -66,7 +67,7 @@ class EnKeysTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    server = JXInputStartUp(QStringLiteral("JXInput_enkeys_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("enkeys"));
     ASSERT_TRUE(server);
     py = ConversionEngine::sharedConversionEngine().currentEngine();
     ASSERT_NE(py, nullptr);
@@ -451,16 +452,11 @@ namespace {
 
 // The hand-off from the input method's key dispatch, through the test
 // client, with the real engine and data.
-class EnHandOffTest : public testing::Test {
+class EnHandOffTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_enhandoff_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("enhandoff"));
     py = ConversionEngine::sharedConversionEngine().currentEngine();
     en = ConversionEngine::sharedConversionEngine().enEngine();
     py->clearInput();
@@ -474,13 +470,13 @@ class EnHandOffTest : public testing::Test {
     py->setKeyEngHelper(2);
     en->setCloudSender({});
     ZevraInputController::setEnMode(false);
+    // The input method stops before the fixture's own members go.
+    client.reset();
+    server.reset();
   }
   QStringList inserts() const { return client->log.filter(QRegularExpression(u"^insert:"_qs)); }
 
   JXScopedManualScheduler scheduler;
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   ZVPyConversionEngine* py = nullptr;
   ZVEnConversionEngine* en = nullptr;
 };

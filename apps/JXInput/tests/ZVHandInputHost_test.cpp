@@ -7,6 +7,7 @@
 #include "ConversionEngine.h"
 #include "JXImages.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXNotificationCenter.h"
 #include "JXQtGuiTestApp.h"
@@ -80,16 +81,11 @@ struct PadControls {
   ZVTestHandInputGuideView guideView;
 };
 
-class HandInputHostTest : public testing::Test {
+class HandInputHostTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_handhost_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("handhost"));
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
     // The pad's resources: the guide at one and two times its size, told
     // apart by their frame counts.
@@ -100,15 +96,15 @@ class HandInputHostTest : public testing::Test {
   }
   void TearDown() override {
     if (PadControls pad(folder); pad.loaded()) pad.reset();
+    // The input method stops before the fixture's own members go.
+    client.reset();
+    server.reset();
   }
 
   // Waits until the server's calls to the client before now have arrived.
   void settle() { ASSERT_TRUE(client->sync()); }
 
   ZVTestPlugInFolder folder{{{kPad, kPad}}};
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST_F(HandInputHostTest, FirstUseOpensWithThePlayingGuideAndLaterUsesPlainly) {

@@ -3,6 +3,7 @@
 // is pending, else the first new word takes the second place.
 #include "ConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXQtTestApp.h"
 #include "ZVPyConversionEngine.h"
 
@@ -16,7 +17,7 @@ class ExtraCandidatesTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(QStringLiteral("JXInput_extra_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("extra"));
     ASSERT_TRUE(server);
     e = ConversionEngine::sharedConversionEngine().currentEngine();
     e->clearInput();

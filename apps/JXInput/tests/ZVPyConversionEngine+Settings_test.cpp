@@ -3,6 +3,7 @@
 // tables by mode, and the user's symbol substitutions.
 #include "ConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXPropertyList.h"
 #include "JXQtTestApp.h"
 #include "ZVFolders.h"
@@ -18,7 +19,7 @@ class EngineSettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(QStringLiteral("JXInput_settings_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("settings"));
     ASSERT_TRUE(server);
     e = ConversionEngine::sharedConversionEngine().currentEngine();
     ASSERT_NE(e, nullptr);

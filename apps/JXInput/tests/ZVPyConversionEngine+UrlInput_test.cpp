@@ -2,6 +2,7 @@
 // them, what they insert, and the "." that a number keeps.
 #include "ConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXQtTestApp.h"
 #include "ZVPyConversionEngine.h"
 
@@ -13,7 +14,7 @@ class UrlInputTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(QStringLiteral("JXInput_url_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("url"));
     ASSERT_TRUE(server);
     e = ConversionEngine::sharedConversionEngine().currentEngine();
     ASSERT_NE(e, nullptr);

@@ -7,6 +7,7 @@
 #include "JXDistributedNotificationCenter.h"
 #include "JXImages.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXPrivateBus.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
@@ -482,8 +483,7 @@ TEST_F(NoticeTest, ViewAnimationsByNumber) {
 TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   ASSERT_TRUE(jxtest::usePrivateSessionBus());
   jxqt::guiApp();
-  std::unique_ptr<IMKServer> server =
-      JXInputStartUp(QStringLiteral("JXInput_notices_%1").arg(QCoreApplication::applicationPid()));
+  std::unique_ptr<IMKServer> server = JXInputStartUp(JXInputTestName("notices"));
   ASSERT_TRUE(server);
   ASSERT_NE(ZVNotificationListener::sharedInstance(), nullptr);
   ZVUserNotificationCenter* center = ZVUserNotificationCenter::defaultUserNotificationCenter();

@@ -5,6 +5,7 @@
 #include "CandidatesWindow.h"
 #include "ConversionEngine.h"
 #include "JXInputMain.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScreens.h"
@@ -65,7 +66,7 @@ TEST(JXInputXvfbTest, CandidateWindowShowsAboveTheClientWhichKeepsTheFocus) {
   ASSERT_TRUE(pumpUntil([&] { return editor.windowHandle()->isExposed() && inputFocus() == editor.winId(); }))
       << "the editor never got the focus";
 
-  const QString name = QStringLiteral("JXInput_xvfb_%1").arg(QCoreApplication::applicationPid());
+  const QString name = JXInputTestName("xvfb");
   std::unique_ptr<IMKServer> server = JXInputStartUp(name);
   ASSERT_TRUE(server);
   JXInputTestClient client(name);
