@@ -146,6 +146,10 @@ class ZevraInputController : public IMKInputController {
   static bool g_bIsFirst;
 
  private:
+  // The two halves of handleKeyDown: the editing and navigation keys by key code, then
+  // every other key by the character typed.
+  bool handleKeyByCode(const IMKKeyEvent& event, IMKTextClient& client);
+  bool handleKeyByCharacter(const IMKKeyEvent& event, IMKTextClient& client);
   // The flag that enMode reads.
   static bool& modeFlag();
   void showNotice(NoticeType type);
