@@ -21,7 +21,6 @@
 
 namespace {
 
-std::optional<std::vector<JXScreenInfo>> g_testScreens;
 std::optional<JXPoint> g_testMouse;
 
 struct StateLook {
@@ -154,7 +153,7 @@ JXPoint ZVInputHummingWindow::calculateHummingPoint(JXSize size, JXPoint offset)
     const IMKRect r = client->caretRect();
     caret = {r.x, r.y};
   }
-  const std::vector<JXScreenInfo> screens = g_testScreens ? *g_testScreens : JXScreens::all();
+  const std::vector<JXScreenInfo> screens = JXScreens::all();
   const JXPoint mouse =
       g_testMouse ? *g_testMouse : JXScreens::fromQt(QPointF(QCursor::pos()), JXScreens::primaryHeight());
   return calculateHummingPoint(size, offset, caret, screens, mouse);
@@ -371,10 +370,6 @@ void ZVInputHummingWindow::stopAnimation() {
 void ZVInputHummingWindow::clearAllAnimation() {
   removeTimer();
   customView_->layer()->removeAll();
-}
-
-void ZVInputHummingWindow::setTestScreens(std::optional<std::vector<JXScreenInfo>> screens) {
-  g_testScreens = std::move(screens);
 }
 
 void ZVInputHummingWindow::setTestMouseLocation(std::optional<JXPoint> mouse) { g_testMouse = mouse; }

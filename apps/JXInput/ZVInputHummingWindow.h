@@ -110,9 +110,8 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
 
   ZVInputHummingView* customView() const { return customView_; }
 
-  // Tests describe the screens and the mouse location; nullopt restores the
-  // desktop's.
-  static void setTestScreens(std::optional<std::vector<JXScreenInfo>> screens);
+  // Tests describe the mouse location (the screens through JXScreens);
+  // nullopt restores the desktop's.
   static void setTestMouseLocation(std::optional<JXPoint> mouse);
 
  private:

@@ -1,7 +1,7 @@
 #include "ZVDrawingUtils.h"
 
 #include "JXImages.h"
-#include "JXScreen.h"
+#include "JXScreens.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -272,16 +272,7 @@ JXPoint ZVDrawingUtils::topUntransparencePointInRect(const JXRect& rect, const Q
 }
 
 bool ZVDrawingUtils::isRetina() {
-  if (g_screenScale == -1) {
-    for (double factor : JXScreen::scaleFactors()) {
-      if (!(factor > 0)) {
-        g_screenScale = 1;
-        return false;
-      }
-      g_screenScale = factor;
-      if (factor > 1) return true;
-    }
-  }
+  if (g_screenScale == -1) g_screenScale = JXScreens::densityFactor();
   return g_screenScale > 1;
 }
 

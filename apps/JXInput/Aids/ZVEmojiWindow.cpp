@@ -21,9 +21,7 @@
 
 namespace {
 
-std::optional<std::vector<JXScreenInfo>> g_testScreens;
-
-std::vector<JXScreenInfo> screens() { return g_testScreens ? *g_testScreens : JXScreens::all(); }
+std::vector<JXScreenInfo> screens() { return JXScreens::all(); }
 
 // The system font at 20 points, with the colour emoji font first: the
 // system font here has plain outlines for some emoji, which would
@@ -332,10 +330,6 @@ ZVEmojiWindow* ZVEmojiWindow::sharedInstance() {
 }
 
 ZVEmojiWindow::ZVEmojiWindow() : JXOverlayWindow(JXWindowLevel::kInputMethod) { emojiView_ = new ZVEmojiView(this); }
-
-void ZVEmojiWindow::setTestScreens(std::optional<std::vector<JXScreenInfo>> screens) {
-  g_testScreens = std::move(screens);
-}
 
 void ZVEmojiWindow::showAtRect(const JXRect& caret, const QStringList& emoji) {
   emojiView_->removeTimer();

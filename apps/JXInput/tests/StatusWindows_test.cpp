@@ -194,12 +194,12 @@ class HummingTest : public testing::Test {
     jxqt::guiApp();
     popup = ZVInputHummingWindow::sharedInstance();
     ASSERT_NE(popup, nullptr);
-    ZVInputHummingWindow::setTestScreens(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 1}});
+    JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 1}});
     ZVInputHummingWindow::setTestMouseLocation(JXPoint{600, 400});
     popup->setIsWhiteGrow(true);
   }
   void TearDown() override {
-    ZVInputHummingWindow::setTestScreens(std::nullopt);
+    JXScreens::setScreensForTesting(std::nullopt);
     ZVInputHummingWindow::setTestMouseLocation(std::nullopt);
   }
   // The opacity the badge shows with now.

@@ -10,7 +10,7 @@
 #include "JXImages.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
-#include "JXScreen.h"
+#include "JXTestScreens.h"
 #include "JXTextMeasurer.h"
 #include "PcFixtureSkin.h"
 #include "StatusToast.h"
@@ -494,10 +494,10 @@ TEST_F(ZVCandidatesViewTest, OneLineNeedsALongEnoughSecondPictureThatExists) {
 }
 
 TEST_F(ZVCandidatesViewTest, PicturesComeAsTheirTwinOnADoubleScaleScreenAndLoseTheTransparentColour) {
-  JXScreen::setTestScaleFactor(2);
+  jxqt::useScreenScale(2);
   ZVDrawingUtils::resetScreenScale();
   auto view = std::make_unique<ZVCandidatesView>(&engine);
-  JXScreen::setTestScaleFactor(std::nullopt);
+  jxqt::useScreenScale(std::nullopt);
   ZVDrawingUtils::resetScreenScale();
   EXPECT_EQ(view->bgImage().width(), 120);
   EXPECT_EQ(JXImagePointSize(view->bgImage()), (JXSize{60, 40}));

@@ -11,6 +11,7 @@
 #include "JXNotificationCenter.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
+#include "JXScreens.h"
 #include "ZVEmojiUtil.h"
 #include "ZVEmojiWindow.h"
 #include "ZVPlugInLoader.h"
@@ -223,7 +224,7 @@ TEST_F(EmojiPanelHostTest, PopupMoreOpensThePanelAndItsPicksCountEmoup4) {
 TEST_F(EmojiPanelHostTest, PopupCellsAndMoreReachTheClientAndThePanel) {
   ZVTestPlugInFolder folder({{kPanel, kPanel}});
   JXScopedManualScheduler scheduler;
-  ZVEmojiWindow::setTestScreens(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 900}, 1}});
+  JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 900}, 1}});
   ZVEmojiWindow* popup = ZVEmojiWindow::sharedInstance();
   ASSERT_NE(popup, nullptr);
   popup->showAtRect({700, 500, 2, 20}, {QStringLiteral("😀"), QStringLiteral("😃"), QStringLiteral("😄")});
@@ -251,7 +252,7 @@ TEST_F(EmojiPanelHostTest, PopupCellsAndMoreReachTheClientAndThePanel) {
   settle();
   EXPECT_EQ(client->committed, QStringLiteral("😄"));
   popup->closeEmojiWindow(true);
-  ZVEmojiWindow::setTestScreens(std::nullopt);
+  JXScreens::setScreensForTesting(std::nullopt);
 }
 
 // No usable plug-in: nothing opens, the opening is counted each time, and

@@ -23,6 +23,7 @@
 #include "JXPropertyList.h"
 #include "JXQtGuiTestApp.h"
 #include "JXScheduler.h"
+#include "JXScreens.h"
 #include "ZVPyConversionEngine.h"
 #include "ZVStatistician.h"
 #include "ZevraInputController.h"
@@ -361,7 +362,7 @@ TEST_F(EnKeysTest, KeysThatLeaveTheHelperOpen) {
 
 TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
   ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
-  helper.setScreens([] { return std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}}; });
+  JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}});
   caretAt(300, 400);
   type("hel");
   scheduler->advance(1);
@@ -375,12 +376,12 @@ TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
   caretAt(900, 10);
   type("help");
   EXPECT_EQ(helper.windowFrame(), (JXRect{740, 30, 260, 32})) << "the next word: a new anchor, on the line, clamped";
-  helper.setScreens({});
+  JXScreens::setScreensForTesting(std::nullopt);
 }
 
 TEST_F(EnKeysTest, PagingTheFullPanelKeepsTheWindowsTopEdge) {
   ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
-  helper.setScreens([] { return std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}}; });
+  JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}});
   caretAt(300, 600);
   words.clear();
   for (int i = 0; i < 12; ++i) words << QStringLiteral("hel%1").arg(QChar(u'a' + i));
@@ -401,7 +402,7 @@ TEST_F(EnKeysTest, PagingTheFullPanelKeepsTheWindowsTopEdge) {
   panel->pageUpBtn()->click();
   EXPECT_EQ(en->selectedCandIndex(), 0);
   EXPECT_EQ(helper.windowFrame(), nine);
-  helper.setScreens({});
+  JXScreens::setScreensForTesting(std::nullopt);
 }
 
 TEST_F(EnKeysTest, AClickOnARowCommitsTheWordInPlaceOfTheLetters) {

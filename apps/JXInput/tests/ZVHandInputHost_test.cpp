@@ -11,7 +11,7 @@
 #include "JXInputTestClient.h"
 #include "JXNotificationCenter.h"
 #include "JXQtGuiTestApp.h"
-#include "JXScreen.h"
+#include "JXTestScreens.h"
 #include "ZVAnimImageView.h"
 #include "ZVDrawingUtils.h"
 #include "ZVGuidedHandViewGenerator.h"
@@ -56,11 +56,11 @@ void writeGuide(const QString& path, int frames, uint32_t side) {
 class ScopedScreenScale {
  public:
   explicit ScopedScreenScale(double scale) {
-    JXScreen::setTestScaleFactor(scale);
+    jxqt::useScreenScale(scale);
     ZVDrawingUtils::resetScreenScale();
   }
   ~ScopedScreenScale() {
-    JXScreen::setTestScaleFactor(std::nullopt);
+    jxqt::useScreenScale(std::nullopt);
     ZVDrawingUtils::resetScreenScale();
   }
 };

@@ -1,7 +1,7 @@
 #include "ZVCandidatesView2.h"
 
 #include "AnimationFrames.h"
-#include "JXScreen.h"
+#include "JXTestScreens.h"
 #include "JXTextMeasurer.h"
 #include "PcFixtureSkin.h"
 #include "ZVAnimBackgroundView.h"
@@ -159,11 +159,11 @@ TEST_F(ZVCandidatesView2Test, DrawnArrowsFollowTheCandidatesAndDimWhenPagingIsNo
 }
 
 TEST_F(ZVCandidatesView2Test, ADoubleScaleScreenTakesTheTwinAtThePlainSize) {
-  JXScreen::setTestScaleFactor(2);
+  jxqt::useScreenScale(2);
   ZVDrawingUtils::resetScreenScale();
   const bool loaded = view.loadSkinAtPath(pcfixture::folder());
   const auto frames = view.bgView()->aniFrames();
-  JXScreen::setTestScaleFactor(std::nullopt);
+  jxqt::useScreenScale(std::nullopt);
   ZVDrawingUtils::resetScreenScale();
   ASSERT_TRUE(loaded);
   ASSERT_NE(frames, nullptr);

@@ -2,7 +2,7 @@
 
 #include "JXDrawTestSupport.h"
 #include "JXImages.h"
-#include "JXScreen.h"
+#include "JXTestScreens.h"
 
 #include <QGlyphRun>
 #include <QRawFont>
@@ -229,11 +229,11 @@ class ZVRetinaTest : public ::testing::Test {
  protected:
   void SetUp() override { jxqt::guiApp(); }
   void TearDown() override {
-    JXScreen::setTestScaleFactor(std::nullopt);
+    jxqt::useScreenScale(std::nullopt);
     ZVDrawingUtils::resetScreenScale();
   }
   void useScale(double factor) {
-    JXScreen::setTestScaleFactor(factor);
+    jxqt::useScreenScale(factor);
     ZVDrawingUtils::resetScreenScale();
   }
 };
@@ -250,7 +250,7 @@ TEST_F(ZVRetinaTest, TheScaleIsLearntOnceAndPicksTheDoubleDensityTwin) {
   QImage plain = ZVDrawingUtils::imageRepAutoFitRetinaWithPath(dir.filePath("mark.png"));
   EXPECT_TRUE(near(plain.pixelColor(0, 0), Qt::red));
   // Learnt once: a later change of the screens is not seen.
-  JXScreen::setTestScaleFactor(2);
+  jxqt::useScreenScale(2);
   EXPECT_FALSE(ZVDrawingUtils::isRetina());
 
   useScale(2);
