@@ -372,4 +372,4 @@ void ZVInputHummingWindow::clearAllAnimation() {
   customView_->layer()->removeAll();
 }
 
-void ZVInputHummingWindow::setTestMouseLocation(std::optional<JXPoint> mouse) { g_testMouse = mouse; }
+void ZVInputHummingWindow::setMouseLocationForTesting(std::optional<JXPoint> mouse) { g_testMouse = mouse; }

@@ -112,7 +112,7 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
 
   // Tests describe the mouse location (the screens through JXScreens);
   // nullopt restores the desktop's.
-  static void setTestMouseLocation(std::optional<JXPoint> mouse);
+  static void setMouseLocationForTesting(std::optional<JXPoint> mouse);
 
  private:
   ZVInputHummingWindow();

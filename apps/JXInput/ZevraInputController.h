@@ -64,7 +64,7 @@ class ZevraInputController : public IMKInputController {
   // before any controller exists).
   static bool keyboardCapsLock();
   // Replaces the clock the modifier taps are timed with (tests only).
-  static void TEST_setClock(std::function<QDateTime()> clock);
+  static void setClockForTesting(std::function<QDateTime()> clock);
 
   void switchEnCnAction(IMKTextClient* client);
   void showTipsForQuanJiaoMode();

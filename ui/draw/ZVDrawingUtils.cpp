@@ -278,7 +278,7 @@ bool ZVDrawingUtils::isRetina() {
 
 int ZVDrawingUtils::pixelScale() { return isRetina() ? 2 : 1; }
 
-void ZVDrawingUtils::resetScreenScale() { g_screenScale = -1; }
+void ZVDrawingUtils::resetScreenScaleForTesting() { g_screenScale = -1; }
 
 QImage ZVDrawingUtils::imageRepAutoFitRetinaWithName(const QString& name) {
   return imageRepAutoFitRetinaWithPath(JXBundleImagePath(name));

@@ -57,7 +57,7 @@ bool ZVSkinSourceLoader::isRetina() {
   return g_scaleFactor > 1;
 }
 
-void ZVSkinSourceLoader::resetScreenScale() { g_scaleFactor = -1; }
+void ZVSkinSourceLoader::resetScreenScaleForTesting() { g_scaleFactor = -1; }
 
 QString ZVSkinSourceLoader::existingPath(const QString& name) const {
   if (!JXIsSafeName(name.toStdString(), JXNameKind::RelativePath)) return {};

@@ -65,7 +65,7 @@ class ZVSkinSourceLoader : public ZVSkinLayoutSourceLoaderProtocol,
   static bool isRetina();
   // Forgets the kept factor, so that the next call looks at the screens
   // again (tests set screens of their own through JXScreens).
-  static void resetScreenScale();
+  static void resetScreenScaleForTesting();
 
   // An existing file (or folder) for `name`: inside the skin folder, else
   // the resource of that file name, else inside the shared skin folder.

@@ -109,7 +109,7 @@ void ZVEmojiUtil::commitEmoji(const JXNotification& note) {
   JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitEmoji"), QString(), info});
 }
 
-void ZVEmojiUtil::TEST_forgetPlugIn() {
+void ZVEmojiUtil::forgetPlugInForTesting() {
   PanelRecord& r = record();
   removeObservers(r);
   r.source.reset();

@@ -24,12 +24,12 @@ class JXInputRoadPopupTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    ZevraInputController::TEST_setClock([this] { return now; });
+    ZevraInputController::setClockForTesting([this] { return now; });
     ASSERT_NO_FATAL_FAILURE(start("popup"));
     engine().clearInput();
   }
   void TearDown() override {
-    ZevraInputController::TEST_setClock([] { return QDateTime::currentDateTimeUtc(); });
+    ZevraInputController::setClockForTesting([] { return QDateTime::currentDateTimeUtc(); });
   }
   static ZVPyConversionEngine& engine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 

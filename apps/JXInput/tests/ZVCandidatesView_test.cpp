@@ -495,10 +495,10 @@ TEST_F(ZVCandidatesViewTest, OneLineNeedsALongEnoughSecondPictureThatExists) {
 
 TEST_F(ZVCandidatesViewTest, PicturesComeAsTheirTwinOnADoubleScaleScreenAndLoseTheTransparentColour) {
   jxqt::useScreenScale(2);
-  ZVDrawingUtils::resetScreenScale();
+  ZVDrawingUtils::resetScreenScaleForTesting();
   auto view = std::make_unique<ZVCandidatesView>(&engine);
   jxqt::useScreenScale(std::nullopt);
-  ZVDrawingUtils::resetScreenScale();
+  ZVDrawingUtils::resetScreenScaleForTesting();
   EXPECT_EQ(view->bgImage().width(), 120);
   EXPECT_EQ(JXImagePointSize(view->bgImage()), (JXSize{60, 40}));
   view = std::make_unique<ZVCandidatesView>(&engine);

@@ -244,7 +244,7 @@ TEST_F(CandidatesWindowRenderTest, FontAndSkinChangesShowNoHiddenWindow) {
 }
 
 TEST_F(CandidatesWindowRenderTest, WithoutCompositingTheWindowIsClippedToTheLooksOutline) {
-  JXOverlayWindow::setTestCompositing(0);
+  JXOverlayWindow::setCompositingForTesting(0);
   ASSERT_FALSE(typeWithSkin(QLatin1String(JXIMCandidateView::kWhiteSkinID)).isNull());
   const QRect all = window->rect();
   EXPECT_TRUE(window->isMasked());
@@ -254,7 +254,7 @@ TEST_F(CandidatesWindowRenderTest, WithoutCompositingTheWindowIsClippedToTheLook
   ASSERT_TRUE(jxviewtest::installSkin(QStringLiteral("good"), sknkit::GoodSkin()));
   ASSERT_FALSE(typeWithSkin(QStringLiteral("good")).isNull());
   EXPECT_TRUE(window->mask().contains(window->rect().topLeft()));
-  JXOverlayWindow::setTestCompositing(-1);
+  JXOverlayWindow::setCompositingForTesting(-1);
 }
 
 TEST_F(CandidatesWindowRenderTest, EngineKeepsTheUsersCandidateFont) {

@@ -112,7 +112,7 @@ TEST_F(EmojiPanelHostTest, HotKeyDiscardsTheCompositionAndOpensThePanelOnceAtThe
 
   // With emoji switched off the key is not the panel's.
   composition().settings().setKeyEmojiSwitch(0);
-  ZVEmojiUtil::TEST_forgetPlugIn();
+  ZVEmojiUtil::forgetPlugInForTesting();
   const qint64 before = countOf(QStringLiteral("emoup7"));
   hotKey();
   EXPECT_EQ(countOf(QStringLiteral("emoup7")), before);

@@ -57,11 +57,11 @@ class ScopedScreenScale {
  public:
   explicit ScopedScreenScale(double scale) {
     jxqt::useScreenScale(scale);
-    ZVDrawingUtils::resetScreenScale();
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
   ~ScopedScreenScale() {
     jxqt::useScreenScale(std::nullopt);
-    ZVDrawingUtils::resetScreenScale();
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
 };
 

@@ -160,11 +160,11 @@ TEST_F(ZVCandidatesView2Test, DrawnArrowsFollowTheCandidatesAndDimWhenPagingIsNo
 
 TEST_F(ZVCandidatesView2Test, ADoubleScaleScreenTakesTheTwinAtThePlainSize) {
   jxqt::useScreenScale(2);
-  ZVDrawingUtils::resetScreenScale();
+  ZVDrawingUtils::resetScreenScaleForTesting();
   const bool loaded = view.loadSkinAtPath(pcfixture::folder());
   const auto frames = view.bgView()->aniFrames();
   jxqt::useScreenScale(std::nullopt);
-  ZVDrawingUtils::resetScreenScale();
+  ZVDrawingUtils::resetScreenScaleForTesting();
   ASSERT_TRUE(loaded);
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(frames->size(), (JXSize{60, 40}));

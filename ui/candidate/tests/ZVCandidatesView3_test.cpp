@@ -192,7 +192,7 @@ void ExpectStretchedBackground(const QImage& shot, const QRect& bg, int left, in
 
 TEST_F(ZVCandidatesView3Test, SkinFoldersDrawCornersUnscaledAndTheMiddleStretched) {
   jxqt::useScreenScale(1);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   loader.setCandiView(&view);
   struct Reset {
@@ -200,7 +200,7 @@ TEST_F(ZVCandidatesView3Test, SkinFoldersDrawCornersUnscaledAndTheMiddleStretche
     ~Reset() {
       loader.setCandiView(nullptr);
       jxqt::useScreenScale(std::nullopt);
-      ZVSkinSourceLoader::resetScreenScale();
+      ZVSkinSourceLoader::resetScreenScaleForTesting();
     }
   } reset{loader};
   data.list = {"候选一", "候选二", "候选三"};
@@ -290,7 +290,7 @@ TEST_F(ZVCandidatesView3Test, SkinFoldersDrawCornersUnscaledAndTheMiddleStretche
 TEST_F(ZVCandidatesView3Test, AnAnimatedDecorationPlaysEveryFrameOfItsPicture) {
   JXScopedManualScheduler clock;
   jxqt::useScreenScale(1);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   // The fixture's star decoration (8 x 8, centred) becomes an animated PNG
   // of a red and a blue frame, a tenth of a second each.
   QTemporaryDir dir;
@@ -332,14 +332,14 @@ TEST_F(ZVCandidatesView3Test, AnAnimatedDecorationPlaysEveryFrameOfItsPicture) {
   view.setParent(nullptr);
   EXPECT_TRUE(seen.count(0xff0000u) == 1 && seen.count(0x0000ffu) == 1) << seen.size();
   jxqt::useScreenScale(std::nullopt);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 TEST_F(ZVCandidatesView3Test, TheMacFixtureLoadedFromItsFolderShowsItsBackground) {
   QTemporaryDir dir;
   ASSERT_FALSE(jxskinfixture::WriteMacSkin(dir.path()).isEmpty());
   jxqt::useScreenScale(1);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   loader.setCandiView(&view);
   ZVSkinError error;
@@ -359,7 +359,7 @@ TEST_F(ZVCandidatesView3Test, TheMacFixtureLoadedFromItsFolderShowsItsBackground
   for (QPoint p : {bg.topLeft() + QPoint(2, 2), bg.bottomLeft() + QPoint(2, -2), bg.bottomRight() - QPoint(2, 2)})
     EXPECT_EQ(QColor(shot.pixel(p)), QColor(240, 240, 240)) << p.x() << "," << p.y();
   jxqt::useScreenScale(std::nullopt);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ TEST_F(ZVMacSkinLayoutEngineTest, TheMacFixtureStandsWhereTheRulesPlaceIt) {
   const QString folder = jxskinfixture::WriteMacSkin(dir.path());
   ASSERT_FALSE(folder.isEmpty());
   jxqt::useScreenScale(1);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   std::shared_ptr<ZVSkinData> data = ZVSkinFileUtility::initSkinFile(folder, nullptr, false);
   ASSERT_NE(data, nullptr);
   jxpartstest::FakeSource candidates(3);
@@ -279,7 +279,7 @@ TEST_F(ZVMacSkinLayoutEngineTest, TheMacFixtureStandsWhereTheRulesPlaceIt) {
   EXPECT_EQ(host.adorningViewAtIndex(0)->geometry(), qt(star));
   host.candisView()->setDataSource(nullptr);
   jxqt::useScreenScale(std::nullopt);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 }  // namespace

@@ -230,11 +230,11 @@ class ZVRetinaTest : public ::testing::Test {
   void SetUp() override { jxqt::guiApp(); }
   void TearDown() override {
     jxqt::useScreenScale(std::nullopt);
-    ZVDrawingUtils::resetScreenScale();
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
   void useScale(double factor) {
     jxqt::useScreenScale(factor);
-    ZVDrawingUtils::resetScreenScale();
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
 };
 

@@ -29,7 +29,7 @@ struct ZVSkinSourceLoaderTest : ::testing::Test {
   }
   ~ZVSkinSourceLoaderTest() override {
     jxqt::useScreenScale(std::nullopt);
-    ZVSkinSourceLoader::resetScreenScale();
+    ZVSkinSourceLoader::resetScreenScaleForTesting();
   }
 
   // Writes `bytes` at `relative` below `folder`, making its folders.
@@ -78,7 +78,7 @@ TEST_F(ZVSkinSourceLoaderTest, TheDensityVariantSuitsTheScreenAndFallsBackToTheO
     QDir().mkpath(loader.pathToSkin());
     for (const QString& f : c.files) skinFile(f);
     jxqt::useScreenScale(c.scale);
-    ZVSkinSourceLoader::resetScreenScale();
+    ZVSkinSourceLoader::resetScreenScaleForTesting();
     EXPECT_EQ(ZVSkinSourceLoader::isRetina(), c.scale > 1);
     EXPECT_EQ(rel(loader.pathToImageByName(c.name, true)), c.expected)
         << c.files.join(',').toStdString() << " @" << c.scale << " " << c.name.toStdString();
@@ -90,13 +90,13 @@ TEST_F(ZVSkinSourceLoaderTest, FoldersOfANameCountOnlyWithoutTheDensityFlag) {
   skinFile(QStringLiteral("x.png"));
   for (double scale : {1.0, 2.0}) {
     jxqt::useScreenScale(scale);
-    ZVSkinSourceLoader::resetScreenScale();
+    ZVSkinSourceLoader::resetScreenScaleForTesting();
     EXPECT_EQ(rel(loader.pathToImageByName(QStringLiteral("sub/x.png"), false)), QStringLiteral("skin/sub/x.png"));
     EXPECT_EQ(rel(loader.imagePathByName(QStringLiteral("sub/x.png"))), QStringLiteral("skin/sub/x.png"));
   }
   // A high-density screen looks the file name up alone.
   jxqt::useScreenScale(2);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   EXPECT_EQ(rel(loader.pathToImageByName(QStringLiteral("sub/x.png"), true)), QStringLiteral("skin/x.png"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ZVSkinSourceLoaderTest, NamesResolveInTheSkinThenTheResourcesThenTheCommo
 
 TEST_F(ZVSkinSourceLoaderTest, FramesOfAnimatedAndStillImages) {
   jxqt::useScreenScale(1);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   animkit::Gif g;
   g.width = g.height = 2;
   g.globalMap = {Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}, Rgba{0, 0, 255, 255}};
@@ -274,7 +274,7 @@ TEST(ZVSkinSourceLoaderCommonTest, TheInstalledCommonSkinHoldsTheDefaultImages) 
   jxqt::guiApp();
   ZVSkinSourceLoader loader(QStringLiteral("/nonexistent-skin"));
   jxqt::useScreenScale(1);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   struct Case {
     const char* name;
     QSize size;
@@ -287,11 +287,11 @@ TEST(ZVSkinSourceLoaderCommonTest, TheInstalledCommonSkinHoldsTheDefaultImages) 
   }
   // A high-density screen takes the double-size twins.
   jxqt::useScreenScale(2);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   EXPECT_TRUE(
       loader.pathToImageByName(QStringLiteral("skin_def.png"), true).endsWith(QStringLiteral("skin_def@2x.png")));
   jxqt::useScreenScale(std::nullopt);
-  ZVSkinSourceLoader::resetScreenScale();
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 }  // namespace
