@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -58,11 +57,9 @@ QPainterPath ellipse(const JXRect& r) {
 }  // namespace
 
 ZVInputHummingWindow* ZVInputHummingWindow::sharedInstance() {
-  static std::mutex lock;
-  static ZVInputHummingWindow* shared = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  if (shared == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-    shared = new ZVInputHummingWindow();  // lives for the process
+  // Windows need a QApplication; without one there is none.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  static ZVInputHummingWindow* const shared = new ZVInputHummingWindow;  // never destroyed
   return shared;
 }
 

@@ -17,7 +17,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -321,11 +320,9 @@ void ZVEmojiView::mouseReleaseEvent(QMouseEvent* event) { mouseUpAt(toView(event
 // ---- ZVEmojiWindow --------------------------------------------------------------------
 
 ZVEmojiWindow* ZVEmojiWindow::sharedInstance() {
-  static std::mutex lock;
-  static ZVEmojiWindow* shared = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  if (shared == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-    shared = new ZVEmojiWindow();  // lives for the process
+  // Windows need a QApplication; without one there is none.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  static ZVEmojiWindow* const shared = new ZVEmojiWindow;  // never destroyed
   return shared;
 }
 

@@ -30,7 +30,7 @@ int helperViewSetting() {
 }  // namespace
 
 ZVEnHelper& ZVEnHelper::sharedZVEnHelper() {
-  static ZVEnHelper* instance = new ZVEnHelper;
+  static ZVEnHelper* const instance = new ZVEnHelper;  // never destroyed
   return *instance;
 }
 
