@@ -65,7 +65,7 @@ void updateShared(const QString& path, const QVariantMap& values) {
 }  // namespace
 
 ZVStatistician& ZVStatistician::sharedInstance() {
-  static ZVStatistician* instance = new ZVStatistician;
+  static ZVStatistician* const instance = new ZVStatistician;  // never destroyed
   return *instance;
 }
 

@@ -98,7 +98,7 @@ QString plugIns() {
   return QDir::cleanPath(executableDir() + QStringLiteral("/../lib/jxinput/plugins"));
 }
 
-void setTestPlugIns(const QString& folder) {
+void setPlugInsForTesting(const QString& folder) {
   std::lock_guard<std::mutex> guard(g_testPlugInsLock);
   g_testPlugIns = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }

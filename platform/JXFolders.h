@@ -43,7 +43,7 @@ QString executableDir();
 // No trailing slash.
 QString plugIns();
 // Tests choose the plug-in folder; an empty path restores the fixed one.
-void setTestPlugIns(const QString& folder);
+void setPlugInsForTesting(const QString& folder);
 
 // The cross-process folder: $XDG_RUNTIME_DIR/com.zevra.inputmethod.jx, or
 // /tmp/com.zevra.inputmethod.jx-<uid> without XDG_RUNTIME_DIR (or, when that

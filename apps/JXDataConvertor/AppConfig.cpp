@@ -23,8 +23,9 @@ std::optional<QVariant> ReadPropertyList(const QString& path) {
 }  // namespace
 
 const AppConfig& AppConfig::sharedInstance() {
-  static const AppConfig config(JXFolders::resources(), JXFolders::userData(), JXFolders::userConfig());
-  return config;
+  static const AppConfig* const config =
+      new AppConfig(JXFolders::resources(), JXFolders::userData(), JXFolders::userConfig());  // never destroyed
+  return *config;
 }
 
 const QStringList& AppConfig::propertyNames() {

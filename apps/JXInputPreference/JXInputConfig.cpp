@@ -44,8 +44,8 @@ QVariantMap sectionMap(const ZVIniSection& section) {
 }  // namespace
 
 JXInputConfig& JXInputConfig::sharedInstance() {
-  static JXInputConfig config;
-  return config;
+  static JXInputConfig* const config = new JXInputConfig;  // never destroyed
+  return *config;
 }
 
 QString JXInputConfig::userPath(const QString& name) { return GetUserImPath() + name; }

@@ -78,9 +78,9 @@ TEST(JXFolders, PlugInFolderLiesBesideTheExecutableUnlessATestChoseOne) {
   // <prefix>/share/jxinput.
   const QString fixed = JXFolders::plugIns();
   EXPECT_EQ(fixed, QDir::cleanPath(JXFolders::resources() + QStringLiteral("/../../lib/jxinput/plugins")));
-  JXFolders::setTestPlugIns(QStringLiteral("/tmp/some/plugins/"));
+  JXFolders::setPlugInsForTesting(QStringLiteral("/tmp/some/plugins/"));
   EXPECT_EQ(JXFolders::plugIns(), QStringLiteral("/tmp/some/plugins"));
-  JXFolders::setTestPlugIns({});
+  JXFolders::setPlugInsForTesting({});
   EXPECT_EQ(JXFolders::plugIns(), fixed);
 }
 

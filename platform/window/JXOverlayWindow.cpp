@@ -186,7 +186,7 @@ bool JXOverlayWindow::compositing() {
   return answer;
 }
 
-void JXOverlayWindow::setTestCompositing(int compositing) { g_testCompositing = compositing; }
+void JXOverlayWindow::setCompositingForTesting(int compositing) { g_testCompositing = compositing; }
 
 bool JXOverlayWindow::placesAtCaret() {
   if (g_testPlacesAtCaret >= 0) return g_testPlacesAtCaret != 0;
@@ -194,7 +194,7 @@ bool JXOverlayWindow::placesAtCaret() {
   return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != QByteArrayLiteral("wayland");
 }
 
-void JXOverlayWindow::setTestPlacesAtCaret(int places) { g_testPlacesAtCaret = places; }
+void JXOverlayWindow::setPlacesAtCaretForTesting(int places) { g_testPlacesAtCaret = places; }
 
 void JXOverlayWindow::restackVisible() {
   std::vector<JXOverlayWindow*> shown;

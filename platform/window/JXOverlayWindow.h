@@ -68,7 +68,7 @@ class JXOverlayWindow : public QWidget {
   // other platforms (offscreen, Wayland) that blend on their own.
   static bool compositing();
   // Tests force an answer (or, with -1, clear the forced one).
-  static void setTestCompositing(int compositing);
+  static void setCompositingForTesting(int compositing);
 
   // Whether the platform can raise a top-level window: not the headless
   // ones (offscreen, minimal), which only print a warning for each try.
@@ -84,7 +84,7 @@ class JXOverlayWindow : public QWidget {
   // own panels show the page instead), never on the offscreen platform.
   static bool placesAtCaret();
   // Tests force an answer (or, with -1, clear the forced one).
-  static void setTestPlacesAtCaret(int places);
+  static void setPlacesAtCaretForTesting(int places);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -3,9 +3,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 bool haveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+std::optional<std::vector<JXScreenInfo>> g_testScreens;
 
 }  // namespace
 
@@ -24,6 +28,7 @@ double primaryHeight() {
 }
 
 std::vector<JXScreenInfo> all() {
+  if (g_testScreens) return *g_testScreens;
   std::vector<JXScreenInfo> out;
   if (!haveGuiApp()) return out;
   const QScreen* primary = QGuiApplication::primaryScreen();
@@ -38,6 +43,30 @@ std::vector<JXScreenInfo> all() {
   return out;
 }
 
+std::vector<double> scaleFactors() {
+  std::vector<double> factors;
+  for (const JXScreenInfo& s : all()) factors.push_back(s.scale);
+  return factors;
+}
+
+double scaleFactor() {
+  double best = 1;
+  for (double f : scaleFactors()) best = std::max(best, f);
+  return best;
+}
+
+double densityFactor() {
+  double kept = -1;
+  for (double factor : scaleFactors()) {
+    if (!(factor > 0)) return 1;
+    kept = factor;
+    if (factor > 1) break;
+  }
+  return kept;
+}
+
+void setScreensForTesting(std::optional<std::vector<JXScreenInfo>> screens) { g_testScreens = std::move(screens); }
+
 const JXScreenInfo* screenContaining(JXPoint p, const std::vector<JXScreenInfo>& screens) {
   for (const JXScreenInfo& s : screens) {
     const JXRect& f = s.frame;
@@ -48,14 +77,12 @@ const JXScreenInfo* screenContaining(JXPoint p, const std::vector<JXScreenInfo>&
 
 // Qt's y of a top edge is the distance below the primary screen's top edge;
 // here y of a bottom edge is the distance above the primary's bottom edge.
-JXRect fromQt(const QRectF& r, double primaryHeight) {
-  return {r.x(), primaryHeight - r.y() - r.height(), r.width(), r.height()};
-}
+JXRect fromQt(const QRectF& r, double primaryHeight) { return JXFromQt(r, primaryHeight); }
 
-QRectF toQt(const JXRect& r, double primaryHeight) { return {r.x, primaryHeight - r.y - r.height, r.width, r.height}; }
+QRectF toQt(const JXRect& r, double primaryHeight) { return JXToQt(r, primaryHeight); }
 
-JXPoint fromQt(QPointF p, double primaryHeight) { return {p.x(), primaryHeight - p.y()}; }
+JXPoint fromQt(QPointF p, double primaryHeight) { return JXFromQt(p, primaryHeight); }
 
-QPointF toQt(JXPoint p, double primaryHeight) { return {p.x, primaryHeight - p.y}; }
+QPointF toQt(JXPoint p, double primaryHeight) { return JXToQt(p, primaryHeight); }
 
 }  // namespace JXScreens

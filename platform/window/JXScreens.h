@@ -7,7 +7,9 @@
 // the two, so a rectangle is never flipped twice.
 //
 // Placement code takes a std::vector<JXScreenInfo> as an argument, so tests
-// describe one or two screens without a display.
+// describe one or two screens without a display; code that asks for the
+// desktop's screens gets the screens a test set (setScreensForTesting), the
+// one test seam of the screens.
 #pragma once
 
 #include "platform/draw/JXGeometry.h"
@@ -15,6 +17,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <optional>
 #include <vector>
 
 struct JXScreenInfo {
@@ -27,8 +30,23 @@ struct JXScreenInfo {
 namespace JXScreens {
 
 // The desktop's screens, the primary one first, in the system's coordinates;
-// empty when there is no GUI application or no screen.
+// empty when there is no GUI application or no screen. The test screens
+// while a test set them.
 std::vector<JXScreenInfo> all();
+
+// The scale factor (device pixels per point) of each screen of all(), which
+// the "@2x" image rules read; the offscreen platform reports 1.
+std::vector<double> scaleFactors();
+// The largest factor of scaleFactors(), 1 when there is none.
+double scaleFactor();
+// The factor the "@2x" rules keep for the process: walking scaleFactors(),
+// the first one above 1, else the last one; a screen reporting none above 0
+// ends the walk with 1. -1 while there is no screen.
+double densityFactor();
+
+// Replaces the screens all() answers (tests only); nullopt gives the
+// desktop's back.
+void setScreensForTesting(std::optional<std::vector<JXScreenInfo>> screens);
 
 // The axis the flip turns around: Qt's y of the desktop's bottom edge, in
 // points, the height clients report their carets against (IMKClientState);

@@ -1,7 +1,7 @@
 #include "ZVDrawingUtils.h"
 
 #include "platform/draw/JXImages.h"
-#include "platform/draw/JXScreen.h"
+#include "platform/window/JXScreens.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -272,22 +272,13 @@ JXPoint ZVDrawingUtils::topUntransparencePointInRect(const JXRect& rect, const Q
 }
 
 bool ZVDrawingUtils::isRetina() {
-  if (g_screenScale == -1) {
-    for (double factor : JXScreen::scaleFactors()) {
-      if (!(factor > 0)) {
-        g_screenScale = 1;
-        return false;
-      }
-      g_screenScale = factor;
-      if (factor > 1) return true;
-    }
-  }
+  if (g_screenScale == -1) g_screenScale = JXScreens::densityFactor();
   return g_screenScale > 1;
 }
 
 int ZVDrawingUtils::pixelScale() { return isRetina() ? 2 : 1; }
 
-void ZVDrawingUtils::resetScreenScale() { g_screenScale = -1; }
+void ZVDrawingUtils::resetScreenScaleForTesting() { g_screenScale = -1; }
 
 QImage ZVDrawingUtils::imageRepAutoFitRetinaWithName(const QString& name) {
   return imageRepAutoFitRetinaWithPath(JXBundleImagePath(name));

@@ -68,12 +68,12 @@ class ZVDrawingUtils {
   // at a time; in image points. (0, 0) when there is none.
   static JXPoint topUntransparencePointInRect(const JXRect& rect, const QImage& fromImage);
 
-  // Whether a screen has a scale factor above 1 (JXScreen); learnt once for
+  // Whether a screen has a scale factor above 1 (JXScreens); learnt once for
   // the life of the process. pixelScale: 2 on such a screen, else 1.
   static bool isRetina();
   static int pixelScale();
-  // Forgets the learnt screen scale (tests that change JXScreen's factor).
-  static void resetScreenScale();
+  // Forgets the learnt screen scale (tests that set screens of their own).
+  static void resetScreenScaleForTesting();
 
   // The image for the screen: the resource `name` of the resources folder
   // (a name without extension means "name.png"), or the file at `path`. A

@@ -53,20 +53,11 @@ AnimFileDecoder& ZVSkinSourceLoader::decoder() {
 }
 
 bool ZVSkinSourceLoader::isRetina() {
-  if (g_scaleFactor != -1) return g_scaleFactor > 1;
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen == nullptr) {
-      g_scaleFactor = 1;
-      return false;
-    }
-    g_scaleFactor = screen->devicePixelRatio();
-    if (g_scaleFactor > 1) return true;
-  }
+  if (g_scaleFactor == -1) g_scaleFactor = JXScreens::densityFactor();
   return g_scaleFactor > 1;
 }
 
-void ZVSkinSourceLoader::setScreenScaleFactorForTesting(double factor) { g_scaleFactor = factor; }
+void ZVSkinSourceLoader::resetScreenScaleForTesting() { g_scaleFactor = -1; }
 
 QString ZVSkinSourceLoader::existingPath(const QString& name) const {
   if (!JXIsSafeName(name.toStdString(), JXNameKind::RelativePath)) return {};

@@ -63,8 +63,9 @@ class ZVSkinSourceLoader : public ZVSkinLayoutSourceLoaderProtocol,
   // last screen's) and kept for the process; while there is no screen it is
   // looked for again at each call.
   static bool isRetina();
-  // Tests set the kept factor; -1 forgets it.
-  static void setScreenScaleFactorForTesting(double factor);
+  // Forgets the kept factor, so that the next call looks at the screens
+  // again (tests set screens of their own through JXScreens).
+  static void resetScreenScaleForTesting();
 
   // An existing file (or folder) for `name`: inside the skin folder, else
   // the resource of that file name, else inside the shared skin folder.

@@ -109,7 +109,7 @@ void ZVEmojiUtil::commitEmoji(const JXNotification& note) {
   JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitEmoji"), QString(), info});
 }
 
-void ZVEmojiUtil::TEST_forgetPlugIn() {
+void ZVEmojiUtil::forgetPlugInForTesting() {
   PanelRecord& r = record();
   removeObservers(r);
   r.source.reset();
@@ -139,9 +139,10 @@ void ZVEmojiUtil::build() {
   for (std::size_t i = 0; i < areas.size(); ++i) {
     const JXRect& a = areas[i];
     // Copied pixel for pixel; Qt's rows run from the top.
-    QImage piece = image.copy(
-        QRect(static_cast<int>(std::lround(a.x * d)), static_cast<int>(std::lround((size.height - a.y - a.height) * d)),
-              static_cast<int>(std::lround(a.width * d)), static_cast<int>(std::lround(a.height * d))));
+    const QRectF q = JXToQt(a, size.height);
+    QImage piece =
+        image.copy(QRect(static_cast<int>(std::lround(q.x() * d)), static_cast<int>(std::lround(q.y() * d)),
+                         static_cast<int>(std::lround(q.width() * d)), static_cast<int>(std::lround(q.height() * d))));
     piece.setDevicePixelRatio(d);
     pieces()[i] = piece;
   }

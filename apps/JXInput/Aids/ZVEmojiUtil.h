@@ -49,5 +49,5 @@ class ZVEmojiUtil {
 
   // Tests: forget the plug-in instance (deleting it) and its open state, so
   // that the next call looks for the plug-in again.
-  static void TEST_forgetPlugIn();
+  static void forgetPlugInForTesting();
 };

@@ -17,13 +17,10 @@
 #include <QPainter>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
-std::optional<std::vector<JXScreenInfo>> g_testScreens;
-
-std::vector<JXScreenInfo> screens() { return g_testScreens ? *g_testScreens : JXScreens::all(); }
+std::vector<JXScreenInfo> screens() { return JXScreens::all(); }
 
 // The system font at 20 points, with the colour emoji font first: the
 // system font here has plain outlines for some emoji, which would
@@ -323,19 +320,13 @@ void ZVEmojiView::mouseReleaseEvent(QMouseEvent* event) { mouseUpAt(toView(event
 // ---- ZVEmojiWindow --------------------------------------------------------------------
 
 ZVEmojiWindow* ZVEmojiWindow::sharedInstance() {
-  static std::mutex lock;
-  static ZVEmojiWindow* shared = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  if (shared == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-    shared = new ZVEmojiWindow();  // lives for the process
+  // Windows need a QApplication; without one there is none.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  static ZVEmojiWindow* const shared = new ZVEmojiWindow;  // never destroyed
   return shared;
 }
 
 ZVEmojiWindow::ZVEmojiWindow() : JXOverlayWindow(JXWindowLevel::kInputMethod) { emojiView_ = new ZVEmojiView(this); }
-
-void ZVEmojiWindow::setTestScreens(std::optional<std::vector<JXScreenInfo>> screens) {
-  g_testScreens = std::move(screens);
-}
 
 void ZVEmojiWindow::showAtRect(const JXRect& caret, const QStringList& emoji) {
   emojiView_->removeTimer();

@@ -196,9 +196,6 @@ class ZVEmojiWindow : public JXOverlayWindow {
   const QString& originEmoji() const { return originEmoji_; }
   const QString& originInfo() const { return originInfo_; }
 
-  // Tests describe the screens; nullopt restores the desktop's.
-  static void setTestScreens(std::optional<std::vector<JXScreenInfo>> screens);
-
  private:
   ZVEmojiWindow();
 

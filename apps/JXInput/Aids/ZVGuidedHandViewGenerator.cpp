@@ -17,7 +17,7 @@ bool exists(const QString& path) { return QFileInfo::exists(path); }
 }  // namespace
 
 ZVGuidedHandViewGenerator& ZVGuidedHandViewGenerator::sharedInstance() {
-  static ZVGuidedHandViewGenerator* shared = new ZVGuidedHandViewGenerator();  // lives for the process
+  static ZVGuidedHandViewGenerator* const shared = new ZVGuidedHandViewGenerator;  // never destroyed
   return *shared;
 }
 

@@ -83,7 +83,7 @@ void ZVHandUtil::removeObserver() {
 
 bool ZVHandUtil::isObserving() { return record().commitToken != 0; }
 
-void ZVHandUtil::TEST_forgetPlugIn() {
+void ZVHandUtil::forgetPlugInForTesting() {
   removeObserver();
   record().instance.reset();
 }

@@ -38,5 +38,5 @@ class ZVHandUtil {
   static QString guidePath();
 
   // Tests: remove the observers and forget (delete) the plug-in instance.
-  static void TEST_forgetPlugIn();
+  static void forgetPlugInForTesting();
 };

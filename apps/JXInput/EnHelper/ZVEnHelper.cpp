@@ -30,16 +30,11 @@ int helperViewSetting() {
 }  // namespace
 
 ZVEnHelper& ZVEnHelper::sharedZVEnHelper() {
-  static ZVEnHelper* instance = new ZVEnHelper;
+  static ZVEnHelper* const instance = new ZVEnHelper;  // never destroyed
   return *instance;
 }
 
-void ZVEnHelper::setScreens(std::function<std::vector<JXScreenInfo>()> screens) {
-  m_screens = screens ? std::move(screens) : [] { return JXScreens::all(); };
-}
-
 ZVEnHelper::ZVEnHelper() {
-  setScreens({});
   // The engine asks for a refresh when a cloud answer or failure arrives.
   en().setRefreshWindow([this] { refreshWindow(); });
 }
@@ -138,7 +133,7 @@ void ZVEnHelper::windowUpdate(IMKTextClient* client) {
 
   const JXPoint p = caretPosition(client, size.height);
   m_frame = {p.x, p.y, size.width, size.height};
-  m_frame.x = ZVEnHelperPlacement::clampHorizontally(m_frame.x, m_frame.width, p, m_screens());
+  m_frame.x = ZVEnHelperPlacement::clampHorizontally(m_frame.x, m_frame.width, p, JXScreens::all());
   if (client != nullptr && client->windowLevel() > m_level) m_level = client->windowLevel();
   m_visible = true;
   m_shownFull = !compact;
@@ -182,7 +177,7 @@ JXPoint ZVEnHelper::caretPosition(IMKTextClient* client, double height) {
     anchor = QPointF(caret.x, caret.y);
     source.setOriginalPoint(anchor);
   }
-  return ZVEnHelperPlacement::fixCaretPosition({anchor.x(), anchor.y()}, m_screens(), height, m_ipCurRect.height);
+  return ZVEnHelperPlacement::fixCaretPosition({anchor.x(), anchor.y()}, JXScreens::all(), height, m_ipCurRect.height);
 }
 
 void ZVEnHelper::windowHide() {

@@ -54,9 +54,6 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
   // The window's frame (system coordinates) and level at its last update.
   JXRect windowFrame() const { return m_frame; }
   long windowLevel() const { return m_level; }
-  // The screens placement reads (the desktop's by default; tests describe
-  // their own).
-  void setScreens(std::function<std::vector<JXScreenInfo>()> screens);
 
   std::recursive_mutex& windowLock() { return m_windowLock; }
 
@@ -87,7 +84,6 @@ class ZVEnHelper final : public ZVEnHelperUIDelegateProtocal {
   JXRect m_frame;
   long m_level = kWindowLevel;
   JXRect m_ipCurRect;  // the caret's line at the anchor
-  std::function<std::vector<JXScreenInfo>()> m_screens;
   std::recursive_mutex m_windowLock;
   ZVEnHelperWindow* m_window = nullptr;
 };

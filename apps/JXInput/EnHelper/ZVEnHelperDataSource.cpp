@@ -13,7 +13,7 @@ ZVEnConversionEngine& en() { return *ConversionEngine::sharedConversionEngine().
 }  // namespace
 
 ZVEnHelperDataSource& ZVEnHelperDataSource::sharedInstance() {
-  static ZVEnHelperDataSource* instance = new ZVEnHelperDataSource;
+  static ZVEnHelperDataSource* const instance = new ZVEnHelperDataSource;  // never destroyed
   return *instance;
 }
 

@@ -53,7 +53,7 @@ bool isOtherPrintable(QChar c) {
 }  // namespace
 
 ZVEnInputController& ZVEnInputController::sharedInstance() {
-  static ZVEnInputController* instance = new ZVEnInputController;
+  static ZVEnInputController* const instance = new ZVEnInputController;  // never destroyed
   return *instance;
 }
 

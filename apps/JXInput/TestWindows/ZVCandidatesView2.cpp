@@ -6,6 +6,7 @@
 #include "ui/anim/AnimFileDecoder.h"
 #include "ui/anim/AnimationFrames.h"
 #include "ui/candidate/layout/ZVPCSkinLayoutEngine.h"
+#include "ui/candidate/layout/ZVPCSkinParts.h"
 #include "ui/candidate/parts/ZVAnimBackgroundView.h"
 #include "ui/candidate/parts/ZVAnimImageBtn.h"
 #include "ui/candidate/parts/ZVCandTextView.h"
@@ -22,19 +23,6 @@
 #include <cstring>
 
 namespace {
-
-QColor rgb(const ZVSkinColor& c) { return QColor::fromRgbF(c.m_red, c.m_green, c.m_blue, 1); }
-
-QString text(const char* field) { return QString::fromUtf8(field, qsizetype(strnlen(field, kZVSkinTextSize))); }
-
-bool named(const char* field) { return field[0] != '\0'; }
-
-bool isZero(const ZVSkinRect& r) { return r.x == 0 && r.y == 0 && r.width == 0 && r.height == 0; }
-
-// A box (y up, inside a view `height` high) as a child's geometry.
-void place(QWidget* w, const ZVSkinRect& r, double height) {
-  if (w != nullptr) w->setGeometry(QRectF(r.x, height - r.y - r.height, r.width, r.height).toAlignedRect());
-}
 
 // The file `name` of the skin folder; empty for a name that would leave
 // the folder (the names come from the skin's own file).
@@ -136,7 +124,7 @@ std::shared_ptr<AnimationFrames> ZVCandidatesView2::loadAnimateImageNamed(const 
 }
 
 std::shared_ptr<AnimationFrames> ZVCandidatesView2::framesNamed(const char* name) {
-  return named(name) ? loadAnimateImageNamed(text(name)) : nullptr;
+  return ZVPCSkinNamed(name) ? loadAnimateImageNamed(ZVPCSkinText(name)) : nullptr;
 }
 
 bool ZVCandidatesView2::initEverything() {
@@ -144,7 +132,7 @@ bool ZVCandidatesView2::initEverything() {
   const bool singleAsked = dataSource_ != nullptr && dataSource_->singleLineMod();
   const QString folder = m_curSkinPath;
   auto exists = [&folder](const char* name) {
-    const QString path = skinFile(folder, text(name));
+    const QString path = skinFile(folder, ZVPCSkinText(name));
     return !path.isEmpty() && QFileInfo(path).isFile();
   };
   m_currentDisplayMode = ZVPCSkinUsesSingleLine(singleAsked, *m_skinSetting, exists) ? 1 : 0;
@@ -173,7 +161,7 @@ bool ZVCandidatesView2::initBackgroundBtnWithSkinScheme(const ZVSkinSchemeH1& sc
 void ZVCandidatesView2::loadFontsAndColors() {
   const ZVSkinDisplay& d = m_skinSetting->m_display;
   m_iniTextHeight = d.m_fontSize;
-  m_iniFontName = text(d.m_chFontName);
+  m_iniFontName = ZVPCSkinText(d.m_chFontName);
 
   std::optional<QFont> font;
   if (dataSource_ != nullptr) {
@@ -184,21 +172,12 @@ void ZVCandidatesView2::loadFontsAndColors() {
   }
   setCurrentFont(font ? *font : defaultFont());
 
-  const QColor candColor = rgb(d.m_candColor);
-  m_pageUpDownColor = candColor;
-  m_pageUpDownDisabledColor = candColor;
-  m_pageUpDownDisabledColor.setAlphaF(97 / 255.0f);
-  const ZVSkinSchemeH1& first = m_skinSetting->m_schemeH1;
-  if (m_currentDisplayMode == 0 && first.m_useSeparator) {
-    m_sepLineColor = rgb(first.m_separatorColor);
-    m_secondSepLineColor = QColor::fromRgbF(235 / 255.0f, 236 / 255.0f, 236 / 255.0f, 1);
-  } else {
-    m_sepLineColor = QColor();
-    m_secondSepLineColor = QColor();
-  }
-  m_bgView->setSepLineColor(m_sepLineColor);
-  m_pinyinView->setTextColor(rgb(d.m_pyColor));
-  m_candisView->setCandiColor(candColor, rgb(d.m_candFirstColor));
+  const ZVPCSkinColors colors = ZVPCSkinColorsOf(*m_skinSetting, m_currentDisplayMode == 1);
+  m_pageUpDownColor = colors.pageUpDown;
+  m_pageUpDownDisabledColor = colors.pageUpDownDisabled;
+  m_sepLineColor = colors.sepLine;
+  m_secondSepLineColor = colors.secondSepLine;
+  ZVPCSkinApplyColors(colors, m_bgView, m_pinyinView, m_candisView);
 }
 
 void ZVCandidatesView2::setCurrentFont(const QFont& font) {
@@ -217,69 +196,16 @@ QFont ZVCandidatesView2::defaultFont() const {
 
 void ZVCandidatesView2::initButtons() {
   const ZVSkinSchemeH1& scheme = currentScheme();
-  const ZVSkinButton* buttons = scheme.m_buttons;
-  const auto fontSize = static_cast<unsigned int>(std::max(0.0, m_iniTextHeight));
-
-  ZVAnimImageBtn* pages[2] = {m_pageUpBtn, m_pageDownBtn};
-  for (int slot = 0; slot < 2; ++slot) {
-    ZVAnimImageBtn* button = pages[slot];
-    const ZVSkinButton& b = buttons[slot];
-    if (b.m_display) {
-      std::shared_ptr<AnimationFrames> normal = framesNamed(b.m_pic);
-      button->setAnimationFrames(normal);
-      button->setInactiveAniFramesAnimationFrames(named(b.m_inactivePic) ? framesNamed(b.m_inactivePic) : normal);
-      button->setOnPressAnimationFrames(named(b.m_doPic) ? framesNamed(b.m_doPic) : nullptr);
-    } else {
-      // Drawn arrows, in the page colour and in the disabled colour.
-      const bool up = slot == 0;
-      button->setAnimationFrames(
-          AnimationFrames::animationFramesFromImage(ZVPCSkinLayoutEngine::arrowImage(up, fontSize, m_pageUpDownColor)));
-      button->setInactiveAniFramesAnimationFrames(AnimationFrames::animationFramesFromImage(
-          ZVPCSkinLayoutEngine::arrowImage(up, fontSize, m_pageUpDownDisabledColor)));
-      button->setOnPressAnimationFrames(nullptr);
-    }
-    m_btnSizes[size_t(slot)] = button->maxImageSize();
-  }
-
-  const ZVSkinButton& passport = buttons[2];
-  if (passport.m_display) {
-    m_passportBtn->setAnimationFrames(framesNamed(passport.m_pic));
-    m_passportBtn->setInactiveAniFramesAnimationFrames(framesNamed(passport.m_inactivePic));
-    if (named(passport.m_doPic)) m_passportBtn->setOnPressAnimationFrames(framesNamed(passport.m_doPic));
-    m_passportBtn->setHidden(false);
-    m_btnSizes[2] = m_passportBtn->maxImageSize();
-  } else {
-    m_passportBtn->setHidden(true);
-    m_passportBtn->setAnimationFrames(nullptr);
-    m_passportBtn->setInactiveAniFramesAnimationFrames(nullptr);
-    m_passportBtn->setOnPressAnimationFrames(nullptr);
-    m_btnSizes[2] = {};
-  }
-
-  const ZVSkinButton& menu = buttons[3];
-  if (menu.m_display) {
-    m_sysMenuBtn->setAnimationFrames(framesNamed(menu.m_pic));
-    m_sysMenuBtn->setHidden(false);
-    m_btnSizes[3] = m_sysMenuBtn->maxImageSize();
-  } else {
-    m_sysMenuBtn->setHidden(true);
-    m_sysMenuBtn->setAnimationFrames(nullptr);
-    m_btnSizes[3] = {};
-  }
-
   m_totalBtnCount = std::min<unsigned int>(scheme.m_totalBtnCount, kZVSkinButtonSlots);
-  for (int slot = kZVSkinFixedButtons; slot < kZVSkinButtonSlots; ++slot) {
-    ZVAnimImageBtn*& button = m_customBtns[size_t(slot)];
-    const bool below = unsigned(slot) < m_totalBtnCount;
-    if (below && buttons[slot].m_display) {
-      if (button == nullptr) button = createDefaultSubAnimBtn();
-      button->setAnimationFrames(framesNamed(buttons[slot].m_pic));
-      m_btnSizes[size_t(slot)] = button->maxImageSize();
-    } else {
-      if (button != nullptr) button->setAnimationFrames(nullptr);
-      if (below) m_btnSizes[size_t(slot)] = {};
-    }
-  }
+  ZVPCSkinSetupButtons(
+      scheme, m_totalBtnCount, static_cast<unsigned int>(std::max(0.0, m_iniTextHeight)),
+      ZVPCSkinColorsOf(*m_skinSetting, m_currentDisplayMode == 1),
+      [this](const char* name) { return framesNamed(name); }, [this] { return createDefaultSubAnimBtn(); }, parts(),
+      &m_btnSizes);
+}
+
+ZVPCSkinParts ZVCandidatesView2::parts() {
+  return {m_bgView, m_pinyinView, m_candisView, m_pageUpBtn, m_pageDownBtn, m_passportBtn, m_sysMenuBtn, &m_customBtns};
 }
 
 ZVSkinRect ZVCandidatesView2::layoutEverything() {
@@ -302,36 +228,8 @@ void ZVCandidatesView2::updateView() {
     setHidden(true);
     return;
   }
+  ZVPCSkinPlaceParts(b, currentScheme(), m_totalBtnCount, parts(), false, &m_anchorPoint);
   const double h = b.gridedWholeRect.height;
-  place(m_bgView, b.gridedWholeRect, h);
-  m_bgView->showAnimations();
-  m_pinyinView->updateCursorLocation();
-  place(m_pinyinView, b.rawPyRect, h);
-  const _ZVPadding s = m_candisView->shadowPadding();
-  place(m_candisView,
-        {b.rawCandRect.x - s.left, b.rawCandRect.y - s.bottom, b.rawCandRect.width + s.left + s.right,
-         b.rawCandRect.height + s.top + s.bottom},
-        h);
-  for (auto [button, slot] : {std::pair{m_passportBtn, 2}, std::pair{m_sysMenuBtn, 3}}) {
-    place(button, b.btnRects[slot], h);
-    if (!isZero(b.btnRects[slot])) button->showAnimations();
-  }
-  const ZVSkinSchemeH1& scheme = currentScheme();
-  for (int slot = kZVSkinFixedButtons; slot < kZVSkinButtonSlots; ++slot) {
-    ZVAnimImageBtn* button = m_customBtns[size_t(slot)];
-    if (button == nullptr) continue;
-    if (unsigned(slot) < m_totalBtnCount && scheme.m_buttons[slot].m_display) {
-      place(button, b.btnRects[slot], h);
-      button->showAnimations();
-    } else {
-      place(button, {}, h);
-    }
-  }
-  place(m_pageUpBtn, b.btnRects[0], h);
-  m_pageUpBtn->showAnimations();
-  place(m_pageDownBtn, b.btnRects[1], h);
-  m_pageDownBtn->showAnimations();
-  m_anchorPoint.y = std::min(m_anchorPoint.y, h - b.rawCandRect.y - b.rawCandRect.height);
   resize(int(std::ceil(b.gridedWholeRect.width)), int(std::ceil(h)));
   setHidden(false);
   update();

@@ -26,6 +26,7 @@ class ZVAnimBackgroundView;
 class ZVAnimImageBtn;
 class ZVCandTextView;
 class ZVPinyinTextView;
+struct ZVPCSkinParts;
 
 class ZVCandidatesView2 : public ZVCandidatesViewBasic, public ZVCandidateDelegateProtocol {
  public:
@@ -96,6 +97,7 @@ class ZVCandidatesView2 : public ZVCandidatesViewBasic, public ZVCandidateDelega
   bool initBackgroundBtnWithSkinScheme(const ZVSkinSchemeH1& scheme);
   void loadFontsAndColors();
   void initButtons();
+  ZVPCSkinParts parts();
   ZVAnimImageBtn* createDefaultSubAnimBtn();
   std::shared_ptr<AnimationFrames> framesNamed(const char* name);
   bool isContentViewOfWindow() const;

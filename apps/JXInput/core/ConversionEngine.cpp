@@ -6,7 +6,7 @@
 ConversionEngine& ConversionEngine::sharedConversionEngine() {
   // Never destroyed: the composition object outlives every client session
   // and the saves at the end of the program.
-  static ConversionEngine* instance = new ConversionEngine;
+  static ConversionEngine* const instance = new ConversionEngine;
   return *instance;
 }
 

@@ -12,8 +12,8 @@ ZVPyConversionEngine& current() { return *ConversionEngine::sharedConversionEngi
 }  // namespace
 
 ZVCandidateDataSource& ZVCandidateDataSource::sharedInstance() {
-  static ZVCandidateDataSource instance;
-  return instance;
+  static ZVCandidateDataSource* const instance = new ZVCandidateDataSource;  // never destroyed
+  return *instance;
 }
 
 QStringList ZVCandidateDataSource::candidates() const { return ZVEngineGetCandidates(); }

@@ -10,8 +10,8 @@ const QStringList* find(const ZVEmojiSearchUtil::Table& table, const QString& ke
 }  // namespace
 
 ZVEmojiSearch& ZVEmojiSearch::sharedInstance() {
-  static ZVEmojiSearch instance;
-  return instance;
+  static ZVEmojiSearch* const instance = new ZVEmojiSearch;  // never destroyed
+  return *instance;
 }
 
 ZVEmojiSearch::ZVEmojiSearch()

@@ -79,10 +79,6 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   ZVPyConversionEngine& e = *engine();
   const QString& chars = event.characters;
   const quint16 code = event.keyCode;
-  const quint32 flags = event.modifierFlags;
-  const bool shift = flags & IMKKeyEvent::kShift;
-  const bool option = flags & IMKKeyEvent::kOption;
-  const bool function = flags & IMKKeyEvent::kFunction;
 
   // Before any key: a selection in the client ends the composition, the
   // composition learns the Caps Lock state, and the key code is logged.
@@ -108,7 +104,27 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
   if (code != kKeySpace && ch == QLatin1Char(' ')) stat.wToPer100(u"keyCode:", code);
   if (code != kKeyDelete) g_bBksp = false;
 
-  // The editing and navigation keys, by key code.
+  const bool handled = handleKeyByCode(event, client);
+  // The period after a number: a digit committed outside a composition
+  // lets the next key be a plain period.
+  if (m_cnNumberMode) {
+    m_cnNumberMode = false;
+    m_enPeriod = true;
+  } else {
+    m_enPeriod = false;
+  }
+  if (handled) return true;
+  return handleKeyByCharacter(event, client);
+}
+
+// The editing and navigation keys, by key code; true when the key was
+// consumed.
+bool ZevraInputController::handleKeyByCode(const IMKKeyEvent& event, IMKTextClient& client) {
+  ZVPyConversionEngine& e = *engine();
+  const quint16 code = event.keyCode;
+  const bool shift = event.modifierFlags & IMKKeyEvent::kShift;
+  const bool option = event.modifierFlags & IMKKeyEvent::kOption;
+  ZVStatistician& stat = ZVStatistician::sharedInstance();
   bool handled = false;
   const bool input = e.hasInput();
   switch (code) {
@@ -211,19 +227,17 @@ bool ZevraInputController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient
     default:
       break;
   }
+  return handled;
+}
 
-  // The period after a number: a digit committed outside a composition
-  // lets the next key be a plain period.
-  if (m_cnNumberMode) {
-    m_cnNumberMode = false;
-    m_enPeriod = true;
-  } else {
-    m_enPeriod = false;
-  }
-  if (handled) return true;
-
-  // Everything else, by the character typed: letters for the composition,
-  // punctuation and symbols, digits that choose, the space.
+// Everything else, by the character typed: letters for the composition,
+// punctuation and symbols, digits that choose, the space.
+bool ZevraInputController::handleKeyByCharacter(const IMKKeyEvent& event, IMKTextClient& client) {
+  ZVPyConversionEngine& e = *engine();
+  const QString& chars = event.characters;
+  const QChar ch = chars[0];
+  const quint16 code = event.keyCode;
+  const bool function = event.modifierFlags & IMKKeyEvent::kFunction;
   const bool english = enMode();
   const bool hasInput = e.hasInput();
   auto commit = [&](const QString& text) {

@@ -91,7 +91,7 @@ StatusToast* ZevraInputController::ensureToast() {
   return g_toast;
 }
 bool ZevraInputController::keyboardCapsLock() { return g_server != nullptr && g_server->capsLockState(); }
-void ZevraInputController::TEST_setClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
+void ZevraInputController::setClockForTesting(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
 void ZevraInputController::setRemoteVersion(const QString& version) { g_remoteVersion = version; }
 void ZevraInputController::setUserState(int state) { g_userLogin = state; }
 void ZevraInputController::reloadCompletePlist() {

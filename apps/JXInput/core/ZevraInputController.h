@@ -64,7 +64,7 @@ class ZevraInputController : public IMKInputController {
   // before any controller exists).
   static bool keyboardCapsLock();
   // Replaces the clock the modifier taps are timed with (tests only).
-  static void TEST_setClock(std::function<QDateTime()> clock);
+  static void setClockForTesting(std::function<QDateTime()> clock);
 
   void switchEnCnAction(IMKTextClient* client);
   void showTipsForQuanJiaoMode();
@@ -146,6 +146,10 @@ class ZevraInputController : public IMKInputController {
   static bool g_bIsFirst;
 
  private:
+  // The two halves of handleKeyDown: the editing and navigation keys by key code, then
+  // every other key by the character typed.
+  bool handleKeyByCode(const IMKKeyEvent& event, IMKTextClient& client);
+  bool handleKeyByCharacter(const IMKKeyEvent& event, IMKTextClient& client);
   // The flag that enMode reads.
   static bool& modeFlag();
   void showNotice(NoticeType type);

@@ -53,8 +53,8 @@ void detach(std::function<void()> work) {
 }  // namespace
 
 JXIMEPingback& JXIMEPingback::sharedInstance() {
-  static JXIMEPingback instance;
-  return instance;
+  static JXIMEPingback* const instance = new JXIMEPingback;  // never destroyed
+  return *instance;
 }
 
 QString JXIMEPingback::serviceAddress() { return JXAddresses::address(kAddressName); }
@@ -213,8 +213,8 @@ bool JXIMEPingback::checkIfHaveNewVersion(const QVariantMap& reply) {
 // ---- the older install report --------------------------------------------------------
 
 Pingback& Pingback::sharedPingback() {
-  static Pingback instance;
-  return instance;
+  static Pingback* const instance = new Pingback;  // never destroyed
+  return *instance;
 }
 
 QString Pingback::reInstallPath() { return JXFolders::userCache() + QStringLiteral("/com.zevra.reInstall"); }

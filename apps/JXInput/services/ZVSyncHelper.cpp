@@ -17,7 +17,7 @@ const QString kSynchronize = QStringLiteral("kZevraNotifyToPreferencesSynchroniz
 ZVSyncHelper& ZVSyncHelper::sharedInstance() {
   // Never destroyed: the engine's detached threads may still report to it
   // while the process ends.
-  static ZVSyncHelper* helper = new ZVSyncHelper;
+  static ZVSyncHelper* const helper = new ZVSyncHelper;
   return *helper;
 }
 

@@ -21,7 +21,8 @@ qint64 steadyMs() {
 }  // namespace
 
 ZVUserDictSaver& ZVUserDictSaver::sharedInstance() {
-  static ZVUserDictSaver instance([](bool keepPendingWord) {
+  // Never destroyed, as every shared object of the programs.
+  static ZVUserDictSaver* const instance = new ZVUserDictSaver([](bool keepPendingWord) {
     ZVPyConversionEngine* engine = ConversionEngine::sharedConversionEngine().currentEngine();
     if (engine == nullptr) return;
     if (keepPendingWord)
@@ -29,7 +30,7 @@ ZVUserDictSaver& ZVUserDictSaver::sharedInstance() {
     else
       engine->saveUsrDict();
   });
-  return instance;
+  return *instance;
 }
 
 ZVUserDictSaver::ZVUserDictSaver(Save save, std::chrono::milliseconds delay, std::chrono::milliseconds ceiling,

@@ -40,8 +40,8 @@ QStringList versionParts(const QString& v) { return v.split(QLatin1Char('.')); }
 }  // namespace
 
 ZevraInputDelegate& ZevraInputDelegate::sharedInstance() {
-  static ZevraInputDelegate instance;
-  return instance;
+  static ZevraInputDelegate* const instance = new ZevraInputDelegate;  // never destroyed
+  return *instance;
 }
 
 void ZevraInputDelegate::setFlagDeleteUserInfo() { g_deleteUserInfo = true; }

@@ -1,7 +1,6 @@
 #include "netsoftupmanager.h"
 
 netsoftupmanager& netsoftupmanager::sharedNetSoftUpManager() {
-  // Made once, thread-safely, on the first call.
-  static netsoftupmanager instance;
-  return instance;
+  static netsoftupmanager* const instance = new netsoftupmanager;  // never destroyed
+  return *instance;
 }

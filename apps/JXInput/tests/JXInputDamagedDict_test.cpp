@@ -3,6 +3,7 @@
 // toast (started in process as the program starts, a GUI application drawn
 // offscreen).
 #include "JXInputProcessRun.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ZevraInputController.h"
@@ -60,7 +61,7 @@ TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheT
   // chosen.
   {
     QProcess program;
-    const QString name = QStringLiteral("JXInput_dict_%1").arg(QCoreApplication::applicationPid());
+    const QString name = JXInputTestName("dict");
     ASSERT_TRUE(startProgram(program, name));
     JXInputTestClient client(name);
     ASSERT_TRUE(client.open() && client.activate() && client.type("shishi2"));
@@ -73,7 +74,7 @@ TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheT
   ASSERT_TRUE(QFile::copy(data, data + QStringLiteral(".bak")));
   ASSERT_TRUE(writeFile(data, kDamaged));
 
-  const QString report = reportShown(QStringLiteral("JXInput_dict_in_%1").arg(QCoreApplication::applicationPid()));
+  const QString report = reportShown(JXInputTestName("dict_in"));
   EXPECT_TRUE(report.contains(QStringLiteral("已载入备份"))) << report.toStdString();
   // It names the damaged file and the copy loaded.
   EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
@@ -85,7 +86,7 @@ TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast
   jxqt::guiApp();
   const QString data = GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin");
   ASSERT_TRUE(writeFile(data, kDamaged));
-  const QString report = reportShown(QStringLiteral("JXInput_dict_none_%1").arg(QCoreApplication::applicationPid()));
+  const QString report = reportShown(JXInputTestName("dict_none"));
   EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
 }
@@ -115,7 +116,7 @@ TEST(JXInputDamagedDictTest, ADictionaryWhoseCountsDoNotFitIsSetAsideAndTheProgr
   ASSERT_TRUE(writeFile(folder + QStringLiteral("ruzu_usr_v1.bin"), crafted));
 
   QProcess program;
-  const QString name = QStringLiteral("JXInput_dict_counts_%1").arg(QCoreApplication::applicationPid());
+  const QString name = JXInputTestName("dict_counts");
   ASSERT_TRUE(startProgram(program, name));
   {
     JXInputTestClient client(name);

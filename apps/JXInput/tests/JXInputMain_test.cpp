@@ -4,6 +4,7 @@
 // mode keys and hot keys.
 #include "apps/JXInput/JXInputMain.h"
 #include "JXHummingTestSupport.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
@@ -32,24 +33,19 @@ inline void PrintTo(const ZVSkinFontChoice& choice, std::ostream* out) {
 
 namespace {
 
-class JXInputRoadTest : public testing::Test {
+class JXInputRoadTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     // A GUI application, so that the candidate window is drawn (offscreen).
     jxqt::guiApp();
-    ZevraInputController::TEST_setClock([this] { return now; });
+    ZevraInputController::setClockForTesting([this] { return now; });
     // Parallel test processes share the bus: a connection name of our own.
-    name = QStringLiteral("JXInput_road_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("road"));
     // Earlier tests of this process may have left a composition.
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
   }
   void TearDown() override {
-    ZevraInputController::TEST_setClock([] { return QDateTime::currentDateTimeUtc(); });
+    ZevraInputController::setClockForTesting([] { return QDateTime::currentDateTimeUtc(); });
   }
 
   // A lone modifier press and release, held `seconds` by the controller's
@@ -65,9 +61,6 @@ class JXInputRoadTest : public testing::Test {
   }
 
   QDateTime now = QDateTime::currentDateTimeUtc();  // the controller's clock
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {
@@ -442,14 +435,14 @@ TEST_F(JXInputRoadTest, AFrameworksSessionGetsTheWindowOnlyWhereItCanStandAtTheC
   };
   for (const Case& c : {Case{0, false, true}, Case{1, true, false}}) {
     SCOPED_TRACE(c.placesAtCaret);
-    JXOverlayWindow::setTestPlacesAtCaret(c.placesAtCaret);
+    JXOverlayWindow::setPlacesAtCaretForTesting(c.placesAtCaret);
     ASSERT_TRUE(client->type("nihao"));
     EXPECT_EQ(window.isOrderedFront(), c.windowShown);
     EXPECT_EQ(client->lastPage().value(0) == QStringLiteral("你好"), c.panelGetsPage);
     EXPECT_EQ(client->escape(), true);
     EXPECT_FALSE(window.isOrderedFront());
   }
-  JXOverlayWindow::setTestPlacesAtCaret(-1);
+  JXOverlayWindow::setPlacesAtCaretForTesting(-1);
   // Our own clients keep both: the window and their page display.
   client->session().state.frameworkPanel = false;
   ASSERT_TRUE(client->type("nihao"));

@@ -1,6 +1,7 @@
 // The custom phrases the input method seeds at its first start: the
 // shipped phrases_user.ini goes to the engine's own file name, Phrases.ini,
 // and its phrases are offered while typing.
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "apps/JXInput/JXInputMain.h"
 #include "common/ZVFolders.h"
@@ -25,7 +26,7 @@ TEST(JXInputPhraseSeedTest, AFreshUserFolderGetsTheShippedPhrasesUnderTheEngines
   // Fresh as at a first start (an earlier test of this process may have
   // started the input method already).
   QFile::remove(folder + QStringLiteral("Phrases.ini"));
-  const QString name = QStringLiteral("JXInput_seed_%1").arg(QCoreApplication::applicationPid());
+  const QString name = JXInputTestName("seed");
   const std::unique_ptr<IMKServer> server = JXInputStartUp(name);
   ASSERT_TRUE(server);
   EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Phrases.ini")).isFile());

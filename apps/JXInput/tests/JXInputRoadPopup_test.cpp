@@ -2,6 +2,7 @@
 // the program starts it (a GUI application, drawn offscreen), a test client
 // tapping the switch keys, and the mode-state popup they show.
 #include "JXHummingTestSupport.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ConversionEngine.h"
@@ -19,21 +20,16 @@
 
 namespace {
 
-class JXInputRoadPopupTest : public testing::Test {
+class JXInputRoadPopupTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    ZevraInputController::TEST_setClock([this] { return now; });
-    name = QStringLiteral("JXInput_popup_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ZevraInputController::setClockForTesting([this] { return now; });
+    ASSERT_NO_FATAL_FAILURE(start("popup"));
     engine().clearInput();
   }
   void TearDown() override {
-    ZevraInputController::TEST_setClock([] { return QDateTime::currentDateTimeUtc(); });
+    ZevraInputController::setClockForTesting([] { return QDateTime::currentDateTimeUtc(); });
   }
   static ZVPyConversionEngine& engine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
@@ -65,9 +61,6 @@ class JXInputRoadPopupTest : public testing::Test {
   }
 
   QDateTime now = QDateTime::currentDateTimeUtc();
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST_F(JXInputRoadPopupTest, ShiftTapsShowEnglishThenChineseBelowTheCaret) {

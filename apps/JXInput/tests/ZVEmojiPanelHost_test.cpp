@@ -3,6 +3,7 @@
 // the menu's emoji item and the popup's "more" open the panel at the
 // client's caret line, picks reach the client's document, and a missing
 // or foreign module opens nothing.
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "ZVPlugInTestSupport.h"
 #include "apps/JXInput/Aids/ZVEmojiUtil.h"
@@ -17,6 +18,7 @@
 #include "platform/JXNotificationCenter.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXScheduler.h"
+#include "platform/window/JXScreens.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -39,15 +41,11 @@ ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversion
 
 const QString kPanel = QStringLiteral("ZVEmojiPanelBundle");
 
-class EmojiPanelHostTest : public testing::Test {
+class EmojiPanelHostTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_emojihost_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
+    ASSERT_NO_FATAL_FAILURE(start("emojihost", /*activate=*/false));
     // The caret line at (100, 580) in the system's coordinates.
     client->session().state.caretPixels = {100, 200, 2, 20};
     client->session().state.screenHeight = 800;
@@ -65,9 +63,6 @@ class EmojiPanelHostTest : public testing::Test {
   // Waits until the server's calls to the client before now have arrived.
   void settle() { ASSERT_TRUE(client->sync()); }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   quint32 savedEmojiSwitch = 0;
 };
 
@@ -117,7 +112,7 @@ TEST_F(EmojiPanelHostTest, HotKeyDiscardsTheCompositionAndOpensThePanelOnceAtThe
 
   // With emoji switched off the key is not the panel's.
   composition().settings().setKeyEmojiSwitch(0);
-  ZVEmojiUtil::TEST_forgetPlugIn();
+  ZVEmojiUtil::forgetPlugInForTesting();
   const qint64 before = countOf(QStringLiteral("emoup7"));
   hotKey();
   EXPECT_EQ(countOf(QStringLiteral("emoup7")), before);
@@ -229,7 +224,7 @@ TEST_F(EmojiPanelHostTest, PopupMoreOpensThePanelAndItsPicksCountEmoup4) {
 TEST_F(EmojiPanelHostTest, PopupCellsAndMoreReachTheClientAndThePanel) {
   ZVTestPlugInFolder folder({{kPanel, kPanel}});
   JXScopedManualScheduler scheduler;
-  ZVEmojiWindow::setTestScreens(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 900}, 1}});
+  JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 900}, 1}});
   ZVEmojiWindow* popup = ZVEmojiWindow::sharedInstance();
   ASSERT_NE(popup, nullptr);
   popup->showAtRect({700, 500, 2, 20}, {QStringLiteral("😀"), QStringLiteral("😃"), QStringLiteral("😄")});
@@ -257,7 +252,7 @@ TEST_F(EmojiPanelHostTest, PopupCellsAndMoreReachTheClientAndThePanel) {
   settle();
   EXPECT_EQ(client->committed, QStringLiteral("😄"));
   popup->closeEmojiWindow(true);
-  ZVEmojiWindow::setTestScreens(std::nullopt);
+  JXScreens::setScreensForTesting(std::nullopt);
 }
 
 // No usable plug-in: nothing opens, the opening is counted each time, and

@@ -12,6 +12,7 @@
 #include "platform/draw/JXImages.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXScheduler.h"
+#include "platform/window/JXScreens.h"
 #include "ui/draw/ZVDrawingUtils.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ class EmojiPopupTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    ZVEmojiWindow::setTestScreens(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}});
+    JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}});
     popup = ZVEmojiWindow::sharedInstance();
     ASSERT_NE(popup, nullptr);
     popup->closeEmojiWindow(true);
@@ -60,7 +61,7 @@ class EmojiPopupTest : public testing::Test {
     JXNotificationCenter::defaultCenter().removeObserver(token);
     popup->closeEmojiWindow(true);
     view->setCloseImmediately(false);
-    ZVEmojiWindow::setTestScreens(std::nullopt);
+    JXScreens::setScreensForTesting(std::nullopt);
   }
 
   // The size the font gives the cell of the family's entry i.
@@ -211,7 +212,7 @@ TEST_F(EmojiPopupTest, PlacementKeepsThePopupOnTheScreenAndTheArrowOffTheEnds) {
 TEST_F(EmojiPopupTest, WithTwoScreensThePopupKeepsToTheCaretsScreen) {
   ZVTestPlugInFolder folder;
   const JXRect second{1440, 0, 1280, 1024};
-  ZVEmojiWindow::setTestScreens(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}, {second, second, 1}});
+  JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}, {second, second, 1}});
   const JXSize size = expectedSize(8, false);
   struct Case {
     const char* what;

@@ -4,6 +4,7 @@
 // Delete choose, commit and close as the user expects. Keys the helper
 // passes on are applied to the document as the application would.
 #include "apps/JXInput/EnHelper/ZVEnInputController.h"
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
 #include "apps/JXInput/EnHelper/ZVEnHelper.h"
@@ -24,6 +25,7 @@
 #include "platform/imk/IMKTypes.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXScheduler.h"
+#include "platform/window/JXScreens.h"
 #include "ui/link/HyperLinkButton.h"
 
 #include <QApplication>
@@ -66,7 +68,7 @@ class EnKeysTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    server = JXInputStartUp(QStringLiteral("JXInput_enkeys_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("enkeys"));
     ASSERT_TRUE(server);
     py = ConversionEngine::sharedConversionEngine().currentEngine();
     ASSERT_NE(py, nullptr);
@@ -360,7 +362,7 @@ TEST_F(EnKeysTest, KeysThatLeaveTheHelperOpen) {
 
 TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
   ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
-  helper.setScreens([] { return std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}}; });
+  JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}});
   caretAt(300, 400);
   type("hel");
   scheduler->advance(1);
@@ -374,12 +376,12 @@ TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
   caretAt(900, 10);
   type("help");
   EXPECT_EQ(helper.windowFrame(), (JXRect{740, 30, 260, 32})) << "the next word: a new anchor, on the line, clamped";
-  helper.setScreens({});
+  JXScreens::setScreensForTesting(std::nullopt);
 }
 
 TEST_F(EnKeysTest, PagingTheFullPanelKeepsTheWindowsTopEdge) {
   ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
-  helper.setScreens([] { return std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}}; });
+  JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}});
   caretAt(300, 600);
   words.clear();
   for (int i = 0; i < 12; ++i) words << QStringLiteral("hel%1").arg(QChar(u'a' + i));
@@ -400,7 +402,7 @@ TEST_F(EnKeysTest, PagingTheFullPanelKeepsTheWindowsTopEdge) {
   panel->pageUpBtn()->click();
   EXPECT_EQ(en->selectedCandIndex(), 0);
   EXPECT_EQ(helper.windowFrame(), nine);
-  helper.setScreens({});
+  JXScreens::setScreensForTesting(std::nullopt);
 }
 
 TEST_F(EnKeysTest, AClickOnARowCommitsTheWordInPlaceOfTheLetters) {
@@ -451,16 +453,11 @@ namespace {
 
 // The hand-off from the input method's key dispatch, through the test
 // client, with the real engine and data.
-class EnHandOffTest : public testing::Test {
+class EnHandOffTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_enhandoff_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("enhandoff"));
     py = ConversionEngine::sharedConversionEngine().currentEngine();
     en = ConversionEngine::sharedConversionEngine().enEngine();
     py->clearInput();
@@ -474,13 +471,13 @@ class EnHandOffTest : public testing::Test {
     py->setKeyEngHelper(2);
     en->setCloudSender({});
     ZevraInputController::setEnMode(false);
+    // The input method stops before the fixture's own members go.
+    client.reset();
+    server.reset();
   }
   QStringList inserts() const { return client->log.filter(QRegularExpression(u"^insert:"_qs)); }
 
   JXScopedManualScheduler scheduler;
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   ZVPyConversionEngine* py = nullptr;
   ZVEnConversionEngine* en = nullptr;
 };

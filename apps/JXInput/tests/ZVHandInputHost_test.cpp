@@ -4,6 +4,7 @@
 // once per text whatever the number of opens ("delete" as one Delete
 // press), the close stops the relay, and the guide's file follows the
 // screen's density.
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "ZVPlugInTestSupport.h"
 #include "apps/JXInput/Aids/ZVGuidedHandViewGenerator.h"
@@ -15,8 +16,8 @@
 #include "common/ZVStatistician.h"
 #include "platform/JXNotificationCenter.h"
 #include "platform/draw/JXImages.h"
-#include "platform/draw/JXScreen.h"
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXTestScreens.h"
 #include "ui/anim/ZVAnimImageView.h"
 #include "ui/anim/tests/kit/anim_writers.h"
 #include "ui/draw/ZVDrawingUtils.h"
@@ -55,12 +56,12 @@ void writeGuide(const QString& path, int frames, uint32_t side) {
 class ScopedScreenScale {
  public:
   explicit ScopedScreenScale(double scale) {
-    JXScreen::setTestScaleFactor(scale);
-    ZVDrawingUtils::resetScreenScale();
+    jxqt::useScreenScale(scale);
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
   ~ScopedScreenScale() {
-    JXScreen::setTestScaleFactor(std::nullopt);
-    ZVDrawingUtils::resetScreenScale();
+    jxqt::useScreenScale(std::nullopt);
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
 };
 
@@ -80,16 +81,11 @@ struct PadControls {
   ZVTestHandInputGuideView guideView;
 };
 
-class HandInputHostTest : public testing::Test {
+class HandInputHostTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_handhost_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("handhost"));
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
     // The pad's resources: the guide at one and two times its size, told
     // apart by their frame counts.
@@ -100,15 +96,15 @@ class HandInputHostTest : public testing::Test {
   }
   void TearDown() override {
     if (PadControls pad(folder); pad.loaded()) pad.reset();
+    // The input method stops before the fixture's own members go.
+    client.reset();
+    server.reset();
   }
 
   // Waits until the server's calls to the client before now have arrived.
   void settle() { ASSERT_TRUE(client->sync()); }
 
   ZVTestPlugInFolder folder{{{kPad, kPad}}};
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST_F(HandInputHostTest, FirstUseOpensWithThePlayingGuideAndLaterUsesPlainly) {

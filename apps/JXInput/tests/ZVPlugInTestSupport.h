@@ -28,12 +28,12 @@ class ZVTestPlugInFolder {
   // {"ZVNoInterfaceBundle", "ZVEmojiPanelBundle"}.
   explicit ZVTestPlugInFolder(const std::vector<std::pair<QString, QString>>& modules = {}) {
     for (const auto& [module, name] : modules) add(module, name);
-    JXFolders::setTestPlugIns(dir_.path());
+    JXFolders::setPlugInsForTesting(dir_.path());
     forget();
   }
   ~ZVTestPlugInFolder() {
     forget();
-    JXFolders::setTestPlugIns({});
+    JXFolders::setPlugInsForTesting({});
   }
   ZVTestPlugInFolder(const ZVTestPlugInFolder&) = delete;
   ZVTestPlugInFolder& operator=(const ZVTestPlugInFolder&) = delete;
@@ -59,8 +59,8 @@ class ZVTestPlugInFolder {
 
  private:
   static void forget() {
-    ZVEmojiUtil::TEST_forgetPlugIn();
-    ZVHandUtil::TEST_forgetPlugIn();
+    ZVEmojiUtil::forgetPlugInForTesting();
+    ZVHandUtil::forgetPlugInForTesting();
   }
 
   QTemporaryDir dir_;

@@ -2,6 +2,7 @@
 // under its own Xvfb, with QT_QPA_PLATFORM=xcb): typing into a client whose
 // window covers the caret shows the candidate page above that window, where
 // placement puts it, while the client's window keeps the keyboard focus.
+#include "JXInputSessionTest.h"
 #include "JXInputTestClient.h"
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ConversionEngine.h"
@@ -65,7 +66,7 @@ TEST(JXInputXvfbTest, CandidateWindowShowsAboveTheClientWhichKeepsTheFocus) {
   ASSERT_TRUE(pumpUntil([&] { return editor.windowHandle()->isExposed() && inputFocus() == editor.winId(); }))
       << "the editor never got the focus";
 
-  const QString name = QStringLiteral("JXInput_xvfb_%1").arg(QCoreApplication::applicationPid());
+  const QString name = JXInputTestName("xvfb");
   std::unique_ptr<IMKServer> server = JXInputStartUp(name);
   ASSERT_TRUE(server);
   JXInputTestClient client(name);

@@ -16,7 +16,7 @@ ZVPyConversionEngine* currentEngine() { return ConversionEngine::sharedConversio
 }  // namespace
 
 CandidatesWindow& CandidatesWindow::sharedCandidatesWindow() {
-  static CandidatesWindow* instance = new CandidatesWindow;
+  static CandidatesWindow* const instance = new CandidatesWindow;  // never destroyed
   return *instance;
 }
 

@@ -127,9 +127,7 @@ void ZVCandidatesWindow::setDelegate(ZVCandidateUIDelegateProtocal* delegate) {
   m_jxCV->setDelegate(delegate);
 }
 
-std::vector<JXScreenInfo> ZVCandidatesWindow::screens() const {
-  return testScreens_ ? *testScreens_ : JXScreens::all();
-}
+std::vector<JXScreenInfo> ZVCandidatesWindow::screens() const { return JXScreens::all(); }
 
 void ZVCandidatesWindow::updateInput(const IMKTextClient& client) {
   const IMKRect caret = client.caretRect();

@@ -80,10 +80,6 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
   // The last caret line placed at.
   JXRect ipCurRect() const { return _ipCurRect; }
 
-  // The screens placement uses; tests describe their own (nullopt: the
-  // desktop's).
-  void setScreensForTesting(std::optional<std::vector<JXScreenInfo>> screens) { testScreens_ = std::move(screens); }
-
   // Members nothing in the input method calls.
   bool keepShowing() const { return _keepShowing; }
   void setKeepShowing(bool keep) { _keepShowing = keep; }
@@ -110,7 +106,6 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
   ZVCandidateUIDelegateProtocal* m_delegate = nullptr;
   bool _keepShowing = false;
   JXRect _ipCurRect;
-  std::optional<std::vector<JXScreenInfo>> testScreens_;
   std::recursive_mutex lock_;
   std::function<void()> onPaged_;
 };

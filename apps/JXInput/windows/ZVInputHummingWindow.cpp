@@ -17,11 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
-std::optional<std::vector<JXScreenInfo>> g_testScreens;
 std::optional<JXPoint> g_testMouse;
 
 struct StateLook {
@@ -59,11 +57,9 @@ QPainterPath ellipse(const JXRect& r) {
 }  // namespace
 
 ZVInputHummingWindow* ZVInputHummingWindow::sharedInstance() {
-  static std::mutex lock;
-  static ZVInputHummingWindow* shared = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  if (shared == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-    shared = new ZVInputHummingWindow();  // lives for the process
+  // Windows need a QApplication; without one there is none.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  static ZVInputHummingWindow* const shared = new ZVInputHummingWindow;  // never destroyed
   return shared;
 }
 
@@ -154,7 +150,7 @@ JXPoint ZVInputHummingWindow::calculateHummingPoint(JXSize size, JXPoint offset)
     const IMKRect r = client->caretRect();
     caret = {r.x, r.y};
   }
-  const std::vector<JXScreenInfo> screens = g_testScreens ? *g_testScreens : JXScreens::all();
+  const std::vector<JXScreenInfo> screens = JXScreens::all();
   const JXPoint mouse =
       g_testMouse ? *g_testMouse : JXScreens::fromQt(QPointF(QCursor::pos()), JXScreens::primaryHeight());
   return calculateHummingPoint(size, offset, caret, screens, mouse);
@@ -373,8 +369,4 @@ void ZVInputHummingWindow::clearAllAnimation() {
   customView_->layer()->removeAll();
 }
 
-void ZVInputHummingWindow::setTestScreens(std::optional<std::vector<JXScreenInfo>> screens) {
-  g_testScreens = std::move(screens);
-}
-
-void ZVInputHummingWindow::setTestMouseLocation(std::optional<JXPoint> mouse) { g_testMouse = mouse; }
+void ZVInputHummingWindow::setMouseLocationForTesting(std::optional<JXPoint> mouse) { g_testMouse = mouse; }

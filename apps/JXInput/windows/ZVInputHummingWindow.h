@@ -110,10 +110,9 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
 
   ZVInputHummingView* customView() const { return customView_; }
 
-  // Tests describe the screens and the mouse location; nullopt restores the
-  // desktop's.
-  static void setTestScreens(std::optional<std::vector<JXScreenInfo>> screens);
-  static void setTestMouseLocation(std::optional<JXPoint> mouse);
+  // Tests describe the mouse location (the screens through JXScreens);
+  // nullopt restores the desktop's.
+  static void setMouseLocationForTesting(std::optional<JXPoint> mouse);
 
  private:
   ZVInputHummingWindow();

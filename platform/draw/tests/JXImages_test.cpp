@@ -1,7 +1,6 @@
 #include "platform/draw/JXImages.h"
 
 #include "JXDrawTestSupport.h"
-#include "platform/draw/JXScreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,16 +148,6 @@ TEST(JXImagesTest, ShadowIsThreeBoxBlursOfTheAlpha) {
         EXPECT_EQ(qBlue(p), 50);
       }
   }
-}
-
-TEST(JXScreenTest, ATestFactorStandsForEveryScreen) {
-  jxqt::guiApp();
-  EXPECT_EQ(JXScreen::scaleFactor(), 1);  // the offscreen platform
-  JXScreen::setTestScaleFactor(2);
-  EXPECT_EQ(JXScreen::scaleFactors(), std::vector<double>{2});
-  EXPECT_EQ(JXScreen::scaleFactor(), 2);
-  JXScreen::setTestScaleFactor(std::nullopt);
-  EXPECT_EQ(JXScreen::scaleFactor(), 1);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(JXOverlayWindowTest, ClippedToItsOutlineOnlyWithoutCompositing) {
     bool masked;
   };
   for (const Case c : {Case{0, true}, Case{1, false}}) {
-    JXOverlayWindow::setTestCompositing(c.compositing);
+    JXOverlayWindow::setCompositingForTesting(c.compositing);
     Badge w(JXWindowLevel::kInputMethod);
     w.setFrame({0, 0, 40, 30});
     w.setOutline(outline);
@@ -123,7 +123,7 @@ TEST(JXOverlayWindowTest, ClippedToItsOutlineOnlyWithoutCompositing) {
       EXPECT_FALSE(w.mask().contains(QPoint(0, 0)));  // the rounded corner is cut off
     }
   }
-  JXOverlayWindow::setTestCompositing(-1);
+  JXOverlayWindow::setCompositingForTesting(-1);
 }
 
 TEST(JXOverlayWindowTest, AlphaIsClampedAndPaintedIntoTheGrab) {

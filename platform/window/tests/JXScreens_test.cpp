@@ -1,6 +1,7 @@
 #include "platform/window/JXScreens.h"
 
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXTestScreens.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,6 +85,16 @@ TEST(JXScreensTest, SecondScreenBelowThePrimaryFlipsAroundTheDesktopsBottom) {
   const JXPoint caret = JXScreens::fromQt(QPointF(300, 820));
   EXPECT_EQ(caret, (JXPoint{300, 380}));
   EXPECT_EQ(JXScreens::screenContaining(caret, screens), &screens[1]);
+}
+
+TEST(JXScreenTest, ATestFactorStandsForEveryScreen) {
+  jxqt::guiApp();
+  EXPECT_EQ(JXScreens::scaleFactor(), 1);  // the offscreen platform
+  jxqt::useScreenScale(2);
+  EXPECT_EQ(JXScreens::scaleFactors(), std::vector<double>{2});
+  EXPECT_EQ(JXScreens::scaleFactor(), 2);
+  jxqt::useScreenScale(std::nullopt);
+  EXPECT_EQ(JXScreens::scaleFactor(), 1);
 }
 
 }  // namespace

@@ -37,9 +37,7 @@ JXRect moved(const JXRect& r, double dx, double dy) { return {r.x + dx, r.y + dy
 
 // The frame of a child from a rectangle of the view (y up) in a view of
 // height `height`.
-QRect qtFrame(const JXRect& r, double height) {
-  return QRectF(r.x, height - r.y - r.height, r.width, r.height).toAlignedRect();
-}
+QRect qtFrame(const JXRect& r, double height) { return JXToQt(r, height).toAlignedRect(); }
 
 const QColor kDefaultPageColor = QColor::fromRgbF(0, 0, 1, 1);
 

@@ -1,5 +1,6 @@
 #include "ZVPCSkinLayoutEngine.h"
 
+#include "ZVPCSkinParts.h"
 #include "platform/draw/JXCanvas.h"
 #include "platform/draw/JXFonts.h"
 #include "platform/draw/JXImages.h"
@@ -21,24 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-QColor rgb(const ZVSkinColor& c) { return QColor::fromRgbF(c.m_red, c.m_green, c.m_blue, 1); }
-
-bool named(const char* text) { return text != nullptr && text[0] != '\0'; }
-
-QRect qtFrame(const ZVSkinRect& r, double height) {
-  return QRectF(r.x, height - r.y - r.height, r.width, r.height).toAlignedRect();
-}
-
-bool isZero(const ZVSkinRect& r) { return r.x == 0 && r.y == 0 && r.width == 0 && r.height == 0; }
-
-void place(QWidget* w, const ZVSkinRect& r, double height) {
-  if (w != nullptr) w->setGeometry(qtFrame(r, height));
-}
-
-}  // namespace
 
 ZVPCSkinLayoutEngine::ZVPCSkinLayoutEngine()
     : skin_(std::make_unique<ZVSkinSetting>()),
@@ -90,8 +73,8 @@ ZVAnimImageBtn* ZVPCSkinLayoutEngine::createDefaultSubAnimBtn() {
 }
 
 std::shared_ptr<AnimationFrames> ZVPCSkinLayoutEngine::framesNamed(const char* name) {
-  if (!named(name) || !sourceLoader_) return nullptr;
-  return sourceLoader_->animationFramesByName(QString::fromUtf8(name, qsizetype(strnlen(name, kZVSkinTextSize))));
+  if (!ZVPCSkinNamed(name) || !sourceLoader_) return nullptr;
+  return sourceLoader_->animationFramesByName(ZVPCSkinText(name));
 }
 
 bool ZVPCSkinLayoutEngine::initEverything() {
@@ -131,90 +114,38 @@ bool ZVPCSkinLayoutEngine::initEverything() {
 
 void ZVPCSkinLayoutEngine::loadFontsAndColors() {
   const ZVSkinDisplay& d = skin_->m_display;
-  const QString matched =
-      ZVFindMatchedFontName(QString::fromUtf8(d.m_chFontName, qsizetype(strnlen(d.m_chFontName, kZVSkinTextSize))));
+  const QString matched = ZVFindMatchedFontName(ZVPCSkinText(d.m_chFontName));
   const int fontSize = int(std::min<unsigned int>(d.m_fontSize, jxlimits::kMaxScaledSkinFontSize));
   skinFont_ = matched.isEmpty() ? JXSystemFont(fontSize) : JXFont(matched, fontSize);
   setCurrentFont(candiView_->userPreferedFont().value_or(skinFont_));
-  const QColor candColor = rgb(d.m_candColor);
-  pageUpDownColor_ = candColor;
-  pageUpDownDisabledColor_ = candColor;
-  pageUpDownDisabledColor_.setAlphaF(0.38f);
-  if (displayMode_ == 0 && skin_->m_schemeH1.m_useSeparator) {
-    sepLineColor_ = rgb(skin_->m_schemeH1.m_separatorColor);
-    secondSepLineColor_ = QColor::fromRgbF(235 / 255.0, 236 / 255.0, 236 / 255.0, 1);
-  } else {
-    sepLineColor_ = QColor();
-    secondSepLineColor_ = QColor();
-  }
-  candiView_->bgView()->setSepLineColor(sepLineColor_);
-  if (candiView_->pinyinView() != nullptr) candiView_->pinyinView()->setTextColor(rgb(d.m_pyColor));
-  if (candiView_->candisView() != nullptr) candiView_->candisView()->setCandiColor(candColor, rgb(d.m_candFirstColor));
+  const ZVPCSkinColors colors = ZVPCSkinColorsOf(*skin_, displayMode_ == 1);
+  pageUpDownColor_ = colors.pageUpDown;
+  pageUpDownDisabledColor_ = colors.pageUpDownDisabled;
+  sepLineColor_ = colors.sepLine;
+  secondSepLineColor_ = colors.secondSepLine;
+  ZVPCSkinApplyColors(colors, candiView_->bgView(), candiView_->pinyinView(), candiView_->candisView());
 }
 
 void ZVPCSkinLayoutEngine::setupButtons() {
-  const ZVSkinButton* buttons = scheme_->m_buttons;
+  if (passportBtn_ == nullptr) passportBtn_ = createDefaultSubAnimBtn();
+  if (sysMenuBtn_ == nullptr) sysMenuBtn_ = createDefaultSubAnimBtn();
   // Arrows are as high as the font, held to the largest font a skin has.
   const unsigned int fontSize = std::min<unsigned int>(skin_->m_display.m_fontSize, jxlimits::kMaxScaledSkinFontSize);
-  ZVAnimImageBtn* pages[2] = {candiView_->pageUpBtn(), candiView_->pageDownBtn()};
-  for (int slot = 0; slot < 2; ++slot) {
-    ZVAnimImageBtn* button = pages[slot];
-    if (button == nullptr) continue;
-    const ZVSkinButton& b = buttons[slot];
-    if (b.m_display) {
-      std::shared_ptr<AnimationFrames> normal = framesNamed(b.m_pic);
-      button->setAnimationFrames(normal);
-      button->setInactiveAniFramesAnimationFrames(named(b.m_inactivePic) ? framesNamed(b.m_inactivePic) : normal);
-      button->setOnPressAnimationFrames(named(b.m_doPic) ? framesNamed(b.m_doPic) : nullptr);
-    } else {
-      button->setAnimationFrames(
-          AnimationFrames::animationFramesFromImage(arrowImage(slot == 0, fontSize, pageUpDownColor_)));
-      button->setInactiveAniFramesAnimationFrames(
-          AnimationFrames::animationFramesFromImage(arrowImage(slot == 0, fontSize, pageUpDownDisabledColor_)));
-      button->setOnPressAnimationFrames(nullptr);
-    }
-    button->setHoverAnimationFrames(nullptr);
-    btnSizes_[size_t(slot)] = button->maxImageSize();
-  }
+  ZVPCSkinSetupButtons(
+      *scheme_, totalBtnCount_, fontSize, ZVPCSkinColorsOf(*skin_, displayMode_ == 1),
+      [this](const char* name) { return framesNamed(name); }, [this] { return createDefaultSubAnimBtn(); }, parts(),
+      &btnSizes_);
+}
 
-  if (passportBtn_ == nullptr) passportBtn_ = createDefaultSubAnimBtn();
-  const ZVSkinButton& passport = buttons[2];
-  if (passport.m_display) {
-    passportBtn_->setAnimationFrames(framesNamed(passport.m_pic));
-    passportBtn_->setInactiveAniFramesAnimationFrames(framesNamed(passport.m_inactivePic));
-    if (named(passport.m_doPic)) passportBtn_->setOnPressAnimationFrames(framesNamed(passport.m_doPic));
-    passportBtn_->setHidden(false);
-    btnSizes_[2] = passportBtn_->maxImageSize();
-  } else {
-    passportBtn_->setHidden(true);
-    passportBtn_->setAnimationFrames(nullptr);
-    passportBtn_->setInactiveAniFramesAnimationFrames(nullptr);
-    btnSizes_[2] = {};
-  }
-
-  if (sysMenuBtn_ == nullptr) sysMenuBtn_ = createDefaultSubAnimBtn();
-  const ZVSkinButton& menu = buttons[3];
-  if (menu.m_display) {
-    sysMenuBtn_->setAnimationFrames(framesNamed(menu.m_pic));
-    sysMenuBtn_->setHidden(false);
-    btnSizes_[3] = sysMenuBtn_->maxImageSize();
-  } else {
-    sysMenuBtn_->setHidden(true);
-    sysMenuBtn_->setAnimationFrames(nullptr);
-    btnSizes_[3] = {};
-  }
-
-  for (int slot = kZVSkinFixedButtons; slot < kZVSkinButtonSlots; ++slot) {
-    const bool inUse = unsigned(slot) < totalBtnCount_ && buttons[slot].m_display;
-    if (inUse) {
-      if (customBtns_[size_t(slot)] == nullptr) customBtns_[size_t(slot)] = createDefaultSubAnimBtn();
-      customBtns_[size_t(slot)]->setAnimationFrames(framesNamed(buttons[slot].m_pic));
-      btnSizes_[size_t(slot)] = customBtns_[size_t(slot)]->maxImageSize();
-    } else {
-      if (customBtns_[size_t(slot)] != nullptr) customBtns_[size_t(slot)]->setAnimationFrames(nullptr);
-      btnSizes_[size_t(slot)] = {};
-    }
-  }
+ZVPCSkinParts ZVPCSkinLayoutEngine::parts() {
+  return {candiView_->bgView(),
+          candiView_->pinyinView(),
+          candiView_->candisView(),
+          candiView_->pageUpBtn(),
+          candiView_->pageDownBtn(),
+          passportBtn_,
+          sysMenuBtn_,
+          &customBtns_};
 }
 
 JXRect ZVPCSkinLayoutEngine::layoutEverything() {
@@ -270,52 +201,9 @@ void ZVPCSkinLayoutEngine::updateView() {
     candiView_->setHidden(true);
     return;
   }
+  ZVPCSkinPlaceParts(b, *scheme_, totalBtnCount_, parts(), true, &anchorPoint_);
   const double h = b.gridedWholeRect.height;
-  ZVAnimBackgroundView* bg = candiView_->bgView();
-  place(bg, b.gridedWholeRect, h);
-  bg->showAnimations();
   ZVPinyinTextView* pinyin = candiView_->pinyinView();
-  if (pinyin != nullptr) {
-    pinyin->updateCursorLocation();
-    place(pinyin, b.rawPyRect, h);
-  }
-  if (ZVCandTextView* cands = candiView_->candisView()) {
-    if (b.rawCandRect.width > 0 && b.rawCandRect.height > 0) {
-      const _ZVPadding s = cands->shadowPadding();
-      place(cands,
-            {b.rawCandRect.x - s.left, b.rawCandRect.y - s.bottom, b.rawCandRect.width + s.left + s.right,
-             b.rawCandRect.height + s.top + s.bottom},
-            h);
-      cands->setHidden(false);
-    } else {
-      cands->setHidden(true);
-    }
-  }
-  if (passportBtn_ != nullptr && !isZero(b.btnRects[2])) {
-    place(passportBtn_, b.btnRects[2], h);
-    passportBtn_->showAnimations();
-  }
-  if (sysMenuBtn_ != nullptr && !isZero(b.btnRects[3])) {
-    place(sysMenuBtn_, b.btnRects[3], h);
-    sysMenuBtn_->showAnimations();
-  }
-  for (int slot = kZVSkinFixedButtons; slot < kZVSkinButtonSlots; ++slot) {
-    ZVAnimImageBtn* button = customBtns_[size_t(slot)];
-    if (button == nullptr) continue;
-    if (unsigned(slot) < totalBtnCount_ && scheme_->m_buttons[slot].m_display) {
-      place(button, b.btnRects[slot], h);
-      button->showAnimations();
-    } else {
-      place(button, {}, h);
-    }
-  }
-  ZVAnimImageBtn* pages[2] = {candiView_->pageUpBtn(), candiView_->pageDownBtn()};
-  for (int slot = 0; slot < 2; ++slot) {
-    if (pages[slot] == nullptr) continue;
-    place(pages[slot], b.btnRects[slot], h);
-    pages[slot]->showAnimations();
-  }
-  anchorPoint_.y = std::min(anchorPoint_.y, h - b.rawCandRect.y - b.rawCandRect.height);
   candiView_->setFrame({0, 0, b.gridedWholeRect.width, h});
   if (pinyin != nullptr && pinyin->isHidden()) pinyin->setHidden(false);
   candiView_->setHidden(false);

@@ -21,6 +21,7 @@ class ZVAnimBackgroundView;
 class ZVAnimImageBtn;
 class ZVCandTextView;
 class ZVPinyinTextView;
+struct ZVPCSkinParts;
 
 class ZVPCSkinLayoutEngine : public ZVSkinLayoutEngine {
  public:
@@ -67,6 +68,7 @@ class ZVPCSkinLayoutEngine : public ZVSkinLayoutEngine {
   std::shared_ptr<AnimationFrames> framesNamed(const char* name);
   void loadFontsAndColors();
   void setupButtons();
+  ZVPCSkinParts parts();
 
   std::unique_ptr<ZVSkinSetting> skin_;
   std::unique_ptr<ZVSkinSchemeH1> scheme_;  // the chosen look's copy

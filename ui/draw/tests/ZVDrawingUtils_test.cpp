@@ -1,8 +1,8 @@
 #include "ui/draw/ZVDrawingUtils.h"
 
 #include "platform/draw/JXImages.h"
-#include "platform/draw/JXScreen.h"
 #include "platform/draw/tests/JXDrawTestSupport.h"
+#include "platform/tests/JXTestScreens.h"
 
 #include <QGlyphRun>
 #include <QRawFont>
@@ -229,12 +229,12 @@ class ZVRetinaTest : public ::testing::Test {
  protected:
   void SetUp() override { jxqt::guiApp(); }
   void TearDown() override {
-    JXScreen::setTestScaleFactor(std::nullopt);
-    ZVDrawingUtils::resetScreenScale();
+    jxqt::useScreenScale(std::nullopt);
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
   void useScale(double factor) {
-    JXScreen::setTestScaleFactor(factor);
-    ZVDrawingUtils::resetScreenScale();
+    jxqt::useScreenScale(factor);
+    ZVDrawingUtils::resetScreenScaleForTesting();
   }
 };
 
@@ -250,7 +250,7 @@ TEST_F(ZVRetinaTest, TheScaleIsLearntOnceAndPicksTheDoubleDensityTwin) {
   QImage plain = ZVDrawingUtils::imageRepAutoFitRetinaWithPath(dir.filePath("mark.png"));
   EXPECT_TRUE(near(plain.pixelColor(0, 0), Qt::red));
   // Learnt once: a later change of the screens is not seen.
-  JXScreen::setTestScaleFactor(2);
+  jxqt::useScreenScale(2);
   EXPECT_FALSE(ZVDrawingUtils::isRetina());
 
   useScale(2);

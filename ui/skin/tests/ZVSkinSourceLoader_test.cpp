@@ -1,6 +1,7 @@
 #include "ui/skin/ZVSkinSourceLoader.h"
 
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXTestScreens.h"
 #include "platform/window/JXAnimationGroups.h"
 #include "ui/anim/AnimationFrames.h"
 #include "ui/anim/tests/kit/anim_writers.h"
@@ -26,7 +27,10 @@ struct ZVSkinSourceLoaderTest : ::testing::Test {
     QDir().mkpath(loader.pathToSkin());
     QDir().mkpath(loader.commonSkinFolder());
   }
-  ~ZVSkinSourceLoaderTest() override { ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1); }
+  ~ZVSkinSourceLoaderTest() override {
+    jxqt::useScreenScale(std::nullopt);
+    ZVSkinSourceLoader::resetScreenScaleForTesting();
+  }
 
   // Writes `bytes` at `relative` below `folder`, making its folders.
   static QString put(const QString& folder, const QString& relative, const animkit::Bytes& bytes) {
@@ -73,7 +77,8 @@ TEST_F(ZVSkinSourceLoaderTest, TheDensityVariantSuitsTheScreenAndFallsBackToTheO
     QDir(loader.pathToSkin()).removeRecursively();
     QDir().mkpath(loader.pathToSkin());
     for (const QString& f : c.files) skinFile(f);
-    ZVSkinSourceLoader::setScreenScaleFactorForTesting(c.scale);
+    jxqt::useScreenScale(c.scale);
+    ZVSkinSourceLoader::resetScreenScaleForTesting();
     EXPECT_EQ(ZVSkinSourceLoader::isRetina(), c.scale > 1);
     EXPECT_EQ(rel(loader.pathToImageByName(c.name, true)), c.expected)
         << c.files.join(',').toStdString() << " @" << c.scale << " " << c.name.toStdString();
@@ -84,12 +89,14 @@ TEST_F(ZVSkinSourceLoaderTest, FoldersOfANameCountOnlyWithoutTheDensityFlag) {
   skinFile(QStringLiteral("sub/x.png"));
   skinFile(QStringLiteral("x.png"));
   for (double scale : {1.0, 2.0}) {
-    ZVSkinSourceLoader::setScreenScaleFactorForTesting(scale);
+    jxqt::useScreenScale(scale);
+    ZVSkinSourceLoader::resetScreenScaleForTesting();
     EXPECT_EQ(rel(loader.pathToImageByName(QStringLiteral("sub/x.png"), false)), QStringLiteral("skin/sub/x.png"));
     EXPECT_EQ(rel(loader.imagePathByName(QStringLiteral("sub/x.png"))), QStringLiteral("skin/sub/x.png"));
   }
   // A high-density screen looks the file name up alone.
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(2);
+  jxqt::useScreenScale(2);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   EXPECT_EQ(rel(loader.pathToImageByName(QStringLiteral("sub/x.png"), true)), QStringLiteral("skin/x.png"));
 }
 
@@ -124,7 +131,8 @@ TEST_F(ZVSkinSourceLoaderTest, NamesResolveInTheSkinThenTheResourcesThenTheCommo
 }
 
 TEST_F(ZVSkinSourceLoaderTest, FramesOfAnimatedAndStillImages) {
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  jxqt::useScreenScale(1);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   animkit::Gif g;
   g.width = g.height = 2;
   g.globalMap = {Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}, Rgba{0, 0, 255, 255}};
@@ -265,7 +273,8 @@ TEST_F(ZVSkinSourceLoaderTest, ViewAnimationsFadeOrSlide) {
 TEST(ZVSkinSourceLoaderCommonTest, TheInstalledCommonSkinHoldsTheDefaultImages) {
   jxqt::guiApp();
   ZVSkinSourceLoader loader(QStringLiteral("/nonexistent-skin"));
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  jxqt::useScreenScale(1);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   struct Case {
     const char* name;
     QSize size;
@@ -277,10 +286,12 @@ TEST(ZVSkinSourceLoaderCommonTest, TheInstalledCommonSkinHoldsTheDefaultImages) 
     EXPECT_EQ(loader.imageByName(QString::fromLatin1(c.name)).size(), c.size) << c.name;
   }
   // A high-density screen takes the double-size twins.
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(2);
+  jxqt::useScreenScale(2);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   EXPECT_TRUE(
       loader.pathToImageByName(QStringLiteral("skin_def.png"), true).endsWith(QStringLiteral("skin_def@2x.png")));
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
+  jxqt::useScreenScale(std::nullopt);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 }  // namespace

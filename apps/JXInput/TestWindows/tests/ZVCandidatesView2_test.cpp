@@ -1,7 +1,7 @@
 #include "apps/JXInput/TestWindows/ZVCandidatesView2.h"
 
-#include "platform/draw/JXScreen.h"
 #include "platform/draw/JXTextMeasurer.h"
+#include "platform/tests/JXTestScreens.h"
 #include "ui/anim/AnimationFrames.h"
 #include "ui/candidate/parts/ZVAnimBackgroundView.h"
 #include "ui/candidate/parts/ZVAnimImageBtn.h"
@@ -159,12 +159,12 @@ TEST_F(ZVCandidatesView2Test, DrawnArrowsFollowTheCandidatesAndDimWhenPagingIsNo
 }
 
 TEST_F(ZVCandidatesView2Test, ADoubleScaleScreenTakesTheTwinAtThePlainSize) {
-  JXScreen::setTestScaleFactor(2);
-  ZVDrawingUtils::resetScreenScale();
+  jxqt::useScreenScale(2);
+  ZVDrawingUtils::resetScreenScaleForTesting();
   const bool loaded = view.loadSkinAtPath(pcfixture::folder());
   const auto frames = view.bgView()->aniFrames();
-  JXScreen::setTestScaleFactor(std::nullopt);
-  ZVDrawingUtils::resetScreenScale();
+  jxqt::useScreenScale(std::nullopt);
+  ZVDrawingUtils::resetScreenScaleForTesting();
   ASSERT_TRUE(loaded);
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(frames->size(), (JXSize{60, 40}));

@@ -4,6 +4,7 @@
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ class ExtraCandidatesTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(QStringLiteral("JXInput_extra_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("extra"));
     ASSERT_TRUE(server);
     e = ConversionEngine::sharedConversionEngine().currentEngine();
     e->clearInput();

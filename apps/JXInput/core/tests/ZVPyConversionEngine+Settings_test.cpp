@@ -4,6 +4,7 @@
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "common/ZVFolders.h"
 #include "platform/JXPropertyList.h"
 #include "platform/tests/JXQtTestApp.h"
@@ -18,7 +19,7 @@ class EngineSettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(QStringLiteral("JXInput_settings_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("settings"));
     ASSERT_TRUE(server);
     e = ConversionEngine::sharedConversionEngine().currentEngine();
     ASSERT_NE(e, nullptr);

@@ -3,6 +3,7 @@
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ class UrlInputTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(QStringLiteral("JXInput_url_%1").arg(QCoreApplication::applicationPid()));
+    server = JXInputStartUp(JXInputTestName("url"));
     ASSERT_TRUE(server);
     e = ConversionEngine::sharedConversionEngine().currentEngine();
     ASSERT_NE(e, nullptr);

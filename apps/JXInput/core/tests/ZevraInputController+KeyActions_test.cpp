@@ -5,6 +5,7 @@
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
 #include "apps/JXInput/core/ZevraInputController.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "platform/tests/JXQtTestApp.h"
 
@@ -12,16 +13,11 @@
 
 namespace {
 
-class KeyActionsTest : public testing::Test {
+class KeyActionsTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::app();
-    name = QStringLiteral("JXInput_actions_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("actions"));
     e = ConversionEngine::sharedConversionEngine().currentEngine();
     e->clearInput();
     ZevraInputController::setEnMode(false);
@@ -35,9 +31,6 @@ class KeyActionsTest : public testing::Test {
   }
   QStringList inserts() const { return client->log.filter(QRegularExpression(u"^insert:"_qs)); }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   ZVPyConversionEngine* e = nullptr;
 };
 
@@ -95,7 +88,7 @@ TEST_F(KeyActionsTest, MenuFollowsTheSwitchSettings) {
 // window does; an ordinary field keeps the mode.
 TEST(SecureInputTest, PasswordFieldsForceEnglish) {
   jxqt::app();
-  const QString name = QStringLiteral("JXInput_secure_%1").arg(QCoreApplication::applicationPid());
+  const QString name = JXInputTestName("secure");
   std::unique_ptr<IMKServer> server = JXInputStartUp(name);
   ASSERT_TRUE(server);
   for (const bool secure : {false, true}) {

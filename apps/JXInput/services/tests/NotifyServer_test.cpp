@@ -7,6 +7,7 @@
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
 #include "apps/JXInput/tests/JXInputProcessRun.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "apps/JXInput/windows/CandidatesWindow.h"
 #include "common/ZVDistributedClient.h"
@@ -48,18 +49,13 @@ std::optional<QVariant> callThroughPeer(const QString& server, const QString& se
   return list.isEmpty() ? QVariant() : list.front();
 }
 
-class NotifyServerTest : public testing::Test {
+class NotifyServerTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     // Notices and calls stay between this process and its peers.
     ASSERT_TRUE(jxtest::usePrivateSessionBus());
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_notify_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("notify"));
   }
 
   // Calls `selector` through the peer; empty optional when the call failed.
@@ -67,10 +63,6 @@ class NotifyServerTest : public testing::Test {
   std::optional<QVariant> call(const QString& selector, const QVariantList& args = {}, QString* error = nullptr) {
     return callThroughPeer(JXInputNotifyServerName(name), selector, args, error);
   }
-
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {

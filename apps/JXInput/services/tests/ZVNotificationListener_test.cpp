@@ -9,6 +9,7 @@
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
 #include "apps/JXInput/services/NotifyServer.h"
 #include "apps/JXInput/services/ZVSyncHelper.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVFolders.h"
@@ -85,19 +86,14 @@ void postDistributed(const QString& name, const QVariantMap& info = {}, const QS
   ASSERT_TRUE(JXDistributedNotificationCenter::defaultCenter().post({name, object, info}));
 }
 
-class ZVNotificationListenerTest : public testing::Test {
+class ZVNotificationListenerTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     // Notices and calls stay between this process and its peers.
     ASSERT_TRUE(jxtest::usePrivateSessionBus());
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_listener_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
+    ASSERT_NO_FATAL_FAILURE(start("listener"));
     ASSERT_NE(ZVNotificationListener::sharedInstance(), nullptr);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
     composition().clearInput();
   }
 
@@ -109,10 +105,6 @@ class ZVNotificationListenerTest : public testing::Test {
     postDistributed(QStringLiteral("kZevraNotifySetPreferencesToJX"), pairs);
     ASSERT_TRUE(runUntil([marker] { return composition().settings().autoUpSoftTime() == marker; }));
   }
-
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
 };
 
 TEST(ZVNotificationListenerValues, TextsReadAsTheirLeadingIntegerAndBoolean) {

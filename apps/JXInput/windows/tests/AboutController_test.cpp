@@ -3,6 +3,7 @@
 // the input menu.
 #include "apps/JXInput/windows/AboutController.h"
 #include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "platform/JXAddresses.h"
 #include "platform/JXPropertyList.h"
@@ -131,12 +132,9 @@ TEST_F(AboutTest, ReplyItemsSplitAtEqualsSigns) {
 }
 
 TEST_F(AboutTest, TheInputMenuOpensOneWindowAndReusesIt) {
-  const QString name = QStringLiteral("JXInput_about_%1").arg(QCoreApplication::applicationPid());
-  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
-  ASSERT_TRUE(server);
-  JXInputTestClient client(name);
-  ASSERT_TRUE(client.open());
-  ASSERT_TRUE(client.activate());
+  JXInputSession session;
+  ASSERT_NO_FATAL_FAILURE(session.start("about"));
+  JXInputTestClient& client = *session.client;
   const auto menu = client.menu();
   ASSERT_TRUE(menu);
   int item = -1;

@@ -7,6 +7,7 @@
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVCompositionObserver.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "apps/JXInput/windows/ZVCandidateView.h"
 #include "platform/tests/JXQtTestApp.h"
@@ -44,13 +45,11 @@ class RecordingObserver : public ZVCompositionObserver {
   int candidates = 0;
 };
 
-class CandidateViewTest : public testing::Test {
+class CandidateViewTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::app();
-    name = QStringLiteral("JXInput_view_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
+    ASSERT_NO_FATAL_FAILURE(startServer("view"));
     client = std::make_unique<JXInputTestClient>(name);
     // A caret 2 device pixels wide and 20 high at (100, 200) from the top
     // left of a 1000-pixel screen, at two pixels per point.
@@ -78,9 +77,6 @@ class CandidateViewTest : public testing::Test {
     e->receiveCloudResult(QByteArray("data"), 0, false);
   }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   ZVPyConversionEngine* e = nullptr;
   RecordingView view;
 };

@@ -194,13 +194,13 @@ class HummingTest : public testing::Test {
     jxqt::guiApp();
     popup = ZVInputHummingWindow::sharedInstance();
     ASSERT_NE(popup, nullptr);
-    ZVInputHummingWindow::setTestScreens(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 1}});
-    ZVInputHummingWindow::setTestMouseLocation(JXPoint{600, 400});
+    JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 1}});
+    ZVInputHummingWindow::setMouseLocationForTesting(JXPoint{600, 400});
     popup->setIsWhiteGrow(true);
   }
   void TearDown() override {
-    ZVInputHummingWindow::setTestScreens(std::nullopt);
-    ZVInputHummingWindow::setTestMouseLocation(std::nullopt);
+    JXScreens::setScreensForTesting(std::nullopt);
+    ZVInputHummingWindow::setMouseLocationForTesting(std::nullopt);
   }
   // The opacity the badge shows with now.
   double shownOpacity() {
@@ -309,7 +309,7 @@ TEST_F(HummingTest, ShowFadesInHoldsOneSecondAndFadesOut) {
 // Where no compositor runs, the window is clipped to the rounded badge, so
 // its clear corners do not show black.
 TEST_F(HummingTest, WithoutACompositorTheWindowIsClippedToTheBadge) {
-  JXOverlayWindow::setTestCompositing(0);
+  JXOverlayWindow::setCompositingForTesting(0);
   popup->setFrame({});  // the shared popup was made before: a new size takes the answer
   ZVNotification::showGrowWithType(0);
   ASSERT_EQ(popup->size(), QSize(34, 27));
@@ -319,7 +319,7 @@ TEST_F(HummingTest, WithoutACompositorTheWindowIsClippedToTheBadge) {
     EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
   for (const QPoint inside : {QPoint(17, 13), QPoint(5, 2), QPoint(2, 13), QPoint(31, 13), QPoint(17, 25)})
     EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
-  JXOverlayWindow::setTestCompositing(-1);
+  JXOverlayWindow::setCompositingForTesting(-1);
   clock->advance(3);
 }
 

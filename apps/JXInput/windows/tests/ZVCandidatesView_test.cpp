@@ -6,12 +6,13 @@
 #include "apps/JXInput/tests/JXInputTestClient.h"
 
 #include "apps/JXInput/core/ZVCommitText.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/windows/StatusToast.h"
 #include "platform/JXBundle.h"
 #include "platform/draw/JXImages.h"
-#include "platform/draw/JXScreen.h"
 #include "platform/draw/JXTextMeasurer.h"
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXTestScreens.h"
 #include "platform/window/JXScheduler.h"
 #include "ui/candidate/tests/PcFixtureSkin.h"
 #include "ui/draw/ZVDrawingUtils.h"
@@ -493,11 +494,11 @@ TEST_F(ZVCandidatesViewTest, OneLineNeedsALongEnoughSecondPictureThatExists) {
 }
 
 TEST_F(ZVCandidatesViewTest, PicturesComeAsTheirTwinOnADoubleScaleScreenAndLoseTheTransparentColour) {
-  JXScreen::setTestScaleFactor(2);
-  ZVDrawingUtils::resetScreenScale();
+  jxqt::useScreenScale(2);
+  ZVDrawingUtils::resetScreenScaleForTesting();
   auto view = std::make_unique<ZVCandidatesView>(&engine);
-  JXScreen::setTestScaleFactor(std::nullopt);
-  ZVDrawingUtils::resetScreenScale();
+  jxqt::useScreenScale(std::nullopt);
+  ZVDrawingUtils::resetScreenScaleForTesting();
   EXPECT_EQ(view->bgImage().width(), 120);
   EXPECT_EQ(JXImagePointSize(view->bgImage()), (JXSize{60, 40}));
   view = std::make_unique<ZVCandidatesView>(&engine);
@@ -518,12 +519,9 @@ TEST_F(ZVCandidatesViewTest, PicturesComeAsTheirTwinOnADoubleScaleScreenAndLoseT
 // client, a press that selects and a release that commits.
 TEST(ZVCandidatesViewEngineTest, ReadsAndActsThroughTheCommitLayer) {
   jxqt::guiApp();
-  const QString name = QStringLiteral("JXInput_pcview_%1").arg(QCoreApplication::applicationPid());
-  std::unique_ptr<IMKServer> server = JXInputStartUp(name);
-  ASSERT_TRUE(server);
-  JXInputTestClient client(name);
-  ASSERT_TRUE(client.open());
-  ASSERT_TRUE(client.activate());
+  JXInputSession session;
+  ASSERT_NO_FATAL_FAILURE(session.start("pcview"));
+  JXInputTestClient& client = *session.client;
   ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
   const QString skinBefore = ZVEngineCurSkinPath();
   ZVEngineSetCurSkinPath(pcfixture::folder());

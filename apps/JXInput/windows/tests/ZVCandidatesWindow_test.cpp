@@ -6,6 +6,7 @@
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "apps/JXInput/core/ZVCommitText.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "apps/JXInput/windows/CandidatesWindow.h"
 #include "platform/window/JXWindowLevel.h"
@@ -139,16 +140,11 @@ TEST(ZVCandidatesWindowPlacementTest, LevelForAClient) {
 }
 
 // The real window after a composition, grabbed offscreen, in each look.
-class CandidatesWindowRenderTest : public testing::Test {
+class CandidatesWindowRenderTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    name = QStringLiteral("JXInput_render_%1").arg(QCoreApplication::applicationPid());
-    server = JXInputStartUp(name);
-    ASSERT_TRUE(server);
-    client = std::make_unique<JXInputTestClient>(name);
-    ASSERT_TRUE(client->open());
-    ASSERT_TRUE(client->activate());
+    ASSERT_NO_FATAL_FAILURE(start("render"));
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
     window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
     ASSERT_NE(window, nullptr);
@@ -170,9 +166,6 @@ class CandidatesWindowRenderTest : public testing::Test {
     return window->grab().toImage();
   }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::unique_ptr<JXInputTestClient> client;
   ZVCandidatesWindow* window = nullptr;
 };
 
@@ -251,7 +244,7 @@ TEST_F(CandidatesWindowRenderTest, FontAndSkinChangesShowNoHiddenWindow) {
 }
 
 TEST_F(CandidatesWindowRenderTest, WithoutCompositingTheWindowIsClippedToTheLooksOutline) {
-  JXOverlayWindow::setTestCompositing(0);
+  JXOverlayWindow::setCompositingForTesting(0);
   ASSERT_FALSE(typeWithSkin(QLatin1String(JXIMCandidateView::kWhiteSkinID)).isNull());
   const QRect all = window->rect();
   EXPECT_TRUE(window->isMasked());
@@ -261,7 +254,7 @@ TEST_F(CandidatesWindowRenderTest, WithoutCompositingTheWindowIsClippedToTheLook
   ASSERT_TRUE(jxviewtest::installSkin(QStringLiteral("good"), sknkit::GoodSkin()));
   ASSERT_FALSE(typeWithSkin(QStringLiteral("good")).isNull());
   EXPECT_TRUE(window->mask().contains(window->rect().topLeft()));
-  JXOverlayWindow::setTestCompositing(-1);
+  JXOverlayWindow::setCompositingForTesting(-1);
 }
 
 TEST_F(CandidatesWindowRenderTest, EngineKeepsTheUsersCandidateFont) {

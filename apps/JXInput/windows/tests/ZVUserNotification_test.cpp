@@ -6,6 +6,7 @@
 #include "apps/JXInput/windows/ZVUserNotification.h"
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/services/ZVNotificationListener.h"
+#include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/windows/ZVNotiViews.h"
 #include "apps/JXInput/windows/ZVNotification.h"
 #include "apps/JXInput/windows/ZVStrView.h"
@@ -482,8 +483,7 @@ TEST_F(NoticeTest, ViewAnimationsByNumber) {
 TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   ASSERT_TRUE(jxtest::usePrivateSessionBus());
   jxqt::guiApp();
-  std::unique_ptr<IMKServer> server =
-      JXInputStartUp(QStringLiteral("JXInput_notices_%1").arg(QCoreApplication::applicationPid()));
+  std::unique_ptr<IMKServer> server = JXInputStartUp(JXInputTestName("notices"));
   ASSERT_TRUE(server);
   ASSERT_NE(ZVNotificationListener::sharedInstance(), nullptr);
   ZVUserNotificationCenter* center = ZVUserNotificationCenter::defaultUserNotificationCenter();

@@ -1,5 +1,6 @@
 #include "ui/candidate/layout/ZVCandidatesView3.h"
 
+#include "platform/tests/JXTestScreens.h"
 #include "platform/window/JXScheduler.h"
 #include "ui/anim/AnimationFrames.h"
 #include "ui/anim/tests/kit/anim_writers.h"
@@ -190,14 +191,16 @@ void ExpectStretchedBackground(const QImage& shot, const QRect& bg, int left, in
 }
 
 TEST_F(ZVCandidatesView3Test, SkinFoldersDrawCornersUnscaledAndTheMiddleStretched) {
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  jxqt::useScreenScale(1);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   loader.setCandiView(&view);
   struct Reset {
     ZVSkinLoader& loader;
     ~Reset() {
       loader.setCandiView(nullptr);
-      ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
+      jxqt::useScreenScale(std::nullopt);
+      ZVSkinSourceLoader::resetScreenScaleForTesting();
     }
   } reset{loader};
   data.list = {"候选一", "候选二", "候选三"};
@@ -286,7 +289,8 @@ TEST_F(ZVCandidatesView3Test, SkinFoldersDrawCornersUnscaledAndTheMiddleStretche
 
 TEST_F(ZVCandidatesView3Test, AnAnimatedDecorationPlaysEveryFrameOfItsPicture) {
   JXScopedManualScheduler clock;
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  jxqt::useScreenScale(1);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   // The fixture's star decoration (8 x 8, centred) becomes an animated PNG
   // of a red and a blue frame, a tenth of a second each.
   QTemporaryDir dir;
@@ -327,13 +331,15 @@ TEST_F(ZVCandidatesView3Test, AnAnimatedDecorationPlaysEveryFrameOfItsPicture) {
   }
   view.setParent(nullptr);
   EXPECT_TRUE(seen.count(0xff0000u) == 1 && seen.count(0x0000ffu) == 1) << seen.size();
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
+  jxqt::useScreenScale(std::nullopt);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 TEST_F(ZVCandidatesView3Test, TheMacFixtureLoadedFromItsFolderShowsItsBackground) {
   QTemporaryDir dir;
   ASSERT_FALSE(jxskinfixture::WriteMacSkin(dir.path()).isEmpty());
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  jxqt::useScreenScale(1);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   loader.setCandiView(&view);
   ZVSkinError error;
@@ -352,7 +358,8 @@ TEST_F(ZVCandidatesView3Test, TheMacFixtureLoadedFromItsFolderShowsItsBackground
   // The skin's background colour at its corners, unscaled.
   for (QPoint p : {bg.topLeft() + QPoint(2, 2), bg.bottomLeft() + QPoint(2, -2), bg.bottomRight() - QPoint(2, 2)})
     EXPECT_EQ(QColor(shot.pixel(p)), QColor(240, 240, 240)) << p.x() << "," << p.y();
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
+  jxqt::useScreenScale(std::nullopt);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 }  // namespace

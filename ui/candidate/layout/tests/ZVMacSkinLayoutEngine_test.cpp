@@ -1,6 +1,7 @@
 #include "ui/candidate/layout/ZVMacSkinLayoutEngine.h"
 
 #include "platform/limits/JXDescriptionLimits.h"
+#include "platform/tests/JXTestScreens.h"
 #include "ui/anim/AnimationFrames.h"
 #include "ui/candidate/parts/ZVAnimBackgroundView.h"
 #include "ui/candidate/parts/ZVAnimImageBtn.h"
@@ -233,7 +234,8 @@ TEST_F(ZVMacSkinLayoutEngineTest, TheMacFixtureStandsWhereTheRulesPlaceIt) {
   QTemporaryDir dir;
   const QString folder = jxskinfixture::WriteMacSkin(dir.path());
   ASSERT_FALSE(folder.isEmpty());
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(1);
+  jxqt::useScreenScale(1);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
   std::shared_ptr<ZVSkinData> data = ZVSkinFileUtility::initSkinFile(folder, nullptr, false);
   ASSERT_NE(data, nullptr);
   jxpartstest::FakeSource candidates(3);
@@ -276,7 +278,8 @@ TEST_F(ZVMacSkinLayoutEngineTest, TheMacFixtureStandsWhereTheRulesPlaceIt) {
   EXPECT_EQ(host.pageDownBtn()->geometry(), qt(engine.pageDownRect()));
   EXPECT_EQ(host.adorningViewAtIndex(0)->geometry(), qt(star));
   host.candisView()->setDataSource(nullptr);
-  ZVSkinSourceLoader::setScreenScaleFactorForTesting(-1);
+  jxqt::useScreenScale(std::nullopt);
+  ZVSkinSourceLoader::resetScreenScaleForTesting();
 }
 
 }  // namespace
