@@ -6,6 +6,7 @@
 #include "ZevraInputController.h"
 
 #include "ConversionEngine.h"
+#include "IMKKeyCodes.h"
 #include "IMKTextClient.h"
 #include "IMKWindowList.h"
 #include "ZVCommitText.h"
@@ -45,8 +46,10 @@ bool g_lastResult = false;
 
 // Keypad keys that commit their operator directly.
 bool isKeypadOperator(quint16 keyCode, const QString& key) {
-  return (keyCode == 75 && key == u"/") || (keyCode == 65 && key == u".") || (keyCode == 67 && key == u"*") ||
-         (keyCode == 78 && key == u"-") || (keyCode == 69 && key == u"+");
+  using namespace IMKKeyCode;
+  return (keyCode == kKeyPadDivide && key == u"/") || (keyCode == kKeyPadPeriod && key == u".") ||
+         (keyCode == kKeyPadMultiply && key == u"*") || (keyCode == kKeyPadMinus && key == u"-") ||
+         (keyCode == kKeyPadPlus && key == u"+");
 }
 
 }  // namespace
