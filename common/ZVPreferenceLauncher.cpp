@@ -3,6 +3,7 @@
 #include "JXProcess.h"
 #include "ZVDistributedClient.h"
 #include "ZVPrograms.h"
+#include "ZVSharedNames.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -13,8 +14,6 @@
 namespace {
 
 const QString kXibName = QStringLiteral("kZevraPreferencesXibName");
-const QString kLoadXib = QStringLiteral("kZevraNotifyLoadXibInZevraPreference");
-const QString kLoadXibWB = QStringLiteral("kZevraNotifyLoadXibInZevraWBPreference");
 const QString kCurrentFont = QStringLiteral("currentFontInCandidatesWindow");
 const QString kDefaultFont = QStringLiteral("defaultFontInCandidatesWindow");
 const QString& kCurrentFontSize = ZVLaunchKey::kCurrentFontSize;
@@ -161,13 +160,13 @@ QVariantMap ZVPreferenceNotificationInfo(const QVariantMap& prefs) {
 }
 
 void CallPreferenceToZevraPreference(const QVariantMap& prefs) {
-  openWindow(isZevraPreferenceProessExist(), kLoadXib, ZVPreferenceNotificationInfo(prefs),
+  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib, ZVPreferenceNotificationInfo(prefs),
              ZVProgramPath(QStringLiteral("JXInputPreference")), ZVPreferenceArguments(prefs));
 }
 
 void CallUpdateDetailToZevraPreference(const QString* packagePath, const QString& mode, const QString& version) {
   const QString path = packagePath ? *packagePath : QString();
-  openWindow(isZevraPreferenceProessExist(), kLoadXib,
+  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib,
              {{kXibName, QStringLiteral("ZVUpdateDetail")},
               {QStringLiteral("UpdatePkgPath"), path},
               {QStringLiteral("UpdateMode"), mode},
@@ -177,11 +176,11 @@ void CallUpdateDetailToZevraPreference(const QString* packagePath, const QString
 }
 
 void CallAuthorizeToZevraPreference() {
-  openWindow(isZevraPreferenceProessExist(), kLoadXib, {{kXibName, QStringLiteral("ZVAuthorize")}},
+  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib, {{kXibName, QStringLiteral("ZVAuthorize")}},
              ZVProgramPath(QStringLiteral("JXInputPreference")), hyphenated({QStringLiteral("ZVAuthorize")}));
 }
 
 void CallPreferenceToZevraWBPreference(const QVariantMap& prefs) {
-  openWindow(isZevraWBPreferenceProessExist(), kLoadXibWB, ZVPreferenceNotificationInfo(prefs),
+  openWindow(isZevraWBPreferenceProessExist(), zvnotice::kLoadXibWB, ZVPreferenceNotificationInfo(prefs),
              ZVProgramPath(QStringLiteral("ZevraWBPreference")), ZVWBPreferenceArguments(prefs));
 }

@@ -15,6 +15,7 @@
 #include "ZVNotification.h"
 #include "ZVPreferenceLimits.h"
 #include "ZVPyConversionEngine.h"
+#include "ZVSharedNames.h"
 #include "ZVStatistician.h"
 #include "ZVSyncHelper.h"
 #include "ZevraInputController.h"
@@ -264,45 +265,45 @@ void ZVNotificationListener::registerObservers() {
   using Handler = std::function<void(const JXNotification&)>;
   auto& d = JXDistributedNotificationCenter::defaultCenter();
   auto& l = JXNotificationCenter::defaultCenter();
-  auto onD = [&d](const char* name, Handler h) { d.addObserver(QString::fromLatin1(name), std::move(h)); };
-  auto onL = [&l](const char* name, Handler h) { l.addObserver(QString::fromLatin1(name), std::move(h)); };
+  auto onD = [&d](const QString& name, Handler h) { d.addObserver(name, std::move(h)); };
+  auto onL = [&l](const QString& name, Handler h) { l.addObserver(name, std::move(h)); };
   auto text = [](const JXNotification& n, const char* key) { return n.userInfo.value(QString::fromLatin1(key)); };
   ZVStatistician& stat = ZVStatistician::sharedInstance();
 
   // 1: the input-source registry's change notice.
   d.addObserver(JXInputSources::kInputSourceChanged, [this](const JXNotification&) { inputMethodChanged(); });
-  onD("kZevraNotifySetPreferencesToJX", [this](const JXNotification& n) { setPreferencesInZevraInput(n.userInfo); });
-  onD("kZevraNotifyStatisticOpration", [&stat](const JXNotification& n) {
+  onD(zvnotice::kSetPreferences, [this](const JXNotification& n) { setPreferencesInZevraInput(n.userInfo); });
+  onD(zvnotice::kStatisticOperation, [&stat](const JXNotification& n) {
     if (n.userInfo.isEmpty()) return;
     if (n.userInfo.firstKey() == QLatin1String("kStatisticOprationReload")) stat.reloadStat();
   });
-  onD("kJXNotifyDeleteUserInfo", [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
-  onD("kZevraNotifyToZevraInputMergeDict", [text](const JXNotification& n) {
+  onD(zvnotice::kDeleteUserInfo, [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
+  onD(zvnotice::kMergeDict, [text](const JXNotification& n) {
     if (!withinLimits(QStringLiteral("kDownloadUserDictPath"), text(n, "kDownloadUserDictPath"))) return;
     ZVSyncHelper::sharedInstance().mergeDict(text(n, "kDownloadUserDictPath").toString());
   });
-  onD("kZevraNotifyToZevraInputSwitchUserJX", [text](const JXNotification& n) {
+  onD(zvnotice::kSwitchUser, [text](const JXNotification& n) {
     if (!n.userInfo.contains(QStringLiteral("kSwitchUserId"))) {
-      SendDistributedNotification(QStringLiteral("kZevraNotifyInZevraInputSwitchUser user == nil "));
+      SendDistributedNotification(zvnotice::kSwitchUserWithoutUser);
       return;
     }
     ZVSyncHelper::sharedInstance().switchUser(scanHex(text(n, "kSwitchUserId").toString()).value_or(0));
   });
-  onD("kZevraNotifyToZevraInputAuthFail", [](const JXNotification&) { ZVSyncHelper::sharedInstance().showAuthFail(); });
-  onD("kZevraNotifiyUserStateChanged", [text](const JXNotification& n) {
+  onD(zvnotice::kAuthFail, [](const JXNotification&) { ZVSyncHelper::sharedInstance().showAuthFail(); });
+  onD(zvnotice::kUserStateChanged, [text](const JXNotification& n) {
     ZevraInputController::setUserState(text(n, "kUserState").toString() == QLatin1String("Login") ? 1 : 0);
   });
-  onD("kZevraNotifyRemoteVersion", [text](const JXNotification& n) {
+  onD(zvnotice::kRemoteVersion, [text](const JXNotification& n) {
     if (!withinLimits(QStringLiteral("version"), text(n, "version"))) return;
     ZevraInputController::setRemoteVersion(text(n, "version").toString());
   });
   // The delegate's record of changed contents belongs to the delegate's
   // second half; until it is present the notice is heard and dropped.
-  onD("kZevraNotifyToZevraInputSwitchContents", [](const JXNotification&) {});
-  onD("kSendUpdateZcelCompleteNotificationToZevraInput", [text](const JXNotification& n) {
+  onD(zvnotice::kSwitchContents, [](const JXNotification&) {});
+  onD(zvnotice::kCellDictUpdated, [text](const JXNotification& n) {
     if (auto user = scanHex(text(n, "Current_User").toString())) ZVSyncHelper::sharedInstance().updateScd(*user);
   });
-  onD("kZevraNotifyToZVNotification", [text](const JXNotification& n) {
+  onD(zvnotice::kUserNotification, [text](const JXNotification& n) {
     const int type = intValue(text(n, "kZVUserNotificationCenterType"));
     if (type == 3) {
       if (!n.userInfo.contains(QStringLiteral("kZVNotiGrowStat"))) return;
@@ -320,9 +321,8 @@ void ZVNotificationListener::registerObservers() {
       // Out of memory: the notice is not shown, the input method goes on.
     }
   });
-  onD("kZevraNotifyZevraInputToAddUpdateMenu",
-      [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });
-  onD("getCandidatesFromZevraInput", [](const JXNotification&) {
+  onD(zvnotice::kAddUpdateMenu, [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });
+  onD(zvnotice::kGetCandidates, [](const JXNotification&) {
     ZVPyConversionEngine& c = composition();
     QVariantMap answer;
     if (c.hasCandidates()) {
@@ -333,16 +333,15 @@ void ZVNotificationListener::registerObservers() {
     } else {
       answer.insert(QStringLiteral("candidates"), QString());
     }
-    SendDistributedNotification(QStringLiteral("showCandidates"), answer);
+    SendDistributedNotification(zvnotice::kShowCandidates, answer);
   });
-  onD("kZevraNotifyToZevraInputChangeAutoEngSet",
-      [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
-  onD("kZevraNotifyToZevraInputRandomChangeSkinPath", [text](const JXNotification& n) {
+  onD(zvnotice::kAutoEngChange, [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
+  onD(zvnotice::kRandomSkinPath, [text](const JXNotification& n) {
     if (!withinLimits(QStringLiteral("skinPath"), text(n, "skinPath"))) return;
     composition().setCurSkinPath(text(n, "skinPath").toString());
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   });
-  onD("kZevraNotifiyToZevraInputAbbrChangeToJX", [text, &stat](const JXNotification& n) {
+  onD(zvnotice::kAbbrChange, [text, &stat](const JXNotification& n) {
     composition().change_abbr();
     if (withinLimits(QStringLiteral("count"), text(n, "count")))
       stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
@@ -351,24 +350,24 @@ void ZVNotificationListener::registerObservers() {
     if (n.userInfo.contains(QStringLiteral("ctmon")))
       stat.setFloatValue(text(n, "ctmon").toString().toDouble(), QStringLiteral("ctmon"));
   });
-  onD("kZevraNotifyToZevraInputSymbolSubChangeToJX", [&stat](const JXNotification&) {
+  onD(zvnotice::kSymbolSubChange, [&stat](const JXNotification&) {
     composition().reloadSymbolSub();
     stat.setValue(QStringLiteral("1"), QStringLiteral("sylon"));
     stat.setFloatValue(1.0, QStringLiteral("syled"));
   });
-  onD("kZevraNotifiyToZevraInputExtChange", [text, &stat](const JXNotification& n) {
+  onD(zvnotice::kExtChange, [text, &stat](const JXNotification& n) {
     composition().change_ext();
     if (withinLimits(QStringLiteral("dictNum"), text(n, "dictNum")))
       stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
   });
   // The composition reads the address-book cache when it is made; the
   // authorisation notice changes nothing later.
-  onD("kZVNotifyToZevraInputAuthContacts", [](const JXNotification&) {});
-  onD("com.zevra.kInputSrouceRequest", [](const JXNotification&) {
+  onD(zvnotice::kAuthContacts, [](const JXNotification&) {});
+  onD(zvnotice::kInputSourceRequest, [](const JXNotification&) {
     JXDistributedNotificationCenter::defaultCenter().post(
-        {QStringLiteral("com.zevra.kInputSourceVersion"), GetInputMethodVersion().value_or(QString()), {}});
+        {zvnotice::kInputSourceVersion, GetInputMethodVersion().value_or(QString()), {}});
   });
-  onL("kZVNotifyCommitEmoji", [text, &stat](const JXNotification& n) {
+  onL(zvnotice::kCommitEmoji, [text, &stat](const JXNotification& n) {
     if (!n.userInfo.contains(QStringLiteral("kZVCommitEmojiKey"))) return;
     const QString emoji = text(n, "kZVCommitEmojiKey").toString();
     ZVCommitEmoji(emoji);
@@ -378,10 +377,10 @@ void ZVNotificationListener::registerObservers() {
   });
   // Any process of the user can post this notice: only what an emoji or
   // symbol panel sends is typed, never a command line or a long text.
-  onD("kZVNotifyCommitEmojiDistribute", [](const JXNotification& n) {
+  onD(zvnotice::kCommitEmojiDistributed, [](const JXNotification& n) {
     if (isPanelText(n.object)) ZVCommitEmoji(n.object);
   });
-  onL("kZVNotifyCommitHandWriting", [text](const JXNotification& n) {
+  onL(zvnotice::kCommitHandWriting, [text](const JXNotification& n) {
     const QString written = text(n, "kZVCommitHandWritingKey").toString();
     // The handwriting pad's Delete is one press of the Delete key in the
     // current client, typed through the input method like its own keys.
@@ -391,18 +390,17 @@ void ZVNotificationListener::registerObservers() {
     }
     ZVCommitHandWrite(written);
   });
-  onD("kZVgetWordForiCloud", [](const JXNotification&) {});
+  onD(zvnotice::kWordForICloud, [](const JXNotification&) {});
   // Words another device learned, as {py, word} pairs; the frequency is 0.
-  onL("kZevraNotifyiCloudWordsToLocal", [text](const JXNotification& n) {
+  onL(zvnotice::kICloudWordsToLocal, [text](const JXNotification& n) {
     for (const QVariant& item : text(n, "iCloudNewWords").toList()) {
       const QVariantMap pair = item.toMap();
       composition().learnWordFromiCloud(pair.value(QStringLiteral("py")).toString(),
                                         pair.value(QStringLiteral("word")).toString(), QStringLiteral("0"));
     }
   });
-  onL("kZevraNotifyiCloudSyncOff", [](const JXNotification&) { composition().setiCloudState(0); });
-  onL("kZevraNotifyiCloudSyncOn", [](const JXNotification&) { composition().setiCloudState(1); });
-  onL("kNotificationOpenZVHandInput", [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
-  onL("kZevraNotificationAddHandInputOpenCount",
-      [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
+  onL(zvnotice::kICloudSyncOff, [](const JXNotification&) { composition().setiCloudState(0); });
+  onL(zvnotice::kICloudSyncOn, [](const JXNotification&) { composition().setiCloudState(1); });
+  onL(zvnotice::kOpenHandInput, [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
+  onL(zvnotice::kHandInputOpenCount, [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
 }

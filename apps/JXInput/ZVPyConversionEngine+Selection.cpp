@@ -3,6 +3,7 @@
 #include "ZVPyConversionEngine.h"
 
 #include "ZVDistributedClient.h"
+#include "ZVSharedNames.h"
 #include "ZVStatistician.h"
 #include "ZVUserDictSaver.h"
 #include "core_bridge.h"
@@ -258,7 +259,7 @@ QString ZVPyConversionEngine::tipsForCand(int32_t i) const {
 
 void ZVPyConversionEngine::localLearnWordToiCloud() {
   if (m_settings.mirror().iCloudSet == 0 || m_iCloudState == 0 || !m_isUserWord || m_lastLearnWord.isEmpty()) return;
-  SendNotification(QStringLiteral("kZevraNotifyLocalNewWordToiCloud"), m_lastLearnWord);
+  SendNotification(zvnotice::kLocalNewWordToICloud, m_lastLearnWord);
   m_lastLearnWord.clear();
   m_isUserWord = false;
 }

@@ -10,6 +10,7 @@
 #include "ZVDistributedClient.h"
 #include "ZVListFiles.h"
 #include "ZVPreferenceLauncher.h"
+#include "ZVSharedNames.h"
 #include "ZVStatistician.h"
 #include "core_bridge.h"
 
@@ -234,7 +235,7 @@ void ZVPyConversionEngine::setTempCnEnSymbolState(uint8_t s) {
 // Tells the preferences program the whole preference set, in the form of
 // its window request.
 void ZVPyConversionEngine::envChange() {
-  SendDistributedNotification(QStringLiteral("kZevraNotifyToPreferencesEnvChange"),
+  SendDistributedNotification(zvnotice::kEnvChange,
                               ZVPreferenceNotificationInfo(NotifyServer().preferencesInZevraInput()));
 }
 

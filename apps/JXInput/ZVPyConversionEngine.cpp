@@ -4,6 +4,7 @@
 #include "ZVConvertCloudArgs.h"
 #include "ZVDistributedClient.h"
 #include "ZVFolders.h"
+#include "ZVSharedNames.h"
 #include "ZVStatistician.h"
 #include "ZVUserDictSaver.h"
 #include "core_bridge.h"
@@ -287,5 +288,5 @@ QString ZVPyConversionEngine::textFromCursorLocation(quint32 index) const {
 void ZVPyConversionEngine::checkUserDict() {
   const int bits = t_kernelResult::GetInstance()->GetResult();
   if (bits & (t_kernelResult::e_usrDictUnopenable | t_kernelResult::e_usrDictBad | t_kernelResult::e_usrDictMissing))
-    SendDistributedNotification(QStringLiteral("kZevraNotifyToServicesLoadUserDictFail"));
+    SendDistributedNotification(zvnotice::kLoadUserDictFail);
 }

@@ -11,6 +11,7 @@
 #include "ZVBundleInfo.h"
 #include "ZVDistributedClient.h"
 #include "ZVPrograms.h"
+#include "ZVSharedNames.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -31,7 +32,6 @@
 
 namespace {
 
-const QString kDeleteUserInfoNotice = QStringLiteral("kJXNotifyDeleteUserInfo");
 const QString kPreferencePrefix = QStringLiteral("com.kelvane.inputmethod");
 // The named addresses: the uninstall statistics endpoint and the support
 // site (scheme and host).
@@ -115,7 +115,7 @@ void AppDelegate::deleteJXInputApplication() {
   Removal removal;
   if (!keep) {
     if (env_.isInputMethodRunning())
-      SendDistributedNotification(kDeleteUserInfoNotice);
+      SendDistributedNotification(zvnotice::kDeleteUserInfo);
     else
       removal = removeUserData();
   }

@@ -9,6 +9,7 @@
 #include "ZVPreView.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
+#include "ZVSharedNames.h"
 #include "ZevraPreferenceAppDelegate.h"
 #include "limits/JXSafeName.h"
 #include "skn/skn_api.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString kReloadSkin = QStringLiteral("kZevraNotifyToSkinManagerReloadSkin");
 const QStringList kColumns = {QStringLiteral("isSelected"), QStringLiteral("name"),   QStringLiteral("version"),
                               QStringLiteral("date"),       QStringLiteral("author"), QStringLiteral("desc")};
 
@@ -148,11 +148,12 @@ ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
   connect(m_skinTableView, &QTableWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
 
   QPointer<ZVFacadeSet> self(this);
-  token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(kReloadSkin, [self](const JXNotification&) {
-    JXScheduler::main().post([self] {
-      if (self) self->setSkinView();
-    });
-  });
+  token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(zvnotice::kReloadSkin,
+                                                                        [self](const JXNotification&) {
+                                                                          JXScheduler::main().post([self] {
+                                                                            if (self) self->setSkinView();
+                                                                          });
+                                                                        });
 
   readSetFromPreDict();
   updateControls();

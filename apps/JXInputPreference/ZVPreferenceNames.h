@@ -1,23 +1,19 @@
 // The names the preferences program shares with the input method: the
-// distributed notices in both directions, the request's keys, the window
-// names and the local notice of a new preference set.
+// request's keys, the window names and the local notice of a new preference
+// set. The distributed notices are the programs' shared ones
+// (ZVSharedNames.h), named here as well (zvpref::kAbbrChange).
 #pragma once
+
+#include "ZVSharedNames.h"
 
 #include <QString>
 
 namespace zvpref {
 
-// Notices.
-inline const QString kLoadXib = QStringLiteral("kZevraNotifyLoadXibInZevraPreference");
-inline const QString kEnvChange = QStringLiteral("kZevraNotifyToPreferencesEnvChange");
-inline const QString kSetPreferences = QStringLiteral("kZevraNotifySetPreferencesToJX");
-inline const QString kAbbrChange = QStringLiteral("kZevraNotifiyToZevraInputAbbrChangeToJX");
-inline const QString kSymbolSubChange = QStringLiteral("kZevraNotifyToZevraInputSymbolSubChangeToJX");
-inline const QString kAutoEngChange = QStringLiteral("kZevraNotifyToZevraInputChangeAutoEngSet");
-inline const QString kRemoteVersion = QStringLiteral("kZevraNotifyRemoteVersion");
-inline const QString kManualCheckUpdate = QStringLiteral("kZevraCloudManualCheckUpdate");
-inline const QString kManualCheckResult = QStringLiteral("kZevraCloudManualCheckResult");
-inline const QString kUserChangeNoti = QStringLiteral("kUserChangeNoti");  // local
+using namespace zvnotice;
+
+// The local notice of a new preference set.
+inline const QString kUserChangeNoti = QStringLiteral("kUserChangeNoti");
 
 // Keys of a request.
 inline const QString kXibName = QStringLiteral("kZevraPreferencesXibName");

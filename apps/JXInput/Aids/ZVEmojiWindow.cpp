@@ -9,6 +9,7 @@
 #include "ZVDrawingUtils.h"
 #include "ZVEmojiSearch.h"
 #include "ZVEmojiUtil.h"
+#include "ZVSharedNames.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -228,7 +229,7 @@ void ZVEmojiView::mouseUpAt(JXPoint location) {
   else if (!isClickedMore(location))
     return;
   JXNotificationCenter::defaultCenter().post(
-      {QStringLiteral("kZVNotifyCommitEmoji"), QString(), {{QStringLiteral("kZVCommitEmojiKey"), emoji}}});
+      {zvnotice::kCommitEmoji, QString(), {{QStringLiteral("kZVCommitEmojiKey"), emoji}}});
 }
 
 namespace {
