@@ -1,9 +1,10 @@
 // The names the programs share, spelled once: the notices they post to
 // each other (on the session bus) and to themselves (on the process-local
-// centre). A program posts and observes a notice by its constant here, so
-// that a misspelt name fails to compile instead of never arriving. The
-// values are the names on the wire and never change: some are misspelt,
-// and the other side expects them so.
+// centre), and the keys of the input method's preferences. A program names
+// them by their constants here, so that a misspelt name fails to compile
+// instead of never arriving. The values are the names on the wire and in
+// the stored preferences and never change: some are misspelt, and the
+// other side expects them so.
 #pragma once
 
 #include <QString>
@@ -74,3 +75,58 @@ inline const QString kHandInputCommit = QStringLiteral("kHandInputCommit");
 inline const QString kHandInputClose = QStringLiteral("kHandInputClose");
 
 }  // namespace zvnotice
+
+// Preference keys: the input method's preference set, which the preferences
+// program reads and changes through the input method's server and notices.
+namespace zvprefkey {
+
+// The preference set, in the order the input method answers it.
+inline const QString kPinYinMode = QStringLiteral("pinYinMode");
+inline const QString kSpUseQuanPin = QStringLiteral("spUseQuanPin");
+inline const QString kSpChemeName = QStringLiteral("spChemeName");
+inline const QString kCnUseCnSymbol = QStringLiteral("keyCnUseCnSymbol");
+inline const QString kKeyboardSelected = QStringLiteral("keyboardSelected");
+inline const QString kFuzzyCode = QStringLiteral("fuzzyCode");
+inline const QString kEnCnSwitch = QStringLiteral("keyEnCnSwitch");
+inline const QString kPressValue = QStringLiteral("keyPressValue");
+inline const QString kCandPageSize = QStringLiteral("candPageSize");
+inline const QString kCurrentFont = QStringLiteral("currentFontInCandidatesWindow");
+inline const QString kGrowlSwitch = QStringLiteral("keyGrowlSwitch");
+inline const QString kNotiSwitch = QStringLiteral("keyNotiSwitch");
+inline const QString kUpSoftMode = QStringLiteral("upSoftMode");
+inline const QString kAddPlanSwitch = QStringLiteral("keyAddPlanSwitch");
+inline const QString kAutoUpSoftTime = QStringLiteral("autoUpSoftTime");
+inline const QString kDefaultFont = QStringLiteral("defaultFontInCandidatesWindow");
+inline const QString kSingleLineMode = QStringLiteral("singleLineMode");
+inline const QString kCurrentUser = QStringLiteral("keyCurrentUser");
+inline const QString kDefaultCnEn = QStringLiteral("keyDefaultCnEn");
+inline const QString kDefaultJianFan = QStringLiteral("keyDefaultJianFan");
+inline const QString kDefaultShape = QStringLiteral("keyDefaultShape");
+inline const QString kQuanBanSwitch = QStringLiteral("keyQuanBanSwitch");
+inline const QString kAutoEngMode = QStringLiteral("keyAutoEngMode");
+inline const QString kRandomChangeSkinSwitch = QStringLiteral("keyRandomChangeSkinSwitch");
+inline const QString kUseCellDict = QStringLiteral("keyUseCellDict");
+inline const QString kJianFanSwitch = QStringLiteral("keyJianFanSwitch");
+inline const QString kAutoSpaces = QStringLiteral("keyAutoSpaces");
+inline const QString kEngHelper = QStringLiteral("keyEngHelper");
+inline const QString kEngHelperSet = QStringLiteral("keyEngHelperSet");
+inline const QString kMaciCloudSet = QStringLiteral("keyMaciCloudSet");
+inline const QString kEmojiSwitch = QStringLiteral("keyEmojiSwitch");
+inline const QString kTempCnEnSymbolSwitch = QStringLiteral("keyTempCnEnSymbolSwitch");
+// The preferences notice's other keys.
+inline const QString kPreferenceTab = QStringLiteral("keyPreferenceTab");
+inline const QString kEnModeToZevraInputController = QStringLiteral("enModeToZevraInputController");
+inline const QString kCurrentFontToZevraInput = QStringLiteral("currentFontToZevraInput");
+inline const QString kCurrentFontToCandidatesWindow = QStringLiteral("currentFontToCandidatesWindow");
+inline const QString kLastAutoUpSoftTime = QStringLiteral("lastAutoUpSoftTime");
+inline const QString kUpdateTime = QStringLiteral("UpdateTime");
+inline const QString kToDaySecondsForAutoPingBack = QStringLiteral("ToDaySecondsForAutoPingBack");
+inline const QString kAutoPBCounts = QStringLiteral("AutoPBCounts");
+// The keys of the preferences window's request.
+inline const QString kXibName = QStringLiteral("kZevraPreferencesXibName");
+inline const QString kNameOfCurrentFont = QStringLiteral("kNameOfCurrentFontInCandidatesWindow");
+inline const QString kSizeOfCurrentFont = QStringLiteral("kSizeOfCurrentFontInCandidatesWindow");
+inline const QString kNameOfDefaultFont = QStringLiteral("kNameOfDefaultFontInCandidatesWindow");
+inline const QString kSizeOfDefaultFont = QStringLiteral("kSizeOfDefaultFontInCandidatesWindow");
+
+}  // namespace zvprefkey

@@ -81,63 +81,57 @@ using IV = ZVNotificationListener;
 
 const QHash<QString, PairRule>& pairRules() {
   static const QHash<QString, PairRule> rules = {
-      {QStringLiteral("pinYinMode"), {[](const QVariant& v) { settings().setPinYinMode(IV::intValue(v)); }}},
-      {QStringLiteral("spUseQuanPin"),
+      {zvprefkey::kPinYinMode, {[](const QVariant& v) { settings().setPinYinMode(IV::intValue(v)); }}},
+      {zvprefkey::kSpUseQuanPin,
        {[](const QVariant& v) { settings().setSpUseQuanPin(static_cast<quint8>(IV::intValue(v)) != 0 ? 1 : 0); }}},
-      {QStringLiteral("spChemeName"), {[](const QVariant& v) { settings().setSpChemeName(v.toString()); }}},
-      {QStringLiteral("keyboardSelected"), {[](const QVariant& v) { settings().setKeyboardName(v.toString()); }}},
-      {QStringLiteral("keyCnUseCnSymbol"),
-       {[](const QVariant& v) { composition().setChUseCnSymbol(IV::boolValue(v)); }, true}},
-      {QStringLiteral("fuzzyCode"), {[](const QVariant& v) { settings().setFuzzyCode(IV::intValue(v)); }}},
-      {QStringLiteral("keyEnCnSwitch"),
+      {zvprefkey::kSpChemeName, {[](const QVariant& v) { settings().setSpChemeName(v.toString()); }}},
+      {zvprefkey::kKeyboardSelected, {[](const QVariant& v) { settings().setKeyboardName(v.toString()); }}},
+      {zvprefkey::kCnUseCnSymbol, {[](const QVariant& v) { composition().setChUseCnSymbol(IV::boolValue(v)); }, true}},
+      {zvprefkey::kFuzzyCode, {[](const QVariant& v) { settings().setFuzzyCode(IV::intValue(v)); }}},
+      {zvprefkey::kEnCnSwitch,
        {[](const QVariant& v) { composition().setKeyEnCnSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("keyPressValue"),
+      {zvprefkey::kPressValue,
        {[](const QVariant& v) { composition().setKeyPressValue(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("candPageSize"),
+      {zvprefkey::kCandPageSize,
        {[](const QVariant& v) { composition().setCandPageSize(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("currentFontToZevraInput"), {[](const QVariant& v) {
+      {zvprefkey::kCurrentFontToZevraInput, {[](const QVariant& v) {
          if (auto font = fontValue(v)) composition().setCurrentFont(font);
        }}},
-      {QStringLiteral("keyGrowlSwitch"),
+      {zvprefkey::kGrowlSwitch,
        {[](const QVariant& v) { settings().setKeyGrowlSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("keyNotiSwitch"),
+      {zvprefkey::kNotiSwitch,
        {[](const QVariant& v) { settings().setKeyNotiSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("upSoftMode"), {[](const QVariant& v) { settings().setUpSoftMode(IV::intValue(v)); }}},
-      {QStringLiteral("keyAddPlanSwitch"),
+      {zvprefkey::kUpSoftMode, {[](const QVariant& v) { settings().setUpSoftMode(IV::intValue(v)); }}},
+      {zvprefkey::kAddPlanSwitch,
        {[](const QVariant& v) { settings().setKeyAddPlanSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("autoUpSoftTime"), {[](const QVariant& v) { settings().setAutoUpSoftTime(IV::intValue(v)); }}},
-      {QStringLiteral("lastAutoUpSoftTime"),
-       {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
-      {QStringLiteral("enModeToZevraInputController"),
+      {zvprefkey::kAutoUpSoftTime, {[](const QVariant& v) { settings().setAutoUpSoftTime(IV::intValue(v)); }}},
+      {zvprefkey::kLastAutoUpSoftTime, {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
+      {zvprefkey::kEnModeToZevraInputController,
        {[](const QVariant& v) { ZevraInputController::setEnMode(IV::boolValue(v)); }}},
-      {QStringLiteral("currentFontToCandidatesWindow"), {[](const QVariant& v) {
+      {zvprefkey::kCurrentFontToCandidatesWindow, {[](const QVariant& v) {
          if (auto font = fontValue(v)) CandidatesWindow::sharedCandidatesWindow().setCurrentFont(*font);
        }}},
-      {QStringLiteral("UpdateTime"), {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
-      {QStringLiteral("ToDaySecondsForAutoPingBack"),
+      {zvprefkey::kUpdateTime, {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
+      {zvprefkey::kToDaySecondsForAutoPingBack,
        {[](const QVariant& v) { settings().setToDaySecondsForAutoPingBack(IV::intValue(v)); }}},
-      {QStringLiteral("AutoPBCounts"), {[](const QVariant& v) { settings().setAutoPBCounts(IV::intValue(v)); }}},
-      {QStringLiteral("singleLineMode"), {[](const QVariant& v) { composition().setCompStyle(IV::intValue(v)); }}},
-      {QStringLiteral("keyDefaultShape"),
-       {[](const QVariant& v) { composition().setDefaultShape(IV::intValue(v)); }, true}},
-      {QStringLiteral("keyDefaultCnEn"), {[](const QVariant& v) { settings().setDefaultCnEn(IV::intValue(v)); }, true}},
-      {QStringLiteral("keyDefaultJianFan"),
-       {[](const QVariant& v) { composition().setDefaultJianFan(IV::intValue(v)); }, true}},
-      {QStringLiteral("keyQuanBanSwitch"),
-       {[](const QVariant& v) { composition().setKeyQuanBanSwitch(IV::intValue(v)); }}},
-      {QStringLiteral("keyAutoEngMode"), {[](const QVariant& v) { settings().setKeyAutoEngMode(IV::intValue(v)); }}},
-      {QStringLiteral("keyRandomChangeSkinSwitch"),
+      {zvprefkey::kAutoPBCounts, {[](const QVariant& v) { settings().setAutoPBCounts(IV::intValue(v)); }}},
+      {zvprefkey::kSingleLineMode, {[](const QVariant& v) { composition().setCompStyle(IV::intValue(v)); }}},
+      {zvprefkey::kDefaultShape, {[](const QVariant& v) { composition().setDefaultShape(IV::intValue(v)); }, true}},
+      {zvprefkey::kDefaultCnEn, {[](const QVariant& v) { settings().setDefaultCnEn(IV::intValue(v)); }, true}},
+      {zvprefkey::kDefaultJianFan, {[](const QVariant& v) { composition().setDefaultJianFan(IV::intValue(v)); }, true}},
+      {zvprefkey::kQuanBanSwitch, {[](const QVariant& v) { composition().setKeyQuanBanSwitch(IV::intValue(v)); }}},
+      {zvprefkey::kAutoEngMode, {[](const QVariant& v) { settings().setKeyAutoEngMode(IV::intValue(v)); }}},
+      {zvprefkey::kRandomChangeSkinSwitch,
        {[](const QVariant& v) { settings().setKeyRandomChangeSkinSwitch(IV::intValue(v)); }}},
-      {QStringLiteral("keyUseCellDict"), {[](const QVariant& v) { settings().setUseCellDict(IV::intValue(v)); }}},
-      {QStringLiteral("keyJianFanSwitch"),
-       {[](const QVariant& v) { composition().setKeyJianFanSwitch(IV::intValue(v)); }}},
-      {QStringLiteral("keyAutoSpaces"), {[](const QVariant& v) { composition().setKeyAutoSpaces(IV::intValue(v)); }}},
-      {QStringLiteral("keyEngHelper"), {[](const QVariant& v) { composition().setKeyEngHelper(IV::intValue(v)); }}},
-      {QStringLiteral("keyEngHelperSet"), {[](const QVariant& v) { settings().setKeyEngHelperSet(IV::intValue(v)); }}},
-      {QStringLiteral("keyMaciCloudSet"), {[](const QVariant& v) { settings().setKeyMaciCloudSync(IV::intValue(v)); }}},
-      {QStringLiteral("keyEmojiSwitch"),
+      {zvprefkey::kUseCellDict, {[](const QVariant& v) { settings().setUseCellDict(IV::intValue(v)); }}},
+      {zvprefkey::kJianFanSwitch, {[](const QVariant& v) { composition().setKeyJianFanSwitch(IV::intValue(v)); }}},
+      {zvprefkey::kAutoSpaces, {[](const QVariant& v) { composition().setKeyAutoSpaces(IV::intValue(v)); }}},
+      {zvprefkey::kEngHelper, {[](const QVariant& v) { composition().setKeyEngHelper(IV::intValue(v)); }}},
+      {zvprefkey::kEngHelperSet, {[](const QVariant& v) { settings().setKeyEngHelperSet(IV::intValue(v)); }}},
+      {zvprefkey::kMaciCloudSet, {[](const QVariant& v) { settings().setKeyMaciCloudSync(IV::intValue(v)); }}},
+      {zvprefkey::kEmojiSwitch,
        {[](const QVariant& v) { settings().setKeyEmojiSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("keyTempCnEnSymbolSwitch"),
+      {zvprefkey::kTempCnEnSymbolSwitch,
        {[](const QVariant& v) { settings().setKeyTempCnEnSymbolSwitch(static_cast<quint32>(IV::intValue(v))); }}},
   };
   return rules;
@@ -167,7 +161,7 @@ bool withinLimits(const QString& key, const QVariant& value) {
     logRefusedOnce(key, ZVPreferenceLimits::tooLong(key, length, *max));
     return false;
   }
-  if (key == QLatin1String("currentFontToZevraInput") || key == QLatin1String("currentFontToCandidatesWindow")) {
+  if (key == zvprefkey::kCurrentFontToZevraInput || key == zvprefkey::kCurrentFontToCandidatesWindow) {
     if (fontValue(value)) return true;
     logRefusedOnce(key, QStringLiteral("a font name of at most %1 characters and %2 to %3 points")
                             .arg(ZVPreferenceLimits::kMaxFontName)

@@ -7,6 +7,7 @@
 #include "ZVListFiles.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
+#include "ZVSharedNames.h"
 #include "ZVStatistician.h"
 #include "ZevraPreferenceAppDelegate.h"
 
@@ -79,10 +80,10 @@ void ZVAdvanceSet::reloadPreSet() {
 
 void ZVAdvanceSet::readSetFromPreDict() {
   const QVariantMap& pre = delegate_->preDict();
-  m_cnUseCnSymbol = zvui::intValue(pre.value(QStringLiteral("keyCnUseCnSymbol")));
-  m_cnEnMode = zvui::intValue(pre.value(QStringLiteral("keyDefaultCnEn")));
-  m_jianFanMode = zvui::intValue(pre.value(QStringLiteral("keyDefaultJianFan")));
-  m_quanBanMode = zvui::intValue(pre.value(QStringLiteral("keyDefaultShape")));
+  m_cnUseCnSymbol = zvui::intValue(pre.value(zvprefkey::kCnUseCnSymbol));
+  m_cnEnMode = zvui::intValue(pre.value(zvprefkey::kDefaultCnEn));
+  m_jianFanMode = zvui::intValue(pre.value(zvprefkey::kDefaultJianFan));
+  m_quanBanMode = zvui::intValue(pre.value(zvprefkey::kDefaultShape));
   loadData();
 }
 
@@ -109,22 +110,22 @@ void ZVAdvanceSet::loadData() {
 
 void ZVAdvanceSet::setCnEn(int column) {
   m_cnEnMode = column == 0 ? 1 : 0;
-  delegate_->changePreferenceSet({{QStringLiteral("keyDefaultCnEn"), QString::number(m_cnEnMode)}});
+  delegate_->changePreferenceSet({{zvprefkey::kDefaultCnEn, QString::number(m_cnEnMode)}});
 }
 
 void ZVAdvanceSet::setJianFan(int column) {
   m_jianFanMode = column;
-  delegate_->changePreferenceSet({{QStringLiteral("keyDefaultJianFan"), QString::number(column)}});
+  delegate_->changePreferenceSet({{zvprefkey::kDefaultJianFan, QString::number(column)}});
 }
 
 void ZVAdvanceSet::setQuanBanJiao(int column) {
   m_quanBanMode = column;
-  delegate_->changePreferenceSet({{QStringLiteral("keyDefaultShape"), QString::number(column)}});
+  delegate_->changePreferenceSet({{zvprefkey::kDefaultShape, QString::number(column)}});
 }
 
 void ZVAdvanceSet::setCnUseCnSymbol(bool on) {
   m_cnUseCnSymbol = on ? 0 : 1;
-  delegate_->changePreferenceSet({{QStringLiteral("keyCnUseCnSymbol"), QString::number(m_cnUseCnSymbol)}});
+  delegate_->changePreferenceSet({{zvprefkey::kCnUseCnSymbol, QString::number(m_cnUseCnSymbol)}});
 }
 
 void ZVAdvanceSet::setSymbolSubsitute(bool on) {

@@ -3,6 +3,7 @@
 #include "JXFolders.h"
 #include "ZVFolders.h"
 #include "ZVPreferenceUI.h"
+#include "ZVSharedNames.h"
 #include "ZevraPreferenceAppDelegate.h"
 
 #include <QButtonGroup>
@@ -114,10 +115,10 @@ void ZVCommomSet::reloadPreSet() {
 
 void ZVCommomSet::readSetFromPreDict() {
   const QVariantMap& pre = delegate_->preDict();
-  const int mode = zvui::intValue(pre.value(QStringLiteral("pinYinMode")));
+  const int mode = zvui::intValue(pre.value(zvprefkey::kPinYinMode));
   m_pyMode = mode == 0 || mode == 1 ? mode : 0;
-  m_nIndexImg = spIndexFromName(pre.value(QStringLiteral("spChemeName")).toString());
-  fuzzy_ = zvui::intValue(pre.value(QStringLiteral("fuzzyCode")));
+  m_nIndexImg = spIndexFromName(pre.value(zvprefkey::kSpChemeName).toString());
+  fuzzy_ = zvui::intValue(pre.value(zvprefkey::kFuzzyCode));
 }
 
 void ZVCommomSet::updateControls() {
@@ -130,12 +131,12 @@ void ZVCommomSet::updateControls() {
 void ZVCommomSet::setRadio_PinYinMode(int column) {
   m_pyMode = column != 0 ? 1 : 0;
   doublePinyinModePopUp->setEnabled(m_pyMode == 1);
-  delegate_->changePreferenceSet({{QStringLiteral("pinYinMode"), QString::number(m_pyMode)}});
+  delegate_->changePreferenceSet({{zvprefkey::kPinYinMode, QString::number(m_pyMode)}});
 }
 
 void ZVCommomSet::setDoublePinyinMode(int index) {
   m_nIndexImg = index;
-  delegate_->changePreferenceSet({{QStringLiteral("spChemeName"), spNameFromIndex(index)}});
+  delegate_->changePreferenceSet({{zvprefkey::kSpChemeName, spNameFromIndex(index)}});
 }
 
 void ZVCommomSet::setMoHuPy_Items(QCheckBox* box) {
@@ -144,5 +145,5 @@ void ZVCommomSet::setMoHuPy_Items(QCheckBox* box) {
     fuzzy_ |= bit;
   else
     fuzzy_ &= ~bit;
-  delegate_->changePreferenceSet({{QStringLiteral("fuzzyCode"), QString::number(fuzzy_)}});
+  delegate_->changePreferenceSet({{zvprefkey::kFuzzyCode, QString::number(fuzzy_)}});
 }

@@ -8,6 +8,7 @@
 #include "JXInputConfig.h"
 #include "ZVFolders.h"
 #include "ZVPreferenceUI.h"
+#include "ZVSharedNames.h"
 #include "ZevraPreferenceAppDelegate.h"
 #include "base/ZVRegularFile.h"
 #include "cell/jxDictToZevra.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QStringList kDictColumns = {QStringLiteral("isEnabled"), QStringLiteral("title"), QStringLiteral("type"),
                                   QStringLiteral("phraseCount")};
-const QString kUseCellDict = QStringLiteral("keyUseCellDict");
 
 QString downloadPage() { return JXAddresses::address(QStringLiteral("cellDictPage")); }
 
@@ -126,7 +126,7 @@ bool JXDictCateViewController::isBuiltIn(const QString& id) {
 }
 
 void JXDictCateViewController::configPrefsUI() {
-  m_nUseCellDict = zvui::intValue(delegate_->preDict().value(kUseCellDict));
+  m_nUseCellDict = zvui::intValue(delegate_->preDict().value(zvprefkey::kUseCellDict));
   dictArray_ = JXInputConfig::sharedInstance().objectForKey(QStringLiteral("jxDictArray")).toList();
   reloadList();
   enableDictButton->setChecked(m_nUseCellDict != 0);
@@ -297,7 +297,7 @@ void JXDictCateViewController::enableDictChecked(bool on) {
   m_nUseCellDict = on ? 1 : 0;
   enableDictButton->setChecked(on);
   enableDict(on);
-  delegate_->changePreferenceSet({{kUseCellDict, QString::number(m_nUseCellDict)}});
+  delegate_->changePreferenceSet({{zvprefkey::kUseCellDict, QString::number(m_nUseCellDict)}});
 }
 
 // ---- ZVDictPage ----

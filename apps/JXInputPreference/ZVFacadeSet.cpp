@@ -173,12 +173,10 @@ void ZVFacadeSet::reloadPreSet() {
 
 bool ZVFacadeSet::isSafeSkinId(const QString& id) { return JXIsSafeName(id.toStdString(), JXNameKind::SkinId); }
 
-int ZVFacadeSet::candPageSize() const {
-  return zvui::intValue(delegate_->preDict().value(QStringLiteral("candPageSize")));
-}
+int ZVFacadeSet::candPageSize() const { return zvui::intValue(delegate_->preDict().value(zvprefkey::kCandPageSize)); }
 
 int ZVFacadeSet::compStyle() const {
-  return zvui::intValue(delegate_->preDict().value(QStringLiteral("singleLineMode"))) != 0 ? 1 : 0;
+  return zvui::intValue(delegate_->preDict().value(zvprefkey::kSingleLineMode)) != 0 ? 1 : 0;
 }
 
 void ZVFacadeSet::readSetFromPreDict() {
@@ -412,11 +410,11 @@ void ZVFacadeSet::setCombo_CandCount(int index) {
 }
 
 void ZVFacadeSet::set_candPageSize() {
-  delegate_->changePreferenceSet({{QStringLiteral("candPageSize"), QString::number(g_candPageSize)}});
+  delegate_->changePreferenceSet({{zvprefkey::kCandPageSize, QString::number(g_candPageSize)}});
 }
 
 void ZVFacadeSet::setCompStyle(int on) {
-  delegate_->changePreferenceSet({{QStringLiteral("singleLineMode"), on ? QStringLiteral("1") : QStringLiteral("0")}});
+  delegate_->changePreferenceSet({{zvprefkey::kSingleLineMode, on ? QStringLiteral("1") : QStringLiteral("0")}});
   singleLine->setChecked(compStyle() == 1);
 }
 
@@ -484,11 +482,11 @@ void ZVFacadeSet::showCurrentFont() {
 }
 
 void ZVFacadeSet::notify_candidatesWindowFontChange() {
-  delegate_->changePreferenceSet({{QStringLiteral("currentFontToCandidatesWindow"), fontValue()}});
+  delegate_->changePreferenceSet({{zvprefkey::kCurrentFontToCandidatesWindow, fontValue()}});
 }
 
 void ZVFacadeSet::set_Core_Font() {
-  delegate_->changePreferenceSet({{QStringLiteral("currentFontToZevraInput"), fontValue()}});
+  delegate_->changePreferenceSet({{zvprefkey::kCurrentFontToZevraInput, fontValue()}});
 }
 
 void ZVFacadeSet::showAlertWithMsg(const QString& message) {

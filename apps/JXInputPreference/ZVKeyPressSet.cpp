@@ -3,6 +3,7 @@
 #include "JXInputSources.h"
 #include "ZVAutoEngSet.h"
 #include "ZVPreferenceUI.h"
+#include "ZVSharedNames.h"
 #include "ZevraPreferenceAppDelegate.h"
 
 #include <QButtonGroup>
@@ -90,13 +91,12 @@ ZVKeyPressSet::ZVKeyPressSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(dele
   form->addRow(zvui::localized(QStringLiteral("KeyboardLayout")), m_keyboardButton);
   const QString on = zvui::localized(QStringLiteral("On")), off = zvui::localized(QStringLiteral("Off"));
   m_useCnSymbolButton =
-      makePopup(QStringLiteral("keyCnUseCnSymbol"),
+      makePopup(zvprefkey::kCnUseCnSymbol,
                 {zvui::localized(QStringLiteral("CnSymbol")), zvui::localized(QStringLiteral("EnSymbol"))}, {1, 0});
   form->addRow(zvui::localized(QStringLiteral("CnModeSymbol")), m_useCnSymbolButton);
 
   const char* const hotKeys[] = {"HotKeyQuanBan", "HotKeyJianFan", "HotKeyTempSymbol"};
-  const QString keys[] = {QStringLiteral("keyQuanBanSwitch"), QStringLiteral("keyJianFanSwitch"),
-                          QStringLiteral("keyTempCnEnSymbolSwitch")};
+  const QString keys[] = {zvprefkey::kQuanBanSwitch, zvprefkey::kJianFanSwitch, zvprefkey::kTempCnEnSymbolSwitch};
   QComboBox** popups[] = {&m_keyQuanBanSwitchButton, &m_keyJianFanSwitchBtn, &m_keyTempCnEnSymbolBtn};
   for (int i = 0; i < 3; ++i) {
     *popups[i] = makePopup(keys[i], {off, on}, {0, 1});
@@ -138,9 +138,9 @@ void ZVKeyPressSet::reloadPreSet() {
 
 void ZVKeyPressSet::readSetFromPreDict() {
   const QVariantMap& pre = delegate_->preDict();
-  m_nKeyPressValue = zvui::intValue(pre.value(QStringLiteral("keyPressValue")));
-  m_nEnCnSwitchValue = zvui::intValue(pre.value(QStringLiteral("keyEnCnSwitch")));
-  m_keyboardName = pre.value(QStringLiteral("keyboardSelected")).toString();
+  m_nKeyPressValue = zvui::intValue(pre.value(zvprefkey::kPressValue));
+  m_nEnCnSwitchValue = zvui::intValue(pre.value(zvprefkey::kEnCnSwitch));
+  m_keyboardName = pre.value(zvprefkey::kKeyboardSelected).toString();
 }
 
 void ZVKeyPressSet::updateControls() {
@@ -160,15 +160,14 @@ void ZVKeyPressSet::setKeyPressValues(QCheckBox* box) {
     m_nKeyPressValue |= bit;
   else
     m_nKeyPressValue &= ~bit;
-  delegate_->changePreferenceSet({{QStringLiteral("keyPressValue"), QString::number(m_nKeyPressValue)}});
+  delegate_->changePreferenceSet({{zvprefkey::kPressValue, QString::number(m_nKeyPressValue)}});
 }
 
 void ZVKeyPressSet::setShiftSwitchKey(int column) {
   m_nEnCnSwitchValue = column;
   // Without a switch key the input method must not stay in English mode.
-  if (column == 2)
-    delegate_->changePreferenceSet({{QStringLiteral("enModeToZevraInputController"), QStringLiteral("0")}});
-  delegate_->changePreferenceSet({{QStringLiteral("keyEnCnSwitch"), QString::number(column)}});
+  if (column == 2) delegate_->changePreferenceSet({{zvprefkey::kEnModeToZevraInputController, QStringLiteral("0")}});
+  delegate_->changePreferenceSet({{zvprefkey::kEnCnSwitch, QString::number(column)}});
 }
 
 void ZVKeyPressSet::setPopupValue(QComboBox* popup) {
@@ -236,7 +235,7 @@ void ZVKeyPressSet::selectCommonKeyboardItem(int index) {
 void ZVKeyPressSet::changeKeyBoard() {
   const QString title = m_keyboardButton->currentText();
   for (const auto& s : keyboardLayouts())
-    if (s.localizedName == title) delegate_->changePreferenceSet({{QStringLiteral("keyboardSelected"), s.id}});
+    if (s.localizedName == title) delegate_->changePreferenceSet({{zvprefkey::kKeyboardSelected, s.id}});
 }
 
 bool ZVKeyPressSet::isKeyComboTaken(QKeySequenceEdit* recorder, const QKeySequence& combination) const {

@@ -1,6 +1,6 @@
-// The names the preferences program shares with the input method: the
-// request's keys, the window names and the local notice of a new preference
-// set. The distributed notices are the programs' shared ones
+// The names of the preferences program: the window names and the local
+// notice of a new preference set. The distributed notices and the keys it
+// shares with the input method are the programs' shared ones
 // (ZVSharedNames.h), named here as well (zvpref::kAbbrChange).
 #pragma once
 
@@ -11,19 +11,10 @@
 namespace zvpref {
 
 using namespace zvnotice;
+using namespace zvprefkey;
 
 // The local notice of a new preference set.
 inline const QString kUserChangeNoti = QStringLiteral("kUserChangeNoti");
-
-// Keys of a request.
-inline const QString kXibName = QStringLiteral("kZevraPreferencesXibName");
-inline const QString kNameOfCurrentFont = QStringLiteral("kNameOfCurrentFontInCandidatesWindow");
-inline const QString kSizeOfCurrentFont = QStringLiteral("kSizeOfCurrentFontInCandidatesWindow");
-inline const QString kNameOfDefaultFont = QStringLiteral("kNameOfDefaultFontInCandidatesWindow");
-inline const QString kSizeOfDefaultFont = QStringLiteral("kSizeOfDefaultFontInCandidatesWindow");
-inline const QString kCurrentFont = QStringLiteral("currentFontInCandidatesWindow");
-inline const QString kDefaultFont = QStringLiteral("defaultFontInCandidatesWindow");
-inline const QString kPreferenceTab = QStringLiteral("keyPreferenceTab");
 
 // Windows.
 inline const QString kPreferencesWindow = QStringLiteral("ZVPreferences");

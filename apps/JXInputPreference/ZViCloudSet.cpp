@@ -2,6 +2,7 @@
 
 #include "JXAddresses.h"
 #include "ZVPreferenceUI.h"
+#include "ZVSharedNames.h"
 #include "ZVSmallViews.h"
 #include "ZevraPreferenceAppDelegate.h"
 
@@ -20,12 +21,12 @@ ZViCloudSet::ZViCloudSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
 }
 
 void ZViCloudSet::readAndShow() {
-  m_iCloudSet = zvui::intValue(delegate_->preDict().value(QStringLiteral("keyMaciCloudSet")));
+  m_iCloudSet = zvui::intValue(delegate_->preDict().value(zvprefkey::kMaciCloudSet));
   m_iCloudSetBtn->setChecked(m_iCloudSet != 0);
   zvui::setLinkAddress(*m_hyperLinkBtn, JXAddresses::address(QStringLiteral("mobileAppPage")));
 }
 
 void ZViCloudSet::setiCloudState(bool on) {
   m_iCloudSet = on ? 1 : 0;
-  delegate_->changePreferenceSet({{QStringLiteral("keyMaciCloudSet"), QString::number(m_iCloudSet)}});
+  delegate_->changePreferenceSet({{zvprefkey::kMaciCloudSet, QString::number(m_iCloudSet)}});
 }

@@ -10,6 +10,7 @@
 #include "ZVPreferenceLauncher.h"
 #include "ZVPreferenceNames.h"
 #include "ZVQtTranslations.h"
+#include "ZVSharedNames.h"
 #include "ZVUpdateDetail.h"
 
 #include <QCoreApplication>
@@ -57,22 +58,22 @@ QFont ZevraPreferenceAppDelegate::fontOf(const QString& name, const QString& siz
 
 QVariantMap ZevraPreferenceAppDelegate::defaultPreferences() {
   return {
-      {QStringLiteral("pinYinMode"), QStringLiteral("0")},
-      {QStringLiteral("spChemeName"), QStringLiteral("PinyinJiaJia")},
-      {QStringLiteral("fuzzyCode"), QStringLiteral("0")},
-      {QStringLiteral("keyPressValue"), QStringLiteral("15")},
-      {QStringLiteral("keyEnCnSwitch"), QStringLiteral("0")},
-      {QStringLiteral("keyTempCnEnSymbolSwitch"), QStringLiteral("1")},
-      {QStringLiteral("keyQuanBanSwitch"), QStringLiteral("0")},
-      {QStringLiteral("keyJianFanSwitch"), QStringLiteral("1")},
-      {QStringLiteral("keyboardSelected"), QStringLiteral("com.apple.keylayout.US")},
-      {QStringLiteral("candPageSize"), QStringLiteral("5")},
+      {zvprefkey::kPinYinMode, QStringLiteral("0")},
+      {zvprefkey::kSpChemeName, QStringLiteral("PinyinJiaJia")},
+      {zvprefkey::kFuzzyCode, QStringLiteral("0")},
+      {zvprefkey::kPressValue, QStringLiteral("15")},
+      {zvprefkey::kEnCnSwitch, QStringLiteral("0")},
+      {zvprefkey::kTempCnEnSymbolSwitch, QStringLiteral("1")},
+      {zvprefkey::kQuanBanSwitch, QStringLiteral("0")},
+      {zvprefkey::kJianFanSwitch, QStringLiteral("1")},
+      {zvprefkey::kKeyboardSelected, QStringLiteral("com.apple.keylayout.US")},
+      {zvprefkey::kCandPageSize, QStringLiteral("5")},
       {kCurrentFont, QVariant::fromValue(fontOf(QStringLiteral("LucidaGrande"), QStringLiteral("16")))},
-      {QStringLiteral("keyUseCellDict"), QStringLiteral("1")},
-      {QStringLiteral("keyDefaultCnEn"), QStringLiteral("1")},
-      {QStringLiteral("keyCnUseCnSymbol"), QStringLiteral("1")},
-      {QStringLiteral("keyDefaultJianFan"), QStringLiteral("0")},
-      {QStringLiteral("keyDefaultShape"), QStringLiteral("0")},
+      {zvprefkey::kUseCellDict, QStringLiteral("1")},
+      {zvprefkey::kDefaultCnEn, QStringLiteral("1")},
+      {zvprefkey::kCnUseCnSymbol, QStringLiteral("1")},
+      {zvprefkey::kDefaultJianFan, QStringLiteral("0")},
+      {zvprefkey::kDefaultShape, QStringLiteral("0")},
       {QStringLiteral("keySymbolSubMode"), QStringLiteral("0")},
   };
 }
@@ -205,8 +206,8 @@ void ZevraPreferenceAppDelegate::restoreAll() {
   // A font object cannot travel; the input method takes the font as the
   // appearance pane sends it, for the candidate window and for itself.
   preDict_.insert(kCurrentFont, defaults.value(kCurrentFont));
-  changePreferenceSet({{QStringLiteral("currentFontToCandidatesWindow"), defaultFontValue()}});
-  changePreferenceSet({{QStringLiteral("currentFontToZevraInput"), defaultFontValue()}});
+  changePreferenceSet({{zvprefkey::kCurrentFontToCandidatesWindow, defaultFontValue()}});
+  changePreferenceSet({{zvprefkey::kCurrentFontToZevraInput, defaultFontValue()}});
 
   JXInputConfig& config = JXInputConfig::sharedInstance();
   config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
