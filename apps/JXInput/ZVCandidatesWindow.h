@@ -76,13 +76,13 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
   JXAdaptCandidatesView& contentView() { return *m_jxCV; }
   // Called after a page button of the view paged the data source, so the
   // owner shows the new page everywhere (the view already redrew).
-  void setOnPaged(std::function<void()> onPaged) { onPaged_ = std::move(onPaged); }
+  void setOnPaged(std::function<void()> onPaged) { m_onPaged = std::move(onPaged); }
   // The last caret line placed at.
   JXRect ipCurRect() const { return _ipCurRect; }
 
   // The screens placement uses; tests describe their own (nullopt: the
   // desktop's).
-  void setScreensForTesting(std::optional<std::vector<JXScreenInfo>> screens) { testScreens_ = std::move(screens); }
+  void setScreensForTesting(std::optional<std::vector<JXScreenInfo>> screens) { m_testScreens = std::move(screens); }
 
   // Members nothing in the input method calls.
   bool keepShowing() const { return _keepShowing; }
@@ -110,7 +110,7 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
   ZVCandidateUIDelegateProtocal* m_delegate = nullptr;
   bool _keepShowing = false;
   JXRect _ipCurRect;
-  std::optional<std::vector<JXScreenInfo>> testScreens_;
-  std::recursive_mutex lock_;
-  std::function<void()> onPaged_;
+  std::optional<std::vector<JXScreenInfo>> m_testScreens;
+  std::recursive_mutex m_lock;
+  std::function<void()> m_onPaged;
 };

@@ -41,8 +41,8 @@ ZevraPreferenceAppDelegate::ZevraPreferenceAppDelegate() {
 
 ZevraPreferenceAppDelegate::~ZevraPreferenceAppDelegate() {
   auto& center = JXDistributedNotificationCenter::defaultCenter();
-  for (int token : tokens_) center.removeObserver(token);
-  for (const auto& w : windows_)
+  for (int token : m_tokens) center.removeObserver(token);
+  for (const auto& w : m_windows)
     if (w) delete w.data();
   if (gShared == this) gShared = nullptr;
 }
@@ -82,11 +82,11 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
   // The delegate observes first, so the windows' own observers of a request
   // read what it merged.
   auto& center = JXDistributedNotificationCenter::defaultCenter();
-  tokens_ << center.addObserver(kLoadXib, [this](const JXNotification& n) { loadXibNotification(n); });
-  tokens_ << center.addObserver(kEnvChange, [this](const JXNotification& n) { handleEnvChange(n); });
-  hasOpenWindow_.clear();
-  userInfo_.clear();
-  preDict_.clear();
+  m_tokens << center.addObserver(kLoadXib, [this](const JXNotification& n) { loadXibNotification(n); });
+  m_tokens << center.addObserver(kEnvChange, [this](const JXNotification& n) { handleEnvChange(n); });
+  m_hasOpenWindow.clear();
+  m_userInfo.clear();
+  m_preDict.clear();
   JXInputConfig::sharedInstance().loadConfig();
   // Qt's file and font dialogs and its standard buttons speak the user's
   // language too.
@@ -104,7 +104,7 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
   const QString name = args.value(kXibName).toString();
   if (name == kPreferencesWindow) {
     if (args.size() < 3) {
-      preDict_.insert(defaultPreferences());
+      m_preDict.insert(defaultPreferences());
     } else {
       const QStringList& keys = ZVPreferenceLaunchKeys();
       for (int i = 0; i < keys.size(); ++i) {
@@ -114,17 +114,17 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
         if (key == ZVLaunchKey::kCurrentFontSize || key == ZVLaunchKey::kDefaultFontSize) {
           // A list cut short before this font's name keeps no font.
           if (!args.contains(QStringLiteral("arg%1").arg(n + 1))) continue;
-          preDict_.insert(key == ZVLaunchKey::kCurrentFontSize ? kCurrentFont : kDefaultFont,
-                          QVariant::fromValue(fontOf(arg(args, n + 1), arg(args, n))));
+          m_preDict.insert(key == ZVLaunchKey::kCurrentFontSize ? kCurrentFont : kDefaultFont,
+                           QVariant::fromValue(fontOf(arg(args, n + 1), arg(args, n))));
           continue;
         }
-        if (args.contains(QStringLiteral("arg%1").arg(n))) preDict_.insert(key, arg(args, n));
+        if (args.contains(QStringLiteral("arg%1").arg(n))) m_preDict.insert(key, arg(args, n));
       }
     }
   } else if (name == kUpdateWindow) {
-    preDict_.insert(QStringLiteral("UpdatePkgPath"), arg(args, 2));
-    preDict_.insert(QStringLiteral("UpdateMode"), arg(args, 3));
-    preDict_.insert(QStringLiteral("UpdateVersion"), arg(args, 4));
+    m_preDict.insert(QStringLiteral("UpdatePkgPath"), arg(args, 2));
+    m_preDict.insert(QStringLiteral("UpdateMode"), arg(args, 3));
+    m_preDict.insert(QStringLiteral("UpdateVersion"), arg(args, 4));
   }
   loadXib(name, args);
 }
@@ -138,7 +138,7 @@ void ZevraPreferenceAppDelegate::mergeRequest(QVariantMap& copy) {
   if (copy.contains(kNameOfDefaultFont))
     copy.insert(kDefaultFont, QVariant::fromValue(fontOf(copy.value(kNameOfDefaultFont).toString(),
                                                          copy.value(kSizeOfDefaultFont).toString())));
-  preDict_.insert(copy);
+  m_preDict.insert(copy);
 }
 
 void ZevraPreferenceAppDelegate::loadXibNotification(const JXNotification& note) {
@@ -147,7 +147,7 @@ void ZevraPreferenceAppDelegate::loadXibNotification(const JXNotification& note)
   if (name == kPreferencesWindow)
     mergeRequest(copy);
   else if (name == kUpdateWindow)
-    preDict_.insert(note.userInfo);
+    m_preDict.insert(note.userInfo);
   loadXib(name, copy);
 }
 
@@ -159,16 +159,16 @@ void ZevraPreferenceAppDelegate::handleEnvChange(const JXNotification& note) {
 
 void ZevraPreferenceAppDelegate::loadXib(const QString& name, const QVariantMap& args) {
   const bool known = kWindowNames.contains(name);
-  if (known || !windows_.isEmpty()) {
-    if (!known || userInfo_.contains(name) || windows_.contains(name)) return;
-    userInfo_.insert(name, args);
-    windows_.insert(name, makeWindow(name));
+  if (known || !m_windows.isEmpty()) {
+    if (!known || m_userInfo.contains(name) || m_windows.contains(name)) return;
+    m_userInfo.insert(name, args);
+    m_windows.insert(name, makeWindow(name));
     return;
   }
   // A name nobody knows, with no window open: the preferences window with
   // the default set, not recorded as an open window.
-  preDict_.insert(defaultPreferences());
-  windows_.insert(kPreferencesWindow, makeWindow(kPreferencesWindow));
+  m_preDict.insert(defaultPreferences());
+  m_windows.insert(kPreferencesWindow, makeWindow(kPreferencesWindow));
 }
 
 QWidget* ZevraPreferenceAppDelegate::makeWindow(const QString& name) {
@@ -186,14 +186,14 @@ QWidget* ZevraPreferenceAppDelegate::makeWindow(const QString& name) {
 }
 
 void ZevraPreferenceAppDelegate::closeXib(const QString& name) {
-  userInfo_.remove(name);
-  windows_.remove(name);
+  m_userInfo.remove(name);
+  m_windows.remove(name);
   // The fallback window is not in userInfo: the program also waits for it.
-  if (userInfo_.isEmpty() && windows_.isEmpty() && exitHandler) exitHandler(0);
+  if (m_userInfo.isEmpty() && m_windows.isEmpty() && exitHandler) exitHandler(0);
 }
 
 void ZevraPreferenceAppDelegate::changePreferenceSet(const QVariantMap& changed) {
-  preDict_.insert(changed);
+  m_preDict.insert(changed);
   setPreferenceToZevra(changed);
 }
 
@@ -205,7 +205,7 @@ void ZevraPreferenceAppDelegate::restoreAll() {
   }
   // A font object cannot travel; the input method takes the font as the
   // appearance pane sends it, for the candidate window and for itself.
-  preDict_.insert(kCurrentFont, defaults.value(kCurrentFont));
+  m_preDict.insert(kCurrentFont, defaults.value(kCurrentFont));
   changePreferenceSet({{zvprefkey::kCurrentFontToCandidatesWindow, defaultFontValue()}});
   changePreferenceSet({{zvprefkey::kCurrentFontToZevraInput, defaultFontValue()}});
 
