@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config git ccache clang-format
+  # the members' naming check of tools/check-tree.sh
+  clang-tidy
   # fuzz targets (tools/fuzz.sh): clang with libFuzzer and the sanitizer
   # runtimes, and the symbolizer for their reports
   clang libclang-rt-dev llvm

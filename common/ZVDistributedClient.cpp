@@ -1,5 +1,6 @@
 #include "ZVDistributedClient.h"
 
+#include "ZVSharedNames.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXNotificationCenter.h"
 
@@ -79,11 +80,11 @@ void SendNotification(const QString& name, const QVariantMap& userInfo) {
 }
 
 void setPreferenceToZevra(const QVariantMap& changed) {
-  SendDistributedNotification(QStringLiteral("kZevraNotifySetPreferencesToJX"), changed);
+  SendDistributedNotification(zvnotice::kSetPreferences, changed);
 }
 
 void setPreferenceToZevraWB(const QVariantMap& changed) {
-  SendDistributedNotification(QStringLiteral("kZevraNotifySetPreferencesToWB"), changed);
+  SendDistributedNotification(zvnotice::kSetPreferencesWB, changed);
 }
 
 std::optional<JXDistributedObjectClient> getCloudServerDistantObject() { return cloud().get(); }

@@ -2,6 +2,7 @@
 
 #include "ZVDistributedClient.h"
 #include "ZVPrograms.h"
+#include "ZVSharedNames.h"
 #include "platform/JXProcess.h"
 
 #include <QFont>
@@ -12,11 +13,6 @@
 
 namespace {
 
-const QString kXibName = QStringLiteral("kZevraPreferencesXibName");
-const QString kLoadXib = QStringLiteral("kZevraNotifyLoadXibInZevraPreference");
-const QString kLoadXibWB = QStringLiteral("kZevraNotifyLoadXibInZevraWBPreference");
-const QString kCurrentFont = QStringLiteral("currentFontInCandidatesWindow");
-const QString kDefaultFont = QStringLiteral("defaultFontInCandidatesWindow");
 const QString& kCurrentFontSize = ZVLaunchKey::kCurrentFontSize;
 const QString& kCurrentFontName = ZVLaunchKey::kCurrentFontName;
 const QString& kDefaultFontSize = ZVLaunchKey::kDefaultFontSize;
@@ -24,63 +20,63 @@ const QString& kDefaultFontName = ZVLaunchKey::kDefaultFontName;
 
 // Positions 2 to 36 of the launch list; the receiver maps by position.
 const QStringList kLaunchOrder = {
-    QStringLiteral("pinYinMode"),
-    QStringLiteral("spUseQuanPin"),
-    QStringLiteral("spChemeName"),
-    QStringLiteral("keyCnUseCnSymbol"),
-    QStringLiteral("fuzzyCode"),
-    QStringLiteral("keyEnCnSwitch"),
-    QStringLiteral("keyPressValue"),
-    QStringLiteral("candPageSize"),
+    zvprefkey::kPinYinMode,
+    zvprefkey::kSpUseQuanPin,
+    zvprefkey::kSpChemeName,
+    zvprefkey::kCnUseCnSymbol,
+    zvprefkey::kFuzzyCode,
+    zvprefkey::kEnCnSwitch,
+    zvprefkey::kPressValue,
+    zvprefkey::kCandPageSize,
     kCurrentFontSize,
     kCurrentFontName,
-    QStringLiteral("keyGrowlSwitch"),
-    QStringLiteral("upSoftMode"),
-    QStringLiteral("keyAddPlanSwitch"),
-    QStringLiteral("autoUpSoftTime"),
+    zvprefkey::kGrowlSwitch,
+    zvprefkey::kUpSoftMode,
+    zvprefkey::kAddPlanSwitch,
+    zvprefkey::kAutoUpSoftTime,
     kDefaultFontSize,
     kDefaultFontName,
-    QStringLiteral("singleLineMode"),
-    QStringLiteral("keyCurrentUser"),
-    QStringLiteral("keyDefaultCnEn"),
-    QStringLiteral("keyDefaultJianFan"),
-    QStringLiteral("keyboardSelected"),
-    QStringLiteral("keyPreferenceTab"),
-    QStringLiteral("keyDefaultShape"),
-    QStringLiteral("keyQuanBanSwitch"),
-    QStringLiteral("keyAutoEngMode"),
-    QStringLiteral("keyRandomChangeSkinSwitch"),
-    QStringLiteral("keyNotiSwitch"),
-    QStringLiteral("keyUseCellDict"),
-    QStringLiteral("keyJianFanSwitch"),
-    QStringLiteral("keyAutoSpaces"),
-    QStringLiteral("keyEngHelper"),
-    QStringLiteral("keyEngHelperSet"),
-    QStringLiteral("keyMaciCloudSet"),
-    QStringLiteral("keyEmojiSwitch"),
-    QStringLiteral("keyTempCnEnSymbolSwitch"),
+    zvprefkey::kSingleLineMode,
+    zvprefkey::kCurrentUser,
+    zvprefkey::kDefaultCnEn,
+    zvprefkey::kDefaultJianFan,
+    zvprefkey::kKeyboardSelected,
+    zvprefkey::kPreferenceTab,
+    zvprefkey::kDefaultShape,
+    zvprefkey::kQuanBanSwitch,
+    zvprefkey::kAutoEngMode,
+    zvprefkey::kRandomChangeSkinSwitch,
+    zvprefkey::kNotiSwitch,
+    zvprefkey::kUseCellDict,
+    zvprefkey::kJianFanSwitch,
+    zvprefkey::kAutoSpaces,
+    zvprefkey::kEngHelper,
+    zvprefkey::kEngHelperSet,
+    zvprefkey::kMaciCloudSet,
+    zvprefkey::kEmojiSwitch,
+    zvprefkey::kTempCnEnSymbolSwitch,
 };
 
 const QStringList kWBLaunchOrder = {
-    QStringLiteral("keyCnUseCnSymbol"),
-    QStringLiteral("keyboardSelected"),
-    QStringLiteral("keyEnCnSwitch"),
-    QStringLiteral("keyPressValue"),
-    QStringLiteral("candPageSize"),
+    zvprefkey::kCnUseCnSymbol,
+    zvprefkey::kKeyboardSelected,
+    zvprefkey::kEnCnSwitch,
+    zvprefkey::kPressValue,
+    zvprefkey::kCandPageSize,
     kCurrentFontSize,
     kCurrentFontName,
-    QStringLiteral("keyGrowlSwitch"),
-    QStringLiteral("keyNotiSwitch"),
+    zvprefkey::kGrowlSwitch,
+    zvprefkey::kNotiSwitch,
     kDefaultFontSize,
     kDefaultFontName,
-    QStringLiteral("singleLineMode"),
-    QStringLiteral("keyDefaultCnEn"),
-    QStringLiteral("keyDefaultJianFan"),
-    QStringLiteral("keyDefaultShape"),
-    QStringLiteral("keyQuanBanSwitch"),
-    QStringLiteral("keyAutoEngMode"),
-    QStringLiteral("keyRandomChangeSkinSwitch"),
-    QStringLiteral("keyPreferenceTab"),
+    zvprefkey::kSingleLineMode,
+    zvprefkey::kDefaultCnEn,
+    zvprefkey::kDefaultJianFan,
+    zvprefkey::kDefaultShape,
+    zvprefkey::kQuanBanSwitch,
+    zvprefkey::kAutoEngMode,
+    zvprefkey::kRandomChangeSkinSwitch,
+    zvprefkey::kPreferenceTab,
     QStringLiteral("WbFourOnlyUpScreen"),
     QStringLiteral("WbFifthUpScreen"),
     QStringLiteral("WbAdjustFreq"),
@@ -104,11 +100,11 @@ double visiblePoints(const QFont& font) {
 
 QString launchValue(const QVariantMap& prefs, const QString& key) {
   if (key == kCurrentFontSize || key == kDefaultFontSize) {
-    const QFont f = fontOf(prefs, key == kCurrentFontSize ? kCurrentFont : kDefaultFont);
+    const QFont f = fontOf(prefs, key == kCurrentFontSize ? zvprefkey::kCurrentFont : zvprefkey::kDefaultFont);
     return QString::number(static_cast<int>(std::trunc(visiblePoints(f))));
   }
-  if (key == kCurrentFontName) return fontOf(prefs, kCurrentFont).family();
-  if (key == kDefaultFontName) return fontOf(prefs, kDefaultFont).family();
+  if (key == kCurrentFontName) return fontOf(prefs, zvprefkey::kCurrentFont).family();
+  if (key == kDefaultFontName) return fontOf(prefs, zvprefkey::kDefaultFont).family();
   return prefs.value(key).toString();
 }
 
@@ -148,27 +144,26 @@ QStringList ZVWBPreferenceArguments(const QVariantMap& prefs) {
 
 QVariantMap ZVPreferenceNotificationInfo(const QVariantMap& prefs) {
   QVariantMap info = prefs;
-  info.insert(kXibName, QStringLiteral("ZVPreferences"));
-  const QFont current = fontOf(prefs, kCurrentFont), byDefault = fontOf(prefs, kDefaultFont);
-  info.insert(QStringLiteral("kNameOfCurrentFontInCandidatesWindow"), current.family());
-  info.insert(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow"), QString::asprintf("%f", visiblePoints(current)));
-  info.insert(QStringLiteral("kNameOfDefaultFontInCandidatesWindow"), byDefault.family());
-  info.insert(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow"),
-              QString::asprintf("%f", visiblePoints(byDefault)));
-  info.remove(kCurrentFont);
-  info.remove(kDefaultFont);
+  info.insert(zvprefkey::kXibName, QStringLiteral("ZVPreferences"));
+  const QFont current = fontOf(prefs, zvprefkey::kCurrentFont), byDefault = fontOf(prefs, zvprefkey::kDefaultFont);
+  info.insert(zvprefkey::kNameOfCurrentFont, current.family());
+  info.insert(zvprefkey::kSizeOfCurrentFont, QString::asprintf("%f", visiblePoints(current)));
+  info.insert(zvprefkey::kNameOfDefaultFont, byDefault.family());
+  info.insert(zvprefkey::kSizeOfDefaultFont, QString::asprintf("%f", visiblePoints(byDefault)));
+  info.remove(zvprefkey::kCurrentFont);
+  info.remove(zvprefkey::kDefaultFont);
   return info;
 }
 
 void CallPreferenceToZevraPreference(const QVariantMap& prefs) {
-  openWindow(isZevraPreferenceProessExist(), kLoadXib, ZVPreferenceNotificationInfo(prefs),
+  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib, ZVPreferenceNotificationInfo(prefs),
              ZVProgramPath(QStringLiteral("JXInputPreference")), ZVPreferenceArguments(prefs));
 }
 
 void CallUpdateDetailToZevraPreference(const QString* packagePath, const QString& mode, const QString& version) {
   const QString path = packagePath ? *packagePath : QString();
-  openWindow(isZevraPreferenceProessExist(), kLoadXib,
-             {{kXibName, QStringLiteral("ZVUpdateDetail")},
+  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib,
+             {{zvprefkey::kXibName, QStringLiteral("ZVUpdateDetail")},
               {QStringLiteral("UpdatePkgPath"), path},
               {QStringLiteral("UpdateMode"), mode},
               {QStringLiteral("UpdateVersion"), version}},
@@ -177,11 +172,11 @@ void CallUpdateDetailToZevraPreference(const QString* packagePath, const QString
 }
 
 void CallAuthorizeToZevraPreference() {
-  openWindow(isZevraPreferenceProessExist(), kLoadXib, {{kXibName, QStringLiteral("ZVAuthorize")}},
+  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib, {{zvprefkey::kXibName, QStringLiteral("ZVAuthorize")}},
              ZVProgramPath(QStringLiteral("JXInputPreference")), hyphenated({QStringLiteral("ZVAuthorize")}));
 }
 
 void CallPreferenceToZevraWBPreference(const QVariantMap& prefs) {
-  openWindow(isZevraWBPreferenceProessExist(), kLoadXibWB, ZVPreferenceNotificationInfo(prefs),
+  openWindow(isZevraWBPreferenceProessExist(), zvnotice::kLoadXibWB, ZVPreferenceNotificationInfo(prefs),
              ZVProgramPath(QStringLiteral("ZevraWBPreference")), ZVWBPreferenceArguments(prefs));
 }

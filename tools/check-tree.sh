@@ -10,11 +10,17 @@
 #  - the Qt side's layers: platform/ includes nothing of common/, ui/ or
 #    apps/; common/ nothing of ui/ or apps/; ui/ nothing of apps/;
 #  - every C++ file is laid out as .clang-format says (when clang-format is
-#    installed).
+#    installed);
+#  - the programs' classes write their members m_name (apps/.clang-tidy,
+#    clang-tidy's naming check), once a build tree is configured: clang-tidy
+#    reads its compile commands (JX_BUILD_DIR, else build/). With
+#    --before-build this check is left for a later run.
 # Prints what breaks a rule and exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
+members=1
+[ "${1:-}" = --before-build ] && members=0
 
 # L"..." literals: an L that is not part of a word or of another literal.
 if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
@@ -95,6 +101,26 @@ if command -v clang-format >/dev/null 2>&1 && [ -f .clang-format ]; then
 elif [ -f .clang-format ]; then
   echo "error: clang-format is missing: run ./install-deps.sh" >&2
   status=1
+fi
+
+# The members of the programs' classes. Each file of apps/ in the build
+# tree's compile commands, with the headers of apps/ it includes.
+build_dir=${JX_BUILD_DIR:-build}
+if [ $members = 0 ]; then
+  :
+elif ! command -v run-clang-tidy >/dev/null 2>&1; then
+  echo "error: clang-tidy is missing: run ./install-deps.sh" >&2
+  status=1
+elif [ -f "$build_dir/compile_commands.json" ]; then
+  if ! run-clang-tidy -p "$build_dir" -j 4 -quiet -extra-arg=-Wno-unknown-warning-option \
+    -header-filter="$PWD/apps/.*" "$PWD/apps/.*\.cpp\$" >/tmp/check-tree-names.$$ 2>&1; then
+    sed 's/\x1b\[[0-9;]*m//g' /tmp/check-tree-names.$$ | grep -E ': (warning|error): ' | sort -u >&2 || true
+    echo "error: members of the programs' classes are written m_name (apps/.clang-tidy)" >&2
+    status=1
+  fi
+  rm -f /tmp/check-tree-names.$$
+else
+  echo "note: members not checked: no compile commands in $build_dir (configure first)" >&2
 fi
 
 exit $status

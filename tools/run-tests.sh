@@ -15,8 +15,10 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 # The tree's own rules: no 32-bit wide text in the engine, only the engine's
-# front door outside it, every C++ file laid out as .clang-format says.
-tools/check-tree.sh
+# front door outside it, every C++ file laid out as .clang-format says; the
+# members' naming, which reads the build tree's compile commands, after the
+# build.
+tools/check-tree.sh --before-build
 
 configure() {
   local dir=$1; shift
@@ -25,6 +27,7 @@ configure() {
 
 configure build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
+tools/check-tree.sh
 # The system data is built once, in the normal build; the sanitizer build's
 # tests over the real tables read the normal build's tables and their text.
 # The sanitizer build is made by clang and also holds the fuzz targets, so

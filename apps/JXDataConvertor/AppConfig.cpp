@@ -41,7 +41,7 @@ AppConfig::AppConfig(const QString& resourcesFolder, const QString& supportFolde
   const QString resources = QDir::cleanPath(resourcesFolder);
   const QString support = QDir::cleanPath(supportFolder);
   const QString preferences = QDir::cleanPath(preferencesFolder);
-  values_ = {
+  m_values = {
       {"imeAppResourcesPath", resources},
       {"imeAppSupportFolder", support},
       // The default list shipped with the preferences program.
@@ -67,8 +67,8 @@ AppConfig::AppConfig(const QString& resourcesFolder, const QString& supportFolde
   // later be taken for one, so it is skipped like an unknown key.
   if (const auto overrides = readDictionary(Join(resources, "JXDataConvertor/argv.plist"))) {
     for (auto it = overrides->cbegin(); it != overrides->cend(); ++it) {
-      const auto slot = values_.find(it.key());
-      if (slot == values_.end() || it.value().typeId() != QMetaType::QString) {
+      const auto slot = m_values.find(it.key());
+      if (slot == m_values.end() || it.value().typeId() != QMetaType::QString) {
         qInfo(" don't have the property named '%s'", qUtf8Printable(it.key()));
         continue;
       }
@@ -84,8 +84,8 @@ AppConfig::AppConfig(const QString& resourcesFolder, const QString& supportFolde
 }
 
 QString AppConfig::value(const QString& name) const {
-  const auto it = values_.find(name);
-  return it == values_.end() ? QString() : it->second;
+  const auto it = m_values.find(name);
+  return it == m_values.end() ? QString() : it->second;
 }
 
 std::optional<std::vector<JXCellDictInfo>> AppConfig::jxCellDictInfos() const {

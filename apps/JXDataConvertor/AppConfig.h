@@ -74,5 +74,5 @@ class AppConfig {
   static std::optional<QVariantList> readArray(const QString& path);
 
  private:
-  std::map<QString, QString> values_;
+  std::map<QString, QString> m_values;
 };

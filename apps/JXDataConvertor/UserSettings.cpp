@@ -1,5 +1,7 @@
 #include "UserSettings.h"
 
+#include "platform/imk/IMKKeyCodes.h"
+
 #include <limits>
 
 namespace UserSettings {
@@ -138,7 +140,8 @@ Translation Translate(const QVariantMap& p, const std::optional<QVariantList>& d
   const QString enCn = p.value(QStringLiteral("ChEnConvertHotkey")).toString();
   const bool isText = p.value(QStringLiteral("ChEnConvertHotkey")).typeId() == QMetaType::QString;
   s.set("KeyEnCnSwitch", !isText ? "0" : enCn == u"Ctrl" ? "1" : enCn == u"None" ? "2" : "0");
-  s.set("KeyTempCnEnSymbolSwitch", Flag(HotkeyField(p, "ChEnSymbolConvertHotkey", "keyCode") == 47));
+  s.set("KeyTempCnEnSymbolSwitch",
+        Flag(HotkeyField(p, "ChEnSymbolConvertHotkey", "keyCode") == IMKKeyCode::kKeyPeriod));
   s.set("DefaultNative", Flag(!IsFalse(p, "ChEnInit")));
   s.set("DefaultSymbol", Flag(!IsFalse(p, "ChSymbol")));
   s.set("CompStyle", Flag(IsTrue(p, "SingleUIMode")));
@@ -161,10 +164,11 @@ Translation Translate(const QVariantMap& p, const std::optional<QVariantList>& d
       s.set("FontSize", Text(f.value(QStringLiteral("fontSize"))).toStdString());
   }
   s.set("DefaultShape", Flag(IsFalse(p, "HalfFullInit")));
-  s.set("KeyQuanBanSwitch", Flag(HotkeyField(p, "HalfFullConvertHotkey", "keyCode") == 49));
+  s.set("KeyQuanBanSwitch", Flag(HotkeyField(p, "HalfFullConvertHotkey", "keyCode") == IMKKeyCode::kKeySpace));
   s.set("DefaultTradition", Flag(IsFalse(p, "JianFanInit")));
-  s.set("keyMacJianFanSwitch", Flag(HotkeyField(p, "JianFanConvertHotkey", "keyCode") == 3 &&
-                                    HotkeyField(p, "JianFanConvertHotkey", "keyMod") == 0x60000));
+  s.set("keyMacJianFanSwitch", Flag(HotkeyField(p, "JianFanConvertHotkey", "keyCode") == IMKKeyCode::kKeyF &&
+                                    HotkeyField(p, "JianFanConvertHotkey", "keyMod") ==
+                                        static_cast<int32_t>(IMKKeyFlags::kControl | IMKKeyFlags::kShift)));
   s.set("KeyboardName", p.contains(QStringLiteral("keyBoardLayoutID"))
                             ? Text(p.value(QStringLiteral("keyBoardLayoutID"))).toStdString()
                             : std::string("com.apple.keylayout.US"));

@@ -9,16 +9,16 @@ void ZVSessionCandidateView::showCandidates(const ZVCandidatePage& page, const Z
                                             const IMKRect& caret) {
   IMKTextClient* client = CandidatesWindow::sharedCandidatesWindow().m_sender();
   IMKIBusFrontDoor::Page panel{page.candidates, page.labels, page.highlighted, composition.text};
-  if (ibus_.showPage(client, panel)) return;
-  clientView_.setClient(client);
-  clientView_.showCandidates(page, composition, caret);
+  if (m_ibus.showPage(client, panel)) return;
+  m_clientView.setClient(client);
+  m_clientView.showCandidates(page, composition, caret);
 }
 
 void ZVSessionCandidateView::hideCandidates() {
   IMKTextClient* client = CandidatesWindow::sharedCandidatesWindow().m_sender();
-  if (ibus_.hidePage(client)) return;
-  clientView_.setClient(client);
-  clientView_.hideCandidates();
+  if (m_ibus.hidePage(client)) return;
+  m_clientView.setClient(client);
+  m_clientView.hideCandidates();
 }
 
 void JXInputPanelAction(IMKInputController& c, IMKTextClient& client, IMKPanelAction action, int index) {
@@ -42,41 +42,41 @@ void JXInputPanelAction(IMKInputController& c, IMKTextClient& client, IMKPanelAc
   }
 }
 
-JXInputIBus::JXInputIBus(IMKServer& server) : door_(server), view_(door_) {
-  door_.onPanelAction = JXInputPanelAction;
-  CandidatesWindow::sharedCandidatesWindow().setCandidateView(&view_);
+JXInputIBus::JXInputIBus(IMKServer& server) : m_door(server), m_view(m_door) {
+  m_door.onPanelAction = JXInputPanelAction;
+  CandidatesWindow::sharedCandidatesWindow().setCandidateView(&m_view);
 }
 
 JXInputIBus::~JXInputIBus() {
   CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
-  if (window.candidateView() == &view_) window.setCandidateView(nullptr);
+  if (window.candidateView() == &m_view) window.setCandidateView(nullptr);
 }
 
 bool JXInputIBus::start(bool alone, std::function<void()> ended) {
-  alone_ = alone;
-  door_.onDisconnected = [this, ended] {
-    if (door_.launchedByDaemon()) ended();
+  m_alone = alone;
+  m_door.onDisconnected = [this, ended] {
+    if (m_door.launchedByDaemon()) ended();
   };
-  door_.onRefused = [this, ended] {
-    if (alone_) ended();
+  m_door.onRefused = [this, ended] {
+    if (m_alone) ended();
   };
-  return door_.start();
+  return m_door.start();
 }
 
 void JXInputIBus::serveConnectionWhenFree(IMKServer& server, const QString& connectionName) {
   const QString notifyName = JXInputNotifyServerName(connectionName);
   QDBusConnection bus = QDBusConnection::sessionBus();
-  nameWatcher_ = std::make_unique<QDBusServiceWatcher>(IMKServer::serviceName(connectionName), bus,
-                                                       QDBusServiceWatcher::WatchForUnregistration);
+  m_nameWatcher = std::make_unique<QDBusServiceWatcher>(IMKServer::serviceName(connectionName), bus,
+                                                        QDBusServiceWatcher::WatchForUnregistration);
   // The notification server's name is a bus name of its own.
-  nameWatcher_->addWatchedService(JXDistributedObjectServer::busName(notifyName));
+  m_nameWatcher->addWatchedService(JXDistributedObjectServer::busName(notifyName));
   // The other process lets its names go one at a time as it ends; each is
   // taken when it is free. Another process may get there first: then this
   // one waits for the next release.
-  QObject::connect(nameWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered,
+  QObject::connect(m_nameWatcher.get(), &QDBusServiceWatcher::serviceUnregistered,
                    [this, &server, connectionName, notifyName](const QString&) {
-                     if (server.start()) alone_ = false;
+                     if (server.start()) m_alone = false;
                      const bool notifying = NotifyServer::listenNotification(notifyName) != nullptr;
-                     if (!alone_ && notifying) nameWatcher_.release()->deleteLater();
+                     if (!m_alone && notifying) m_nameWatcher.release()->deleteLater();
                    });
 }

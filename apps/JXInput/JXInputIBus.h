@@ -18,14 +18,14 @@
 // the client's own page display for the others.
 class ZVSessionCandidateView : public ZVCandidateView {
  public:
-  explicit ZVSessionCandidateView(IMKIBusFrontDoor& ibus) : ibus_(ibus) {}
+  explicit ZVSessionCandidateView(IMKIBusFrontDoor& ibus) : m_ibus(ibus) {}
 
   void showCandidates(const ZVCandidatePage& page, const ZVComposition& composition, const IMKRect& caret) override;
   void hideCandidates() override;
 
  private:
-  IMKIBusFrontDoor& ibus_;
-  ZVClientCandidateView clientView_;
+  IMKIBusFrontDoor& m_ibus;
+  ZVClientCandidateView m_clientView;
 };
 
 // What a framework's candidate panel asks of the page (IBus's panel, the
@@ -52,11 +52,11 @@ class JXInputIBus {
   // process serves it, and no longer serves IBus alone.
   void serveConnectionWhenFree(IMKServer& server, const QString& connectionName);
 
-  IMKIBusFrontDoor& frontDoor() { return door_; }
+  IMKIBusFrontDoor& frontDoor() { return m_door; }
 
  private:
-  IMKIBusFrontDoor door_;
-  ZVSessionCandidateView view_;
-  bool alone_ = false;
-  std::unique_ptr<QDBusServiceWatcher> nameWatcher_;
+  IMKIBusFrontDoor m_door;
+  ZVSessionCandidateView m_view;
+  bool m_alone = false;
+  std::unique_ptr<QDBusServiceWatcher> m_nameWatcher;
 };

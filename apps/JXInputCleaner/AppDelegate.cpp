@@ -5,6 +5,7 @@
 #include "common/ZVBundleInfo.h"
 #include "common/ZVDistributedClient.h"
 #include "common/ZVPrograms.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXAddresses.h"
 #include "platform/JXFolders.h"
 #include "platform/JXPrivilegedRunner.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-const QString kDeleteUserInfoNotice = QStringLiteral("kJXNotifyDeleteUserInfo");
 const QString kPreferencePrefix = QStringLiteral("com.kelvane.inputmethod");
 // The named addresses: the uninstall statistics endpoint and the support
 // site (scheme and host).
@@ -71,24 +71,24 @@ AppDelegate::Environment AppDelegate::defaultEnvironment() {
           }};
 }
 
-AppDelegate::AppDelegate(Environment env) : env_(std::move(env)), window_(std::make_unique<QWidget>()) {
-  window_->setWindowTitle(QStringLiteral("JX输入法卸载程序"));
-  auto* layout = new QVBoxLayout(window_.get());
-  deleteButton_ = new QPushButton(QStringLiteral("卸载JX输入法"), window_.get());
-  reserveCheckButton_ = new QCheckBox(QStringLiteral("保留用户数据"), window_.get());
-  feedBackButton_ = new JXHyperLinkButton(QStringLiteral("意见反馈"), window_.get());
-  layout->addWidget(deleteButton_);
-  layout->addWidget(reserveCheckButton_);
-  layout->addWidget(feedBackButton_, 0, Qt::AlignRight);
+AppDelegate::AppDelegate(Environment env) : m_env(std::move(env)), m_window(std::make_unique<QWidget>()) {
+  m_window->setWindowTitle(QStringLiteral("JX输入法卸载程序"));
+  auto* layout = new QVBoxLayout(m_window.get());
+  m_deleteButton = new QPushButton(QStringLiteral("卸载JX输入法"), m_window.get());
+  m_reserveCheckButton = new QCheckBox(QStringLiteral("保留用户数据"), m_window.get());
+  m_feedBackButton = new JXHyperLinkButton(QStringLiteral("意见反馈"), m_window.get());
+  layout->addWidget(m_deleteButton);
+  layout->addWidget(m_reserveCheckButton);
+  layout->addWidget(m_feedBackButton, 0, Qt::AlignRight);
   // Nothing may unwind through Qt's event loop: a failed allocation ends the
   // action and leaves the window as it is.
-  connect(deleteButton_, &QPushButton::clicked, this, [this] {
+  connect(m_deleteButton, &QPushButton::clicked, this, [this] {
     try {
       deleteJXInputApplication();
     } catch (const std::bad_alloc&) {
     }
   });
-  connect(feedBackButton_, &QPushButton::clicked, this, [this] {
+  connect(m_feedBackButton, &QPushButton::clicked, this, [this] {
     try {
       feedBackAction();
     } catch (const std::bad_alloc&) {
@@ -100,22 +100,22 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::deleteJXInputApplication() {
   // Read before the removal: the pingback reports the version removed.
-  jxIMEVer_ = GetJXInputMethodVersion().value_or(QString());
-  if (!QFileInfo::exists(env_.installedResources)) {
-    env_.alert(QStringLiteral("提示"), QStringLiteral("您没有安装或已卸载JX输入法 for Mac！"), {QStringLiteral("是")});
+  m_jxIMEVer = GetJXInputMethodVersion().value_or(QString());
+  if (!QFileInfo::exists(m_env.installedResources)) {
+    m_env.alert(QStringLiteral("提示"), QStringLiteral("您没有安装或已卸载JX输入法 for Mac！"), {QStringLiteral("是")});
     return;
   }
-  const bool keep = reserveCheckButton_->checkState() != Qt::Unchecked;
+  const bool keep = m_reserveCheckButton->checkState() != Qt::Unchecked;
   // The root helper takes no arguments and removes only the installation's
   // own paths, compiled into it; the user's data is never touched as root.
   // 0: all removed; 1: the helper ran and left something; any other
   // status (the password prompt dismissed or refused) removed nothing.
-  const int status = JXPrivilegedRunner::run(env_.remover);
+  const int status = JXPrivilegedRunner::run(m_env.remover);
   if (status != 0 && status != kRemoverLeftSomething) return;
   Removal removal;
   if (!keep) {
-    if (env_.isInputMethodRunning())
-      SendDistributedNotification(kDeleteUserInfoNotice);
+    if (m_env.isInputMethodRunning())
+      SendDistributedNotification(zvnotice::kDeleteUserInfo);
     else
       removal = removeUserData();
   }
@@ -131,14 +131,14 @@ void AppDelegate::deleteJXInputApplication() {
                   .arg(removal.links.join(QLatin1Char('\n')));
   if (!report.isEmpty()) {
     const bool partial = status == kRemoverLeftSomething || !removal.left.isEmpty();
-    env_.alert(partial ? QStringLiteral("卸载未完成") : QStringLiteral("提示"), report.join(QStringLiteral("\n\n")),
-               {QStringLiteral("好")});
+    m_env.alert(partial ? QStringLiteral("卸载未完成") : QStringLiteral("提示"), report.join(QStringLiteral("\n\n")),
+                {QStringLiteral("好")});
   }
   const int answer =
-      env_.alert(QStringLiteral("注销"), QStringLiteral("为彻底删除JX输入法 for Mac，程序需要您注销系统，是否注销？"),
-                 {QStringLiteral("是"), QStringLiteral("否")});
+      m_env.alert(QStringLiteral("注销"), QStringLiteral("为彻底删除JX输入法 for Mac，程序需要您注销系统，是否注销？"),
+                  {QStringLiteral("是"), QStringLiteral("否")});
   if (answer == 0) JXSession::logOut();
-  env_.terminate(0);
+  m_env.terminate(0);
 }
 
 AppDelegate::Removal AppDelegate::removeUserData() {
@@ -174,7 +174,7 @@ QString AppDelegate::generateUninstallPingbackUrlStr() const {
   const QString address = JXAddresses::address(kUninstallAddress);
   if (address.isEmpty()) return {};
   return withPath(address, QStringLiteral("/macjxuninstall.gif")) +
-         QStringLiteral("?sv=%1&md=%2&h=%3&v=%4").arg(GetSystemVersion(), GetHardwareModel(), GetUUID(), jxIMEVer_);
+         QStringLiteral("?sv=%1&md=%2&h=%3&v=%4").arg(GetSystemVersion(), GetHardwareModel(), GetUUID(), m_jxIMEVer);
 }
 
 void AppDelegate::sendUninstallPingback() const {

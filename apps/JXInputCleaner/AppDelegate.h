@@ -36,10 +36,10 @@ class AppDelegate : public QObject {
   explicit AppDelegate(Environment env = defaultEnvironment());
   ~AppDelegate() override;
 
-  QWidget* window() const { return window_.get(); }
-  QPushButton* deleteButton() const { return deleteButton_; }
-  QCheckBox* reserveCheckButton() const { return reserveCheckButton_; }
-  JXHyperLinkButton* feedBackButton() const { return feedBackButton_; }
+  QWidget* window() const { return m_window.get(); }
+  QPushButton* deleteButton() const { return m_deleteButton; }
+  QCheckBox* reserveCheckButton() const { return m_reserveCheckButton; }
+  JXHyperLinkButton* feedBackButton() const { return m_feedBackButton; }
 
   // The uninstall, started by the delete button.
   void deleteJXInputApplication();
@@ -60,13 +60,13 @@ class AppDelegate : public QObject {
   };
   static Removal removeUserData();
 
-  const QString& installedVersion() const { return jxIMEVer_; }
+  const QString& installedVersion() const { return m_jxIMEVer; }
 
  private:
-  Environment env_;
-  QString jxIMEVer_;
-  std::unique_ptr<QWidget> window_;
-  QPushButton* deleteButton_ = nullptr;
-  QCheckBox* reserveCheckButton_ = nullptr;
-  JXHyperLinkButton* feedBackButton_ = nullptr;
+  Environment m_env;
+  QString m_jxIMEVer;
+  std::unique_ptr<QWidget> m_window;
+  QPushButton* m_deleteButton = nullptr;
+  QCheckBox* m_reserveCheckButton = nullptr;
+  JXHyperLinkButton* m_feedBackButton = nullptr;
 };

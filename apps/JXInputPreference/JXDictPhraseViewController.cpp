@@ -47,14 +47,14 @@ const QString kImportFormat = QStringLiteral(
 // a pop-up of the positions the row may take, committed when one is chosen.
 class PhraseCellDelegate : public QStyledItemDelegate {
  public:
-  PhraseCellDelegate(JXDictPhraseViewController* page, QObject* parent) : QStyledItemDelegate(parent), page_(page) {}
+  PhraseCellDelegate(JXDictPhraseViewController* page, QObject* parent) : QStyledItemDelegate(parent), m_page(page) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.column() == JXDictPhraseViewController::kPosition) {
-      if (index.row() >= page_->pinyinPhraseArray().size()) return nullptr;
+      if (index.row() >= m_page->pinyinPhraseArray().size()) return nullptr;
       auto* popup = new QComboBox(parent);
       int own = 0;
-      popup->addItems(page_->calcPositonArray(page_->pinyinPhraseArray()[index.row()].toMap(), &own));
+      popup->addItems(m_page->calcPositonArray(m_page->pinyinPhraseArray()[index.row()].toMap(), &own));
       popup->setCurrentIndex(own);
       auto* self = const_cast<PhraseCellDelegate*>(this);
       connect(popup, &QComboBox::activated, self, [self, popup] {
@@ -100,7 +100,7 @@ class PhraseCellDelegate : public QStyledItemDelegate {
   }
 
  private:
-  JXDictPhraseViewController* page_;
+  JXDictPhraseViewController* m_page;
 };
 
 // Text that stays on its line of the phrase file (a pasted line break would
@@ -113,18 +113,18 @@ bool oneLine(const QString& text) {
 
 }  // namespace
 
-JXPhraseTableModel::JXPhraseTableModel(JXDictPhraseViewController* page) : QAbstractTableModel(page), page_(page) {}
+JXPhraseTableModel::JXPhraseTableModel(JXDictPhraseViewController* page) : QAbstractTableModel(page), m_page(page) {}
 
 int JXPhraseTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(page_->phrases_.size());
+  return parent.isValid() ? 0 : int(m_page->m_phrases.size());
 }
 
 int JXPhraseTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
 
 QVariant JXPhraseTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= page_->phrases_.size()) return {};
+  if (!index.isValid() || index.row() >= m_page->m_phrases.size()) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-  const QVariantMap entry = page_->phrases_[index.row()].toMap();
+  const QVariantMap entry = m_page->m_phrases[index.row()].toMap();
   switch (index.column()) {
     case JXDictPhraseViewController::kKey:
       return entry.value(kPhraseKey).toString();
@@ -139,7 +139,7 @@ QVariant JXPhraseTableModel::data(const QModelIndex& index, int role) const {
 
 bool JXPhraseTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
-  page_->setObjectValue(index.row(), index.column(), value);
+  m_page->setObjectValue(index.row(), index.column(), value);
   return true;
 }
 
@@ -199,9 +199,9 @@ JXDictPhraseViewController::JXDictPhraseViewController(QWidget* parent) : QWidge
   layout->setContentsMargins(0, 0, 0, 0);
   enablePhraseButton = new QCheckBox(QStringLiteral("启用自定义短语"));
   layout->addWidget(enablePhraseButton);
-  model_ = new JXPhraseTableModel(this);
+  m_model = new JXPhraseTableModel(this);
   pinyinPhraseTableView = new JXPhraseTableView;
-  pinyinPhraseTableView->setModel(model_);
+  pinyinPhraseTableView->setModel(m_model);
   pinyinPhraseTableView->setItemDelegate(new PhraseCellDelegate(this, pinyinPhraseTableView));
   pinyinPhraseTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
   pinyinPhraseTableView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -246,16 +246,16 @@ JXDictPhraseViewController::~JXDictPhraseViewController() { delete pinyinPhraseT
 
 void JXDictPhraseViewController::configPrefsUI() {
   const JXInputConfig& config = JXInputConfig::sharedInstance();
-  model_->beginResetModel();
-  phrases_ = config.objectForKey(QStringLiteral("phraseArray")).toList();
-  model_->endResetModel();
-  on_ = zvui::intValue(config.objectForKey(QStringLiteral("PhraseEnabled"))) != 0;
-  enablePhraseButton->setChecked(on_);
+  m_model->beginResetModel();
+  m_phrases = config.objectForKey(QStringLiteral("phraseArray")).toList();
+  m_model->endResetModel();
+  m_on = zvui::intValue(config.objectForKey(QStringLiteral("PhraseEnabled"))) != 0;
+  enablePhraseButton->setChecked(m_on);
   for (QWidget* w : {static_cast<QWidget*>(addPhraseButton), static_cast<QWidget*>(importPhraseButton),
                      static_cast<QWidget*>(exportPhraseButton), static_cast<QWidget*>(pinyinPhraseTableView)})
-    w->setEnabled(on_);
+    w->setEnabled(m_on);
   reloadTable();
-  deletePhraseButton->setEnabled(on_ && selectedRow() >= 0);
+  deletePhraseButton->setEnabled(m_on && selectedRow() >= 0);
   if (!config.phrasesError().isEmpty())
     showAlertWithMsg(QStringLiteral("自定义短语文件无法读取，文件保持原样，此处的修改不会保存。\n") +
                      config.phrasesError());
@@ -266,7 +266,7 @@ int JXDictPhraseViewController::selectedRow() const {
   return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void JXDictPhraseViewController::updateExportButton() { exportPhraseButton->setEnabled(!phrases_.isEmpty() && on_); }
+void JXDictPhraseViewController::updateExportButton() { exportPhraseButton->setEnabled(!m_phrases.isEmpty() && m_on); }
 
 void JXDictPhraseViewController::tableViewSelectionDidChange() { deletePhraseButton->setEnabled(selectedRow() >= 0); }
 
@@ -278,11 +278,11 @@ void JXDictPhraseViewController::reloadTable() {
 }
 
 void JXDictPhraseViewController::rowChanged(int row) {
-  emit model_->dataChanged(model_->index(row, kKey), model_->index(row, kPosition));
+  emit m_model->dataChanged(m_model->index(row, kKey), m_model->index(row, kPosition));
 }
 
 void JXDictPhraseViewController::editLater(int row, int column) {
-  const QPersistentModelIndex target(model_->index(row, column));
+  const QPersistentModelIndex target(m_model->index(row, column));
   QMetaObject::invokeMethod(
       this,
       [this, target] {
@@ -293,7 +293,7 @@ void JXDictPhraseViewController::editLater(int row, int column) {
 
 QStringList JXDictPhraseViewController::items(const QString& key) const {
   QStringList out;
-  for (const QVariant& v : phrases_) {
+  for (const QVariant& v : m_phrases) {
     const QVariantMap e = v.toMap();
     if (e.value(kPhraseKey).toString() == key) out << e.value(kPhrasePosition).toString();
   }
@@ -324,14 +324,14 @@ void JXDictPhraseViewController::showAlertWithMsg(const QString& message) {
 // Called from the commit of a cell's editor (through the model) or
 // directly. A next editor is opened with editLater, after this commit.
 void JXDictPhraseViewController::setObjectValue(int row, int column, const QVariant& value) {
-  if (row < 0 || row >= phrases_.size()) return;
-  QVariantMap copy = phrases_[row].toMap();
+  if (row < 0 || row >= m_phrases.size()) return;
+  QVariantMap copy = m_phrases[row].toMap();
   const QString key = copy.value(kPhraseKey).toString();
   const QString phrase = copy.value(kPhraseValue).toString();
   auto another = [&](const QString& k, const QString& v) {
-    for (int r = 0; r < phrases_.size(); ++r) {
+    for (int r = 0; r < m_phrases.size(); ++r) {
       if (r == row) continue;
-      const QVariantMap e = phrases_[r].toMap();
+      const QVariantMap e = m_phrases[r].toMap();
       if (e.value(kPhraseKey).toString() == k && e.value(kPhraseValue).toString() == v) return true;
     }
     return false;
@@ -350,7 +350,7 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
     }
     copy.insert(kPhrasePosition, free.first());
     editLater(row, kValue);
-    phrases_[row] = copy;
+    m_phrases[row] = copy;
     rowChanged(row);
     saveAbbrSetToFile();
   } else if (column == kValue) {
@@ -358,7 +358,7 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
     if (v == phrase) return;
     if (another(key, v)) return showAlertWithMsg(kSamePhrase);
     copy.insert(kPhraseValue, v);
-    phrases_[row] = copy;
+    m_phrases[row] = copy;
     rowChanged(row);
     saveAbbrSetToFile();
   } else if (column == kPosition) {
@@ -367,14 +367,14 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
     if (index < 0 || index >= positions.size()) return;
     if (positions[index] == copy.value(kPhrasePosition).toString()) return;
     copy.insert(kPhrasePosition, positions[index]);
-    phrases_[row] = copy;
+    m_phrases[row] = copy;
     rowChanged(row);
     saveAbbrSetToFile();
   }
 }
 
 void JXDictPhraseViewController::enablePhraseChecked(bool on) {
-  on_ = on;
+  m_on = on;
   enablePhraseButton->setChecked(on);
   JXInputConfig::sharedInstance().setObject(on ? QStringLiteral("1") : QStringLiteral("0"),
                                             QStringLiteral("PhraseEnabled"));
@@ -386,14 +386,14 @@ void JXDictPhraseViewController::enablePhraseChecked(bool on) {
 }
 
 void JXDictPhraseViewController::addPhrase() {
-  const int last = int(phrases_.size());
-  model_->beginInsertRows({}, last, last);
-  phrases_ << QVariantMap{{kPhraseKey, QString()}, {kPhraseValue, QString()}, {kPhrasePosition, QStringLiteral("1")}};
-  model_->endInsertRows();
+  const int last = int(m_phrases.size());
+  m_model->beginInsertRows({}, last, last);
+  m_phrases << QVariantMap{{kPhraseKey, QString()}, {kPhraseValue, QString()}, {kPhrasePosition, QStringLiteral("1")}};
+  m_model->endInsertRows();
   reloadTable();
   pinyinPhraseTableView->clearSelection();
   pinyinPhraseTableView->selectRow(last);
-  const QModelIndex first = model_->index(last, kKey);
+  const QModelIndex first = m_model->index(last, kKey);
   pinyinPhraseTableView->scrollTo(first);
   pinyinPhraseTableView->openEditor(first);
   saveAbbrSetToFile();
@@ -401,16 +401,16 @@ void JXDictPhraseViewController::addPhrase() {
 
 void JXDictPhraseViewController::deletePhrase() {
   const int row = selectedRow();
-  if (row >= 0 && row < phrases_.size()) {
+  if (row >= 0 && row < m_phrases.size()) {
     pinyinPhraseTableView->clearSelection();
-    model_->beginRemoveRows({}, row, row);
-    phrases_.removeAt(row);
-    model_->endRemoveRows();
+    m_model->beginRemoveRows({}, row, row);
+    m_phrases.removeAt(row);
+    m_model->endRemoveRows();
     reloadTable();
-    if (!phrases_.isEmpty()) {
-      const int next = row >= phrases_.size() ? int(phrases_.size()) - 1 : row;
+    if (!m_phrases.isEmpty()) {
+      const int next = row >= m_phrases.size() ? int(m_phrases.size()) - 1 : row;
       pinyinPhraseTableView->selectRow(next);
-      pinyinPhraseTableView->scrollTo(model_->index(next, kKey));
+      pinyinPhraseTableView->scrollTo(m_model->index(next, kKey));
     }
     tableViewSelectionDidChange();
   }
@@ -419,7 +419,7 @@ void JXDictPhraseViewController::deletePhrase() {
 
 void JXDictPhraseViewController::saveAbbrSetToFile() {
   JXInputConfig& config = JXInputConfig::sharedInstance();
-  config.setObject(phrases_, QStringLiteral("phraseArray"));
+  config.setObject(m_phrases, QStringLiteral("phraseArray"));
   const bool ok = config.saveConfig(QStringLiteral("phraseArray"));
   if (selectedRow() < 0) pinyinPhraseTableView->scrollToBottom();
   if (!ok) {
@@ -430,24 +430,24 @@ void JXDictPhraseViewController::saveAbbrSetToFile() {
     return;
   }
   qsizetype longest = 0;
-  for (const QVariant& v : phrases_) longest = std::max(longest, v.toMap().value(kPhraseValue).toString().size());
-  SendDistributedNotification(zvpref::kAbbrChange, {{QStringLiteral("count"), QString::number(phrases_.size())},
+  for (const QVariant& v : m_phrases) longest = std::max(longest, v.toMap().value(kPhraseValue).toString().size());
+  SendDistributedNotification(zvpref::kAbbrChange, {{QStringLiteral("count"), QString::number(m_phrases.size())},
                                                     {QStringLiteral("maxItem"), QString::number(longest)},
                                                     {QStringLiteral("ctmon"), QStringLiteral("1")}});
 }
 
 bool JXDictPhraseViewController::buildPhraseItem(const QVariantMap& entry) {
-  for (const QVariant& v : phrases_) {
+  for (const QVariant& v : m_phrases) {
     const QVariantMap e = v.toMap();
     if (e.value(kPhraseKey).toString() != entry.value(kPhraseKey).toString()) continue;
     if (e.value(kPhraseValue).toString() == entry.value(kPhraseValue).toString() ||
         zvui::intValue(e.value(kPhrasePosition)) == zvui::intValue(entry.value(kPhrasePosition)))
       return false;
   }
-  const int row = int(phrases_.size());
-  model_->beginInsertRows({}, row, row);
-  phrases_ << entry;
-  model_->endInsertRows();
+  const int row = int(m_phrases.size());
+  m_model->beginInsertRows({}, row, row);
+  m_phrases << entry;
+  m_model->endInsertRows();
   return true;
 }
 
@@ -463,7 +463,7 @@ void JXDictPhraseViewController::importText(const QString& text, int* ok, int* f
     QSet<int> positions;
   };
   QHash<QString, Taken> taken;
-  for (const QVariant& v : phrases_) {
+  for (const QVariant& v : m_phrases) {
     const QVariantMap e = v.toMap();
     Taken& t = taken[e.value(kPhraseKey).toString()];
     t.phrases.insert(e.value(kPhraseValue).toString());
@@ -487,10 +487,10 @@ void JXDictPhraseViewController::importText(const QString& text, int* ok, int* f
     ++*ok;
   }
   if (added.isEmpty()) return;
-  const int first = int(phrases_.size());
-  model_->beginInsertRows({}, first, first + int(added.size()) - 1);
-  phrases_ += added;
-  model_->endInsertRows();
+  const int first = int(m_phrases.size());
+  m_model->beginInsertRows({}, first, first + int(added.size()) - 1);
+  m_phrases += added;
+  m_model->endInsertRows();
 }
 
 void JXDictPhraseViewController::importPhrase() {
@@ -557,7 +557,7 @@ void JXDictPhraseViewController::exportPhrase() {
 }
 
 void JXDictPhraseViewController::exportTo(const QString& path) {
-  const QString text = exportText(phrases_);
+  const QString text = exportText(m_phrases);
   QByteArray bytes("\xFF\xFE", 2);
   for (QChar c : text) {
     bytes.append(char(c.unicode() & 0xFF));

@@ -39,7 +39,7 @@ class JXPhraseTableModel : public QAbstractTableModel {
 
  private:
   friend class JXDictPhraseViewController;
-  JXDictPhraseViewController* page_;
+  JXDictPhraseViewController* m_page;
 };
 
 // The phrase table: opens an editor without complaining when the view is
@@ -112,9 +112,9 @@ class JXDictPhraseViewController : public QWidget {
   // little-endian without one; empty optional when it is no UTF-16.
   static std::optional<QString> decodeImport(const QByteArray& bytes);
 
-  const QVariantList& pinyinPhraseArray() const { return phrases_; }
+  const QVariantList& pinyinPhraseArray() const { return m_phrases; }
   JXPhraseTableView* table() const { return pinyinPhraseTableView; }
-  JXPhraseTableModel* model() const { return model_; }
+  JXPhraseTableModel* model() const { return m_model; }
   QCheckBox* enableButton() const { return enablePhraseButton; }
   QPushButton* addButton() const { return addPhraseButton; }
   QPushButton* deleteButton() const { return deletePhraseButton; }
@@ -134,12 +134,12 @@ class JXDictPhraseViewController : public QWidget {
   void updateExportButton();
 
   JXPhraseTableView* pinyinPhraseTableView = nullptr;
-  JXPhraseTableModel* model_ = nullptr;
+  JXPhraseTableModel* m_model = nullptr;
   QPushButton* addPhraseButton = nullptr;
   QPushButton* deletePhraseButton = nullptr;
   QPushButton* importPhraseButton = nullptr;
   QPushButton* exportPhraseButton = nullptr;
   QCheckBox* enablePhraseButton = nullptr;
-  QVariantList phrases_;
-  bool on_ = true;
+  QVariantList m_phrases;
+  bool m_on = true;
 };

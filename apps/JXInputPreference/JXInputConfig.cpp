@@ -102,19 +102,19 @@ std::optional<QString> JXInputConfig::readText(const QString& path, ReadFailure*
 }
 
 void JXInputConfig::loadConfig() {
-  values_.clear();
-  values_.insert(QStringLiteral("encSet"), dictionaryFromIni());
-  values_.insert(QStringLiteral("jxDictArray"), dictArrFromIni());
-  values_.insert(QStringLiteral("SkinID"), kDefaultSkinId);
+  m_values.clear();
+  m_values.insert(QStringLiteral("encSet"), dictionaryFromIni());
+  m_values.insert(QStringLiteral("jxDictArray"), dictArrFromIni());
+  m_values.insert(QStringLiteral("SkinID"), kDefaultSkinId);
   bool enabled = true;
   ReadFailure failure;
-  phrasesError_.clear();
+  m_phrasesError.clear();
   if (auto phrases = phrasesArr(&enabled, &failure))
-    values_.insert(QStringLiteral("phraseArray"), *phrases);
+    m_values.insert(QStringLiteral("phraseArray"), *phrases);
   else if (failure.kind != ReadFailure::Missing)
-    phrasesError_ = phrasesPath() + QStringLiteral("：") + failure.reason;
-  values_.insert(QStringLiteral("PhraseEnabled"), enabled ? QStringLiteral("1") : QStringLiteral("0"));
-  values_.insert(QStringLiteral("SkinArray"), skinArray());
+    m_phrasesError = phrasesPath() + QStringLiteral("：") + failure.reason;
+  m_values.insert(QStringLiteral("PhraseEnabled"), enabled ? QStringLiteral("1") : QStringLiteral("0"));
+  m_values.insert(QStringLiteral("SkinArray"), skinArray());
 }
 
 QVariantMap JXInputConfig::dictionaryFromIni() {
@@ -183,7 +183,7 @@ QVariantList JXInputConfig::skinArray() {
 bool JXInputConfig::saveConfig(const QString& key) {
   if (key == QLatin1String("SkinArray")) {
     return JXPropertyList::writeFile(userPath(QStringLiteral("skin.plist")),
-                                     QVariantMap{{QStringLiteral("SkinArray"), values_.value(key).toList()}});
+                                     QVariantMap{{QStringLiteral("SkinArray"), m_values.value(key).toList()}});
   }
   if (key == QLatin1String("phraseArray")) return savePhrases();
   if (key == QLatin1String("symbolSubsituteArray")) {
@@ -202,34 +202,34 @@ bool JXInputConfig::saveConfig(const QString& key) {
 }
 
 bool JXInputConfig::savePhrases() {
-  saveError_.clear();
-  if (!phrasesError_.isEmpty()) {
-    saveError_ = phrasesError_;
+  m_saveError.clear();
+  if (!m_phrasesError.isEmpty()) {
+    m_saveError = m_phrasesError;
     return false;
   }
-  const bool enabled = values_.value(QStringLiteral("PhraseEnabled")).toInt() != 0;
-  const QString text = phrasesText(values_.value(QStringLiteral("phraseArray")).toList(), enabled);
+  const bool enabled = m_values.value(QStringLiteral("PhraseEnabled")).toInt() != 0;
+  const QString text = phrasesText(m_values.value(QStringLiteral("phraseArray")).toList(), enabled);
   // A lone surrogate would make the whole file undecodable, a NUL ends the
   // engine's line.
   if (!text.isValidUtf16() || text.contains(QChar(0))) {
-    saveError_ = QStringLiteral("短语中含有无法保存的字符");
+    m_saveError = QStringLiteral("短语中含有无法保存的字符");
     return false;
   }
   // The file being replaced: it must read, and it is kept as the backup.
   const std::string path = QFile::encodeName(phrasesPath()).toStdString();
   const ZVFileBytes old = ZVReadRegularFile(path, zvini::kMaxIniFileBytes);
   if (old.status != ZVReadStatus::Ok && old.status != ZVReadStatus::Missing) {
-    saveError_ = phrasesPath() + QStringLiteral("：") + ReadReason(old);
+    m_saveError = phrasesPath() + QStringLiteral("：") + ReadReason(old);
     return false;
   }
   if (old.status == ZVReadStatus::Ok) {
     if (!decodeText(old.bytes)) {
-      saveError_ = phrasesPath() + QStringLiteral("：无法识别文件的编码");
+      m_saveError = phrasesPath() + QStringLiteral("：无法识别文件的编码");
       return false;
     }
     QDir().mkpath(QFileInfo(phrasesBackupPath()).absolutePath());
     if (!JXAtomicFile::write(phrasesBackupPath(), QByteArray::fromStdString(old.bytes))) {
-      saveError_ = phrasesBackupPath() + QStringLiteral("：无法写入备份");
+      m_saveError = phrasesBackupPath() + QStringLiteral("：无法写入备份");
       return false;
     }
   }
@@ -238,6 +238,6 @@ bool JXInputConfig::savePhrases() {
   bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   QDir().mkpath(QFileInfo(phrasesPath()).absolutePath());
   if (JXAtomicFile::write(phrasesPath(), bytes)) return true;
-  saveError_ = phrasesPath() + QStringLiteral("：无法写入");
+  m_saveError = phrasesPath() + QStringLiteral("：无法写入");
   return false;
 }

@@ -37,9 +37,9 @@ class JXInputConfig {
   // with PhraseEnabled, SkinArray.
   void loadConfig();
 
-  QVariant objectForKey(const QString& key) const { return values_.value(key); }
-  void setObject(const QVariant& value, const QString& key) { values_.insert(key, value); }
-  void removeObjectForKey(const QString& key) { values_.remove(key); }
+  QVariant objectForKey(const QString& key) const { return m_values.value(key); }
+  void setObject(const QVariant& value, const QString& key) { m_values.insert(key, value); }
+  void removeObjectForKey(const QString& key) { m_values.remove(key); }
 
   // Writes "SkinArray", "phraseArray" or "symbolSubsituteArray"; false for
   // any other key and when the write fails. "phraseArray" is refused while
@@ -50,9 +50,9 @@ class JXInputConfig {
 
   // Why Phrases.ini could not be read at the last loadConfig (empty when it
   // was read or is missing); the phrases are not saved while it is set.
-  const QString& phrasesError() const { return phrasesError_; }
+  const QString& phrasesError() const { return m_phrasesError; }
   // Why the last saveConfig of "phraseArray" failed (empty after a success).
-  const QString& saveError() const { return saveError_; }
+  const QString& saveError() const { return m_saveError; }
 
   // The readers behind loadConfig.
   static QVariantMap dictionaryFromIni();  // "Setting" of env.ini
@@ -87,7 +87,7 @@ class JXInputConfig {
   JXInputConfig() = default;
   bool savePhrases();
 
-  QVariantMap values_;
-  QString phrasesError_;
-  QString saveError_;
+  QVariantMap m_values;
+  QString m_phrasesError;
+  QString m_saveError;
 };

@@ -103,14 +103,14 @@ void ZVAbbrDetail::cancel() {
 void ZVAbbrDetail::setTips() { tipsLabel->clear(); }
 
 void ZVAbbrDetail::phraseChanged() {
-  if (trimming_) return;
+  if (m_trimming) return;
   const QString text = abbrContent->toPlainText();
   addAbbrDetailTips->setVisible(text.isEmpty());
   if (text.size() >= kMaxPhrase + 1) {
-    trimming_ = true;
+    m_trimming = true;
     abbrContent->setPlainText(text.left(kMaxPhrase));
     abbrContent->moveCursor(QTextCursor::End);
-    trimming_ = false;
+    m_trimming = false;
     contentsTipsLabel->setText(QStringLiteral("字数太多啦…...请控制在1000个字符以内"));
     return;
   }

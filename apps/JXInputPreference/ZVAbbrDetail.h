@@ -51,5 +51,5 @@ class ZVAbbrDetail : public QDialog {
  private:
   void phraseChanged();
   void setTips();
-  bool trimming_ = false;
+  bool m_trimming = false;
 };

@@ -21,7 +21,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
-ZVAbout::ZVAbout(ZevraPreferenceAppDelegate* delegate) : delegate_(delegate) {
+ZVAbout::ZVAbout(ZevraPreferenceAppDelegate* delegate) : m_delegate(delegate) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(zvui::localized(QStringLiteral("AboutTitle")));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -59,7 +59,7 @@ ZVAbout::ZVAbout(ZevraPreferenceAppDelegate* delegate) : delegate_(delegate) {
   }
 
   if (isZevraServiceProcessExit()) {
-    token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(
+    m_token = JXDistributedNotificationCenter::defaultCenter().addObserver(
         zvpref::kManualCheckResult, [this](const JXNotification& n) { newVersion(n); });
     SendDistributedNotification(zvpref::kManualCheckUpdate);
   } else {
@@ -68,7 +68,7 @@ ZVAbout::ZVAbout(ZevraPreferenceAppDelegate* delegate) : delegate_(delegate) {
 }
 
 ZVAbout::~ZVAbout() {
-  if (token_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token_);
+  if (m_token) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token);
 }
 
 QString ZVAbout::versionText() {
@@ -134,11 +134,11 @@ void ZVAbout::sendVersionNotification(const QString& version) {
 }
 
 void ZVAbout::closeEvent(QCloseEvent* event) {
-  if (!closed_) {
-    closed_ = true;
-    if (token_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token_);
-    token_ = 0;
-    delegate_->closeXib(zvpref::kAboutWindow);
+  if (!m_closed) {
+    m_closed = true;
+    if (m_token) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token);
+    m_token = 0;
+    m_delegate->closeXib(zvpref::kAboutWindow);
   }
   event->accept();
 }

@@ -38,7 +38,7 @@ class ZVAbout : public QWidget {
   void showFailure(const QString& key);
   void showAnswer(int comparison, const QString& version);
 
-  ZevraPreferenceAppDelegate* delegate_;
-  int token_ = 0;
-  bool closed_ = false;
+  ZevraPreferenceAppDelegate* m_delegate;
+  int m_token = 0;
+  bool m_closed = false;
 };

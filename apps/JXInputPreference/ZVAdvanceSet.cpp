@@ -6,6 +6,7 @@
 #include "common/ZVDistributedClient.h"
 #include "common/ZVFolders.h"
 #include "common/ZVListFiles.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "platform/JXNotificationCenter.h"
 #include "platform/JXPropertyList.h"
@@ -66,11 +67,11 @@ ZVAdvanceSet::ZVAdvanceSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delega
 
   readSetFromPreDict();
   updateControls();
-  token_ = JXNotificationCenter::defaultCenter().addObserver(zvpref::kUserChangeNoti,
-                                                             [this](const JXNotification&) { loadData(); });
+  m_token = JXNotificationCenter::defaultCenter().addObserver(zvpref::kUserChangeNoti,
+                                                              [this](const JXNotification&) { loadData(); });
 }
 
-ZVAdvanceSet::~ZVAdvanceSet() { JXNotificationCenter::defaultCenter().removeObserver(token_); }
+ZVAdvanceSet::~ZVAdvanceSet() { JXNotificationCenter::defaultCenter().removeObserver(m_token); }
 
 void ZVAdvanceSet::reloadPreSet() {
   readSetFromPreDict();
@@ -78,11 +79,11 @@ void ZVAdvanceSet::reloadPreSet() {
 }
 
 void ZVAdvanceSet::readSetFromPreDict() {
-  const QVariantMap& pre = delegate_->preDict();
-  m_cnUseCnSymbol = zvui::intValue(pre.value(QStringLiteral("keyCnUseCnSymbol")));
-  m_cnEnMode = zvui::intValue(pre.value(QStringLiteral("keyDefaultCnEn")));
-  m_jianFanMode = zvui::intValue(pre.value(QStringLiteral("keyDefaultJianFan")));
-  m_quanBanMode = zvui::intValue(pre.value(QStringLiteral("keyDefaultShape")));
+  const QVariantMap& pre = m_delegate->preDict();
+  m_cnUseCnSymbol = zvui::intValue(pre.value(zvprefkey::kCnUseCnSymbol));
+  m_cnEnMode = zvui::intValue(pre.value(zvprefkey::kDefaultCnEn));
+  m_jianFanMode = zvui::intValue(pre.value(zvprefkey::kDefaultJianFan));
+  m_quanBanMode = zvui::intValue(pre.value(zvprefkey::kDefaultShape));
   loadData();
 }
 
@@ -109,22 +110,22 @@ void ZVAdvanceSet::loadData() {
 
 void ZVAdvanceSet::setCnEn(int column) {
   m_cnEnMode = column == 0 ? 1 : 0;
-  delegate_->changePreferenceSet({{QStringLiteral("keyDefaultCnEn"), QString::number(m_cnEnMode)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kDefaultCnEn, QString::number(m_cnEnMode)}});
 }
 
 void ZVAdvanceSet::setJianFan(int column) {
   m_jianFanMode = column;
-  delegate_->changePreferenceSet({{QStringLiteral("keyDefaultJianFan"), QString::number(column)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kDefaultJianFan, QString::number(column)}});
 }
 
 void ZVAdvanceSet::setQuanBanJiao(int column) {
   m_quanBanMode = column;
-  delegate_->changePreferenceSet({{QStringLiteral("keyDefaultShape"), QString::number(column)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kDefaultShape, QString::number(column)}});
 }
 
 void ZVAdvanceSet::setCnUseCnSymbol(bool on) {
   m_cnUseCnSymbol = on ? 0 : 1;
-  delegate_->changePreferenceSet({{QStringLiteral("keyCnUseCnSymbol"), QString::number(m_cnUseCnSymbol)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kCnUseCnSymbol, QString::number(m_cnUseCnSymbol)}});
 }
 
 void ZVAdvanceSet::setSymbolSubsitute(bool on) {
@@ -146,15 +147,15 @@ void ZVAdvanceSet::restoreAll() {
   QMessageBox* box = zvui::alert(this, QStringLiteral("提示"), QStringLiteral("您确认全部恢复为默认设置？"),
                                  QStringLiteral("确认"), QStringLiteral("取消"));
   box->setObjectName(QStringLiteral("restoreAllAlert"));
-  delegate_->hasOpenWindow() << box;
+  m_delegate->hasOpenWindow() << box;
   connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
-    delegate_->hasOpenWindow().removeAll(box);
+    m_delegate->hasOpenWindow().removeAll(box);
     if (box->buttonRole(button) == QMessageBox::AcceptRole) restoreConfirmed();
   });
 }
 
 void ZVAdvanceSet::restoreConfirmed() {
-  delegate_->restoreAll();
+  m_delegate->restoreAll();
   reloadPreSet();
   m_symbolSubMode = 0;
   saveSymbolSubsituteToPlist();

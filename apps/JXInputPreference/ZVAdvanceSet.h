@@ -56,5 +56,5 @@ class ZVAdvanceSet : public ZVPane {
   QVariantList m_symbolSubsituteArray;
   QString m_symbolSubPath;
   int m_symbolSubMode = 1;
-  int token_ = 0;
+  int m_token = 0;
 };

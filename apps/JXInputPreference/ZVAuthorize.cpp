@@ -18,8 +18,8 @@
 
 ZVAuthorize::ZVAuthorize(ZevraPreferenceAppDelegate* delegate)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      delegate_(delegate),
-      background_(zvui::image(QStringLiteral("authorize_window_bg"))) {
+      m_delegate(delegate),
+      m_background(zvui::image(QStringLiteral("authorize_window_bg"))) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_TranslucentBackground);
   auto* layout = new QVBoxLayout(this);
@@ -69,24 +69,24 @@ void ZVAuthorize::open() {
 
 void ZVAuthorize::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (!background_.isNull())
-    painter.fillRect(rect(), QBrush(background_));
+  if (!m_background.isNull())
+    painter.fillRect(rect(), QBrush(m_background));
   else
     painter.fillRect(rect(), palette().window());
 }
 
 void ZVAuthorize::mousePressEvent(QMouseEvent* event) {
-  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
 void ZVAuthorize::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - dragOffset_);
+  if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
 void ZVAuthorize::closeEvent(QCloseEvent* event) {
-  if (!closed_) {
-    closed_ = true;
-    delegate_->closeXib(zvpref::kAuthorizeWindow);
+  if (!m_closed) {
+    m_closed = true;
+    m_delegate->closeXib(zvpref::kAuthorizeWindow);
   }
   event->accept();
 }

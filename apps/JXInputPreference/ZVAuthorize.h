@@ -31,8 +31,8 @@ class ZVAuthorize : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  ZevraPreferenceAppDelegate* delegate_;
-  QPixmap background_;
-  QPoint dragOffset_;
-  bool closed_ = false;
+  ZevraPreferenceAppDelegate* m_delegate;
+  QPixmap m_background;
+  QPoint m_dragOffset;
+  bool m_closed = false;
 };

@@ -40,7 +40,7 @@ QByteArray utf8(const QString& s) { return s.toUtf8(); }
 }  // namespace
 
 ZVAutoEngSet::ZVAutoEngSet(ZevraPreferenceAppDelegate* delegate, QWidget* parent)
-    : QDialog(parent), delegate_(delegate) {
+    : QDialog(parent), m_delegate(delegate) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowModality(Qt::WindowModal);
   setWindowTitle(zvui::localized(QStringLiteral("AutoEngSet")));
@@ -71,19 +71,19 @@ ZVAutoEngSet::ZVAutoEngSet(ZevraPreferenceAppDelegate* delegate, QWidget* parent
   connect(addButton, &QPushButton::clicked, this, &ZVAutoEngSet::selectApps);
   connect(deleteButton, &QPushButton::clicked, this, &ZVAutoEngSet::delelteApp);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(this, &QDialog::finished, this, [this] { delegate_->hasOpenWindow().removeAll(this); });
+  connect(this, &QDialog::finished, this, [this] { m_delegate->hasOpenWindow().removeAll(this); });
   connect(m_autoEngSetTableView, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (filling_ || item->column() != 0) return;
+    if (m_filling || item->column() != 0) return;
     std::fprintf(stderr, "CellClick:%d cellState:%d\n", item->row(), item->checkState() == Qt::Checked ? 1 : 0);
     setObjectValue(item->row());
   });
 
   loadData();
-  token_ = JXNotificationCenter::defaultCenter().addObserver(zvpref::kUserChangeNoti,
-                                                             [this](const JXNotification&) { loadData(); });
+  m_token = JXNotificationCenter::defaultCenter().addObserver(zvpref::kUserChangeNoti,
+                                                              [this](const JXNotification&) { loadData(); });
 }
 
-ZVAutoEngSet::~ZVAutoEngSet() { JXNotificationCenter::defaultCenter().removeObserver(token_); }
+ZVAutoEngSet::~ZVAutoEngSet() { JXNotificationCenter::defaultCenter().removeObserver(m_token); }
 
 void ZVAutoEngSet::loadData() {
   const QString sync = ZVStatistician::getSynUserPath();
@@ -94,7 +94,7 @@ void ZVAutoEngSet::loadData() {
 }
 
 void ZVAutoEngSet::reloadTable() {
-  filling_ = true;
+  m_filling = true;
   m_autoEngSetTableView->setRowCount(static_cast<int>(m_autoEngUserSetArray.size()));
   for (int row = 0; row < m_autoEngUserSetArray.size(); ++row) {
     const QVariantMap entry = m_autoEngUserSetArray[row].toMap();
@@ -111,7 +111,7 @@ void ZVAutoEngSet::reloadTable() {
     app->setData(Qt::DecorationRole, fromUser ? QPixmap(icon) : zvui::image(icon));
     m_autoEngSetTableView->setItem(row, 1, app);
   }
-  filling_ = false;
+  m_filling = false;
 }
 
 void ZVAutoEngSet::setObjectValue(int row) {
@@ -124,19 +124,19 @@ void ZVAutoEngSet::setObjectValue(int row) {
 }
 
 void ZVAutoEngSet::selectApps() {
-  chooser_ = new QFileDialog(this, QString(),
-                             QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)
-                                 .value(0, QStringLiteral("/usr/share/applications")));
-  chooser_->setAttribute(Qt::WA_DeleteOnClose);
-  chooser_->setOption(QFileDialog::DontUseNativeDialog);
-  chooser_->setWindowModality(Qt::WindowModal);
-  chooser_->setFileMode(QFileDialog::ExistingFiles);
-  chooser_->setNameFilter(zvui::localized(QStringLiteral("DesktopEntries")) + QStringLiteral(" (*.desktop)"));
-  chooser_->setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
-  delegate_->hasOpenWindow() << chooser_;
-  QFileDialog* chooser = chooser_;
+  m_chooser = new QFileDialog(this, QString(),
+                              QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)
+                                  .value(0, QStringLiteral("/usr/share/applications")));
+  m_chooser->setAttribute(Qt::WA_DeleteOnClose);
+  m_chooser->setOption(QFileDialog::DontUseNativeDialog);
+  m_chooser->setWindowModality(Qt::WindowModal);
+  m_chooser->setFileMode(QFileDialog::ExistingFiles);
+  m_chooser->setNameFilter(zvui::localized(QStringLiteral("DesktopEntries")) + QStringLiteral(" (*.desktop)"));
+  m_chooser->setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
+  m_delegate->hasOpenWindow() << m_chooser;
+  QFileDialog* chooser = m_chooser;
   connect(chooser, &QFileDialog::finished, this, [this, chooser](int result) {
-    delegate_->hasOpenWindow().removeAll(chooser);
+    m_delegate->hasOpenWindow().removeAll(chooser);
     const QStringList files = result == QDialog::Accepted ? chooser->selectedFiles() : QStringList();
     if (files.isEmpty())
       std::fprintf(stderr, "ZevraPreference: %s,%d No fileName selected, return...\n", "selectApps", __LINE__);

@@ -41,7 +41,7 @@ class ZVAutoEngSet : public QDialog {
 
   const QVariantList& list() const { return m_autoEngUserSetArray; }
   const QString& savePath() const { return m_autoEngUserSetPath; }
-  QFileDialog* chooser() const { return chooser_; }
+  QFileDialog* chooser() const { return m_chooser; }
 
   QTableWidget* m_autoEngSetTableView = nullptr;
   QPushButton* addButton = nullptr;
@@ -50,10 +50,10 @@ class ZVAutoEngSet : public QDialog {
  private:
   void reloadTable();
 
-  ZevraPreferenceAppDelegate* delegate_;
+  ZevraPreferenceAppDelegate* m_delegate;
   QVariantList m_autoEngUserSetArray;
   QString m_autoEngUserSetPath;
-  QFileDialog* chooser_ = nullptr;
-  bool filling_ = false;
-  int token_ = 0;
+  QFileDialog* m_chooser = nullptr;
+  bool m_filling = false;
+  int m_token = 0;
 };

@@ -3,6 +3,7 @@
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
 #include "common/ZVFolders.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXFolders.h"
 
 #include <QButtonGroup>
@@ -113,36 +114,36 @@ void ZVCommomSet::reloadPreSet() {
 }
 
 void ZVCommomSet::readSetFromPreDict() {
-  const QVariantMap& pre = delegate_->preDict();
-  const int mode = zvui::intValue(pre.value(QStringLiteral("pinYinMode")));
+  const QVariantMap& pre = m_delegate->preDict();
+  const int mode = zvui::intValue(pre.value(zvprefkey::kPinYinMode));
   m_pyMode = mode == 0 || mode == 1 ? mode : 0;
-  m_nIndexImg = spIndexFromName(pre.value(QStringLiteral("spChemeName")).toString());
-  fuzzy_ = zvui::intValue(pre.value(QStringLiteral("fuzzyCode")));
+  m_nIndexImg = spIndexFromName(pre.value(zvprefkey::kSpChemeName).toString());
+  m_fuzzy = zvui::intValue(pre.value(zvprefkey::kFuzzyCode));
 }
 
 void ZVCommomSet::updateControls() {
   m_ctrPyMode->button(m_pyMode)->setChecked(true);
   doublePinyinModePopUp->setEnabled(m_pyMode == 1);
   doublePinyinModePopUp->setCurrentIndex(m_nIndexImg);
-  for (QCheckBox* box : fuzzyBoxes) box->setChecked(fuzzy_ & box->property("tag").toInt());
+  for (QCheckBox* box : fuzzyBoxes) box->setChecked(m_fuzzy & box->property("tag").toInt());
 }
 
 void ZVCommomSet::setRadio_PinYinMode(int column) {
   m_pyMode = column != 0 ? 1 : 0;
   doublePinyinModePopUp->setEnabled(m_pyMode == 1);
-  delegate_->changePreferenceSet({{QStringLiteral("pinYinMode"), QString::number(m_pyMode)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kPinYinMode, QString::number(m_pyMode)}});
 }
 
 void ZVCommomSet::setDoublePinyinMode(int index) {
   m_nIndexImg = index;
-  delegate_->changePreferenceSet({{QStringLiteral("spChemeName"), spNameFromIndex(index)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kSpChemeName, spNameFromIndex(index)}});
 }
 
 void ZVCommomSet::setMoHuPy_Items(QCheckBox* box) {
   const int bit = box->property("tag").toInt();
   if (box->isChecked())
-    fuzzy_ |= bit;
+    m_fuzzy |= bit;
   else
-    fuzzy_ &= ~bit;
-  delegate_->changePreferenceSet({{QStringLiteral("fuzzyCode"), QString::number(fuzzy_)}});
+    m_fuzzy &= ~bit;
+  m_delegate->changePreferenceSet({{zvprefkey::kFuzzyCode, QString::number(m_fuzzy)}});
 }

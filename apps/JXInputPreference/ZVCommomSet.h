@@ -43,5 +43,5 @@ class ZVCommomSet : public ZVPane {
   QStringList m_schemes;
   int m_pyMode = 0;
   int m_nIndexImg = 0;
-  int fuzzy_ = 0;
+  int m_fuzzy = 0;
 };

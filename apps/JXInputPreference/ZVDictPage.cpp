@@ -7,6 +7,7 @@
 #include "base/ZVRegularFile.h"
 #include "cell/jxDictToZevra.h"
 #include "common/ZVFolders.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXAddresses.h"
 #include "platform/JXAtomicFile.h"
 #include "platform/JXFolders.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QStringList kDictColumns = {QStringLiteral("isEnabled"), QStringLiteral("title"), QStringLiteral("type"),
                                   QStringLiteral("phraseCount")};
-const QString kUseCellDict = QStringLiteral("keyUseCellDict");
 
 QString downloadPage() { return JXAddresses::address(QStringLiteral("cellDictPage")); }
 
@@ -61,7 +61,7 @@ void JXDictCustomTextFieldCell::updateEditorGeometry(QWidget* editor, const QSty
 // ---- JXDictCateViewController ----
 
 JXDictCateViewController::JXDictCateViewController(ZevraPreferenceAppDelegate* delegate, QWidget* parent)
-    : QWidget(parent), delegate_(delegate) {
+    : QWidget(parent), m_delegate(delegate) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   enableDictButton = new QCheckBox(QStringLiteral("启用分类词库"));
@@ -126,8 +126,8 @@ bool JXDictCateViewController::isBuiltIn(const QString& id) {
 }
 
 void JXDictCateViewController::configPrefsUI() {
-  m_nUseCellDict = zvui::intValue(delegate_->preDict().value(kUseCellDict));
-  dictArray_ = JXInputConfig::sharedInstance().objectForKey(QStringLiteral("jxDictArray")).toList();
+  m_nUseCellDict = zvui::intValue(m_delegate->preDict().value(zvprefkey::kUseCellDict));
+  m_dictArray = JXInputConfig::sharedInstance().objectForKey(QStringLiteral("jxDictArray")).toList();
   reloadList();
   enableDictButton->setChecked(m_nUseCellDict != 0);
   enableDict(enableDictButton->isChecked());
@@ -136,9 +136,9 @@ void JXDictCateViewController::configPrefsUI() {
 
 void JXDictCateViewController::reloadList() {
   const QSignalBlocker block(cateDictTableView);
-  cateDictTableView->setRowCount(int(dictArray_.size()));
-  for (int row = 0; row < dictArray_.size(); ++row) {
-    const QVariantMap entry = dictArray_[row].toMap();
+  cateDictTableView->setRowCount(int(m_dictArray.size()));
+  for (int row = 0; row < m_dictArray.size(); ++row) {
+    const QVariantMap entry = m_dictArray[row].toMap();
     for (int c = 0; c < kDictColumns.size(); ++c) {
       QTableWidgetItem* item = cateDictTableView->item(row, c);
       if (item == nullptr) {
@@ -164,11 +164,11 @@ int JXDictCateViewController::selectedRow() const {
 void JXDictCateViewController::updateTable() {
   JXInputConfig& config = JXInputConfig::sharedInstance();
   config.loadConfig();
-  dictArray_ = config.objectForKey(QStringLiteral("jxDictArray")).toList();
+  m_dictArray = config.objectForKey(QStringLiteral("jxDictArray")).toList();
   reloadList();
   cateDictTableView->clearSelection();
-  if (!dictArray_.isEmpty()) {
-    cateDictTableView->selectRow(int(dictArray_.size()) - 1);
+  if (!m_dictArray.isEmpty()) {
+    cateDictTableView->selectRow(int(m_dictArray.size()) - 1);
     cateDictTableView->scrollToBottom();
   }
   enableDict(enableDictButton->isChecked());
@@ -176,32 +176,32 @@ void JXDictCateViewController::updateTable() {
 
 void JXDictCateViewController::enableDict(bool on) {
   cateDictTableView->setEnabled(on);
-  addDictButton->setEnabled(on && dictArray_.size() < kMaxRowsForAdd);
+  addDictButton->setEnabled(on && m_dictArray.size() < kMaxRowsForAdd);
   const int row = selectedRow();
-  deleteDictButton->setEnabled(on && row >= 0 && row < dictArray_.size() &&
-                               !isBuiltIn(dictArray_[row].toMap().value(QStringLiteral("id")).toString().trimmed()));
+  deleteDictButton->setEnabled(on && row >= 0 && row < m_dictArray.size() &&
+                               !isBuiltIn(m_dictArray[row].toMap().value(QStringLiteral("id")).toString().trimmed()));
 }
 
 void JXDictCateViewController::tableViewSelectionDidChange() {
   const int row = selectedRow();
-  deleteDictButton->setEnabled(row >= 0 && row < dictArray_.size() &&
-                               !isBuiltIn(dictArray_[row].toMap().value(QStringLiteral("id")).toString().trimmed()));
+  deleteDictButton->setEnabled(row >= 0 && row < m_dictArray.size() &&
+                               !isBuiltIn(m_dictArray[row].toMap().value(QStringLiteral("id")).toString().trimmed()));
 }
 
 bool JXDictCateViewController::hasContainDict(const QString& id) const {
-  for (const QVariant& v : dictArray_)
+  for (const QVariant& v : m_dictArray)
     if (v.toMap().value(QStringLiteral("id")).toString() == id) return true;
   return false;
 }
 
 void JXDictCateViewController::flipEnabled(int row) {
-  if (row < 0 || row >= dictArray_.size()) return;
-  QVariantMap copy = dictArray_[row].toMap();
+  if (row < 0 || row >= m_dictArray.size()) return;
+  QVariantMap copy = m_dictArray[row].toMap();
   const bool yes = copy.value(QStringLiteral("isEnabled")).toString() == QLatin1String("yes");
   copy.insert(QStringLiteral("isEnabled"), yes ? QStringLiteral("no") : QStringLiteral("yes"));
-  dictArray_[row] = copy;
+  m_dictArray[row] = copy;
   // The row array is the store's: the flip lives until the store reloads.
-  JXInputConfig::sharedInstance().setObject(dictArray_, QStringLiteral("jxDictArray"));
+  JXInputConfig::sharedInstance().setObject(m_dictArray, QStringLiteral("jxDictArray"));
   reloadList();
 }
 
@@ -220,7 +220,7 @@ void JXDictCateViewController::showAlertWithMsgAndBtn(const QString& message, co
 }
 
 void JXDictCateViewController::addDict() {
-  if (dictArray_.size() >= kMaxDicts) {
+  if (m_dictArray.size() >= kMaxDicts) {
     showAlertWithMsg(QStringLiteral("\n词库太多了,清除一些不常用的吧！"));
     return;
   }
@@ -235,7 +235,7 @@ void JXDictCateViewController::addChosenFiles(const QStringList& paths) {
     qInfo("ZevraPreference: %s,%d No fileName selected, return...", __func__, __LINE__);
     return;
   }
-  if (paths.size() > kMaxDicts - dictArray_.size()) {
+  if (paths.size() > kMaxDicts - m_dictArray.size()) {
     showAlertWithMsg(QStringLiteral("\n词库总数不能大于500个"));
     return;
   }
@@ -280,11 +280,11 @@ void JXDictCateViewController::addZcles(const QStringList& paths) {
 
 void JXDictCateViewController::deleteDict() {
   const int row = selectedRow();
-  if (row < 0 || row >= dictArray_.size()) {
+  if (row < 0 || row >= m_dictArray.size()) {
     qInfo("ZevraPreference: %s,%d no selected row %d", __func__, __LINE__, row);
     return;
   }
-  const QString id = dictArray_[row].toMap().value(QStringLiteral("id")).toString().trimmed();
+  const QString id = m_dictArray[row].toMap().value(QStringLiteral("id")).toString().trimmed();
   if (isBuiltIn(id)) return;
   const QByteArray support = supportFolder().toUtf8();
   if (!DeleteScd(id.toUtf8().constData(), support.constData())) return;
@@ -297,7 +297,7 @@ void JXDictCateViewController::enableDictChecked(bool on) {
   m_nUseCellDict = on ? 1 : 0;
   enableDictButton->setChecked(on);
   enableDict(on);
-  delegate_->changePreferenceSet({{kUseCellDict, QString::number(m_nUseCellDict)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kUseCellDict, QString::number(m_nUseCellDict)}});
 }
 
 // ---- ZVDictPage ----
@@ -310,10 +310,10 @@ ZVDictPage::ZVDictPage(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate, 
   switchViewTableView->addItems({QStringLiteral("分类词库"), QStringLiteral("自定义短语"), QString()});
   switchViewTableView->setFixedWidth(110);
   layout->addWidget(switchViewTableView, 0);
-  contentView_ = new QWidget;
-  auto* content = new QVBoxLayout(contentView_);
+  m_contentView = new QWidget;
+  auto* content = new QVBoxLayout(m_contentView);
   content->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(contentView_, 1);
+  layout->addWidget(m_contentView, 1);
   connect(switchViewTableView, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row == 0) changeDictView(QStringLiteral("cateDict"));
     if (row == 1) changeDictView(QStringLiteral("phrase"));
@@ -324,41 +324,41 @@ ZVDictPage::ZVDictPage(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate, 
 void ZVDictPage::selectSwitchRow(int row) { switchViewTableView->setCurrentRow(row); }
 
 QWidget* ZVDictPage::currentSubPage() const {
-  for (QWidget* w : {static_cast<QWidget*>(cate_.data()), static_cast<QWidget*>(phrase_.data())})
-    if (w && w->parentWidget() == contentView_) return w;
+  for (QWidget* w : {static_cast<QWidget*>(m_cate.data()), static_cast<QWidget*>(m_phrase.data())})
+    if (w && w->parentWidget() == m_contentView) return w;
   return nullptr;
 }
 
 void ZVDictPage::changeDictView(const QString& name) {
-  for (QWidget* w : {static_cast<QWidget*>(cate_.data()), static_cast<QWidget*>(phrase_.data())}) {
+  for (QWidget* w : {static_cast<QWidget*>(m_cate.data()), static_cast<QWidget*>(m_phrase.data())}) {
     if (!w) continue;
-    contentView_->layout()->removeWidget(w);
+    m_contentView->layout()->removeWidget(w);
     w->hide();
     w->setParent(this);
   }
   QWidget* chosen = nullptr;
   if (name == QLatin1String("cateDict")) {
-    if (!cate_) {
-      cate_ = new JXDictCateViewController(delegate_, this);
-      cate_->configPrefsUI();
+    if (!m_cate) {
+      m_cate = new JXDictCateViewController(m_delegate, this);
+      m_cate->configPrefsUI();
     }
-    chosen = cate_;
+    chosen = m_cate;
   } else if (name == QLatin1String("phrase")) {
-    if (!phrase_) {
-      phrase_ = new JXDictPhraseViewController(this);
-      phrase_->configPrefsUI();
+    if (!m_phrase) {
+      m_phrase = new JXDictPhraseViewController(this);
+      m_phrase->configPrefsUI();
     }
-    chosen = phrase_;
+    chosen = m_phrase;
   }
   if (chosen == nullptr) return;
-  chosen->setParent(contentView_);
-  contentView_->layout()->addWidget(chosen);
+  chosen->setParent(m_contentView);
+  m_contentView->layout()->addWidget(chosen);
   chosen->show();
 }
 
 void ZVDictPage::reloadPreSet() {
-  if (cate_) cate_->configPrefsUI();
-  if (phrase_) phrase_->configPrefsUI();
+  if (m_cate) m_cate->configPrefsUI();
+  if (m_phrase) m_phrase->configPrefsUI();
 }
 
 QRect ZVDictPage::frameLine(const QRect& content) {
@@ -370,5 +370,5 @@ void ZVDictPage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setPen(QPen(QColor(128, 128, 128), 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(frameLine(contentView_->geometry()));
+  painter.drawRect(frameLine(m_contentView->geometry()));
 }

@@ -66,7 +66,7 @@ class JXDictCateViewController : public QWidget {
   // Another pinyin table than the resources' (tests); empty for none.
   static void setPinyinTable(const QString& path);
 
-  const QVariantList& dictArray() const { return dictArray_; }
+  const QVariantList& dictArray() const { return m_dictArray; }
   QTableWidget* table() const { return cateDictTableView; }
   QPushButton* addButton() const { return addDictButton; }
   QPushButton* deleteButton() const { return deleteDictButton; }
@@ -80,14 +80,14 @@ class JXDictCateViewController : public QWidget {
   void showAlertWithMsg(const QString& message);
   void showAlertWithMsgAndBtn(const QString& message, const QString& button);
 
-  ZevraPreferenceAppDelegate* delegate_;
+  ZevraPreferenceAppDelegate* m_delegate;
   QTableWidget* cateDictTableView = nullptr;
   QPushButton* addDictButton = nullptr;
   QPushButton* deleteDictButton = nullptr;
   QCheckBox* enableDictButton = nullptr;
   HyperLinkButton* hyperLinkBtn = nullptr;
   int m_nUseCellDict = 1;
-  QVariantList dictArray_;
+  QVariantList m_dictArray;
 };
 
 // The page container (its own background view: it draws the frame line
@@ -107,9 +107,9 @@ class ZVDictPage : public ZVPane {
   static QRect frameLine(const QRect& content);
 
   QListWidget* switchList() const { return switchViewTableView; }
-  JXDictCateViewController* cateController() const { return cate_; }
-  JXDictPhraseViewController* phraseController() const { return phrase_; }
-  QWidget* contentView() const { return contentView_; }
+  JXDictCateViewController* cateController() const { return m_cate; }
+  JXDictPhraseViewController* phraseController() const { return m_phrase; }
+  QWidget* contentView() const { return m_contentView; }
   // The sub-page shown, null for none.
   QWidget* currentSubPage() const;
 
@@ -118,7 +118,7 @@ class ZVDictPage : public ZVPane {
 
  private:
   QListWidget* switchViewTableView = nullptr;
-  QWidget* contentView_ = nullptr;
-  QPointer<JXDictCateViewController> cate_;
-  QPointer<JXDictPhraseViewController> phrase_;
+  QWidget* m_contentView = nullptr;
+  QPointer<JXDictCateViewController> m_cate;
+  QPointer<JXDictPhraseViewController> m_phrase;
 };

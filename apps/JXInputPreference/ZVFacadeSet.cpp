@@ -6,6 +6,7 @@
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
 #include "common/ZVDistributedClient.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXAddresses.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/limits/JXSafeName.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString kReloadSkin = QStringLiteral("kZevraNotifyToSkinManagerReloadSkin");
 const QStringList kColumns = {QStringLiteral("isSelected"), QStringLiteral("name"),   QStringLiteral("version"),
                               QStringLiteral("date"),       QStringLiteral("author"), QStringLiteral("desc")};
 
@@ -67,10 +67,10 @@ ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
   scrollView->setMinimumWidth(kPreViewInitWidth + 2 * scrollView->frameWidth());
   scrollView->setWidgetResizable(false);
   scrollView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  document_ = new QWidget;
-  document_->resize(kPreViewInitWidth, kPreViewAreaHeight);
-  m_skinPreView = new ZVPreView(document_);
-  scrollView->setWidget(document_);
+  m_document = new QWidget;
+  m_document->resize(kPreViewInitWidth, kPreViewAreaHeight);
+  m_skinPreView = new ZVPreView(m_document);
+  scrollView->setWidget(m_document);
 
   auto* top = new QHBoxLayout;
   top->addWidget(scrollView, 1);
@@ -148,11 +148,12 @@ ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
   connect(m_skinTableView, &QTableWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
 
   QPointer<ZVFacadeSet> self(this);
-  token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(kReloadSkin, [self](const JXNotification&) {
-    JXScheduler::main().post([self] {
-      if (self) self->setSkinView();
-    });
-  });
+  m_token = JXDistributedNotificationCenter::defaultCenter().addObserver(zvnotice::kReloadSkin,
+                                                                         [self](const JXNotification&) {
+                                                                           JXScheduler::main().post([self] {
+                                                                             if (self) self->setSkinView();
+                                                                           });
+                                                                         });
 
   readSetFromPreDict();
   updateControls();
@@ -160,8 +161,8 @@ ZVFacadeSet::ZVFacadeSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
 }
 
 ZVFacadeSet::~ZVFacadeSet() {
-  if (token_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token_);
-  if (fontPanel_) delete fontPanel_;
+  if (m_token) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token);
+  if (m_fontPanel) delete m_fontPanel;
 }
 
 void ZVFacadeSet::reloadPreSet() {
@@ -172,18 +173,16 @@ void ZVFacadeSet::reloadPreSet() {
 
 bool ZVFacadeSet::isSafeSkinId(const QString& id) { return JXIsSafeName(id.toStdString(), JXNameKind::SkinId); }
 
-int ZVFacadeSet::candPageSize() const {
-  return zvui::intValue(delegate_->preDict().value(QStringLiteral("candPageSize")));
-}
+int ZVFacadeSet::candPageSize() const { return zvui::intValue(m_delegate->preDict().value(zvprefkey::kCandPageSize)); }
 
 int ZVFacadeSet::compStyle() const {
-  return zvui::intValue(delegate_->preDict().value(QStringLiteral("singleLineMode"))) != 0 ? 1 : 0;
+  return zvui::intValue(m_delegate->preDict().value(zvprefkey::kSingleLineMode)) != 0 ? 1 : 0;
 }
 
 void ZVFacadeSet::readSetFromPreDict() {
   const int size = candPageSize();
   g_candPageSize = size >= 3 && size <= 9 ? size : 5;
-  const QVariant font = delegate_->preDict().value(zvpref::kCurrentFont);
+  const QVariant font = m_delegate->preDict().value(zvpref::kCurrentFont);
   g_currentFont = font.canConvert<QFont>() && font.isValid() ? font.value<QFont>() : defaultFont();
   m_skinPreView->setUserPreferedFont(g_currentFont);
 }
@@ -275,9 +274,9 @@ QRect ZVFacadeSet::previewFrame(QSize preview, const QRect& document) {
 
 void ZVFacadeSet::setSkinPreViewWithID(const QString& id) {
   m_skinPreView->loadSkinWithID(id);
-  const QRect frame = previewFrame(m_skinPreView->size(), QRect(QPoint(0, 0), document_->size()));
+  const QRect frame = previewFrame(m_skinPreView->size(), QRect(QPoint(0, 0), m_document->size()));
   m_skinPreView->move(frame.topLeft());
-  document_->resize(std::max(kPreViewInitWidth, frame.right() + 1), std::max(kPreViewAreaHeight, frame.bottom() + 1));
+  m_document->resize(std::max(kPreViewInitWidth, frame.right() + 1), std::max(kPreViewAreaHeight, frame.bottom() + 1));
   scrollView->horizontalScrollBar()->setValue(0);
   scrollView->verticalScrollBar()->setValue(0);
 }
@@ -411,11 +410,11 @@ void ZVFacadeSet::setCombo_CandCount(int index) {
 }
 
 void ZVFacadeSet::set_candPageSize() {
-  delegate_->changePreferenceSet({{QStringLiteral("candPageSize"), QString::number(g_candPageSize)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kCandPageSize, QString::number(g_candPageSize)}});
 }
 
 void ZVFacadeSet::setCompStyle(int on) {
-  delegate_->changePreferenceSet({{QStringLiteral("singleLineMode"), on ? QStringLiteral("1") : QStringLiteral("0")}});
+  m_delegate->changePreferenceSet({{zvprefkey::kSingleLineMode, on ? QStringLiteral("1") : QStringLiteral("0")}});
   singleLine->setChecked(compStyle() == 1);
 }
 
@@ -427,33 +426,33 @@ void ZVFacadeSet::setSingleLineModeAction() {
 }
 
 void ZVFacadeSet::showFontPanel() {
-  const QVariant font = delegate_->preDict().value(zvpref::kCurrentFont);
+  const QVariant font = m_delegate->preDict().value(zvpref::kCurrentFont);
   if (font.isValid() && font.canConvert<QFont>()) {
     g_currentFont = font.value<QFont>();
   } else {
     g_currentFont = QFont();
     g_currentFont.setPointSize(16);
   }
-  if (!fontPanel_) {
-    fontPanel_ = new QFontDialog(window());
-    fontPanel_->setOption(QFontDialog::DontUseNativeDialog);
-    fontPanel_->setOption(QFontDialog::NoButtons);
-    fontPanel_->setWindowFlag(Qt::WindowStaysOnTopHint);
-    connect(fontPanel_, &QFontDialog::currentFontChanged, this, [this](const QFont& f) { changeFont(f); });
-    delegate_->hasOpenWindow() << QPointer<QWidget>(fontPanel_.data());
+  if (!m_fontPanel) {
+    m_fontPanel = new QFontDialog(window());
+    m_fontPanel->setOption(QFontDialog::DontUseNativeDialog);
+    m_fontPanel->setOption(QFontDialog::NoButtons);
+    m_fontPanel->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(m_fontPanel, &QFontDialog::currentFontChanged, this, [this](const QFont& f) { changeFont(f); });
+    m_delegate->hasOpenWindow() << QPointer<QWidget>(m_fontPanel.data());
   }
   {
-    const QSignalBlocker block(fontPanel_);
-    fontPanel_->setCurrentFont(g_currentFont);
+    const QSignalBlocker block(m_fontPanel);
+    m_fontPanel->setCurrentFont(g_currentFont);
   }
-  fontPanel_->adjustSize();
+  m_fontPanel->adjustSize();
   const QRect panel = window()->frameGeometry();
-  const QSize size = fontPanel_->frameGeometry().size();
-  fontPanel_->move(panel.x() + int((panel.width() - size.width()) * 0.5),
-                   panel.y() + int((panel.height() - size.height()) * 0.5));
-  fontPanel_->show();
-  fontPanel_->raise();
-  fontPanel_->activateWindow();
+  const QSize size = m_fontPanel->frameGeometry().size();
+  m_fontPanel->move(panel.x() + int((panel.width() - size.width()) * 0.5),
+                    panel.y() + int((panel.height() - size.height()) * 0.5));
+  m_fontPanel->show();
+  m_fontPanel->raise();
+  m_fontPanel->activateWindow();
 }
 
 QVariantMap ZVFacadeSet::fontValue() const {
@@ -464,7 +463,7 @@ QVariantMap ZVFacadeSet::fontValue() const {
 
 void ZVFacadeSet::changeFont(const QFont& font) {
   g_currentFont = font;
-  delegate_->preDict().insert(zvpref::kCurrentFont, QVariant::fromValue(g_currentFont));
+  m_delegate->preDict().insert(zvpref::kCurrentFont, QVariant::fromValue(g_currentFont));
   showCurrentFont();
   notify_candidatesWindowFontChange();
   set_Core_Font();
@@ -483,11 +482,11 @@ void ZVFacadeSet::showCurrentFont() {
 }
 
 void ZVFacadeSet::notify_candidatesWindowFontChange() {
-  delegate_->changePreferenceSet({{QStringLiteral("currentFontToCandidatesWindow"), fontValue()}});
+  m_delegate->changePreferenceSet({{zvprefkey::kCurrentFontToCandidatesWindow, fontValue()}});
 }
 
 void ZVFacadeSet::set_Core_Font() {
-  delegate_->changePreferenceSet({{QStringLiteral("currentFontToZevraInput"), fontValue()}});
+  m_delegate->changePreferenceSet({{zvprefkey::kCurrentFontToZevraInput, fontValue()}});
 }
 
 void ZVFacadeSet::showAlertWithMsg(const QString& message) {

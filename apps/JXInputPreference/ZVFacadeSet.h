@@ -81,7 +81,7 @@ class ZVFacadeSet : public ZVPane {
   QLabel* fontNameField() const { return m_fontDisplayName; }
   QLabel* fontSizeField() const { return m_fontSize; }
   ZVPreView* preView() const { return m_skinPreView; }
-  QWidget* documentView() const { return document_; }
+  QWidget* documentView() const { return m_document; }
   int selectedSkin() const { return _selectedSkin; }
   const QVariantList& skinArray() const { return _skinArray; }
 
@@ -103,12 +103,12 @@ class ZVFacadeSet : public ZVPane {
   QPushButton* m_moreSkinBtn = nullptr;
   QTableWidget* m_skinTableView = nullptr;
   QScrollArea* scrollView = nullptr;
-  QWidget* document_ = nullptr;
+  QWidget* m_document = nullptr;
   ZVPreView* m_skinPreView = nullptr;
-  QPointer<QFontDialog> fontPanel_;
+  QPointer<QFontDialog> m_fontPanel;
   int _selectedSkin = 0;
   QVariantList _skinArray;
   int g_candPageSize = 5;
   QFont g_currentFont;
-  int token_ = 0;
+  int m_token = 0;
 };

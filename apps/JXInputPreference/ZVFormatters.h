@@ -49,13 +49,13 @@ template <typename Formatter>
 class ZVFormatterValidator : public QValidator {
  public:
   explicit ZVFormatterValidator(std::function<void()> accepted = {}, QObject* parent = nullptr)
-      : QValidator(parent), accepted_(std::move(accepted)) {}
+      : QValidator(parent), m_accepted(std::move(accepted)) {}
   Formatter formatter;
 
   State validate(QString& input, int& pos) const override {
     const ZVEditCheck r = formatter.check(input);
     if (r.accepted) {
-      if (accepted_) accepted_();
+      if (m_accepted) m_accepted();
       return Acceptable;
     }
     if (r.replacement) {
@@ -67,5 +67,5 @@ class ZVFormatterValidator : public QValidator {
   }
 
  private:
-  std::function<void()> accepted_;
+  std::function<void()> m_accepted;
 };

@@ -3,6 +3,7 @@
 #include "ZVAutoEngSet.h"
 #include "ZVPreferenceUI.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXInputSources.h"
 
 #include <QButtonGroup>
@@ -79,7 +80,7 @@ ZVKeyPressSet::ZVKeyPressSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(dele
     if (kind == QLatin1String("common")) {
       selectCommonKeyboardItem(index);
     } else if (kind == QLatin1String("other")) {
-      lastKeyboardIndex_ = index;
+      m_lastKeyboardIndex = index;
       changeKeyBoard();
     } else {
       // The item that holds the other layouts opens them as a menu.
@@ -90,13 +91,12 @@ ZVKeyPressSet::ZVKeyPressSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(dele
   form->addRow(zvui::localized(QStringLiteral("KeyboardLayout")), m_keyboardButton);
   const QString on = zvui::localized(QStringLiteral("On")), off = zvui::localized(QStringLiteral("Off"));
   m_useCnSymbolButton =
-      makePopup(QStringLiteral("keyCnUseCnSymbol"),
+      makePopup(zvprefkey::kCnUseCnSymbol,
                 {zvui::localized(QStringLiteral("CnSymbol")), zvui::localized(QStringLiteral("EnSymbol"))}, {1, 0});
   form->addRow(zvui::localized(QStringLiteral("CnModeSymbol")), m_useCnSymbolButton);
 
   const char* const hotKeys[] = {"HotKeyQuanBan", "HotKeyJianFan", "HotKeyTempSymbol"};
-  const QString keys[] = {QStringLiteral("keyQuanBanSwitch"), QStringLiteral("keyJianFanSwitch"),
-                          QStringLiteral("keyTempCnEnSymbolSwitch")};
+  const QString keys[] = {zvprefkey::kQuanBanSwitch, zvprefkey::kJianFanSwitch, zvprefkey::kTempCnEnSymbolSwitch};
   QComboBox** popups[] = {&m_keyQuanBanSwitchButton, &m_keyJianFanSwitchBtn, &m_keyTempCnEnSymbolBtn};
   for (int i = 0; i < 3; ++i) {
     *popups[i] = makePopup(keys[i], {off, on}, {0, 1});
@@ -137,10 +137,10 @@ void ZVKeyPressSet::reloadPreSet() {
 }
 
 void ZVKeyPressSet::readSetFromPreDict() {
-  const QVariantMap& pre = delegate_->preDict();
-  m_nKeyPressValue = zvui::intValue(pre.value(QStringLiteral("keyPressValue")));
-  m_nEnCnSwitchValue = zvui::intValue(pre.value(QStringLiteral("keyEnCnSwitch")));
-  m_keyboardName = pre.value(QStringLiteral("keyboardSelected")).toString();
+  const QVariantMap& pre = m_delegate->preDict();
+  m_nKeyPressValue = zvui::intValue(pre.value(zvprefkey::kPressValue));
+  m_nEnCnSwitchValue = zvui::intValue(pre.value(zvprefkey::kEnCnSwitch));
+  m_keyboardName = pre.value(zvprefkey::kKeyboardSelected).toString();
 }
 
 void ZVKeyPressSet::updateControls() {
@@ -148,7 +148,7 @@ void ZVKeyPressSet::updateControls() {
   if (QAbstractButton* b = m_keyEnCnSwitchButton->button(m_nEnCnSwitchValue)) b->setChecked(true);
   for (QComboBox* popup :
        {m_useCnSymbolButton, m_keyQuanBanSwitchButton, m_keyJianFanSwitchBtn, m_keyTempCnEnSymbolBtn}) {
-    const int value = zvui::intValue(delegate_->preDict().value(popup->property(kPopupKey).toString()));
+    const int value = zvui::intValue(m_delegate->preDict().value(popup->property(kPopupKey).toString()));
     popup->setCurrentIndex(popup->findData(value));
   }
   for (QKeySequenceEdit* r : recorders) r->setKeySequence(shownCombination());
@@ -160,20 +160,19 @@ void ZVKeyPressSet::setKeyPressValues(QCheckBox* box) {
     m_nKeyPressValue |= bit;
   else
     m_nKeyPressValue &= ~bit;
-  delegate_->changePreferenceSet({{QStringLiteral("keyPressValue"), QString::number(m_nKeyPressValue)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kPressValue, QString::number(m_nKeyPressValue)}});
 }
 
 void ZVKeyPressSet::setShiftSwitchKey(int column) {
   m_nEnCnSwitchValue = column;
   // Without a switch key the input method must not stay in English mode.
-  if (column == 2)
-    delegate_->changePreferenceSet({{QStringLiteral("enModeToZevraInputController"), QStringLiteral("0")}});
-  delegate_->changePreferenceSet({{QStringLiteral("keyEnCnSwitch"), QString::number(column)}});
+  if (column == 2) m_delegate->changePreferenceSet({{zvprefkey::kEnModeToZevraInputController, QStringLiteral("0")}});
+  m_delegate->changePreferenceSet({{zvprefkey::kEnCnSwitch, QString::number(column)}});
 }
 
 void ZVKeyPressSet::setPopupValue(QComboBox* popup) {
   if (!popup) return;
-  delegate_->changePreferenceSet(
+  m_delegate->changePreferenceSet(
       {{popup->property(kPopupKey).toString(), QString::number(popup->currentData().toInt())}});
 }
 
@@ -206,10 +205,10 @@ void ZVKeyPressSet::setKeyboardMenu() {
   m_keyboardButton->addItem(zvui::localized(QStringLiteral("OtherKeyBoard")), QStringLiteral("menu"));
   const int index = m_keyboardButton->findText(selected);
   m_keyboardButton->setCurrentIndex(index >= 0 ? index : 0);
-  lastKeyboardIndex_ = m_keyboardButton->currentIndex();
+  m_lastKeyboardIndex = m_keyboardButton->currentIndex();
 }
 
-void ZVKeyPressSet::restoreKeyboardSelection() { m_keyboardButton->setCurrentIndex(lastKeyboardIndex_); }
+void ZVKeyPressSet::restoreKeyboardSelection() { m_keyboardButton->setCurrentIndex(m_lastKeyboardIndex); }
 
 void ZVKeyPressSet::selectKeyboardItem(const QString& title) {
   if (m_keyboardButton->count() > 9)
@@ -221,7 +220,7 @@ void ZVKeyPressSet::selectKeyboardItem(const QString& title) {
   m_keyboardButton->insertItem(9, icon, title, QStringLiteral("other"));
   m_keyboardButton->insertSeparator(10);
   m_keyboardButton->setCurrentIndex(9);
-  lastKeyboardIndex_ = 9;
+  m_lastKeyboardIndex = 9;
   changeKeyBoard();
 }
 
@@ -229,14 +228,14 @@ void ZVKeyPressSet::selectCommonKeyboardItem(int index) {
   m_keyboardButton->setCurrentIndex(index);
   if (m_keyboardButton->count() > 9)
     for (int i = 0; i < 3; ++i) m_keyboardButton->removeItem(8);
-  lastKeyboardIndex_ = m_keyboardButton->currentIndex();
+  m_lastKeyboardIndex = m_keyboardButton->currentIndex();
   changeKeyBoard();
 }
 
 void ZVKeyPressSet::changeKeyBoard() {
   const QString title = m_keyboardButton->currentText();
   for (const auto& s : keyboardLayouts())
-    if (s.localizedName == title) delegate_->changePreferenceSet({{QStringLiteral("keyboardSelected"), s.id}});
+    if (s.localizedName == title) m_delegate->changePreferenceSet({{zvprefkey::kKeyboardSelected, s.id}});
 }
 
 bool ZVKeyPressSet::isKeyComboTaken(QKeySequenceEdit* recorder, const QKeySequence& combination) const {
@@ -246,7 +245,7 @@ bool ZVKeyPressSet::isKeyComboTaken(QKeySequenceEdit* recorder, const QKeySequen
 }
 
 void ZVKeyPressSet::openAutoEngSet() {
-  auto* sheet = new ZVAutoEngSet(delegate_, window());
-  delegate_->hasOpenWindow() << sheet;
+  auto* sheet = new ZVAutoEngSet(m_delegate, window());
+  m_delegate->hasOpenWindow() << sheet;
   sheet->open();
 }

@@ -67,5 +67,5 @@ class ZVKeyPressSet : public ZVPane {
   int m_nKeyPressValue = 0;
   int m_nEnCnSwitchValue = 0;
   QString m_keyboardName;
-  int lastKeyboardIndex_ = 0;
+  int m_lastKeyboardIndex = 0;
 };

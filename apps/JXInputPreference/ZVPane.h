@@ -15,11 +15,11 @@ class ZVPane : public QWidget {
   ZVPane(ZevraPreferenceAppDelegate* delegate, QSize size, QWidget* parent = nullptr);
 
   virtual void reloadPreSet() {}
-  QSize paneSize() const { return size_; }
+  QSize paneSize() const { return m_size; }
 
  protected:
-  ZevraPreferenceAppDelegate* delegate_;
+  ZevraPreferenceAppDelegate* m_delegate;
 
  private:
-  QSize size_;
+  QSize m_size;
 };

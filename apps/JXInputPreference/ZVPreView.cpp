@@ -12,9 +12,9 @@ const QString kWhiteSkinId = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ12345
 }
 
 ZVPreView::ZVPreView(QWidget* parent) : QWidget(parent) {
-  curFont_ = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  curFont_.setPointSize(16);
-  resize(viewSize_);
+  m_curFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  m_curFont.setPointSize(16);
+  resize(m_viewSize);
   makeCandidatesView();
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setColor(QColor(0, 0, 0, int(0.6 * 255 + 0.5)));
@@ -26,15 +26,15 @@ ZVPreView::ZVPreView(QWidget* parent) : QWidget(parent) {
 ZVPreView::~ZVPreView() {
   // The loader is process-wide: it must not keep a view that is gone.
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
-  if (loader.candiView() == candidatesView_) loader.setCandiView(nullptr);
+  if (loader.candiView() == m_candidatesView) loader.setCandiView(nullptr);
 }
 
 void ZVPreView::makeCandidatesView() {
-  candidatesView_ = new JXAdaptCandidatesView(this);
-  candidatesView_->setGeometry(0, 0, viewSize_.width(), viewSize_.height());
-  candidatesView_->setDataSource(this);
-  candidatesView_->show();
-  ZVSkinLoader::defaultLoader().setCandiView(candidatesView_);
+  m_candidatesView = new JXAdaptCandidatesView(this);
+  m_candidatesView->setGeometry(0, 0, m_viewSize.width(), m_viewSize.height());
+  m_candidatesView->setDataSource(this);
+  m_candidatesView->show();
+  ZVSkinLoader::defaultLoader().setCandiView(m_candidatesView);
 }
 
 QStringList ZVPreView::candidates() const {
@@ -44,7 +44,7 @@ QStringList ZVPreView::candidates() const {
 }
 
 std::optional<ZVCandidateDataSourceProtocol::Font> ZVPreView::userPreferedFont() const {
-  return Font{curFont_.family(), int(curFont_.pointSizeF())};
+  return Font{m_curFont.family(), int(m_curFont.pointSizeF())};
 }
 
 ZVPreView::Layout ZVPreView::layoutFor(QSize candidate, QSize viewSize, bool resetH) {
@@ -76,31 +76,31 @@ ZVPreView::Layout ZVPreView::layoutFor(QSize candidate, QSize viewSize, bool res
 void ZVPreView::loadSkinWithID(const QString& skinID) {
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   // Another preview made later may have taken the loader's slot.
-  loader.setCandiView(candidatesView_);
+  loader.setCandiView(m_candidatesView);
   if (!loader.loadJXSkinWithID(skinID)) return;
-  skinID_ = skinID;
+  m_skinID = skinID;
   layOut();
 }
 
 void ZVPreView::layOut() {
-  candidatesView_->updateView();
-  const Layout layout = layoutFor(candidatesView_->size(), viewSize_, isResetH_);
-  candidatesView_->setGeometry(layout.candidate);
+  m_candidatesView->updateView();
+  const Layout layout = layoutFor(m_candidatesView->size(), m_viewSize, m_isResetH);
+  m_candidatesView->setGeometry(layout.candidate);
   resize(layout.preview);
-  candidatesView_->update();
+  m_candidatesView->update();
 }
 
 void ZVPreView::loadSkinAtPath(const QString& ignored) {
   (void)ignored;
-  if (candidatesView_ != nullptr) {
+  if (m_candidatesView != nullptr) {
     ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
-    if (loader.candiView() == candidatesView_) loader.setCandiView(nullptr);
-    delete candidatesView_;
+    if (loader.candiView() == m_candidatesView) loader.setCandiView(nullptr);
+    delete m_candidatesView;
   }
   makeCandidatesView();
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   if (!loader.loadJXSkinWithID(kWhiteSkinId)) return;
   loader.loadJXSkinWithID(kWhiteSkinId);
-  skinID_ = kWhiteSkinId;
+  m_skinID = kWhiteSkinId;
   layOut();
 }

@@ -28,14 +28,14 @@ class ZVPreView : public QWidget, public ZVCandidateDataSourceProtocol {
   void loadSkinAtPath(const QString& ignored);
 
   // Each takes effect at the next loadSkinWithID.
-  void setUserPreferedFont(const QFont& font) { curFont_ = font; }
-  void setCandPageSize(int size) { candPageSize_ = size; }
-  void setSingleLineMod(int on) { singleLineMod_ = on; }
-  void setViewSize(QSize size) { viewSize_ = size; }
-  void setReSetH(bool on) { isResetH_ = on; }
+  void setUserPreferedFont(const QFont& font) { m_curFont = font; }
+  void setCandPageSize(int size) { m_candPageSize = size; }
+  void setSingleLineMod(int on) { m_singleLineMod = on; }
+  void setViewSize(QSize size) { m_viewSize = size; }
+  void setReSetH(bool on) { m_isResetH = on; }
 
-  QFont curFont() const { return curFont_; }
-  JXAdaptCandidatesView* candidatesView() const { return candidatesView_; }
+  QFont curFont() const { return m_curFont; }
+  JXAdaptCandidatesView* candidatesView() const { return m_candidatesView; }
 
   // Where a candidate view of `candidate` size goes in a preview of
   // nominal size `viewSize`, and the preview's resulting size.
@@ -53,24 +53,24 @@ class ZVPreView : public QWidget, public ZVCandidateDataSourceProtocol {
   bool fetchMoreCandidates() const override { return false; }
   int32_t cloudCandidateStatus() const override { return 22; }
   std::optional<Font> userPreferedFont() const override;
-  quint32 candPageSize() const override { return quint32(candPageSize_); }
+  quint32 candPageSize() const override { return quint32(m_candPageSize); }
   bool urlMode() const override { return false; }
   bool numMode() const override { return false; }
-  bool singleLineMod() const override { return singleLineMod_ == 1; }
+  bool singleLineMod() const override { return m_singleLineMod == 1; }
   // Paging is refused: the sample stays on its first page.
   bool pageUp() const override { return false; }
   bool pageDown() const override { return false; }
-  QString currentSkinPath() const override { return skinID_; }
+  QString currentSkinPath() const override { return m_skinID; }
 
  private:
   void makeCandidatesView();
   void layOut();
 
-  int singleLineMod_ = 1;
-  int candPageSize_ = 5;
-  QFont curFont_;
-  JXAdaptCandidatesView* candidatesView_ = nullptr;
-  QSize viewSize_{460, 147};
-  bool isResetH_ = true;
-  QString skinID_;
+  int m_singleLineMod = 1;
+  int m_candPageSize = 5;
+  QFont m_curFont;
+  JXAdaptCandidatesView* m_candidatesView = nullptr;
+  QSize m_viewSize{460, 147};
+  bool m_isResetH = true;
+  QString m_skinID;
 };

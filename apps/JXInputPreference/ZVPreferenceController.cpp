@@ -29,44 +29,44 @@ int gCurrentTab = 0;
 }
 
 ZVPane::ZVPane(ZevraPreferenceAppDelegate* delegate, QSize size, QWidget* parent)
-    : QWidget(parent), delegate_(delegate), size_(size) {}
+    : QWidget(parent), m_delegate(delegate), m_size(size) {}
 
-ZVPreferenceController::ZVPreferenceController(ZevraPreferenceAppDelegate* delegate) : delegate_(delegate) {
+ZVPreferenceController::ZVPreferenceController(ZevraPreferenceAppDelegate* delegate) : m_delegate(delegate) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(zvui::localized(QStringLiteral("PreferencesTitle")));
-  token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(
+  m_token = JXDistributedNotificationCenter::defaultCenter().addObserver(
       zvpref::kLoadXib, [this](const JXNotification& n) { changeView(n); });
 
-  panes_[kGeneral] = new ZVCommomSet(delegate);
-  panes_[kKeys] = new ZVKeyPressSet(delegate);
-  panes_[kAppearance] = new ZVFacadeSet(delegate);
-  panes_[kDictionaries] = new ZVDictPage(delegate);
-  panes_[kAdvanced] = new ZVAdvanceSet(delegate);
-  panes_[kICloud] = new ZViCloudSet(delegate);
+  m_panes[kGeneral] = new ZVCommomSet(delegate);
+  m_panes[kKeys] = new ZVKeyPressSet(delegate);
+  m_panes[kAppearance] = new ZVFacadeSet(delegate);
+  m_panes[kDictionaries] = new ZVDictPage(delegate);
+  m_panes[kAdvanced] = new ZVAdvanceSet(delegate);
+  m_panes[kICloud] = new ZViCloudSet(delegate);
 
-  stack_ = new QStackedWidget(this);
-  for (ZVPane* p : panes_) stack_->addWidget(p);
-  setCentralWidget(stack_);
+  m_stack = new QStackedWidget(this);
+  for (ZVPane* p : m_panes) m_stack->addWidget(p);
+  setCentralWidget(m_stack);
 
-  toolbar_ = addToolBar(QStringLiteral("panes"));
-  toolbar_->setMovable(false);
-  toolbar_->setFloatable(false);
-  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  toolbar_->toggleViewAction()->setEnabled(false);
-  group_ = new QActionGroup(this);
+  m_toolbar = addToolBar(QStringLiteral("panes"));
+  m_toolbar->setMovable(false);
+  m_toolbar->setFloatable(false);
+  m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  m_toolbar->toggleViewAction()->setEnabled(false);
+  m_group = new QActionGroup(this);
   const char* const titles[] = {"TabGeneral",      "TabKeys",     "TabAppearance",
                                 "TabDictionaries", "TabAdvanced", "TabICloud"};
   for (int n = 0; n < 6; ++n) {
-    QAction* a = toolbar_->addAction(zvui::localized(QString::fromLatin1(titles[n])));
+    QAction* a = m_toolbar->addAction(zvui::localized(QString::fromLatin1(titles[n])));
     a->setCheckable(true);
     a->setObjectName(QString::fromLatin1(titles[n]));
-    group_->addAction(a);
+    m_group->addAction(a);
     connect(a, &QAction::triggered, this, [this, n] { showPane(n); });
-    actions_[n] = a;
+    m_actions[n] = a;
   }
 
-  const int first = zvui::intValue(delegate_->preDict().value(zvpref::kPreferenceTab));
-  if (first >= 0 && first < 6) actions_[first]->setChecked(true);
+  const int first = zvui::intValue(m_delegate->preDict().value(zvpref::kPreferenceTab));
+  if (first >= 0 && first < 6) m_actions[first]->setChecked(true);
   // The window stands above ordinary windows, as a modal panel does.
   setWindowFlag(Qt::WindowStaysOnTopHint);
   showPane(actionFor(first));
@@ -78,7 +78,7 @@ ZVPreferenceController::ZVPreferenceController(ZevraPreferenceAppDelegate* deleg
 }
 
 ZVPreferenceController::~ZVPreferenceController() {
-  if (token_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token_);
+  if (m_token) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token);
 }
 
 int ZVPreferenceController::currentTabIndex() { return gCurrentTab; }
@@ -99,24 +99,24 @@ QRect ZVPreferenceController::keptOnScreen(const QRect& target, const QMargins& 
 }
 
 int ZVPreferenceController::selectedItem() const {
-  QAction* checked = group_->checkedAction();
+  QAction* checked = m_group->checkedAction();
   for (int n = 0; n < 6; ++n)
-    if (actions_[n] == checked) return n;
+    if (m_actions[n] == checked) return n;
   return -1;
 }
 
 void ZVPreferenceController::showPane(int number) {
-  ZVPane* p = panes_[number];
-  actions_[number]->setChecked(true);
-  if (current_ == p) return;
+  ZVPane* p = m_panes[number];
+  m_actions[number]->setChecked(true);
+  if (m_current == p) return;
   gCurrentTab = number;
   p->reloadPreSet();
-  current_ = p;
-  stack_->setCurrentWidget(p);
-  const int chrome = toolbar_->sizeHint().height();
+  m_current = p;
+  m_stack->setCurrentWidget(p);
+  const int chrome = m_toolbar->sizeHint().height();
   QRect target = getAnimationRc(geometry(), p->paneSize(), chrome);
   // An empty pane keeps the toolbar whole, so the other panes stay in reach.
-  target.setWidth(std::max(target.width(), toolbar_->sizeHint().width()));
+  target.setWidth(std::max(target.width(), m_toolbar->sizeHint().width()));
   // A tall pane below a top edge kept from a short one would reach past
   // the bottom of a laptop's screen (and hide the pane's last buttons).
   if (const QScreen* screen = this->screen(); screen != nullptr && isVisible()) {
@@ -131,7 +131,7 @@ void ZVPreferenceController::showPane(int number) {
 
 void ZVPreferenceController::switchTab(int number) {
   gCurrentTab = number;
-  if (number >= 0 && number < 6) actions_[number]->setChecked(true);
+  if (number >= 0 && number < 6) m_actions[number]->setChecked(true);
   QPointer<ZVPreferenceController> self(this);
   JXScheduler::main().post([self, number] {
     if (self) self->showPane(actionFor(number));
@@ -140,8 +140,8 @@ void ZVPreferenceController::switchTab(int number) {
 
 void ZVPreferenceController::changeView(const JXNotification& note) {
   // Taken out of the list first: a sheet that closes takes itself out too.
-  const QList<QPointer<QWidget>> open = delegate_->hasOpenWindow();
-  delegate_->hasOpenWindow().clear();
+  const QList<QPointer<QWidget>> open = m_delegate->hasOpenWindow();
+  m_delegate->hasOpenWindow().clear();
   for (qsizetype i = open.size() - 1; i >= 0; --i) {
     QWidget* w = open[i];
     if (!w) continue;
@@ -157,11 +157,11 @@ void ZVPreferenceController::changeView(const JXNotification& note) {
 }
 
 void ZVPreferenceController::closeEvent(QCloseEvent* event) {
-  if (!closed_) {
-    closed_ = true;
-    JXDistributedNotificationCenter::defaultCenter().removeObserver(token_);
-    token_ = 0;
-    delegate_->closeXib(zvpref::kPreferencesWindow);
+  if (!m_closed) {
+    m_closed = true;
+    JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token);
+    m_token = 0;
+    m_delegate->closeXib(zvpref::kPreferencesWindow);
   }
   event->accept();
 }

@@ -45,10 +45,10 @@ class ZVPreferenceController : public QMainWindow {
   // keeps its title bar in reach.
   static QRect keptOnScreen(const QRect& target, const QMargins& margins, const QRect& available);
 
-  ZVPane* pane(int number) const { return panes_[number]; }
-  ZVPane* currentView() const { return current_; }
+  ZVPane* pane(int number) const { return m_panes[number]; }
+  ZVPane* currentView() const { return m_current; }
   int selectedItem() const;  // the toolbar position selected, -1 for none
-  QAction* toolbarAction(int number) const { return actions_[number]; }
+  QAction* toolbarAction(int number) const { return m_actions[number]; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -56,13 +56,13 @@ class ZVPreferenceController : public QMainWindow {
  private:
   static int actionFor(int tab) { return tab >= 0 && tab <= 3 ? tab : kAdvanced; }
 
-  ZevraPreferenceAppDelegate* delegate_;
-  QToolBar* toolbar_ = nullptr;
-  QActionGroup* group_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
-  std::array<ZVPane*, 6> panes_{};
-  std::array<QAction*, 6> actions_{};
-  ZVPane* current_ = nullptr;
-  int token_ = 0;
-  bool closed_ = false;
+  ZevraPreferenceAppDelegate* m_delegate;
+  QToolBar* m_toolbar = nullptr;
+  QActionGroup* m_group = nullptr;
+  QStackedWidget* m_stack = nullptr;
+  std::array<ZVPane*, 6> m_panes{};
+  std::array<QAction*, 6> m_actions{};
+  ZVPane* m_current = nullptr;
+  int m_token = 0;
+  bool m_closed = false;
 };

@@ -14,23 +14,23 @@ HyperStateButton::HyperStateButton(QWidget* parent) : QPushButton(parent) {
 }
 
 void HyperStateButton::setTheImage1(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed) {
-  photo1_ = normal;
-  photo2_ = hover;
-  photo3_ = pressed;
-  show(photo1_);
+  m_photo1 = normal;
+  m_photo2 = hover;
+  m_photo3 = pressed;
+  show(m_photo1);
 }
 
 void HyperStateButton::show(const QPixmap& image) {
-  shown_ = image;
+  m_shown = image;
   update();
 }
 
 void HyperStateButton::pointerEntered() {
-  if (followsPointer()) show(photo2_);
+  if (followsPointer()) show(m_photo2);
 }
 
 void HyperStateButton::pointerLeft() {
-  if (followsPointer()) show(photo1_);
+  if (followsPointer()) show(m_photo1);
 }
 
 void HyperStateButton::enterEvent(QEnterEvent* event) {
@@ -45,7 +45,7 @@ void HyperStateButton::leaveEvent(QEvent* event) {
 
 void HyperStateButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPixmap& image = isDown() && !photo3_.isNull() ? photo3_ : shown_;
+  const QPixmap& image = isDown() && !m_photo3.isNull() ? m_photo3 : m_shown;
   if (!image.isNull()) painter.drawPixmap(rect(), image);
 }
 
@@ -88,14 +88,14 @@ void CustomCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->restore();
 }
 
-ZVUserIconView::ZVUserIconView(QWidget* parent) : QWidget(parent), glass_(zvui::image(QStringLiteral("glass"))) {
-  setFixedSize(glass_.isNull() ? QSize(82, 84) : glass_.size());
+ZVUserIconView::ZVUserIconView(QWidget* parent) : QWidget(parent), m_glass(zvui::image(QStringLiteral("glass"))) {
+  setFixedSize(m_glass.isNull() ? QSize(82, 84) : m_glass.size());
   setPhoto(QPixmap());
   setCursor(Qt::PointingHandCursor);
 }
 
 void ZVUserIconView::setPhoto(const QPixmap& photo) {
-  photo_ = photo.isNull() ? zvui::image(QStringLiteral("default_photo")) : photo;
+  m_photo = photo.isNull() ? zvui::image(QStringLiteral("default_photo")) : photo;
   update();
 }
 
@@ -118,14 +118,14 @@ void ZVUserIconView::paintEvent(QPaintEvent*) {
   clip.addEllipse(circle);
   painter.save();
   painter.setClipPath(clip);
-  if (!photo_.isNull()) {
+  if (!m_photo.isNull()) {
     // Aspect fill: the photo covers the circle, centred.
-    const QPixmap scaled = photo_.scaled(circle.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPixmap scaled = m_photo.scaled(circle.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     painter.drawPixmap(circle.x() - (scaled.width() - circle.width()) / 2,
                        circle.y() - (scaled.height() - circle.height()) / 2, scaled);
   }
   painter.restore();
-  if (!glass_.isNull()) painter.drawPixmap(rect(), glass_);
+  if (!m_glass.isNull()) painter.drawPixmap(rect(), m_glass);
 }
 
 void ZVUserIconView::mousePressEvent(QMouseEvent*) { zvui::openUrl(accountPageAddress()); }

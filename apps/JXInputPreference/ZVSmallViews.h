@@ -22,7 +22,7 @@ class HyperStateButton : public QPushButton {
  public:
   explicit HyperStateButton(QWidget* parent = nullptr);
   void setTheImage1(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed);
-  const QPixmap& shownImage() const { return shown_; }
+  const QPixmap& shownImage() const { return m_shown; }
   // What the pointer does (the widget's events call them).
   void pointerEntered();
   void pointerLeft();
@@ -35,7 +35,7 @@ class HyperStateButton : public QPushButton {
 
  private:
   void show(const QPixmap& image);
-  QPixmap photo1_, photo2_, photo3_, shown_;
+  QPixmap m_photo1, m_photo2, m_photo3, m_shown;
 };
 
 class ZVStateButton : public HyperStateButton {
@@ -88,7 +88,7 @@ class ZVUserIconView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  QPixmap photo_, glass_;
+  QPixmap m_photo, m_glass;
 };
 
 // A label that reports clicks to its delegate instead of handling them.

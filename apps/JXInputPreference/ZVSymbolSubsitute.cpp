@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 ZVSymbolSubsitute::ZVSymbolSubsitute(ZVAdvanceSet* advanceDelegate, int symbolId, QWidget* parent)
-    : QDialog(parent), advanceDelegate_(advanceDelegate), symbolId_(symbolId) {
+    : QDialog(parent), m_advanceDelegate(advanceDelegate), m_symbolId(symbolId) {
   setWindowModality(Qt::WindowModal);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
@@ -37,9 +37,9 @@ ZVSymbolSubsitute::ZVSymbolSubsitute(ZVAdvanceSet* advanceDelegate, int symbolId
   connect(cancelButton, &QPushButton::clicked, this, &ZVSymbolSubsitute::cancel);
   connect(saveButton, &QPushButton::clicked, this, &ZVSymbolSubsitute::save);
 
-  const QVariantList& list = advanceDelegate_->symbolSubsituteArray();
-  if (symbolId_ >= 0 && symbolId_ < list.size()) {
-    const QVariantMap entry = list[symbolId_].toMap();
+  const QVariantList& list = m_advanceDelegate->symbolSubsituteArray();
+  if (m_symbolId >= 0 && m_symbolId < list.size()) {
+    const QVariantMap entry = list[m_symbolId].toMap();
     key->setText(entry.value(QStringLiteral("key")).toString());
     value->setText(entry.value(QStringLiteral("value")).toString());
   }
@@ -56,27 +56,27 @@ void ZVSymbolSubsitute::cancel() {
 }
 
 void ZVSymbolSubsitute::save() {
-  QVariantList& list = advanceDelegate_->symbolSubsituteArray();
+  QVariantList& list = m_advanceDelegate->symbolSubsituteArray();
   const QString symbol = key->text(), replacement = value->text();
   if (symbol.isEmpty()) return tips->setText(QStringLiteral("按键不能为空"));
   if (replacement.isEmpty()) return valueTips->setText(QStringLiteral("替换内容不能为空"));
   if (replacement == QLatin1String(" ")) return valueTips->setText(QStringLiteral("替换内容不能为空格"));
   if (symbol.size() > 1 || replacement.size() > 1) return;
   for (qsizetype i = 0; i < list.size(); ++i) {
-    if (i == symbolId_) continue;
+    if (i == m_symbolId) continue;
     if (list[i].toMap().value(QStringLiteral("key")).toString() == symbol)
       return tips->setText(QStringLiteral("该按键已被占用"));
   }
-  if (symbolId_ < 0 || symbolId_ >= list.size()) {
+  if (m_symbolId < 0 || m_symbolId >= list.size()) {
     list << QVariantMap{{QStringLiteral("key"), symbol},
                         {QStringLiteral("value"), replacement},
                         {QStringLiteral("isCheck"), QStringLiteral("1")}};
   } else {
-    QVariantMap entry = list[symbolId_].toMap();
+    QVariantMap entry = list[m_symbolId].toMap();
     entry.insert(QStringLiteral("key"), symbol);
     entry.insert(QStringLiteral("value"), replacement);
-    list[symbolId_] = entry;
+    list[m_symbolId] = entry;
   }
-  advanceDelegate_->saveSymbolSubsituteToPlist();
+  m_advanceDelegate->saveSymbolSubsituteToPlist();
   cancel();
 }

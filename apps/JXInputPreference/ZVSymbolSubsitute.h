@@ -27,6 +27,6 @@ class ZVSymbolSubsitute : public QDialog {
   QLabel* valueTips = nullptr;
 
  private:
-  ZVAdvanceSet* advanceDelegate_;
-  int symbolId_;
+  ZVAdvanceSet* m_advanceDelegate;
+  int m_symbolId;
 };

@@ -27,11 +27,11 @@
 
 #include <cstdio>
 
-ZVUpdateDetail::ZVUpdateDetail(ZevraPreferenceAppDelegate* delegate) : delegate_(delegate) {
+ZVUpdateDetail::ZVUpdateDetail(ZevraPreferenceAppDelegate* delegate) : m_delegate(delegate) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(zvui::localized(QStringLiteral("UpdateTitle")));
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(
+  m_token = JXDistributedNotificationCenter::defaultCenter().addObserver(
       zvpref::kLoadXib, [this](const JXNotification& n) { rearrangeUI(n); });
 
   auto* layout = new QVBoxLayout(this);
@@ -70,7 +70,7 @@ ZVUpdateDetail::ZVUpdateDetail(ZevraPreferenceAppDelegate* delegate) : delegate_
 }
 
 ZVUpdateDetail::~ZVUpdateDetail() {
-  if (token_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token_);
+  if (m_token) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token);
 }
 
 QString ZVUpdateDetail::choiceFilePath() { return GetUserImPath() + QStringLiteral("updateInfo.plist"); }
@@ -84,7 +84,7 @@ QString ZVUpdateDetail::changeLogAddress() {
 }
 
 void ZVUpdateDetail::arrange(bool repeated) {
-  const QVariantMap& pre = delegate_->preDict();
+  const QVariantMap& pre = m_delegate->preDict();
   const QString mode = pre.value(QStringLiteral("UpdateMode")).toString();
   const QString version = pre.value(QStringLiteral("UpdateVersion")).toString();
   if (mode == QLatin1String("Silent")) {
@@ -146,7 +146,7 @@ void ZVUpdateDetail::rearrangeUI(const JXNotification& note) {
 }
 
 void ZVUpdateDetail::installPackage() {
-  const QString path = delegate_->preDict().value(QStringLiteral("UpdatePkgPath")).toString();
+  const QString path = m_delegate->preDict().value(QStringLiteral("UpdatePkgPath")).toString();
   if (!path.isEmpty()) zvui::openUrl(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
   close();
 }
@@ -171,11 +171,11 @@ void ZVUpdateDetail::promptLater() {
 void ZVUpdateDetail::okBtnClick() { close(); }
 
 void ZVUpdateDetail::closeEvent(QCloseEvent* event) {
-  if (!closed_) {
-    closed_ = true;
-    if (token_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token_);
-    token_ = 0;
-    delegate_->closeXib(zvpref::kUpdateWindow);
+  if (!m_closed) {
+    m_closed = true;
+    if (m_token) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token);
+    m_token = 0;
+    m_delegate->closeXib(zvpref::kUpdateWindow);
   }
   event->accept();
 }

@@ -49,7 +49,7 @@ class ZVUpdateDetail : public QWidget {
   void showOffline();
   void recordChoice(const QString& choice);
 
-  ZevraPreferenceAppDelegate* delegate_;
-  int token_ = 0;
-  bool closed_ = false;
+  ZevraPreferenceAppDelegate* m_delegate;
+  int m_token = 0;
+  bool m_closed = false;
 };

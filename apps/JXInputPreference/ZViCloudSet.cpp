@@ -3,6 +3,7 @@
 #include "ZVPreferenceUI.h"
 #include "ZVSmallViews.h"
 #include "ZevraPreferenceAppDelegate.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXAddresses.h"
 
 #include <QCheckBox>
@@ -20,12 +21,12 @@ ZViCloudSet::ZViCloudSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(delegate
 }
 
 void ZViCloudSet::readAndShow() {
-  m_iCloudSet = zvui::intValue(delegate_->preDict().value(QStringLiteral("keyMaciCloudSet")));
+  m_iCloudSet = zvui::intValue(m_delegate->preDict().value(zvprefkey::kMaciCloudSet));
   m_iCloudSetBtn->setChecked(m_iCloudSet != 0);
   zvui::setLinkAddress(*m_hyperLinkBtn, JXAddresses::address(QStringLiteral("mobileAppPage")));
 }
 
 void ZViCloudSet::setiCloudState(bool on) {
   m_iCloudSet = on ? 1 : 0;
-  delegate_->changePreferenceSet({{QStringLiteral("keyMaciCloudSet"), QString::number(m_iCloudSet)}});
+  m_delegate->changePreferenceSet({{zvprefkey::kMaciCloudSet, QString::number(m_iCloudSet)}});
 }

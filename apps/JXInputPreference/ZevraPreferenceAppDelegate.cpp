@@ -9,6 +9,7 @@
 #include "common/ZVDistributedClient.h"
 #include "common/ZVPreferenceLauncher.h"
 #include "common/ZVQtTranslations.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXNotificationCenter.h"
 
@@ -40,8 +41,8 @@ ZevraPreferenceAppDelegate::ZevraPreferenceAppDelegate() {
 
 ZevraPreferenceAppDelegate::~ZevraPreferenceAppDelegate() {
   auto& center = JXDistributedNotificationCenter::defaultCenter();
-  for (int token : tokens_) center.removeObserver(token);
-  for (const auto& w : windows_)
+  for (int token : m_tokens) center.removeObserver(token);
+  for (const auto& w : m_windows)
     if (w) delete w.data();
   if (gShared == this) gShared = nullptr;
 }
@@ -57,22 +58,22 @@ QFont ZevraPreferenceAppDelegate::fontOf(const QString& name, const QString& siz
 
 QVariantMap ZevraPreferenceAppDelegate::defaultPreferences() {
   return {
-      {QStringLiteral("pinYinMode"), QStringLiteral("0")},
-      {QStringLiteral("spChemeName"), QStringLiteral("PinyinJiaJia")},
-      {QStringLiteral("fuzzyCode"), QStringLiteral("0")},
-      {QStringLiteral("keyPressValue"), QStringLiteral("15")},
-      {QStringLiteral("keyEnCnSwitch"), QStringLiteral("0")},
-      {QStringLiteral("keyTempCnEnSymbolSwitch"), QStringLiteral("1")},
-      {QStringLiteral("keyQuanBanSwitch"), QStringLiteral("0")},
-      {QStringLiteral("keyJianFanSwitch"), QStringLiteral("1")},
-      {QStringLiteral("keyboardSelected"), QStringLiteral("com.apple.keylayout.US")},
-      {QStringLiteral("candPageSize"), QStringLiteral("5")},
+      {zvprefkey::kPinYinMode, QStringLiteral("0")},
+      {zvprefkey::kSpChemeName, QStringLiteral("PinyinJiaJia")},
+      {zvprefkey::kFuzzyCode, QStringLiteral("0")},
+      {zvprefkey::kPressValue, QStringLiteral("15")},
+      {zvprefkey::kEnCnSwitch, QStringLiteral("0")},
+      {zvprefkey::kTempCnEnSymbolSwitch, QStringLiteral("1")},
+      {zvprefkey::kQuanBanSwitch, QStringLiteral("0")},
+      {zvprefkey::kJianFanSwitch, QStringLiteral("1")},
+      {zvprefkey::kKeyboardSelected, QStringLiteral("com.apple.keylayout.US")},
+      {zvprefkey::kCandPageSize, QStringLiteral("5")},
       {kCurrentFont, QVariant::fromValue(fontOf(QStringLiteral("LucidaGrande"), QStringLiteral("16")))},
-      {QStringLiteral("keyUseCellDict"), QStringLiteral("1")},
-      {QStringLiteral("keyDefaultCnEn"), QStringLiteral("1")},
-      {QStringLiteral("keyCnUseCnSymbol"), QStringLiteral("1")},
-      {QStringLiteral("keyDefaultJianFan"), QStringLiteral("0")},
-      {QStringLiteral("keyDefaultShape"), QStringLiteral("0")},
+      {zvprefkey::kUseCellDict, QStringLiteral("1")},
+      {zvprefkey::kDefaultCnEn, QStringLiteral("1")},
+      {zvprefkey::kCnUseCnSymbol, QStringLiteral("1")},
+      {zvprefkey::kDefaultJianFan, QStringLiteral("0")},
+      {zvprefkey::kDefaultShape, QStringLiteral("0")},
       {QStringLiteral("keySymbolSubMode"), QStringLiteral("0")},
   };
 }
@@ -81,11 +82,11 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
   // The delegate observes first, so the windows' own observers of a request
   // read what it merged.
   auto& center = JXDistributedNotificationCenter::defaultCenter();
-  tokens_ << center.addObserver(kLoadXib, [this](const JXNotification& n) { loadXibNotification(n); });
-  tokens_ << center.addObserver(kEnvChange, [this](const JXNotification& n) { handleEnvChange(n); });
-  hasOpenWindow_.clear();
-  userInfo_.clear();
-  preDict_.clear();
+  m_tokens << center.addObserver(kLoadXib, [this](const JXNotification& n) { loadXibNotification(n); });
+  m_tokens << center.addObserver(kEnvChange, [this](const JXNotification& n) { handleEnvChange(n); });
+  m_hasOpenWindow.clear();
+  m_userInfo.clear();
+  m_preDict.clear();
   JXInputConfig::sharedInstance().loadConfig();
   // Qt's file and font dialogs and its standard buttons speak the user's
   // language too.
@@ -103,7 +104,7 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
   const QString name = args.value(kXibName).toString();
   if (name == kPreferencesWindow) {
     if (args.size() < 3) {
-      preDict_.insert(defaultPreferences());
+      m_preDict.insert(defaultPreferences());
     } else {
       const QStringList& keys = ZVPreferenceLaunchKeys();
       for (int i = 0; i < keys.size(); ++i) {
@@ -113,17 +114,17 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
         if (key == ZVLaunchKey::kCurrentFontSize || key == ZVLaunchKey::kDefaultFontSize) {
           // A list cut short before this font's name keeps no font.
           if (!args.contains(QStringLiteral("arg%1").arg(n + 1))) continue;
-          preDict_.insert(key == ZVLaunchKey::kCurrentFontSize ? kCurrentFont : kDefaultFont,
-                          QVariant::fromValue(fontOf(arg(args, n + 1), arg(args, n))));
+          m_preDict.insert(key == ZVLaunchKey::kCurrentFontSize ? kCurrentFont : kDefaultFont,
+                           QVariant::fromValue(fontOf(arg(args, n + 1), arg(args, n))));
           continue;
         }
-        if (args.contains(QStringLiteral("arg%1").arg(n))) preDict_.insert(key, arg(args, n));
+        if (args.contains(QStringLiteral("arg%1").arg(n))) m_preDict.insert(key, arg(args, n));
       }
     }
   } else if (name == kUpdateWindow) {
-    preDict_.insert(QStringLiteral("UpdatePkgPath"), arg(args, 2));
-    preDict_.insert(QStringLiteral("UpdateMode"), arg(args, 3));
-    preDict_.insert(QStringLiteral("UpdateVersion"), arg(args, 4));
+    m_preDict.insert(QStringLiteral("UpdatePkgPath"), arg(args, 2));
+    m_preDict.insert(QStringLiteral("UpdateMode"), arg(args, 3));
+    m_preDict.insert(QStringLiteral("UpdateVersion"), arg(args, 4));
   }
   loadXib(name, args);
 }
@@ -137,7 +138,7 @@ void ZevraPreferenceAppDelegate::mergeRequest(QVariantMap& copy) {
   if (copy.contains(kNameOfDefaultFont))
     copy.insert(kDefaultFont, QVariant::fromValue(fontOf(copy.value(kNameOfDefaultFont).toString(),
                                                          copy.value(kSizeOfDefaultFont).toString())));
-  preDict_.insert(copy);
+  m_preDict.insert(copy);
 }
 
 void ZevraPreferenceAppDelegate::loadXibNotification(const JXNotification& note) {
@@ -146,7 +147,7 @@ void ZevraPreferenceAppDelegate::loadXibNotification(const JXNotification& note)
   if (name == kPreferencesWindow)
     mergeRequest(copy);
   else if (name == kUpdateWindow)
-    preDict_.insert(note.userInfo);
+    m_preDict.insert(note.userInfo);
   loadXib(name, copy);
 }
 
@@ -158,16 +159,16 @@ void ZevraPreferenceAppDelegate::handleEnvChange(const JXNotification& note) {
 
 void ZevraPreferenceAppDelegate::loadXib(const QString& name, const QVariantMap& args) {
   const bool known = kWindowNames.contains(name);
-  if (known || !windows_.isEmpty()) {
-    if (!known || userInfo_.contains(name) || windows_.contains(name)) return;
-    userInfo_.insert(name, args);
-    windows_.insert(name, makeWindow(name));
+  if (known || !m_windows.isEmpty()) {
+    if (!known || m_userInfo.contains(name) || m_windows.contains(name)) return;
+    m_userInfo.insert(name, args);
+    m_windows.insert(name, makeWindow(name));
     return;
   }
   // A name nobody knows, with no window open: the preferences window with
   // the default set, not recorded as an open window.
-  preDict_.insert(defaultPreferences());
-  windows_.insert(kPreferencesWindow, makeWindow(kPreferencesWindow));
+  m_preDict.insert(defaultPreferences());
+  m_windows.insert(kPreferencesWindow, makeWindow(kPreferencesWindow));
 }
 
 QWidget* ZevraPreferenceAppDelegate::makeWindow(const QString& name) {
@@ -185,14 +186,14 @@ QWidget* ZevraPreferenceAppDelegate::makeWindow(const QString& name) {
 }
 
 void ZevraPreferenceAppDelegate::closeXib(const QString& name) {
-  userInfo_.remove(name);
-  windows_.remove(name);
+  m_userInfo.remove(name);
+  m_windows.remove(name);
   // The fallback window is not in userInfo: the program also waits for it.
-  if (userInfo_.isEmpty() && windows_.isEmpty() && exitHandler) exitHandler(0);
+  if (m_userInfo.isEmpty() && m_windows.isEmpty() && exitHandler) exitHandler(0);
 }
 
 void ZevraPreferenceAppDelegate::changePreferenceSet(const QVariantMap& changed) {
-  preDict_.insert(changed);
+  m_preDict.insert(changed);
   setPreferenceToZevra(changed);
 }
 
@@ -204,9 +205,9 @@ void ZevraPreferenceAppDelegate::restoreAll() {
   }
   // A font object cannot travel; the input method takes the font as the
   // appearance pane sends it, for the candidate window and for itself.
-  preDict_.insert(kCurrentFont, defaults.value(kCurrentFont));
-  changePreferenceSet({{QStringLiteral("currentFontToCandidatesWindow"), defaultFontValue()}});
-  changePreferenceSet({{QStringLiteral("currentFontToZevraInput"), defaultFontValue()}});
+  m_preDict.insert(kCurrentFont, defaults.value(kCurrentFont));
+  changePreferenceSet({{zvprefkey::kCurrentFontToCandidatesWindow, defaultFontValue()}});
+  changePreferenceSet({{zvprefkey::kCurrentFontToZevraInput, defaultFontValue()}});
 
   JXInputConfig& config = JXInputConfig::sharedInstance();
   config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));

@@ -41,14 +41,14 @@ class ZevraPreferenceAppDelegate {
   void restoreAll();
   static QVariantMap defaultPreferences();
 
-  QVariantMap& preDict() { return preDict_; }
-  const QMap<QString, QVariantMap>& userInfo() const { return userInfo_; }
+  QVariantMap& preDict() { return m_preDict; }
+  const QMap<QString, QVariantMap>& userInfo() const { return m_userInfo; }
   // Sheets, alerts and panels that panes register while they are open; a
   // new open-window request closes them.
-  QList<QPointer<QWidget>>& hasOpenWindow() { return hasOpenWindow_; }
+  QList<QPointer<QWidget>>& hasOpenWindow() { return m_hasOpenWindow; }
 
   // The open window of `name` ("ZVPreferences" also for the fallback).
-  QWidget* window(const QString& name) const { return windows_.value(name); }
+  QWidget* window(const QString& name) const { return m_windows.value(name); }
 
   // What ends the program (QCoreApplication::exit by default).
   std::function<void(int)> exitHandler;
@@ -60,9 +60,9 @@ class ZevraPreferenceAppDelegate {
   QWidget* makeWindow(const QString& name);
   void mergeRequest(QVariantMap& copy);
 
-  QMap<QString, QVariantMap> userInfo_;
-  QVariantMap preDict_;
-  QList<QPointer<QWidget>> hasOpenWindow_;
-  QMap<QString, QPointer<QWidget>> windows_;
-  QList<int> tokens_;
+  QMap<QString, QVariantMap> m_userInfo;
+  QVariantMap m_preDict;
+  QList<QPointer<QWidget>> m_hasOpenWindow;
+  QMap<QString, QPointer<QWidget>> m_windows;
+  QList<int> m_tokens;
 };

@@ -42,12 +42,12 @@ QString withPath(QString address, const QString& path) {
 }  // namespace
 
 ZVTools::~ZVTools() {
-  if (observer_ != 0) JXDistributedNotificationCenter::defaultCenter().removeObserver(observer_);
+  if (m_observer != 0) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_observer);
 }
 
 void ZVTools::waitAndSelect(void (ZVTools::*action)()) {
-  if (observer_ != 0) JXDistributedNotificationCenter::defaultCenter().removeObserver(observer_);
-  observer_ = JXDistributedNotificationCenter::defaultCenter().addObserver(
+  if (m_observer != 0) JXDistributedNotificationCenter::defaultCenter().removeObserver(m_observer);
+  m_observer = JXDistributedNotificationCenter::defaultCenter().addObserver(
       kLogoutContinued, [this, action](const JXNotification&) { (this->*action)(); });
 }
 

@@ -59,7 +59,7 @@ class ZVTools : public QObject {
   void waitAndSelect(void (ZVTools::*action)());
   static void switchOut(const SourceRow& row, bool select);
 
-  int observer_ = 0;
+  int m_observer = 0;
 };
 
 // The menu-bar preference file and the two menu entries.

@@ -1,13 +1,11 @@
 #include "IMKDocument.h"
 
+#include "IMKKeyCodes.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-constexpr quint16 kDelete = 51, kLeft = 123, kRight = 124, kReturn = 36, kEnter = 76;
-
-}  // namespace
+using namespace IMKKeyCode;
 
 IMKRange IMKDocument::selectedRange() const { return {std::min(anchor_, caret_), std::abs(caret_ - anchor_)}; }
 
@@ -33,7 +31,7 @@ bool IMKDocument::applyKey(const IMKKeyEvent& event) {
   if (event.type != IMKKeyEvent::kKeyDown) return false;
   const bool shift = (event.modifierFlags & IMKKeyEvent::kShift) != 0;
   switch (event.keyCode) {
-    case kDelete:
+    case kKeyDelete:
       if (caret_ != anchor_) {
         removeSelection();
         return true;
@@ -47,9 +45,9 @@ bool IMKDocument::applyKey(const IMKKeyEvent& event) {
         caret_ = anchor_ = from;
       }
       return true;
-    case kLeft:
-    case kRight: {
-      const bool left = event.keyCode == kLeft;
+    case kKeyLeft:
+    case kKeyRight: {
+      const bool left = event.keyCode == kKeyLeft;
       const qsizetype before = caret_, anchorBefore = anchor_;
       if (!shift && caret_ != anchor_) {
         caret_ = left ? std::min(caret_, anchor_) : std::max(caret_, anchor_);
@@ -64,8 +62,8 @@ bool IMKDocument::applyKey(const IMKKeyEvent& event) {
       if (!shift) anchor_ = caret_;
       return caret_ != before || anchor_ != anchorBefore;
     }
-    case kReturn:
-    case kEnter:
+    case kKeyReturn:
+    case kKeyPadEnter:
       insert(QStringLiteral("\n"));
       return true;
     default:

@@ -7,23 +7,15 @@
 // One object per client session: it remembers which modifier keys are held.
 #pragma once
 
+#include "IMKKeyCodes.h"
+
 #include <cstdint>
 #include <string>
 
-class IMKKeyMap {
+// The event types and modifier flags are IMKKeyFlags' (IMKKeyCodes.h), as
+// IMKKeyEvent's are.
+class IMKKeyMap : public IMKKeyFlags {
  public:
-  // Event types and modifier flags, the values of IMKKeyEvent's.
-  static constexpr int kKeyDown = 10;
-  static constexpr int kKeyUp = 11;
-  static constexpr int kFlagsChanged = 12;
-  static constexpr std::uint32_t kCapsLock = 0x10000;
-  static constexpr std::uint32_t kShift = 0x20000;
-  static constexpr std::uint32_t kControl = 0x40000;
-  static constexpr std::uint32_t kOption = 0x80000;
-  static constexpr std::uint32_t kCommand = 0x100000;
-  static constexpr std::uint32_t kNumericPad = 0x200000;
-  static constexpr std::uint32_t kFunction = 0x800000;
-
   // X modifier state bits that carry meaning here; every other bit (Num
   // Lock, AltGr, Hyper, Meta, buttons, a framework's own bits) is dropped.
   static constexpr std::uint32_t kXShift = 1u << 0;

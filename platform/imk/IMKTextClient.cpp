@@ -1,5 +1,7 @@
 #include "IMKTextClient.h"
 
+#include "IMKKeyCodes.h"
+
 namespace {
 
 QVariant num(qint64 v) { return QVariant::fromValue(v); }
@@ -53,17 +55,17 @@ void IMKTextClient::postKeyPress(quint16 keyCode, const QString& characters, qui
   postKeyEvent(e);
 }
 
-void IMKTextClient::postDeletePress() { postKeyPress(51, QString(QChar(0x7f))); }
+void IMKTextClient::postDeletePress() { postKeyPress(IMKKeyCode::kKeyDelete, QString(QChar(0x7f))); }
 
 void IMKTextClient::postSelectBackward(int count) {
   if (count <= 0) return;
   IMKKeyEvent shift;
   shift.type = IMKKeyEvent::kFlagsChanged;
-  shift.keyCode = 56;  // the left Shift key
+  shift.keyCode = IMKKeyCode::kKeyLeftShift;
   shift.modifierFlags = IMKKeyEvent::kShift;
   postKeyEvent(shift);
   for (int i = 0; i < count; ++i)
-    postKeyPress(123, QString(QChar(0xF702)), IMKKeyEvent::kShift | IMKKeyEvent::kFunction);
+    postKeyPress(IMKKeyCode::kKeyLeft, QString(QChar(0xF702)), IMKKeyEvent::kShift | IMKKeyEvent::kFunction);
   shift.modifierFlags = 0;
   postKeyEvent(shift);
 }

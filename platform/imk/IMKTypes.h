@@ -4,6 +4,8 @@
 // menu items. Plain values, any thread.
 #pragma once
 
+#include "IMKKeyCodes.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -26,18 +28,18 @@ struct IMKRect {
 };
 
 struct IMKKeyEvent {
-  // Event types.
-  static constexpr int kKeyDown = 10;
-  static constexpr int kKeyUp = 11;
-  static constexpr int kFlagsChanged = 12;
-  // Modifier flags.
-  static constexpr quint32 kCapsLock = 0x10000;
-  static constexpr quint32 kShift = 0x20000;
-  static constexpr quint32 kControl = 0x40000;
-  static constexpr quint32 kOption = 0x80000;
-  static constexpr quint32 kCommand = 0x100000;
-  static constexpr quint32 kNumericPad = 0x200000;
-  static constexpr quint32 kFunction = 0x800000;
+  // The event types and modifier flags, by their names in IMKKeyCodes.h
+  // (named here, not inherited, so that the event stays an aggregate).
+  static constexpr int kKeyDown = IMKKeyFlags::kKeyDown;
+  static constexpr int kKeyUp = IMKKeyFlags::kKeyUp;
+  static constexpr int kFlagsChanged = IMKKeyFlags::kFlagsChanged;
+  static constexpr quint32 kCapsLock = IMKKeyFlags::kCapsLock;
+  static constexpr quint32 kShift = IMKKeyFlags::kShift;
+  static constexpr quint32 kControl = IMKKeyFlags::kControl;
+  static constexpr quint32 kOption = IMKKeyFlags::kOption;
+  static constexpr quint32 kCommand = IMKKeyFlags::kCommand;
+  static constexpr quint32 kNumericPad = IMKKeyFlags::kNumericPad;
+  static constexpr quint32 kFunction = IMKKeyFlags::kFunction;
   // The mask of the three event types above, as recognizedEvents answers it.
   static constexpr quint32 kKeyEventsMask = 0x1C00;
 

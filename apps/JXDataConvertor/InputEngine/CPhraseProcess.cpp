@@ -29,10 +29,10 @@ enum class Rank { code, keypad };
 // Typed access to a checked block through its handle.
 class Store {
  public:
-  explicit Store(CPhraseHandle* h) : h_(h) {}
+  explicit Store(CPhraseHandle* h) : m_h(h) {}
 
-  uint32_t header(size_t at) const { return Get32(h_->block + at); }
-  void setHeader(size_t at, uint32_t v) { Put32(h_->block + at, v); }
+  uint32_t header(size_t at) const { return Get32(m_h->block + at); }
+  void setHeader(size_t at, uint32_t v) { Put32(m_h->block + at, v); }
 
   uint32_t recordCapacity() const { return header(c_recordCapacityAt); }
   uint32_t recordsInUse() const { return header(c_recordsInUseAt); }
@@ -48,11 +48,11 @@ class Store {
   void setField(uint32_t record, size_t at, uint32_t v) { Put32(recordPtr(record) + at, v); }
 
   char16_t unit(uint32_t offset) const {
-    const unsigned char* p = h_->block + h_->stringAt + 2 * static_cast<size_t>(offset);
+    const unsigned char* p = m_h->block + m_h->stringAt + 2 * static_cast<size_t>(offset);
     return static_cast<char16_t>(p[0] | p[1] << 8);
   }
   void setUnit(uint32_t offset, char16_t c) {
-    unsigned char* p = h_->block + h_->stringAt + 2 * static_cast<size_t>(offset);
+    unsigned char* p = m_h->block + m_h->stringAt + 2 * static_cast<size_t>(offset);
     p[0] = static_cast<unsigned char>(c);
     p[1] = static_cast<unsigned char>(c >> 8);
   }
@@ -63,8 +63,8 @@ class Store {
   uint32_t rankEntry(Rank r, uint32_t pos) const { return Get32(rankPtr(r) + 4 * static_cast<size_t>(pos)); }
   void setRankEntry(Rank r, uint32_t pos, uint32_t v) { Put32(rankPtr(r) + 4 * static_cast<size_t>(pos), v); }
 
-  uint32_t deleted(uint32_t pos) const { return Get32(h_->block + h_->deletedAt + 4 * static_cast<size_t>(pos)); }
-  void setDeleted(uint32_t pos, uint32_t v) { Put32(h_->block + h_->deletedAt + 4 * static_cast<size_t>(pos), v); }
+  uint32_t deleted(uint32_t pos) const { return Get32(m_h->block + m_h->deletedAt + 4 * static_cast<size_t>(pos)); }
+  void setDeleted(uint32_t pos, uint32_t v) { Put32(m_h->block + m_h->deletedAt + 4 * static_cast<size_t>(pos), v); }
 
   // The key a rank sorts a record by: its code or its keypad code.
   uint32_t keyOffset(uint32_t record, Rank r) const {
@@ -81,11 +81,11 @@ class Store {
 
  private:
   unsigned char* recordPtr(uint32_t record) const {
-    return h_->block + c_headerSize + c_recordSize * static_cast<size_t>(record);
+    return m_h->block + c_headerSize + c_recordSize * static_cast<size_t>(record);
   }
-  unsigned char* rankPtr(Rank r) const { return h_->block + (r == Rank::code ? h_->codeRankAt : h_->keypadRankAt); }
+  unsigned char* rankPtr(Rank r) const { return m_h->block + (r == Rank::code ? m_h->codeRankAt : m_h->keypadRankAt); }
 
-  CPhraseHandle* h_;
+  CPhraseHandle* m_h;
 };
 
 // Code order: unit by unit as unsigned values over the shorter length, then

@@ -17,19 +17,19 @@ void Collect(QtMsgType, const QMessageLogContext&, const QString& message) { g_l
 class AppConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = QString::fromStdString(jxtest::MakeTempDir("config"));
+    m_root = QString::fromStdString(jxtest::MakeTempDir("config"));
     g_log.clear();
-    previous_ = qInstallMessageHandler(Collect);
+    m_previous = qInstallMessageHandler(Collect);
   }
-  void TearDown() override { qInstallMessageHandler(previous_); }
+  void TearDown() override { qInstallMessageHandler(m_previous); }
 
-  QString resources() const { return root_ + "/res"; }
-  QString support() const { return root_ + "/support"; }
-  QString preferences() const { return root_ + "/prefs"; }
+  QString resources() const { return m_root + "/res"; }
+  QString support() const { return m_root + "/support"; }
+  QString preferences() const { return m_root + "/prefs"; }
   AppConfig Make() const { return AppConfig(resources(), support(), preferences()); }
 
-  QString root_;
-  QtMessageHandler previous_ = nullptr;
+  QString m_root;
+  QtMessageHandler m_previous = nullptr;
 };
 
 TEST_F(AppConfigTest, PathsFollowTheThreeFolders) {

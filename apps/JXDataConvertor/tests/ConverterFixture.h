@@ -55,13 +55,13 @@ using jxblocktest::EnglishBlock;
 // One prefix with the program and its resources, and the folders of one run.
 class Converter {
  public:
-  explicit Converter(const std::string& hint) : root_(QString::fromStdString(jxtest::MakeTempDir(hint))) {
-    QDir().mkpath(root_ + "/prefix/bin");
+  explicit Converter(const std::string& hint) : m_root(QString::fromStdString(jxtest::MakeTempDir(hint))) {
+    QDir().mkpath(m_root + "/prefix/bin");
     QFile::copy(JX_DATACONVERTOR_PROGRAM, program());
     QFile(program()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     for (const char* dir : {"home", "data", "config", "runtime"}) {
-      QDir().mkpath(root_ + "/" + dir);
-      ::chmod((root_ + "/" + dir).toUtf8().constData(), 0700);
+      QDir().mkpath(m_root + "/" + dir);
+      ::chmod((m_root + "/" + dir).toUtf8().constData(), 0700);
     }
     // The resources: a pinyin table made from the committed syllable list,
     // an empty English dictionary and a default symbol list.
@@ -73,11 +73,11 @@ class Converter {
                ReadBytes(JX_SOURCE_DIR "/common/resources/symbolSubsitute.plist"));
   }
 
-  QString program() const { return root_ + "/prefix/bin/JXDataConvertor"; }
-  QString resources() const { return root_ + "/prefix/share/jxinput"; }
-  QString support() const { return root_ + "/data/JXInput"; }
-  QString preferences() const { return root_ + "/config/JXInput"; }
-  QString root() const { return root_; }
+  QString program() const { return m_root + "/prefix/bin/JXDataConvertor"; }
+  QString resources() const { return m_root + "/prefix/share/jxinput"; }
+  QString support() const { return m_root + "/data/JXInput"; }
+  QString preferences() const { return m_root + "/config/JXInput"; }
+  QString root() const { return m_root; }
   QString settingsSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.plist"; }
   QString phraseSource() const { return support() + "/Dict/speccandpy.dic"; }
   QString cnSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.cn_dict_user"; }
@@ -89,10 +89,10 @@ class Converter {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!path.isNull()) env.insert("PATH", path);
-    env.insert("HOME", root_ + "/home");
-    env.insert("XDG_DATA_HOME", root_ + "/data");
-    env.insert("XDG_CONFIG_HOME", root_ + "/config");
-    env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
+    env.insert("HOME", m_root + "/home");
+    env.insert("XDG_DATA_HOME", m_root + "/data");
+    env.insert("XDG_CONFIG_HOME", m_root + "/config");
+    env.insert("XDG_RUNTIME_DIR", m_root + "/runtime");
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(program(), {});
@@ -123,7 +123,7 @@ class Converter {
   }
 
  private:
-  QString root_;
+  QString m_root;
 };
 
 }  // namespace convertertest

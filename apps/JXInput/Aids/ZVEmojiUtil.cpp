@@ -3,6 +3,7 @@
 #include "ZVPlugInInterface.h"
 #include "ZVPlugInLoader.h"
 #include "apps/JXInput/core/ZevraInputController.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "platform/JXNotificationCenter.h"
 #include "platform/draw/JXCanvas.h"
@@ -78,10 +79,10 @@ void ZVEmojiUtil::openEmojiPanel(const QString& source) {
   panel->openAtPosition(at.x, at.y);
 
   JXNotificationCenter& centre = JXNotificationCenter::defaultCenter();
-  r.commitToken = centre.addObserver(QStringLiteral("kEmojiPanelCommit"),
-                                     [](const JXNotification& n) { ZVEmojiUtil::commitEmoji(n); });
-  r.closeToken = centre.addObserver(QStringLiteral("kEmojiPanelClose"),
-                                    [](const JXNotification&) { ZVEmojiUtil::closeEmojiPanel(); });
+  r.commitToken =
+      centre.addObserver(zvnotice::kEmojiPanelCommit, [](const JXNotification& n) { ZVEmojiUtil::commitEmoji(n); });
+  r.closeToken =
+      centre.addObserver(zvnotice::kEmojiPanelClose, [](const JXNotification&) { ZVEmojiUtil::closeEmojiPanel(); });
 }
 
 void ZVEmojiUtil::closeEmojiPanel() {
@@ -106,7 +107,7 @@ void ZVEmojiUtil::commitEmoji(const JXNotification& note) {
   QVariantMap info;
   const auto emoji = note.userInfo.constFind(QStringLiteral("kEmojiPanelCommitKey"));
   if (emoji != note.userInfo.constEnd()) info.insert(QStringLiteral("kZVCommitEmojiKey"), emoji->toString());
-  JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitEmoji"), QString(), info});
+  JXNotificationCenter::defaultCenter().post({zvnotice::kCommitEmoji, QString(), info});
 }
 
 void ZVEmojiUtil::forgetPlugInForTesting() {

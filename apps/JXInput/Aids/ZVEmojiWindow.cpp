@@ -2,6 +2,7 @@
 
 #include "ZVEmojiUtil.h"
 #include "apps/JXInput/core/ZVEmojiSearch.h"
+#include "common/ZVSharedNames.h"
 #include "platform/JXNotificationCenter.h"
 #include "platform/draw/JXCanvas.h"
 #include "platform/draw/JXFonts.h"
@@ -49,21 +50,21 @@ void placeChild(QWidget* child, const JXRect& frame, double parentHeight) {
 
 // ---- ZVEmojiShowView ---------------------------------------------------------------
 
-ZVEmojiShowView::ZVEmojiShowView(const QString& emoji, QWidget* parent) : QWidget(parent), emoji_(emoji) {
+ZVEmojiShowView::ZVEmojiShowView(const QString& emoji, QWidget* parent) : QWidget(parent), m_emoji(emoji) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  size_ = JXTextMeasurer::shared().sizeOfString(emoji_, cellFont());
-  frame_ = {0, 0, size_.width, size_.height};
+  m_size = JXTextMeasurer::shared().sizeOfString(m_emoji, cellFont());
+  m_frame = {0, 0, m_size.width, m_size.height};
 }
 
 void ZVEmojiShowView::setFrame(const JXRect& frame, double parentHeight) {
-  frame_ = frame;
+  m_frame = frame;
   placeChild(this, frame, parentHeight);
 }
 
 void ZVEmojiShowView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   JXCanvas canvas(painter, height());
-  canvas.drawText(emoji_, {0, 0}, {cellFont(), Qt::black});
+  canvas.drawText(m_emoji, {0, 0}, {cellFont(), Qt::black});
 }
 
 // ---- ZVEmojiStatusView ---------------------------------------------------------------
@@ -73,13 +74,13 @@ ZVEmojiStatusView::ZVEmojiStatusView(QWidget* parent) : QWidget(parent) {
 }
 
 void ZVEmojiStatusView::showInfo(const QString& info) {
-  if (info == info_) return;
-  info_ = info;
+  if (info == m_info) return;
+  m_info = info;
   update();
 }
 
 void ZVEmojiStatusView::setFrame(const JXRect& frame, double parentHeight) {
-  frame_ = frame;
+  m_frame = frame;
   placeChild(this, frame, parentHeight);
 }
 
@@ -89,8 +90,8 @@ void ZVEmojiStatusView::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(QColor(145, 145, 145));
   // The text box starts 3 points above the strip's bottom edge.
-  const QRectF box(0, -3, infoWidth_, height());
-  const QString shown = QFontMetricsF(font).elidedText(info_, Qt::ElideRight, infoWidth_);
+  const QRectF box(0, -3, m_infoWidth, height());
+  const QString shown = QFontMetricsF(font).elidedText(m_info, Qt::ElideRight, m_infoWidth);
   painter.drawText(box, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, shown);
 }
 
@@ -98,8 +99,8 @@ void ZVEmojiStatusView::paintEvent(QPaintEvent*) {
 
 ZVEmojiView::ZVEmojiView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
-  status_ = new ZVEmojiStatusView(this);
-  status_->setFrame({0, 0, 0, kStatusHeight}, 0);
+  m_status = new ZVEmojiStatusView(this);
+  m_status->setFrame({0, 0, 0, kStatusHeight}, 0);
 }
 
 ZVEmojiView::~ZVEmojiView() { removeTimer(); }
@@ -108,75 +109,75 @@ void ZVEmojiView::setPoint(JXPoint screenPoint) {
   const QWidget* w = window();
   const auto* popup = qobject_cast<const ZVEmojiWindow*>(w);
   const JXRect f = popup != nullptr ? popup->frame() : JXRect{};
-  point_ = {screenPoint.x - f.x, f.y + f.height - screenPoint.y};
-  isAngleDown_ = point_.y != 0;
+  m_point = {screenPoint.x - f.x, f.y + f.height - screenPoint.y};
+  m_isAngleDown = m_point.y != 0;
   adjustEmojiShowViews();
 }
 
-void ZVEmojiView::showInfo(const QString& info) { status_->showInfo(info); }
+void ZVEmojiView::showInfo(const QString& info) { m_status->showInfo(info); }
 
 JXSize ZVEmojiView::showEmojis(const QString& info) {
-  emojiW_ = emojiH_ = 0;
-  for (const QString& emoji : emojiArray_) {
+  m_emojiW = m_emojiH = 0;
+  for (const QString& emoji : m_emojiArray) {
     auto* cell = new ZVEmojiShowView(emoji, this);
     cell->show();
-    cells_.push_back(cell);
-    emojiW_ = cell->size().width;
-    emojiH_ = cell->size().height;
+    m_cells.push_back(cell);
+    m_emojiW = cell->size().width;
+    m_emojiH = cell->size().height;
   }
-  status_->showInfo(info);
+  m_status->showInfo(info);
 
-  const int n = static_cast<int>(cells_.size());
+  const int n = static_cast<int>(m_cells.size());
   const int rows = static_cast<int>(std::ceil(static_cast<double>(n) / kNumber));
   const int columns = rows < 2 ? n : kNumber;
-  double width = (emojiW_ + kCardOffset.x) * columns - kCardOffset.x;
-  double height = (emojiH_ + kCardOffset.y) * rows - kCardOffset.y;
+  double width = (m_emojiW + kCardOffset.x) * columns - kCardOffset.x;
+  double height = (m_emojiH + kCardOffset.y) * rows - kCardOffset.y;
   const JXPoint m = margin();
   width += 2 * m.x;
   height += 2 * m.y + kTransHeight + kStatusHeight;
-  status_->setInfoWidth(width);
-  emojiShowWidth_ = width;
-  hasMore_ = ZVEmojiUtil::getEmojiPanelBundle() != nullptr;
-  if (hasMore_) width += kMoreWidth;
-  emojiMoreRect_ = {};
-  totalSize_ = {width, height};
-  return totalSize_;
+  m_status->setInfoWidth(width);
+  m_emojiShowWidth = width;
+  m_hasMore = ZVEmojiUtil::getEmojiPanelBundle() != nullptr;
+  if (m_hasMore) width += kMoreWidth;
+  m_emojiMoreRect = {};
+  m_totalSize = {width, height};
+  return m_totalSize;
 }
 
 void ZVEmojiView::adjustEmojiShowViews() {
-  if (cells_.empty()) return;
-  const double h = totalSize_.height;
+  if (m_cells.empty()) return;
+  const double h = m_totalSize.height;
   const JXPoint m = margin();
   double x = m.x;
-  double y = h - emojiH_ - m.y - (isAngleDown_ ? 0 : kTransHeight);
+  double y = h - m_emojiH - m.y - (m_isAngleDown ? 0 : kTransHeight);
   int inRow = 0;
-  for (ZVEmojiShowView* cell : cells_) {
+  for (ZVEmojiShowView* cell : m_cells) {
     cell->setFrame({x, y, cell->size().width, cell->size().height}, h);
     x += cell->size().width + kCardOffset.x;
     if (++inRow == kNumber) {
       inRow = 0;
       x = m.x;
-      y -= emojiH_ + kCardOffset.y;
+      y -= m_emojiH + kCardOffset.y;
     }
   }
-  status_->setFrame({status_->frame().x, isAngleDown_ ? kTransHeight : 0, totalSize_.width, kStatusHeight}, h);
+  m_status->setFrame({m_status->frame().x, m_isAngleDown ? kTransHeight : 0, m_totalSize.width, kStatusHeight}, h);
 }
 
 void ZVEmojiView::reset() {
-  for (ZVEmojiShowView* cell : cells_) delete cell;
-  cells_.clear();
+  for (ZVEmojiShowView* cell : m_cells) delete cell;
+  m_cells.clear();
 }
 
 void ZVEmojiView::startClose() {
   removeTimer();
-  timer_ = JXScheduler::main().schedule(kCloseDelay, [this] {
-    timer_ = 0;
+  m_timer = JXScheduler::main().schedule(kCloseDelay, [this] {
+    m_timer = 0;
     tryClose();
   });
 }
 
 void ZVEmojiView::tryClose() {
-  if (!isCursorIn_) close();
+  if (!m_isCursorIn) close();
 }
 
 void ZVEmojiView::close() {
@@ -187,26 +188,26 @@ void ZVEmojiView::close() {
 }
 
 void ZVEmojiView::removeTimer() {
-  if (timer_ != 0) JXScheduler::main().cancel(timer_);
-  timer_ = 0;
+  if (m_timer != 0) JXScheduler::main().cancel(m_timer);
+  m_timer = 0;
 }
 
 void ZVEmojiView::mouseEnteredAt() {
-  isCursorIn_ = true;
-  closeImmediately_ = false;
+  m_isCursorIn = true;
+  m_closeImmediately = false;
   removeTimer();
 }
 
 void ZVEmojiView::mouseExitedAt() {
-  isCursorIn_ = false;
-  if (closeImmediately_)
-    closeImmediately_ = false;
+  m_isCursorIn = false;
+  if (m_closeImmediately)
+    m_closeImmediately = false;
   else
     startClose();
 }
 
 ZVEmojiShowView* ZVEmojiView::viewUnderPoint(JXPoint location) const {
-  for (ZVEmojiShowView* cell : cells_)
+  for (ZVEmojiShowView* cell : m_cells)
     if (cell->frame().contains(location)) return cell;
   return nullptr;
 }
@@ -214,7 +215,7 @@ ZVEmojiShowView* ZVEmojiView::viewUnderPoint(JXPoint location) const {
 void ZVEmojiView::mouseMovedAt(JXPoint location) {
   const ZVEmojiShowView* cell = viewUnderPoint(location);
   if (cell == nullptr) return;
-  status_->showInfo(joinedWords(cell->emoji(), emojiArray_.size() == 1));
+  m_status->showInfo(joinedWords(cell->emoji(), m_emojiArray.size() == 1));
   update();
 }
 
@@ -225,7 +226,7 @@ void ZVEmojiView::mouseUpAt(JXPoint location) {
   else if (!isClickedMore(location))
     return;
   JXNotificationCenter::defaultCenter().post(
-      {QStringLiteral("kZVNotifyCommitEmoji"), QString(), {{QStringLiteral("kZVCommitEmojiKey"), emoji}}});
+      {zvnotice::kCommitEmoji, QString(), {{QStringLiteral("kZVCommitEmojiKey"), emoji}}});
 }
 
 namespace {
@@ -235,9 +236,9 @@ QImage arrowImage() { return ZVDrawingUtils::imageRepAutoFitRetinaWithName(QStri
 }  // namespace
 
 JXRect ZVEmojiView::bubbleRect() const {
-  const double w = totalSize_.width > 0 ? totalSize_.width : width();
-  const double h = totalSize_.height > 0 ? totalSize_.height : height();
-  return {0, isAngleDown_ ? kTransHeight : 0, w, h - kTransHeight};
+  const double w = m_totalSize.width > 0 ? m_totalSize.width : width();
+  const double h = m_totalSize.height > 0 ? m_totalSize.height : height();
+  return {0, m_isAngleDown ? kTransHeight : 0, w, h - kTransHeight};
 }
 
 JXRect ZVEmojiView::arrowRect() const {
@@ -245,16 +246,16 @@ JXRect ZVEmojiView::arrowRect() const {
   if (arrow.isNull()) return {};
   const JXRect bubble = bubbleRect();
   const JXSize a = JXImagePointSize(arrow);
-  double x = point_.x - a.width / 2;
+  double x = m_point.x - a.width / 2;
   if (x < kAngleMinOffset) x = kAngleMinOffset;
   if (x > bubble.width - a.width - kAngleMinOffset) x = bubble.width - a.width - kAngleMinOffset;
   // The arrow overlaps the bubble by one point.
-  const double y = isAngleDown_ ? kTransHeight - a.height + 1 : bubble.height - 1;
+  const double y = m_isAngleDown ? kTransHeight - a.height + 1 : bubble.height - 1;
   return {x, y, a.width, a.height};
 }
 
 QPainterPath ZVEmojiView::outline() const {
-  const double h = totalSize_.height > 0 ? totalSize_.height : height();
+  const double h = m_totalSize.height > 0 ? m_totalSize.height : height();
   QPainterPath path;
   path.addRoundedRect(JXToQt(bubbleRect(), h), 5, 5);
   const JXRect a = arrowRect();
@@ -262,7 +263,7 @@ QPainterPath ZVEmojiView::outline() const {
     // The triangle, its tip towards the caret.
     QPainterPath arrow;
     const QRectF r = JXToQt(a, h);
-    if (isAngleDown_) {
+    if (m_isAngleDown) {
       arrow.moveTo(r.left(), r.top());
       arrow.lineTo(r.right(), r.top());
       arrow.lineTo(r.center().x(), r.bottom());
@@ -282,8 +283,8 @@ void ZVEmojiView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // The popup's own size, which may hold fractions of a point (the cells'
   // size comes from the font); the widget is that size rounded up.
-  const double w = totalSize_.width > 0 ? totalSize_.width : width();
-  const double h = totalSize_.height > 0 ? totalSize_.height : height();
+  const double w = m_totalSize.width > 0 ? m_totalSize.width : width();
+  const double h = m_totalSize.height > 0 ? m_totalSize.height : height();
   JXCanvas canvas(painter, h);
   const JXRect bubble = bubbleRect();
   canvas.drawImage(ZVEmojiUtil::getBGImageWithSize(bubble.size()), bubble);
@@ -291,21 +292,21 @@ void ZVEmojiView::paintEvent(QPaintEvent*) {
   const QImage arrow = arrowImage();
   if (!arrow.isNull()) {
     // The image points up; below the bubble it is turned over.
-    canvas.drawImage(isAngleDown_ ? arrow.mirrored(false, true) : arrow, arrowRect());
+    canvas.drawImage(m_isAngleDown ? arrow.mirrored(false, true) : arrow, arrowRect());
   }
 
-  if (hasMore_) {
+  if (m_hasMore) {
     QPainterPath line;
-    const double lx = std::round(emojiShowWidth_) + 0.5;
+    const double lx = std::round(m_emojiShowWidth) + 0.5;
     line.moveTo(lx, bubble.y + 10);
     line.lineTo(lx, bubble.maxY() - 10);
     canvas.strokePath(line, QColor(225, 225, 225), 1);
-    emojiMoreRect_ = {emojiShowWidth_, bubble.y, w - emojiShowWidth_, bubble.height};
+    m_emojiMoreRect = {m_emojiShowWidth, bubble.y, w - m_emojiShowWidth, bubble.height};
     const QImage more = ZVDrawingUtils::imageRepAutoFitRetinaWithName(QStringLiteral("emoji_more_normal"));
     if (!more.isNull()) {
       const JXSize s = JXImagePointSize(more);
-      const double mx = emojiMoreRect_.x + std::round((emojiMoreRect_.width - s.width) / 2);
-      const double my = emojiMoreRect_.y + std::round((emojiMoreRect_.height - s.height) / 2);
+      const double mx = m_emojiMoreRect.x + std::round((m_emojiMoreRect.width - s.width) / 2);
+      const double my = m_emojiMoreRect.y + std::round((m_emojiMoreRect.height - s.height) / 2);
       canvas.drawImage(more, {mx, my, s.width, s.height});
     }
   }
@@ -326,36 +327,36 @@ ZVEmojiWindow* ZVEmojiWindow::sharedInstance() {
   return shared;
 }
 
-ZVEmojiWindow::ZVEmojiWindow() : JXOverlayWindow(JXWindowLevel::kInputMethod) { emojiView_ = new ZVEmojiView(this); }
+ZVEmojiWindow::ZVEmojiWindow() : JXOverlayWindow(JXWindowLevel::kInputMethod) { m_emojiView = new ZVEmojiView(this); }
 
 void ZVEmojiWindow::showAtRect(const JXRect& caret, const QStringList& emoji) {
-  emojiView_->removeTimer();
+  m_emojiView->removeTimer();
   if (emoji.size() < 2) return;
   if (isOrderedFront()) {
-    emojiView_->showInfo(originInfo_);
-    emojiView_->update();
+    m_emojiView->showInfo(m_originInfo);
+    m_emojiView->update();
     return;
   }
-  originEmoji_ = emoji.first();
-  originInfo_ = joinedWords(originEmoji_, emoji.size() == 2);
+  m_originEmoji = emoji.first();
+  m_originInfo = joinedWords(m_originEmoji, emoji.size() == 2);
   const QStringList rest = emoji.mid(1);
 
-  emojiView_->reset();
-  emojiView_->setEmojiArray(rest);
-  const JXSize size = emojiView_->showEmojis(originInfo_);
+  m_emojiView->reset();
+  m_emojiView->setEmojiArray(rest);
+  const JXSize size = m_emojiView->showEmojis(m_originInfo);
 
-  isAngleDown_ = false;
+  m_isAngleDown = false;
   JXPoint anchor{caret.x + caret.width * 0.5, caret.y};
   JXRect frame = calcRectAtPoint(anchor, size);
-  if (isAngleDown_) {
+  if (m_isAngleDown) {
     anchor = {anchor.x, caret.y + caret.height};
     frame = calcRectAtPoint(anchor, size);
   }
   setFrame(frame);
-  emojiView_->setGeometry(0, 0, static_cast<int>(std::ceil(frame.width)), static_cast<int>(std::ceil(frame.height)));
-  emojiView_->setPoint(anchor);
-  setOutline(emojiView_->outline());
-  emojiView_->update();
+  m_emojiView->setGeometry(0, 0, static_cast<int>(std::ceil(frame.width)), static_cast<int>(std::ceil(frame.height)));
+  m_emojiView->setPoint(anchor);
+  setOutline(m_emojiView->outline());
+  m_emojiView->update();
   orderFront();
 }
 
@@ -374,21 +375,21 @@ JXRect ZVEmojiWindow::calcRectAtPoint(JXPoint p, JXSize size) {
       x = s.x;
     else if (p.x > maxX)
       x = s.x + s.width - w;
-    if (p.y < minY) isAngleDown_ = true;
+    if (p.y < minY) m_isAngleDown = true;
   }
-  return {x, isAngleDown_ ? p.y : p.y - h, w, h};
+  return {x, m_isAngleDown ? p.y : p.y - h, w, h};
 }
 
 void ZVEmojiWindow::closeEmojiWindow(bool immediately) {
   if (immediately) {
-    emojiView_->setCloseImmediately(true);
-    emojiView_->close();
+    m_emojiView->setCloseImmediately(true);
+    m_emojiView->close();
   } else {
-    emojiView_->startClose();
+    m_emojiView->startClose();
   }
 }
 
 void ZVEmojiWindow::orderOut() {
-  emojiView_->reset();
+  m_emojiView->reset();
   JXOverlayWindow::orderOut();
 }

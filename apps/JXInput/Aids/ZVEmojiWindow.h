@@ -33,19 +33,19 @@ class ZVEmojiStatusView;
 class ZVEmojiShowView : public QWidget {
  public:
   explicit ZVEmojiShowView(const QString& emoji, QWidget* parent = nullptr);
-  const QString& emoji() const { return emoji_; }
-  JXSize size() const { return size_; }
+  const QString& emoji() const { return m_emoji; }
+  JXSize size() const { return m_size; }
   // The frame in the parent view's coordinates.
-  const JXRect& frame() const { return frame_; }
+  const JXRect& frame() const { return m_frame; }
   void setFrame(const JXRect& frame, double parentHeight);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QString emoji_;
-  JXSize size_;
-  JXRect frame_;
+  QString m_emoji;
+  JXSize m_size;
+  JXRect m_frame;
 };
 
 // The status strip: one line in the system font at 12 points, grey 145,
@@ -55,19 +55,19 @@ class ZVEmojiStatusView : public QWidget {
   explicit ZVEmojiStatusView(QWidget* parent = nullptr);
   // Keeps the text and redraws, unless it is the text shown.
   void showInfo(const QString& info);
-  const QString& info() const { return info_; }
-  double infoWidth() const { return infoWidth_; }
-  void setInfoWidth(double width) { infoWidth_ = width; }
-  const JXRect& frame() const { return frame_; }
+  const QString& info() const { return m_info; }
+  double infoWidth() const { return m_infoWidth; }
+  void setInfoWidth(double width) { m_infoWidth = width; }
+  const JXRect& frame() const { return m_frame; }
   void setFrame(const JXRect& frame, double parentHeight);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QString info_;
-  double infoWidth_ = 0;
-  JXRect frame_{0, 0, 0, 16};
+  QString m_info;
+  double m_infoWidth = 0;
+  JXRect m_frame{0, 0, 0, 16};
 };
 
 class ZVEmojiView : public QWidget {
@@ -89,10 +89,10 @@ class ZVEmojiView : public QWidget {
   // left, y down from the top edge) from the window's frame; the arrow is
   // at the bottom when y is not 0. Lays the cells out again.
   void setPoint(JXPoint screenPoint);
-  void setIsAngleDown(bool down) { isAngleDown_ = down; }
-  void setEmojiArray(const QStringList& emoji) { emojiArray_ = emoji; }
+  void setIsAngleDown(bool down) { m_isAngleDown = down; }
+  void setEmojiArray(const QStringList& emoji) { m_emojiArray = emoji; }
   void showInfo(const QString& info);
-  void setCloseImmediately(bool immediately) { closeImmediately_ = immediately; }
+  void setCloseImmediately(bool immediately) { m_closeImmediately = immediately; }
 
   // Makes a cell per emoji, shows `info` and answers the popup's size.
   JXSize showEmojis(const QString& info);
@@ -114,20 +114,20 @@ class ZVEmojiView : public QWidget {
   void mouseMovedAt(JXPoint location);
   void mouseUpAt(JXPoint location);
   ZVEmojiShowView* viewUnderPoint(JXPoint location) const;
-  bool isClickedMore(JXPoint location) const { return emojiMoreRect_.contains(location); }
+  bool isClickedMore(JXPoint location) const { return m_emojiMoreRect.contains(location); }
 
   // For the window and the tests.
-  const std::vector<ZVEmojiShowView*>& cells() const { return cells_; }
-  ZVEmojiStatusView* status() const { return status_; }
-  JXSize totalSize() const { return totalSize_; }
-  JXSize cellSize() const { return {emojiW_, emojiH_}; }
-  double emojiShowWidth() const { return emojiShowWidth_; }
-  JXPoint point() const { return point_; }
-  bool isAngleDown() const { return isAngleDown_; }
-  bool isCursorIn() const { return isCursorIn_; }
-  bool closeImmediately() const { return closeImmediately_; }
-  bool hasTimer() const { return timer_ != 0; }
-  const JXRect& emojiMoreRect() const { return emojiMoreRect_; }
+  const std::vector<ZVEmojiShowView*>& cells() const { return m_cells; }
+  ZVEmojiStatusView* status() const { return m_status; }
+  JXSize totalSize() const { return m_totalSize; }
+  JXSize cellSize() const { return {m_emojiW, m_emojiH}; }
+  double emojiShowWidth() const { return m_emojiShowWidth; }
+  JXPoint point() const { return m_point; }
+  bool isAngleDown() const { return m_isAngleDown; }
+  bool isCursorIn() const { return m_isCursorIn; }
+  bool closeImmediately() const { return m_closeImmediately; }
+  bool hasTimer() const { return m_timer != 0; }
+  const JXRect& emojiMoreRect() const { return m_emojiMoreRect; }
   // The arrow's rectangle for the caret point, kept 15 points from either
   // end (empty without the arrow image); the bubble's rectangle.
   JXRect arrowRect() const;
@@ -135,7 +135,7 @@ class ZVEmojiView : public QWidget {
   // The drawn outline in Qt's coordinates: the bubble and the arrow.
   QPainterPath outline() const;
   // Whether the "more" area is shown (the panel plug-in is there).
-  bool hasMore() const { return hasMore_; }
+  bool hasMore() const { return m_hasMore; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -147,24 +147,26 @@ class ZVEmojiView : public QWidget {
 
  private:
   // A point of Qt's (top left) in the view's coordinates.
-  JXPoint toView(QPointF qt) const { return {qt.x(), (totalSize_.height > 0 ? totalSize_.height : height()) - qt.y()}; }
-  JXPoint margin() const { return cells_.size() == 1 ? kLeftBottomOffsetSingle : kLeftBottomOffset; }
+  JXPoint toView(QPointF qt) const {
+    return {qt.x(), (m_totalSize.height > 0 ? m_totalSize.height : height()) - qt.y()};
+  }
+  JXPoint margin() const { return m_cells.size() == 1 ? kLeftBottomOffsetSingle : kLeftBottomOffset; }
   QString wordsOf(const QString& emoji) const;
 
-  JXPoint point_;
-  bool isAngleDown_ = false;
-  JXSize totalSize_;
-  double emojiW_ = 0;
-  double emojiH_ = 0;
-  QStringList emojiArray_;
-  std::vector<ZVEmojiShowView*> cells_;
-  ZVEmojiStatusView* status_ = nullptr;
-  JXScheduler::TimerId timer_ = 0;
-  bool isCursorIn_ = false;
-  bool closeImmediately_ = false;
-  bool hasMore_ = false;
-  double emojiShowWidth_ = 0;
-  JXRect emojiMoreRect_;
+  JXPoint m_point;
+  bool m_isAngleDown = false;
+  JXSize m_totalSize;
+  double m_emojiW = 0;
+  double m_emojiH = 0;
+  QStringList m_emojiArray;
+  std::vector<ZVEmojiShowView*> m_cells;
+  ZVEmojiStatusView* m_status = nullptr;
+  JXScheduler::TimerId m_timer = 0;
+  bool m_isCursorIn = false;
+  bool m_closeImmediately = false;
+  bool m_hasMore = false;
+  double m_emojiShowWidth = 0;
+  JXRect m_emojiMoreRect;
 };
 
 class ZVEmojiWindow : public JXOverlayWindow {
@@ -191,16 +193,16 @@ class ZVEmojiWindow : public JXOverlayWindow {
   // Empties the grid, then hides.
   void orderOut();
 
-  ZVEmojiView* emojiView() const { return emojiView_; }
-  bool isAngleDown() const { return isAngleDown_; }
-  const QString& originEmoji() const { return originEmoji_; }
-  const QString& originInfo() const { return originInfo_; }
+  ZVEmojiView* emojiView() const { return m_emojiView; }
+  bool isAngleDown() const { return m_isAngleDown; }
+  const QString& originEmoji() const { return m_originEmoji; }
+  const QString& originInfo() const { return m_originInfo; }
 
  private:
   ZVEmojiWindow();
 
-  ZVEmojiView* emojiView_ = nullptr;
-  bool isAngleDown_ = false;
-  QString originEmoji_;
-  QString originInfo_;
+  ZVEmojiView* m_emojiView = nullptr;
+  bool m_isAngleDown = false;
+  QString m_originEmoji;
+  QString m_originInfo;
 };

@@ -23,7 +23,7 @@ ZVGuidedHandViewGenerator& ZVGuidedHandViewGenerator::sharedInstance() {
 
 ZVAnimImageView* ZVGuidedHandViewGenerator::generatorWithAPNGPath(const QString& path) {
   const QFileInfo file(path);
-  searchingPath_ = file.path();
+  m_searchingPath = file.path();
   std::shared_ptr<AnimationFrames> frames = animationFramesByName(file.fileName());
   auto* view = new ZVAnimImageView();
   view->setAnimationFrames(frames);
@@ -36,14 +36,14 @@ std::shared_ptr<AnimationFrames> ZVGuidedHandViewGenerator::animationFramesByNam
                                                                                   bool atomically) {
   if (name.isEmpty()) return nullptr;
   const QString path = pathToImageByName(name, atomically);
-  std::shared_ptr<AnimationFrames> frames = animDecoder_.decodeImageAtPath(path);
+  std::shared_ptr<AnimationFrames> frames = m_animDecoder.decodeImageAtPath(path);
   if (!frames) frames = AnimationFrames::animationFramesFromImage(JXImageFromFile(path));
-  animFrames_ = frames;
+  m_animFrames = frames;
   return frames;
 }
 
 QString ZVGuidedHandViewGenerator::pathToImageByName(const QString& name, bool atomically) const {
-  const QString plain = searchingPath_ + QLatin1Char('/') + name;
+  const QString plain = m_searchingPath + QLatin1Char('/') + name;
   if (!atomically) return plain;
 
   const QFileInfo info(name);
@@ -54,8 +54,8 @@ QString ZVGuidedHandViewGenerator::pathToImageByName(const QString& name, bool a
   const bool doubleName = test.endsWith(QLatin1String("@2x"));
   // The other density's file: the "@2x" twin of a plain name, the plain
   // twin of an "@2x" name.
-  const QString twin = doubleName ? searchingPath_ + QLatin1Char('/') + base.chopped(3) + QLatin1Char('.') + ext
-                                  : searchingPath_ + QLatin1Char('/') + base + QStringLiteral("@2x.") + ext;
+  const QString twin = doubleName ? m_searchingPath + QLatin1Char('/') + base.chopped(3) + QLatin1Char('.') + ext
+                                  : m_searchingPath + QLatin1Char('/') + base + QStringLiteral("@2x.") + ext;
   if (isRetina()) {
     if (!doubleName) return exists(twin) ? twin : plain;
     return exists(plain) ? plain : twin;

@@ -50,14 +50,14 @@ class ZVGuidedHandViewGenerator {
   // or tiled (type 1).
   static QImage draw9Patch(const QImage& image, const JXRect& centerRect, const JXRect& inRect, int vType, int hType);
 
-  const QString& searchingPath() const { return searchingPath_; }
-  void setSearchingPath(const QString& folder) { searchingPath_ = folder; }
-  const std::shared_ptr<AnimationFrames>& animFrames() const { return animFrames_; }
+  const QString& searchingPath() const { return m_searchingPath; }
+  void setSearchingPath(const QString& folder) { m_searchingPath = folder; }
+  const std::shared_ptr<AnimationFrames>& animFrames() const { return m_animFrames; }
 
  private:
   ZVGuidedHandViewGenerator() = default;
 
-  AnimFileDecoder animDecoder_;
-  std::shared_ptr<AnimationFrames> animFrames_;
-  QString searchingPath_;
+  AnimFileDecoder m_animDecoder;
+  std::shared_ptr<AnimationFrames> m_animFrames;
+  QString m_searchingPath;
 };

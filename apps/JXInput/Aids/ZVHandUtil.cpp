@@ -3,6 +3,7 @@
 #include "ZVGuidedHandViewGenerator.h"
 #include "ZVPlugInInterface.h"
 #include "ZVPlugInLoader.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "platform/JXFolders.h"
 #include "platform/JXNotificationCenter.h"
@@ -27,10 +28,10 @@ void addObservers() {
   PadRecord& r = record();
   if (r.commitToken != 0) return;  // they stand already
   JXNotificationCenter& centre = JXNotificationCenter::defaultCenter();
-  r.commitToken = centre.addObserver(QStringLiteral("kHandInputCommit"),
-                                     [](const JXNotification& n) { ZVHandUtil::commitCandstr(n); });
-  r.closeToken = centre.addObserver(QStringLiteral("kHandInputClose"),
-                                    [](const JXNotification&) { ZVHandUtil::removeObserver(); });
+  r.commitToken =
+      centre.addObserver(zvnotice::kHandInputCommit, [](const JXNotification& n) { ZVHandUtil::commitCandstr(n); });
+  r.closeToken =
+      centre.addObserver(zvnotice::kHandInputClose, [](const JXNotification&) { ZVHandUtil::removeObserver(); });
 }
 
 }  // namespace
@@ -68,9 +69,8 @@ void ZVHandUtil::commitCandstr(const JXNotification& note) {
   if (mode >= 1 && mode <= 3) ZVStatistician::sharedInstance().addCountByKey(QLatin1String(kCounters[mode - 1]));
   const auto text = note.userInfo.constFind(QStringLiteral("kHandInputCommitKey"));
   if (text == note.userInfo.constEnd() || !text->isValid()) return;
-  JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitHandWriting"),
-                                              QString(),
-                                              {{QStringLiteral("kZVCommitHandWritingKey"), text->toString()}}});
+  JXNotificationCenter::defaultCenter().post(
+      {zvnotice::kCommitHandWriting, QString(), {{QStringLiteral("kZVCommitHandWritingKey"), text->toString()}}});
 }
 
 void ZVHandUtil::removeObserver() {

@@ -59,10 +59,10 @@ ZVBezierPath ZVBezierPath::roundedRect(const JXRect& r, double xRadius, double y
 }
 
 std::optional<QPainterPath> ZVBezierPath::newQuartzPath() const {
-  if (items_.empty()) return std::nullopt;
+  if (m_items.empty()) return std::nullopt;
   QPainterPath out;
   bool closed = true;
-  for (const Item& item : items_) {
+  for (const Item& item : m_items) {
     const JXPoint* p = item.points;
     switch (item.element) {
       case Element::kMoveTo:

@@ -39,14 +39,14 @@ class ZVBezierPath {
     JXPoint points[3];  // the end point first; a curve's two controls follow
   };
 
-  void moveTo(JXPoint p) { items_.push_back({Element::kMoveTo, {p, {}, {}}}); }
-  void lineTo(JXPoint p) { items_.push_back({Element::kLineTo, {p, {}, {}}}); }
+  void moveTo(JXPoint p) { m_items.push_back({Element::kMoveTo, {p, {}, {}}}); }
+  void lineTo(JXPoint p) { m_items.push_back({Element::kLineTo, {p, {}, {}}}); }
   void curveTo(JXPoint end, JXPoint control1, JXPoint control2) {
-    items_.push_back({Element::kCurveTo, {end, control1, control2}});
+    m_items.push_back({Element::kCurveTo, {end, control1, control2}});
   }
-  void closePath() { items_.push_back({Element::kClosePath, {}}); }
-  const std::vector<Item>& items() const { return items_; }
-  bool isEmpty() const { return items_.empty(); }
+  void closePath() { m_items.push_back({Element::kClosePath, {}}); }
+  const std::vector<Item>& items() const { return m_items; }
+  bool isEmpty() const { return m_items.empty(); }
 
   // A rounded rectangle; each radius is clamped to half the side it rounds,
   // so radii of the width make a square into a circle.
@@ -58,5 +58,5 @@ class ZVBezierPath {
   std::optional<QPainterPath> newQuartzPath() const;
 
  private:
-  std::vector<Item> items_;
+  std::vector<Item> m_items;
 };

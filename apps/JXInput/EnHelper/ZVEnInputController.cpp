@@ -6,6 +6,7 @@
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
 #include "apps/JXInput/core/ZVSecureClient.h"
 #include "common/ZVStatistician.h"
+#include "platform/imk/IMKKeyCodes.h"
 #include "platform/imk/IMKTextClient.h"
 #include "platform/imk/IMKTypes.h"
 #include "platform/window/JXScheduler.h"
@@ -14,21 +15,7 @@
 
 namespace {
 
-// Virtual key codes the helper acts on.
-constexpr quint16 kKeyReturn = 36;
-constexpr quint16 kKeyTab = 48;
-constexpr quint16 kKeyDelete = 51;
-constexpr quint16 kKeyEscape = 53;
-constexpr quint16 kKeyEnter = 76;
-constexpr quint16 kKeyHome = 115;
-constexpr quint16 kKeyPageUp = 116;
-constexpr quint16 kKeyForwardDelete = 117;
-constexpr quint16 kKeyEnd = 119;
-constexpr quint16 kKeyPageDown = 121;
-constexpr quint16 kKeyLeft = 123;
-constexpr quint16 kKeyRight = 124;
-constexpr quint16 kKeyDown = 125;
-constexpr quint16 kKeyUp = 126;
+using namespace IMKKeyCode;
 
 // The first three letters show the helper after this delay unless a
 // fourth letter comes first.
@@ -118,7 +105,7 @@ bool ZVEnInputController::keyStage(const IMKKeyEvent& event, IMKTextClient* clie
     case kKeyUp:
       return moveToPreviousCandidate(client);
     case kKeyReturn:
-    case kKeyEnter:
+    case kKeyPadEnter:
       return returnHit(client);
     case kKeyTab:
       ZVEnCleanInput(client);

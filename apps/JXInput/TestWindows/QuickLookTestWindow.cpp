@@ -11,7 +11,7 @@
 QuickLookAnimationView::QuickLookAnimationView(QWidget* parent) : QWidget(parent) { setup(); }
 
 QuickLookAnimationView::~QuickLookAnimationView() {
-  JXNotificationCenter::defaultCenter().removeObserver(observer_);
+  JXNotificationCenter::defaultCenter().removeObserver(m_observer);
   zvCandView->setDataSource(nullptr);
   zvCandView->setDelegate(nullptr);
 }
@@ -21,8 +21,8 @@ void QuickLookAnimationView::setup() {
   zvCandView->setGeometry(0, 0, 400, 300);
   zvCandView->setDataSource(this);
   zvCandView->setDelegate(this);
-  observer_ = JXNotificationCenter::defaultCenter().addObserver(QStringLiteral("updateAnimation"),
-                                                                [this](const JXNotification&) { drawToContext(); });
+  m_observer = JXNotificationCenter::defaultCenter().addObserver(QStringLiteral("updateAnimation"),
+                                                                 [this](const JXNotification&) { drawToContext(); });
 }
 
 bool QuickLookAnimationView::loadSkinAtPath(const QString& folder) {
@@ -40,15 +40,15 @@ QStringList QuickLookAnimationView::candidates() const {
 void QuickLookAnimationView::commitCandidateAtIndex(int32_t index) { qInfo("selected : %d", index); }
 
 void QuickLookAnimationView::drawToContext() {
-  buffer_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
-  buffer_.fill(Qt::transparent);
+  m_buffer = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+  m_buffer.fill(Qt::transparent);
   drawGraphics(this);
   if (m_delegate != nullptr) m_delegate->bufferIsReady();
 }
 
 void QuickLookAnimationView::drawGraphics(QWidget* view, QPoint offset) {
   {
-    QPainter painter(&buffer_);
+    QPainter painter(&m_buffer);
     view->render(&painter, offset, QRegion(), QWidget::RenderFlags());
   }
   for (QObject* child : view->children()) {
@@ -58,10 +58,10 @@ void QuickLookAnimationView::drawGraphics(QWidget* view, QPoint offset) {
   }
 }
 
-QuickLookTestWindow::QuickLookTestWindow(const JXRect& contentRect) : view_(new QuickLookAnimationView(this)) {
+QuickLookTestWindow::QuickLookTestWindow(const JXRect& contentRect) : m_view(new QuickLookAnimationView(this)) {
   ZVApplyTestWindowSettings(this, contentRect);
-  view_->setGeometry(0, 0, 400, 300);
-  view_->loadSkinAtPath(ZVTestWindowSkinFolder());
+  m_view->setGeometry(0, 0, 400, 300);
+  m_view->loadSkinAtPath(ZVTestWindowSkinFolder());
 }
 
 QuickLookTestWindow* QuickLookTestWindow::createAndShowTestWindow() {

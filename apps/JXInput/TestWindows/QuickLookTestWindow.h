@@ -37,7 +37,7 @@ class QuickLookAnimationView : public QWidget,
   // Draws `view` into the buffer at `offset`, then each of its visible
   // subviews, depth first.
   void drawGraphics(QWidget* view, QPoint offset = {});
-  const QImage& buffer() const { return buffer_; }
+  const QImage& buffer() const { return m_buffer; }
 
   // ZVCandidateDataSourceProtocol, fixed answers.
   QStringList candidates() const override;
@@ -63,8 +63,8 @@ class QuickLookAnimationView : public QWidget,
 
   QuickLookAnimationViewDelegate* m_delegate = nullptr;
   ZVCandidatesView2* zvCandView = nullptr;
-  int observer_ = 0;
-  QImage buffer_;
+  int m_observer = 0;
+  QImage m_buffer;
 };
 
 class QuickLookTestWindow : public QWidget {
@@ -77,8 +77,8 @@ class QuickLookTestWindow : public QWidget {
   // The caller owns it.
   static QuickLookTestWindow* createAndShowTestWindow();
 
-  QuickLookAnimationView* contentView() const { return view_; }
+  QuickLookAnimationView* contentView() const { return m_view; }
 
  private:
-  QuickLookAnimationView* view_;
+  QuickLookAnimationView* m_view;
 };

@@ -31,15 +31,15 @@ bool knownEmojiUnit(char16_t u) {
 }  // namespace
 
 ZVCandiTestWindow::ZVCandiTestWindow(const JXRect& contentRect)
-    : view_(new JXAdaptCandidatesView(this)), previousLoaderView_(ZVSkinLoader::defaultLoader().candiView()) {
+    : m_view(new JXAdaptCandidatesView(this)), m_previousLoaderView(ZVSkinLoader::defaultLoader().candiView()) {
   ZVApplyTestWindowSettings(this, contentRect);
-  view_->setGeometry(0, 0, 400, 300);
-  view_->setDataSource(this);
-  view_->setDelegate(this);
+  m_view->setGeometry(0, 0, 400, 300);
+  m_view->setDataSource(this);
+  m_view->setDelegate(this);
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   {
     std::lock_guard<std::recursive_mutex> lock(loader.lock());
-    loader.setCandiView(view_);
+    loader.setCandiView(m_view);
     ZVSkinError error;
     loader.loadSkinAtPath(ZVTestWindowSkinFolder(), &error);
     loader.loadJXSkinWithID(QString::fromLatin1(ZVSkinLoader::kBlackSkinID));
@@ -51,7 +51,7 @@ ZVCandiTestWindow::~ZVCandiTestWindow() {
   // The skin loader goes back to the view it had.
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   std::lock_guard<std::recursive_mutex> lock(loader.lock());
-  if (loader.candiView() == view_) loader.setCandiView(previousLoaderView_);
+  if (loader.candiView() == m_view) loader.setCandiView(m_previousLoaderView);
 }
 
 ZVCandiTestWindow* ZVCandiTestWindow::createAndShowTestWindow() {
@@ -121,6 +121,6 @@ QStringList ZVCandiTestWindow::emojiTest() {
                .arg(QString::number(unit, 16));
   }
   for (const QString& line : log) qInfo().noquote() << line;
-  emojiLog_ = log;
+  m_emojiLog = log;
   return log;
 }

@@ -27,9 +27,9 @@ class ZVCandiTestWindow : public QWidget, public ZVCandidateDataSourceProtocol, 
   // it as the key window. The caller owns it.
   static ZVCandiTestWindow* createAndShowTestWindow();
 
-  JXAdaptCandidatesView* contentView() const { return view_; }
+  JXAdaptCandidatesView* contentView() const { return m_view; }
   // The lines emojiTest logged.
-  const QStringList& emojiLog() const { return emojiLog_; }
+  const QStringList& emojiLog() const { return m_emojiLog; }
   // The single characters of the emoji table (with "↓" and "←") outside
   // the known emoji ranges, one log line each.
   QStringList emojiTest();
@@ -62,7 +62,7 @@ class ZVCandiTestWindow : public QWidget, public ZVCandidateDataSourceProtocol, 
   bool closeCandidateTipsAtIndex(int32_t index) override;
 
  private:
-  JXAdaptCandidatesView* view_;
-  ZVCandiViewSettingProtocol* previousLoaderView_;
-  QStringList emojiLog_;
+  JXAdaptCandidatesView* m_view;
+  ZVCandiViewSettingProtocol* m_previousLoaderView;
+  QStringList m_emojiLog;
 };

@@ -75,7 +75,7 @@ JXSize ZVCandidatesView2::btnSize(int slot) const {
 }
 
 void ZVCandidatesView2::setDataSource(ZVCandidateDataSourceProtocol* dataSource) {
-  dataSource_ = dataSource;
+  m_dataSource = dataSource;
   m_candisView->setDataSource(dataSource);
   m_pinyinView->setDataSource(dataSource);
 }
@@ -90,7 +90,7 @@ bool ZVCandidatesView2::loadSkinAtPath(const QString& folder) {
 }
 
 bool ZVCandidatesView2::checkCurrentSkin() {
-  return loadSkinAtPath(dataSource_ != nullptr ? dataSource_->currentSkinPath() : QString());
+  return loadSkinAtPath(m_dataSource != nullptr ? m_dataSource->currentSkinPath() : QString());
 }
 
 std::shared_ptr<AnimationFrames> ZVCandidatesView2::loadAnimateImageNamed(const QString& name) {
@@ -129,7 +129,7 @@ std::shared_ptr<AnimationFrames> ZVCandidatesView2::framesNamed(const char* name
 
 bool ZVCandidatesView2::initEverything() {
   static_cast<ZVSkinSetting&>(*m_skinSetting) = ZVReadSkinSettingAtPath(m_curSkinPath.toStdString());
-  const bool singleAsked = dataSource_ != nullptr && dataSource_->singleLineMod();
+  const bool singleAsked = m_dataSource != nullptr && m_dataSource->singleLineMod();
   const QString folder = m_curSkinPath;
   auto exists = [&folder](const char* name) {
     const QString path = skinFile(folder, ZVPCSkinText(name));
@@ -164,8 +164,8 @@ void ZVCandidatesView2::loadFontsAndColors() {
   m_iniFontName = ZVPCSkinText(d.m_chFontName);
 
   std::optional<QFont> font;
-  if (dataSource_ != nullptr) {
-    if (const std::optional<ZVCandidateDataSourceProtocol::Font> chosen = dataSource_->userPreferedFont()) {
+  if (m_dataSource != nullptr) {
+    if (const std::optional<ZVCandidateDataSourceProtocol::Font> chosen = m_dataSource->userPreferedFont()) {
       const double size = chosen->pointSize > 0 ? chosen->pointSize : m_iniTextHeight;
       font = chosen->name.isEmpty() ? JXSystemFont(size) : JXFont(chosen->name, size);
     }
@@ -249,19 +249,19 @@ void ZVCandidatesView2::fitWindow() {
 }
 
 void ZVCandidatesView2::pageUpClicked() {
-  if (dataSource_ != nullptr) dataSource_->pageUp();
+  if (m_dataSource != nullptr) m_dataSource->pageUp();
   updateView();
   fitWindow();
 }
 
 void ZVCandidatesView2::pageDownClicked() {
-  if (dataSource_ != nullptr) dataSource_->pageDown();
+  if (m_dataSource != nullptr) m_dataSource->pageDown();
   updateView();
   fitWindow();
 }
 
 void ZVCandidatesView2::selecteCandidateAtIndex(int32_t index) {
-  if (delegate_ != nullptr) delegate_->commitCandidateAtIndex(index);
+  if (m_delegate != nullptr) m_delegate->commitCandidateAtIndex(index);
 }
 
 void ZVCandidatesView2::setCanPageUp(bool canPageUp) { m_pageUpBtn->setInactive(!canPageUp); }
@@ -269,9 +269,9 @@ void ZVCandidatesView2::setCanPageUp(bool canPageUp) { m_pageUpBtn->setInactive(
 void ZVCandidatesView2::setCanPageDown(bool canPageDown) { m_pageDownBtn->setInactive(!canPageDown); }
 
 void ZVCandidatesView2::prepareDeleteWordAtIndex(int32_t place) {
-  if (delegate_ != nullptr) delegate_->prepareDeleteWordAtIndex(place);
+  if (m_delegate != nullptr) m_delegate->prepareDeleteWordAtIndex(place);
 }
 
 void ZVCandidatesView2::submitDeleteWord() {
-  if (delegate_ != nullptr) delegate_->submitDeleteWord();
+  if (m_delegate != nullptr) m_delegate->submitDeleteWord();
 }

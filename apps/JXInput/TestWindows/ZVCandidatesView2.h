@@ -35,9 +35,9 @@ class ZVCandidatesView2 : public ZVCandidatesViewBasic, public ZVCandidateDelega
 
   // Neither is owned; each must outlive the view (or be replaced first).
   void setDataSource(ZVCandidateDataSourceProtocol* dataSource);
-  ZVCandidateDataSourceProtocol* dataSource() const { return dataSource_; }
-  void setDelegate(ZVCandidateUIDelegateProtocal* delegate) { delegate_ = delegate; }
-  ZVCandidateUIDelegateProtocal* delegate() const { return delegate_; }
+  ZVCandidateDataSourceProtocol* dataSource() const { return m_dataSource; }
+  void setDelegate(ZVCandidateUIDelegateProtocal* delegate) { m_delegate = delegate; }
+  ZVCandidateUIDelegateProtocal* delegate() const { return m_delegate; }
 
   // Stores the folder and applies its skin; false when the skin's
   // background picture cannot be loaded (the buttons stay as they were).
@@ -125,6 +125,6 @@ class ZVCandidatesView2 : public ZVCandidatesViewBasic, public ZVCandidateDelega
   std::array<JXSize, kZVSkinButtonSlots> m_btnSizes{};
   unsigned int m_totalBtnCount = 0;
 
-  ZVCandidateDataSourceProtocol* dataSource_ = nullptr;
-  ZVCandidateUIDelegateProtocal* delegate_ = nullptr;
+  ZVCandidateDataSourceProtocol* m_dataSource = nullptr;
+  ZVCandidateUIDelegateProtocal* m_delegate = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "apps/JXInput/services/ZVUserDictSaver.h"
 #include "common/ZVDistributedClient.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "core_bridge.h"
 
@@ -24,27 +25,27 @@ class LstringBuilder {
  public:
   void append(const unsigned char* lstr) {
     const int n = core_lstring_bytes(lstr);
-    if (n > 0) bytes_.append(reinterpret_cast<const char*>(lstr + 2), n);
+    if (n > 0) m_bytes.append(reinterpret_cast<const char*>(lstr + 2), n);
   }
   void appendUnit(char16_t unit) {
-    bytes_.append(static_cast<char>(unit & 0xFF));
-    bytes_.append(static_cast<char>(unit >> 8));
+    m_bytes.append(static_cast<char>(unit & 0xFF));
+    m_bytes.append(static_cast<char>(unit >> 8));
   }
   void appendText(const QString& s) {
     for (QChar c : s) appendUnit(c.unicode());
   }
   // The lstring; a text too long for the length word is cut at a whole unit.
   const unsigned char* data() {
-    const int n = std::min<int>(static_cast<int>(bytes_.size()), 0xFFFE);
-    out_.resize(n + 2);
-    out_[0] = static_cast<char>(n & 0xFF);
-    out_[1] = static_cast<char>(n >> 8);
-    std::memcpy(out_.data() + 2, bytes_.constData(), static_cast<size_t>(n));
-    return reinterpret_cast<const unsigned char*>(out_.constData());
+    const int n = std::min<int>(static_cast<int>(m_bytes.size()), 0xFFFE);
+    m_out.resize(n + 2);
+    m_out[0] = static_cast<char>(n & 0xFF);
+    m_out[1] = static_cast<char>(n >> 8);
+    std::memcpy(m_out.data() + 2, m_bytes.constData(), static_cast<size_t>(n));
+    return reinterpret_cast<const unsigned char*>(m_out.constData());
   }
 
  private:
-  QByteArray bytes_, out_;
+  QByteArray m_bytes, m_out;
 };
 
 }  // namespace
@@ -258,7 +259,7 @@ QString ZVPyConversionEngine::tipsForCand(int32_t i) const {
 
 void ZVPyConversionEngine::localLearnWordToiCloud() {
   if (m_settings.mirror().iCloudSet == 0 || m_iCloudState == 0 || !m_isUserWord || m_lastLearnWord.isEmpty()) return;
-  SendNotification(QStringLiteral("kZevraNotifyLocalNewWordToiCloud"), m_lastLearnWord);
+  SendNotification(zvnotice::kLocalNewWordToICloud, m_lastLearnWord);
   m_lastLearnWord.clear();
   m_isUserWord = false;
 }

@@ -10,6 +10,7 @@
 #include "common/ZVDistributedClient.h"
 #include "common/ZVListFiles.h"
 #include "common/ZVPreferenceLauncher.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "core_bridge.h"
 
@@ -234,7 +235,7 @@ void ZVPyConversionEngine::setTempCnEnSymbolState(uint8_t s) {
 // Tells the preferences program the whole preference set, in the form of
 // its window request.
 void ZVPyConversionEngine::envChange() {
-  SendDistributedNotification(QStringLiteral("kZevraNotifyToPreferencesEnvChange"),
+  SendDistributedNotification(zvnotice::kEnvChange,
                               ZVPreferenceNotificationInfo(NotifyServer().preferencesInZevraInput()));
 }
 

@@ -4,6 +4,7 @@
 #include "apps/JXInput/services/ZVUserDictSaver.h"
 #include "common/ZVDistributedClient.h"
 #include "common/ZVFolders.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "core_bridge.h"
 #include "dict/t_kernelResult.h"
@@ -287,5 +288,5 @@ QString ZVPyConversionEngine::textFromCursorLocation(quint32 index) const {
 void ZVPyConversionEngine::checkUserDict() {
   const int bits = t_kernelResult::GetInstance()->GetResult();
   if (bits & (t_kernelResult::e_usrDictUnopenable | t_kernelResult::e_usrDictBad | t_kernelResult::e_usrDictMissing))
-    SendDistributedNotification(QStringLiteral("kZevraNotifyToServicesLoadUserDictFail"));
+    SendDistributedNotification(zvnotice::kLoadUserDictFail);
 }

@@ -9,6 +9,7 @@
 #include "ZVCommitText.h"
 #include "ZVPyConversionEngine.h"
 #include "common/ZVStatistician.h"
+#include "platform/imk/IMKKeyCodes.h"
 #include "platform/imk/IMKTextClient.h"
 #include "platform/imk/IMKWindowList.h"
 
@@ -45,8 +46,10 @@ bool g_lastResult = false;
 
 // Keypad keys that commit their operator directly.
 bool isKeypadOperator(quint16 keyCode, const QString& key) {
-  return (keyCode == 75 && key == u"/") || (keyCode == 65 && key == u".") || (keyCode == 67 && key == u"*") ||
-         (keyCode == 78 && key == u"-") || (keyCode == 69 && key == u"+");
+  using namespace IMKKeyCode;
+  return (keyCode == kKeyPadDivide && key == u"/") || (keyCode == kKeyPadPeriod && key == u".") ||
+         (keyCode == kKeyPadMultiply && key == u"*") || (keyCode == kKeyPadMinus && key == u"-") ||
+         (keyCode == kKeyPadPlus && key == u"+");
 }
 
 }  // namespace

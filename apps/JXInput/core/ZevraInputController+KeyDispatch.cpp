@@ -10,45 +10,12 @@
 #include "apps/JXInput/EnHelper/ZVEnConversionEngine.h"
 #include "apps/JXInput/EnHelper/ZVEnInputController.h"
 #include "common/ZVStatistician.h"
+#include "platform/imk/IMKKeyCodes.h"
 #include "platform/imk/IMKTextClient.h"
 
 namespace {
 
-// Hardware key codes the dispatch tests.
-enum KeyCode : quint16 {
-  kKeyEquals = 24,
-  kKeyMinus = 27,
-  kKeyRightBracket = 30,
-  kKeyLeftBracket = 33,
-  kKeyReturn = 36,
-  kKeyQuote = 39,
-  kKeySemicolon = 41,
-  kKeyBackslash = 42,
-  kKeyComma = 43,
-  kKeySlash = 44,
-  kKeyPeriod = 47,
-  kKeyTab = 48,
-  kKeySpace = 49,
-  kKeyGrave = 50,
-  kKeyDelete = 51,
-  kKeyEscape = 53,
-  kKeyPadPeriod = 65,
-  kKeyPadMultiply = 67,
-  kKeyPadPlus = 69,
-  kKeyPadDivide = 75,
-  kKeyPadEnter = 76,
-  kKeyPadMinus = 78,
-  kKeyPad0 = 82,
-  kKeyHome = 115,
-  kKeyPageUp = 116,
-  kKeyForwardDelete = 117,
-  kKeyEnd = 119,
-  kKeyPageDown = 121,
-  kKeyLeft = 123,
-  kKeyRight = 124,
-  kKeyDown = 125,
-  kKeyUp = 126,
-};
+using namespace IMKKeyCode;
 
 // Paging-key groups of the paging setting.
 enum PagingBits : quint32 {
@@ -62,7 +29,9 @@ enum PagingBits : quint32 {
 // The number logged for a key with no composition (usage-event log).
 constexpr int kLogDigit = 29;
 
-bool isKeypadDigit(quint16 code) { return code >= 83 && code <= 92 && code != 90; }
+bool isKeypadDigit(quint16 code) {
+  return (code >= kKeyPad1 && code <= kKeyPad7) || code == kKeyPad8 || code == kKeyPad9;
+}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "apps/JXInput/windows/CandidatesWindow.h"
 #include "common/ZVDistributedClient.h"
 #include "common/ZVPreferenceLauncher.h"
+#include "common/ZVSharedNames.h"
 
 #include "platform/JXFolders.h"
 
@@ -116,22 +117,17 @@ IMKServer* g_inputMethodServer = nullptr;
 
 const QStringList& NotifyServer::preferenceKeys() {
   static const QStringList keys = {
-      QStringLiteral("pinYinMode"),       QStringLiteral("spUseQuanPin"),
-      QStringLiteral("spChemeName"),      QStringLiteral("keyCnUseCnSymbol"),
-      QStringLiteral("keyboardSelected"), QStringLiteral("fuzzyCode"),
-      QStringLiteral("keyEnCnSwitch"),    QStringLiteral("keyPressValue"),
-      QStringLiteral("candPageSize"),     QStringLiteral("currentFontInCandidatesWindow"),
-      QStringLiteral("keyGrowlSwitch"),   QStringLiteral("keyNotiSwitch"),
-      QStringLiteral("upSoftMode"),       QStringLiteral("keyAddPlanSwitch"),
-      QStringLiteral("autoUpSoftTime"),   QStringLiteral("defaultFontInCandidatesWindow"),
-      QStringLiteral("singleLineMode"),   QStringLiteral("keyCurrentUser"),
-      QStringLiteral("keyDefaultCnEn"),   QStringLiteral("keyDefaultJianFan"),
-      QStringLiteral("keyDefaultShape"),  QStringLiteral("keyQuanBanSwitch"),
-      QStringLiteral("keyAutoEngMode"),   QStringLiteral("keyRandomChangeSkinSwitch"),
-      QStringLiteral("keyUseCellDict"),   QStringLiteral("keyJianFanSwitch"),
-      QStringLiteral("keyAutoSpaces"),    QStringLiteral("keyEngHelper"),
-      QStringLiteral("keyEngHelperSet"),  QStringLiteral("keyMaciCloudSet"),
-      QStringLiteral("keyEmojiSwitch"),   QStringLiteral("keyTempCnEnSymbolSwitch"),
+      zvprefkey::kPinYinMode,    zvprefkey::kSpUseQuanPin,         zvprefkey::kSpChemeName,
+      zvprefkey::kCnUseCnSymbol, zvprefkey::kKeyboardSelected,     zvprefkey::kFuzzyCode,
+      zvprefkey::kEnCnSwitch,    zvprefkey::kPressValue,           zvprefkey::kCandPageSize,
+      zvprefkey::kCurrentFont,   zvprefkey::kGrowlSwitch,          zvprefkey::kNotiSwitch,
+      zvprefkey::kUpSoftMode,    zvprefkey::kAddPlanSwitch,        zvprefkey::kAutoUpSoftTime,
+      zvprefkey::kDefaultFont,   zvprefkey::kSingleLineMode,       zvprefkey::kCurrentUser,
+      zvprefkey::kDefaultCnEn,   zvprefkey::kDefaultJianFan,       zvprefkey::kDefaultShape,
+      zvprefkey::kQuanBanSwitch, zvprefkey::kAutoEngMode,          zvprefkey::kRandomChangeSkinSwitch,
+      zvprefkey::kUseCellDict,   zvprefkey::kJianFanSwitch,        zvprefkey::kAutoSpaces,
+      zvprefkey::kEngHelper,     zvprefkey::kEngHelperSet,         zvprefkey::kMaciCloudSet,
+      zvprefkey::kEmojiSwitch,   zvprefkey::kTempCnEnSymbolSwitch,
   };
   return keys;
 }
@@ -211,9 +207,8 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
   };
   // A setting's setter (int argument within the range of the preference
   // `key`, no answer) and getter (int answer).
-  auto intSetting = [&add](const char* key, const char* setter, const char* getter, std::function<void(qint64)> set,
+  auto intSetting = [&add](const QString& name, const char* setter, const char* getter, std::function<void(qint64)> set,
                            std::function<qint64()> get) {
-    const QString name = QString::fromLatin1(key);
     add(setter, [set, name](Args a) {
       set(settingArg(a, 0, name));
       return none();
@@ -261,52 +256,52 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
   });
 
   intSetting(
-      "fuzzyCode", "setFuzzyCodeInZevraInput:", "getFuzzyCodeInZevraInput",
+      zvprefkey::kFuzzyCode, "setFuzzyCodeInZevraInput:", "getFuzzyCodeInZevraInput",
       [settings](qint64 v) { settings().setFuzzyCode(static_cast<int>(v)); },
       [settings] { return settings().fuzzyCode(); });
   intSetting(
-      "pinYinMode", "setPinModeInZevraInput:", "getPinModeInZevraInput",
+      zvprefkey::kPinYinMode, "setPinModeInZevraInput:", "getPinModeInZevraInput",
       [settings](qint64 v) { settings().setPinYinMode(static_cast<int>(v)); },
       [settings] { return settings().pinYinMode(); });
   // The argument is narrowed to a boolean byte; the answer is 1 or 0.
   intSetting(
-      "spUseQuanPin", "setSpUseQuanPinInZevraInput:", "getSpUseQuanPinInZevraInput",
+      zvprefkey::kSpUseQuanPin, "setSpUseQuanPinInZevraInput:", "getSpUseQuanPinInZevraInput",
       [settings](qint64 v) { settings().setSpUseQuanPin(static_cast<quint8>(v) != 0 ? 1 : 0); },
       [settings] { return settings().spUseQuanPin() != 0 ? 1 : 0; });
   intSetting(
-      "keyPressValue", "setkeyPressValueInZevraInput:", "getkeyPressValueInZevraInput",
+      zvprefkey::kPressValue, "setkeyPressValueInZevraInput:", "getkeyPressValueInZevraInput",
       [settings](qint64 v) { settings().setKeyPressValue(static_cast<quint32>(v)); },
       [settings] { return settings().keyPressValue(); });
   intSetting(
-      "keyEnCnSwitch", "setkeyEnCnSwitchValueInZevraInput:", "getkeyEnCnSwitchValueInZevraInput",
+      zvprefkey::kEnCnSwitch, "setkeyEnCnSwitchValueInZevraInput:", "getkeyEnCnSwitchValueInZevraInput",
       [settings](qint64 v) { settings().setKeyEnCnSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyEnCnSwitch(); });
   intSetting(
-      "candPageSize", "setCandPageSizeInZevraInput:", "getCandPageSizeInZevraInput",
+      zvprefkey::kCandPageSize, "setCandPageSizeInZevraInput:", "getCandPageSizeInZevraInput",
       [settings](qint64 v) { settings().setCandPageSize(static_cast<quint32>(v)); },
       [settings] { return settings().candPageSize(); });
   intSetting(
-      "keyGrowlSwitch", "setKeyGrowlSwitchInZevraInput:", "getKeyGrowlSwitchInZevraInput",
+      zvprefkey::kGrowlSwitch, "setKeyGrowlSwitchInZevraInput:", "getKeyGrowlSwitchInZevraInput",
       [settings](qint64 v) { settings().setKeyGrowlSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyGrowlSwitch(); });
   intSetting(
-      "keyNotiSwitch", "setKeyNotiSwitchInZevraInput:", "getKeyNotiSwitchInZevraInput",
+      zvprefkey::kNotiSwitch, "setKeyNotiSwitchInZevraInput:", "getKeyNotiSwitchInZevraInput",
       [settings](qint64 v) { settings().setKeyNotiSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyNotiSwitch(); });
   intSetting(
-      "keyAddPlanSwitch", "setKeyAddPlanSwitchInZevraInput:", "getKeyAddPlanSwitchInZevraInput",
+      zvprefkey::kAddPlanSwitch, "setKeyAddPlanSwitchInZevraInput:", "getKeyAddPlanSwitchInZevraInput",
       [settings](qint64 v) { settings().setKeyAddPlanSwitch(static_cast<quint32>(v)); },
       [settings] { return settings().keyAddPlanSwitch(); });
   intSetting(
-      "upSoftMode", "setUpSoftModeInZevraInput:", "getUpSoftModeInZevraInput",
+      zvprefkey::kUpSoftMode, "setUpSoftModeInZevraInput:", "getUpSoftModeInZevraInput",
       [settings](qint64 v) { settings().setUpSoftMode(static_cast<int>(v)); },
       [settings] { return settings().upSoftMode(); });
   intSetting(
-      "autoUpSoftTime", "setAutoUpSoftTimeInZevraInput:", "getAutoUpSoftTimeInZevraInput",
+      zvprefkey::kAutoUpSoftTime, "setAutoUpSoftTimeInZevraInput:", "getAutoUpSoftTimeInZevraInput",
       [settings](qint64 v) { settings().setAutoUpSoftTime(static_cast<int>(v)); },
       [settings] { return settings().autoUpSoftTime(); });
   add("setLastAutoUpSoftTimeInZevraInput:", [settings](Args a) {
-    settings().setLastAutoUpSoftTime(static_cast<int>(settingArg(a, 0, u"lastAutoUpSoftTime")));
+    settings().setLastAutoUpSoftTime(static_cast<int>(settingArg(a, 0, zvprefkey::kLastAutoUpSoftTime)));
     return none();
   });
 
@@ -327,7 +322,7 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
       [](Args) { return QVariant(fontToMap(CandidatesWindow::sharedCandidatesWindow().currentFont())); });
 
   add("setSpChemeNameInZevraInput:", [settings](Args a) {
-    settings().setSpChemeName(boundedTextArg(a, 0, u"spChemeName", ZVPreferenceLimits::kMaxSchemeName));
+    settings().setSpChemeName(boundedTextArg(a, 0, zvprefkey::kSpChemeName, ZVPreferenceLimits::kMaxSchemeName));
     return QVariant(true);
   });
   add("getSpChemeNameInZevraInput", [settings](Args) { return QVariant(settings().spSchemeName()); });
@@ -384,7 +379,7 @@ void NotifyServer::setInputMethodServer(IMKServer* server) { g_inputMethodServer
 
 void NotifyServer::openPreferences(const QString& tab) {
   QVariantMap set = NotifyServer().preferencesInZevraInput();
-  set.insert(QStringLiteral("keyPreferenceTab"), tab);
+  set.insert(zvprefkey::kPreferenceTab, tab);
   if (preferenceLauncher())
     preferenceLauncher()(set);
   else

@@ -14,6 +14,7 @@
 #include "apps/JXInput/windows/ZVNotification.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVDistributedClient.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXInputSources.h"
@@ -80,63 +81,57 @@ using IV = ZVNotificationListener;
 
 const QHash<QString, PairRule>& pairRules() {
   static const QHash<QString, PairRule> rules = {
-      {QStringLiteral("pinYinMode"), {[](const QVariant& v) { settings().setPinYinMode(IV::intValue(v)); }}},
-      {QStringLiteral("spUseQuanPin"),
+      {zvprefkey::kPinYinMode, {[](const QVariant& v) { settings().setPinYinMode(IV::intValue(v)); }}},
+      {zvprefkey::kSpUseQuanPin,
        {[](const QVariant& v) { settings().setSpUseQuanPin(static_cast<quint8>(IV::intValue(v)) != 0 ? 1 : 0); }}},
-      {QStringLiteral("spChemeName"), {[](const QVariant& v) { settings().setSpChemeName(v.toString()); }}},
-      {QStringLiteral("keyboardSelected"), {[](const QVariant& v) { settings().setKeyboardName(v.toString()); }}},
-      {QStringLiteral("keyCnUseCnSymbol"),
-       {[](const QVariant& v) { composition().setChUseCnSymbol(IV::boolValue(v)); }, true}},
-      {QStringLiteral("fuzzyCode"), {[](const QVariant& v) { settings().setFuzzyCode(IV::intValue(v)); }}},
-      {QStringLiteral("keyEnCnSwitch"),
+      {zvprefkey::kSpChemeName, {[](const QVariant& v) { settings().setSpChemeName(v.toString()); }}},
+      {zvprefkey::kKeyboardSelected, {[](const QVariant& v) { settings().setKeyboardName(v.toString()); }}},
+      {zvprefkey::kCnUseCnSymbol, {[](const QVariant& v) { composition().setChUseCnSymbol(IV::boolValue(v)); }, true}},
+      {zvprefkey::kFuzzyCode, {[](const QVariant& v) { settings().setFuzzyCode(IV::intValue(v)); }}},
+      {zvprefkey::kEnCnSwitch,
        {[](const QVariant& v) { composition().setKeyEnCnSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("keyPressValue"),
+      {zvprefkey::kPressValue,
        {[](const QVariant& v) { composition().setKeyPressValue(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("candPageSize"),
+      {zvprefkey::kCandPageSize,
        {[](const QVariant& v) { composition().setCandPageSize(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("currentFontToZevraInput"), {[](const QVariant& v) {
+      {zvprefkey::kCurrentFontToZevraInput, {[](const QVariant& v) {
          if (auto font = fontValue(v)) composition().setCurrentFont(font);
        }}},
-      {QStringLiteral("keyGrowlSwitch"),
+      {zvprefkey::kGrowlSwitch,
        {[](const QVariant& v) { settings().setKeyGrowlSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("keyNotiSwitch"),
+      {zvprefkey::kNotiSwitch,
        {[](const QVariant& v) { settings().setKeyNotiSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("upSoftMode"), {[](const QVariant& v) { settings().setUpSoftMode(IV::intValue(v)); }}},
-      {QStringLiteral("keyAddPlanSwitch"),
+      {zvprefkey::kUpSoftMode, {[](const QVariant& v) { settings().setUpSoftMode(IV::intValue(v)); }}},
+      {zvprefkey::kAddPlanSwitch,
        {[](const QVariant& v) { settings().setKeyAddPlanSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("autoUpSoftTime"), {[](const QVariant& v) { settings().setAutoUpSoftTime(IV::intValue(v)); }}},
-      {QStringLiteral("lastAutoUpSoftTime"),
-       {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
-      {QStringLiteral("enModeToZevraInputController"),
+      {zvprefkey::kAutoUpSoftTime, {[](const QVariant& v) { settings().setAutoUpSoftTime(IV::intValue(v)); }}},
+      {zvprefkey::kLastAutoUpSoftTime, {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
+      {zvprefkey::kEnModeToZevraInputController,
        {[](const QVariant& v) { ZevraInputController::setEnMode(IV::boolValue(v)); }}},
-      {QStringLiteral("currentFontToCandidatesWindow"), {[](const QVariant& v) {
+      {zvprefkey::kCurrentFontToCandidatesWindow, {[](const QVariant& v) {
          if (auto font = fontValue(v)) CandidatesWindow::sharedCandidatesWindow().setCurrentFont(*font);
        }}},
-      {QStringLiteral("UpdateTime"), {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
-      {QStringLiteral("ToDaySecondsForAutoPingBack"),
+      {zvprefkey::kUpdateTime, {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
+      {zvprefkey::kToDaySecondsForAutoPingBack,
        {[](const QVariant& v) { settings().setToDaySecondsForAutoPingBack(IV::intValue(v)); }}},
-      {QStringLiteral("AutoPBCounts"), {[](const QVariant& v) { settings().setAutoPBCounts(IV::intValue(v)); }}},
-      {QStringLiteral("singleLineMode"), {[](const QVariant& v) { composition().setCompStyle(IV::intValue(v)); }}},
-      {QStringLiteral("keyDefaultShape"),
-       {[](const QVariant& v) { composition().setDefaultShape(IV::intValue(v)); }, true}},
-      {QStringLiteral("keyDefaultCnEn"), {[](const QVariant& v) { settings().setDefaultCnEn(IV::intValue(v)); }, true}},
-      {QStringLiteral("keyDefaultJianFan"),
-       {[](const QVariant& v) { composition().setDefaultJianFan(IV::intValue(v)); }, true}},
-      {QStringLiteral("keyQuanBanSwitch"),
-       {[](const QVariant& v) { composition().setKeyQuanBanSwitch(IV::intValue(v)); }}},
-      {QStringLiteral("keyAutoEngMode"), {[](const QVariant& v) { settings().setKeyAutoEngMode(IV::intValue(v)); }}},
-      {QStringLiteral("keyRandomChangeSkinSwitch"),
+      {zvprefkey::kAutoPBCounts, {[](const QVariant& v) { settings().setAutoPBCounts(IV::intValue(v)); }}},
+      {zvprefkey::kSingleLineMode, {[](const QVariant& v) { composition().setCompStyle(IV::intValue(v)); }}},
+      {zvprefkey::kDefaultShape, {[](const QVariant& v) { composition().setDefaultShape(IV::intValue(v)); }, true}},
+      {zvprefkey::kDefaultCnEn, {[](const QVariant& v) { settings().setDefaultCnEn(IV::intValue(v)); }, true}},
+      {zvprefkey::kDefaultJianFan, {[](const QVariant& v) { composition().setDefaultJianFan(IV::intValue(v)); }, true}},
+      {zvprefkey::kQuanBanSwitch, {[](const QVariant& v) { composition().setKeyQuanBanSwitch(IV::intValue(v)); }}},
+      {zvprefkey::kAutoEngMode, {[](const QVariant& v) { settings().setKeyAutoEngMode(IV::intValue(v)); }}},
+      {zvprefkey::kRandomChangeSkinSwitch,
        {[](const QVariant& v) { settings().setKeyRandomChangeSkinSwitch(IV::intValue(v)); }}},
-      {QStringLiteral("keyUseCellDict"), {[](const QVariant& v) { settings().setUseCellDict(IV::intValue(v)); }}},
-      {QStringLiteral("keyJianFanSwitch"),
-       {[](const QVariant& v) { composition().setKeyJianFanSwitch(IV::intValue(v)); }}},
-      {QStringLiteral("keyAutoSpaces"), {[](const QVariant& v) { composition().setKeyAutoSpaces(IV::intValue(v)); }}},
-      {QStringLiteral("keyEngHelper"), {[](const QVariant& v) { composition().setKeyEngHelper(IV::intValue(v)); }}},
-      {QStringLiteral("keyEngHelperSet"), {[](const QVariant& v) { settings().setKeyEngHelperSet(IV::intValue(v)); }}},
-      {QStringLiteral("keyMaciCloudSet"), {[](const QVariant& v) { settings().setKeyMaciCloudSync(IV::intValue(v)); }}},
-      {QStringLiteral("keyEmojiSwitch"),
+      {zvprefkey::kUseCellDict, {[](const QVariant& v) { settings().setUseCellDict(IV::intValue(v)); }}},
+      {zvprefkey::kJianFanSwitch, {[](const QVariant& v) { composition().setKeyJianFanSwitch(IV::intValue(v)); }}},
+      {zvprefkey::kAutoSpaces, {[](const QVariant& v) { composition().setKeyAutoSpaces(IV::intValue(v)); }}},
+      {zvprefkey::kEngHelper, {[](const QVariant& v) { composition().setKeyEngHelper(IV::intValue(v)); }}},
+      {zvprefkey::kEngHelperSet, {[](const QVariant& v) { settings().setKeyEngHelperSet(IV::intValue(v)); }}},
+      {zvprefkey::kMaciCloudSet, {[](const QVariant& v) { settings().setKeyMaciCloudSync(IV::intValue(v)); }}},
+      {zvprefkey::kEmojiSwitch,
        {[](const QVariant& v) { settings().setKeyEmojiSwitch(static_cast<quint32>(IV::intValue(v))); }}},
-      {QStringLiteral("keyTempCnEnSymbolSwitch"),
+      {zvprefkey::kTempCnEnSymbolSwitch,
        {[](const QVariant& v) { settings().setKeyTempCnEnSymbolSwitch(static_cast<quint32>(IV::intValue(v))); }}},
   };
   return rules;
@@ -166,7 +161,7 @@ bool withinLimits(const QString& key, const QVariant& value) {
     logRefusedOnce(key, ZVPreferenceLimits::tooLong(key, length, *max));
     return false;
   }
-  if (key == QLatin1String("currentFontToZevraInput") || key == QLatin1String("currentFontToCandidatesWindow")) {
+  if (key == zvprefkey::kCurrentFontToZevraInput || key == zvprefkey::kCurrentFontToCandidatesWindow) {
     if (fontValue(value)) return true;
     logRefusedOnce(key, QStringLiteral("a font name of at most %1 characters and %2 to %3 points")
                             .arg(ZVPreferenceLimits::kMaxFontName)
@@ -264,45 +259,45 @@ void ZVNotificationListener::registerObservers() {
   using Handler = std::function<void(const JXNotification&)>;
   auto& d = JXDistributedNotificationCenter::defaultCenter();
   auto& l = JXNotificationCenter::defaultCenter();
-  auto onD = [&d](const char* name, Handler h) { d.addObserver(QString::fromLatin1(name), std::move(h)); };
-  auto onL = [&l](const char* name, Handler h) { l.addObserver(QString::fromLatin1(name), std::move(h)); };
+  auto onD = [&d](const QString& name, Handler h) { d.addObserver(name, std::move(h)); };
+  auto onL = [&l](const QString& name, Handler h) { l.addObserver(name, std::move(h)); };
   auto text = [](const JXNotification& n, const char* key) { return n.userInfo.value(QString::fromLatin1(key)); };
   ZVStatistician& stat = ZVStatistician::sharedInstance();
 
   // 1: the input-source registry's change notice.
   d.addObserver(JXInputSources::kInputSourceChanged, [this](const JXNotification&) { inputMethodChanged(); });
-  onD("kZevraNotifySetPreferencesToJX", [this](const JXNotification& n) { setPreferencesInZevraInput(n.userInfo); });
-  onD("kZevraNotifyStatisticOpration", [&stat](const JXNotification& n) {
+  onD(zvnotice::kSetPreferences, [this](const JXNotification& n) { setPreferencesInZevraInput(n.userInfo); });
+  onD(zvnotice::kStatisticOperation, [&stat](const JXNotification& n) {
     if (n.userInfo.isEmpty()) return;
     if (n.userInfo.firstKey() == QLatin1String("kStatisticOprationReload")) stat.reloadStat();
   });
-  onD("kJXNotifyDeleteUserInfo", [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
-  onD("kZevraNotifyToZevraInputMergeDict", [text](const JXNotification& n) {
+  onD(zvnotice::kDeleteUserInfo, [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
+  onD(zvnotice::kMergeDict, [text](const JXNotification& n) {
     if (!withinLimits(QStringLiteral("kDownloadUserDictPath"), text(n, "kDownloadUserDictPath"))) return;
     ZVSyncHelper::sharedInstance().mergeDict(text(n, "kDownloadUserDictPath").toString());
   });
-  onD("kZevraNotifyToZevraInputSwitchUserJX", [text](const JXNotification& n) {
+  onD(zvnotice::kSwitchUser, [text](const JXNotification& n) {
     if (!n.userInfo.contains(QStringLiteral("kSwitchUserId"))) {
-      SendDistributedNotification(QStringLiteral("kZevraNotifyInZevraInputSwitchUser user == nil "));
+      SendDistributedNotification(zvnotice::kSwitchUserWithoutUser);
       return;
     }
     ZVSyncHelper::sharedInstance().switchUser(scanHex(text(n, "kSwitchUserId").toString()).value_or(0));
   });
-  onD("kZevraNotifyToZevraInputAuthFail", [](const JXNotification&) { ZVSyncHelper::sharedInstance().showAuthFail(); });
-  onD("kZevraNotifiyUserStateChanged", [text](const JXNotification& n) {
+  onD(zvnotice::kAuthFail, [](const JXNotification&) { ZVSyncHelper::sharedInstance().showAuthFail(); });
+  onD(zvnotice::kUserStateChanged, [text](const JXNotification& n) {
     ZevraInputController::setUserState(text(n, "kUserState").toString() == QLatin1String("Login") ? 1 : 0);
   });
-  onD("kZevraNotifyRemoteVersion", [text](const JXNotification& n) {
+  onD(zvnotice::kRemoteVersion, [text](const JXNotification& n) {
     if (!withinLimits(QStringLiteral("version"), text(n, "version"))) return;
     ZevraInputController::setRemoteVersion(text(n, "version").toString());
   });
   // The delegate's record of changed contents belongs to the delegate's
   // second half; until it is present the notice is heard and dropped.
-  onD("kZevraNotifyToZevraInputSwitchContents", [](const JXNotification&) {});
-  onD("kSendUpdateZcelCompleteNotificationToZevraInput", [text](const JXNotification& n) {
+  onD(zvnotice::kSwitchContents, [](const JXNotification&) {});
+  onD(zvnotice::kCellDictUpdated, [text](const JXNotification& n) {
     if (auto user = scanHex(text(n, "Current_User").toString())) ZVSyncHelper::sharedInstance().updateScd(*user);
   });
-  onD("kZevraNotifyToZVNotification", [text](const JXNotification& n) {
+  onD(zvnotice::kUserNotification, [text](const JXNotification& n) {
     const int type = intValue(text(n, "kZVUserNotificationCenterType"));
     if (type == 3) {
       if (!n.userInfo.contains(QStringLiteral("kZVNotiGrowStat"))) return;
@@ -320,9 +315,8 @@ void ZVNotificationListener::registerObservers() {
       // Out of memory: the notice is not shown, the input method goes on.
     }
   });
-  onD("kZevraNotifyZevraInputToAddUpdateMenu",
-      [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });
-  onD("getCandidatesFromZevraInput", [](const JXNotification&) {
+  onD(zvnotice::kAddUpdateMenu, [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });
+  onD(zvnotice::kGetCandidates, [](const JXNotification&) {
     ZVPyConversionEngine& c = composition();
     QVariantMap answer;
     if (c.hasCandidates()) {
@@ -333,16 +327,15 @@ void ZVNotificationListener::registerObservers() {
     } else {
       answer.insert(QStringLiteral("candidates"), QString());
     }
-    SendDistributedNotification(QStringLiteral("showCandidates"), answer);
+    SendDistributedNotification(zvnotice::kShowCandidates, answer);
   });
-  onD("kZevraNotifyToZevraInputChangeAutoEngSet",
-      [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
-  onD("kZevraNotifyToZevraInputRandomChangeSkinPath", [text](const JXNotification& n) {
+  onD(zvnotice::kAutoEngChange, [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
+  onD(zvnotice::kRandomSkinPath, [text](const JXNotification& n) {
     if (!withinLimits(QStringLiteral("skinPath"), text(n, "skinPath"))) return;
     composition().setCurSkinPath(text(n, "skinPath").toString());
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   });
-  onD("kZevraNotifiyToZevraInputAbbrChangeToJX", [text, &stat](const JXNotification& n) {
+  onD(zvnotice::kAbbrChange, [text, &stat](const JXNotification& n) {
     composition().change_abbr();
     if (withinLimits(QStringLiteral("count"), text(n, "count")))
       stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
@@ -351,24 +344,24 @@ void ZVNotificationListener::registerObservers() {
     if (n.userInfo.contains(QStringLiteral("ctmon")))
       stat.setFloatValue(text(n, "ctmon").toString().toDouble(), QStringLiteral("ctmon"));
   });
-  onD("kZevraNotifyToZevraInputSymbolSubChangeToJX", [&stat](const JXNotification&) {
+  onD(zvnotice::kSymbolSubChange, [&stat](const JXNotification&) {
     composition().reloadSymbolSub();
     stat.setValue(QStringLiteral("1"), QStringLiteral("sylon"));
     stat.setFloatValue(1.0, QStringLiteral("syled"));
   });
-  onD("kZevraNotifiyToZevraInputExtChange", [text, &stat](const JXNotification& n) {
+  onD(zvnotice::kExtChange, [text, &stat](const JXNotification& n) {
     composition().change_ext();
     if (withinLimits(QStringLiteral("dictNum"), text(n, "dictNum")))
       stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
   });
   // The composition reads the address-book cache when it is made; the
   // authorisation notice changes nothing later.
-  onD("kZVNotifyToZevraInputAuthContacts", [](const JXNotification&) {});
-  onD("com.zevra.kInputSrouceRequest", [](const JXNotification&) {
+  onD(zvnotice::kAuthContacts, [](const JXNotification&) {});
+  onD(zvnotice::kInputSourceRequest, [](const JXNotification&) {
     JXDistributedNotificationCenter::defaultCenter().post(
-        {QStringLiteral("com.zevra.kInputSourceVersion"), GetInputMethodVersion().value_or(QString()), {}});
+        {zvnotice::kInputSourceVersion, GetInputMethodVersion().value_or(QString()), {}});
   });
-  onL("kZVNotifyCommitEmoji", [text, &stat](const JXNotification& n) {
+  onL(zvnotice::kCommitEmoji, [text, &stat](const JXNotification& n) {
     if (!n.userInfo.contains(QStringLiteral("kZVCommitEmojiKey"))) return;
     const QString emoji = text(n, "kZVCommitEmojiKey").toString();
     ZVCommitEmoji(emoji);
@@ -378,10 +371,10 @@ void ZVNotificationListener::registerObservers() {
   });
   // Any process of the user can post this notice: only what an emoji or
   // symbol panel sends is typed, never a command line or a long text.
-  onD("kZVNotifyCommitEmojiDistribute", [](const JXNotification& n) {
+  onD(zvnotice::kCommitEmojiDistributed, [](const JXNotification& n) {
     if (isPanelText(n.object)) ZVCommitEmoji(n.object);
   });
-  onL("kZVNotifyCommitHandWriting", [text](const JXNotification& n) {
+  onL(zvnotice::kCommitHandWriting, [text](const JXNotification& n) {
     const QString written = text(n, "kZVCommitHandWritingKey").toString();
     // The handwriting pad's Delete is one press of the Delete key in the
     // current client, typed through the input method like its own keys.
@@ -391,18 +384,17 @@ void ZVNotificationListener::registerObservers() {
     }
     ZVCommitHandWrite(written);
   });
-  onD("kZVgetWordForiCloud", [](const JXNotification&) {});
+  onD(zvnotice::kWordForICloud, [](const JXNotification&) {});
   // Words another device learned, as {py, word} pairs; the frequency is 0.
-  onL("kZevraNotifyiCloudWordsToLocal", [text](const JXNotification& n) {
+  onL(zvnotice::kICloudWordsToLocal, [text](const JXNotification& n) {
     for (const QVariant& item : text(n, "iCloudNewWords").toList()) {
       const QVariantMap pair = item.toMap();
       composition().learnWordFromiCloud(pair.value(QStringLiteral("py")).toString(),
                                         pair.value(QStringLiteral("word")).toString(), QStringLiteral("0"));
     }
   });
-  onL("kZevraNotifyiCloudSyncOff", [](const JXNotification&) { composition().setiCloudState(0); });
-  onL("kZevraNotifyiCloudSyncOn", [](const JXNotification&) { composition().setiCloudState(1); });
-  onL("kNotificationOpenZVHandInput", [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
-  onL("kZevraNotificationAddHandInputOpenCount",
-      [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
+  onL(zvnotice::kICloudSyncOff, [](const JXNotification&) { composition().setiCloudState(0); });
+  onL(zvnotice::kICloudSyncOn, [](const JXNotification&) { composition().setiCloudState(1); });
+  onL(zvnotice::kOpenHandInput, [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
+  onL(zvnotice::kHandInputOpenCount, [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
 }

@@ -1,13 +1,16 @@
 #include "ZVPreferenceLimits.h"
 
+#include "common/ZVSharedNames.h"
+
 #include <limits>
+#include <span>
 
 namespace ZVPreferenceLimits {
 
 namespace {
 
 struct Row {
-  const char16_t* key;
+  QStringView key;
   Range range;
 };
 
@@ -18,66 +21,72 @@ constexpr Range kCount{0, kInt32Max};
 // One row per integer preference. The switches narrowed to a boolean
 // (spUseQuanPin, keyCnUseCnSymbol, enModeToZevraInputController) take any
 // value and have no row.
-constexpr Row kRows[] = {
-    {u"pinYinMode", {0, 1}},          // full pinyin, double pinyin
-    {u"fuzzyCode", kSwitch},          // the engine's fuzzy switch is a boolean
-    {u"keyEnCnSwitch", {0, 3}},       // lone Shift, lone Control, none, Caps Lock
-    {u"keyPressValue", {0, 0x1F}},    // the five paging-key bits
-    {u"candPageSize", {1, 9}},        // one digit selects each candidate of a page
-    {u"keyGrowlSwitch", kSwitch},     //
-    {u"keyNotiSwitch", kSwitch},      //
-    {u"keyAddPlanSwitch", kSwitch},   //
-    {u"upSoftMode", {0, 2}},          // the engine's update modes (default 2)
-    {u"autoUpSoftTime", kCount},      // times in seconds
-    {u"lastAutoUpSoftTime", kCount},  //
-    {u"UpdateTime", kCount},          //
-    {u"ToDaySecondsForAutoPingBack", kCount},
-    {u"AutoPBCounts", kCount},
-    {u"singleLineMode", kSwitch},  // two-line or single-line composition
-    {u"keyDefaultShape", kSwitch},
-    {u"keyDefaultCnEn", kSwitch},
-    {u"keyDefaultJianFan", kSwitch},
-    {u"keyQuanBanSwitch", kSwitch},
-    {u"keyAutoEngMode", kSwitch},
-    {u"keyRandomChangeSkinSwitch", kSwitch},
-    {u"keyUseCellDict", kSwitch},
-    {u"keyJianFanSwitch", kSwitch},
-    {u"keyAutoSpaces", kSwitch},
-    {u"keyEngHelper", {0, 3}},     // 3 hands English keys to the helper
-    {u"keyEngHelperSet", {0, 2}},  // 0 everywhere, 1 outside English-first applications
-    {u"keyMaciCloudSet", kSwitch},
-    {u"keyEmojiSwitch", kSwitch},
-    {u"keyTempCnEnSymbolSwitch", kSwitch},
-};
+std::span<const Row> rows() {
+  static const Row kRows[] = {
+      {zvprefkey::kPinYinMode, {0, 1}},          // full pinyin, double pinyin
+      {zvprefkey::kFuzzyCode, kSwitch},          // the engine's fuzzy switch is a boolean
+      {zvprefkey::kEnCnSwitch, {0, 3}},          // lone Shift, lone Control, none, Caps Lock
+      {zvprefkey::kPressValue, {0, 0x1F}},       // the five paging-key bits
+      {zvprefkey::kCandPageSize, {1, 9}},        // one digit selects each candidate of a page
+      {zvprefkey::kGrowlSwitch, kSwitch},        //
+      {zvprefkey::kNotiSwitch, kSwitch},         //
+      {zvprefkey::kAddPlanSwitch, kSwitch},      //
+      {zvprefkey::kUpSoftMode, {0, 2}},          // the engine's update modes (default 2)
+      {zvprefkey::kAutoUpSoftTime, kCount},      // times in seconds
+      {zvprefkey::kLastAutoUpSoftTime, kCount},  //
+      {zvprefkey::kUpdateTime, kCount},          //
+      {zvprefkey::kToDaySecondsForAutoPingBack, kCount},
+      {zvprefkey::kAutoPBCounts, kCount},
+      {zvprefkey::kSingleLineMode, kSwitch},  // two-line or single-line composition
+      {zvprefkey::kDefaultShape, kSwitch},
+      {zvprefkey::kDefaultCnEn, kSwitch},
+      {zvprefkey::kDefaultJianFan, kSwitch},
+      {zvprefkey::kQuanBanSwitch, kSwitch},
+      {zvprefkey::kAutoEngMode, kSwitch},
+      {zvprefkey::kRandomChangeSkinSwitch, kSwitch},
+      {zvprefkey::kUseCellDict, kSwitch},
+      {zvprefkey::kJianFanSwitch, kSwitch},
+      {zvprefkey::kAutoSpaces, kSwitch},
+      {zvprefkey::kEngHelper, {0, 3}},     // 3 hands English keys to the helper
+      {zvprefkey::kEngHelperSet, {0, 2}},  // 0 everywhere, 1 outside English-first applications
+      {zvprefkey::kMaciCloudSet, kSwitch},
+      {zvprefkey::kEmojiSwitch, kSwitch},
+      {zvprefkey::kTempCnEnSymbolSwitch, kSwitch},
+  };
+  return kRows;
+}
 
 struct TextRow {
-  const char16_t* key;
+  QStringView key;
   qsizetype max;
 };
 
-constexpr TextRow kTextRows[] = {
-    {u"spChemeName", kMaxSchemeName},
-    {u"keyboardSelected", kMaxKeyboardName},
-    {u"skinPath", kMaxSkinPath},
-    {u"fontName", kMaxFontName},
-    {u"kDownloadUserDictPath", kMaxSkinPath},
-    {u"version", kMaxVersionText},
-    {u"count", kMaxCountText},
-    {u"maxItem", kMaxCountText},
-    {u"dictNum", kMaxCountText},
-};
+std::span<const TextRow> textRows() {
+  static const TextRow kTextRows[] = {
+      {zvprefkey::kSpChemeName, kMaxSchemeName},
+      {zvprefkey::kKeyboardSelected, kMaxKeyboardName},
+      {u"skinPath", kMaxSkinPath},
+      {u"fontName", kMaxFontName},
+      {u"kDownloadUserDictPath", kMaxSkinPath},
+      {u"version", kMaxVersionText},
+      {u"count", kMaxCountText},
+      {u"maxItem", kMaxCountText},
+      {u"dictNum", kMaxCountText},
+  };
+  return kTextRows;
+}
 
 }  // namespace
 
 std::optional<Range> rangeOf(QStringView key) {
-  for (const Row& row : kRows)
-    if (key == QStringView(row.key)) return row.range;
+  for (const Row& row : rows())
+    if (key == row.key) return row.range;
   return std::nullopt;
 }
 
 std::optional<qsizetype> maxTextLength(QStringView key) {
-  for (const TextRow& row : kTextRows)
-    if (key == QStringView(row.key)) return row.max;
+  for (const TextRow& row : textRows())
+    if (key == row.key) return row.max;
   return std::nullopt;
 }
 

@@ -5,12 +5,11 @@
 #include "apps/JXInput/windows/CandidatesWindow.h"
 #include "apps/JXInput/windows/StatusToast.h"
 #include "common/ZVDistributedClient.h"
+#include "common/ZVSharedNames.h"
 
 namespace {
 
 ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
-
-const QString kSynchronize = QStringLiteral("kZevraNotifyToPreferencesSynchronize");
 
 }  // namespace
 
@@ -40,14 +39,13 @@ void ZVSyncHelper::switchUser(quint32 userId) {
   ZVPyConversionEngine& c = composition();
   c.switch_current_user(userId);
   if (userId != 0)
-    SendDistributedNotification(QStringLiteral("kZevraNotifyToPreferencesUserLogin"),
-                                {{QStringLiteral("kUserLoginSuccess"), QString()}});
+    SendDistributedNotification(zvnotice::kUserLogin, {{QStringLiteral("kUserLoginSuccess"), QString()}});
   CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   c.envChange();
   c.reloadSymbolDict();
   c.reloadSymbolSub();
   c.change_abbr();
-  SendDistributedNotification(QStringLiteral("kZevraNotifyToSkinManagerReloadSkin"));
+  SendDistributedNotification(zvnotice::kReloadSkin);
 }
 
 void ZVSyncHelper::showAuthFail() {
@@ -61,28 +59,24 @@ std::u16string ZVSyncHelper::getUserDictPath() {
 }
 
 void ZVSyncHelper::sendUploadFileNotification() {
-  SendDistributedNotification(QStringLiteral("kZevraNotifyToServicesSyncUpload"),
-                              {{QStringLiteral("success"), QString()}});
+  SendDistributedNotification(zvnotice::kSyncUpload, {{QStringLiteral("success"), QString()}});
 }
 
-void ZVSyncHelper::sendResetCombinMD5Notification() {
-  SendDistributedNotification(QStringLiteral("kZevraNotifyToServicesResetCombinMD5"));
-}
+void ZVSyncHelper::sendResetCombinMD5Notification() { SendDistributedNotification(zvnotice::kResetCombinMD5); }
 
 void ZVSyncHelper::sendNoNeedUploadNotification() {
-  SendDistributedNotification(kSynchronize, {{QStringLiteral("kZevraSynchronizeSuccess"), QStringLiteral("1")}});
+  SendDistributedNotification(zvnotice::kSynchronize,
+                              {{QStringLiteral("kZevraSynchronizeSuccess"), QStringLiteral("1")}});
 }
 
 void ZVSyncHelper::sendNoNeedUploadErrorNotification() {
-  SendDistributedNotification(
-      kSynchronize, {{QStringLiteral("kZevraSynchronizeError"), QStringLiteral("kZevraSyncNoNeedUploadError")}});
+  SendDistributedNotification(zvnotice::kSynchronize, {{QStringLiteral("kZevraSynchronizeError"),
+                                                        QStringLiteral("kZevraSyncNoNeedUploadError")}});
 }
 
 void ZVSyncHelper::sendLocalDictBackupErrorNotification() {
-  SendDistributedNotification(
-      kSynchronize, {{QStringLiteral("kZevraSynchronizeError"), QStringLiteral("kZevraSyncLocalDictBackupError")}});
+  SendDistributedNotification(zvnotice::kSynchronize, {{QStringLiteral("kZevraSynchronizeError"),
+                                                        QStringLiteral("kZevraSyncLocalDictBackupError")}});
 }
 
-void ZVSyncHelper::sendShowZcelExampleNotification() {
-  SendDistributedNotification(QStringLiteral("kZVNotifyToServicesShowExampleWords"));
-}
+void ZVSyncHelper::sendShowZcelExampleNotification() { SendDistributedNotification(zvnotice::kShowExampleWords); }

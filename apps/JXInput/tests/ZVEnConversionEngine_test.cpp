@@ -255,28 +255,28 @@ class CloudAgentStandIn {
   // (owns the name and never answers).
   explicit CloudAgentStandIn(const QString& verb = QStringLiteral("serve")) {
     const QString base = QFileInfo(QDir::homePath() + QStringLiteral("/../..")).canonicalFilePath();
-    lock_ = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
-                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
-    process_.start(QStringLiteral(JX_PLATFORM_PEER), {verb, kCloudServerName});
-    ready_ = process_.waitForStarted(10000) && jxqt::spinUntil([&] { return process_.canReadLine(); }) &&
-             process_.readLine().trimmed() == "READY";
+    m_lock = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lock >= 0) ::flock(m_lock, LOCK_EX);
+    m_process.start(QStringLiteral(JX_PLATFORM_PEER), {verb, kCloudServerName});
+    m_ready = m_process.waitForStarted(10000) && jxqt::spinUntil([&] { return m_process.canReadLine(); }) &&
+              m_process.readLine().trimmed() == "READY";
   }
   ~CloudAgentStandIn() {
     stop();
-    if (lock_ >= 0) ::close(lock_);
+    if (m_lock >= 0) ::close(m_lock);
   }
   void stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) process_.kill();
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) m_process.kill();
   }
-  bool ready() const { return ready_; }
+  bool ready() const { return m_ready; }
 
  private:
-  int lock_ = -1;
-  QProcess process_;
-  bool ready_ = false;
+  int m_lock = -1;
+  QProcess m_process;
+  bool m_ready = false;
 };
 
 TEST_F(EnEngineTest, TheCloudAgentAcceptsAnEmptyLookupAndTheStaleListStays) {

@@ -28,7 +28,7 @@ class ZVTestPlugInFolder {
   // {"ZVNoInterfaceBundle", "ZVEmojiPanelBundle"}.
   explicit ZVTestPlugInFolder(const std::vector<std::pair<QString, QString>>& modules = {}) {
     for (const auto& [module, name] : modules) add(module, name);
-    JXFolders::setPlugInsForTesting(dir_.path());
+    JXFolders::setPlugInsForTesting(m_dir.path());
     forget();
   }
   ~ZVTestPlugInFolder() {
@@ -38,7 +38,7 @@ class ZVTestPlugInFolder {
   ZVTestPlugInFolder(const ZVTestPlugInFolder&) = delete;
   ZVTestPlugInFolder& operator=(const ZVTestPlugInFolder&) = delete;
 
-  QString path() const { return dir_.path(); }
+  QString path() const { return m_dir.path(); }
 
   void add(const QString& module, const QString& name) {
     const QString from = QStringLiteral(JX_TEST_PLUGINS_DIR "/") + module + QStringLiteral(".so");
@@ -63,5 +63,5 @@ class ZVTestPlugInFolder {
     ZVHandUtil::forgetPlugInForTesting();
   }
 
-  QTemporaryDir dir_;
+  QTemporaryDir m_dir;
 };

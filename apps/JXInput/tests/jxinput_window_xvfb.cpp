@@ -117,13 +117,13 @@ TEST(JXInputXvfbTest, CandidateWindowShowsAboveTheClientWhichKeepsTheFocus) {
 // A window that fills itself with one colour.
 class Swatch : public JXOverlayWindow {
  public:
-  Swatch(long level, QColor colour) : JXOverlayWindow(level), colour_(colour) {}
+  Swatch(long level, QColor colour) : JXOverlayWindow(level), m_colour(colour) {}
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_colour); }
 
  private:
-  QColor colour_;
+  QColor m_colour;
 };
 
 TEST(JXInputXvfbTest, HigherLevelStaysInFrontWhateverOrderTheyCameIn) {

@@ -49,40 +49,40 @@ AboutController* AboutController::sharedController() {
 }
 
 AboutController::AboutController(std::optional<QString> installedVersion)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), installed_(std::move(installedVersion)) {
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_installed(std::move(installedVersion)) {
   setWindowTitle(QStringLiteral("关于"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(10);
-  versionTF_ = new QLabel(this);
-  verCheckTF_ = new QLabel(this);
-  linkBtn_ = new HyperLinkButton(QStringLiteral("发现新版本，前往下载"), this);
-  layout->addWidget(versionTF_);
-  layout->addWidget(verCheckTF_);
-  layout->addWidget(linkBtn_);
-  linkBtn_->hide();
+  m_versionTF = new QLabel(this);
+  m_verCheckTF = new QLabel(this);
+  m_linkBtn = new HyperLinkButton(QStringLiteral("发现新版本，前往下载"), this);
+  layout->addWidget(m_versionTF);
+  layout->addWidget(m_verCheckTF);
+  layout->addWidget(m_linkBtn);
+  m_linkBtn->hide();
   setMinimumWidth(280);
 }
 
 void AboutController::showWindow() {
   show();
   JXOverlayWindow::raiseWindow(this);
-  linkBtn_->hide();
-  versionTF_->setText(QStringLiteral("版本号：%1").arg(installed_.value_or(QString())));
-  verCheckTF_->setText(QStringLiteral("正在检查版本..."));
-  verCheckTF_->show();
+  m_linkBtn->hide();
+  m_versionTF->setText(QStringLiteral("版本号：%1").arg(m_installed.value_or(QString())));
+  m_verCheckTF->setText(QStringLiteral("正在检查版本..."));
+  m_verCheckTF->show();
 
   const QString host = JXAddresses::address(QStringLiteral("versionCheck"));
   if (host.isEmpty()) {
     // The check is off: nothing is sent, and the line says so rather than
     // blaming the network.
-    linkBtn_->hide();
-    verCheckTF_->setText(kNoCheckConfigured);
+    m_linkBtn->hide();
+    m_verCheckTF->setText(kNoCheckConfigured);
     return;
   }
   const QString url = QString::fromUtf8(QUrl(host + QStringLiteral("/macjxversion.php")).toEncoded());
-  ++requests_;
+  ++m_requests;
   QPointer<AboutController> self(this);
   Fetcher fetch = fetcher();
   // The request blocks its thread for up to 20 seconds: never the main one.
@@ -107,7 +107,7 @@ QMap<QString, QString> AboutController::parseReply(const QByteArray& body) { ret
 bool AboutController::checkIfHaveNewVersion(const QMap<QString, QString>& reply) const {
   const auto it = reply.find(QStringLiteral("version"));
   if (it == reply.end()) return false;
-  return CompareVersionText(installed_.value_or(QString()), *it) < 0;
+  return CompareVersionText(m_installed.value_or(QString()), *it) < 0;
 }
 
 void AboutController::finishCheck(const JXWebRequest::Reply& reply) {
@@ -115,12 +115,12 @@ void AboutController::finishCheck(const JXWebRequest::Reply& reply) {
   const bool ok = reply.sent && reply.finished && !reply.transportError && reply.status >= 200 && reply.status < 300;
   const QMap<QString, QString> items = ok ? parseReply(reply.body) : QMap<QString, QString>();
   if (checkIfHaveNewVersion(items)) {
-    verCheckTF_->hide();
-    linkBtn_->setTheURLString(JXAddresses::address(QStringLiteral("productPage")));
-    linkBtn_->show();
+    m_verCheckTF->hide();
+    m_linkBtn->setTheURLString(JXAddresses::address(QStringLiteral("productPage")));
+    m_linkBtn->show();
   } else {
-    linkBtn_->hide();
-    verCheckTF_->setText(ok ? QStringLiteral("已是最新版本") : kNetworkProblem);
-    verCheckTF_->show();
+    m_linkBtn->hide();
+    m_verCheckTF->setText(ok ? QStringLiteral("已是最新版本") : kNetworkProblem);
+    m_verCheckTF->show();
   }
 }

@@ -49,19 +49,19 @@ class AboutController : public QWidget {
   // Whitespace- or line-separated key=value items; "a=b=c" stores b under a.
   static QMap<QString, QString> parseReply(const QByteArray& body);
 
-  QLabel* versionTF() const { return versionTF_; }
-  QLabel* verCheckTF() const { return verCheckTF_; }
-  HyperLinkButton* theNewVersionTipBtn() const { return linkBtn_; }
+  QLabel* versionTF() const { return m_versionTF; }
+  QLabel* verCheckTF() const { return m_verCheckTF; }
+  HyperLinkButton* theNewVersionTipBtn() const { return m_linkBtn; }
   long level() const { return kLevel; }
   // Requests started (an empty endpoint starts none).
-  int requestCount() const { return requests_; }
+  int requestCount() const { return m_requests; }
 
  private:
   void finishCheck(const JXWebRequest::Reply& reply);
 
-  std::optional<QString> installed_;
-  QLabel* versionTF_ = nullptr;
-  QLabel* verCheckTF_ = nullptr;
-  HyperLinkButton* linkBtn_ = nullptr;
-  int requests_ = 0;
+  std::optional<QString> m_installed;
+  QLabel* m_versionTF = nullptr;
+  QLabel* m_verCheckTF = nullptr;
+  HyperLinkButton* m_linkBtn = nullptr;
+  int m_requests = 0;
 };

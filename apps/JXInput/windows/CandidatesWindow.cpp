@@ -24,25 +24,25 @@ CandidatesWindow::CandidatesWindow() {
   // Widgets need a QApplication; a process without one (a test of the
   // core alone) shows pages through the client only.
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-  window_ = new ZVCandidatesWindow;
-  window_->setDataSource(&ZVCandidateDataSource::sharedInstance());
-  window_->setDelegate(this);
-  window_->setOnPaged([this] { refreshWindow(); });
+  m_window = new ZVCandidatesWindow;
+  m_window->setDataSource(&ZVCandidateDataSource::sharedInstance());
+  m_window->setDelegate(this);
+  m_window->setOnPaged([this] { refreshWindow(); });
 }
 
 void CandidatesWindow::setCandidateView(ZVCandidateView* view) {
-  if (view == nullptr) view = &clientView_;
-  if (view == view_) return;
-  if (visible_) view_->hideCandidates();
-  windowPending_ = false;
-  if (window_ != nullptr) window_->hide();
-  visible_ = false;
-  view_ = view;
+  if (view == nullptr) view = &m_clientView;
+  if (view == m_view) return;
+  if (m_visible) m_view->hideCandidates();
+  m_windowPending = false;
+  if (m_window != nullptr) m_window->hide();
+  m_visible = false;
+  m_view = view;
 }
 
 void CandidatesWindow::remember(IMKTextClient& client) {
-  if (sender_ != &client) sender_ = &client;
-  clientView_.setClient(sender_.data());
+  if (m_currentSender != &client) m_currentSender = &client;
+  m_clientView.setClient(m_currentSender.data());
 }
 
 void CandidatesWindow::updateInput(IMKTextClient& client) {
@@ -64,24 +64,24 @@ void CandidatesWindow::cleanInput(IMKTextClient& client) {
 }
 
 void CandidatesWindow::refreshWindow() {
-  if (sender_ != nullptr) showPage();
+  if (m_currentSender != nullptr) showPage();
 }
 
 void CandidatesWindow::commitCandidateAtIndex(int32_t index) {
-  if (commitActions_.chooseAndCommit) commitActions_.chooseAndCommit(index);
-  if (sender_ != nullptr) updateInput(*sender_);
+  if (m_commitActions.chooseAndCommit) m_commitActions.chooseAndCommit(index);
+  if (m_currentSender != nullptr) updateInput(*m_currentSender);
 }
 
 void CandidatesWindow::doCommittedAction() {
   ZVPyConversionEngine* engine = ConversionEngine::sharedConversionEngine().currentEngine();
-  if (engine != nullptr && sender_ != nullptr && commitActions_.commitText)
-    commitActions_.commitText(engine->committedText(), *sender_);
+  if (engine != nullptr && m_currentSender != nullptr && m_commitActions.commitText)
+    m_commitActions.commitText(engine->committedText(), *m_currentSender);
 }
 
 void CandidatesWindow::checkCurrentSkin() {
-  std::lock_guard guard(skinLock_);
-  if (window_ != nullptr) window_->checkCurrentSkin();
-  if (visible_) refreshWindow();
+  std::lock_guard guard(m_skinLock);
+  if (m_window != nullptr) m_window->checkCurrentSkin();
+  if (m_visible) refreshWindow();
 }
 
 bool CandidatesWindow::prepareDeleteWordAtIndex(int32_t index) {
@@ -105,29 +105,29 @@ bool CandidatesWindow::closeCandidateTipsAtIndex(int32_t index) {
 }
 
 void CandidatesWindow::setCurrentFont(const QFont& font) {
-  if (window_ == nullptr) return;
-  window_->overrideFont(font);
-  if (visible_) refreshWindow();
+  if (m_window == nullptr) return;
+  m_window->overrideFont(font);
+  if (m_visible) refreshWindow();
 }
 
-QFont CandidatesWindow::currentFont() const { return window_ != nullptr ? window_->realFont() : QFont(); }
+QFont CandidatesWindow::currentFont() const { return m_window != nullptr ? m_window->realFont() : QFont(); }
 
-QFont CandidatesWindow::defaultFont() const { return window_ != nullptr ? window_->defaultFont() : QFont(); }
+QFont CandidatesWindow::defaultFont() const { return m_window != nullptr ? m_window->defaultFont() : QFont(); }
 
 bool CandidatesWindow::drawsWindow() const {
-  if (window_ == nullptr || sender_ == nullptr) return false;
-  if (sender_->hasFrameworkPanel()) return JXOverlayWindow::placesAtCaret();
-  return view_ == &clientView_;
+  if (m_window == nullptr || m_currentSender == nullptr) return false;
+  if (m_currentSender->hasFrameworkPanel()) return JXOverlayWindow::placesAtCaret();
+  return m_view == &m_clientView;
 }
 
 void CandidatesWindow::showPage() {
   // The drawn window first: its view may fetch more candidates for its last
   // page, and the client's page is then cut from the same list.
   const bool drawn = drawsWindow();
-  if (drawn && sender_->hasFrameworkPanel())
+  if (drawn && m_currentSender->hasFrameworkPanel())
     layOutWindowLater();  // the framework's panel shows no page of its own
   else if (drawn)
-    window_->updateInput(*sender_);
+    m_window->updateInput(*m_currentSender);
   const ZVCandidateDataSource& source = ZVCandidateDataSource::sharedInstance();
   const QStringList all = source.candidates();
   const ZVCandidatePageRange range =
@@ -140,30 +140,30 @@ void CandidatesWindow::showPage() {
   page.hasPrevious = page.firstIndex > 0;
   page.hasMore = range.hasNext;
   const ZVComposition composition{source.pinyinText(), source.displayCursorLocation()};
-  if (drawn && sender_->hasFrameworkPanel())
-    view_->hideCandidates();  // one list on screen: ours
+  if (drawn && m_currentSender->hasFrameworkPanel())
+    m_view->hideCandidates();  // one list on screen: ours
   else
-    view_->showCandidates(page, composition, sender_->caretRect());
-  visible_ = !page.candidates.isEmpty();
+    m_view->showCandidates(page, composition, m_currentSender->caretRect());
+  m_visible = !page.candidates.isEmpty();
 }
 
 void CandidatesWindow::layOutWindowLater() {
-  if (windowPending_) return;
-  windowPending_ = true;
+  if (m_windowPending) return;
+  m_windowPending = true;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [this] { layOutPendingWindow(); }, Qt::QueuedConnection);
 }
 
 void CandidatesWindow::layOutPendingWindow() {
-  if (!windowPending_) return;
-  windowPending_ = false;
-  if (drawsWindow()) window_->updateInput(*sender_);
+  if (!m_windowPending) return;
+  m_windowPending = false;
+  if (drawsWindow()) m_window->updateInput(*m_currentSender);
 }
 
 void CandidatesWindow::hide() {
-  windowPending_ = false;
-  if (window_ != nullptr) window_->hide();
-  if (!visible_) return;
-  visible_ = false;
-  view_->hideCandidates();
+  m_windowPending = false;
+  if (m_window != nullptr) m_window->hide();
+  if (!m_visible) return;
+  m_visible = false;
+  m_view->hideCandidates();
 }

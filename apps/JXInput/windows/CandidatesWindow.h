@@ -39,11 +39,11 @@ class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDeleg
 
   static CandidatesWindow& sharedCandidatesWindow();
 
-  void setCommitActions(CommitActions actions) { commitActions_ = std::move(actions); }
+  void setCommitActions(CommitActions actions) { m_commitActions = std::move(actions); }
   // The view that shows the page; null puts the client's page display back.
   // A page shown by the old view is taken away first.
   void setCandidateView(ZVCandidateView* view);
-  ZVCandidateView* candidateView() const { return view_; }
+  ZVCandidateView* candidateView() const { return m_view; }
 
   void updateInput(IMKTextClient& client);
   void cleanInput(IMKTextClient& client);
@@ -68,9 +68,9 @@ class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDeleg
   QFont defaultFont() const;
 
   // The drawn candidate window, null when the process has no QApplication.
-  ZVCandidatesWindow* candidatesWindow() const { return window_; }
+  ZVCandidatesWindow* candidatesWindow() const { return m_window; }
   // The client last handed in, or null when its session has ended.
-  IMKTextClient* m_sender() const { return sender_.data(); }
+  IMKTextClient* m_sender() const { return m_currentSender.data(); }
 
   // The composition object's own changes: a style change redraws a shown
   // page, a new candidate list redraws the page of the remembered client.
@@ -97,12 +97,12 @@ class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDeleg
   void layOutWindowLater();
   void layOutPendingWindow();
 
-  QPointer<IMKTextClient> sender_;
-  bool visible_ = false;
-  bool windowPending_ = false;
-  CommitActions commitActions_;
-  ZVClientCandidateView clientView_;
-  ZVCandidateView* view_ = &clientView_;
-  ZVCandidatesWindow* window_ = nullptr;  // never freed, like this object
-  std::recursive_mutex skinLock_;
+  QPointer<IMKTextClient> m_currentSender;
+  bool m_visible = false;
+  bool m_windowPending = false;
+  CommitActions m_commitActions;
+  ZVClientCandidateView m_clientView;
+  ZVCandidateView* m_view = &m_clientView;
+  ZVCandidatesWindow* m_window = nullptr;  // never freed, like this object
+  std::recursive_mutex m_skinLock;
 };

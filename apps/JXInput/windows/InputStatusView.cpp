@@ -16,28 +16,28 @@ InputStatusView::InputStatusView(JXSize size, QWidget* parent) : QWidget(parent)
 }
 
 void InputStatusView::initRes() {
-  titFont_ = JXFont(QStringLiteral("Lucida Grande"), 27);
+  m_titFont = JXFont(QStringLiteral("Lucida Grande"), 27);
   // The title is opaque white.
-  titAttr_ = {titFont_, QColor(255, 255, 255)};
+  m_titAttr = {m_titFont, QColor(255, 255, 255)};
   setTitle(QStringLiteral("泽维输入法"));
-  bgImg_ = JXBundleImage(QStringLiteral("bubble"));
-  if (bgImg_.isNull()) {
-    imgRec_ = {};
+  m_bgImg = JXBundleImage(QStringLiteral("bubble"));
+  if (m_bgImg.isNull()) {
+    m_imgRec = {};
   } else {
-    JXSize size = JXImagePointSize(bgImg_);
-    imgRec_ = {0, 0, size.width, size.height};
+    JXSize size = JXImagePointSize(m_bgImg);
+    m_imgRec = {0, 0, size.width, size.height};
   }
-  iconPoi_ = {14, 9};
+  m_iconPoi = {14, 9};
 }
 
 void InputStatusView::setTitle(const QString& title) {
-  title_ = title;
-  const double textHeight = getTextVisibleSize(title_, titFont_).height;
-  titPoi_ = {16, std::trunc(static_cast<double>(height())) - textHeight - 7};
+  m_title = title;
+  const double textHeight = getTextVisibleSize(m_title, m_titFont).height;
+  m_titPoi = {16, std::trunc(static_cast<double>(height())) - textHeight - 7};
 }
 
 JXPoint InputStatusView::drawnTitlePoint() const {
-  return iconImg_.isNull() ? titPoi_ : JXPoint{titPoi_.x + 40, titPoi_.y};
+  return m_iconImg.isNull() ? m_titPoi : JXPoint{m_titPoi.x + 40, m_titPoi.y};
 }
 
 JXSize InputStatusView::getTextVisibleSize(const QString& text, const QFont& font) {
@@ -45,17 +45,17 @@ JXSize InputStatusView::getTextVisibleSize(const QString& text, const QFont& fon
 }
 
 void InputStatusView::paintEvent(QPaintEvent*) {
-  if (title_.isEmpty()) initRes();
+  if (m_title.isEmpty()) initRes();
   QPainter painter(this);
   // The toast fades through its window's alpha; it shows in a grab too.
   if (auto* window = qobject_cast<JXOverlayWindow*>(this->window())) painter.setOpacity(window->alphaValue());
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   JXCanvas canvas(painter, height());
-  if (!bgImg_.isNull()) canvas.drawImage(bgImg_, imgRec_, imgRec_);
-  if (!iconImg_.isNull()) {
-    JXSize size = JXImagePointSize(iconImg_);
-    canvas.drawImage(iconImg_, {iconPoi_.x, iconPoi_.y, size.width, size.height});
+  if (!m_bgImg.isNull()) canvas.drawImage(m_bgImg, m_imgRec, m_imgRec);
+  if (!m_iconImg.isNull()) {
+    JXSize size = JXImagePointSize(m_iconImg);
+    canvas.drawImage(m_iconImg, {m_iconPoi.x, m_iconPoi.y, size.width, size.height});
   }
-  canvas.drawText(title_, drawnTitlePoint(), titAttr_);
+  canvas.drawText(m_title, drawnTitlePoint(), m_titAttr);
 }

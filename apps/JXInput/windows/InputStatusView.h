@@ -23,21 +23,21 @@ class InputStatusView : public QWidget {
   // Font, colour, the default title, the bubble image and the icon point.
   void initRes();
 
-  const QString& title() const { return title_; }
+  const QString& title() const { return m_title; }
   // Stores the text and places it: x 16, y = the view's height (whole
   // points) − the text's height − 7.
   void setTitle(const QString& title);
   // Where the title is drawn, before the icon's shift.
-  JXPoint titlePoint() const { return titPoi_; }
+  JXPoint titlePoint() const { return m_titPoi; }
   // Where the title is drawn now: 40 points further right with an icon.
   JXPoint drawnTitlePoint() const;
 
-  const QImage& iconImg() const { return iconImg_; }
-  void setIconImg(const QImage& icon) { iconImg_ = icon; }
+  const QImage& iconImg() const { return m_iconImg; }
+  void setIconImg(const QImage& icon) { m_iconImg = icon; }
 
-  const QImage& bgImg() const { return bgImg_; }
-  JXRect imgRec() const { return imgRec_; }
-  const JXTextAttributes& titleAttributes() const { return titAttr_; }
+  const QImage& bgImg() const { return m_bgImg; }
+  JXRect imgRec() const { return m_imgRec; }
+  const JXTextAttributes& titleAttributes() const { return m_titAttr; }
 
   // The size of `text` set on one line in `font`.
   static JXSize getTextVisibleSize(const QString& text, const QFont& font);
@@ -46,12 +46,12 @@ class InputStatusView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  JXTextAttributes titAttr_;
-  QFont titFont_;
-  QString title_;
-  JXPoint titPoi_;
-  QImage bgImg_;
-  JXRect imgRec_;
-  QImage iconImg_;
-  JXPoint iconPoi_{14, 9};
+  JXTextAttributes m_titAttr;
+  QFont m_titFont;
+  QString m_title;
+  JXPoint m_titPoi;
+  QImage m_bgImg;
+  JXRect m_imgRec;
+  QImage m_iconImg;
+  JXPoint m_iconPoi{14, 9};
 };

@@ -110,7 +110,7 @@ ZVCandidatesViewSource& ZVCandidatesView::commitLayer() {
 
 ZVCandidatesView::ZVCandidatesView(ZVCandidatesViewSource* source, QWidget* parent)
     : QWidget(parent),
-      source_(source != nullptr ? source : &commitLayer()),
+      m_source(source != nullptr ? source : &commitLayer()),
       m_boxes(std::make_unique<ZVPCSkinBoxes>()),
       m_skinSetting(std::make_unique<_ZVSkinSetting>()),
       m_zoomedSkinSetting(std::make_unique<_ZVSkinSetting>()) {
@@ -128,14 +128,14 @@ const ZVSkinSchemeH1& ZVCandidatesView::schemeOf(const ZVSkinSetting& setting) c
 void ZVCandidatesView::setSingleLineMode(bool single) { m_displayMode = m_currentDisplayMode = single ? 1 : 0; }
 
 void ZVCandidatesView::checkCurrentSkin() {
-  const QString folder = source_->curSkinPath();
-  setSingleLineMode(source_->curCompStyle() == 1);
+  const QString folder = m_source->curSkinPath();
+  setSingleLineMode(m_source->curCompStyle() == 1);
   m_curSkinPath = folder;
   static_cast<ZVSkinSetting&>(*m_skinSetting) = ZVReadSkinSettingAtPath(folder.toStdString());
   if (loadSkinResources()) return;
   const QString fallback = ZVEngineDefaultSkinPath();
   if (folder == fallback) return;
-  source_->setCurSkinPath(fallback);
+  m_source->setCurSkinPath(fallback);
   m_curSkinPath = fallback;
   static_cast<ZVSkinSetting&>(*m_skinSetting) = ZVReadSkinSettingAtPath(fallback.toStdString());
   loadSkinResources();
@@ -308,7 +308,7 @@ JXSize ZVCandidatesView::sizeOfZoomedButtonAtIndex(int index) const {
   return index >= 0 && index < kZVSkinButtonSlots ? m_zoomedBtnSizes[size_t(index)] : JXSize{};
 }
 
-std::optional<QFont> ZVCandidatesView::checkPreferedFont() const { return source_->preferedFont(); }
+std::optional<QFont> ZVCandidatesView::checkPreferedFont() const { return m_source->preferedFont(); }
 
 QFont ZVCandidatesView::defaultFont() const {
   const QString matched = ZVFindMatchedFontName(m_iniFontName);
@@ -350,7 +350,7 @@ void ZVCandidatesView::clearCache() {
 }
 
 quint32 ZVCandidatesView::candPageSize() const {
-  const quint32 size = source_->candPageSize();
+  const quint32 size = m_source->candPageSize();
   return size == 0 ? 5 : size;
 }
 
@@ -358,24 +358,24 @@ bool ZVCandidatesView::updateCandidates() {
   // The paging rule with its guard: a stale selection counts as the last
   // candidate. At most nine cells are shown.
   const quint32 pageSize = candPageSize();
-  quint32 count = quint32(source_->candidates().size());
-  ZVCandidatePageRange page = ZVCandidatePageOf(count, source_->selectedCandIndex(), pageSize);
-  if (!page.hasNext && page.selected >= page.pageSize && count > 0 && source_->fetchMoreCandidates()) {
-    count = quint32(source_->candidates().size());
-    page = ZVCandidatePageOf(count, source_->selectedCandIndex(), pageSize);
+  quint32 count = quint32(m_source->candidates().size());
+  ZVCandidatePageRange page = ZVCandidatePageOf(count, m_source->selectedCandIndex(), pageSize);
+  if (!page.hasNext && page.selected >= page.pageSize && count > 0 && m_source->fetchMoreCandidates()) {
+    count = quint32(m_source->candidates().size());
+    page = ZVCandidatePageOf(count, m_source->selectedCandIndex(), pageSize);
   }
   m_startIndex = page.start;
   m_curPageSize = std::min<quint32>(page.size, kMaxCells);
   m_selected = page.selected;
   m_canPageUp = page.hasPrevious;
   m_canPageDown = page.hasNext;
-  source_->setPageDown(m_canPageDown);
+  m_source->setPageDown(m_canPageDown);
   return count != 0;
 }
 
 std::vector<ZVCandidatesView::TextRun> ZVCandidatesView::pinyinDisplayText() const {
-  const QString pinyin = source_->pinyinText();
-  const auto cursor = qsizetype(std::min<quint32>(source_->displayCursorLocation(), quint32(pinyin.size())));
+  const QString pinyin = m_source->pinyinText();
+  const auto cursor = qsizetype(std::min<quint32>(m_source->displayCursorLocation(), quint32(pinyin.size())));
   std::vector<TextRun> runs;
   if (cursor > 0) runs.push_back({pinyin.left(cursor), false});
   if (cursor < pinyin.size()) {
@@ -402,15 +402,15 @@ void ZVCandidatesView::layoutEverything() {
   in->scheme = &scheme;
   in->firstScheme = &m_zoomedSkinSetting->m_schemeH1;
   if (!single) {
-    const QString pinyin = source_->pinyinText();
+    const QString pinyin = m_source->pinyinText();
     in->pinyinLayout = {0, 0, textWidth(pinyin, m_realFont), m_realTextHeight};
   }
 
-  const int32_t status = source_->cloudCandidateStatus();
+  const int32_t status = m_source->cloudCandidateStatus();
   if (status == 0) m_cloudCandArray.fill(std::nullopt);
   stopCloudAnimation();
 
-  const QStringList list = source_->candidates();
+  const QStringList list = m_source->candidates();
   const int highlighted = int(m_selected - m_startIndex);
   double right = 0;
   for (int i = 0; i < int(m_curPageSize); ++i) {
@@ -541,8 +541,8 @@ void ZVCandidatesView::drawBackground(JXCanvas& canvas, const ZVSkinSchemeH1& sc
 }
 
 double ZVCandidatesView::caretX() const {
-  const QString pinyin = source_->pinyinText();
-  const quint32 cursor = source_->displayCursorLocation();
+  const QString pinyin = m_source->pinyinText();
+  const quint32 cursor = m_source->displayCursorLocation();
   const JXRect py = jx(m_boxes->rawPyRect);
   if (cursor == 0 || cursor > quint32(pinyin.size())) return py.x;
   const QString prefix = cursor == quint32(pinyin.size()) ? pinyin : pinyin.left(qsizetype(cursor));
@@ -551,14 +551,14 @@ double ZVCandidatesView::caretX() const {
 
 void ZVCandidatesView::drawWatermark(JXCanvas& canvas) {
   QString key;
-  if (source_->isInternalTestVersion())
+  if (m_source->isInternalTestVersion())
     key = QStringLiteral("InternalTestVersion");
-  else if (source_->isPreviewTestVersion())
+  else if (m_source->isPreviewTestVersion())
     key = QStringLiteral("PreviewTestVersion");
   else
     return;
   const QString mark =
-      QStringLiteral("%1:%2").arg(JXBundle::main().localizedString(key, key), source_->inputMethodVersion());
+      QStringLiteral("%1:%2").arg(JXBundle::main().localizedString(key, key), m_source->inputMethodVersion());
   const QFont font = JXSystemFont(std::floor((m_realFontSize + m_iniFontSize) * 0.5));
   const JXSize size = JXTextMeasurer::shared().sizeOfString(mark, font);
   const JXRect py = jx(m_boxes->rawPyRect);
@@ -618,7 +618,7 @@ void ZVCandidatesView::paintEvent(QPaintEvent*) {
       line(x1, x2, y, rgb(first.m_separatorColor));
       if (first.m_useSeparator2) line(x1, x2, y - 1, rgb(first.m_separatorColor2));
     }
-    const QString pinyin = source_->pinyinText();
+    const QString pinyin = m_source->pinyinText();
     const JXRect py = jx(b.rawPyRect);
     ZVDrawingUtils::drawString(&canvas, pinyin, {py.x, py.y}, attributes(m_pyColor), true);
     canvas.fillRect({std::round(caretX()), py.y, 1, py.height}, m_candFirstColor);
@@ -632,7 +632,7 @@ void ZVCandidatesView::paintEvent(QPaintEvent*) {
     painter.restore();
   }
 
-  const QStringList list = source_->candidates();
+  const QStringList list = m_source->candidates();
   const int highlighted = int(m_selected - m_startIndex);
   m_trackingRects.clear();
   for (int i = 0; i < int(m_curPageSize); ++i) {
@@ -702,18 +702,18 @@ void ZVCandidatesView::downAction(JXPoint p) {
     return !mask || mask->bitAtX(int(p.x - r.x), int(r.y + r.height - p.y));
   };
   if (opaque(rects[0], pageUpTransBitmap)) {
-    source_->pageUp();
+    m_source->pageUp();
     m_isMouseUp = true;
     return;
   }
   if (opaque(rects[1], pageDownTransBitmap)) {
-    source_->pageDown();
+    m_source->pageDown();
     m_isMouseUp = true;
     return;
   }
   for (quint32 i = 0; i < m_curPageSize; ++i) {
     if (holds(m_candRectArray[i], p)) {
-      source_->changeSelectedCand(int(m_startIndex + i));
+      m_source->changeSelectedCand(int(m_startIndex + i));
       return;
     }
   }
@@ -726,19 +726,19 @@ void ZVCandidatesView::upAction(JXPoint p) {
   }
   for (quint32 i = 0; i < m_curPageSize; ++i) {
     if (holds(m_candRectArray[i], p)) {
-      source_->commitCurrentCand();
+      m_source->commitCurrentCand();
       return;
     }
   }
 }
 
 void ZVCandidatesView::mouseEnteredCell(JXPoint p) {
-  if (!source_->debugDisplay()) return;
+  if (!m_source->debugDisplay()) return;
   for (quint32 i = 0; i < m_curPageSize; ++i) {
     const JXRect& cell = m_candRectArray[i];
     if (!holds(cell, p)) continue;
     const int index = int(m_startIndex + i);
-    QString tip = source_->tipsForCand(index);
+    QString tip = m_source->tipsForCand(index);
     if (tip.isEmpty()) tip = QStringLiteral("NULL%1").arg(index);
     const JXRect frame{cell.x, cell.y - 10, 1900, 50};
     StatusToast* toast = tipsToast(frame);
@@ -748,7 +748,7 @@ void ZVCandidatesView::mouseEnteredCell(JXPoint p) {
 }
 
 void ZVCandidatesView::mouseExitedCell() {
-  if (source_->debugDisplay() && g_tipsToast != nullptr) g_tipsToast->hideTips();
+  if (m_source->debugDisplay() && g_tipsToast != nullptr) g_tipsToast->hideTips();
 }
 
 void ZVCandidatesView::mousePressEvent(QMouseEvent* event) { downAction(viewPoint(event->position())); }

@@ -181,7 +181,7 @@ class ZVCandidatesView : public QWidget {
   void drawBackground(JXCanvas& canvas, const ZVSkinSchemeH1& scheme);
   void drawWatermark(JXCanvas& canvas);
 
-  ZVCandidatesViewSource* source_;
+  ZVCandidatesViewSource* m_source;
 
   std::array<JXSize, kZVSkinButtonSlots> m_btnSizes{}, m_zoomedBtnSizes{};
   std::array<JXRect, kMaxCells> m_candRectArray{};

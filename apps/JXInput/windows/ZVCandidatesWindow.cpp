@@ -92,7 +92,7 @@ ZVCandidatePlacement ZVPlaceCandidatesWindow(const ZVCandidatePlacementInput& in
 // The view, telling the window when its page buttons paged.
 class ZVCandidatesWindow::ContentView : public JXAdaptCandidatesView {
  public:
-  explicit ContentView(ZVCandidatesWindow* window) : JXAdaptCandidatesView(window), window_(window) {}
+  explicit ContentView(ZVCandidatesWindow* window) : JXAdaptCandidatesView(window), m_window(window) {}
   void PageUpClk(const JXRect* rect) override {
     JXAdaptCandidatesView::PageUpClk(rect);
     paged();
@@ -104,9 +104,9 @@ class ZVCandidatesWindow::ContentView : public JXAdaptCandidatesView {
 
  private:
   void paged() {
-    if (window_->onPaged_) window_->onPaged_();
+    if (m_window->m_onPaged) m_window->m_onPaged();
   }
-  ZVCandidatesWindow* window_;
+  ZVCandidatesWindow* m_window;
 };
 
 ZVCandidatesWindow::ZVCandidatesWindow() : JXOverlayWindow(JXWindowLevel::kInputMethod) {
@@ -135,7 +135,7 @@ void ZVCandidatesWindow::updateInput(const IMKTextClient& client) {
 }
 
 void ZVCandidatesWindow::updateInput(const IMKRect& caretLine, long clientLevel) {
-  std::lock_guard guard(lock_);
+  std::lock_guard guard(m_lock);
   m_jxCV->updateView();
   _ipCurRect = {caretLine.x, caretLine.y, caretLine.width, caretLine.height};
   ZVCandidatePlacementInput in;

@@ -76,7 +76,7 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
   JXAdaptCandidatesView& contentView() { return *m_jxCV; }
   // Called after a page button of the view paged the data source, so the
   // owner shows the new page everywhere (the view already redrew).
-  void setOnPaged(std::function<void()> onPaged) { onPaged_ = std::move(onPaged); }
+  void setOnPaged(std::function<void()> onPaged) { m_onPaged = std::move(onPaged); }
   // The last caret line placed at.
   JXRect ipCurRect() const { return _ipCurRect; }
 
@@ -106,6 +106,6 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
   ZVCandidateUIDelegateProtocal* m_delegate = nullptr;
   bool _keepShowing = false;
   JXRect _ipCurRect;
-  std::recursive_mutex lock_;
-  std::function<void()> onPaged_;
+  std::recursive_mutex m_lock;
+  std::function<void()> m_onPaged;
 };

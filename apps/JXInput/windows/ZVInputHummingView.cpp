@@ -17,12 +17,12 @@ void ZVInputHummingView::setBgImage(const QImage& image) {
 }
 
 void ZVInputHummingView::setAlphaValue(double alpha) {
-  alpha_ = std::clamp(alpha, 0.0, 1.0);
+  m_alpha = std::clamp(alpha, 0.0, 1.0);
   update();
 }
 
 void ZVInputHummingView::setWantsLayer(bool wants) {
-  wantsLayer_ = wants;
+  m_wantsLayer = wants;
   update();
 }
 
@@ -30,11 +30,11 @@ JXAnimLayer* ZVInputHummingView::layer() { return JXAnimLayer::ensureFor(this); 
 
 void ZVInputHummingView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  double opacity = alpha_;
+  double opacity = m_alpha;
   if (auto* window = qobject_cast<JXOverlayWindow*>(this->window())) opacity *= window->alphaValue();
   if (opacity <= 0) return;
   painter.setOpacity(opacity);
-  if (wantsLayer_) {
+  if (m_wantsLayer) {
     layer()->paint(painter);
     return;
   }

@@ -20,11 +20,11 @@ class ZVInputHummingView : public QWidget {
   void setBgImage(const QImage& image);
 
   // The view's own opacity, 0 to 1, on top of its window's.
-  double alphaValue() const { return alpha_; }
+  double alphaValue() const { return m_alpha; }
   void setAlphaValue(double alpha);
 
   // Layer-backed: drawn through its layer (made on first use).
-  bool wantsLayer() const { return wantsLayer_; }
+  bool wantsLayer() const { return m_wantsLayer; }
   void setWantsLayer(bool wants);
   JXAnimLayer* layer();
 
@@ -33,6 +33,6 @@ class ZVInputHummingView : public QWidget {
 
  private:
   QImage m_bgImage;
-  double alpha_ = 1;
-  bool wantsLayer_ = false;
+  double m_alpha = 1;
+  bool m_wantsLayer = false;
 };

@@ -92,24 +92,24 @@ QString ZVInputHummingWindow::getShowStringByType(int state) {
 ZVInputHummingWindow::ZVInputHummingWindow() : JXOverlayWindow(JXWindowLevel::kInputMethod) {
   setFrame({});
   setAlphaValue(0);
-  customView_ = new ZVInputHummingView(this);
-  customView_->setGeometry(0, 0, 0, 0);
+  m_customView = new ZVInputHummingView(this);
+  m_customView->setGeometry(0, 0, 0, 0);
   // Without a compositor the clear corners around the rounded badge would
   // show black: the window is clipped to the badge, as the candidate window
   // is to its panel.
   setOutline(badgeOutline());
-  imageDict_.reserve(kStateCount);
-  hummingNodes_ = sharedDefaultNodes();
+  m_imageDict.reserve(kStateCount);
+  m_hummingNodes = sharedDefaultNodes();
 }
 
 void ZVInputHummingWindow::setHummingNodes(const std::vector<std::shared_ptr<ZVHummingStateNode>>& nodes,
                                            ZVSkinSourceLoader* sourceLoader) {
-  hummingNodes_ = sharedDefaultNodes();
-  imageDict_.clear();
+  m_hummingNodes = sharedDefaultNodes();
+  m_imageDict.clear();
   const size_t n = std::min<size_t>(kStateCount, nodes.size());
   for (size_t i = 0; i < n; ++i)
-    if (nodes[i]) hummingNodes_[i] = nodes[i];
-  srcLoader_ = sourceLoader;
+    if (nodes[i]) m_hummingNodes[i] = nodes[i];
+  m_srcLoader = sourceLoader;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,28 +117,28 @@ void ZVInputHummingWindow::setHummingNodes(const std::vector<std::shared_ptr<ZVH
 
 void ZVInputHummingWindow::showHummingWithType(int state) {
   clearAllAnimation();
-  if (static_cast<unsigned>(state) >= hummingNodes_.size()) {
+  if (static_cast<unsigned>(state) >= m_hummingNodes.size()) {
     // Nothing to show: a badge still up would otherwise stay, with its
     // animations and its timer gone.
     stopAnimation();
-    isShowing_ = false;
+    m_isShowing = false;
     orderOut();
     return;
   }
-  const JXPoint offset = hummingNodes_[static_cast<size_t>(state)]->cursorOffset;
+  const JXPoint offset = m_hummingNodes[static_cast<size_t>(state)]->cursorOffset;
   const QImage image = getImagebyType(state, true);
   if (image.isNull()) return;
-  customView_->setBgImage(image);
+  m_customView->setBgImage(image);
   const JXSize size = JXImagePointSize(image);
   const JXPoint p = calculateHummingPoint(size, offset);
   // The badge's top-left corner lies `offset` right of and below the caret.
   setFrame({p.x + offset.x, p.y - (size.height + offset.y), size.width, size.height});
-  customView_->setGeometry(rect());
-  customView_->setWantsLayer(true);
-  customView_->layer()->setContents(image);
+  m_customView->setGeometry(rect());
+  m_customView->setWantsLayer(true);
+  m_customView->layer()->setContents(image);
   JXAnimationPtr in = getJXAnimationIn(201);
   JXAnimationPtr out = getJXAnimationOut(202);
-  setGroupIn(isShowing_ ? nullptr : in);
+  setGroupIn(m_isShowing ? nullptr : in);
   setGroupOut(out);
   orderFrontShowing();
 }
@@ -243,13 +243,13 @@ QImage ZVInputHummingWindow::getImagebyType(int state, bool isJX) {
 }
 
 QImage ZVInputHummingWindow::getImageByType(int state) {
-  if (static_cast<unsigned>(state) >= hummingNodes_.size()) return {};
+  if (static_cast<unsigned>(state) >= m_hummingNodes.size()) return {};
   const QString key = getShowStringByType(state);
-  if (auto it = imageDict_.constFind(key); it != imageDict_.constEnd()) return *it;
-  const ZVHummingStateNode& node = *hummingNodes_[static_cast<size_t>(state)];
+  if (auto it = m_imageDict.constFind(key); it != m_imageDict.constEnd()) return *it;
+  const ZVHummingStateNode& node = *m_hummingNodes[static_cast<size_t>(state)];
   const QImage base = getImageByName(node.imgNode ? node.imgNode->imgName : QString());
   if (node.textHidden || base.isNull()) {
-    imageDict_.insert(key, base);
+    m_imageDict.insert(key, base);
     return base;
   }
   const JXSize size = JXImagePointSize(base);
@@ -263,7 +263,7 @@ QImage ZVInputHummingWindow::getImageByType(int state) {
     canvas.drawText(key, {std::trunc(node.textPos.x), std::trunc(size.height - textHeight - node.textPos.y)},
                     node.textAttrDict);
   }
-  imageDict_.insert(key, image);
+  m_imageDict.insert(key, image);
   return image;
 }
 
@@ -289,25 +289,25 @@ QImage ZVInputHummingWindow::createImageWithSize(JXSize size) {
 // Animations and the show cycle
 
 JXAnimationPtr ZVInputHummingWindow::getJXAnimationIn(int number) {
-  return jxAnimationGroupByType(number, customView_, this);
+  return jxAnimationGroupByType(number, m_customView, this);
 }
 
 JXAnimationPtr ZVInputHummingWindow::getJXAnimationOut(int number) {
-  return jxAnimationGroupByType(number, customView_, this);
+  return jxAnimationGroupByType(number, m_customView, this);
 }
 
 void ZVInputHummingWindow::setGroupIn(const JXAnimationPtr& group) {
-  if (group == groupIn_) return;
-  if (groupIn_) groupIn_->didStop = nullptr;
-  groupIn_ = group;
-  if (groupIn_) groupIn_->didStop = [this](JXAnimation* a, bool finished) { animationDidStop(a, finished); };
+  if (group == m_groupIn) return;
+  if (m_groupIn) m_groupIn->didStop = nullptr;
+  m_groupIn = group;
+  if (m_groupIn) m_groupIn->didStop = [this](JXAnimation* a, bool finished) { animationDidStop(a, finished); };
 }
 
 void ZVInputHummingWindow::setGroupOut(const JXAnimationPtr& group) {
-  if (group == groupOut_) return;
-  if (groupOut_) groupOut_->didStop = nullptr;
-  groupOut_ = group;
-  if (groupOut_) groupOut_->didStop = [this](JXAnimation* a, bool finished) { animationDidStop(a, finished); };
+  if (group == m_groupOut) return;
+  if (m_groupOut) m_groupOut->didStop = nullptr;
+  m_groupOut = group;
+  if (m_groupOut) m_groupOut->didStop = [this](JXAnimation* a, bool finished) { animationDidStop(a, finished); };
 }
 
 void ZVInputHummingWindow::orderFrontShowing() {
@@ -316,57 +316,57 @@ void ZVInputHummingWindow::orderFrontShowing() {
 }
 
 void ZVInputHummingWindow::showAnimation() {
-  isShowing_ = true;
+  m_isShowing = true;
   setAlphaValue(1);
-  customView_->setAlphaValue(1);
-  if (groupIn_)
-    customView_->layer()->add(groupIn_, QStringLiteral("In"));
+  m_customView->setAlphaValue(1);
+  if (m_groupIn)
+    m_customView->layer()->add(m_groupIn, QStringLiteral("In"));
   else
     addTimer();
 }
 
 void ZVInputHummingWindow::animationDidStop(JXAnimation* animation, bool finished) {
   setAlphaValue(1);
-  customView_->setAlphaValue(1);
+  m_customView->setAlphaValue(1);
   if (!finished) return;
-  const JXAnimationPtr in = customView_->layer()->animationForKey(QStringLiteral("In"));
+  const JXAnimationPtr in = m_customView->layer()->animationForKey(QStringLiteral("In"));
   if (in && in.get() == animation) {
     addTimer();
     return;
   }
   removeTimer();
-  isShowing_ = false;
+  m_isShowing = false;
   // The faded badge shows nothing any more; ordered out, its window cannot
   // take the clicks meant for the client below it.
   orderOut();
 }
 
 void ZVInputHummingWindow::addTimer() {
-  timer_.start(kHoldSeconds, [this] { disappearAnimation(); });
+  m_timer.start(kHoldSeconds, [this] { disappearAnimation(); });
 }
 
-void ZVInputHummingWindow::removeTimer() { timer_.cancel(); }
+void ZVInputHummingWindow::removeTimer() { m_timer.cancel(); }
 
 void ZVInputHummingWindow::disappearAnimation() {
-  if (groupOut_) {
-    customView_->layer()->add(groupOut_, QStringLiteral("Out"));
+  if (m_groupOut) {
+    m_customView->layer()->add(m_groupOut, QStringLiteral("Out"));
     return;
   }
   stopAnimation();
-  isShowing_ = false;
+  m_isShowing = false;
 }
 
 void ZVInputHummingWindow::stopAnimation() {
-  customView_->layer()->removeAll();
+  m_customView->layer()->removeAll();
   removeTimer();
-  customView_->setAlphaValue(0);
-  customView_->setWantsLayer(false);
+  m_customView->setAlphaValue(0);
+  m_customView->setWantsLayer(false);
   setAlphaValue(0);
 }
 
 void ZVInputHummingWindow::clearAllAnimation() {
   removeTimer();
-  customView_->layer()->removeAll();
+  m_customView->layer()->removeAll();
 }
 
 void ZVInputHummingWindow::setMouseLocationForTesting(std::optional<JXPoint> mouse) { g_testMouse = mouse; }

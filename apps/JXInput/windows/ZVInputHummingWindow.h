@@ -54,9 +54,9 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
   // ---- what the skin loader sets ----------------------------------------------
   void setHummingNodes(const std::vector<std::shared_ptr<ZVHummingStateNode>>& nodes,
                        ZVSkinSourceLoader* sourceLoader) override;
-  void setIsWhiteGrow(bool white) override { isWhiteGrow_ = white; }
-  bool isWhiteGrow() const { return isWhiteGrow_; }
-  const std::vector<std::shared_ptr<ZVHummingStateNode>>& hummingNodes() const { return hummingNodes_; }
+  void setIsWhiteGrow(bool white) override { m_isWhiteGrow = white; }
+  bool isWhiteGrow() const { return m_isWhiteGrow; }
+  const std::vector<std::shared_ptr<ZVHummingStateNode>>& hummingNodes() const { return m_hummingNodes; }
 
   // ---- showing ----------------------------------------------------------------
   // Shows the badge of `state` below the caret; a state outside 0 to 5
@@ -77,7 +77,7 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
   static QPainterPath badgeOutline();
   // The 34 × 27 badge of `state` in the white or the dark style.
   static QImage generateJXIMHummingImage(int state, bool white);
-  QImage generateJXIMHummingImage(int state) const { return generateJXIMHummingImage(state, isWhiteGrow_); }
+  QImage generateJXIMHummingImage(int state) const { return generateJXIMHummingImage(state, m_isWhiteGrow); }
   // The generated badge (isJX) or the skin-node image.
   QImage getImagebyType(int state, bool isJX);
   // The skin node's image with the show string drawn on it, cached by show
@@ -93,8 +93,8 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
   JXAnimationPtr getJXAnimationOut(int number);
   void setGroupIn(const JXAnimationPtr& group);
   void setGroupOut(const JXAnimationPtr& group);
-  JXAnimationPtr groupIn() const { return groupIn_; }
-  JXAnimationPtr groupOut() const { return groupOut_; }
+  JXAnimationPtr groupIn() const { return m_groupIn; }
+  JXAnimationPtr groupOut() const { return m_groupOut; }
 
   // ---- the show cycle -------------------------------------------------------------
   // showAnimation, then orders the window front.
@@ -106,9 +106,9 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
   void stopAnimation();
   void clearAllAnimation();
   void animationDidStop(JXAnimation* animation, bool finished);
-  bool isShowing() const { return isShowing_; }
+  bool isShowing() const { return m_isShowing; }
 
-  ZVInputHummingView* customView() const { return customView_; }
+  ZVInputHummingView* customView() const { return m_customView; }
 
   // Tests describe the mouse location (the screens through JXScreens);
   // nullopt restores the desktop's.
@@ -117,13 +117,13 @@ class ZVInputHummingWindow : public JXOverlayWindow, public ZVHummingViewSetting
  private:
   ZVInputHummingWindow();
 
-  std::vector<std::shared_ptr<ZVHummingStateNode>> hummingNodes_;
-  QHash<QString, QImage> imageDict_;
-  ZVInputHummingView* customView_ = nullptr;
-  JXDelayedStep timer_;
-  bool isShowing_ = false;
-  bool isWhiteGrow_ = false;
-  ZVSkinSourceLoader* srcLoader_ = nullptr;
-  JXAnimationPtr groupIn_;
-  JXAnimationPtr groupOut_;
+  std::vector<std::shared_ptr<ZVHummingStateNode>> m_hummingNodes;
+  QHash<QString, QImage> m_imageDict;
+  ZVInputHummingView* m_customView = nullptr;
+  JXDelayedStep m_timer;
+  bool m_isShowing = false;
+  bool m_isWhiteGrow = false;
+  ZVSkinSourceLoader* m_srcLoader = nullptr;
+  JXAnimationPtr m_groupIn;
+  JXAnimationPtr m_groupOut;
 };

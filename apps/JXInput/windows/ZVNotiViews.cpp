@@ -30,13 +30,13 @@ QImage shadowOf(const QImage& image, double blur) {
 }  // namespace
 
 ZVNotiBaseView::ZVNotiBaseView(const QString& imageName, double shadowBlur, JXPoint shadowOffset, QWidget* parent)
-    : QWidget(parent), bgImg_(JXBundleImage(imageName)), shadowBlur_(shadowBlur), shadowOffset_(shadowOffset) {
+    : QWidget(parent), m_bgImg(JXBundleImage(imageName)), m_shadowBlur(shadowBlur), m_shadowOffset(shadowOffset) {
   setAttribute(Qt::WA_TranslucentBackground);
   applyBackgroundGeometry();
 }
 
 void ZVNotiBaseView::setBgImg(const QImage& image) {
-  if (!image.isNull()) bgImg_ = image;
+  if (!image.isNull()) m_bgImg = image;
 }
 
 JXRect ZVNotiBaseView::backgroundRect(const QImage& image) {
@@ -51,19 +51,19 @@ JXSize ZVNotiBaseView::viewSize(const QImage& image) {
 }
 
 void ZVNotiBaseView::applyBackgroundGeometry() {
-  bgImgRec_ = backgroundRect(bgImg_);
-  const JXSize size = viewSize(bgImg_);
+  m_bgImgRec = backgroundRect(m_bgImg);
+  const JXSize size = viewSize(m_bgImg);
   resize(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
 }
 
 void ZVNotiBaseView::paintBackground(QPainter& painter) {
-  if (bgImg_.isNull() || bgImgRec_.isEmpty()) return;
-  const QRectF target = JXToQt(bgImgRec_, height());
-  const QImage shadow = shadowOf(bgImg_, shadowBlur_);
-  const double pad = std::ceil(shadowBlur_ * 2 * bgImg_.devicePixelRatio()) / bgImg_.devicePixelRatio();
-  painter.drawImage(QPointF(target.x() - pad + shadowOffset_.x, target.y() - pad - shadowOffset_.y), shadow);
+  if (m_bgImg.isNull() || m_bgImgRec.isEmpty()) return;
+  const QRectF target = JXToQt(m_bgImgRec, height());
+  const QImage shadow = shadowOf(m_bgImg, m_shadowBlur);
+  const double pad = std::ceil(m_shadowBlur * 2 * m_bgImg.devicePixelRatio()) / m_bgImg.devicePixelRatio();
+  painter.drawImage(QPointF(target.x() - pad + m_shadowOffset.x, target.y() - pad - m_shadowOffset.y), shadow);
   // The picture as a pattern starting at the rectangle's corner.
-  QBrush pattern(bgImg_);
+  QBrush pattern(m_bgImg);
   pattern.setTransform(QTransform::fromTranslate(target.x(), target.y()));
   painter.fillRect(target, pattern);
 }
@@ -74,38 +74,38 @@ void ZVNotiBaseView::paintEvent(QPaintEvent*) {
 }
 
 ZVNotiGrowView::ZVNotiGrowView(QWidget* parent) : ZVNotiBaseView(QStringLiteral("bubble"), 4, {0.1, 0.1}, parent) {
-  textAttr_.font = JXFont(QStringLiteral("Lucida Grande"), 27);
-  textAttr_.color = Qt::white;
+  m_textAttr.font = JXFont(QStringLiteral("Lucida Grande"), 27);
+  m_textAttr.color = Qt::white;
 }
 
 void ZVNotiGrowView::reSetView() {
   applyBackgroundGeometry();
-  if (textHidden_) {
-    if (attrView_) attrView_->hide();
+  if (m_textHidden) {
+    if (m_attrView) m_attrView->hide();
     return;
   }
-  if (!attrView_) {
-    attrView_ = new ZVStrView(this);
-    attrView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (!m_attrView) {
+    m_attrView = new ZVStrView(this);
+    m_attrView->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  attrView_->setAttrString({title_, textAttr_}, std::nullopt);
-  JXRect frame = ZVFrameYUp(attrView_);
-  frame.width = std::min(frame.width, bgImgRec_.width - textPos_.x);
-  frame.height = std::min(frame.height, bgImgRec_.height - textPos_.y);
+  m_attrView->setAttrString({m_title, m_textAttr}, std::nullopt);
+  JXRect frame = ZVFrameYUp(m_attrView);
+  frame.width = std::min(frame.width, m_bgImgRec.width - m_textPos.x);
+  frame.height = std::min(frame.height, m_bgImgRec.height - m_textPos.y);
   // Placed from the background's corner each time, so laying out again does
   // not move the text further.
-  frame.x = bgImgRec_.x + textPos_.x;
-  frame.y = bgImgRec_.y + (bgImgRec_.height - textPos_.y - frame.height);
-  ZVSetFrameYUp(attrView_, frame);
-  attrView_->show();
+  frame.x = m_bgImgRec.x + m_textPos.x;
+  frame.y = m_bgImgRec.y + (m_bgImgRec.height - m_textPos.y - frame.height);
+  ZVSetFrameYUp(m_attrView, frame);
+  m_attrView->show();
 }
 
 ZVNotiTextView::ZVNotiTextView(const QString& imageName, JXPoint titlePos, JXPoint subTitlePos, QWidget* parent)
-    : ZVNotiBaseView(imageName, 14, {0, -5}, parent), titlePos_(titlePos), subTitlePos_(subTitlePos) {
-  titleAttr_.font = JXSystemFont(13);
-  subTitleAttr_.font = JXSystemFont(11);
-  title_ = QStringLiteral("");
-  subTitle_ = QStringLiteral("");
+    : ZVNotiBaseView(imageName, 14, {0, -5}, parent), m_titlePos(titlePos), m_subTitlePos(subTitlePos) {
+  m_titleAttr.font = JXSystemFont(13);
+  m_subTitleAttr.font = JXSystemFont(11);
+  m_title = QStringLiteral("");
+  m_subTitle = QStringLiteral("");
 }
 
 QString ZVNotiTextView::truncated(const QString& text, const QFont& font, double room, int keep) {
@@ -118,26 +118,26 @@ ZVNotiBannerView::ZVNotiBannerView(QWidget* parent)
 
 void ZVNotiBannerView::reSetView() {
   applyBackgroundGeometry();
-  const double th = std::trunc(ZVTextVisibleSize(title_, titleAttr_.font).height);
-  title_ = truncated(title_, titleAttr_.font, bgImgRec_.width - titlePos_.x - 10, 12);
-  subTitle_ = truncated(subTitle_, subTitleAttr_.font, bgImgRec_.width - subTitlePos_.x - titlePos_.x - 10, 14);
-  if (!attrView_) {
-    attrView_ = new ZVStrView(this);
-    attrView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  const double th = std::trunc(ZVTextVisibleSize(m_title, m_titleAttr.font).height);
+  m_title = truncated(m_title, m_titleAttr.font, m_bgImgRec.width - m_titlePos.x - 10, 12);
+  m_subTitle = truncated(m_subTitle, m_subTitleAttr.font, m_bgImgRec.width - m_subTitlePos.x - m_titlePos.x - 10, 14);
+  if (!m_attrView) {
+    m_attrView = new ZVStrView(this);
+    m_attrView->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  attrView_->setSubOffset(subTitlePos_);
-  attrView_->setAttrString({title_, titleAttr_}, ZVAttrString{subTitle_, subTitleAttr_});
-  double x0 = titlePos_.x;
-  if (subTitlePos_.x < 0) x0 += subTitlePos_.x;
-  double y0 = titlePos_.y;
-  if (th + subTitlePos_.y < 0) y0 += th + subTitlePos_.y;
-  JXRect frame = ZVFrameYUp(attrView_);
-  frame.width = std::min(frame.width, bgImgRec_.width - x0);
-  frame.height = std::min(frame.height, bgImgRec_.height - y0);
-  frame.x = bgImgRec_.x + x0;
-  frame.y = bgImgRec_.y + bgImgRec_.height - y0 - frame.height;
-  ZVSetFrameYUp(attrView_, frame);
-  attrView_->show();
+  m_attrView->setSubOffset(m_subTitlePos);
+  m_attrView->setAttrString({m_title, m_titleAttr}, ZVAttrString{m_subTitle, m_subTitleAttr});
+  double x0 = m_titlePos.x;
+  if (m_subTitlePos.x < 0) x0 += m_subTitlePos.x;
+  double y0 = m_titlePos.y;
+  if (th + m_subTitlePos.y < 0) y0 += th + m_subTitlePos.y;
+  JXRect frame = ZVFrameYUp(m_attrView);
+  frame.width = std::min(frame.width, m_bgImgRec.width - x0);
+  frame.height = std::min(frame.height, m_bgImgRec.height - y0);
+  frame.x = m_bgImgRec.x + x0;
+  frame.y = m_bgImgRec.y + m_bgImgRec.height - y0 - frame.height;
+  ZVSetFrameYUp(m_attrView, frame);
+  m_attrView->show();
 }
 
 void ZVNotiBannerView::mousePressEvent(QMouseEvent* event) {
@@ -146,35 +146,35 @@ void ZVNotiBannerView::mousePressEvent(QMouseEvent* event) {
 }
 
 ZVNotiAlertView::ZVNotiAlertView(QWidget* parent) : ZVNotiTextView(QStringLiteral("alert"), {60, 13}, {60, 5}, parent) {
-  actionButton_ = new QPushButton(actionTitle_, this);
-  otherButton_ = new QPushButton(otherTitle_, this);
-  for (QPushButton* b : {actionButton_, otherButton_}) {
+  m_actionButton = new QPushButton(m_actionTitle, this);
+  m_otherButton = new QPushButton(m_otherTitle, this);
+  for (QPushButton* b : {m_actionButton, m_otherButton}) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setFont(JXSystemFont(12));
   }
-  connect(actionButton_, &QPushButton::clicked, this, [this] { report(1); });
-  connect(otherButton_, &QPushButton::clicked, this, [this] { report(2); });
+  connect(m_actionButton, &QPushButton::clicked, this, [this] { report(1); });
+  connect(m_otherButton, &QPushButton::clicked, this, [this] { report(2); });
   placeButtons();
 }
 
 void ZVNotiAlertView::placeButtons() {
   // The action button above the other one, at the background's right end.
-  ZVSetFrameYUp(actionButton_, {bgImgRec_.x + 232, bgImgRec_.y + 34, 58, 22});
-  ZVSetFrameYUp(otherButton_, {bgImgRec_.x + 232, bgImgRec_.y + 9, 58, 22});
+  ZVSetFrameYUp(m_actionButton, {m_bgImgRec.x + 232, m_bgImgRec.y + 34, 58, 22});
+  ZVSetFrameYUp(m_otherButton, {m_bgImgRec.x + 232, m_bgImgRec.y + 9, 58, 22});
 }
 
 void ZVNotiAlertView::resizeEvent(QResizeEvent* event) {
   ZVNotiTextView::resizeEvent(event);
-  if (actionButton_) placeButtons();
+  if (m_actionButton) placeButtons();
 }
 
 void ZVNotiAlertView::reSetView() {
-  title_ = truncated(title_, titleAttr_.font, bgImgRec_.width - titlePos_.x - 69, 12);
-  subTitle_ = truncated(subTitle_, subTitleAttr_.font, bgImgRec_.width - subTitlePos_.x - 69, 14);
-  actionButton_->setText(actionTitle_);
-  actionButton_->setVisible(!actionTitle_.isEmpty());
-  otherButton_->setText(otherTitle_);
-  otherButton_->setVisible(!otherTitle_.isEmpty());
+  m_title = truncated(m_title, m_titleAttr.font, m_bgImgRec.width - m_titlePos.x - 69, 12);
+  m_subTitle = truncated(m_subTitle, m_subTitleAttr.font, m_bgImgRec.width - m_subTitlePos.x - 69, 14);
+  m_actionButton->setText(m_actionTitle);
+  m_actionButton->setVisible(!m_actionTitle.isEmpty());
+  m_otherButton->setText(m_otherTitle);
+  m_otherButton->setVisible(!m_otherTitle.isEmpty());
   update();
 }
 
@@ -182,7 +182,7 @@ void ZVNotiAlertView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintBackground(painter);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  const double h = std::trunc(bgImgRec_.height);
+  const double h = std::trunc(m_bgImgRec.height);
   // Each text at its bottom-left corner (y up).
   const auto draw = [&](const QString& text, const JXTextAttributes& attrs, double x, double y) {
     const QFontMetricsF metrics(attrs.font);
@@ -192,13 +192,13 @@ void ZVNotiAlertView::paintEvent(QPaintEvent*) {
     painter.drawText(QPointF(x, height() - y - lineHeight + metrics.ascent()), text);
   };
   double th = 0;
-  if (!title_.isEmpty()) {
-    th = std::trunc(ZVTextVisibleSize(title_, titleAttr_.font).height);
-    draw(title_, titleAttr_, bgImgRec_.x + titlePos_.x, bgImgRec_.y + h - th - titlePos_.y);
+  if (!m_title.isEmpty()) {
+    th = std::trunc(ZVTextVisibleSize(m_title, m_titleAttr.font).height);
+    draw(m_title, m_titleAttr, m_bgImgRec.x + m_titlePos.x, m_bgImgRec.y + h - th - m_titlePos.y);
   }
-  if (!subTitle_.isEmpty()) {
-    const double sh = ZVTextVisibleSize(subTitle_, subTitleAttr_.font).height;
-    draw(subTitle_, subTitleAttr_, bgImgRec_.x + subTitlePos_.x,
-         bgImgRec_.y + h - th - titlePos_.y - sh - subTitlePos_.y);
+  if (!m_subTitle.isEmpty()) {
+    const double sh = ZVTextVisibleSize(m_subTitle, m_subTitleAttr.font).height;
+    draw(m_subTitle, m_subTitleAttr, m_bgImgRec.x + m_subTitlePos.x,
+         m_bgImgRec.y + h - th - m_titlePos.y - sh - m_subTitlePos.y);
   }
 }

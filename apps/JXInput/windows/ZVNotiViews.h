@@ -25,11 +25,11 @@ class ZVNotiBaseView : public QWidget {
   // Told of a click: 0 the body, 1 the action button, 2 the other button.
   using ButtonClick = std::function<void(int index)>;
 
-  const QImage& bgImg() const { return bgImg_; }
+  const QImage& bgImg() const { return m_bgImg; }
   // A null image is ignored.
   void setBgImg(const QImage& image);
-  JXRect bgImgRec() const { return bgImgRec_; }
-  void setDelegate(ButtonClick delegate) { delegate_ = std::move(delegate); }
+  JXRect bgImgRec() const { return m_bgImgRec; }
+  void setDelegate(ButtonClick delegate) { m_delegate = std::move(delegate); }
 
   // Lays the view out after its texts and styling were set.
   virtual void reSetView() = 0;
@@ -45,14 +45,14 @@ class ZVNotiBaseView : public QWidget {
   void paintBackground(QPainter& painter);
   void paintEvent(QPaintEvent* event) override;
   void report(int index) {
-    if (delegate_) delegate_(index);
+    if (m_delegate) m_delegate(index);
   }
 
-  QImage bgImg_;
-  JXRect bgImgRec_;
-  double shadowBlur_ = 14;
-  JXPoint shadowOffset_{0, -5};
-  ButtonClick delegate_;
+  QImage m_bgImg;
+  JXRect m_bgImgRec;
+  double m_shadowBlur = 14;
+  JXPoint m_shadowOffset{0, -5};
+  ButtonClick m_delegate;
 };
 
 class ZVNotiGrowView : public ZVNotiBaseView {
@@ -62,26 +62,26 @@ class ZVNotiGrowView : public ZVNotiBaseView {
   explicit ZVNotiGrowView(QWidget* parent = nullptr);
 
   // The text setters ignore a null string (an empty one is kept).
-  const QString& title() const { return title_; }
+  const QString& title() const { return m_title; }
   void setTitle(const QString& title) {
-    if (!title.isNull()) title_ = title;
+    if (!title.isNull()) m_title = title;
   }
-  const JXTextAttributes& textAttrDict() const { return textAttr_; }
-  void setTextAttrDict(const JXTextAttributes& attrs) { textAttr_ = attrs; }
-  JXPoint textPos() const { return textPos_; }
-  void setTextPos(JXPoint pos) { textPos_ = pos; }
-  bool textHidden() const { return textHidden_; }
-  void setTextHidden(bool hidden) { textHidden_ = hidden; }
-  ZVStrView* attrView() const { return attrView_; }
+  const JXTextAttributes& textAttrDict() const { return m_textAttr; }
+  void setTextAttrDict(const JXTextAttributes& attrs) { m_textAttr = attrs; }
+  JXPoint textPos() const { return m_textPos; }
+  void setTextPos(JXPoint pos) { m_textPos = pos; }
+  bool textHidden() const { return m_textHidden; }
+  void setTextHidden(bool hidden) { m_textHidden = hidden; }
+  ZVStrView* attrView() const { return m_attrView; }
 
   void reSetView() override;
 
  private:
-  bool textHidden_ = false;
-  QString title_ = QStringLiteral("泽维输入法");
-  JXTextAttributes textAttr_;
-  JXPoint textPos_{16, 7};
-  ZVStrView* attrView_ = nullptr;
+  bool m_textHidden = false;
+  QString m_title = QStringLiteral("泽维输入法");
+  JXTextAttributes m_textAttr;
+  JXPoint m_textPos{16, 7};
+  ZVStrView* m_attrView = nullptr;
 };
 
 // The title and subtitle of a banner or an alert.
@@ -89,22 +89,22 @@ class ZVNotiTextView : public ZVNotiBaseView {
   Q_OBJECT
 
  public:
-  const QString& title() const { return title_; }
+  const QString& title() const { return m_title; }
   void setTitle(const QString& title) {
-    if (!title.isNull()) title_ = title;
+    if (!title.isNull()) m_title = title;
   }
-  const QString& subTitle() const { return subTitle_; }
+  const QString& subTitle() const { return m_subTitle; }
   void setSubTitle(const QString& subTitle) {
-    if (!subTitle.isNull()) subTitle_ = subTitle;
+    if (!subTitle.isNull()) m_subTitle = subTitle;
   }
-  const JXTextAttributes& titleAttrDict() const { return titleAttr_; }
-  void setTitleAttrDict(const JXTextAttributes& attrs) { titleAttr_ = attrs; }
-  const JXTextAttributes& subTitleAttrDict() const { return subTitleAttr_; }
-  void setSubTitleAttrDict(const JXTextAttributes& attrs) { subTitleAttr_ = attrs; }
-  JXPoint titlePos() const { return titlePos_; }
-  void setTitlePos(JXPoint pos) { titlePos_ = pos; }
-  JXPoint subTitlePos() const { return subTitlePos_; }
-  void setSubTitlePos(JXPoint pos) { subTitlePos_ = pos; }
+  const JXTextAttributes& titleAttrDict() const { return m_titleAttr; }
+  void setTitleAttrDict(const JXTextAttributes& attrs) { m_titleAttr = attrs; }
+  const JXTextAttributes& subTitleAttrDict() const { return m_subTitleAttr; }
+  void setSubTitleAttrDict(const JXTextAttributes& attrs) { m_subTitleAttr = attrs; }
+  JXPoint titlePos() const { return m_titlePos; }
+  void setTitlePos(JXPoint pos) { m_titlePos = pos; }
+  JXPoint subTitlePos() const { return m_subTitlePos; }
+  void setSubTitlePos(JXPoint pos) { m_subTitlePos = pos; }
 
   // `text` cut to its first `keep` characters plus "..." when it is wider
   // than `room` in `font` and has more than `keep` characters.
@@ -113,12 +113,12 @@ class ZVNotiTextView : public ZVNotiBaseView {
  protected:
   ZVNotiTextView(const QString& imageName, JXPoint titlePos, JXPoint subTitlePos, QWidget* parent);
 
-  QString title_;
-  QString subTitle_;
-  JXTextAttributes titleAttr_;
-  JXTextAttributes subTitleAttr_;
-  JXPoint titlePos_;
-  JXPoint subTitlePos_;
+  QString m_title;
+  QString m_subTitle;
+  JXTextAttributes m_titleAttr;
+  JXTextAttributes m_subTitleAttr;
+  JXPoint m_titlePos;
+  JXPoint m_subTitlePos;
 };
 
 class ZVNotiBannerView : public ZVNotiTextView {
@@ -126,14 +126,14 @@ class ZVNotiBannerView : public ZVNotiTextView {
 
  public:
   explicit ZVNotiBannerView(QWidget* parent = nullptr);
-  ZVStrView* attrView() const { return attrView_; }
+  ZVStrView* attrView() const { return m_attrView; }
   void reSetView() override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  ZVStrView* attrView_ = nullptr;
+  ZVStrView* m_attrView = nullptr;
 };
 
 class ZVNotiAlertView : public ZVNotiTextView {
@@ -142,16 +142,16 @@ class ZVNotiAlertView : public ZVNotiTextView {
  public:
   explicit ZVNotiAlertView(QWidget* parent = nullptr);
 
-  const QString& actionButtonTitle() const { return actionTitle_; }
+  const QString& actionButtonTitle() const { return m_actionTitle; }
   void setActionButtonTitle(const QString& title) {
-    if (!title.isNull()) actionTitle_ = title;
+    if (!title.isNull()) m_actionTitle = title;
   }
-  const QString& otherButtonTitle() const { return otherTitle_; }
+  const QString& otherButtonTitle() const { return m_otherTitle; }
   void setOtherButtonTitle(const QString& title) {
-    if (!title.isNull()) otherTitle_ = title;
+    if (!title.isNull()) m_otherTitle = title;
   }
-  QPushButton* actionButton() const { return actionButton_; }
-  QPushButton* otherButton() const { return otherButton_; }
+  QPushButton* actionButton() const { return m_actionButton; }
+  QPushButton* otherButton() const { return m_otherButton; }
 
   void reSetView() override;
 
@@ -162,8 +162,8 @@ class ZVNotiAlertView : public ZVNotiTextView {
  private:
   void placeButtons();
 
-  QString actionTitle_;
-  QString otherTitle_ = QStringLiteral("关闭");
-  QPushButton* actionButton_ = nullptr;
-  QPushButton* otherButton_ = nullptr;
+  QString m_actionTitle;
+  QString m_otherTitle = QStringLiteral("关闭");
+  QPushButton* m_actionButton = nullptr;
+  QPushButton* m_otherButton = nullptr;
 };

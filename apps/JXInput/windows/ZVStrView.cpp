@@ -24,16 +24,16 @@ JXRect ZVFrameYUp(const QWidget* w) {
 ZVStrView::ZVStrView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 void ZVStrView::setAttrString(const ZVAttrString& main, const std::optional<ZVAttrString>& sub) {
-  if (main == main_ && sub == sub_ && changes_ > 0) return;
-  main_ = main;
-  sub_ = sub;
-  ++changes_;
-  const JXSize m = ZVTextVisibleSize(main_.text, main_.attributes.font);
+  if (main == m_main && sub == m_sub && m_changes > 0) return;
+  m_main = main;
+  m_sub = sub;
+  ++m_changes;
+  const JXSize m = ZVTextVisibleSize(m_main.text, m_main.attributes.font);
   JXSize size = m;
-  if (sub_) {
-    const JXSize s = ZVTextVisibleSize(sub_->text, sub_->attributes.font);
-    const double ox = subOffset_.x;
-    const double oy = subOffset_.y;
+  if (m_sub) {
+    const JXSize s = ZVTextVisibleSize(m_sub->text, m_sub->attributes.font);
+    const double ox = m_subOffset.x;
+    const double oy = m_subOffset.y;
     size.width = std::max(ox > 0 ? m.width : m.width - ox, ox > 0 ? s.width + ox : s.width);
     size.height = m.height + s.height + oy;
   }
@@ -46,17 +46,17 @@ void ZVStrView::setAttrString(const ZVAttrString& main, const std::optional<ZVAt
 
 JXPoint ZVStrView::mainTextOrigin() const {
   const double h = height();
-  const double mh = ZVTextVisibleSize(main_.text, main_.attributes.font).height;
-  if (sub_ && subOffset_.x <= 0) return {-subOffset_.x, h - mh};
+  const double mh = ZVTextVisibleSize(m_main.text, m_main.attributes.font).height;
+  if (m_sub && m_subOffset.x <= 0) return {-m_subOffset.x, h - mh};
   return {0, h - mh};
 }
 
 JXPoint ZVStrView::subTextOrigin() const {
-  if (!sub_) return {};
+  if (!m_sub) return {};
   const double h = height();
-  const double mh = ZVTextVisibleSize(main_.text, main_.attributes.font).height;
-  const double sh = ZVTextVisibleSize(sub_->text, sub_->attributes.font).height;
-  return {subOffset_.x > 0 ? subOffset_.x : 0, h - mh - sh - subOffset_.y};
+  const double mh = ZVTextVisibleSize(m_main.text, m_main.attributes.font).height;
+  const double sh = ZVTextVisibleSize(m_sub->text, m_sub->attributes.font).height;
+  return {m_subOffset.x > 0 ? m_subOffset.x : 0, h - mh - sh - m_subOffset.y};
 }
 
 void ZVStrView::paintEvent(QPaintEvent*) {
@@ -71,6 +71,6 @@ void ZVStrView::paintEvent(QPaintEvent*) {
     painter.setPen(s.attributes.color);
     painter.drawText(QPointF(origin.x, top + metrics.ascent()), s.text);
   };
-  draw(main_, mainTextOrigin());
-  if (sub_) draw(*sub_, subTextOrigin());
+  draw(m_main, mainTextOrigin());
+  if (m_sub) draw(*m_sub, subTextOrigin());
 }

@@ -42,24 +42,24 @@ class ZVStrView : public QWidget {
   // x moves the second text right of the main text's left edge (a negative
   // x moves the main text right instead); y is the gap between the lines.
   // Takes effect at the next setAttrString and drawing.
-  void setSubOffset(JXPoint offset) { subOffset_ = offset; }
-  JXPoint subOffset() const { return subOffset_; }
+  void setSubOffset(JXPoint offset) { m_subOffset = offset; }
+  JXPoint subOffset() const { return m_subOffset; }
 
-  const ZVAttrString& attrString() const { return main_; }
-  const std::optional<ZVAttrString>& attrSubString() const { return sub_; }
+  const ZVAttrString& attrString() const { return m_main; }
+  const std::optional<ZVAttrString>& attrSubString() const { return m_sub; }
 
   // Where the two texts are drawn (their bottom-left corners, y up).
   JXPoint mainTextOrigin() const;
   JXPoint subTextOrigin() const;
   // How many times the texts changed (a repeated set changes nothing).
-  int changeCount() const { return changes_; }
+  int changeCount() const { return m_changes; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ZVAttrString main_;
-  std::optional<ZVAttrString> sub_;
-  JXPoint subOffset_{0, 3};
-  int changes_ = 0;
+  ZVAttrString m_main;
+  std::optional<ZVAttrString> m_sub;
+  JXPoint m_subOffset{0, 3};
+  int m_changes = 0;
 };

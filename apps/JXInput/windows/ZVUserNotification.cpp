@@ -56,64 +56,64 @@ ZVUserNotification::ZVUserNotification(JXSize screenSize)
 
 ZVUserNotification::~ZVUserNotification() {
   cancelMove();
-  ++generation_;
-  delete animationView_.data();
+  ++m_generation;
+  delete m_animationView.data();
 }
 
 void ZVUserNotification::updateShowView(QWidget* window) {
   cancelMove();
-  delete animationView_.data();
-  bannerView_ = nullptr;
-  alertView_ = nullptr;
-  growView_ = nullptr;
-  typeView_ = nullptr;
+  delete m_animationView.data();
+  m_bannerView = nullptr;
+  m_alertView = nullptr;
+  m_growView = nullptr;
+  m_typeView = nullptr;
   auto* show = new ZVNotiShowView;
   show->resize(200, 200);
   const auto image = [this](QImage* out) {
     if (sourceLoader && !bgImgName.isEmpty()) *out = sourceLoader->imageNamed(bgImgName);
   };
   if (type == 1) {
-    bannerView_ = new ZVNotiBannerView(show);
+    m_bannerView = new ZVNotiBannerView(show);
     if (hasNewData) {
-      bannerView_->setTitleAttrDict(titleAttrDict);
-      bannerView_->setTitlePos(titlePos);
-      bannerView_->setSubTitleAttrDict(subTitleAttrDict);
-      bannerView_->setSubTitlePos(subTitlePos);
+      m_bannerView->setTitleAttrDict(titleAttrDict);
+      m_bannerView->setTitlePos(titlePos);
+      m_bannerView->setSubTitleAttrDict(subTitleAttrDict);
+      m_bannerView->setSubTitlePos(subTitlePos);
       QImage bg;
       image(&bg);
-      bannerView_->setBgImg(bg);
+      m_bannerView->setBgImg(bg);
     }
-    bannerView_->setTitle(title);
-    bannerView_->setSubTitle(subTitle);
-    bannerView_->reSetView();
-    bannerView_->setDelegate([this](int index) { buttonClick(index); });
-    typeView_ = bannerView_;
+    m_bannerView->setTitle(title);
+    m_bannerView->setSubTitle(subTitle);
+    m_bannerView->reSetView();
+    m_bannerView->setDelegate([this](int index) { buttonClick(index); });
+    m_typeView = m_bannerView;
   } else if (type == 2) {
-    alertView_ = new ZVNotiAlertView(show);
-    alertView_->setTitle(title);
-    alertView_->setSubTitle(subTitle);
-    alertView_->setActionButtonTitle(actionButtonTitle);
-    alertView_->setOtherButtonTitle(otherButtonTitle);
-    alertView_->reSetView();
-    alertView_->setDelegate([this](int index) { buttonClick(index); });
-    typeView_ = alertView_;
+    m_alertView = new ZVNotiAlertView(show);
+    m_alertView->setTitle(title);
+    m_alertView->setSubTitle(subTitle);
+    m_alertView->setActionButtonTitle(actionButtonTitle);
+    m_alertView->setOtherButtonTitle(otherButtonTitle);
+    m_alertView->reSetView();
+    m_alertView->setDelegate([this](int index) { buttonClick(index); });
+    m_typeView = m_alertView;
   } else if (type == 3) {
-    growView_ = new ZVNotiGrowView(show);
+    m_growView = new ZVNotiGrowView(show);
     if (hasNewData) {
-      growView_->setTextPos(titlePos);
-      growView_->setTextAttrDict(titleAttrDict);
+      m_growView->setTextPos(titlePos);
+      m_growView->setTextAttrDict(titleAttrDict);
       QImage bg;
       image(&bg);
-      growView_->setBgImg(bg);
+      m_growView->setBgImg(bg);
     }
-    growView_->setTextHidden(hiddenTitle);
-    growView_->setTitle(title);
-    growView_->reSetView();
-    typeView_ = growView_;
+    m_growView->setTextHidden(hiddenTitle);
+    m_growView->setTitle(title);
+    m_growView->reSetView();
+    m_typeView = m_growView;
   }
-  if (typeView_) {
-    show->resize(typeView_->size());
-    typeView_->move(0, 0);
+  if (m_typeView) {
+    show->resize(m_typeView->size());
+    m_typeView->move(0, 0);
   }
   const double sw = show->width();
   const double sh = show->height();
@@ -122,23 +122,23 @@ void ZVUserNotification::updateShowView(QWidget* window) {
   anim->resize(static_cast<int>(sw + 12), static_cast<int>(sh + 22));
   show->setParent(anim);
   show->move(0, 22);
-  showView_ = show;
-  animationView_ = anim;
+  m_showView = show;
+  m_animationView = anim;
   setAnimationFrame({showViewOrigin.x - sw, showViewOrigin.y - sh, sw + 12, sh + 22});
   anim->show();
 }
 
 void ZVUserNotification::setAnimationFrame(const JXRect& frame) {
-  if (animationView_) ZVSetFrameYUp(animationView_, frame);
+  if (m_animationView) ZVSetFrameYUp(m_animationView, frame);
   if (frameChanged) frameChanged();
 }
 
 JXAnimationPtr ZVUserNotification::animationGroupByType(int number) {
-  if (number < 1 || number > 4 || !showView_) return nullptr;
-  JXAnimLayer* layer = JXAnimLayer::ensureFor(showView_);
+  if (number < 1 || number > 4 || !m_showView) return nullptr;
+  JXAnimLayer* layer = JXAnimLayer::ensureFor(m_showView);
   layer->setContentsGravity(JXContentsGravity::kCenter);
   layer->setTransform(JXLayerTransform::perspective(kJXAnimationGroupPerspective));
-  const double w = showView_->parentWidget() ? showView_->parentWidget()->width() : 0;
+  const double w = m_showView->parentWidget() ? m_showView->parentWidget()->width() : 0;
   JXAnimationPtr one;
   switch (number) {
     case 1:
@@ -193,14 +193,14 @@ std::shared_ptr<ZVViewAnimation> ZVUserNotification::animationByType(int number,
 }
 
 void ZVUserNotification::presentedNotification() {
-  actualDeliveryDate_ = JXScheduler::main().now();
-  visible_ = true;
-  if (animating_) return;
+  m_actualDeliveryDate = JXScheduler::main().now();
+  m_visible = true;
+  if (m_animating) return;
   runTransition(animIn);
 }
 
 void ZVUserNotification::moveNotification() {
-  visible_ = false;
+  m_visible = false;
   runTransition(animOut);
 }
 
@@ -208,87 +208,87 @@ void ZVUserNotification::runTransition(int number) {
   // A move in progress stops where it is: its end would otherwise cut this
   // transition short.
   cancelMove();
-  animating_ = true;
-  ++generation_;
-  if (!showView_) {
+  m_animating = true;
+  ++m_generation;
+  if (!m_showView) {
     animationFinished();
     return;
   }
   JXAnimationPtr group =
-      sourceLoader ? sourceLoader->animationGroup(number, showView_, animationView_) : animationGroupByType(number);
-  skinAnimation_ = group;
+      sourceLoader ? sourceLoader->animationGroup(number, m_showView, m_animationView) : animationGroupByType(number);
+  m_skinAnimation = group;
   if (!group) {
     animationFinished();
     return;
   }
-  JXAnimLayer* layer = JXAnimLayer::ensureFor(showView_);
+  JXAnimLayer* layer = JXAnimLayer::ensureFor(m_showView);
   // The type view's picture moves through the layer while it animates.
-  if (typeView_) {
-    layer->setContents(typeView_->grab().toImage());
-    typeView_->hide();
+  if (m_typeView) {
+    layer->setContents(m_typeView->grab().toImage());
+    m_typeView->hide();
   }
-  const std::uint64_t generation = generation_;
+  const std::uint64_t generation = m_generation;
   group->didStop = [this, generation](JXAnimation*, bool finished) {
-    if (finished && generation == generation_) animationFinished();
+    if (finished && generation == m_generation) animationFinished();
   };
   layer->add(group, QString());
 }
 
 void ZVUserNotification::animationFinished() {
-  ++generation_;
-  if (showView_) {
-    if (JXAnimLayer* layer = JXAnimLayer::layerOf(showView_)) {
+  ++m_generation;
+  if (m_showView) {
+    if (JXAnimLayer* layer = JXAnimLayer::layerOf(m_showView)) {
       layer->removeAll();
       layer->setContents({});
       layer->setTransform(JXLayerTransform::identity());
       layer->setOpacity(1);
     }
-    showView_->update();
+    m_showView->update();
   }
-  animating_ = false;
-  if (visible_) {
-    if (typeView_) typeView_->show();
-    if (!finishAniDate_) finishAniDate_ = JXScheduler::main().now();
-    if (pendingMove_) {
-      const JXPoint origin = *pendingMove_;
-      pendingMove_.reset();
+  m_animating = false;
+  if (m_visible) {
+    if (m_typeView) m_typeView->show();
+    if (!m_finishAniDate) m_finishAniDate = JXScheduler::main().now();
+    if (m_pendingMove) {
+      const JXPoint origin = *m_pendingMove;
+      m_pendingMove.reset();
       moveAnimation(origin);
     }
   } else {
-    actualDeliveryDate_.reset();
-    pendingMove_.reset();
+    m_actualDeliveryDate.reset();
+    m_pendingMove.reset();
     cancelMove();
-    if (animationView_) {
-      animationView_->hide();
-      animationView_->deleteLater();
-      animationView_ = nullptr;
+    if (m_animationView) {
+      m_animationView->hide();
+      m_animationView->deleteLater();
+      m_animationView = nullptr;
     }
     if (frameChanged) frameChanged();
-    typeView_ = nullptr;
-    bannerView_ = nullptr;
-    alertView_ = nullptr;
-    growView_ = nullptr;
+    m_typeView = nullptr;
+    m_bannerView = nullptr;
+    m_alertView = nullptr;
+    m_growView = nullptr;
   }
 }
 
 void ZVUserNotification::cancelMove() {
-  if (moveTimer_) JXScheduler::main().cancel(moveTimer_);
-  moveTimer_ = 0;
+  if (m_moveTimer) JXScheduler::main().cancel(m_moveTimer);
+  m_moveTimer = 0;
 }
 
 void ZVUserNotification::moveAnimation(JXPoint origin) {
-  if (!animationView_) return;
-  if (animating_) {
-    if (visible_) pendingMove_ = origin;
+  if (!m_animationView) return;
+  if (m_animating) {
+    if (m_visible) m_pendingMove = origin;
     return;
   }
-  const JXRect start = ZVFrameYUp(animationView_);
+  const JXRect start = ZVFrameYUp(m_animationView);
   const JXRect end{origin.x, origin.y, start.width, start.height};
   if (start == end) return;
   cancelMove();
   JXScheduler& scheduler = JXScheduler::main();
   const double began = scheduler.now();
-  moveTimer_ = scheduler.schedule(
+  m_moveTimer = scheduler.schedule(
       kJXAnimFrameInterval,
       [this, start, end, began] {
         const double t = std::min(1.0, (JXScheduler::main().now() - began) / kAnimationSeconds);
@@ -305,9 +305,9 @@ void ZVUserNotification::moveAnimation(JXPoint origin) {
 void ZVUserNotification::buttonClick(int index) {
   if (delegate && !delegate->userNotificationWillActivate(this)) return;
   if (index == 0) {
-    activationType_ = 1;
+    m_activationType = 1;
   } else {
-    activationType_ = 2;
+    m_activationType = 2;
     const QVariantMap& button = index == 1 ? actionButtonInfo : otherButtonInfo;
     const int action = button.value(QLatin1String(kNotifyButtonActionType)).toInt();
     const QVariantMap info = button.value(QLatin1String(kZVNotifyButtonAdditionalInformation)).toMap();
@@ -320,7 +320,7 @@ void ZVUserNotification::buttonClick(int index) {
       openTarget(info.value(factorKey).toString());
     }
   }
-  if (delegate) delegate->userNotificationDidActivateType(this, activationType_);
+  if (delegate) delegate->userNotificationDidActivateType(this, m_activationType);
 }
 
 void ZVUserNotification::openTarget(const QString& target) {

@@ -115,17 +115,17 @@ class ZVUserNotification : public QObject {
   std::function<void()> frameChanged;
 
   // When the notice was last presented and when it finished entering.
-  std::optional<double> actualDeliveryDate() const { return actualDeliveryDate_; }
-  std::optional<double> finishAniDate() const { return finishAniDate_; }
-  bool isVisible() const { return visible_; }
-  bool isAnimating() const { return animating_; }
-  int activationType() const { return activationType_; }
+  std::optional<double> actualDeliveryDate() const { return m_actualDeliveryDate; }
+  std::optional<double> finishAniDate() const { return m_finishAniDate; }
+  bool isVisible() const { return m_visible; }
+  bool isAnimating() const { return m_animating; }
+  int activationType() const { return m_activationType; }
 
-  QWidget* showView() const { return showView_; }
-  QWidget* animationView() const { return animationView_; }
-  ZVNotiBannerView* bannerView() const { return bannerView_; }
-  ZVNotiAlertView* alertView() const { return alertView_; }
-  ZVNotiGrowView* growView() const { return growView_; }
+  QWidget* showView() const { return m_showView; }
+  QWidget* animationView() const { return m_animationView; }
+  ZVNotiBannerView* bannerView() const { return m_bannerView; }
+  ZVNotiAlertView* alertView() const { return m_alertView; }
+  ZVNotiGrowView* growView() const { return m_growView; }
 
   // Builds the type's view, `showView` and `animationView` (a child of
   // `window` when given).
@@ -138,7 +138,7 @@ class ZVUserNotification : public QObject {
   // 0.75 s; ignored while leaving, and done after the entrance while
   // entering (so notices delivered in a row still stack).
   void moveAnimation(JXPoint origin);
-  bool isMoving() const { return moveTimer_ != 0; }
+  bool isMoving() const { return m_moveTimer != 0; }
   // The built-in animation `number` (1 fade in, 2 fade out, 3 slide in from
   // the right, 4 slide out to the right); null for other numbers.
   JXAnimationPtr animationGroupByType(int number);
@@ -158,19 +158,19 @@ class ZVUserNotification : public QObject {
   void setAnimationFrame(const JXRect& frame);
   void cancelMove();
 
-  std::optional<double> actualDeliveryDate_;
-  std::optional<double> finishAniDate_;
-  bool visible_ = false;
-  bool animating_ = false;
-  int activationType_ = 0;
-  QPointer<QWidget> showView_;
-  QPointer<QWidget> animationView_;
-  QWidget* typeView_ = nullptr;
-  ZVNotiBannerView* bannerView_ = nullptr;
-  ZVNotiAlertView* alertView_ = nullptr;
-  ZVNotiGrowView* growView_ = nullptr;
-  JXAnimationPtr skinAnimation_;
-  std::uint64_t moveTimer_ = 0;
-  std::optional<JXPoint> pendingMove_;
-  std::uint64_t generation_ = 0;
+  std::optional<double> m_actualDeliveryDate;
+  std::optional<double> m_finishAniDate;
+  bool m_visible = false;
+  bool m_animating = false;
+  int m_activationType = 0;
+  QPointer<QWidget> m_showView;
+  QPointer<QWidget> m_animationView;
+  QWidget* m_typeView = nullptr;
+  ZVNotiBannerView* m_bannerView = nullptr;
+  ZVNotiAlertView* m_alertView = nullptr;
+  ZVNotiGrowView* m_growView = nullptr;
+  JXAnimationPtr m_skinAnimation;
+  std::uint64_t m_moveTimer = 0;
+  std::optional<JXPoint> m_pendingMove;
+  std::uint64_t m_generation = 0;
 };

@@ -18,14 +18,14 @@ namespace {
 // the notice's show view, slides as wide as its animation view.
 class ZVSkinNotificationSource : public ZVNotificationSourceLoader {
  public:
-  explicit ZVSkinNotificationSource(std::shared_ptr<ZVSkinSourceLoader> skin) : skin_(std::move(skin)) {}
-  QImage imageNamed(const QString& name) override { return skin_->imageByName(name); }
+  explicit ZVSkinNotificationSource(std::shared_ptr<ZVSkinSourceLoader> skin) : m_skin(std::move(skin)) {}
+  QImage imageNamed(const QString& name) override { return m_skin->imageByName(name); }
   JXAnimationPtr animationGroup(int number, QWidget* target, QWidget* backgroundTarget) override {
-    return skin_->animationGroupByType(number, target, backgroundTarget);
+    return m_skin->animationGroupByType(number, target, backgroundTarget);
   }
 
  private:
-  std::shared_ptr<ZVSkinSourceLoader> skin_;
+  std::shared_ptr<ZVSkinSourceLoader> m_skin;
 };
 
 QString imageNameOf(const std::shared_ptr<ZVImageNode>& node) { return node ? node->imgName : QString(); }
@@ -42,20 +42,20 @@ ZVUserNotificationCenter* ZVUserNotificationCenter::defaultUserNotificationCente
   return center;
 }
 
-ZVUserNotificationCenter::ZVUserNotificationCenter(const JXRect& screen) : screen_(screen) {
-  window_ = new JXOverlayWindow(JXWindowLevel::kScreenSaver);
-  window_->setAttribute(Qt::WA_TranslucentBackground);
-  window_->setFrame({screen.x + screen.width * 0.5, screen.y, screen.width * 0.5, screen.height});
+ZVUserNotificationCenter::ZVUserNotificationCenter(const JXRect& screen) : m_screen(screen) {
+  m_window = new JXOverlayWindow(JXWindowLevel::kScreenSaver);
+  m_window->setAttribute(Qt::WA_TranslucentBackground);
+  m_window->setFrame({screen.x + screen.width * 0.5, screen.y, screen.width * 0.5, screen.height});
 }
 
 ZVUserNotificationCenter::~ZVUserNotificationCenter() {
-  if (timer_) JXScheduler::main().cancel(timer_);
-  for (const auto& d : delivered_) {
+  if (m_timer) JXScheduler::main().cancel(m_timer);
+  for (const auto& d : m_delivered) {
     d->delegate = nullptr;
     d->frameChanged = nullptr;
   }
-  delivered_.clear();
-  delete window_.data();
+  m_delivered.clear();
+  delete m_window.data();
 }
 
 QString ZVUserNotificationCenter::showStringByType(int state) {
@@ -78,13 +78,13 @@ QString ZVUserNotificationCenter::showStringByType(int state) {
 void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotification> notice) {
   if (!notice) return;
   const auto listed = [this](const ZVUserNotification* n) {
-    return std::any_of(delivered_.begin(), delivered_.end(), [n](const auto& d) { return d.get() == n; });
+    return std::any_of(m_delivered.begin(), m_delivered.end(), [n](const auto& d) { return d.get() == n; });
   };
   // Visible notices of `type` leave: at once, replaced in place, when
   // `replace`; else with their own animation.
   const auto retire = [this, &notice](int type, bool replace) {
     std::vector<std::shared_ptr<ZVUserNotification>> keep;
-    for (const auto& d : delivered_) {
+    for (const auto& d : m_delivered) {
       if (d != notice && d->type == type && d->isVisible()) {
         if (replace) {
           d->animOut = 0;
@@ -95,13 +95,13 @@ void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotific
       }
       keep.push_back(d);
     }
-    delivered_ = std::move(keep);
+    m_delivered = std::move(keep);
   };
   switch (notice->type) {
     case 1:
-      if (sourceLoader_) notice->sourceLoader = sourceLoader_;
-      if (bannerData_) {
-        const ZVBannerNode& node = *bannerData_;
+      if (m_sourceLoader) notice->sourceLoader = m_sourceLoader;
+      if (m_bannerData) {
+        const ZVBannerNode& node = *m_bannerData;
         notice->hasNewData = true;
         notice->titleAttrDict = node.titleAttrDict;
         notice->titlePos = node.titlePos;
@@ -121,7 +121,7 @@ void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotific
         return;
       }
       retire(1, true);
-      delivered_.push_back(notice);
+      m_delivered.push_back(notice);
       presentedNotification(notice);
       return;
     case 2:
@@ -129,17 +129,17 @@ void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotific
       notice->animIn = 3;
       notice->animOut = 2;
       retire(1, false);
-      delivered_.push_back(notice);
+      m_delivered.push_back(notice);
       presentedNotification(notice);
       return;
     case 3:
       notice->title = showStringByType(notice->growStat);
-      if (sourceLoader_) notice->sourceLoader = sourceLoader_;
-      if (!growData_.empty()) {
+      if (m_sourceLoader) notice->sourceLoader = m_sourceLoader;
+      if (!m_growData.empty()) {
         // A state without a node keeps the notice as it is.
         const std::size_t state = static_cast<std::size_t>(notice->growStat);
-        if (notice->growStat >= 0 && state < growData_.size() && growData_[state]) {
-          const ZVGrowlStateNode& node = *growData_[state];
+        if (notice->growStat >= 0 && state < m_growData.size() && m_growData[state]) {
+          const ZVGrowlStateNode& node = *m_growData[state];
           notice->hasNewData = true;
           notice->hiddenTitle = node.textHidden;
           notice->titleAttrDict = node.textAttrDict;
@@ -160,7 +160,7 @@ void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotific
         return;
       }
       retire(3, true);
-      delivered_.push_back(notice);
+      m_delivered.push_back(notice);
       presentedNotification(notice);
       return;
     default:
@@ -171,14 +171,14 @@ void ZVUserNotificationCenter::deliverNotification(std::shared_ptr<ZVUserNotific
 
 void ZVUserNotificationCenter::presentedNotification(const std::shared_ptr<ZVUserNotification>& notice) {
   startNotification();
-  if (std::find(delivered_.begin(), delivered_.end(), notice) == delivered_.end()) delivered_.push_back(notice);
+  if (std::find(m_delivered.begin(), m_delivered.end(), notice) == m_delivered.end()) m_delivered.push_back(notice);
   if (!notice->isVisible()) {
     notice->delegate = this;
     notice->frameChanged = [this] { updateInputRegion(); };
-    notice->updateShowView(window_);
+    notice->updateShowView(m_window);
     if (notice->type != 3) {
       // Growl-style notices stay in front.
-      for (const auto& d : delivered_)
+      for (const auto& d : m_delivered)
         if (d->type == 3 && d->isVisible() && d->animationView()) d->animationView()->raise();
     }
     notice->presentedNotification();
@@ -187,32 +187,32 @@ void ZVUserNotificationCenter::presentedNotification(const std::shared_ptr<ZVUse
 }
 
 void ZVUserNotificationCenter::startNotification() {
-  if (window_) window_->orderFront();
-  if (timer_) return;
+  if (m_window) m_window->orderFront();
+  if (m_timer) return;
   JXScheduler& scheduler = JXScheduler::main();
-  timer_ = scheduler.schedule(
+  m_timer = scheduler.schedule(
       1.0, [this] { checkMethod(); }, true);
   // The first check runs at once (at the next turn of the loop).
   scheduler.post([this] {
-    if (timer_) checkMethod();
+    if (m_timer) checkMethod();
   });
 }
 
 void ZVUserNotificationCenter::stopNotification() {
-  if (timer_) JXScheduler::main().cancel(timer_);
-  timer_ = 0;
-  if (window_) window_->orderOut();
+  if (m_timer) JXScheduler::main().cancel(m_timer);
+  m_timer = 0;
+  if (m_window) m_window->orderOut();
 }
 
 void ZVUserNotificationCenter::sortVisibleNotifications() {
   std::vector<std::shared_ptr<ZVUserNotification>> stack;
   // Newest first; the list is in delivery order, so equal dates keep it.
-  for (auto it = delivered_.rbegin(); it != delivered_.rend(); ++it)
+  for (auto it = m_delivered.rbegin(); it != m_delivered.rend(); ++it)
     if ((*it)->isVisible() && (*it)->type != 3 && (*it)->type != 0) stack.push_back(*it);
   std::stable_sort(stack.begin(), stack.end(), [](const auto& a, const auto& b) {
     return a->actualDeliveryDate().value_or(0) > b->actualDeliveryDate().value_or(0);
   });
-  const double windowHeight = window_ ? window_->height() : 0;
+  const double windowHeight = m_window ? m_window->height() : 0;
   double y = 0;
   bool full = false;
   for (std::size_t i = 0; i < stack.size(); ++i) {
@@ -239,27 +239,27 @@ void ZVUserNotificationCenter::sortVisibleNotifications() {
 }
 
 void ZVUserNotificationCenter::updateInputRegion() {
-  if (!window_) return;
+  if (!m_window) return;
   // Clicks pass through where no notice is drawn: the window's shape is
   // the notices' areas (leaving ones too, while they are on screen).
   QRegion region;
-  for (const auto& d : delivered_)
+  for (const auto& d : m_delivered)
     if (d->animationView()) region += d->animationView()->geometry();
   if (region.isEmpty()) region = QRect(0, 0, 1, 1);
   QPainterPath outline;
   outline.addRegion(region);
-  window_->setOutline(outline);
-  window_->setMask(region);
+  m_window->setOutline(outline);
+  m_window->setMask(region);
 }
 
 void ZVUserNotificationCenter::checkMethod() {
-  if (delivered_.empty()) {
+  if (m_delivered.empty()) {
     stopNotification();
     return;
   }
-  if (std::any_of(delivered_.begin(), delivered_.end(), [](const auto& d) { return d->isAnimating(); })) return;
+  if (std::any_of(m_delivered.begin(), m_delivered.end(), [](const auto& d) { return d->isAnimating(); })) return;
   const double now = JXScheduler::main().now();
-  const auto copy = delivered_;
+  const auto copy = m_delivered;
   for (const auto& n : copy) {
     if (n->isAnimating() || n->isVisible()) {
       const double stay = n->type == 1 ? kBannerStay : n->type == 3 ? kGrowStay : -1;
@@ -281,33 +281,33 @@ bool ZVUserNotificationCenter::stringIsEqual(const QString& a, const QString& b)
 
 bool ZVUserNotificationCenter::existDeliveredNotification(const ZVUserNotification& notice) const {
   if (notice.type == 2) {
-    return std::any_of(delivered_.begin(), delivered_.end(), [&](const auto& d) {
+    return std::any_of(m_delivered.begin(), m_delivered.end(), [&](const auto& d) {
       return d->type == 2 && d->isVisible() && stringIsEqual(d->title, notice.title) &&
              stringIsEqual(d->subTitle, notice.subTitle) &&
              stringIsEqual(d->actionButtonTitle, notice.actionButtonTitle);
     });
   }
   if (notice.type == 1)
-    return std::any_of(delivered_.begin(), delivered_.end(),
+    return std::any_of(m_delivered.begin(), m_delivered.end(),
                        [](const auto& d) { return d->type == 1 && d->isVisible(); });
   return false;
 }
 
 void ZVUserNotificationCenter::removeDeliveredNotification(const ZVUserNotification* notice) {
-  for (const auto& d : delivered_) {
+  for (const auto& d : m_delivered) {
     if (d.get() == notice) {
       d->delegate = nullptr;
       d->frameChanged = nullptr;
     }
   }
-  delivered_.erase(
-      std::remove_if(delivered_.begin(), delivered_.end(), [notice](const auto& d) { return d.get() == notice; }),
-      delivered_.end());
+  m_delivered.erase(
+      std::remove_if(m_delivered.begin(), m_delivered.end(), [notice](const auto& d) { return d.get() == notice; }),
+      m_delivered.end());
 }
 
 void ZVUserNotificationCenter::removeAllDeliveredNotifications() {
-  const auto gone = std::move(delivered_);
-  delivered_.clear();
+  const auto gone = std::move(m_delivered);
+  m_delivered.clear();
   for (const auto& d : gone) {
     d->delegate = nullptr;
     d->frameChanged = nullptr;
@@ -318,7 +318,7 @@ void ZVUserNotificationCenter::removeAllDeliveredNotifications() {
 void ZVUserNotificationCenter::scheduleNotification(const std::shared_ptr<ZVUserNotification>&) {}
 
 bool ZVUserNotificationCenter::userNotificationWillActivate(ZVUserNotification*) {
-  return std::none_of(delivered_.begin(), delivered_.end(), [](const auto& d) { return d->isAnimating(); });
+  return std::none_of(m_delivered.begin(), m_delivered.end(), [](const auto& d) { return d->isAnimating(); });
 }
 
 void ZVUserNotificationCenter::userNotificationDidActivateType(ZVUserNotification* notice, int) {
@@ -329,12 +329,12 @@ void ZVUserNotificationCenter::userNotificationDidActivateType(ZVUserNotificatio
 void ZVUserNotificationCenter::setBannerData(std::shared_ptr<ZVBannerNode> banner,
                                              const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas,
                                              ZVSkinSourceLoader* sourceLoader) {
-  bannerData_ = std::move(banner);
-  growData_ = growDatas;
-  sourceLoader_.reset();
+  m_bannerData = std::move(banner);
+  m_growData = growDatas;
+  m_sourceLoader.reset();
   // Kept alive for the notices styled with it; a loader not owned by a
   // shared pointer cannot be kept and is not used.
   if (sourceLoader)
     if (std::shared_ptr<ZVSkinSourceLoader> skin = sourceLoader->weak_from_this().lock())
-      sourceLoader_ = std::make_shared<ZVSkinNotificationSource>(std::move(skin));
+      m_sourceLoader = std::make_shared<ZVSkinNotificationSource>(std::move(skin));
 }

@@ -54,9 +54,9 @@ class ZVUserNotificationCenter : public ZVUserNotificationDelegate, public ZVNot
   // Does nothing; nothing calls it.
   void scheduleNotification(const std::shared_ptr<ZVUserNotification>& notice);
 
-  const std::vector<std::shared_ptr<ZVUserNotification>>& deliveredNotifications() const { return delivered_; }
-  JXOverlayWindow* showWindow() const { return window_.data(); }
-  bool isTimerRunning() const { return timer_ != 0; }
+  const std::vector<std::shared_ptr<ZVUserNotification>>& deliveredNotifications() const { return m_delivered; }
+  JXOverlayWindow* showWindow() const { return m_window.data(); }
+  bool isTimerRunning() const { return m_timer != 0; }
 
   // ZVUserNotificationDelegate: clicks are refused while any notice animates.
   bool userNotificationWillActivate(ZVUserNotification* notice) override;
@@ -70,13 +70,13 @@ class ZVUserNotificationCenter : public ZVUserNotificationDelegate, public ZVNot
   void setBannerData(std::shared_ptr<ZVBannerNode> banner,
                      const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas,
                      ZVSkinSourceLoader* sourceLoader) override;
-  void setBannerData(std::shared_ptr<ZVBannerNode> banner) { bannerData_ = std::move(banner); }
-  void setGrowDatas(const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas) { growData_ = growDatas; }
-  const std::shared_ptr<ZVBannerNode>& bannerData() const { return bannerData_; }
-  const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas() const { return growData_; }
+  void setBannerData(std::shared_ptr<ZVBannerNode> banner) { m_bannerData = std::move(banner); }
+  void setGrowDatas(const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas) { m_growData = growDatas; }
+  const std::shared_ptr<ZVBannerNode>& bannerData() const { return m_bannerData; }
+  const std::vector<std::shared_ptr<ZVGrowlStateNode>>& growDatas() const { return m_growData; }
   // What the notices are handed: the skin source loader seen as a
   // notification source loader; null without a skin.
-  const std::shared_ptr<ZVNotificationSourceLoader>& sourceLoader() const { return sourceLoader_; }
+  const std::shared_ptr<ZVNotificationSourceLoader>& sourceLoader() const { return m_sourceLoader; }
 
   // Show strings of the growl states: 1 "Abc", 2 "简体", 3 "繁体", 4 "全角",
   // 5 "半角", any other "中文".
@@ -85,11 +85,11 @@ class ZVUserNotificationCenter : public ZVUserNotificationDelegate, public ZVNot
  private:
   void updateInputRegion();
 
-  JXRect screen_;
-  QPointer<JXOverlayWindow> window_;
-  std::vector<std::shared_ptr<ZVUserNotification>> delivered_;
-  std::shared_ptr<ZVBannerNode> bannerData_;
-  std::vector<std::shared_ptr<ZVGrowlStateNode>> growData_;
-  std::shared_ptr<ZVNotificationSourceLoader> sourceLoader_;
-  std::uint64_t timer_ = 0;
+  JXRect m_screen;
+  QPointer<JXOverlayWindow> m_window;
+  std::vector<std::shared_ptr<ZVUserNotification>> m_delivered;
+  std::shared_ptr<ZVBannerNode> m_bannerData;
+  std::vector<std::shared_ptr<ZVGrowlStateNode>> m_growData;
+  std::shared_ptr<ZVNotificationSourceLoader> m_sourceLoader;
+  std::uint64_t m_timer = 0;
 };

@@ -54,44 +54,44 @@ struct Alert {
 class Cleaner : public ::testing::Test {
  protected:
   // Each test lays out and removes the user's data in folders of its own.
-  jxtest::ScopedUserFolders userFolders_;
+  jxtest::ScopedUserFolders m_userFolders;
 
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     jxqt::guiApp();
-    install_ = tempDir("install");
-    ASSERT_TRUE(QDir().mkpath(install_ + QStringLiteral("/share/jxinput")));
+    m_install = tempDir("install");
+    ASSERT_TRUE(QDir().mkpath(m_install + QStringLiteral("/share/jxinput")));
     JXPrivilegedRunner::setRunnerForTesting([this](const QString& program, const QStringList& args) {
-      runs_ << (QStringList{program} + args);
-      return runnerStatus_;
+      m_runs << (QStringList{program} + args);
+      return m_runnerStatus;
     });
     JXSession::setLogindForTesting([this] {
-      ++logindCalls_;
+      ++m_logindCalls;
       return false;
     });
     AppDelegate::Environment env;
-    env.installedResources = install_ + QStringLiteral("/share/jxinput");
-    env.remover = install_ + QStringLiteral("/libexec/jxinput/JXInputRemover");
-    env.isInputMethodRunning = [this] { return running_; };
+    env.installedResources = m_install + QStringLiteral("/share/jxinput");
+    env.remover = m_install + QStringLiteral("/libexec/jxinput/JXInputRemover");
+    env.isInputMethodRunning = [this] { return m_running; };
     env.alert = [this](const QString& m, const QString& i, const QStringList& b) {
-      alerts_.push_back({m, i, b});
-      return answers_.isEmpty() ? 1 : answers_.takeFirst();
+      m_alerts.push_back({m, i, b});
+      return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
     };
-    env.terminate = [this](int status) { ended_ = status; };
-    delegate_ = std::make_unique<AppDelegate>(env);
+    env.terminate = [this](int status) { m_ended = status; };
+    m_delegate = std::make_unique<AppDelegate>(env);
 
     // The user's data: the per-user folder with a link out of it, and the
     // preferences folder with the system's files beside another program's;
     // made afresh for each test (the program's tests share one home).
     for (const QString& folder : {JXFolders::userDataPath(), JXFolders::userConfigPath()})
       ASSERT_TRUE(QFileInfo(folder).isSymLink() ? QFile::remove(folder) : QDir(folder).removeRecursively());
-    outside_ = tempDir("outside");
-    ASSERT_TRUE(writeFile(outside_ + QStringLiteral("/keep.txt")));
+    m_outside = tempDir("outside");
+    ASSERT_TRUE(writeFile(m_outside + QStringLiteral("/keep.txt")));
     ASSERT_TRUE(writeFile(JXFolders::userData() + QStringLiteral("/usr/dict.bin")));
-    ASSERT_TRUE(QFile::link(outside_, JXFolders::userData() + QStringLiteral("/linked")));
+    ASSERT_TRUE(QFile::link(m_outside, JXFolders::userData() + QStringLiteral("/linked")));
     ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/com.kelvane.inputmethod.JXInput.plist")));
     ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/com.kelvane.inputmethodX")));
-    ASSERT_TRUE(QFile::link(outside_ + QStringLiteral("/keep.txt"),
+    ASSERT_TRUE(QFile::link(m_outside + QStringLiteral("/keep.txt"),
                             JXFolders::userConfig() + QStringLiteral("/com.kelvane.inputmethod.link")));
     ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/other.plist")));
     ASSERT_TRUE(writeFile(JXFolders::userConfig() + QStringLiteral("/com.zevra.inputmethod.plist")));
@@ -133,27 +133,27 @@ class Cleaner : public ::testing::Test {
     return notices;
   }
 
-  QString install_;
-  QString outside_;
-  int runnerStatus_ = 0;
-  bool running_ = false;
-  QList<QStringList> runs_;
-  std::vector<Alert> alerts_;
-  QList<int> answers_;
-  std::optional<int> ended_;
-  int logindCalls_ = 0;
-  std::unique_ptr<AppDelegate> delegate_;
+  QString m_install;
+  QString m_outside;
+  int m_runnerStatus = 0;
+  bool m_running = false;
+  QList<QStringList> m_runs;
+  std::vector<Alert> m_alerts;
+  QList<int> m_answers;
+  std::optional<int> m_ended;
+  int m_logindCalls = 0;
+  std::unique_ptr<AppDelegate> m_delegate;
 };
 
 TEST_F(Cleaner, NotInstalledShowsTheAlertAndRunsNothing) {
-  ASSERT_TRUE(QDir(install_ + QStringLiteral("/share/jxinput")).removeRecursively());
-  delegate_->deleteJXInputApplication();
-  ASSERT_EQ(alerts_.size(), 1u);
-  EXPECT_EQ(alerts_[0].message, QStringLiteral("提示"));
-  EXPECT_EQ(alerts_[0].info, QStringLiteral("您没有安装或已卸载JX输入法 for Mac！"));
-  EXPECT_EQ(alerts_[0].buttons, QStringList{QStringLiteral("是")});
-  EXPECT_TRUE(runs_.isEmpty());
-  EXPECT_FALSE(ended_.has_value());
+  ASSERT_TRUE(QDir(m_install + QStringLiteral("/share/jxinput")).removeRecursively());
+  m_delegate->deleteJXInputApplication();
+  ASSERT_EQ(m_alerts.size(), 1u);
+  EXPECT_EQ(m_alerts[0].message, QStringLiteral("提示"));
+  EXPECT_EQ(m_alerts[0].info, QStringLiteral("您没有安装或已卸载JX输入法 for Mac！"));
+  EXPECT_EQ(m_alerts[0].buttons, QStringList{QStringLiteral("是")});
+  EXPECT_TRUE(m_runs.isEmpty());
+  EXPECT_FALSE(m_ended.has_value());
   EXPECT_TRUE(userDataStays());
 }
 
@@ -176,20 +176,20 @@ TEST_F(Cleaner, KeepRunningAndRefusedRunner) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    runs_.clear();
-    alerts_.clear();
-    ended_.reset();
-    running_ = c.running;
-    runnerStatus_ = c.runnerStatus;
-    delegate_->reserveCheckButton()->setChecked(c.keep);
-    const int notices = deleteNoticesSeen([&] { delegate_->deleteJXInputApplication(); });
+    m_runs.clear();
+    m_alerts.clear();
+    m_ended.reset();
+    m_running = c.running;
+    m_runnerStatus = c.runnerStatus;
+    m_delegate->reserveCheckButton()->setChecked(c.keep);
+    const int notices = deleteNoticesSeen([&] { m_delegate->deleteJXInputApplication(); });
     // The root helper, with no argument at all.
-    ASSERT_EQ(runs_.size(), 1);
-    EXPECT_EQ(runs_[0], QStringList{install_ + QStringLiteral("/libexec/jxinput/JXInputRemover")});
+    ASSERT_EQ(m_runs.size(), 1);
+    EXPECT_EQ(m_runs[0], QStringList{m_install + QStringLiteral("/libexec/jxinput/JXInputRemover")});
     EXPECT_EQ(userDataStays(), c.dataStays);
     EXPECT_EQ(notices, c.notices);
-    EXPECT_EQ(ended_.has_value(), c.ends);
-    EXPECT_EQ(alerts_.size(), c.ends ? 1u : 0u);
+    EXPECT_EQ(m_ended.has_value(), c.ends);
+    EXPECT_EQ(m_alerts.size(), c.ends ? 1u : 0u);
   }
   // Removed as the user: the per-user folder and the system's preference
   // files (a link among them as a link); other files and every link's
@@ -199,7 +199,7 @@ TEST_F(Cleaner, KeepRunningAndRefusedRunner) {
   EXPECT_FALSE(QFileInfo::exists(configPath(QStringLiteral("com.kelvane.inputmethodX"))));
   EXPECT_TRUE(QFileInfo::exists(configPath(QStringLiteral("other.plist"))));
   EXPECT_TRUE(QFileInfo::exists(configPath(QStringLiteral("com.zevra.inputmethod.plist"))));
-  EXPECT_TRUE(QFileInfo::exists(outside_ + QStringLiteral("/keep.txt")));
+  EXPECT_TRUE(QFileInfo::exists(m_outside + QStringLiteral("/keep.txt")));
 }
 
 // Removing the user's data makes nothing that was missing, removes a
@@ -210,33 +210,33 @@ TEST_F(Cleaner, UserDataMakesNothingLosesLinksNotTargetsAndReportsWhatIsLeft) {
   const QString dataBase = QString::fromUtf8(std::getenv("XDG_DATA_HOME"));
   const QString configBase = QString::fromUtf8(std::getenv("XDG_CONFIG_HOME"));
   const QString data = dataPath(QString()).chopped(1), config = configPath(QString()).chopped(1);
-  ASSERT_TRUE(QDir(outside_).mkpath(QStringLiteral("data/usr")) && QDir(outside_).mkpath(QStringLiteral("config")));
-  ASSERT_TRUE(writeFile(outside_ + QStringLiteral("/data/usr/dict.bin")));
-  ASSERT_TRUE(writeFile(outside_ + QStringLiteral("/config/com.kelvane.inputmethod.JXInput.plist")));
-  delegate_->reserveCheckButton()->setChecked(false);
+  ASSERT_TRUE(QDir(m_outside).mkpath(QStringLiteral("data/usr")) && QDir(m_outside).mkpath(QStringLiteral("config")));
+  ASSERT_TRUE(writeFile(m_outside + QStringLiteral("/data/usr/dict.bin")));
+  ASSERT_TRUE(writeFile(m_outside + QStringLiteral("/config/com.kelvane.inputmethod.JXInput.plist")));
+  m_delegate->reserveCheckButton()->setChecked(false);
   const auto uninstall = [&](int runnerStatus) {
-    alerts_.clear();
-    ended_.reset();
-    runnerStatus_ = runnerStatus;
-    delegate_->deleteJXInputApplication();
+    m_alerts.clear();
+    m_ended.reset();
+    m_runnerStatus = runnerStatus;
+    m_delegate->deleteJXInputApplication();
   };
   const auto isLogOut = [](const Alert& a) { return a.message == QStringLiteral("注销"); };
 
   {
     SCOPED_TRACE("both folders are links");
     ASSERT_TRUE(QDir(data).removeRecursively() && QDir(config).removeRecursively());
-    ASSERT_TRUE(QFile::link(outside_ + QStringLiteral("/data"), data));
-    ASSERT_TRUE(QFile::link(outside_ + QStringLiteral("/config"), config));
+    ASSERT_TRUE(QFile::link(m_outside + QStringLiteral("/data"), data));
+    ASSERT_TRUE(QFile::link(m_outside + QStringLiteral("/config"), config));
     uninstall(0);
     EXPECT_FALSE(QFileInfo(data).isSymLink());
     EXPECT_FALSE(QFileInfo(config).isSymLink());
-    EXPECT_TRUE(QFileInfo::exists(outside_ + QStringLiteral("/data/usr/dict.bin")));
-    EXPECT_TRUE(QFileInfo::exists(outside_ + QStringLiteral("/config/com.kelvane.inputmethod.JXInput.plist")));
-    ASSERT_EQ(alerts_.size(), 2u);
-    EXPECT_EQ(alerts_[0].message, QStringLiteral("提示"));
-    EXPECT_TRUE(alerts_[0].info.contains(data) && alerts_[0].info.contains(config)) << alerts_[0].info.toStdString();
-    EXPECT_TRUE(alerts_[0].info.contains(outside_ + QStringLiteral("/data")));
-    EXPECT_TRUE(isLogOut(alerts_[1]));
+    EXPECT_TRUE(QFileInfo::exists(m_outside + QStringLiteral("/data/usr/dict.bin")));
+    EXPECT_TRUE(QFileInfo::exists(m_outside + QStringLiteral("/config/com.kelvane.inputmethod.JXInput.plist")));
+    ASSERT_EQ(m_alerts.size(), 2u);
+    EXPECT_EQ(m_alerts[0].message, QStringLiteral("提示"));
+    EXPECT_TRUE(m_alerts[0].info.contains(data) && m_alerts[0].info.contains(config)) << m_alerts[0].info.toStdString();
+    EXPECT_TRUE(m_alerts[0].info.contains(m_outside + QStringLiteral("/data")));
+    EXPECT_TRUE(isLogOut(m_alerts[1]));
   }
   {
     SCOPED_TRACE("nothing there");
@@ -244,8 +244,8 @@ TEST_F(Cleaner, UserDataMakesNothingLosesLinksNotTargetsAndReportsWhatIsLeft) {
     uninstall(0);
     EXPECT_FALSE(QFileInfo::exists(dataBase)) << "the data folder's parent is not made";
     EXPECT_FALSE(QFileInfo::exists(config)) << "nor the configuration folder";
-    ASSERT_EQ(alerts_.size(), 1u);
-    EXPECT_TRUE(isLogOut(alerts_[0]));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_TRUE(isLogOut(m_alerts[0]));
   }
   {
     SCOPED_TRACE("a tree too deep to remove, and the root helper left something");
@@ -253,12 +253,12 @@ TEST_F(Cleaner, UserDataMakesNothingLosesLinksNotTargetsAndReportsWhatIsLeft) {
     for (int i = 0; i < 300; ++i) deep += QStringLiteral("/d");
     ASSERT_TRUE(QDir().mkpath(deep));
     uninstall(1);
-    EXPECT_EQ(ended_, std::optional<int>(0));
-    ASSERT_EQ(alerts_.size(), 2u);
-    EXPECT_EQ(alerts_[0].message, QStringLiteral("卸载未完成"));
-    EXPECT_TRUE(alerts_[0].info.contains(QStringLiteral("部分已安装的文件未能删除")));
-    EXPECT_TRUE(alerts_[0].info.contains(data)) << alerts_[0].info.toStdString();
-    EXPECT_TRUE(isLogOut(alerts_[1]));
+    EXPECT_EQ(m_ended, std::optional<int>(0));
+    ASSERT_EQ(m_alerts.size(), 2u);
+    EXPECT_EQ(m_alerts[0].message, QStringLiteral("卸载未完成"));
+    EXPECT_TRUE(m_alerts[0].info.contains(QStringLiteral("部分已安装的文件未能删除")));
+    EXPECT_TRUE(m_alerts[0].info.contains(data)) << m_alerts[0].info.toStdString();
+    EXPECT_TRUE(isLogOut(m_alerts[1]));
   }
   EXPECT_TRUE(QDir(data).removeRecursively());
   ASSERT_TRUE(QDir().mkpath(dataBase) && QDir().mkpath(configBase));
@@ -308,18 +308,18 @@ class StandInSessionManager : public QObject {
   Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
  public:
   QList<quint32> calls() {
-    QMutexLocker lock(&mutex_);
-    return calls_;
+    QMutexLocker lock(&m_mutex);
+    return m_calls;
   }
  public slots:
   void Logout(quint32 mode) {
-    QMutexLocker lock(&mutex_);
-    calls_ << mode;
+    QMutexLocker lock(&m_mutex);
+    m_calls << mode;
   }
 
  private:
-  QMutex mutex_;
-  QList<quint32> calls_;
+  QMutex m_mutex;
+  QList<quint32> m_calls;
 };
 
 TEST_F(Cleaner, PingbackThenLogOutOnlyWhenAsked) {
@@ -339,21 +339,21 @@ TEST_F(Cleaner, PingbackThenLogOutOnlyWhenAsked) {
       own.registerObject(QStringLiteral("/org/gnome/SessionManager"), &manager, QDBusConnection::ExportAllSlots));
   ASSERT_TRUE(own.registerService(service));
 
-  delegate_->reserveCheckButton()->setChecked(true);
+  m_delegate->reserveCheckButton()->setChecked(true);
   for (int answer : {1, 0}) {  // "否", then "是"
     SCOPED_TRACE(answer);
-    alerts_.clear();
-    ended_.reset();
-    answers_ = {answer};
-    delegate_->deleteJXInputApplication();
-    ASSERT_EQ(alerts_.size(), 1u);
-    EXPECT_EQ(alerts_[0].message, QStringLiteral("注销"));
-    EXPECT_EQ(alerts_[0].info, QStringLiteral("为彻底删除JX输入法 for Mac，程序需要您注销系统，是否注销？"));
-    EXPECT_EQ(alerts_[0].buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
-    EXPECT_EQ(ended_, std::optional<int>(0));
+    m_alerts.clear();
+    m_ended.reset();
+    m_answers = {answer};
+    m_delegate->deleteJXInputApplication();
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].message, QStringLiteral("注销"));
+    EXPECT_EQ(m_alerts[0].info, QStringLiteral("为彻底删除JX输入法 for Mac，程序需要您注销系统，是否注销？"));
+    EXPECT_EQ(m_alerts[0].buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    EXPECT_EQ(m_ended, std::optional<int>(0));
     EXPECT_EQ(manager.calls(), answer == 0 ? QList<quint32>{1} : QList<quint32>{});
   }
-  EXPECT_EQ(logindCalls_, 0);
+  EXPECT_EQ(m_logindCalls, 0);
 
   // One pingback per uninstall, with the version read before the removal.
   ASSERT_TRUE(server.waitForRequests(2));
@@ -364,7 +364,7 @@ TEST_F(Cleaner, PingbackThenLogOutOnlyWhenAsked) {
     EXPECT_TRUE(line.endsWith("&v=" JX_SHORT_VERSION " HTTP/1.1")) << line.constData();
     EXPECT_TRUE(req.contains("\r\nUser-Agent: JX_Uninstall\r\n"));
   }
-  EXPECT_EQ(delegate_->installedVersion(), QStringLiteral(JX_SHORT_VERSION));
+  EXPECT_EQ(m_delegate->installedVersion(), QStringLiteral(JX_SHORT_VERSION));
 
   own.unregisterService(service);
   JXSession::setSessionManagerServiceForTesting({});
@@ -376,8 +376,8 @@ TEST_F(Cleaner, PingbackThenLogOutOnlyWhenAsked) {
 }
 
 TEST_F(Cleaner, NoEndpointNoPingbackAndTheLinkLooksLikeOne) {
-  EXPECT_TRUE(delegate_->generateUninstallPingbackUrlStr().isEmpty());
-  JXHyperLinkButton* link = delegate_->feedBackButton();
+  EXPECT_TRUE(m_delegate->generateUninstallPingbackUrlStr().isEmpty());
+  JXHyperLinkButton* link = m_delegate->feedBackButton();
   EXPECT_TRUE(link->font().underline());
   EXPECT_EQ(link->palette().color(QPalette::ButtonText), QColor(Qt::blue));
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);

@@ -35,18 +35,18 @@ class BusLock {
  public:
   BusLock() {
     const QString base = QFileInfo(QDir::homePath() + QStringLiteral("/../..")).canonicalFilePath();
-    fd_ = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
-                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    m_fd = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
   }
   ~BusLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   BusLock(const BusLock&) = delete;
   BusLock& operator=(const BusLock&) = delete;
 
  private:
-  int fd_ = -1;
+  int m_fd = -1;
 };
 
 // Records the notices this program sends (by name) as the bus delivers
@@ -56,19 +56,19 @@ class BusSpy {
  public:
   BusSpy() {
     jxqt::guiApp();
-    token_ = JXDistributedNotificationCenter::defaultCenter().addObserver(QString(), [this](const JXNotification& n) {
-      if (n.name == marker_)
-        ++markers_;
+    m_token = JXDistributedNotificationCenter::defaultCenter().addObserver(QString(), [this](const JXNotification& n) {
+      if (n.name == m_marker)
+        ++m_markers;
       else if (watched().contains(n.name))
         notes.push_back(n);
     });
   }
-  ~BusSpy() { JXDistributedNotificationCenter::defaultCenter().removeObserver(token_); }
+  ~BusSpy() { JXDistributedNotificationCenter::defaultCenter().removeObserver(m_token); }
 
   bool settle() {
-    const int want = markers_ + 1;
-    JXDistributedNotificationCenter::defaultCenter().post({marker_, QString(), {}});
-    return jxqt::spinUntil([&] { return markers_ >= want; });
+    const int want = m_markers + 1;
+    JXDistributedNotificationCenter::defaultCenter().post({m_marker, QString(), {}});
+    return jxqt::spinUntil([&] { return m_markers >= want; });
   }
   void clear() { notes.clear(); }
 
@@ -100,9 +100,9 @@ class BusSpy {
                                       zvpref::kAutoEngChange,  zvpref::kRemoteVersion, zvpref::kManualCheckUpdate};
     return names;
   }
-  QString marker_ = QStringLiteral("preference-tests-marker-%1").arg(QCoreApplication::applicationPid());
-  int markers_ = 0;
-  int token_ = 0;
+  QString m_marker = QStringLiteral("preference-tests-marker-%1").arg(QCoreApplication::applicationPid());
+  int m_markers = 0;
+  int m_token = 0;
 };
 
 inline QString userFile(const QString& name) { return GetUserImPath() + name; }
@@ -158,30 +158,30 @@ inline QStringList takeAlerts(QWidget* w) {
 class SkinServer {
  public:
   explicit SkinServer(const QString& skin = QString()) {
-    process_.start(QStringLiteral(JX_PLATFORM_PEER),
-                   {QStringLiteral("serve-skin"), QStringLiteral("JX_NOTIFY_SERVER"), skin});
-    ready_ = process_.waitForStarted(10000) && jxqt::spinUntil([&] { return process_.canReadLine(); }) &&
-             process_.readLine().trimmed() == "READY";
+    m_process.start(QStringLiteral(JX_PLATFORM_PEER),
+                    {QStringLiteral("serve-skin"), QStringLiteral("JX_NOTIFY_SERVER"), skin});
+    m_ready = m_process.waitForStarted(10000) && jxqt::spinUntil([&] { return m_process.canReadLine(); }) &&
+              m_process.readLine().trimmed() == "READY";
   }
   ~SkinServer() {
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) process_.kill();
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) m_process.kill();
   }
-  bool ready() const { return ready_; }
+  bool ready() const { return m_ready; }
   // The skin ids set so far.
   QStringList set() {
-    process_.waitForReadyRead(300);
-    while (process_.canReadLine()) {
-      const QByteArray line = process_.readLine().trimmed();
-      if (line.startsWith("SET|")) set_ << QString::fromUtf8(line.mid(4));
+    m_process.waitForReadyRead(300);
+    while (m_process.canReadLine()) {
+      const QByteArray line = m_process.readLine().trimmed();
+      if (line.startsWith("SET|")) m_set << QString::fromUtf8(line.mid(4));
     }
-    return set_;
+    return m_set;
   }
 
  private:
-  QProcess process_;
-  bool ready_ = false;
-  QStringList set_;
+  QProcess m_process;
+  bool m_ready = false;
+  QStringList m_set;
 };
 
 }  // namespace preftest

@@ -64,19 +64,19 @@ class WindowsTest : public testing::Test {
 class FakeAgent {
  public:
   FakeAgent() {
-    process_.start(QStringLiteral(JX_FAKE_CLOUD_AGENT), {QStringLiteral("serve"), kCloudServerName});
-    ready_ = process_.waitForStarted(10000) && jxqt::spinUntil([&] { return process_.canReadLine(); }) &&
-             process_.readLine().trimmed() == "READY";
+    m_process.start(QStringLiteral(JX_FAKE_CLOUD_AGENT), {QStringLiteral("serve"), kCloudServerName});
+    m_ready = m_process.waitForStarted(10000) && jxqt::spinUntil([&] { return m_process.canReadLine(); }) &&
+              m_process.readLine().trimmed() == "READY";
   }
   ~FakeAgent() {
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) process_.kill();
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) m_process.kill();
   }
-  bool ready() const { return ready_; }
+  bool ready() const { return m_ready; }
 
  private:
-  QProcess process_;
-  bool ready_ = false;
+  QProcess m_process;
+  bool m_ready = false;
 };
 
 TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {

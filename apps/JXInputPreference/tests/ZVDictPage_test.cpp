@@ -43,10 +43,10 @@ class DictPageTest : public ::testing::Test {
     const QString tablePath = QDir::homePath() + QStringLiteral("/ruzu_py.bin");
     preftest::writeFile(tablePath, QByteArray(table.data(), qsizetype(table.size())));
     JXDictCateViewController::setPinyinTable(tablePath);
-    delegate_.exitHandler = [](int) {};
-    delegate_.preDict().insert(QStringLiteral("keyUseCellDict"), QStringLiteral("1"));
-    zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(chosen_); };
-    zvui::urlOpener() = [this](const QString& url) { opened_ << url; };
+    m_delegate.exitHandler = [](int) {};
+    m_delegate.preDict().insert(QStringLiteral("keyUseCellDict"), QStringLiteral("1"));
+    zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(m_chosen); };
+    zvui::urlOpener() = [this](const QString& url) { m_opened << url; };
     JXInputConfig::sharedInstance().loadConfig();
   }
   void TearDown() override {
@@ -60,21 +60,21 @@ class DictPageTest : public ::testing::Test {
     return out;
   }
 
-  preftest::BusLock lock_;
-  ZevraPreferenceAppDelegate delegate_;
-  QStringList chosen_;
-  QStringList opened_;
+  preftest::BusLock m_lock;
+  ZevraPreferenceAppDelegate m_delegate;
+  QStringList m_chosen;
+  QStringList m_opened;
 };
 
 TEST_F(DictPageTest, AddingInstallsAndRebuildsOnceDeletingRemoves) {
   const QString zcel =
       write(QStringLiteral("test.zcel"), jxtest::ZcelWithWords(JX_SYLLABLES_FILE, u"L100", u"TestDict", u"Test",
                                                                {{"ce ci jia", u"测词甲"}, {"ce ci yi", u"测词乙"}}));
-  ZVDictPage page(&delegate_);
+  ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
   ASSERT_NE(list, nullptr);
   const QString ext = GetUserImPath() + QStringLiteral("ruzu_ext.bin");
-  chosen_ = {zcel};
+  m_chosen = {zcel};
   list->addDict();
   EXPECT_EQ(names(*list), QStringList{QStringLiteral("TestDict")});
   EXPECT_EQ(list->table()->item(0, 3)->text(), QStringLiteral("2"));  // the word count
@@ -120,9 +120,9 @@ TEST_F(DictPageTest, TheInstallCopiesRegularFilesOnly) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   for (const QString& path : {fifo, QStringLiteral("/dev/zero"), QDir::homePath()})
     EXPECT_EQ(JXDictCateViewController::copyZcelTOTmpDir(path), QString()) << path.toStdString();
-  ZVDictPage page(&delegate_);
+  ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
-  chosen_ = {fifo, QStringLiteral("/dev/zero")};
+  m_chosen = {fifo, QStringLiteral("/dev/zero")};
   list->addDict();
   EXPECT_EQ(list->table()->rowCount(), 0);
 
@@ -138,10 +138,10 @@ TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
   QDir().mkpath(QFileInfo(addresses).absolutePath());
   ASSERT_TRUE(JXPropertyList::writeFile(
       addresses, QVariantMap{{QStringLiteral("cellDictPage"), QStringLiteral("https://dict.example.invalid/")}}));
-  ZVDictPage page(&delegate_);
+  ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
   EXPECT_TRUE(list->linkButton()->isEnabled());
-  chosen_ = {write(QStringLiteral("old.jpyd"), {'J', 'P', 'Y', 'D', 0, 1, 2, 3})};
+  m_chosen = {write(QStringLiteral("old.jpyd"), {'J', 'P', 'Y', 'D', 0, 1, 2, 3})};
   list->addDict();
   EXPECT_EQ(list->table()->rowCount(), 0);
   EXPECT_FALSE(QFileInfo::exists(GetUserImPath() + QStringLiteral("scdlist.ini")));
@@ -154,12 +154,12 @@ TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
     if (b->text() == QStringLiteral("下载")) download = b;
   ASSERT_NE(download, nullptr);
   download->click();
-  EXPECT_EQ(opened_, QStringList{QStringLiteral("https://dict.example.invalid/")});
+  EXPECT_EQ(m_opened, QStringList{QStringLiteral("https://dict.example.invalid/")});
   // The page's link points there too once the page is shown again.
   list->configPrefsUI();
   list->linkButton()->click();
-  EXPECT_EQ(opened_.size(), 2);
-  EXPECT_EQ(opened_.value(1), QStringLiteral("https://dict.example.invalid/"));
+  EXPECT_EQ(m_opened.size(), 2);
+  EXPECT_EQ(m_opened.value(1), QStringLiteral("https://dict.example.invalid/"));
   QFile::remove(addresses);
 }
 
@@ -175,7 +175,7 @@ TEST_F(DictPageTest, LimitsSwitchAndBuiltIns) {
                          {QStringLiteral("isEnabled"), QStringLiteral("yes")}};
     return out;
   };
-  ZVDictPage page(&delegate_);
+  ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
   // No download address: the link to it shows disabled.
   EXPECT_FALSE(list->linkButton()->isEnabled());
@@ -192,7 +192,7 @@ TEST_F(DictPageTest, LimitsSwitchAndBuiltIns) {
   EXPECT_EQ(preftest::takeAlerts(list), QStringList{QStringLiteral("提示|\n词库太多了,清除一些不常用的吧！")});
   config.setObject(rows(499, QStringLiteral("L0")), QStringLiteral("jxDictArray"));
   list->configPrefsUI();
-  chosen_ = {QStringLiteral("/nowhere/a.zcel"), QStringLiteral("/nowhere/b.zcel")};
+  m_chosen = {QStringLiteral("/nowhere/a.zcel"), QStringLiteral("/nowhere/b.zcel")};
   list->addDict();
   EXPECT_EQ(preftest::takeAlerts(list), QStringList{QStringLiteral("提示|\n词库总数不能大于500个")});
 
@@ -226,7 +226,7 @@ TEST_F(DictPageTest, LimitsSwitchAndBuiltIns) {
 }
 
 TEST_F(DictPageTest, SwitchListChoosesTheSubPageAndItsEmptyRowKeepsIt) {
-  ZVDictPage page(&delegate_);
+  ZVDictPage page(&m_delegate);
   EXPECT_EQ(page.switchList()->count(), 3);
   EXPECT_EQ(page.switchList()->item(0)->text(), QStringLiteral("分类词库"));
   EXPECT_EQ(page.switchList()->item(1)->text(), QStringLiteral("自定义短语"));

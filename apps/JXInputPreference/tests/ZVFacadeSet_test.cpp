@@ -75,8 +75,8 @@ class AppearanceTest : public ::testing::Test {
     QDir(GetUserImPath()).removeRecursively();
     QDir(QDir::homePath() + QStringLiteral("/packages")).removeRecursively();
     disconnectZevraInputServer();
-    delegate_.exitHandler = [](int) {};
-    zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(chosen_); };
+    m_delegate.exitHandler = [](int) {};
+    zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(m_chosen); };
   }
   void TearDown() override {
     disconnectZevraInputServer();
@@ -84,16 +84,16 @@ class AppearanceTest : public ::testing::Test {
   }
   std::unique_ptr<ZVFacadeSet> makePane() {
     JXInputConfig::sharedInstance().loadConfig();
-    return std::make_unique<ZVFacadeSet>(&delegate_);
+    return std::make_unique<ZVFacadeSet>(&m_delegate);
   }
   void install(ZVFacadeSet& pane, const QString& path) {
-    chosen_ = {path};
+    m_chosen = {path};
     pane.addSkin();
   }
 
-  preftest::BusLock lock_;
-  ZevraPreferenceAppDelegate delegate_;
-  QStringList chosen_;
+  preftest::BusLock m_lock;
+  ZevraPreferenceAppDelegate m_delegate;
+  QStringList m_chosen;
 };
 
 TEST_F(AppearanceTest, CurrentSkinComesFromTheInputMethodElseEnvIniAndBuiltInsHeadTheList) {
@@ -263,7 +263,7 @@ TEST_F(AppearanceTest, TheDefaultFontShowsTheFamilyQtDrawsWith) {
   preftest::BusSpy spy;
   ASSERT_TRUE(spy.settle());
   spy.clear();
-  delegate_.preDict().remove(kCurrentFont);
+  m_delegate.preDict().remove(kCurrentFont);
   auto pane = makePane();
   const QString drawn = QFontInfo(QFont(QStringLiteral("LucidaGrande"))).family();
   ASSERT_NE(drawn, QStringLiteral("LucidaGrande"));
@@ -272,7 +272,7 @@ TEST_F(AppearanceTest, TheDefaultFontShowsTheFamilyQtDrawsWith) {
   pane->reloadPreSet();
   ASSERT_TRUE(spy.settle());
   EXPECT_TRUE(spy.pairs().empty());
-  EXPECT_FALSE(delegate_.preDict().contains(kCurrentFont));
+  EXPECT_FALSE(m_delegate.preDict().contains(kCurrentFont));
 }
 
 TEST_F(AppearanceTest, TheReloadNoticeRebuildsTheList) {
@@ -294,12 +294,12 @@ TEST_F(AppearanceTest, PageSizeOneLineAndFontGoBackAsPreferencePairs) {
   ASSERT_TRUE(spy.settle());  // what earlier tests posted
   spy.clear();
   for (const char* stored : {"2", "10", "x"}) {
-    delegate_.preDict().insert(QStringLiteral("candPageSize"), QString::fromLatin1(stored));
+    m_delegate.preDict().insert(QStringLiteral("candPageSize"), QString::fromLatin1(stored));
     auto pane = makePane();
     EXPECT_EQ(pane->pageSizePopup()->currentIndex(), 3) << stored;  // shown as 5
     EXPECT_EQ(pane->pageSizePopup()->currentText(), QStringLiteral("5"));
   }
-  delegate_.preDict().insert(QStringLiteral("candPageSize"), QStringLiteral("9"));
+  m_delegate.preDict().insert(QStringLiteral("candPageSize"), QStringLiteral("9"));
   auto pane = makePane();
   EXPECT_EQ(pane->pageSizePopup()->currentText(), QStringLiteral("9"));
   EXPECT_EQ(pane->preView()->candidatesView()->curPageSize(), 9);
@@ -323,7 +323,7 @@ TEST_F(AppearanceTest, PageSizeOneLineAndFontGoBackAsPreferencePairs) {
                              {QStringLiteral("fontSize"), QStringLiteral("12.500000")}};
   EXPECT_EQ(sent[0].value(QStringLiteral("currentFontToCandidatesWindow")).toMap(), expected);
   EXPECT_EQ(sent[1].value(QStringLiteral("currentFontToZevraInput")).toMap(), expected);
-  EXPECT_EQ(delegate_.preDict().value(kCurrentFont).value<QFont>().pointSizeF(), 12.5);
+  EXPECT_EQ(m_delegate.preDict().value(kCurrentFont).value<QFont>().pointSizeF(), 12.5);
   spy.clear();
   pane->setAllDefault_Values();
   EXPECT_EQ(pane->fontSizeField()->text(), QStringLiteral("16pt"));

@@ -58,10 +58,10 @@ class PhrasePageTest : public ::testing::Test {
     QDir(GetUserImPath()).removeRecursively();
     QDir().mkpath(GetUserImPath());
     JXInputConfig::sharedInstance().loadConfig();  // nothing left of an earlier test's files
-    zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(chosen_); };
+    zvui::fileChooser() = [this](QWidget*, const QString&, const zvui::FilesDone& done) { done(m_chosen); };
     zvui::saveChooser() = [this](QWidget*, const QString&, const QString& name, const zvui::FilesDone& done) {
-      proposed_ = name;
-      done(chosen_);
+      m_proposed = name;
+      done(m_chosen);
     };
   }
   void TearDown() override {
@@ -79,7 +79,7 @@ class PhrasePageTest : public ::testing::Test {
   QString importFile(Page& p, const QByteArray& bytes) {
     const QString path = QDir::homePath() + QStringLiteral("/import.ini");
     preftest::writeFile(path, bytes);
-    chosen_ = {path};
+    m_chosen = {path};
     p.importPhrase();
     const QStringList alerts = preftest::takeAlerts(&p);
     return alerts.size() == 1 ? alerts[0] : alerts.join(QLatin1Char('/'));
@@ -95,9 +95,9 @@ class PhrasePageTest : public ::testing::Test {
                "每行一条“缩写=位置,短语”，以回车换行（CR LF）结尾。");
   }
 
-  preftest::BusLock lock_;
-  QStringList chosen_;
-  QString proposed_;
+  preftest::BusLock m_lock;
+  QStringList m_chosen;
+  QString m_proposed;
 };
 
 // Closes the table's open editor, as Escape does (nothing is committed).
@@ -399,7 +399,7 @@ TEST_F(PhrasePageTest, ImportReadsRegularFilesOnly) {
   QFile::remove(fifo);
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   auto p = page({});
-  chosen_ = {fifo, QStringLiteral("/dev/zero")};
+  m_chosen = {fifo, QStringLiteral("/dev/zero")};
   p->importPhrase();
   EXPECT_EQ(preftest::takeAlerts(p.get()),
             QStringList{result(0, 0) + QStringLiteral("\n\npipe.ini：不是普通文件\nzero：不是普通文件")});
@@ -465,13 +465,13 @@ TEST_F(PhrasePageTest, ExportWritesTheImportFormatAndReadsBack) {
   auto p = page({phrase("abc", "Hello", 1), phrase("abc", "", 2), phrase("", "orphan", 1), phrase("xy", "中,=文", 9)});
   const QString path = QDir::homePath() + QStringLiteral("/out/exported.ini");
   QDir().mkpath(QFileInfo(path).absolutePath());
-  chosen_ = {path};
+  m_chosen = {path};
   p->exportPhrase();
-  EXPECT_EQ(proposed_, QStringLiteral("未命名.ini"));
+  EXPECT_EQ(m_proposed, QStringLiteral("未命名.ini"));
   EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("信息|导出成功!")});
   EXPECT_EQ(preftest::readFile(path), utf16le("abc=1,Hello\r\nxy=9,中,=文\r\n"));
   auto fresh = page({});
-  chosen_ = {path};
+  m_chosen = {path};
   fresh->importPhrase();
   EXPECT_EQ(preftest::takeAlerts(fresh.get()), QStringList{result(2, 0)});
   EXPECT_EQ(lines(fresh->pinyinPhraseArray()), (QStringList{"abc=1,Hello", "xy=9,中,=文"}));
@@ -482,7 +482,7 @@ TEST_F(PhrasePageTest, ExportWritesTheImportFormatAndReadsBack) {
   QCoreApplication::processEvents();
   fresh->grab().save(QStringLiteral(JX_PREVIEW_GRABS "/pane-dictionaries-phrases.png"));
   // A folder that cannot take the file.
-  chosen_ = {QDir::homePath() + QStringLiteral("/missing/dir/x.ini")};
+  m_chosen = {QDir::homePath() + QStringLiteral("/missing/dir/x.ini")};
   p->exportPhrase();
   EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("信息|导出失败!")});
 }

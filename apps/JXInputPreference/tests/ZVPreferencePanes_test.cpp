@@ -292,14 +292,14 @@ class LayoutTable {
       rows << QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
                           {QStringLiteral("kind"), JXInputSources::kKindKeyboardLayout},
                           {QStringLiteral("localizedName"), QString::fromUtf8(name)}};
-    path_ = QDir::homePath() + QStringLiteral("/sources.plist");
-    JXPropertyList::writeFile(path_, rows);
-    JXInputSources::setInstalledSourcesPathForTesting(path_);
+    m_path = QDir::homePath() + QStringLiteral("/sources.plist");
+    JXPropertyList::writeFile(m_path, rows);
+    JXInputSources::setInstalledSourcesPathForTesting(m_path);
   }
   ~LayoutTable() { JXInputSources::setInstalledSourcesPathForTesting(QString()); }
 
  private:
-  QString path_;
+  QString m_path;
 };
 
 TEST_F(PanesTest, KeyboardLayoutPopupKeepsOneOtherLayout) {

@@ -166,7 +166,7 @@ class ZevraHelperSources : public ::testing::Test {
   void SetUp() override {
     jxqt::app();
     const QString dir = QString::fromStdString(jxtest::MakeTempDir("table"));
-    table_ = dir + QStringLiteral("/InputSources.plist");
+    m_table = dir + QStringLiteral("/InputSources.plist");
     QVariantList rows;
     for (const auto& [id, kind, parent] :
          {std::tuple{kJX, JXInputSources::kKindInputMethod, QString()},
@@ -176,14 +176,14 @@ class ZevraHelperSources : public ::testing::Test {
           std::tuple{QStringLiteral("com.apple.keylayout.US"), JXInputSources::kKindKeyboardLayout, QString()}})
       rows << QVariantMap{
           {QStringLiteral("id"), id}, {QStringLiteral("kind"), kind}, {QStringLiteral("parent"), parent}};
-    ASSERT_TRUE(JXPropertyList::writeFile(table_, rows));
-    JXInputSources::setInstalledSourcesPathForTesting(table_);
+    ASSERT_TRUE(JXPropertyList::writeFile(m_table, rows));
+    JXInputSources::setInstalledSourcesPathForTesting(m_table);
   }
   void TearDown() override { JXInputSources::setInstalledSourcesPathForTesting({}); }
 
   static void clearRegistry() { QFile::remove(JXFolders::userConfig() + QStringLiteral("/inputSources.plist")); }
 
-  QString table_;
+  QString m_table;
 };
 
 TEST_F(ZevraHelperSources, VerbsEnableAndSelectTheirRow) {

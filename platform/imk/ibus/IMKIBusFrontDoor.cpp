@@ -20,12 +20,6 @@
 #include <new>
 #include <optional>
 
-static_assert(IMKKeyMap::kKeyDown == IMKKeyEvent::kKeyDown && IMKKeyMap::kKeyUp == IMKKeyEvent::kKeyUp &&
-              IMKKeyMap::kFlagsChanged == IMKKeyEvent::kFlagsChanged);
-static_assert(IMKKeyMap::kCapsLock == IMKKeyEvent::kCapsLock && IMKKeyMap::kShift == IMKKeyEvent::kShift &&
-              IMKKeyMap::kControl == IMKKeyEvent::kControl && IMKKeyMap::kOption == IMKKeyEvent::kOption &&
-              IMKKeyMap::kCommand == IMKKeyEvent::kCommand && IMKKeyMap::kNumericPad == IMKKeyEvent::kNumericPad &&
-              IMKKeyMap::kFunction == IMKKeyEvent::kFunction);
 static_assert(IMKKeyMap::kXSuper == IBUS_SUPER_MASK && IMKKeyMap::kXMod4 == IBUS_MOD4_MASK);
 
 namespace {

@@ -1,8 +1,12 @@
 #include "IMKTerminalKeys.h"
 
+#include "platform/imk/IMKKeyCodes.h"
+
 #include <cctype>
 
 namespace {
+
+using namespace IMKKeyCode;
 
 // Virtual key codes of the printable ASCII keys on a US layout, and
 // whether the character needs Shift.
@@ -20,7 +24,7 @@ bool keyOf(char c, KeyOf& out) {
   static const char kBase[] = "`1234567890-=[]\\;',./";
   const char* row = kRows[0];
   const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (quint16 i = 0; i < 51; ++i)
+  for (quint16 i = 0; i <= kKeyGrave; ++i)
     if (row[i] == lower && lower != '\0') {
       out = {i, std::isupper(static_cast<unsigned char>(c)) != 0};
       return true;
@@ -55,8 +59,16 @@ IMKTerminalKey navKey(Nav nav) {
     char16_t ch;
   };
   static constexpr Entry kTable[] = {
-      {0, 0},        {126, 0xF700}, {125, 0xF701}, {123, 0xF702}, {124, 0xF703},
-      {115, 0xF729}, {119, 0xF72B}, {116, 0xF72C}, {121, 0xF72D}, {117, 0xF728},
+      {0, 0},
+      {kKeyUp, 0xF700},
+      {kKeyDown, 0xF701},
+      {kKeyLeft, 0xF702},
+      {kKeyRight, 0xF703},
+      {kKeyHome, 0xF729},
+      {kKeyEnd, 0xF72B},
+      {kKeyPageUp, 0xF72C},
+      {kKeyPageDown, 0xF72D},
+      {kKeyForwardDelete, 0xF728},
   };
   const Entry& e = kTable[static_cast<int>(nav)];
   return keyDown(e.code, QString(QChar(e.ch)), IMKKeyEvent::kFunction);
@@ -175,7 +187,7 @@ QList<IMKTerminalKey> decodeBytes(QByteArray& pending, bool final) {
         }
       }
       // The Escape key alone; what follows is read as keys of their own.
-      keys << keyDown(53, QStringLiteral("\x1b"));
+      keys << keyDown(kKeyEscape, QStringLiteral("\x1b"));
       ++i;
       continue;
     }
@@ -184,13 +196,13 @@ QList<IMKTerminalKey> decodeBytes(QByteArray& pending, bool final) {
     } else if (c == static_cast<unsigned char>(IMKTerminalKeys::kShiftTapByte)) {
       keys << IMKTerminalKey{IMKTerminalKey::ShiftTap, {}};
     } else if (c == '\r' || c == '\n') {
-      keys << keyDown(36, QStringLiteral("\r"));
+      keys << keyDown(kKeyReturn, QStringLiteral("\r"));
     } else if (c == '\t') {
-      keys << keyDown(48, QStringLiteral("\t"));
+      keys << keyDown(kKeyTab, QStringLiteral("\t"));
     } else if (c == 0x7f || c == 0x08) {
-      keys << keyDown(51, QString(QChar(0x7f)));
+      keys << keyDown(kKeyDelete, QString(QChar(0x7f)));
     } else if (c == ' ') {
-      keys << keyDown(49, QStringLiteral(" "));
+      keys << keyDown(kKeySpace, QStringLiteral(" "));
     } else if (c < 0x80) {
       KeyOf k{};
       if (keyOf(static_cast<char>(c), k)) keys << keyDown(k.code, QString(QChar(c)), k.shift ? IMKKeyEvent::kShift : 0);
@@ -202,7 +214,7 @@ QList<IMKTerminalKey> decodeBytes(QByteArray& pending, bool final) {
         i = pending.size();  // cut short for good: dropped
         continue;
       }
-      keys << keyDown(10, QString::fromUtf8(pending.mid(i, len)));
+      keys << keyDown(kKeyISOSection, QString::fromUtf8(pending.mid(i, len)));
       i += len;
       continue;
     }

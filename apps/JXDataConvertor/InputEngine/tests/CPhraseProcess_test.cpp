@@ -18,38 +18,38 @@ using namespace CPhraseLayout;
 // A store with its handle, and the operations by plain strings.
 class Kernel {
  public:
-  explicit Kernel(t_bytes bytes) : bytes_(std::move(bytes)) {
-    handle_ = CPhraseProcess_Initialize(&memory_, bytes_.data(), bytes_.size());
+  explicit Kernel(t_bytes bytes) : m_bytes(std::move(bytes)) {
+    m_handle = CPhraseProcess_Initialize(&m_memory, m_bytes.data(), m_bytes.size());
   }
-  CPhraseHandle* handle() { return handle_; }
-  t_bytes& bytes() { return bytes_; }
+  CPhraseHandle* handle() { return m_handle; }
+  t_bytes& bytes() { return m_bytes; }
 
   int Insert(const std::u16string& code, const std::u16string& phrase, int position = 1, uint32_t flags = 0,
              bool isSystem = false) {
-    return CPhraseProcess_InsertPhrase(handle_, code.data(), Size(code), phrase.data(), Size(phrase), position,
+    return CPhraseProcess_InsertPhrase(m_handle, code.data(), Size(code), phrase.data(), Size(phrase), position,
                                        isSystem, flags);
   }
   bool Delete(const std::u16string& code, const std::u16string* phrase = nullptr) {
-    return CPhraseProcess_DeletePhrase(handle_, code.data(), Size(code), phrase ? phrase->data() : nullptr,
+    return CPhraseProcess_DeletePhrase(m_handle, code.data(), Size(code), phrase ? phrase->data() : nullptr,
                                        phrase ? Size(*phrase) : 0);
   }
   // The phrases of a code or keypad input, in the order handed out.
   std::vector<std::u16string> Phrases(const std::u16string& input, int* found = nullptr) {
     CPhraseItem items[50];
-    const int n = CPhraseProcess_GetPhrase(handle_, input.data(), Size(input), items, 50);
+    const int n = CPhraseProcess_GetPhrase(m_handle, input.data(), Size(input), items, 50);
     if (found != nullptr) *found = n;
     std::vector<std::u16string> out;
     for (int i = 0; i < n; ++i) out.emplace_back(items[i].phrase, static_cast<size_t>(items[i].phraseLength));
     return out;
   }
-  uint32_t Header(size_t at) const { return Get(bytes_, at); }
+  uint32_t Header(size_t at) const { return Get(m_bytes, at); }
 
   static int Size(const std::u16string& s) { return static_cast<int>(s.size()); }
 
  private:
-  t_bytes bytes_;
-  CPhraseHandle memory_{};
-  CPhraseHandle* handle_ = nullptr;
+  t_bytes m_bytes;
+  CPhraseHandle m_memory{};
+  CPhraseHandle* m_handle = nullptr;
 };
 
 TEST(PhraseKernel, FunctionTableAndSizes) {

@@ -61,11 +61,11 @@ class NoticeLog {
  public:
   explicit NoticeLog(const QStringList& names) {
     for (const QString& name : names)
-      tokens_.push_back(JXDistributedNotificationCenter::defaultCenter().addObserver(
+      m_tokens.push_back(JXDistributedNotificationCenter::defaultCenter().addObserver(
           name, [this](const JXNotification& n) { notes.push_back(n); }));
   }
   ~NoticeLog() {
-    for (int token : tokens_) JXDistributedNotificationCenter::defaultCenter().removeObserver(token);
+    for (int token : m_tokens) JXDistributedNotificationCenter::defaultCenter().removeObserver(token);
   }
   // The names in order of arrival, joined by "|".
   std::string names() const {
@@ -79,7 +79,7 @@ class NoticeLog {
   std::vector<JXNotification> notes;
 
  private:
-  std::vector<int> tokens_;
+  std::vector<int> m_tokens;
 };
 
 void postDistributed(const QString& name, const QVariantMap& info = {}, const QString& object = {}) {

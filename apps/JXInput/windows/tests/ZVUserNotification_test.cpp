@@ -777,7 +777,7 @@ TEST_F(NoticeTest, BannerClickReportsZeroAndNullTitleKeepsThePrevious) {
 template <class View>
 class Bare : public View {
  public:
-  Bare() { this->bgImg_ = QImage(); }
+  Bare() { this->m_bgImg = QImage(); }
 };
 
 TEST_F(NoticeTest, AMissingBackgroundLeavesOnlyTheMarginsAndNoPicture) {
