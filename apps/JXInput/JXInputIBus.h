@@ -4,8 +4,8 @@
 // the controller's own actions. Main thread only.
 #pragma once
 
-#include "apps/JXInput/windows/ZVCandidateView.h"
 #include "apps/JXInput/windows/ZVClientCandidateView.h"
+#include "apps/JXInput/windows/ZVPageDisplay.h"
 #include "platform/imk/IMKServer.h"
 #include "platform/imk/ibus/IMKIBusFrontDoor.h"
 
@@ -16,7 +16,7 @@
 // The one place that chooses, per client session, where the candidate page
 // shows: the framework's panel for the sessions of a framework's front door,
 // the client's own page display for the others.
-class ZVSessionCandidateView : public ZVCandidateView {
+class ZVSessionCandidateView : public ZVPageDisplay {
  public:
   explicit ZVSessionCandidateView(IMKIBusFrontDoor& ibus) : m_ibus(ibus) {}
 

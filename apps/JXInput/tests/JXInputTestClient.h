@@ -3,12 +3,12 @@
 // Shared by the tests and the benchmark. Main thread only.
 #pragma once
 
-#include "platform/imk/IMKTestClient.h"
+#include "platform/imk/IMKRecordingClient.h"
 #include "platform/imk/terminal/IMKTerminalKeys.h"
 
-class JXInputTestClient : public IMKTestClient {
+class JXInputTestClient : public IMKRecordingClient {
  public:
-  using IMKTestClient::IMKTestClient;
+  using IMKRecordingClient::IMKRecordingClient;
 
   // Types each byte as its key (letters, digits, space, Return, Delete ...);
   // true when every key was answered.

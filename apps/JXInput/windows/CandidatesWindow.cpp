@@ -30,7 +30,7 @@ CandidatesWindow::CandidatesWindow() {
   m_window->setOnPaged([this] { refreshWindow(); });
 }
 
-void CandidatesWindow::setCandidateView(ZVCandidateView* view) {
+void CandidatesWindow::setCandidateView(ZVPageDisplay* view) {
   if (view == nullptr) view = &m_clientView;
   if (view == m_view) return;
   if (m_visible) m_view->hideCandidates();

@@ -11,8 +11,8 @@
 // its own. One instance per process. Main thread only.
 #pragma once
 
-#include "ZVCandidateView.h"
 #include "ZVClientCandidateView.h"
+#include "ZVPageDisplay.h"
 #include "apps/JXInput/core/ZVCompositionObserver.h"
 #include "platform/imk/IMKTextClient.h"
 #include "ui/candidate/protocols/ZVCandidateDataSourceProtocol.h"
@@ -42,8 +42,8 @@ class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDeleg
   void setCommitActions(CommitActions actions) { m_commitActions = std::move(actions); }
   // The view that shows the page; null puts the client's page display back.
   // A page shown by the old view is taken away first.
-  void setCandidateView(ZVCandidateView* view);
-  ZVCandidateView* candidateView() const { return m_view; }
+  void setCandidateView(ZVPageDisplay* view);
+  ZVPageDisplay* candidateView() const { return m_view; }
 
   void updateInput(IMKTextClient& client);
   void cleanInput(IMKTextClient& client);
@@ -102,7 +102,7 @@ class CandidatesWindow : public ZVCompositionObserver, public ZVCandidateUIDeleg
   bool m_windowPending = false;
   CommitActions m_commitActions;
   ZVClientCandidateView m_clientView;
-  ZVCandidateView* m_view = &m_clientView;
+  ZVPageDisplay* m_view = &m_clientView;
   ZVCandidatesWindow* m_window = nullptr;  // never freed, like this object
   std::recursive_mutex m_skinLock;
 };

@@ -5,11 +5,11 @@
 // stands on top of it, floats at the input method's window level (raised
 // to a client's higher level) and asks the skin loader to restyle its view.
 // The facade (CandidatesWindow) makes the one window and drives it; the
-// window also serves as a ZVCandidateView, so a session that shows pages
+// window also serves as a ZVPageDisplay, so a session that shows pages
 // through that interface can reach it too. Main thread only.
 #pragma once
 
-#include "ZVCandidateView.h"
+#include "ZVPageDisplay.h"
 #include "platform/window/JXOverlayWindow.h"
 #include "platform/window/JXScreens.h"
 #include "ui/candidate/views/JXAdaptCandidatesView.h"
@@ -51,7 +51,7 @@ ZVCandidatePlacement ZVPlaceCandidatesWindow(const ZVCandidatePlacementInput& in
 // with the anchor's y `anchorY` hangs below it when there is room).
 JXPoint ZVFixCaretPosition(JXPoint p, const std::vector<JXScreenInfo>& screens, double viewHeight, double anchorY);
 
-class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
+class ZVCandidatesWindow : public JXOverlayWindow, public ZVPageDisplay {
  public:
   ZVCandidatesWindow();
 
@@ -89,7 +89,7 @@ class ZVCandidatesWindow : public JXOverlayWindow, public ZVCandidateView {
   // level above floating gets one more, anything else floating.
   static long levelForClient(long clientLevel);
 
-  // ZVCandidateView.
+  // ZVPageDisplay.
   void showCandidates(const ZVCandidatePage& page, const ZVComposition& composition, const IMKRect& caret) override;
   void hideCandidates() override { hide(); }
 

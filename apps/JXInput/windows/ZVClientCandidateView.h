@@ -5,13 +5,13 @@
 // sets. Main thread only.
 #pragma once
 
-#include "ZVCandidateView.h"
+#include "ZVPageDisplay.h"
 
 #include <QPointer>
 
 class IMKTextClient;
 
-class ZVClientCandidateView : public ZVCandidateView {
+class ZVClientCandidateView : public ZVPageDisplay {
  public:
   // The client that gets the page; null (or a session that ended) gets nothing.
   void setClient(IMKTextClient* client);

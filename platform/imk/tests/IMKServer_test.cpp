@@ -3,7 +3,7 @@
 #include "platform/imk/IMKServer.h"
 #include "IMKEchoController.h"
 #include "platform/imk/IMKDocument.h"
-#include "platform/imk/IMKTestClient.h"
+#include "platform/imk/IMKRecordingClient.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <QDBusConnection>
@@ -36,7 +36,7 @@ class IMKServerTest : public testing::Test {
 };
 
 TEST_F(IMKServerTest, TypingGivesMarkedTextCandidatesAndInsertion) {
-  IMKTestClient client(name);
+  IMKRecordingClient client(name);
   ASSERT_TRUE(client.open());
   ASSERT_TRUE(client.activate());
   EXPECT_EQ(client.typeKey(45, QStringLiteral("n")), true);
@@ -54,7 +54,7 @@ TEST_F(IMKServerTest, TypingGivesMarkedTextCandidatesAndInsertion) {
 }
 
 TEST_F(IMKServerTest, LoneShiftTapIsSeenAndASpoiledOneIsNot) {
-  IMKTestClient client(name);
+  IMKRecordingClient client(name);
   ASSERT_TRUE(client.open());
   client.typeKey(45, QStringLiteral("n"));
   client.log.clear();
@@ -78,7 +78,7 @@ TEST_F(IMKServerTest, LoneShiftTapIsSeenAndASpoiledOneIsNot) {
 }
 
 TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
-  IMKTestClient client(name);
+  IMKRecordingClient client(name);
   ASSERT_TRUE(client.open());
   IMKClientState& st = client.session().state;
   st.bundleIdentifier = QStringLiteral("org.gnome.TextEditor");
@@ -104,8 +104,8 @@ TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
 }
 
 TEST_F(IMKServerTest, SessionsAreSeparateAndEndWithTheirClient) {
-  auto first = std::make_unique<IMKTestClient>(name);
-  IMKTestClient second(name);
+  auto first = std::make_unique<IMKRecordingClient>(name);
+  IMKRecordingClient second(name);
   ASSERT_TRUE(first->open());
   ASSERT_TRUE(second.open());
   EXPECT_EQ(server->sessionCount(), 2u);
@@ -120,7 +120,7 @@ TEST_F(IMKServerTest, SessionsAreSeparateAndEndWithTheirClient) {
 }
 
 TEST_F(IMKServerTest, MenuComesBackAndItsActionsRun) {
-  IMKTestClient client(name);
+  IMKRecordingClient client(name);
   ASSERT_TRUE(client.open());
   auto items = client.menu();
   ASSERT_TRUE(items.has_value());
@@ -157,7 +157,7 @@ TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
   ASSERT_TRUE(server.start());
 
   // A client that closes its session in the middle of a composition.
-  auto closing = std::make_unique<IMKTestClient>(name);
+  auto closing = std::make_unique<IMKRecordingClient>(name);
   ASSERT_TRUE(closing->open());
   ASSERT_TRUE(closing->activate());
   closing->typeKey(0, QStringLiteral("a"));
@@ -192,7 +192,7 @@ TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
   // A session that was never activated, or already deactivated, is not
   // deactivated again when it ends.
   ended->clear();
-  auto quiet = std::make_unique<IMKTestClient>(name);
+  auto quiet = std::make_unique<IMKRecordingClient>(name);
   ASSERT_TRUE(quiet->open());
   ASSERT_TRUE(quiet->activate());
   ASSERT_TRUE(quiet->deactivate());
@@ -206,7 +206,7 @@ TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
 // after the call they arrived in, through the controller first, then into
 // the client's document when not consumed.
 TEST_F(IMKServerTest, PostedKeysGoThroughTheControllerThenIntoTheDocument) {
-  IMKTestClient client(name);
+  IMKRecordingClient client(name);
   ASSERT_TRUE(client.open());
   ASSERT_TRUE(client.activate());
   ASSERT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);  // English: keys reach the document
@@ -321,7 +321,7 @@ TEST(IMKDocument, KeysAndInsertionsActAsATextField) {
 
 TEST(IMKServer, AbsentServerAnswersNothing) {
   jxqt::app();
-  IMKTestClient client(QStringLiteral("JXInput_nobody_%1").arg(QCoreApplication::applicationPid()));
+  IMKRecordingClient client(QStringLiteral("JXInput_nobody_%1").arg(QCoreApplication::applicationPid()));
   EXPECT_FALSE(client.open());
 }
 

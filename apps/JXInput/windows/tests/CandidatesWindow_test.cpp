@@ -9,7 +9,7 @@
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
 #include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
-#include "apps/JXInput/windows/ZVCandidateView.h"
+#include "apps/JXInput/windows/ZVPageDisplay.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-class RecordingView : public ZVCandidateView {
+class RecordingView : public ZVPageDisplay {
  public:
   struct Shown {
     ZVCandidatePage page;

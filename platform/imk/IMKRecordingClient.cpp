@@ -1,4 +1,4 @@
-#include "IMKTestClient.h"
+#include "IMKRecordingClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,17 +22,17 @@ QString newBusName() {
 
 }  // namespace
 
-IMKTestClient::IMKTestClient(const QString& connectionName) : busName_(newBusName()) {
+IMKRecordingClient::IMKRecordingClient(const QString& connectionName) : busName_(newBusName()) {
   session_ = std::make_unique<IMKClientSession>(connectionName, *this,
                                                 QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName_));
 }
 
-IMKTestClient::~IMKTestClient() {
+IMKRecordingClient::~IMKRecordingClient() {
   session_.reset();
   QDBusConnection::disconnectFromBus(busName_);
 }
 
-bool IMKTestClient::open() {
+bool IMKRecordingClient::open() {
   bool done = false, ok = false;
   session_->open([&](bool r) {
     ok = r;
@@ -41,25 +41,25 @@ bool IMKTestClient::open() {
   return waitFor(done) && ok;
 }
 
-bool IMKTestClient::roundTrip() {
+bool IMKRecordingClient::roundTrip() {
   // Menu is answered after every earlier call, in order; the server's
   // actions sent before the answer arrive before it.
   return menu().has_value();
 }
 
-bool IMKTestClient::sync() { return roundTrip(); }
+bool IMKRecordingClient::sync() { return roundTrip(); }
 
-bool IMKTestClient::activate() {
+bool IMKRecordingClient::activate() {
   session_->activate();
   return roundTrip();
 }
 
-bool IMKTestClient::deactivate() {
+bool IMKRecordingClient::deactivate() {
   session_->deactivate();
   return roundTrip();
 }
 
-std::optional<bool> IMKTestClient::sendOne(const IMKKeyEvent& event) {
+std::optional<bool> IMKRecordingClient::sendOne(const IMKKeyEvent& event) {
   bool done = false, handled = false;
   session_->handleEvent(event, [&](bool h) {
     handled = h;
@@ -70,13 +70,13 @@ std::optional<bool> IMKTestClient::sendOne(const IMKKeyEvent& event) {
   return handled;
 }
 
-std::optional<bool> IMKTestClient::send(const IMKKeyEvent& event) {
+std::optional<bool> IMKRecordingClient::send(const IMKKeyEvent& event) {
   const std::optional<bool> handled = sendOne(event);
   if (handled) typePostedKeys();
   return handled;
 }
 
-void IMKTestClient::typePostedKeys() {
+void IMKRecordingClient::typePostedKeys() {
   // Keys posted while posted keys are typed join the end of the queue.
   if (typingPosted_) return;
   typingPosted_ = true;
@@ -86,7 +86,7 @@ void IMKTestClient::typePostedKeys() {
   typingPosted_ = false;
 }
 
-void IMKTestClient::keyPosted(const IMKKeyEvent& event) {
+void IMKRecordingClient::keyPosted(const IMKKeyEvent& event) {
   if (event.type == IMKKeyEvent::kFlagsChanged)
     log << QStringLiteral("posted:flags %1").arg(event.modifierFlags, 0, 16);
   else
@@ -96,9 +96,9 @@ void IMKTestClient::keyPosted(const IMKKeyEvent& event) {
   posted_ << event;
 }
 
-void IMKTestClient::documentChanged() { session_->state.selectedRange = document.selectedRange(); }
+void IMKRecordingClient::documentChanged() { session_->state.selectedRange = document.selectedRange(); }
 
-std::optional<QList<IMKMenuItem>> IMKTestClient::menu() {
+std::optional<QList<IMKMenuItem>> IMKRecordingClient::menu() {
   bool done = false;
   QList<IMKMenuItem> items;
   session_->menu([&](const QList<IMKMenuItem>& i) {
@@ -110,12 +110,12 @@ std::optional<QList<IMKMenuItem>> IMKTestClient::menu() {
   return items;
 }
 
-bool IMKTestClient::chooseMenuItem(int index) {
+bool IMKRecordingClient::chooseMenuItem(int index) {
   session_->chooseMenuItem(index);
   return roundTrip();
 }
 
-std::optional<bool> IMKTestClient::typeKey(quint16 keyCode, const QString& chars, quint32 flags) {
+std::optional<bool> IMKRecordingClient::typeKey(quint16 keyCode, const QString& chars, quint32 flags) {
   IMKKeyEvent e;
   e.type = IMKKeyEvent::kKeyDown;
   e.keyCode = keyCode;
@@ -125,7 +125,7 @@ std::optional<bool> IMKTestClient::typeKey(quint16 keyCode, const QString& chars
   return send(e);
 }
 
-std::optional<bool> IMKTestClient::tapModifier(quint32 flag) {
+std::optional<bool> IMKRecordingClient::tapModifier(quint32 flag) {
   IMKKeyEvent e;
   e.type = IMKKeyEvent::kFlagsChanged;
   e.modifierFlags = flag;
@@ -134,12 +134,12 @@ std::optional<bool> IMKTestClient::tapModifier(quint32 flag) {
   return send(e);
 }
 
-void IMKTestClient::setMarkedText(const QString& text, IMKRange selection, IMKRange) {
+void IMKRecordingClient::setMarkedText(const QString& text, IMKRange selection, IMKRange) {
   markedText = text;
   log << QStringLiteral("marked:%1@%2,%3").arg(text).arg(selection.location).arg(selection.length);
 }
 
-void IMKTestClient::insertText(const QString& text, IMKRange) {
+void IMKRecordingClient::insertText(const QString& text, IMKRange) {
   markedText.clear();
   committed += text;
   log << QStringLiteral("insert:") + text;
@@ -149,10 +149,10 @@ void IMKTestClient::insertText(const QString& text, IMKRange) {
   }
 }
 
-void IMKTestClient::showEnHelperWords(const QStringList& words, int highlighted) {
+void IMKRecordingClient::showEnHelperWords(const QStringList& words, int highlighted) {
   log << QStringLiteral("enhelper:%1#%2").arg(words.join(QLatin1Char('|'))).arg(highlighted);
 }
 
-void IMKTestClient::showCandidates(const QStringList& candidates, int highlighted) {
+void IMKRecordingClient::showCandidates(const QStringList& candidates, int highlighted) {
   log << QStringLiteral("candidates:%1#%2").arg(candidates.join(QLatin1Char('|'))).arg(highlighted);
 }

@@ -30,9 +30,9 @@ struct ZVComposition {
   bool operator==(const ZVComposition&) const = default;
 };
 
-class ZVCandidateView {
+class ZVPageDisplay {
  public:
-  virtual ~ZVCandidateView() = default;
+  virtual ~ZVPageDisplay() = default;
   // Shows `page` for `composition` (an empty page shows no candidates);
   // `caret` is the client's caret rectangle in points, origin at the
   // bottom left of the screen.

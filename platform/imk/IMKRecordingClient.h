@@ -17,10 +17,10 @@
 #include <memory>
 #include <optional>
 
-class IMKTestClient : public IMKClientSink {
+class IMKRecordingClient : public IMKClientSink {
  public:
-  explicit IMKTestClient(const QString& connectionName);
-  ~IMKTestClient() override;
+  explicit IMKRecordingClient(const QString& connectionName);
+  ~IMKRecordingClient() override;
 
   IMKClientSession& session() { return *session_; }
 
