@@ -41,6 +41,8 @@ class t_adjustCandList {
   const t_candiInfo* GetBest(unsigned typedCost, bool cautious,
                              const std::function<unsigned(const t_candiInfo&)>& cost) const;
 
+  // The typed letters' forward probability: an edit must end above it.
+  double TypedPr() const { return m_typedPr; }
   int Count() const { return static_cast<int>(m_cands.size()); }
   const t_candiInfo& At(int i) const { return m_cands[static_cast<size_t>(i)]; }
   bool IsHighLevel() const { return m_highLevel; }

@@ -260,6 +260,9 @@ void t_inputAdjuster::Offer(char16_t* letters, int count, e_adjustType type, int
     t_pyNetNormalMaker::RecordStrict(err, m_lock, m_letters, m_len, &m_keyCache, m_typedPass);
     m_typedRecorded = true;
   }
+  // Most edits read worse than the typed letters: those are told from the
+  // keys near the edit.
+  if (t_pyNetNormalMaker::EndsAtMost(err, m_lock, letters, count, &m_keyCache, m_typedPass, m_cands.TypedPr())) return;
   const t_pyNetNormalMaker::t_strictEnd measured =
       t_pyNetNormalMaker::MeasureStrict(err, m_lock, letters, count, &m_keyCache, &m_typedPass);
   cand.shortPath = measured.shortPath;

@@ -93,6 +93,25 @@ struct t_flatNet {
   std::vector<t_arc> arcs;
 };
 
+// The forward probabilities alone, for a pass whose readings are not kept.
+struct t_foreOnly : t_flatNet {
+  using t_flatNet::t_flatNet;
+  void AddArc(int, int, int, int, float, bool) {}
+};
+
+// Backward probabilities from node n over the arcs of a flat record. Arcs
+// come in order of their start, so walking them backwards finishes every
+// node before it is read.
+std::vector<double> BackwardOf(const std::vector<t_pyNetNormalMaker::t_flatArc>& arcs, int n) {
+  std::vector<double> back(static_cast<size_t>(n) + 1, 0.0);
+  back[static_cast<size_t>(n)] = 1.0;
+  for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) {
+    const double candidate = back[static_cast<size_t>(it->end)] * static_cast<double>(it->weight) * kStepDamping;
+    if (candidate > back[static_cast<size_t>(it->start)]) back[static_cast<size_t>(it->start)] = candidate;
+  }
+  return back;
+}
+
 // Reads every run of keys the key map knows from left to right, from
 // position `from` on, raising the forward probabilities (already set up to
 // that position) and handing every reading to net.AddArc. TNet is the
@@ -104,7 +123,7 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
                  int n, bool bTolerant, bool bSingleKey, bool bHopUnreached, int from,
                  t_pyNetNormalMaker::t_passState state, TMark mark) {
   constexpr int c_maxKeyLen = t_pyNetNormalMaker::c_maxKeyLen;
-  constexpr bool c_flat = std::is_same_v<TNet, t_flatNet>;
+  constexpr bool c_flat = !std::is_same_v<TNet, t_pyNetwork>;
   const int16_t* ids = nullptr;
   const float* weights = nullptr;
   const bool* cover = nullptr;
@@ -120,7 +139,12 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
   };
 
   for (int pos = from; pos < n; ++pos) {
-    mark(pos, state);
+    // A mark that answers false ends the pass before pos.
+    if constexpr (std::is_same_v<std::invoke_result_t<TMark, int, const t_pyNetNormalMaker::t_passState&>, bool>) {
+      if (!mark(pos, state)) return;
+    } else {
+      mark(pos, state);
+    }
     if (keys[pos] == kSeparator) continue;
     bool hop = false;
     if (net.GetPrFore(pos) == 0) {
@@ -264,8 +288,86 @@ void t_pyNetNormalMaker::RecordStrict(t_error& err, const t_lockerMemSharable& l
                 out.marks.push_back(m);
               });
   out.keys.assign(keys, keys + keyCount);
+  out.back = BackwardOf(net.arcs, keyCount);
   out.fore = std::move(net.fore);
   out.arcs = std::move(net.arcs);
+}
+
+bool t_pyNetNormalMaker::EndsAtMost(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys, int keyCount,
+                                    t_keyMapCache* cache, const t_strictPass& typed, double floor) {
+  const int typedCount = static_cast<int>(typed.keys.size());
+  if (keys == nullptr || keyCount < 2 || typedCount < 2 || typed.marks.size() != static_cast<size_t>(typedCount) ||
+      typed.back.size() != static_cast<size_t>(typedCount) + 1)
+    return false;
+  const int shift = keyCount - typedCount;
+  const int shared = std::min(keyCount, typedCount);
+  int head = 0;
+  while (head < shared && keys[head] == typed.keys[static_cast<size_t>(head)]) ++head;
+  int tail = 0;
+  while (tail < shared && keys[keyCount - 1 - tail] == typed.keys[static_cast<size_t>(typedCount - 1 - tail)]) ++tail;
+  // From here on the keys are the recorded ones, moved by shift.
+  const int same = std::max(head, keyCount - tail);
+  // The recorded keys hold no separator; nor may the edited ones.
+  for (int i = head; i < same; ++i)
+    if (keys[i] == kSeparator) return false;
+
+  t_foreOnly net(keyCount);
+  t_keyLookup map(t_keyMap::GetInstance(), cache);
+  int from = 0;
+  t_passState state;
+  if (head - c_window > 0) {
+    // The pass reads no node before the one it starts from.
+    from = head - c_window;
+    const t_strictPass::t_mark& m = typed.marks[static_cast<size_t>(from)];
+    net.SetPrFore(from, typed.fore[static_cast<size_t>(from)]);
+    for (int k = 0; k < c_window; ++k) net.SetPrFore(from + 1 + k, m.ahead[k]);
+    state = m.state;
+  }
+  bool inStep = false;
+  bool exact = false;
+  double bound = 0;
+  ForwardPass(err, lock, map, net, keys, keyCount, false, false, false, from, state,
+              [&](int pos, const t_passState& now) {
+                const int at = pos - shift;
+                if (pos < same || at < 0 || at >= typedCount) return true;
+                const t_strictPass::t_mark& m = typed.marks[static_cast<size_t>(at)];
+                // A full reading ending before the position no longer matters.
+                if (std::max(now.fullEnd, pos) - pos != std::max(m.state.fullEnd, at) - at) return true;
+                if ((net.GetPrFore(pos) > 0) != (typed.fore[static_cast<size_t>(at)] > 0)) return true;
+                for (int k = 0; k < c_window; ++k) {
+                  const bool reached = pos + 1 + k <= keyCount && net.GetPrFore(pos + 1 + k) > 0;
+                  if (reached != (m.ahead[k] > 0)) return true;
+                }
+                // Every reading from here on is the recorded one. With the
+                // same probabilities ahead, the rest of the pass computes
+                // what the recorded one computed, to the last bit.
+                bool equal = net.GetPrFore(pos) == typed.fore[static_cast<size_t>(at)];
+                for (int k = 0; equal && k < c_window; ++k)
+                  equal = (pos + 1 + k <= keyCount ? net.GetPrFore(pos + 1 + k) : 0.0) == m.ahead[k];
+                if (equal) {
+                  exact = true;
+                  bound = typed.fore[static_cast<size_t>(typedCount)];
+                  inStep = true;
+                  return false;
+                }
+                // Else the best way to the end leaves the keys before pos at
+                // some node ahead, and goes on from there as the recorded
+                // pass did.
+                for (int k = 0; k <= c_window && pos + k <= keyCount; ++k) {
+                  const double f = net.GetPrFore(pos + k);
+                  const double b = typed.back[static_cast<size_t>(at + k)];
+                  if (f > 0 && b > 0 && !(f * b > 0)) return false;  // too small to tell
+                  bound = std::max(bound, f * b);
+                }
+                inStep = true;
+                return false;
+              });
+  if (!inStep) return false;
+  if (exact) return bound <= floor;
+  // The products are taken in another order than the pass takes them: a
+  // margin far above their rounding keeps the answer sure.
+  constexpr double c_rounding = 1e-9;
+  return bound * (1 + c_rounding) <= floor;
 }
 
 t_pyNetNormalMaker::t_strictEnd t_pyNetNormalMaker::MeasureStrict(t_error& err, const t_lockerMemSharable& lock,
@@ -298,14 +400,7 @@ t_pyNetNormalMaker::t_strictEnd t_pyNetNormalMaker::MeasureStrict(t_error& err, 
   out.prFore = net.GetPrFore(n);
   if (!(out.prFore > 0)) return out;
 
-  // Backward probabilities from node n. Arcs come in order of their start,
-  // so walking them backwards finishes every node before it is read.
-  std::vector<double> back(static_cast<size_t>(n) + 1, 0.0);
-  back[static_cast<size_t>(n)] = 1.0;
-  for (auto it = net.arcs.rbegin(); it != net.arcs.rend(); ++it) {
-    const double candidate = back[static_cast<size_t>(it->end)] * static_cast<double>(it->weight) * kStepDamping;
-    if (candidate > back[static_cast<size_t>(it->start)]) back[static_cast<size_t>(it->start)] = candidate;
-  }
+  const std::vector<double> back = BackwardOf(net.arcs, n);
   // Fewest arcs over what the strict pruning keeps: arcs leaving a reached
   // node and entering one that reaches the end.
   std::vector<int> dist(static_cast<size_t>(n) + 1, INT_MAX);

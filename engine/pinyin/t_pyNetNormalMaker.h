@@ -54,6 +54,7 @@ class t_pyNetNormalMaker {
     };
     std::u16string keys;
     std::vector<double> fore;
+    std::vector<double> back;  // best step product from each node to the end
     std::vector<t_flatArc> arcs;
     std::vector<t_mark> marks;
   };
@@ -71,6 +72,15 @@ class t_pyNetNormalMaker {
   };
   static t_strictEnd MeasureStrict(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys, int keyCount,
                                    t_keyMapCache* cache, const t_strictPass* typed = nullptr);
+
+  // Whether a strict build over the keys surely ends with a forward
+  // probability of at most `floor`, told from the keys up to where the pass
+  // is in step with the recorded one again (the same keys ahead, the same
+  // state and the same reached nodes), past which the end is bounded by the
+  // recorded backward probabilities. False when it cannot tell: an edit of
+  // a few keys is then measured in full only when it may beat the floor.
+  static bool EndsAtMost(t_error& err, const t_lockerMemSharable& lock, const char16_t* keys, int keyCount,
+                         t_keyMapCache* cache, const t_strictPass& typed, double floor);
 
  private:
   void DoParse(t_error& err, t_lockerMemSharable& lock, const char16_t* keys, bool bSingleKey, bool bHopUnreached);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "dict/t_sysCopusPy.h"
 #include "pinyin/t_keyMapCache.h"
@@ -228,6 +229,64 @@ TEST(t_pyNetNormalMaker, StrictMeasureResumingFromARecordedPassAgrees) {
       EXPECT_EQ(m.shortPath, built.GetNetwork().CalcLenOfShortPathToEnd());
     }
   }
+}
+
+// An edit is told to end at or below a floor from the keys up to where its
+// pass is in step with the recorded one: that answer must never be yes when
+// the full measure ends above the floor, also for floors a rounding away
+// from the measured end, and it must be yes for most edits that cannot beat
+// the typed keys.
+TEST(t_pyNetNormalMaker, EndBoundFromARecordedPassNeverUnderstates) {
+  UseDefaultKeyMap();
+  t_built b;
+  ASSERT_TRUE(b.lock.Lock(b.err));
+  t_keyMapCache cache(t_keyMap::GetInstance());
+  int told = 0;
+  int tried = 0;
+  for (const char16_t* text :
+       {u"zaiyuyanxiangguanzidingyicidianzhon", u"fanhuiyigeshuzideshuangquzhengxianzh", u"nhaoyazhgr",
+        u"xianshiyongyubiaotidegeshiyangsh", u"tashichuangjianqitawendangdejich", u"qigeshiyoulianghuosanbufenzuch",
+        u"baocunzaixiamianshujukuziduanz", u"zaicidianjiyidingyixianduandeduand", u"keyiyouyekeyimeiyouqianr",
+        u"xuanzeyigeanzh", u"zhgrnhwmxian", u"xianganxiangexianganxian"}) {
+    const std::u16string typed = text;
+    SCOPED_TRACE(std::string(typed.begin(), typed.end()));
+    const int typedCount = static_cast<int>(typed.size());
+    t_pyNetNormalMaker::t_strictPass pass;
+    t_pyNetNormalMaker::RecordStrict(b.err, b.lock, typed.c_str(), typedCount, &cache, pass);
+    const double typedPr = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, typed.c_str(), typedCount, &cache).prFore;
+    std::vector<std::u16string> edits = {typed, typed + u"g", typed.substr(0, typed.size() - 1)};
+    for (size_t j = 0; j + 1 < typed.size(); ++j) {
+      std::u16string swapped = typed, deleted = typed;
+      std::swap(swapped[j], swapped[j + 1]);
+      deleted.erase(j, 1);
+      edits.insert(edits.end(), {swapped, deleted});
+      for (char16_t letter : std::u16string(u"aeghinou")) {
+        std::u16string replaced = typed, inserted = typed;
+        replaced[j] = letter;
+        inserted.insert(j, 1, letter);
+        edits.insert(edits.end(), {replaced, inserted});
+      }
+    }
+    for (const std::u16string& keys : edits) {
+      const int n = static_cast<int>(keys.size());
+      const double pr = t_pyNetNormalMaker::MeasureStrict(b.err, b.lock, keys.c_str(), n, &cache).prFore;
+      for (double floor : {pr, std::nextafter(pr, 0.0), pr * (1 - 1e-12), typedPr, std::nextafter(typedPr, 0.0)}) {
+        const bool atMost = t_pyNetNormalMaker::EndsAtMost(b.err, b.lock, keys.c_str(), n, &cache, pass, floor);
+        if (atMost) {
+          EXPECT_LE(pr, floor) << std::string(keys.begin(), keys.end());
+        }
+      }
+      if (pr <= typedPr) {
+        ++tried;
+        if (t_pyNetNormalMaker::EndsAtMost(b.err, b.lock, keys.c_str(), n, &cache, pass, typedPr)) ++told;
+      }
+    }
+  }
+  EXPECT_GT(told, tried / 2) << told << " of " << tried;
+  // Keys with a separator record no pass: nothing can be told.
+  t_pyNetNormalMaker::t_strictPass apart;
+  t_pyNetNormalMaker::RecordStrict(b.err, b.lock, u"xi'an", 5, &cache, apart);
+  EXPECT_FALSE(t_pyNetNormalMaker::EndsAtMost(b.err, b.lock, u"xi'en", 5, &cache, apart, 1.0));
 }
 
 TEST(t_pyNetMakerForSuperJP, EveryKeyIsOneSyllableAndApostrophesAreSkipped) {
