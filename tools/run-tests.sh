@@ -32,9 +32,11 @@ tools/check-tree.sh
 # tests over the real tables read the normal build's tables and their text.
 # The sanitizer build is made by clang and also holds the fuzz targets, so
 # the engine is compiled once for both (with the fuzzer's coverage hooks).
+# The programs are asked for by name, so that a sanitizer tree configured
+# without them before does not keep them out through its cache.
 configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DJX_SANITIZE=ON -DJX_BUILD_FUZZERS=ON -DJX_BUILD_BENCHMARKS=OFF -DJX_BUILD_DATA=OFF \
-  -DJX_SYSTEM_DATA_FROM="$PWD/build"
+  -DJX_SYSTEM_DATA_FROM="$PWD/build" -DJX_BUILD_PROGRAMS=ON
 # Only what its tests run: the test programs (the engine's, the platform's,
 # the skins' and the programs', with the programs they start), the engine
 # driver and the language-model export that two tests call, and the fuzz
