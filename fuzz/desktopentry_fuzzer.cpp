@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "apps/JXInputPreference/ZVDesktopEntry.h"
+#include "platform/ZVDesktopEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,5 @@
 #include "ZVAutoEngSet.h"
 
-#include "ZVDesktopEntry.h"
 #include "ZVPreferenceNames.h"
 #include "ZVPreferenceUI.h"
 #include "ZVSmallViews.h"
@@ -11,6 +10,7 @@
 #include "common/ZVStatistician.h"
 #include "platform/JXNotificationCenter.h"
 #include "platform/JXPropertyList.h"
+#include "platform/ZVDesktopEntry.h"
 
 #include <QDir>
 #include <QFile>

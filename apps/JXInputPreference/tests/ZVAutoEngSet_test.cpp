@@ -1,7 +1,6 @@
 // The per-application English list over desktop entries.
 #include "apps/JXInputPreference/ZVAutoEngSet.h"
 #include "PreferenceTestSupport.h"
-#include "apps/JXInputPreference/ZVDesktopEntry.h"
 #include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
 #include "platform/JXPropertyList.h"
 
@@ -11,37 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(ZVDesktopEntry, ReadsTheDesktopEntryGroupOnly) {
-  struct Case {
-    const char* what;
-    const char* bytes;
-    bool entry;
-    const char* name;
-    const char* exec;
-    const char* icon;
-  } cases[] = {
-      {"plain", "[Desktop Entry]\nName=Editor\nExec=/usr/bin/gedit %U\nIcon=gedit\n", true, "Editor",
-       "/usr/bin/gedit %U", "gedit"},
-      {"localized names and other groups ignored",
-       "# c\n[Desktop Entry]\nName[zh_CN]=编辑器\nName = Editor \r\n[Desktop Action new]\nName=New\nIcon=x\n", true,
-       "Editor", "", ""},
-      {"no group", "Name=Editor\n", false, "", "", ""},
-      {"not UTF-8", "[Desktop Entry]\nName=\xff\xfe\n", false, "", "", ""},
-      {"first of a repeated key", "[Desktop Entry]\nName=A\nName=B\n", true, "A", "", ""},
-  };
-  for (const Case& c : cases) {
-    const auto e = ZVParseDesktopEntry(c.bytes);
-    ASSERT_EQ(e.has_value(), c.entry) << c.what;
-    if (!e) continue;
-    EXPECT_EQ(e->name, c.name) << c.what;
-    EXPECT_EQ(e->exec, c.exec) << c.what;
-    EXPECT_EQ(e->icon, c.icon) << c.what;
-  }
-  EXPECT_EQ(ZVExecProgramName("/usr/bin/gedit %U"), "gedit");
-  EXPECT_EQ(ZVExecProgramName("\"/opt/My App/run\" --x"), "run");
-  EXPECT_EQ(ZVExecProgramName(""), "");
-}
 
 class AutoEngTest : public testing::Test {
  protected:

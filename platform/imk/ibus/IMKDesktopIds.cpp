@@ -1,6 +1,7 @@
 #include "IMKDesktopIds.h"
 
 #include "base/ZVRegularFile.h"
+#include "platform/ZVDesktopEntry.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,41 +17,12 @@ namespace {
 constexpr qsizetype kMaxEntries = 8192;
 constexpr std::uint64_t kMaxEntryBytes = 64 * 1024;
 
-struct Entry {
-  QString exec;
-  QString wmClass;
-  bool hidden = false;
-};
-
-// "Exec", "StartupWMClass" and "Hidden" of the group [Desktop Entry]; the
-// first of a repeated key counts.
-Entry readEntry(const QString& path) {
-  Entry entry;
+// The entry of a desktop file, read under the bound; an unreadable one
+// names nothing but its id.
+ZVDesktopEntry readEntry(const QString& path) {
   const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), kMaxEntryBytes);
-  if (file.status != ZVReadStatus::Ok) return entry;
-  bool inGroup = false, exec = false, wmClass = false;
-  for (const QString& raw :
-       QString::fromUtf8(file.bytes.data(), qsizetype(file.bytes.size())).split(QLatin1Char('\n'))) {
-    const QString line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    if (line.startsWith(QLatin1Char('['))) {
-      inGroup = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (!inGroup || eq <= 0) continue;
-    const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
-    if (key == QLatin1String("Exec") && !exec) {
-      entry.exec = value;
-      exec = true;
-    } else if (key == QLatin1String("StartupWMClass") && !wmClass) {
-      entry.wmClass = value;
-      wmClass = true;
-    } else if (key == QLatin1String("Hidden")) {
-      entry.hidden = value == QLatin1String("true");
-    }
-  }
-  return entry;
+  if (file.status != ZVReadStatus::Ok) return {};
+  return ZVParseDesktopEntry(file.bytes).value_or(ZVDesktopEntry{});
 }
 
 struct Index {
@@ -79,11 +51,11 @@ void build(Index& index, const QStringList& folders) {
       if (id.isEmpty() || seen.contains(id)) continue;  // an earlier folder's entry wins
       seen.insert(id, true);
       ++read;
-      const Entry entry = readEntry(folder + QLatin1Char('/') + file);
+      const ZVDesktopEntry entry = readEntry(folder + QLatin1Char('/') + file);
       if (entry.hidden) continue;  // an entry deleted for this user
       index.ids.insert(id.toLower(), id);
-      if (!entry.wmClass.isEmpty()) index.wmClasses.insert(entry.wmClass.toLower(), id);
-      const QString program = IMKDesktopIds::execProgram(entry.exec);
+      if (!entry.wmClass.empty()) index.wmClasses.insert(QString::fromStdString(entry.wmClass).toLower(), id);
+      const QString program = IMKDesktopIds::execProgram(QString::fromStdString(entry.exec));
       if (program.isEmpty()) continue;
       const auto it = index.programs.constFind(program);
       index.programs.insert(program, it == index.programs.cend() || *it == id ? id : QString());
@@ -95,18 +67,7 @@ void build(Index& index, const QStringList& folders) {
 
 namespace IMKDesktopIds {
 
-QString execProgram(const QString& exec) {
-  const QStringList words = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  qsizetype i = 0;
-  if (!words.isEmpty() && (words[0] == QLatin1String("env") || words[0].endsWith(QLatin1String("/env")))) {
-    for (i = 1; i < words.size() && words[i].contains(QLatin1Char('=')); ++i) {
-    }
-  }
-  if (i >= words.size()) return {};
-  QString word = words[i];
-  word.remove(QLatin1Char('"'));
-  return word.mid(word.lastIndexOf(QLatin1Char('/')) + 1);
-}
+QString execProgram(const QString& exec) { return QString::fromStdString(ZVExecProgramName(exec.toStdString())); }
 
 QString idOfProgram(const QString& program) {
   if (program.isEmpty()) return program;

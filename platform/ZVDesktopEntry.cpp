@@ -46,6 +46,8 @@ std::optional<ZVDesktopEntry> ZVParseDesktopEntry(std::string_view bytes) {
     if (key == "Name" && entry.name.empty()) entry.name = value;
     if (key == "Exec" && entry.exec.empty()) entry.exec = value;
     if (key == "Icon" && entry.icon.empty()) entry.icon = value;
+    if (key == "StartupWMClass" && entry.wmClass.empty()) entry.wmClass = value;
+    if (key == "Hidden") entry.hidden = value == "true";
   }
   if (!seen) return std::nullopt;
   return entry;
@@ -53,6 +55,13 @@ std::optional<ZVDesktopEntry> ZVParseDesktopEntry(std::string_view bytes) {
 
 std::string ZVExecProgramName(std::string_view exec) {
   exec = trim(exec);
+  // "env" runs the program after its variables.
+  auto firstWord = [](std::string_view s) { return s.substr(0, s.find_first_of(" \t")); };
+  if (const std::string_view env = firstWord(exec); env == "env" || env.ends_with("/env")) {
+    exec = trim(exec.substr(env.size()));
+    while (!exec.empty() && exec.front() != '"' && firstWord(exec).find('=') != std::string_view::npos)
+      exec = trim(exec.substr(firstWord(exec).size()));
+  }
   size_t start = 0, end;
   if (!exec.empty() && exec.front() == '"') {
     start = 1;
