@@ -10,6 +10,9 @@
 # --root DIR installs below DIR instead of / (for packaging and the tests);
 # nothing of the running system is touched then.
 set -euo pipefail
+# What it makes below the root (the links and their folders) is every
+# user's to read, whatever the umask it was started with.
+umask 022
 root=
 build=
 while [ $# -gt 0 ]; do

@@ -5,10 +5,12 @@
 # folder), the Fcitx 5 addon, that every installed file is readable by every
 # user (0644, programs 0755), and that the installed program starts on its
 # installed resources. Then `cmake --install --prefix` elsewhere: the
-# component follows the prefix. It installs the build tree it is given and
-# writes nothing in the source tree.
+# component follows the prefix. Both run under a umask of 077, as a root
+# shell may have, and every folder they make must still be 0755. It installs
+# the build tree it is given and writes nothing in the source tree.
 #   jxinput_install_check.sh <build folder> <scratch folder>
 set -euo pipefail
+umask 077
 here=$(dirname "$0")
 . "$here/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
@@ -60,6 +62,8 @@ wrong=$(find "$root/usr/local/bin" -type f ! -perm 0755 -printf '%m %P\n')
 [ -z "$wrong" ] || fail "installed programs not 0755: $wrong"
 wrong=$(find "$root/usr/local/share" -type f ! -perm 0644 -printf '%m %P\n')
 [ -z "$wrong" ] || fail "installed data files not 0644: $wrong"
+wrong=$(find "$root/usr" -type d ! -perm 0755 -printf '%m %P\n')
+[ -z "$wrong" ] || fail "installed folders not 0755: $wrong"
 
 private_folders "$scratch/user"
 "$root/usr/local/bin/JXInput" "JXInput_install_check_$$" > "$scratch/program.out" 2>&1 &
@@ -69,4 +73,6 @@ wait_ready "$program" "$scratch/program.out" || fail "the installed program does
 DESTDIR=$scratch/opt cmake --install "$build" --prefix /opt/jxinput > /dev/null
 grep -q '<exec>/opt/jxinput/bin/JXInput --ibus</exec>' "$scratch/opt/opt/jxinput/share/ibus/component/jxinput.xml" ||
   fail "the component does not follow the prefix"
+wrong=$(find "$scratch/opt/opt" -type d ! -perm 0755 -printf '%m %P\n')
+[ -z "$wrong" ] || fail "folders installed under another prefix not 0755: $wrong"
 echo "ok: installed program, resources, IBus component and Fcitx 5 addon"
