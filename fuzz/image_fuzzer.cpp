@@ -1,6 +1,6 @@
 // Images from outside bytes, as skins hand them to the views: the decoder
-// behind every skin image keeps its limits, and an image it hands out is
-// whole within them.
+// behind every skin image and the header reader that counts a skin's pixels
+// keep their limits, and an image handed out is whole within them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +22,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The size a header claims, read without decoding, is within the limits
+  // or invalid.
+  const QSize claimed = JXImageSizeFromData(data, static_cast<qint64>(size));
+  if (claimed.isValid() &&
+      (claimed.width() <= 0 || claimed.height() <= 0 || claimed.width() > kJXMaxImageSide ||
+       claimed.height() > kJXMaxImageSide || qint64(claimed.width()) * claimed.height() > kJXMaxImagePixels))
+    std::abort();
   const QImage image = JXImageFromData(data, static_cast<qint64>(size));
   if (image.isNull()) return 0;
   if (image.width() > kJXMaxImageSide || image.height() > kJXMaxImageSide ||

@@ -77,6 +77,18 @@ QImage JXImageFromData(const uint8_t* bytes, qint64 size) {
   return JXImageFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size)));
 }
 
+QSize JXImageSizeFromData(const uint8_t* bytes, qint64 size) {
+  if (bytes == nullptr || size <= 0 || size > kJXMaxImageBytes) return {};
+  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(false);
+  const QSize claimed = reader.size();
+  return sizeWithinLimits(claimed) ? claimed : QSize();
+}
+
 bool JXIsDoubleDensityName(const QString& path) { return QFileInfo(path).completeBaseName().endsWith(u"@2x"); }
 
 QString JXDoubleDensityPath(const QString& path) {

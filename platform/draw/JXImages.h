@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 // Limits of a decoded image (limits/JXImageLimits.h): no side above 8192
@@ -30,6 +31,12 @@ inline constexpr qint64 kJXMaxImageBytes = jxlimits::kMaxImageFileBytes;
 // 1; absent when it breaks a limit or does not decode.
 QImage JXImageFromData(const QByteArray& bytes);
 QImage JXImageFromData(const uint8_t* bytes, qint64 size);
+
+// The pixel size the header of `bytes` gives, read without decoding the
+// pixels; invalid when the header does not read or the size breaks a limit
+// (such an image would be absent). What a decode of the same bytes costs
+// can so be counted before it is done.
+QSize JXImageSizeFromData(const uint8_t* bytes, qint64 size);
 
 // Decodes the file at `path`; an "@2x" file gets density 2. Only a regular
 // file is read, opened without blocking (a FIFO or a device is absent).

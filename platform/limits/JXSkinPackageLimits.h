@@ -33,4 +33,14 @@ inline constexpr std::int64_t SkinImageBudget(std::int64_t documentBytes) {
   return documentBytes * kSkinImageBudgetFactor;
 }
 
+// The decoded pixels of one skin: every distinct image stream that its
+// controls name counts once, by the size its header gives, before anything
+// is decoded; each is then decoded once and shared by every control that
+// names it. 8 million pixels (32 MB at 4 bytes a pixel): a candidate
+// window's background, divider, page buttons and ten decorations at double
+// density take a few hundred thousand. The encoded budget above does not
+// bound this, as a 75 KB PNG of one colour decodes to 64 MB. A skin past it
+// is refused whole, like a skin that cannot be read.
+inline constexpr std::int64_t kMaxSkinImagePixels = 8 * 1024 * 1024;
+
 }  // namespace jxlimits

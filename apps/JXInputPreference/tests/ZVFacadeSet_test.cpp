@@ -192,6 +192,48 @@ TEST_F(AppearanceTest, InstallAddsSelectsAndTellsTheInputMethodAndRefusesWhatItM
   EXPECT_EQ(server.set(), QStringList{QStringLiteral("Good-Skin_{1}")});
 }
 
+TEST_F(AppearanceTest, ThePreviewDecodesASharedImageOnceAndRefusesASkinPastItsPixelBudget) {
+  // Small packages whose background and image boxes all name one image: a
+  // 2048 x 2048 one within the skin's pixel budget, and a 3000 x 3000 one
+  // past it (once 36 MB decoded for each of the four controls). An unnamed
+  // 1 MB stream of zeros lets the reader hand out every copy of the PNG.
+  preftest::SkinServer server;
+  ASSERT_TRUE(server.ready());
+  auto pane = makePane();
+  QDir().mkpath(QDir::homePath() + QStringLiteral("/packages"));
+  const auto sharedPackage = [](const std::string& guid, int side, int boxes) {
+    const QString path =
+        QDir::homePath() + QStringLiteral("/packages/") + QString::fromStdString(guid) + QStringLiteral(".jpys");
+    const sknkit::Bytes png = sknkit::EncodePng(sknkit::SolidImage(side, side, {40, 90, 160, 255}));
+    EXPECT_TRUE(sknkit::WriteFile(path.toStdString(),
+                                  sknkit::SkinJpys(sknkit::SharedImageSkinContent(boxes, png, guid, 1 << 20))));
+    return path;
+  };
+  ASSERT_LT(int64_t(2048) * 2048, jxlimits::kMaxSkinImagePixels);
+  ASSERT_GT(int64_t(3000) * 3000, jxlimits::kMaxSkinImagePixels);
+  const auto view = [&] { return pane->preView()->candidatesView(); };
+
+  install(*pane, sharedPackage("Shared-Within", 2048, 10));
+  EXPECT_EQ(preftest::takeAlerts(pane.get()), QStringList());
+  EXPECT_EQ(pane->preView()->currentSkinPath(), QStringLiteral("Shared-Within"));
+  EXPECT_EQ(JXIMCandidateView::lastSkinDecodesForTesting().images, 1);
+  EXPECT_EQ(view()->backgroundImage().size(), QSize(2048, 2048));
+  ASSERT_EQ(view()->normalImageCount(), 10);
+  EXPECT_EQ(view()->imageNormal(9).cacheKey(), view()->backgroundImage().cacheKey());
+
+  // The one past the budget installs (its information reads) and previews
+  // as a skin that cannot be read: the skin mode without images.
+  install(*pane, sharedPackage("Shared-Past", 3000, 3));
+  EXPECT_EQ(preftest::takeAlerts(pane.get()), QStringList());
+  EXPECT_EQ(pane->preView()->currentSkinPath(), QStringLiteral("Shared-Past"));
+  EXPECT_EQ(server.set(), (QStringList{QStringLiteral("Shared-Within"), QStringLiteral("Shared-Past")}));
+  EXPECT_EQ(JXIMCandidateView::lastSkinDecodesForTesting().images, 0);
+  EXPECT_EQ(view()->skinType(), 2);
+  EXPECT_TRUE(view()->backgroundImage().isNull());
+  EXPECT_EQ(view()->normalImageCount(), 0);
+  EXPECT_FALSE(pane->preView()->grab().isNull());
+}
+
 TEST_F(AppearanceTest, DeleteSelectsTheNeighbourAndForgetsASkinWhoseFileIsGone) {
   auto pane = makePane();
   for (const char* guid : {"A-1", "B-2", "C-3", "D-4"}) install(*pane, package(QString::fromLatin1(guid), guid));

@@ -5,6 +5,7 @@
 #include "platform/draw/JXTextMeasurer.h"
 #include "platform/limits/JXSafeName.h"
 #include "platform/limits/JXSkinGeometryLimits.h"
+#include "platform/limits/JXSkinPackageLimits.h"
 #include "ui/skn/skn_api.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -30,7 +33,73 @@ JXIMCandidateView::Colour fromSkin(const SKN_COLOR& c) { return fromBytes(c[0], 
 
 JXSize measure(const QString& text, const QFont& font) { return JXTextMeasurer::shared().sizeOfString(text, font); }
 
-QImage decode(const SKN_IMAGE_BUFFER& buffer) { return JXImageFromData(buffer.data, buffer.size); }
+// What the last skin load decoded, for tests.
+JXIMCandidateView::SkinDecodes g_lastSkinDecodes;
+
+// The images of one skin being loaded. Every stream the tree names is
+// decoded at most once, and each control that names it gets the same
+// pixels (QImage is implicitly shared). Before anything is decoded, the
+// pixels that the headers of the distinct streams claim are added up
+// against the skin's budget.
+class SkinImages {
+ public:
+  // Notes a stream the skin will draw.
+  void want(const SKN_IMAGE_BUFFER& buffer) {
+    if (buffer.data == nullptr || buffer.size <= 0) return;
+    const auto [it, added] = claimed_.try_emplace(key(buffer), QSize());
+    if (added) it->second = JXImageSizeFromData(buffer.data, buffer.size);
+  }
+  // Whether the noted streams together stay within the budget. A header
+  // that does not read counts nothing: that image will be absent.
+  bool withinBudget() const {
+    int64_t pixels = 0;
+    for (const auto& [name, size] : claimed_) {
+      if (size.isValid()) pixels += int64_t(size.width()) * size.height();
+      if (pixels > jxlimits::kMaxSkinImagePixels) return false;
+    }
+    return true;
+  }
+  // The decoded image of a noted stream; absent when it does not decode, or
+  // decodes to another size than its header gave.
+  QImage image(const SKN_IMAGE_BUFFER& buffer) {
+    if (buffer.data == nullptr || buffer.size <= 0) return {};
+    const std::string name = key(buffer);
+    const auto claimed = claimed_.find(name);
+    if (claimed == claimed_.end() || !claimed->second.isValid()) return {};
+    if (const auto done = decoded_.find(name); done != decoded_.end()) return done->second;
+    QImage image = JXImageFromData(buffer.data, buffer.size);
+    if (image.size() != claimed->second) image = QImage();
+    ++g_lastSkinDecodes.images;
+    g_lastSkinDecodes.pixels += int64_t(image.width()) * image.height();
+    decoded_.emplace(name, image);
+    return image;
+  }
+
+ private:
+  // Images are read by stream name: one name, one stream's bytes.
+  static std::string key(const SKN_IMAGE_BUFFER& buffer) { return buffer.name != nullptr ? buffer.name : ""; }
+
+  std::map<std::string, QSize> claimed_;
+  std::map<std::string, QImage> decoded_;
+};
+
+// The image of each control that loadSkin draws: the dialog's background,
+// every image box's and picture frame's image and the page buttons' strips.
+template <typename F>
+void forEachDrawnImage(const SKN_CONTROL& tree, const SKN_DIALOG_CTRL_PROPE& dialog, F&& f) {
+  f(dialog.image);
+  const int children = std::clamp(tree.childCount, 0, int(std::size(tree.children)));
+  for (int i = 0; i < children; ++i) {
+    const SKN_CONTROL* child = tree.children[i];
+    if (child == nullptr || child->prope == nullptr) continue;
+    if (child->type == SKN_CTRL_IMAGEBOX || child->type == SKN_CTRL_PICFRAME) {
+      f(child->prope->image);
+    } else if (child->type == SKN_CTRL_BUTTON) {
+      const auto* button = dynamic_cast<const SKN_BUTTON_CTRL_PROPE*>(child->prope);
+      if (button != nullptr && (button->buttonKind == 0 || button->buttonKind == 1)) f(button->image);
+    }
+  }
+}
 
 // The part (x, y, w, h) of `image` in pixels from its top left; absent when
 // the image is or the rectangle is empty.
@@ -135,6 +204,7 @@ void JXIMCandidateView::loadSkin(const QString& path) {
   skinType_ = kInstalledSkin;
   singleUIMode_ = false;
   pageUpPosition_ = pageDownPosition_ = Position{};
+  g_lastSkinDecodes = SkinDecodes{};
 
   // The tree holds every image's raw bytes; it is released when loading
   // ends, as the view keeps decoded copies only.
@@ -144,6 +214,12 @@ void JXIMCandidateView::loadSkin(const QString& path) {
   if (tree == nullptr || tree->prope == nullptr || tree->type != SKN_CTRL_DIALOG) return;
   const auto* dialog = dynamic_cast<const SKN_DIALOG_CTRL_PROPE*>(tree->prope);
   if (dialog == nullptr) return;
+  // The decoded pixels are counted from the image headers first: a skin
+  // past its budget is refused before anything is decoded or applied.
+  SkinImages images;
+  forEachDrawnImage(*tree, *dialog, [&](const SKN_IMAGE_BUFFER& buffer) { images.want(buffer); });
+  if (!images.withinBudget()) return;
+  const auto decode = [&](const SKN_IMAGE_BUFFER& buffer) { return images.image(buffer); };
 
   // Geometry from the skin is held to sane ranges before any arithmetic:
   // margins and divider insets 0 to 1024, the offset within 1024 each way.
@@ -235,6 +311,8 @@ void JXIMCandidateView::loadSkin(const QString& path) {
     }
   }
 }
+
+JXIMCandidateView::SkinDecodes JXIMCandidateView::lastSkinDecodesForTesting() { return g_lastSkinDecodes; }
 
 void JXIMCandidateView::setCandidates(const QStringList& candidates, bool isValid, int cloudStatus) {
   isCandValid_ = isValid;

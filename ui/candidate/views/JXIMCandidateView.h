@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 
 // Receives the clicks of a JXIMCandidateView; each operation is handed the
 // rectangle that was hit. Every operation is optional (does nothing here).
@@ -89,9 +90,19 @@ class JXIMCandidateView : public QWidget {
   // Applies the built-in look 0 (white) or 1 (black).
   void loadDefaultSkin(int look, bool singleUIMode);
   // Applies the installed skin in the skn file at `path` (always the
-  // two-line layout). A file that cannot be read leaves the view in the
-  // installed-skin mode without images.
+  // two-line layout). A file that cannot be read, or whose distinct image
+  // streams claim more decoded pixels in their headers than a skin may
+  // have (limits/JXSkinPackageLimits.h), leaves the view in the
+  // installed-skin mode without images. Each stream is decoded once, and
+  // the controls naming it share its pixels.
   void loadSkin(const QString& path);
+
+  // How many images the last loadSkin decoded, and their pixels.
+  struct SkinDecodes {
+    int images = 0;
+    int64_t pixels = 0;
+  };
+  static SkinDecodes lastSkinDecodesForTesting();
 
   // Lays out the composition line; in the two-line layout it may widen the
   // window.

@@ -2,6 +2,7 @@
 
 #include "platform/draw/JXFonts.h"
 #include "platform/draw/JXTextMeasurer.h"
+#include "platform/limits/JXSkinPackageLimits.h"
 #include "ui/candidate/tests/JXCandidateViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,96 @@ TEST_F(CandidateViewTest, BrokenImagesOfASkinAreAbsentAndTheRestDraws) {
   view_.setPageUpEnabled(true, true);
   const QImage image = jxviewtest::render(view_);
   EXPECT_EQ(at(image, view_.pageDownBtnRect().x + 6, view_.pageDownBtnRect().y + 6), rgb(kit.pageDown.states[0]));
+}
+
+// ---- Decoded pixels of a skin ----
+
+sknkit::KitImage kitImage(const std::string& name, const sknkit::Image& image) {
+  return {name, image, sknkit::EncodePng(image)};
+}
+
+TEST_F(CandidateViewTest, AStreamNamedByManyControlsIsDecodedOnceAndShared) {
+  // The background and ten image boxes name one 2048 x 2048 stream (4
+  // million pixels, 16 MB decoded): decoded once, not eleven times. An
+  // unnamed 1 MB stream raises the document's encoded budget so that the
+  // reader hands out all eleven copies of the small PNG.
+  const sknkit::Bytes png = sknkit::EncodePng(sknkit::SolidImage(2048, 2048, {40, 90, 160, 255}));
+  ASSERT_TRUE(
+      jxviewtest::installSkin("shared", sknkit::SkinSkn(sknkit::SharedImageSkinContent(10, png, "shared", 1 << 20))));
+  view_.controlWithSkin("shared", false, JXSystemFont(16));
+  ASSERT_EQ(view_.normalImageCount(), 10);
+  ASSERT_EQ(view_.backgroundImage().size(), QSize(2048, 2048));
+  const JXIMCandidateView::SkinDecodes decodes = JXIMCandidateView::lastSkinDecodesForTesting();
+  EXPECT_EQ(decodes.images, 1);
+  EXPECT_EQ(decodes.pixels, 2048 * 2048);
+  for (int i = 0; i < view_.normalImageCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(view_.imageNormal(i).cacheKey(), view_.backgroundImage().cacheKey()) << "the same pixels";
+    EXPECT_EQ(view_.imageNormal(i).pixelColor(7, 7), rgb(40, 90, 160));
+  }
+}
+
+TEST_F(CandidateViewTest, ASkinWhoseImagesClaimMorePixelsThanItsBudgetIsRefusedBeforeDecoding) {
+  const int64_t budget = jxlimits::kMaxSkinImagePixels;
+  ASSERT_GT(3000 * 3000, budget);
+  ASSERT_GT(3 * 1700 * 1700, budget);
+  ASSERT_LT(2 * 1700 * 1700 + 100000, budget);
+  // Each image is within the limits of one image; the skin's budget counts
+  // every distinct stream once, by the size its header gives.
+  const sknkit::Image big = sknkit::SolidImage(3000, 3000, {9, 9, 9, 255});    // 9 million
+  const sknkit::Image third = sknkit::SolidImage(1700, 1700, {8, 8, 8, 255});  // 2.89 million
+  sknkit::KitSkin three = jxviewtest::withBackground(sknkit::GoodSkin(), third);
+  three.logo.image = kitImage("logo.png", third);
+  three.picFrame.frame = kitImage("frame.png", third);
+  sknkit::KitSkin two = three;
+  two.picFrame.frame = sknkit::GoodSkin().picFrame.frame;
+  const struct {
+    const char* id;
+    sknkit::Bytes skn;
+    bool loads;
+    int decoded;
+  } cases[] = {
+      {"one-big", sknkit::SkinSkn(sknkit::SharedImageSkinContent(3, sknkit::EncodePng(big), "one-big")), false, 0},
+      {"three-thirds", sknkit::SkinSkn(sknkit::ContentOf(three)), false, 0},
+      // Two of them and the good skin's small images fit.
+      {"two-thirds", sknkit::SkinSkn(sknkit::ContentOf(two)), true, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(jxviewtest::installSkin(c.id, c.skn));
+    view_.controlWithSkin(kBlack, false, JXSystemFont(16));
+    const JXIMCandidateView::Margins black = view_.textOutMargin();
+    view_.controlWithSkin(c.id, true, JXSystemFont(16));
+    EXPECT_EQ(view_.skinType(), 2);
+    EXPECT_FALSE(view_.singleUIMode());
+    EXPECT_EQ(JXIMCandidateView::lastSkinDecodesForTesting().images, c.decoded);
+    EXPECT_EQ(view_.backgroundImage().isNull(), !c.loads);
+    EXPECT_EQ(view_.imagePageUp().isNull(), !c.loads);
+    EXPECT_EQ(view_.normalImageCount(), c.loads ? 2 : 0);
+    if (c.loads) continue;
+    // Refused as an unreadable skin is: no images, nothing of it applied.
+    for (const QImage& part : view_.backgroundParts()) EXPECT_TRUE(part.isNull());
+    EXPECT_TRUE(view_.imageSplit().isNull());
+    EXPECT_EQ(view_.textOutMargin(), black);
+    view_.setCandidates({"ab"}, true, 0);
+    view_.setComposeString("a", 1);
+    EXPECT_FALSE(jxviewtest::render(view_).isNull());
+  }
+}
+
+TEST_F(CandidateViewTest, TheKitsSkinsTakeAFractionOfThePixelBudget) {
+  // The good skin's drawn images, and four times as many for its "@2x"
+  // twins, stay far inside the budget.
+  for (const auto& [id, kit] : {std::pair<QString, const sknkit::KitSkin*>{"good", &sknkit::GoodSkin()},
+                                {"stretch1", &sknkit::Stretch1Skin()}}) {
+    SCOPED_TRACE(id.toStdString());
+    ASSERT_TRUE(jxviewtest::installSkin(id, *kit));
+    view_.controlWithSkin(id, false, JXSystemFont(16));
+    const JXIMCandidateView::SkinDecodes decodes = JXIMCandidateView::lastSkinDecodesForTesting();
+    EXPECT_EQ(decodes.images, 6);
+    EXPECT_GT(decodes.pixels, 0);
+    EXPECT_LE(4 * decodes.pixels * 100, jxlimits::kMaxSkinImagePixels);
+  }
 }
 
 // ---- Buttons of a skin and hit testing ----

@@ -1,6 +1,8 @@
 // The kit's skin XML, its standard skins and their documents.
 #include "ui/skn/tests/kit/skin_builder.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace sknkit {
@@ -411,6 +413,51 @@ SkinContent BadSkinContent(BadSkin which) {
       break;
   }
   return content;
+}
+
+SkinContent SharedImageSkinContent(int boxes, const Bytes& png, const std::string& guid, std::size_t paddingBytes) {
+  const std::string shared = "shared.png";
+  XmlControl root = ControlOf(GoodSkin());
+  for (XmlMember& member : root.members)
+    if (member.name == "PY_DIALOG_BKGROUND") member.items = {Item("PYCS_NORMAL", shared)};
+  root.children.clear();
+  for (int i = 0; i < std::min(boxes, 10); ++i) {
+    XmlControl box;
+    box.cls = "ImageBox";
+    box.members = {Member("Name", {Item("name", "box " + std::to_string(i + 1))}), LocationMember(4, 0, 0),
+                   Member("PY_IMAGEBOX_BKGROUND", {Item("PYCS_NORMAL", shared)})};
+    root.children.push_back(box);
+  }
+  KitSkin info = GoodSkin();
+  info.info.guid = guid;
+  info.info.name = guid;
+  SkinContent content;
+  content.controlXml = ControlXml(root);
+  content.infoXml = InfoXml(InfoOf(info));
+  content.images.emplace_back(shared, png);
+  if (paddingBytes > 0) content.images.emplace_back("unused.bin", Bytes(paddingBytes, 0));
+  return content;
+}
+
+std::vector<std::string> WriteSharedImageFixtures(const std::string& folder) {
+  std::vector<std::string> written;
+  const Bytes png = EncodePng(SolidImage(4096, 4096, Rgba{40, 90, 160, 255}));
+  const JpysOptions jpys{.valueAt4 = 0x00020001};
+  const struct {
+    const char* stem;
+    int boxes;
+    std::size_t padding;
+  } skins[] = {{"shared3", 3, 0}, {"shared10", 10, std::size_t(8) << 20}};
+  for (const auto& skin : skins) {
+    const Bytes skn =
+        SkinSkn(SharedImageSkinContent(skin.boxes, png, std::string("Shared-Image-") + skin.stem, skin.padding));
+    for (const auto& [name, bytes] : {std::pair<std::string, Bytes>{std::string(skin.stem) + ".skn", skn},
+                                      {std::string(skin.stem) + ".jpys", WrapJpys(skn, jpys)}}) {
+      if (!WriteFile(folder + "/" + name, bytes)) return {};
+      written.push_back(name);
+    }
+  }
+  return written;
 }
 
 std::vector<std::string> WriteStandardFixtures(const std::string& folder) {

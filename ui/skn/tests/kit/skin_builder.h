@@ -190,6 +190,21 @@ enum class BadSkin {
 };
 SkinContent BadSkinContent(BadSkin which);
 
+// A skin whose dialog background and `boxes` image boxes (at most 10) all
+// name the one image stream "shared.png" holding `png`: the good skin's
+// dialog and information, with `guid`. With `paddingBytes`, the document
+// also holds a stream of that many zero bytes that nothing names, which
+// raises the document's size (and its encoded image budget) while the
+// package stays small.
+SkinContent SharedImageSkinContent(int boxes, const Bytes& png, const std::string& guid, std::size_t paddingBytes = 0);
+
+// Writes the two skins whose one-colour 4096 x 4096 image is named again
+// and again into `folder`: shared3.skn and shared3.jpys (the background and
+// three image boxes), shared10.skn and shared10.jpys (the background and
+// ten image boxes, with an unnamed 8 MB stream). Returns the names written,
+// empty on failure.
+std::vector<std::string> WriteSharedImageFixtures(const std::string& folder);
+
 // Writes the standard fixtures into `folder` (which must exist): good.skn,
 // good.jpys, stretch1.skn, stretch1.jpys, and every image of the good skin
 // as a PNG file with its "@2x" twin. Returns the names written, empty on
