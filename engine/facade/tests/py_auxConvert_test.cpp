@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "auxdict/TimeConvertor.h"
 #include "auxdict/t_delWordDict.h"
 #include "auxdict/t_engtraDict_ng.h"
 #include "auxdict/t_inputStatistics.h"
@@ -226,6 +227,60 @@ TEST_F(AuxConvertTest, QuickInputFollowsItsTriggerWordAndUsesAreSaved) {
             }),
             0);
   EXPECT_TRUE(Exists(m_root + "ruzu_qiud.bin"));
+}
+
+// The shipped date and time rows on a fixed clock, an evening and a
+// morning, both Sundays: every row that expands, and what the trigger words
+// bring. The lunar row has no text for dates past its table and is left out.
+TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
+  const auto at = [](int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_wday = 0;
+    return t;
+  };
+  const struct {
+    std::tm now;
+    std::vector<std::string> rows;
+    std::vector<std::pair<std::u16string, std::string>> typed;
+  } cases[] = {
+      {at(2026, 12, 13, 20, 54),
+       {"2026年12月13日", "二〇二六年十二月十三日", "2026-12-13", "星期日", "20:54", "下午08点54分"},
+       {{u"riqi", "2026-12-13"}, {u"xingqi", "星期日"}, {u"shijian", "下午08点54分"}}},
+      {at(2026, 3, 1, 9, 5),
+       {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "09:05", "上午09点05分"},
+       {{u"riqi", "二〇二六年三月一日"}, {u"xingqi", "星期日"}, {u"shijian", "上午09点05分"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InEngine([&] {
+                TimeConvertor::SetNowForTesting(&c.now);
+                t_error err;
+                t_heap heap(1 << 16);
+                t_quickInputEntry** found = nullptr;
+                int count = 0;
+                if (!t_quickInputDict::Instance()->MatchByType(err, heap, e_quickDateTime, -1, -1, found, count))
+                  return 1;
+                std::vector<std::string> rows;
+                for (int i = 0; i < count; ++i) rows.push_back(LstrUtf8(found[i]->m_content));
+                if (rows != c.rows) {
+                  for (const std::string& row : rows) std::fprintf(stderr, "row: %s\n", row.c_str());
+                  return 2;
+                }
+                int k = 10;
+                for (const auto& [typed, shown] : c.typed) {
+                  ++k;
+                  if (!Contains(Convert(typed), shown)) return k;
+                }
+                TimeConvertor::SetNowForTesting(nullptr);
+                return 0;
+              }),
+              0)
+        << c.rows[0];
+  }
 }
 
 TEST_F(AuxConvertTest, MissingOrDamagedOptionalTablesLeaveTheStartAndTheShippedFiles) {
