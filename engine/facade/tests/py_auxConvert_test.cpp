@@ -422,21 +422,31 @@ TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
             0);
 }
 
-// URL completion offers a site under the host it answers on: go.dev and
-// x.com serve on the bare domain, baidu on www.
-TEST_F(AuxConvertTest, UrlCompletionsUseTheHostsTheSitesAnswerOn) {
+// URL completion offers a site's own domain with and without "www.", so
+// that a typed "www." finds it as well as the bare host does; a host under a
+// site's domain (tieba.baidu.com) has no "www." form.
+TEST_F(AuxConvertTest, UrlListHoldsBothFormsOfASitesOwnDomain) {
   EXPECT_EQ(InEngine([] {
               t_error err;
               t_heap heap(1 << 16);
               t_strDict* urls = t_urlDict::Instance();
-              const char16_t* bare[] = {u"go.dev", u"x.com", u"github.com", u"huggingface.co", u"weibo.com"};
+              const char16_t* own[] = {u"go.dev",    u"x.com",     u"github.com", u"huggingface.co",
+                                       u"weibo.com", u"baidu.com", u"36kr.com",   u"sina.com.cn"};
               int k = 0;
-              for (const char16_t* host : bare) {
+              for (const char16_t* host : own) {
                 ++k;
                 if (!urls->IsStrSysWord(err, heap, host)) return k;
-                if (urls->IsStrSysWord(err, heap, (u"www." + std::u16string(host)).c_str())) return 10 + k;
+                if (!urls->IsStrSysWord(err, heap, (u"www." + std::u16string(host)).c_str())) return 20 + k;
               }
-              return urls->IsStrSysWord(err, heap, u"www.baidu.com") ? 0 : 99;
+              if (!urls->IsStrSysWord(err, heap, u"tieba.baidu.com")) return 40;
+              if (urls->IsStrSysWord(err, heap, u"www.tieba.baidu.com")) return 41;
+              if (urls->IsStrSysWord(err, heap, u"www.@qq.com")) return 42;
+              const char16_t* leftOut[] = {u"www.sohu.com", u"sohu.com", u"www.sogou.com", u"sogou.com", u"@sohu.com"};
+              for (const char16_t* host : leftOut) {
+                ++k;
+                if (urls->IsStrSysWord(err, heap, host)) return 50 + k;
+              }
+              return 0;
             }),
             0);
 }
