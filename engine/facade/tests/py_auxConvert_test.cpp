@@ -392,8 +392,8 @@ TEST_F(AuxConvertTest, CommittedTextCountsItsChineseCharactersInTheStatistics) {
 
 // The shipped glosses lead with the word an English speaker means: the
 // senses are ranked by the weight of the reading their entry gives (那 read
-// nuo is "beautiful" only in old texts), and "I'm sorry", "to be sorry" and
-// "sorry!" count for sorry.
+// nuo is "beautiful" only in old texts) and by their place in the entry, and
+// "I'm sorry", "to be sorry" and "sorry!" count for sorry.
 TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
   EXPECT_EQ(InEngine([] {
               t_error err;
@@ -402,7 +402,21 @@ TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
               const struct {
                 const char16_t* english;
                 const char16_t* first;
-              } cases[] = {{u"sorry", u"抱歉"}, {u"please", u"请"}, {u"beautiful", u"美"}, {u"you", u"你"}};
+              } cases[] = {{u"sorry", u"抱歉"},
+                           {u"please", u"请"},
+                           {u"beautiful", u"美"},
+                           {u"you", u"你"},
+                           // A later sense of a frequent word (之 "him", 其
+                           // "his") does not lead; "he or him" counts for both.
+                           {u"he", u"他"},
+                           {u"him", u"他"},
+                           {u"her", u"她"},
+                           {u"it", u"它"},
+                           {u"look", u"看"},
+                           {u"your", u"你的"},
+                           {u"them", u"他们"},
+                           {u"about", u"关于"},
+                           {u"his", u"他的"}};
               int k = 0;
               for (const auto& c : cases) {
                 ++k;
