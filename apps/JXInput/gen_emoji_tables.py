@@ -3,9 +3,12 @@
 the input method's emoji search.
 
 The keys of both tables are fixed below. The values are derived from the
-Chinese emoji keywords of CLDR (Debian package unicode-cldr-core), matched
-as whole keywords (a one-character word only by a keyword equal to it), with
-a short hand-made list for words CLDR does not name, and then shaped so that:
+Chinese emoji keywords of CLDR (Debian package unicode-cldr-core): a word
+takes the emoji with a keyword equal to it; only where none is equal, a
+compound keyword that still names its thing (运动鞋 for 运动, not
+运动型多用途车); never a name that negates it (不高兴 for 高兴) or forbids,
+nor a sign of the zodiac outside the zodiac words. A short hand-made list
+covers words CLDR does not name, and the tables are then shaped so that:
   - a word lists 1 to 12 emoji, best first, none twice;
   - every emoji key except the last-resort one is used by some word;
   - an emoji lists 0 to 5 words, each of which lists that emoji;
