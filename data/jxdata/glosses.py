@@ -13,8 +13,9 @@ his as 他的).
 Only Chinese words of the system dictionary under the reading of their
 entry are taken. A sense weighs the weight of the entry's reading in the
 system dictionary (那 read nuo, "beautiful" in classical texts, is not the
-common 那 read na) times its share of the entry, which halves with each
-place (之's "him", after its particle sense, does not outweigh 他's "he or
+common 那 read na), shared by the word's entries of that reading by their
+number of senses (将 "will; to take" beside 将 "general"), times its share
+of the entry, which halves with each place (之's "him", after its particle sense, does not outweigh 他's "he or
 him"), less for a remark that narrows it (喂's "hello (when answering the
 phone)" after 你好's "hello").
 """
@@ -133,11 +134,22 @@ def build(entries, reading_weight, inventory, stats=None):
         if text not in words or key < words[text]:
             words[text] = key
 
+    # The entries of a word under one reading (将 "will; to take" and 将
+    # "general") share its weight by their number of senses; a proper name's
+    # entry (美 "the Americas") takes no share of the common word.
+    senses = {}
+    for e in entries:
+        reading = reading_of(e, inventory)
+        if (reading is not None and not cedict.capitalised(e.syllables[0])
+                and any(sense_words(sense) for sense in e.senses)):
+            senses[(e.text, reading)] = senses.get((e.text, reading), 0) + len(e.senses)
     for e in entries:
         reading = reading_of(e, inventory)
         w = reading_weight.get((e.text, reading)) if reading is not None else None
         if w is None:
             continue
+        if (e.text, reading) in senses and not cedict.capitalised(e.syllables[0]):
+            w += math.log10(min(1.0, len(e.senses) / senses[(e.text, reading)]))
         # An entry that is also a variant of another form of the same word
         # (于 "to go; to take", beside 於 "in; at") has little of its weight.
         if own_variant(e):

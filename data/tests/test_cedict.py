@@ -172,6 +172,8 @@ PRONOUN_LINES = """之 之 [zhi1] /(possessive particle, literary equivalent of 
 你 你 [ni3] /you (informal, as opposed to courteous 您[nin2])/
 其 其 [qi2] /his/her/its/their/that/such/it (refers to sth preceding it)/
 取 取 [qu3] /to take/to get/to choose/to fetch/
+將 将 [jiang1] /will/shall/to use/to take/to checkmate/just a short while ago/(introduces object of main verb, used in the same way as 把[ba3])/
+將 将 [jiang4] /general/commander-in-chief (military)/king (chess piece)/to command/to lead/
 她 她 [ta1] /she/
 她們 她们 [ta1 men5] /they/them (for females)/
 它 它 [ta1] /it/
@@ -185,13 +187,14 @@ PRONOUN_LINES = """之 之 [zhi1] /(possessive particle, literary equivalent of 
 生命 生命 [sheng1 ming4] /life/
 """.splitlines()
 
-PRONOUN_WEIGHTS = {("之", ("zhi",)): -2.9, ("于", ("yu",)): -3.07, ("他", ("ta",)): -3.06, ("他们", ("ta", "men")): -3.37,
-                   ("你", ("ni",)): -2.69, ("其", ("qi",)): -3.59, ("取", ("qu",)): -4.03, ("她", ("ta",)): -3.3,
+PRONOUN_WEIGHTS = {("之", ("zhi",)): -2.9, ("于", ("yu",)): -3.07, ("他", ("ta",)): -3.06,
+                   ("他们", ("ta", "men")): -3.37, ("你", ("ni",)): -2.69, ("其", ("qi",)): -3.59,
+                   ("取", ("qu",)): -4.03, ("将", ("jiang",)): -3.07, ("她", ("ta",)): -3.3,
                    ("她们", ("ta", "men")): -4.2, ("它", ("ta",)): -3.65, ("怹", ("tan",)): -5.88,
                    ("看", ("kan",)): -3.13, ("那么", ("na", "me")): -3.55, ("关于", ("guan", "yu")): -3.83,
                    ("显得", ("xian", "de")): -4.25, ("高", ("gao",)): -3.48, ("生死", ("sheng", "si")): -3.9,
                    ("生命", ("sheng", "ming")): -4.0}
-PRONOUN_INVENTORY = {"zhi", "yu", "ta", "men", "ni", "qi", "qu", "tan", "kan", "na", "me", "guan", "xian", "de",
+PRONOUN_INVENTORY = {"jiang", "zhi", "yu", "ta", "men", "ni", "qi", "qu", "tan", "kan", "na", "me", "guan", "xian", "de",
                      "gao", "sheng", "si", "ming"}
 
 
