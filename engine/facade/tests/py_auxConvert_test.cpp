@@ -229,9 +229,10 @@ TEST_F(AuxConvertTest, QuickInputFollowsItsTriggerWordAndUsesAreSaved) {
   EXPECT_TRUE(Exists(m_root + "ruzu_qiud.bin"));
 }
 
-// The shipped date and time rows on a fixed clock, an evening and a
-// morning, both Sundays: every row that expands, and what the trigger words
-// bring. The lunar row has no text for dates past its table and is left out.
+// The shipped date and time rows on a fixed clock, an evening and two
+// mornings, all Sundays: every row that expands, and what the trigger words
+// bring. The lunar row has no text for dates past its table (2026) and is
+// left out there.
 TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
   const auto at = [](int year, int month, int day, int hour, int minute) {
     std::tm t{};
@@ -254,6 +255,10 @@ TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
       {at(2026, 3, 1, 9, 5),
        {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "09:05", "上午09点05分"},
        {{u"riqi", "二〇二六年三月一日"}, {u"xingqi", "星期日"}, {u"shijian", "上午09点05分"}}},
+      // A Sunday morning within the lunar table.
+      {at(2020, 1, 5, 8, 30),
+       {"2020年01月05日", "二〇二〇年一月五日", "2020-01-05", "星期日", "08:30", "上午08点30分", "腊月十一"},
+       {{u"nongli", "腊月十一"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InEngine([&] {
