@@ -3,9 +3,12 @@
 the input method's emoji search.
 
 The keys of both tables are fixed below. The values are derived from the
-Chinese emoji keywords of CLDR (Debian package unicode-cldr-core), matched
-as whole keywords (a one-character word only by a keyword equal to it), with
-a short hand-made list for words CLDR does not name, and then shaped so that:
+Chinese emoji keywords of CLDR (Debian package unicode-cldr-core): a word
+takes the emoji with a keyword equal to it; only where none is equal, a
+compound keyword that still names its thing (运动鞋 for 运动, not
+运动型多用途车); never a name that negates it (不高兴 for 高兴) or forbids,
+nor a sign of the zodiac outside the zodiac words. A short hand-made list
+covers words CLDR does not name, and the tables are then shaped so that:
   - a word lists 1 to 12 emoji, best first, none twice;
   - every emoji key except the last-resort one is used by some word;
   - an emoji lists 0 to 5 words, each of which lists that emoji;
@@ -152,8 +155,22 @@ HAND = {
     "上": "⬆️ 🔼 👆 ☝️", "下": "⬇️ 🔽 👇", "左": "⬅️ ◀️ 👈", "右": "➡️ ▶️ 👉",
     "好": "👌 👍 🆗", "月": "🌙 🌕 🈷️", "有": "🈶", "顶": "👍", "看": "👀",
     "比": "🆚", "指": "👆 👇 👈 👉 ☝️", "眼": "👀", "禁": "🈲 🚫 ⛔️", "无": "🈚️",
-    "合": "🈴", "处": "♍️", "赞": "👍", "没有": "🈚️",
+    "合": "🈴", "赞": "👍", "没有": "🈚️",
+    # 处 is a place or an office (办事处); CLDR names it only inside 处女座,
+    # a sign of the zodiac.
+    "处": "🏢",
+    # CLDR gives 比赛 only as a keyword of the horse (horse racing).
+    "比赛": "🆚 🏆 🏁",
 }
+
+# Characters that negate or forbid: a name holding one says the opposite of
+# a word without it.
+NEGATIONS = "不没禁反无非"
+FORBIDS = "禁"
+# The most characters a compound keyword may add to a word it holds.
+COMPOUND_EXTRA = 2
+# Words that frame a symbol's name without adding to what it names.
+FRAMES = ("日文的", "“", "”", "按钮", "箭头")
 
 MAX_EMOJI_PER_WORD = 12
 MAX_WORDS_PER_EMOJI = 5
@@ -174,21 +191,57 @@ def load_cldr():
     return names
 
 
-def score(word, emoji, cldr):
+def bare(name):
+    """A symbol's name without its frame: 日文的“秘密”按钮 is 秘密, 向上箭头
+    is 向上."""
+    for frame in FRAMES:
+        name = name.replace(frame, "")
+    return name
+
+
+def compound_of(name, word):
+    """True when a name holding the word still names the word's thing: the
+    word ends it (带中间点的六芒星 is a 六芒星), or at most two characters are
+    added (运动鞋 for 运动, not 运动型多用途车, which names a car)."""
+    name = bare(name)
+    return name.endswith(word) or len(name) <= len(word) + COMPOUND_EXTRA
+
+
+def negates(name, word):
+    """True when the name says the opposite of the word (不高兴 for 高兴: a
+    negation right before it) or forbids something (禁止使用手机, for a word
+    that holds no negation)."""
+    if any(n in name for n in FORBIDS) and not any(n in word for n in NEGATIONS):
+        return True
+    return any(n + word in name for n in NEGATIONS if n not in word)
+
+
+def score(word, emoji, cldr, loose=False):
+    # The signs of the zodiac belong to the zodiac words alone (the fixed
+    # rows), not to a common character of their names (处, 鱼).
+    if emoji in ZODIAC:
+        return 0
     entry = cldr.get(emoji.replace("\ufe0f", ""), {"tts": "", "kw": []})
     tts = entry["tts"]
+    # An emoji whose own name negates the word is no emoji for it (📵, the
+    # forbidden phone, for 电话; 😒 不高兴 for 高兴).
+    if negates(tts, word):
+        return 0
     names = [tts] + entry["kw"] + (tts.split(": ") if ": " in tts else [])
-    names = [n for n in names if n]
+    names = [n for n in names if n and not negates(n, word)]
     if word.endswith("国旗") and tts == "旗: " + word[:-2]:
         return 5
     if word == tts:
         return 4
-    if word in names:
+    if word in names or word in (bare(n) for n in names):
         return 3
     # A longer keyword holding the word counts only for a word of two or
-    # more characters: one character inside a keyword is no keyword of its
-    # own (有 is inside 没有把手的茶杯, 比 inside 比赛, 合 inside 合上的书本).
-    if len(word) >= 2 and any(word in n for n in names):
+    # more characters (one character inside a keyword is no keyword of its
+    # own: 比 inside 比赛, 合 inside 合上的书本), and only a compound that
+    # still names the word's thing. Such a keyword counts only where no
+    # keyword is equal to the word (build); an emoji that no word names
+    # otherwise goes to the word that any keyword holds (loose).
+    if len(word) >= 2 and any(word in n and (loose or compound_of(n, word)) for n in names):
         return 2
     if any(len(n) >= 2 and n in word for n in names):
         return 1
@@ -217,9 +270,9 @@ def build():
             best = -scored[0][0]
             if best == 0:
                 raise SystemExit(f"no emoji keyword names {w}: give it a hand-made row")
-            floor = 2 if best >= 2 else best
-            if len(w) == 1 and best >= 3:  # one character is inside too many names
-                floor = 3
+            # A keyword equal to the word wins over every compound holding it
+            # (火车 is no fire engine, 救火车; 电脑 no computer disk, 电脑光盘).
+            floor = min(best, 3)
             words[w] = [e for s, _, e in scored if -s >= floor][:MAX_EMOJI_PER_WORD]
             if best < 2:
                 words[w] = words[w][:3]
@@ -234,7 +287,7 @@ def build():
     for e in emoji:
         if e in used:
             continue
-        cands = sorted((-score(w, e, cldr), i, w) for i, w in enumerate(WORD_KEYS)
+        cands = sorted((-score(w, e, cldr, loose=True), i, w) for i, w in enumerate(WORD_KEYS)
                        if len(words[w]) < MAX_EMOJI_PER_WORD and w not in fixed_firsts)
         if cands[0][0] == 0:
             raise SystemExit(f"no word names {e}")

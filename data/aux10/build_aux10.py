@@ -4,7 +4,8 @@ conversion from Debian-packaged open data:
 
   ruzu_eng.bin, ruzu_ein.bin  English words from SCOWL (package scowl); the
                               size class is the weight (smaller is commoner)
-  ruzu_url.bin                web addresses and mail domains of urls.txt
+  ruzu_url.bin                web addresses and mail domains of urls.txt,
+                              a site's own domain with and without "www."
   ruzu_engtra.bin             English-to-Chinese glosses: CC-CEDICT turned
                               around by the data pipeline (its
                               english_glosses.txt, --work DIR); without it
@@ -118,12 +119,37 @@ def build_english(out, scowl):
     return len(rows)
 
 
+# Second-level names under which a site's own domain has three labels
+# (sina.com.cn, not com.cn).
+SHARED_SECOND_LEVEL = ("com.cn", "net.cn", "org.cn", "gov.cn", "edu.cn", "ac.cn", "co.uk", "co.jp", "com.hk")
+
+
+def url_forms(host):
+    """The host as listed, and the other form people type for a site's own
+    domain: with "www." in front or without it (www.baidu.com and
+    baidu.com, github.com and www.github.com). A host under a site's domain
+    (tieba.baidu.com) and a mail domain ("@qq.com") have one form."""
+    if host.startswith("@"):
+        return [host]
+    if host.startswith("www."):
+        return [host, host[4:]]
+    labels = host.split(".")
+    own = len(labels) == 2 or (len(labels) == 3 and ".".join(labels[1:]) in SHARED_SECOND_LEVEL)
+    return [host, "www." + host] if own else [host]
+
+
 def build_urls(out):
-    rows = []
+    """ruzu_url.bin: each entry of urls.txt in both its forms, weighed by its
+    place in the list (the commoner first)."""
+    rows, seen = [], set()
     with open(os.path.join(HERE, "urls.txt"), encoding="utf-8") as f:
         for rank, line in enumerate(l.strip() for l in f):
-            if line and not line.startswith("#"):
-                rows.append((line, 1000 - rank, 0))
+            if not line or line.startswith("#"):
+                continue
+            for form in url_forms(line):
+                if form not in seen:
+                    seen.add(form)
+                    rows.append((form, 1000 - rank, 0))
     write_str_file(os.path.join(out, "ruzu_url.bin"), rows)
     return len(rows)
 

@@ -7,14 +7,20 @@ A sense gives an English word when, with parenthesised remarks dropped and
 behind taken off, it is one plain word ("to eat" gives eat, "hello; hi"
 gives hello and hi, "I'm sorry", "to be sorry" and "sorry!" give sorry).
 A remark that only stands for the object ("please (do sth)") is no remark.
+"X or Y" gives both words, "to look at" gives look, and a subject pronoun
+gives its object form and its possessive (他 "he or him" gives he, him and
+his as 他的).
 Only Chinese words of the system dictionary under the reading of their
-entry are taken, ordered: senses without a remark first (喂's "hello (when
-answering the phone)" after 你好's "hello"), then by the weight of the
-entry's reading in the system dictionary (那 read nuo, "beautiful" in
-classical texts, is not the common 那 read na), a later sense of its entry
-weighing less.
+entry are taken. A sense weighs the weight of the entry's reading in the
+system dictionary (那 read nuo, "beautiful" in classical texts, is not the
+common 那 read na), shared by the word's entries of that reading by their
+number of senses (将 "will; to take" beside 将 "general"), times its share
+of the entry, which halves with each place (之's "him", after its particle sense, does not outweigh 他's "he or
+him"), less for a remark that narrows it (喂's "hello (when answering the
+phone)" after 你好's "hello").
 """
 
+import math
 import re
 
 from . import cedict
@@ -22,10 +28,24 @@ from . import cedict
 # Chinese words shown for one English word, and the longest English word.
 MAX_SHOWN = 3
 MAX_ENGLISH = 40
-# Log10 weight a sense loses per place after its entry's first (up to 3),
-# and for a remark that narrows it ("hello (when answering the phone)").
-LATER_SENSE = 0.25
+# A sense's share of its entry's weight falls by this factor with each
+# place after the first ("to go/to take" of 于 is its second sense).
+PLACE_DECAY = 0.5
+# An entry's share of its word's weight when it is a variant of another
+# form of the same word.
+RARE_FORM = 0.1
+# Log10 weight a sense loses for a remark that narrows it ("hello (when
+# answering the phone)"), for a word that is one side of "X or Y", and for a
+# verb whose sense needs a particle ("to look at").
 REMARK = 1.5
+SPLIT = 1.0
+PARTICLE = 0.3
+# English personal pronouns: the object form and the possessive of each
+# subject form.
+OBJECT_FORM = {"I": "me", "he": "him", "she": "her", "we": "us", "they": "them"}
+# The possessive follows the pronoun's object form ("her": 她, then 她的).
+POSSESSIVE_LOSS = 0.1
+POSSESSIVE = {"I": "my", "you": "your", "he": "his", "she": "her", "it": "its", "we": "our", "they": "their"}
 
 _WORD = re.compile(r"^[A-Za-z][a-z]*(?:-[a-z]+)*$")
 # A stand-in for the object: "(sth)", "(do sth)", "(sb)", "(of sb)", "(sth etc)".
@@ -35,6 +55,9 @@ _SPEAKER = re.compile(r"^(?:I'm|I am) ")
 _LEAD = re.compile(r"^(?:to|a|an|the) ")
 _BE = re.compile(r"^be ")
 _END = re.compile(r"\s*[!?]+$")
+_VARIANT = re.compile(r"variant of [^|\[\s]+\|([^\[\s]+)\[")
+_OR = re.compile(r"^(\S+) or (\S+)$")
+_PARTICLE = re.compile(r"^(\S+) (?:at|after|for|up|out|into|over|on|off|in|away|down|back|around)$")
 
 
 def english_words(sense):
@@ -57,22 +80,90 @@ def reading_of(entry, inventory):
     return syls if None not in syls and len(syls) == len(entry.text) else None
 
 
+def sense_words(sense):
+    """(word, log10 loss) for each English word a sense gives: the plain
+    words of english_words (a remark costs REMARK), both words of "X or Y"
+    (free for two forms of one pronoun, "he or him"; otherwise SPLIT, since
+    "life or death" names neither), the verb of a verb with a particle ("to
+    look at" gives look, at PARTICLE), and a subject pronoun's object form
+    ("they" gives them)."""
+    out = [(word, REMARK if remark else 0.0) for word, remark in english_words(sense)]
+    plain = _OBJECT.sub("", sense)
+    remark = REMARK if "(" in plain or "[" in plain else 0.0
+    for part in plain.split(";"):
+        text = re.sub(r"\s+", " ", _REMARK.sub("", part)).strip()
+        text = _BE.sub("", _LEAD.sub("", _SPEAKER.sub("", _END.sub("", text))))
+        pair = _OR.match(text)
+        if pair:
+            a, b = (_LEAD.sub("", x) for x in pair.groups())
+            if _WORD.match(a) and _WORD.match(b):
+                loss = 0.0 if OBJECT_FORM.get(a) == b or OBJECT_FORM.get(b) == a else SPLIT
+                out += [(a, remark + loss), (b, remark + loss)]
+            continue
+        verb = _PARTICLE.match(text)
+        if verb and _WORD.match(verb.group(1)):
+            out.append((verb.group(1), remark + PARTICLE))
+    out += [(OBJECT_FORM[word], loss) for word, loss in out if word in OBJECT_FORM]
+    least = {}
+    for word, loss in out:
+        least[word] = min(loss, least.get(word, loss))
+    return list(least.items())
+
+
+def own_variant(entry):
+    """True when a sense calls the entry a variant of another form of its
+    own simplified word ("variant of 於|于[yu2]" in an entry of 于)."""
+    return any(m.group(1) == entry.text for sense in entry.senses for m in _VARIANT.finditer(sense))
+
+
+def place_share(place, count):
+    """Log10 share of the sense at place (from 0) among count senses: each
+    sense half as likely as the one before it."""
+    return math.log10(PLACE_DECAY ** place * (1 - PLACE_DECAY) / (1 - PLACE_DECAY ** count))
+
+
 def build(entries, reading_weight, inventory, stats=None):
     """Lines "english TAB 词、词、词", ordered by English word (code units).
     reading_weight: log10 weight of each (word, syllables) of the system
     dictionary: the word's weight times the reading's share."""
     best = {}  # english -> {chinese: key}
+
+    def offer(english, text, weight):
+        words = best.setdefault(english, {})
+        key = (-weight, text)
+        if text not in words or key < words[text]:
+            words[text] = key
+
+    # The entries of a word under one reading (将 "will; to take" and 将
+    # "general") share its weight by their number of senses; a proper name's
+    # entry (美 "the Americas") takes no share of the common word.
+    senses = {}
+    for e in entries:
+        reading = reading_of(e, inventory)
+        if (reading is not None and not cedict.capitalised(e.syllables[0])
+                and any(sense_words(sense) for sense in e.senses)):
+            senses[(e.text, reading)] = senses.get((e.text, reading), 0) + len(e.senses)
     for e in entries:
         reading = reading_of(e, inventory)
         w = reading_weight.get((e.text, reading)) if reading is not None else None
         if w is None:
             continue
+        if (e.text, reading) in senses and not cedict.capitalised(e.syllables[0]):
+            w += math.log10(min(1.0, len(e.senses) / senses[(e.text, reading)]))
+        # An entry that is also a variant of another form of the same word
+        # (于 "to go; to take", beside 於 "in; at") has little of its weight.
+        if own_variant(e):
+            w += math.log10(RARE_FORM)
         for place, sense in enumerate(e.senses):
-            for english, remark in english_words(sense):
-                key = (-(w - LATER_SENSE * min(place, 3) - (REMARK if remark else 0)), e.text)
-                words = best.setdefault(english, {})
-                if e.text not in words or key < words[e.text]:
-                    words[e.text] = key
+            share = place_share(place, len(e.senses))
+            for english, loss in sense_words(sense):
+                offer(english, e.text, w + share - loss)
+                # A pronoun's possessive is the pronoun and 的 (你的 for
+                # your, 他的 for his), as common as the pronoun; only for a
+                # word that is a pronoun first (not 之, whose "it" is its
+                # fourth sense).
+                if english in POSSESSIVE and place == 0:
+                    offer(POSSESSIVE[english], e.text + "的", w + share - loss - POSSESSIVE_LOSS)
     lines = []
     for english in sorted(best):
         chosen = sorted(best[english].values())[:MAX_SHOWN]

@@ -1,5 +1,6 @@
 #include "auxdict/TimeConvertor.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "auxdict/DigitalToHanzi.h"
@@ -102,6 +103,13 @@ int TimeConvertor::Expand(t_heap& heap, const t_part& part, const std::tm& now, 
       case c_month:
       case c_dayDD:
       case c_day:
+        // A month or a day is written without a leading zero in numerals
+        // (五月六日, not 〇五月〇六日).
+        {
+          const int skip = plain[0] == u'0' && plainLen > 1 ? 1 : 0;
+          result = DigitalToHanzi::ToLongHanzi(heap, plain + skip, plainLen - skip, false, true);
+          break;
+        }
       case c_fullHour:
       case c_halfHour:
       case c_minute:
@@ -116,7 +124,23 @@ int TimeConvertor::Expand(t_heap& heap, const t_part& part, const std::tm& now, 
   return CopyInto(out, room, result);
 }
 
+namespace {
+
+// The time a test fixed for ConvertToNow (s_fixedNow set), else the clock.
+std::atomic<bool> s_fixedNow{false};
+std::tm s_fixedTime{};
+
+}  // namespace
+
+void TimeConvertor::SetNowForTesting(const std::tm* now) {
+  s_fixedNow = false;
+  if (now == nullptr) return;
+  s_fixedTime = *now;
+  s_fixedNow = true;
+}
+
 const char16_t* TimeConvertor::ConvertToNow(t_heap& heap, const char16_t* text) {
+  if (s_fixedNow) return ConvertAt(heap, text, s_fixedTime);
   crt__tzset();
   const std::time_t t = std::time(nullptr);
   std::tm now{};

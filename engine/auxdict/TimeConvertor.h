@@ -47,6 +47,9 @@ class TimeConvertor {
   const char16_t* ConvertToNow(t_heap& heap, const char16_t* text);
   // The same for a given broken-down local time.
   const char16_t* ConvertAt(t_heap& heap, const char16_t* text, const std::tm& now);
+  // Tests fix the time ConvertToNow expands for (null: the clock again).
+  // Not for concurrent use with expansions.
+  static void SetNowForTesting(const std::tm* now);
 
   // Splits the text into literal and macro parts; the number of parts.
   int CutString(t_heap& heap, const char16_t* text);

@@ -37,7 +37,8 @@ TEST(TimeConvertorTest, MacrosExpandInDigitsAndNumerals) {
     const char16_t* text;
     const char* expected;
   } cases[] = {
-      {u"$YEAR年$MONTH_cn月$DAY_cn日", "2013年〇五月〇六日"},
+      {u"$YEAR年$MONTH_cn月$DAY_cn日", "2013年五月六日"},
+      {u"$DAY_DD_cn $MONTH_cn", "六 五"},
       {u"$year_cn", "二〇一三"},
       {u"$YEAR_YY/$month/$DAY_DD", "13/05/06"},
       {u"$YEAR_YY_cn", "一三"},

@@ -129,8 +129,19 @@ TEST_F(StringTest, TypedAddressesCompleteToTheCommonSites) {
       const char* first;
     } cases[] = {
         // Sites that serve on the bare domain are listed under it.
-        {u"www.bai", "www.baidu.com"},   {u"github.c", "github.com"}, {u"go.d", "go.dev"},
-        {u"www.douy", "www.douyin.com"}, {u"www.12", "www.12306.cn"},
+        {u"www.bai", "www.baidu.com"},
+        {u"github.c", "github.com"},
+        {u"go.d", "go.dev"},
+        {u"www.douy", "www.douyin.com"},
+        {u"www.12", "www.12306.cn"},
+        // A typed "www." finds the site by its host and stays in front; a
+        // host typed without it completes without it.
+        {u"www.git", "www.github.com"},
+        {u"www.x.", "www.x.com"},
+        {u"www.hug", "www.huggingface.co"},
+        {u"www.36", "www.36kr.com"},
+        {u"baidu.c", "baidu.com"},
+        {u"www.go.", "www.go.dev"},
     };
     for (const auto& c : cases) {
       std::u16string typed = c.typed;

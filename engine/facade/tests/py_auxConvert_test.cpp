@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "auxdict/TimeConvertor.h"
 #include "auxdict/t_delWordDict.h"
 #include "auxdict/t_engtraDict_ng.h"
 #include "auxdict/t_inputStatistics.h"
@@ -228,6 +229,65 @@ TEST_F(AuxConvertTest, QuickInputFollowsItsTriggerWordAndUsesAreSaved) {
   EXPECT_TRUE(Exists(m_root + "ruzu_qiud.bin"));
 }
 
+// The shipped date and time rows on a fixed clock, an evening and two
+// mornings, all Sundays: every row that expands, and what the trigger words
+// bring. The lunar row has no text for dates past its table (2026) and is
+// left out there.
+TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
+  const auto at = [](int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_wday = 0;
+    return t;
+  };
+  const struct {
+    std::tm now;
+    std::vector<std::string> rows;
+    std::vector<std::pair<std::u16string, std::string>> typed;
+  } cases[] = {
+      {at(2026, 12, 13, 20, 54),
+       {"2026年12月13日", "二〇二六年十二月十三日", "2026-12-13", "星期日", "20:54", "下午08点54分"},
+       {{u"riqi", "2026-12-13"}, {u"xingqi", "星期日"}, {u"shijian", "下午08点54分"}}},
+      {at(2026, 3, 1, 9, 5),
+       {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "09:05", "上午09点05分"},
+       {{u"riqi", "二〇二六年三月一日"}, {u"xingqi", "星期日"}, {u"shijian", "上午09点05分"}}},
+      // A Sunday morning within the lunar table.
+      {at(2020, 1, 5, 8, 30),
+       {"2020年01月05日", "二〇二〇年一月五日", "2020-01-05", "星期日", "08:30", "上午08点30分", "腊月十一"},
+       {{u"nongli", "腊月十一"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InEngine([&] {
+                TimeConvertor::SetNowForTesting(&c.now);
+                t_error err;
+                t_heap heap(1 << 16);
+                t_quickInputEntry** found = nullptr;
+                int count = 0;
+                if (!t_quickInputDict::Instance()->MatchByType(err, heap, e_quickDateTime, -1, -1, found, count))
+                  return 1;
+                std::vector<std::string> rows;
+                for (int i = 0; i < count; ++i) rows.push_back(LstrUtf8(found[i]->m_content));
+                if (rows != c.rows) {
+                  for (const std::string& row : rows) std::fprintf(stderr, "row: %s\n", row.c_str());
+                  return 2;
+                }
+                int k = 10;
+                for (const auto& [typed, shown] : c.typed) {
+                  ++k;
+                  if (!Contains(Convert(typed), shown)) return k;
+                }
+                TimeConvertor::SetNowForTesting(nullptr);
+                return 0;
+              }),
+              0)
+        << c.rows[0];
+  }
+}
+
 TEST_F(AuxConvertTest, MissingOrDamagedOptionalTablesLeaveTheStartAndTheShippedFiles) {
   std::remove((m_sys + "/ruzu_quick.bin").c_str());
   DamageSystemFile("ruzu_engtra.bin", std::string(60, '\x7F'));
@@ -337,8 +397,8 @@ TEST_F(AuxConvertTest, CommittedTextCountsItsChineseCharactersInTheStatistics) {
 
 // The shipped glosses lead with the word an English speaker means: the
 // senses are ranked by the weight of the reading their entry gives (那 read
-// nuo is "beautiful" only in old texts), and "I'm sorry", "to be sorry" and
-// "sorry!" count for sorry.
+// nuo is "beautiful" only in old texts) and by their place in the entry, and
+// "I'm sorry", "to be sorry" and "sorry!" count for sorry.
 TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
   EXPECT_EQ(InEngine([] {
               t_error err;
@@ -347,7 +407,21 @@ TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
               const struct {
                 const char16_t* english;
                 const char16_t* first;
-              } cases[] = {{u"sorry", u"抱歉"}, {u"please", u"请"}, {u"beautiful", u"美"}, {u"you", u"你"}};
+              } cases[] = {{u"sorry", u"抱歉"},
+                           {u"please", u"请"},
+                           {u"beautiful", u"美"},
+                           {u"you", u"你"},
+                           // A later sense of a frequent word (之 "him", 其
+                           // "his") does not lead; "he or him" counts for both.
+                           {u"he", u"他"},
+                           {u"him", u"他"},
+                           {u"her", u"她"},
+                           {u"it", u"它"},
+                           {u"look", u"看"},
+                           {u"your", u"你的"},
+                           {u"them", u"他们"},
+                           {u"about", u"关于"},
+                           {u"his", u"他的"}};
               int k = 0;
               for (const auto& c : cases) {
                 ++k;
@@ -367,21 +441,31 @@ TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
             0);
 }
 
-// URL completion offers a site under the host it answers on: go.dev and
-// x.com serve on the bare domain, baidu on www.
-TEST_F(AuxConvertTest, UrlCompletionsUseTheHostsTheSitesAnswerOn) {
+// URL completion offers a site's own domain with and without "www.", so
+// that a typed "www." finds it as well as the bare host does; a host under a
+// site's domain (tieba.baidu.com) has no "www." form.
+TEST_F(AuxConvertTest, UrlListHoldsBothFormsOfASitesOwnDomain) {
   EXPECT_EQ(InEngine([] {
               t_error err;
               t_heap heap(1 << 16);
               t_strDict* urls = t_urlDict::Instance();
-              const char16_t* bare[] = {u"go.dev", u"x.com", u"github.com", u"huggingface.co", u"weibo.com"};
+              const char16_t* own[] = {u"go.dev",    u"x.com",     u"github.com", u"huggingface.co",
+                                       u"weibo.com", u"baidu.com", u"36kr.com",   u"sina.com.cn"};
               int k = 0;
-              for (const char16_t* host : bare) {
+              for (const char16_t* host : own) {
                 ++k;
                 if (!urls->IsStrSysWord(err, heap, host)) return k;
-                if (urls->IsStrSysWord(err, heap, (u"www." + std::u16string(host)).c_str())) return 10 + k;
+                if (!urls->IsStrSysWord(err, heap, (u"www." + std::u16string(host)).c_str())) return 20 + k;
               }
-              return urls->IsStrSysWord(err, heap, u"www.baidu.com") ? 0 : 99;
+              if (!urls->IsStrSysWord(err, heap, u"tieba.baidu.com")) return 40;
+              if (urls->IsStrSysWord(err, heap, u"www.tieba.baidu.com")) return 41;
+              if (urls->IsStrSysWord(err, heap, u"www.@qq.com")) return 42;
+              const char16_t* leftOut[] = {u"www.sohu.com", u"sohu.com", u"www.sogou.com", u"sogou.com", u"@sohu.com"};
+              for (const char16_t* host : leftOut) {
+                ++k;
+                if (urls->IsStrSysWord(err, heap, host)) return 50 + k;
+              }
+              return 0;
             }),
             0);
 }

@@ -76,6 +76,66 @@ TEST(ZVEmojiSearchTest, WordsGetEmojiNamingThemNotHoldingTheirCharacters) {
   }
 }
 
+// Common words offer only emoji that mean them: no emoji of a keyword that
+// negates the word (不高兴 😒 for 高兴, the forbidden phone 📵 for 电话), of
+// a compound naming another thing (救火车 🚒 for 火车, 运动型多用途车 🚙 for
+// 运动) or of a sign of the zodiac (♍️ for 处, ♓️ for 鱼).
+TEST(ZVEmojiSearchTest, CommonWordsOfferOnlyEmojiThatMeanThem) {
+  const struct {
+    QString word;
+    QString fits;  // every emoji offered is one of these
+  } cases[] = {
+      {u"心"_qs, u"❤️ 💓 💗 💘 💙 💚 💛 💜 💔 💕"_qs},
+      {u"爱"_qs, u"😍 ❤️ 💓 💕 💘 💗 💑 💏 😘"_qs},
+      {u"笑"_qs, u"☺️ 😂 😄 😉 😃 😁 😊 😆 😀"_qs},
+      {u"哭"_qs, u"😢 😭"_qs},
+      {u"开心"_qs, u"☺️ 😄 😃 😁 😊 😆"_qs},
+      {u"高兴"_qs, u"😄 ☺️ 😃 😁 😊 😆"_qs},
+      {u"伤心"_qs, u"😢 😭 💔 😞"_qs},
+      {u"生气"_qs, u"😠 😡 💢 😤"_qs},
+      {u"害怕"_qs, u"😨 😱 😰"_qs},
+      {u"好"_qs, u"👌 👍 🆗"_qs},
+      {u"生日"_qs, u"🎂 🎁 🎉 🎈"_qs},
+      {u"咖啡"_qs, u"☕️"_qs},
+      {u"茶"_qs, u"🍵 ☕️"_qs},
+      {u"啤酒"_qs, u"🍺 🍻"_qs},
+      {u"火车"_qs, u"🚂 🚃 🚄 🚅 🚆 🚇 🚈 🚉 🚊"_qs},
+      {u"飞机"_qs, u"✈️"_qs},
+      {u"汽车"_qs, u"🚗 🚘 🚙 🚕 🚖 🚌 🚍 🚐"_qs},
+      {u"电话"_qs, u"☎️ 📞 📱"_qs},
+      {u"电脑"_qs, u"💻"_qs},
+      {u"猫"_qs, u"🐈 🐱"_qs},
+      {u"狗"_qs, u"🐕 🐩 🐶"_qs},
+      // CLDR's Chinese names the octopus (章鱼) a 鱼.
+      {u"鱼"_qs, u"🐟 🐠 🐙"_qs},
+      {u"钱"_qs, u"💰 💴 💵 💶 💳"_qs},
+      {u"礼物"_qs, u"🎁"_qs},
+      {u"足球"_qs, u"⚽️"_qs},
+      {u"太阳"_qs, u"☀️ 🌄 🌅 🌞"_qs},
+      {u"下雨"_qs, u"☔️"_qs},
+      {u"运动"_qs, u"🎽 👟 ⚽️ 🏃 🏀"_qs},
+      {u"比赛"_qs, u"🆚 🏆 🏁"_qs},
+      {u"加油"_qs, u"⛽️"_qs},
+      {u"处"_qs, u"🏢"_qs},
+  };
+  const ZVEmojiSearch& search = ZVEmojiSearch::sharedInstance();
+  for (const auto& c : cases) {
+    const QStringList* found = search.searchByWord(c.word);
+    ASSERT_NE(found, nullptr) << c.word.toStdString();
+    const QStringList fits = c.fits.split(u' ');
+    for (const QString& e : *found)
+      EXPECT_TRUE(fits.contains(e)) << c.word.toStdString() << " offers " << e.toStdString() << " ("
+                                    << found->join(u' ').toStdString() << ")";
+  }
+  // The signs of the zodiac go to the zodiac's own words alone.
+  const QStringList signs =
+      QStringLiteral("♈️ ♉️ ♊️ ♋️ ♌️ ♍️ ♎️ ♏️ ♐️ ♑️ ♒️ ♓️").split(u' ');
+  for (auto w = words().constBegin(); w != words().constEnd(); ++w) {
+    if (w.key() == u"星座"_qs || w.key().endsWith(u'座')) continue;
+    for (const QString& sign : signs) EXPECT_FALSE(w->contains(sign)) << w.key().toStdString();
+  }
+}
+
 TEST(ZVEmojiSearchTest, TablesHaveTheFixedSizesAndKeyForms) {
   EXPECT_EQ(words().size(), 841);
   EXPECT_EQ(emoji().size(), 660);
