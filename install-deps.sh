@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config git ccache clang-format
+  # the linker the builds use (much faster than the default one)
+  lld
   # the members' naming check of tools/check-tree.sh
   clang-tidy
   # fuzz targets (tools/fuzz.sh): clang with libFuzzer and the sanitizer

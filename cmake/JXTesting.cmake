@@ -1,14 +1,17 @@
 # jx_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ...)
 # One test program per call. Its main (engine/testsupport) gives every test
 # process a private home, data and runtime folder, so tests run in parallel
-# (ctest -j) without sharing cross-process objects. Each TEST becomes its own
-# CTest entry through gtest_discover_tests, and so runs in a process of its
-# own. Every program must also pass run whole in one process
-# (tools/run-tests.sh runs each so): the engine's process-wide objects
-# (settings store, user manager, loaded dictionaries) are set up once per
-# process, so a test that changes what later tests read gives it back, and a
-# test whose subject is a fresh engine calls JX_RUN_IN_A_NEW_PROCESS()
-# (engine/testsupport/jx_test_support.h).
+# (ctest -j) without sharing cross-process objects. Each test suite becomes
+# a CTest entry of its own ("Suite.*", cmake/JXTestSuites.cmake, written when
+# the program is linked), and so runs in a process of its own: one process
+# per suite rather than per test starts a quarter as many processes (a Qt test
+# program's start costs more than most of its tests) and sets a suite's
+# shared fixture up once. Every program must also pass run whole in one
+# process (tools/run-tests.sh runs each so): the engine's process-wide
+# objects (settings store, user manager, loaded dictionaries) are set up
+# once per process, so a test that changes what later tests read gives it
+# back, and a test whose subject is a fresh engine calls
+# JX_RUN_IN_A_NEW_PROCESS() (engine/testsupport/jx_test_support.h).
 #
 # A test program's files are compiled in batches (a unity build): each test
 # file parses the same large headers (GoogleTest, gmock, the engine's or Qt's),
@@ -37,10 +40,21 @@ function(jx_add_gtest)
   if(JX_UNITY_TESTS)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JX_UNITY_TESTS_BATCH})
   endif()
-  include(GoogleTest)
   # The label tells these tests from the script checks: the sanitizer run of
-  # tools/run-tests.sh runs the programs whole instead of test by test.
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS gtest)
+  # tools/run-tests.sh runs the programs whole instead of suite by suite.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake)
+  add_custom_command(TARGET ${T_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${T_NAME}> -DOUT=${suites} -DTIMEOUT=1500
+            -P ${PROJECT_SOURCE_DIR}/cmake/JXTestSuites.cmake
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_include.cmake)
+  file(WRITE ${include}
+       "if(EXISTS [==[${suites}]==])\n"
+       "  include([==[${suites}]==])\n"
+       "else()\n"
+       "  add_test([=[${T_NAME}_NOT_BUILT]=] ${T_NAME}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # jx_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ...)

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "../engine/pinyin/tests/pyTableImage.h"
 #include "base/t_error.h"
 #include "dict/t_sysCopusPy.h"
+#include "pinyin/tests/pyTableImage.h"
 
 namespace jxfuzz {
 

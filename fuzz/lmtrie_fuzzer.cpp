@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "t_lmTrie.h"
+#include "tools/datagen/t_lmTrie.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -16,14 +16,14 @@
 #include <plist/plist.h>
 #endif
 
-#include "../engine/dict/tests/t_usrDictTestFile.h"
-#include "../engine/testsupport/zcelFixture.h"
-#include "../tools/datagen/tests/t_lmTrieFixture.h"
 #include "apps/JXDataConvertor/InputEngine/tests/PhraseStoreFixture.h"
 #include "apps/JXInput/cloud/tests/t_cloudPacketFixture.h"
 #include "base/t_cryptText.h"
 #include "base/t_iniParser.h"
+#include "dict/tests/t_usrDictTestFile.h"
 #include "fuzz_support.h"
+#include "testsupport/zcelFixture.h"
+#include "tools/datagen/tests/t_lmTrieFixture.h"
 #include "ui/anim/tests/kit/anim_writers.h"
 #include "ui/skin/tests/PcSkinFixture.h"
 #include "ui/skn/tests/kit/png_gen.h"

@@ -3,10 +3,12 @@
 #  - the engine's text is char16_t: no 32-bit wide type, literal or string;
 #  - code outside the engine includes only the engine's front door (the
 #    headers listed in engine/CMakeLists.txt) and its test support;
-#  - outside the engine, a header of platform/, common/, ui/ or apps/ that is
-#    not in the including file's own folder is named by its path from the
-#    repository root ("platform/draw/JXImages.h", not "JXImages.h" nor
-#    "draw/JXImages.h"); only a header beside the including file is bare;
+#  - outside the engine, a header of platform/, common/, ui/, apps/ or tools/
+#    that is not in the including file's own folder is named in double
+#    quotes by its path from the repository root ("platform/draw/JXImages.h",
+#    not "JXImages.h", "draw/JXImages.h", <JXImages.h> nor
+#    "common/../platform/draw/JXImages.h"); the engine's test support is
+#    "testsupport/..."; only a header beside the including file is bare;
 #  - the Qt side's layers: platform/ includes nothing of common/, ui/ or
 #    apps/; common/ nothing of ui/ or apps/; ui/ nothing of apps/;
 #  - every C++ file is laid out as .clang-format says (when clang-format is
@@ -15,12 +17,16 @@
 #    clang-tidy's naming check), once a build tree is configured: clang-tidy
 #    reads its compile commands (JX_BUILD_DIR, else build/). With
 #    --before-build this check is left for a later run.
+# With --includes only the engine's front door and the include lines are
+# checked (tools/tests/check_tree_includes.sh plants includes and runs so).
 # Prints what breaks a rule and exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
 members=1
+includes_only=0
 [ "${1:-}" = --before-build ] && members=0
+[ "${1:-}" = --includes ] && includes_only=1
 
 # L"..." literals: an L that is not part of a word or of another literal.
 if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
@@ -43,19 +49,26 @@ if [ -n "$outside" ]; then
   done < <(grep -nE "^\s*#\s*include \"($layers)/" $outside || true)
 fi
 
-# The Qt side's include lines: where each quoted include leads, and whether
-# that folder may be reached from the including file's layer.
+# The include lines outside the engine: where each leads, and whether that
+# folder may be reached from the including file's layer. A header of the
+# tree is named in double quotes by its path from the root (the test
+# support's as "testsupport/..."), never in angle brackets and never through
+# "." or ".." (a path such as "common/../ui/..." leaves its folder).
 if ! git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc' | python3 -c '
 import os, re, sys
-files = [f for f in sys.stdin.read().split("\0") if f and not f.startswith("engine/")]
-sides = ("platform/", "common/", "ui/", "apps/")
+every = [f for f in sys.stdin.read().split("\0") if f]
+files = [f for f in every if not f.startswith("engine/")]
+sides = ("platform/", "common/", "ui/", "apps/", "tools/")
 headers = {f for f in files if f.startswith(sides) and f.endswith((".h", ".hpp"))}
+# The test support is seen from its own root, as "testsupport/...".
+support = "engine/testsupport/"
+headers |= {f[len("engine/"):] for f in every if f.startswith(support) and f.endswith((".h", ".hpp"))}
 by_name = {}
 for h in headers:
     by_name.setdefault(os.path.basename(h), []).append(h)
 # What each layer must not include.
 below = {"platform": ("common/", "ui/", "apps/"), "common": ("ui/", "apps/"), "ui": ("apps/",)}
-include = re.compile(r"^\s*#\s*include\s*\"([^\"]+)\"")
+include = re.compile(r"^\s*#\s*include\s*([\"<])([^\">]+)[\">]")
 status = 0
 for f in files:
     folder = os.path.dirname(f)
@@ -65,7 +78,17 @@ for f in files:
             m = include.match(line)
             if not m:
                 continue
-            name = m.group(1)
+            quote, name = m.groups()
+            homes = [h for h in by_name.get(os.path.basename(name), []) if h == name or h.endswith("/" + name)]
+            if quote == "<":
+                if homes:
+                    print(f"{f}:{number}: names the tree header {name} in angle brackets: write \"{homes[0]}\"", file=sys.stderr)
+                    status = 1
+                continue
+            if any(part in (".", "..") for part in name.split("/")):
+                print(f"{f}:{number}: names {name} through \".\" or \"..\": write its path from the root", file=sys.stderr)
+                status = 1
+                continue
             beside = os.path.normpath(os.path.join(folder, name))
             if name in headers:
                 target = name
@@ -76,8 +99,6 @@ for f in files:
                 status = 1
                 continue
             else:
-                homes = by_name.get(os.path.basename(name), [])
-                homes = [h for h in homes if h.endswith("/" + name)]
                 if homes:
                     print(f"{f}:{number}: names {name} without its folder: write \"{homes[0]}\"", file=sys.stderr)
                     status = 1
@@ -89,6 +110,7 @@ sys.exit(status)
 '; then
   status=1
 fi
+[ $includes_only = 1 ] && exit $status
 
 if command -v clang-format >/dev/null 2>&1 && [ -f .clang-format ]; then
   # --dry-run names each file and line that the layout would change.

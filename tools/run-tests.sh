@@ -5,10 +5,10 @@
 # included, with the programs they start). Before the tests, each fuzz
 # target runs for 20 seconds (tools/fuzz.sh); a fault it finds fails the
 # run. First checks the tree's own rules (tools/check-tree.sh). In the normal
-# build CTest runs every test in a process of its own, and each test program
-# also runs whole, once, in one process, so that state one test leaves for
-# the next is seen; in the sanitizer build each test program runs whole and
-# CTest runs the script checks. Ends with CTest's summary of those.
+# build CTest runs every test suite in a process of its own, and each test
+# program also runs whole, once, in one process, so that state one test
+# leaves for the next is seen; in the sanitizer build each test program runs
+# whole and CTest runs the script checks. Ends with CTest's summary of those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

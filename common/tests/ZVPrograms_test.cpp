@@ -1,6 +1,6 @@
 #include "common/ZVPrograms.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QCoreApplication>
 #include <QFile>

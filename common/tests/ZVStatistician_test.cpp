@@ -2,7 +2,7 @@
 #include "common/ZVFolders.h"
 #include "platform/JXPropertyList.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QCoreApplication>
 #include <QDate>

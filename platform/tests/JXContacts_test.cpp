@@ -1,7 +1,7 @@
 #include "platform/JXContacts.h"
 #include "platform/JXPropertyList.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "platform/JXBundle.h"
 #include "platform/JXPropertyList.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QDir>
 #include <QFile>

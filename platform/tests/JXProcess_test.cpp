@@ -2,7 +2,7 @@
 #include "JXQtTestApp.h"
 #include "platform/JXProcessList.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QFile>
 #include <QProcess>

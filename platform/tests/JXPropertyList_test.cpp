@@ -3,7 +3,7 @@
 #include "platform/JXFolders.h"
 #include "platform/JXInputSources.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "platform/JXSession.h"
 #include "platform/JXWebRequest.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

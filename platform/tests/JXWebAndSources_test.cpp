@@ -3,7 +3,7 @@
 #include "platform/JXInputSources.h"
 #include "platform/JXWebRequest.h"
 
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "jxBlockFixture.h"
-#include "jx_engineFiles.h"
-#include "jx_test_support.h"
 #include "platform/JXPropertyList.h"
+#include "testsupport/jxBlockFixture.h"
+#include "testsupport/jx_engineFiles.h"
+#include "testsupport/jx_test_support.h"
 #include "ui/skin/ini/ZevraIniParser.h"
 
 namespace convertertest {

@@ -9,8 +9,8 @@
 #include "apps/JXInput/core/ZevraInputController.h"
 #include "apps/JXInput/windows/StatusToast.h"
 #include "common/ZVFolders.h"
-#include "jx_engineFiles.h"
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "testsupport/jx_engineFiles.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace JXInputDamagedDict_test {
 namespace {

@@ -11,8 +11,8 @@
 // words. 20 kills by default, about a minute and a half;
 // jxinput_kill_loop.sh runs a longer loop.
 #include "JXInputTestClient.h"
-#include "jx_test_support.h"
 #include "platform/tests/JXQtTestApp.h"
+#include "testsupport/jx_test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>

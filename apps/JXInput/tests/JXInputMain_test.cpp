@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 // Failure messages show a font choice by its name and size.
 inline void PrintTo(const ZVSkinFontChoice& choice, std::ostream* out) {

@@ -8,9 +8,9 @@
 #include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
 #include "common/ZVFolders.h"
-#include "jx_test_support.h"
-#include "jx_zcel.h"
 #include "platform/tests/JXQtTestApp.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/jx_zcel.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "platform/tests/JXQtGuiTestApp.h"
 
 #include <jx_build_config.h>
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QCheckBox>
 #include <QDBusConnection>

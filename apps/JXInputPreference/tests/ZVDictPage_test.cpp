@@ -7,10 +7,10 @@
 #include "apps/JXInputPreference/JXInputConfig.h"
 #include "apps/JXInputPreference/ZVPreferenceUI.h"
 #include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
-#include "jx_engineFiles.h"
-#include "jx_zcel.h"
 #include "platform/JXFolders.h"
 #include "platform/JXPropertyList.h"
+#include "testsupport/jx_engineFiles.h"
+#include "testsupport/jx_zcel.h"
 #include "ui/link/HyperLinkButton.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "apps/JXInputPreference/JXInputConfig.h"
 #include "apps/JXInputPreference/ZVAbbrDetail.h"
 #include "apps/JXInputPreference/ZVPreferenceUI.h"
-#include "jx_engineFiles.h"
+#include "testsupport/jx_engineFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "platform/tests/JXQtTestApp.h"
 
 #include <jx_build_config.h>
-#include <jx_test_support.h>
+#include "testsupport/jx_test_support.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -10,7 +10,7 @@
 
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 

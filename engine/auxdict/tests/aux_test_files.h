@@ -11,7 +11,7 @@
 #include "base/crt.h"
 
 #include "base/lstring.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace auxtest {
 

@@ -7,7 +7,7 @@
 
 #include "aux_test_files.h"
 #include "auxdict/t_abbrMap.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

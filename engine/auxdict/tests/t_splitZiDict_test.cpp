@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "aux_test_files.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_splitZiDict_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "base/ZVos.h"
 #include "base/t_error.h"
 #include "base/t_shareMem.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace ZVCrossProcessDir_test {
 namespace {

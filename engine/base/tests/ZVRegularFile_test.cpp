@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace ZVRegularFile_test {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "base/ZVCrossProcessDir.h"
 #include "jx_build_config.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace ZVos_test {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/n_crypto.h"
 #include "base/t_path.h"
 #include "base/t_str.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "base/t_renewerLoadAdp.h"
 #include "base/t_renewerStaticMemAdp.h"
 #include "base/t_userHooks.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_dictMemory_test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/n_crypto.h"
 #include "base/t_path.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_fileBuffer_test {
 namespace {

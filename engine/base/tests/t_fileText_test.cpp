@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_fileText_test {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_file_test {
 namespace {

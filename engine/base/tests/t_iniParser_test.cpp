@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_iniParser_test {
 namespace {

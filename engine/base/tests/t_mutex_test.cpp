@@ -14,7 +14,7 @@
 
 #include "base/ZVos.h"
 #include "base/t_userHooks.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/ZVCrossProcessDir.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

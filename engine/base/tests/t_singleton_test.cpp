@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

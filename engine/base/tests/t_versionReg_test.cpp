@@ -11,7 +11,7 @@
 
 #include "base/ZVCrossProcessDir.h"
 #include "base/ZVos.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

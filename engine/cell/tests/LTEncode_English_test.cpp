@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cell/n_jxDictBlock.h"
-#include "jxBlockFixture.h"
+#include "testsupport/jxBlockFixture.h"
 
 namespace LTEncode_English_test {
 namespace {

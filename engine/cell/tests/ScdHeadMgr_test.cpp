@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "jx_test_support.h"
-#include "zcelFixture.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/zcelFixture.h"
 
 namespace ScdHeadMgr_test {
 namespace {

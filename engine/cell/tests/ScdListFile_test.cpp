@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/t_userHooks.h"
-#include "jx_test_support.h"
-#include "zcelFixture.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/zcelFixture.h"
 
 namespace ScdListFile_test {
 namespace {

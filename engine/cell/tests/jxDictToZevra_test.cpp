@@ -19,9 +19,9 @@
 #include "base/lstring.h"
 #include "dict/t_candEntry.h"
 #include "facade/py_api.h"
-#include "jxBlockFixture.h"
-#include "jx_test_support.h"
-#include "zcelFixture.h"
+#include "testsupport/jxBlockFixture.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/zcelFixture.h"
 
 namespace jxDictToZevra_test {
 namespace {

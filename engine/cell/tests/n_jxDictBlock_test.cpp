@@ -12,11 +12,11 @@
 #include "cell/ScdHeadMgr.h"
 #include "cell/jxDictToZevra.h"
 #include "cell/t_scdParser_ng.h"
-#include "jxBlockFixture.h"
-#include "jx_test_support.h"
 #include "scdFolderFixture.h"
+#include "testsupport/jxBlockFixture.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/zcelFixture.h"
 #include "users/t_runtime.h"
-#include "zcelFixture.h"
 
 namespace n_jxDictBlock_test {
 namespace {

@@ -17,12 +17,12 @@
 #include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
 #include "dict/t_extDict_ng.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/zcelFixture.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
 #include "users/t_env.h"
-#include "zcelFixture.h"
 
 namespace zceltest {
 

@@ -12,10 +12,10 @@
 #include "base/t_versionReg.h"
 #include "cell/n_scdUpdate.h"
 #include "dict/t_candEntry.h"
-#include "jx_test_support.h"
 #include "scdFolderFixture.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/zcelFixture.h"
 #include "users/UserManager.h"
-#include "zcelFixture.h"
 
 namespace t_extDict_ng_test {
 namespace {

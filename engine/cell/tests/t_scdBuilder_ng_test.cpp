@@ -8,8 +8,8 @@
 
 #include "base/lstring.h"
 #include "dict/ExtDictFile_ng.h"
-#include "jx_test_support.h"
-#include "zcelFixture.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/zcelFixture.h"
 
 namespace t_scdBuilder_ng_test {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/lstring.h"
-#include "jx_test_support.h"
-#include "jx_zcel.h"
-#include "zcelFixture.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/jx_zcel.h"
+#include "testsupport/zcelFixture.h"
 
 namespace t_scdParser_ng_test {
 namespace {

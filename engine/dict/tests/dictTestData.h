@@ -11,7 +11,7 @@
 
 #include "dict/t_hzBinHeader.h"
 #include "dict/t_pyBinHeader.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace dicttest {
 

@@ -14,7 +14,7 @@
 #include "base/n_byteCoding.h"
 #include "dict/SysDicUnzip.h"
 #include "dict/t_sysModelPacker.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace sysCoreTest {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dict/UDFHeader_V0V1.h"
-#include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_UDFFormatter_test {
 namespace {

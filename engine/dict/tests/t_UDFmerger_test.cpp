@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/t_fileBuffer.h"
-#include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_UDFmerger_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "base/lstring.h"
 #include "bhBshTestData.h"
 #include "dict/t_sysBhBsh.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_bhBshBinMaker_test {
 namespace {

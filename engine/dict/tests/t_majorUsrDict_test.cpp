@@ -12,8 +12,8 @@
 #include "dict/UDFHeader_V0V1.h"
 #include "dict/t_minorUsrDict.h"
 #include "dict/t_usrDictMark.h"
-#include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_majorUsrDict_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "dict/t_sysCopusHz.h"
 #include "dict/t_sysCopusPy.h"
 #include "dictTestData.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_pyHzBinMaker_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dictTestData.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_sysCopusHz_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dictTestData.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_sysCopusPy_test {
 namespace {

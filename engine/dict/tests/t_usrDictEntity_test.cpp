@@ -17,8 +17,8 @@
 #include "base/t_versionReg.h"
 #include "dict/t_addressDictEntity.h"
 #include "dict/t_kernelResult.h"
-#include "jx_test_support.h"
 #include "t_usrDictTestFile.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_usrDictEntity_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "base/t_fileBuffer.h"
 #include "base/t_path.h"
 #include "dict/t_usrDictLayout.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace usrdicttest {
 

@@ -33,7 +33,7 @@
 #include "facade/py_api.h"
 #include "facade/t_Hybrid.h"
 #include "facade/t_engineLock.h"
-#include "zcelFixture.h"
+#include "testsupport/zcelFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "base/ZVos.h"
 #include "facade/py_api.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace facadetest {
 

@@ -13,7 +13,7 @@
 #include "dict/t_candEntry.h"
 #include "dict/t_sysCopusPy.h"
 #include "facade/py_api.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace facadetest {
 

@@ -23,7 +23,7 @@
 #include "facade/i_combineSender.h"
 #include "facade/py_api.h"
 #include "facade/t_engineLock.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

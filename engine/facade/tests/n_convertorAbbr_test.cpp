@@ -10,7 +10,7 @@
 #include "base/t_path.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "facade/n_convertorEntry.h"
 #include "facade/n_convertorFixFirst.h"
 #include "facade/t_unSubmittedUsrWord.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/envKeys.h"
 #include "users/t_env.h"
 

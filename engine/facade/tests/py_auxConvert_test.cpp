@@ -33,8 +33,8 @@
 #include "facade/n_convertorSupport.h"
 #include "facade/py_api.h"
 #include "facade/tests/facade_test_util.h"
-#include "jx_test_support.h"
 #include "pinyin/t_splitZiQueryResult.h"
+#include "testsupport/jx_test_support.h"
 #include "users/t_env.h"
 
 namespace py_auxConvert_test {

@@ -15,8 +15,8 @@
 #include "facade/py_api.h"
 #include "facade/tests/facade_engine_fixture.h"
 #include "facade/tests/facade_test_util.h"
-#include "jx_test_support.h"
-#include "jx_zcel.h"
+#include "testsupport/jx_test_support.h"
+#include "testsupport/jx_zcel.h"
 
 namespace py_scd_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "base/t_versionReg.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/py_api.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"

@@ -21,8 +21,8 @@
 #include "dict/t_sysDict.h"
 #include "facade/py_api.h"
 #include "facade/tests/facade_test_util.h"
-#include "jx_test_support.h"
 #include "pinyin/t_smartFuzzyParams.h"
+#include "testsupport/jx_test_support.h"
 
 namespace py_start_test {
 namespace {

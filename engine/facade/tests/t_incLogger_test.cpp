@@ -16,7 +16,7 @@
 #include "facade/UX_names.h"
 #include "facade/t_UXmemData_PackedSave.h"
 #include "facade/tests/facade_test_util.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "jx_test_support.h"
 #include "pinyin/t_keyMap.h"
 #include "pinyin/t_keyMapSettings.h"
 #include "pinyin/t_keyMapShell.h"
 #include "pinyin/t_pySpellings.h"
+#include "testsupport/jx_test_support.h"
 
 namespace keymaptest {
 

@@ -9,7 +9,7 @@
 
 #include "auxdict/t_delWordDict.h"
 #include "base/t_versionReg.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/UserManager.h"
 
 namespace t_arrayWord_test {

@@ -8,7 +8,6 @@
 
 #include "convertor_dict_fixture.h"
 #include "dict/t_usrFreqer.h"
-#include "jx_test_support.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_nameArc.h"
 #include "pinyin/t_nameEntry.h"
@@ -18,6 +17,7 @@
 #include "pinyin/t_pysList.h"
 #include "pinyin/t_wordArc.h"
 #include "pinyin/t_wordList.h"
+#include "testsupport/jx_test_support.h"
 
 namespace t_nameCandMaker_test {
 namespace {

@@ -11,10 +11,10 @@
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 #include "dict/t_sysCopusPy.h"
-#include "jx_test_support.h"
 #include "pinyin/t_pyInjector.h"
 #include "pinyin/t_pyTipRenewer.h"
 #include "pynet_fixture.h"
+#include "testsupport/jx_test_support.h"
 
 void AttachProcessTable();
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/t_file.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace UserAccFile_test {
 namespace {

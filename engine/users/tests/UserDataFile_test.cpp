@@ -8,7 +8,7 @@
 
 #include "base/n_byteCoding.h"
 #include "base/t_versionReg.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/UserAccFile.h"
 #include "users/UserCurrentDataFile.h"
 #include "users/UserManager.h"

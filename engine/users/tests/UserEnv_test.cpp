@@ -15,7 +15,7 @@
 #include "base/ZVCrossProcessDir.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/UserManager.h"
 #include "users/envKeys.h"
 

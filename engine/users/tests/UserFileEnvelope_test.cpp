@@ -8,7 +8,7 @@
 
 #include "base/n_crypto.h"
 #include "base/t_file.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/VarComplexDynArray.h"
 #include "users/VarSimple.h"
 #include "users/VarSimpleArray.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/envKeys.h"
 #include "users/t_envEntry.h"
 #include "users/t_envRegistry.h"

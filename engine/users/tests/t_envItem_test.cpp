@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/n_crypto.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/envKeys.h"
 #include "users/t_traitsEnvKey.h"
 

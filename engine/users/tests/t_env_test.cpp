@@ -12,7 +12,7 @@
 #include "base/common.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/envKeys.h"
 
 namespace {

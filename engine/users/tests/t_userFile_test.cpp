@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "users/UserManager.h"
 #include "users/t_userFileList.h"
 

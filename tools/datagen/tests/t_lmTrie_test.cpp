@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "t_lmTrie.h"
 #include "t_lmTrieFixture.h"
+#include "tools/datagen/t_lmTrie.h"
 
 namespace {
 

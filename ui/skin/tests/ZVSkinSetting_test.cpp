@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PcSkinFixture.h"
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "ui/skin/ZVSkinSetting.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
 #include "platform/limits/JXSkinPackageLimits.h"
+#include "testsupport/jx_test_support.h"
 #include "ui/skn/skn_api.h"
 #include "ui/skn/tests/kit/cfb_writer.h"
 #include "ui/skn/tests/kit/png_gen.h"

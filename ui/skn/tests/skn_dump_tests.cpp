@@ -3,9 +3,9 @@
 #include "ui/skn/skn_dump.h"
 
 #include <gtest/gtest.h>
-#include <jx_test_support.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "testsupport/jx_test_support.h"
 
 #include <algorithm>
 #include <cstdint>

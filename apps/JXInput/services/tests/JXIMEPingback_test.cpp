@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 #include <QDir>
 #include <QFile>

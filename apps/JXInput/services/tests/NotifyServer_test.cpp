@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "common/ZVBundleInfo.h"
 #include "common/ZVFolders.h"
 #include "common/ZVStatistician.h"
-#include "jx_zcel.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXInputSources.h"
 #include "platform/JXNotificationCenter.h"
 #include "platform/tests/JXPrivateBus.h"
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "testsupport/jx_zcel.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -33,7 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 
 #include <algorithm>
 #include <atomic>

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "ui/skin/ini/CIniparse.h"
 #include "ui/skin/ini/ZVIniEncoding.h"
 #include "ui/skin/tests/PcSkinFixture.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jx_test_support.h"
+#include "testsupport/jx_test_support.h"
 #include "ui/skin/ini/ZevraIniParser.h"
 #include "ui/skin/tests/PcSkinFixture.h"
 
