@@ -1,6 +1,7 @@
 #include "pinyin/t_wordListMaker.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/lstring.h"
 #include "dict/t_gramInfo.h"
@@ -75,6 +76,7 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
     t_wordArc* userMatch = nullptr;
     int added = 0;
     bool singleSeen = false;
+    std::vector<int> drawn;  // system words taken, by index
 
     int16_t cost = 0;
     t_pysArc* arc = nullptr;
@@ -93,6 +95,7 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
           if (word == nullptr) break;
           word->m_kind = source == kDictSourceSys ? t_wordArc::kKindSys : t_wordArc::kKindSysJp;
           ++added;
+          if (source == kDictSourceSys) drawn.push_back(index);
           if (named) m_wordList.addNameArc(arc->m_start, end, index, word, info);
           minUni = std::min<int>(minUni, cost);
           if (user.arc == nullptr) break;
@@ -118,6 +121,8 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
       }
     }
 
+    if (m_bMakeName && bundle->m_start == 0) addSurnames(*bundle, end, bLast, drawn);
+
     const int16_t userCost = static_cast<int16_t>(minUni - 10);
     if (user.arc != nullptr) {
       if (user.sysId < 0 || userMatch == nullptr) {
@@ -137,6 +142,29 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
         word->m_kind = t_wordArc::kKindExt;
       }
     }
+  }
+}
+
+// A surname read otherwise than its character's usual reading (单 shan, 查
+// zha) is priced as a rare character of that syllable, past the words the
+// extractor draws; a name starts with it all the same. The surnames of a
+// bundle at the start of the input that the draw left out join the lattice
+// with their own price.
+void t_wordListMaker::addSurnames(const t_pysBundle& bundle, int end, bool bLast, const std::vector<int>& drawn) {
+  const t_sysDict& sysDict = t_sysDict::Instance();
+  t_nameExtractor extractor(m_lock, kSurnamesDrawn, bundle, m_heap);
+  int16_t cost = 0;
+  t_pysArc* arc = nullptr;
+  int wordId = 0, gramId = 0, index = 0, sysId = 0;
+  e_dictSource source = kDictSourceNone;
+  while (extractor.getNextWord(cost, arc, wordId, gramId, source, index, sysId)) {
+    t_nameInfo info;
+    if (!sysDict.GetNameInfo(index, info) || (info.m_info & 0x07) != kSurnameClass) continue;
+    if (std::find(drawn.begin(), drawn.end(), index) != drawn.end()) continue;
+    t_wordArc* word = addArc(arc, wordId, gramId == 0 ? -1 : gramId, cost, end, bLast);
+    if (word == nullptr) return;
+    word->m_kind = t_wordArc::kKindSys;
+    m_wordList.addNameArc(arc->m_start, end, index, word, info);
   }
 }
 
