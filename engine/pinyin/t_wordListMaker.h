@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "pinyin/t_wordList.h"
 
@@ -39,11 +38,12 @@ class t_wordListMaker {
   bool usable(const t_pysBundle& bundle, bool bLast, int maxExcess) const;
   t_wordArc* addArc(t_pysArc* arc, int wordId, int gramId, int16_t cost, int end, bool bLast);
   // Adds the surnames of a bundle at the start of the input that are not
-  // among the drawn system words (drawn: their indexes).
-  void addSurnames(const t_pysBundle& bundle, int end, bool bLast, const std::vector<int>& drawn);
+  // among the drawn system words (drawn: their drawnCount indexes).
+  void addSurnames(const t_pysBundle& bundle, int end, bool bLast, const int* drawn, int drawnCount);
 
-  // Named words of a bundle read for its surnames, and the name class of a
-  // surname.
+  // Words drawn from a bundle of fewer than four arcs; named words of a
+  // bundle read for its surnames; the name class of a surname.
+  static constexpr int kMostDrawn = 20;
   static constexpr int kSurnamesDrawn = 60;
   static constexpr uint32_t kSurnameClass = 2;
 
