@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Derives the text inputs of the system-data builders from Debian-packaged
-open data: libime's dictionary and language model, Unihan, rime's strokes
-and rime's simplified pinyin word list.
+open data: libime's dictionary and language model, Unihan, rime's strokes,
+rime's simplified pinyin word list and OpenCC's traditional characters.
 
     build_data.py OUT_DIR --lmexport PATH [--heads N] [--phrases N] [--threads N]
+                  [--pinyindict PATH] [--opencc-dict PATH]
 
 Writes the files described in data/formats.md into OUT_DIR (intermediate
 exports under OUT_DIR/raw). The output depends only on the installed
@@ -20,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from jxdata import chars, components, costs, phrases, pinyin, sources, syllable_model, textio, words  # noqa: E402
+from jxdata import char_order, chars, components, costs, phrases, pinyin, sources, syllable_model, textio, words  # noqa: E402
 from jxdata import cedict, glosses, names  # noqa: E402
 from jxdata import pinyin_tips  # noqa: E402
 
@@ -118,6 +119,7 @@ def main(argv):
     ap.add_argument("--phrases", type=int, default=phrases.MAX_CANDIDATES, help="two-word phrases to export")
     ap.add_argument("--threads", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--pinyindict", default="libime_pinyindict", help="libime's dictionary tool")
+    ap.add_argument("--opencc-dict", default="opencc_dict", help="OpenCC's dictionary tool")
     args = ap.parse_args(argv)
 
     out = os.path.abspath(args.out_dir)
@@ -214,8 +216,14 @@ def main(argv):
         if text in gram_id:
             syls, code = phrases.entry(a, b, phrase_stats[(a, b)][0], readings_of)
             entries.append((tuple(syl_id[s] for s in syls), code, text))
-    # Surnames under their surname readings, before the tips compare codes.
+    # Surnames under their surname readings, then the single characters of
+    # each reading in the order a user of simplified Chinese expects, before
+    # the tips compare codes.
     surname_readings = names.price_surname_readings(entries, syl_id, stats=stats)
+    ts_dump = os.path.join(raw, "ts_characters.txt")
+    sources.dump_opencc_dict(sources.OPENCC_TS_CHARACTERS, ts_dump, args.opencc_dict)
+    char_order.order_single_characters(entries, inventory, char_order.standard_readings(unihan),
+                                       sources.read_traditional_characters(ts_dump), stats)
     # Commonly misread words, also stored under the reading people mistakenly
     # type; their tip table's rows go to pinyin_tips.txt.
     misread = pinyin_tips.add_misread_words(PINYIN_TIPS, out, inv_set, syl_id, readings_of, entries, stats)

@@ -2,8 +2,8 @@
 given-name flags that the name judge and the name lattice read.
 
 Surnames: the authored table data/names/common_surnames.txt (commonest
-first; price_surname_readings gives these their surname readings in the
-system dictionary), then the other surnames CC-CEDICT lists ("surname Li", capitalised
+first; price_surname_readings adds their surname readings the system
+dictionary lacks), then the other surnames CC-CEDICT lists ("surname Li", capitalised
 reading), ordered by how many of its person entries carry them. Given names:
 the characters that follow a surname in CC-CEDICT's entries of people (a
 capitalised surname and given name with a life span such as "(1007-1072)"),
@@ -28,10 +28,6 @@ from . import cedict, textio, words
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COMMON_SURNAMES = os.path.join(HERE, "names", "common_surnames.txt")
 
-# A surname's own reading costs at most this much more than its word's
-# commonest reading (a factor of about 0.1).
-SURNAME_READING_PENALTY = 150
-
 CLASS_SURNAME = 2
 FLAG_SINGLE, FLAG_FIRST, FLAG_SECOND = 8, 16, 32
 MAX_RANK = 255
@@ -53,39 +49,38 @@ def read_common_surnames(path=COMMON_SURNAMES):
 
 def price_surname_readings(entries, syl_id, common=None, stats=None):
     """Gives the surnames of the authored table their surname readings in the
-    system dictionary's entries ((pinyin ids, frequency code, word)): a
-    surname read otherwise than its word's commonest reading (单 shan, 查 zha,
-    尉迟 yu'chi) is priced at most SURNAME_READING_PENALTY above that reading,
-    and added when the dictionary has the word only under other readings, so
-    that the name search, which draws the commonest words of each syllable,
-    sees it. Returns the (word, syllables) pairs it added; a surname the
-    dictionary lacks entirely stays out."""
+    system dictionary's entries ((pinyin ids, frequency code, word)), so that
+    the name search sees them (尉迟 yu'chi). A reading the dictionary already
+    has (单 shan, 查 zha) keeps its price: the character alone stays where
+    the dictionary puts it. A reading the dictionary lacks is added at the
+    lowest weight of the words of its length under that pinyin (the largest
+    code; words.MAX_FREQ_CODE when there are none), so that it serves names
+    without passing any word typed alone. Returns the (word, syllables)
+    pairs it added; a surname the dictionary lacks entirely stays out."""
     if stats is None:
         stats = collections.Counter()
     if common is None:
         common = read_common_surnames()
     wanted = {text for text, _ in common}
-    best, where = {}, {}
-    for i, (ids, code, w) in enumerate(entries):
+    known, present, lowest = set(), set(), {}
+    for ids, code, w in entries:
         if w in wanted:
-            best[w] = min(code, best.get(w, code))
-            where[(w, ids)] = i
+            known.add(w)
+            present.add((w, ids))
+        key = (ids, len(w))
+        lowest[key] = max(code, lowest.get(key, code))
     added = set()
     for text, reading in common:
-        if text not in best or any(s not in syl_id for s in reading):
+        if text not in known or any(s not in syl_id for s in reading):
             stats["names: surnames without a dictionary word"] += 1
             continue
         ids = tuple(syl_id[s] for s in reading)
-        code = min(words.MAX_FREQ_CODE, best[text] + SURNAME_READING_PENALTY)
-        i = where.get((text, ids))
-        if i is None:
-            where[(text, ids)] = len(entries)
-            entries.append((ids, code, text))
-            added.add((text, reading))
-            stats["names: surname readings added"] += 1
-        elif entries[i][1] > code:
-            entries[i] = (ids, code, text)
-            stats["names: surname readings priced up"] += 1
+        if (text, ids) in present:
+            continue
+        present.add((text, ids))
+        entries.append((ids, lowest.get((ids, len(text)), words.MAX_FREQ_CODE), text))
+        added.add((text, reading))
+        stats["names: surname readings added"] += 1
     return added
 
 

@@ -10,6 +10,9 @@ UNIHAN_IRG = "/usr/share/unicode/Unihan_IRGSources.txt.bz2"
 UNIHAN_VARIANTS = "/usr/share/unicode/Unihan_Variants.txt.bz2"
 RIME_STROKE = "/usr/share/rime-data/stroke.dict.yaml"
 RIME_PINYIN_SIMP = "/usr/share/rime-data/pinyin_simp.dict.yaml"
+# OpenCC's traditional-to-simplified character table (the one its t2s
+# conversion applies to single characters), a marisa-trie file.
+OPENCC_TS_CHARACTERS = "/usr/share/opencc/TSCharacters.ocd2"
 
 UNIHAN_READING_FIELDS = ("kMandarin", "kTGHZ2013", "kHanyuPinlu", "kHanyuPinyin", "kXHC1983")
 
@@ -38,6 +41,26 @@ def read_libime_dump(path):
                 continue
             rows.append((parts[0], parts[1].split("'"), weight))
     return rows, bad
+
+
+def dump_opencc_dict(ocd2_path, out_path, tool="opencc_dict"):
+    """Dumps one of OpenCC's binary dictionaries to text with its own tool.
+    Lines are "key TAB value value ...", the conversion's choice first."""
+    subprocess.run([tool, "-i", ocd2_path, "-o", out_path, "-f", "ocd2", "-t", "text"], check=True)
+
+
+def read_traditional_characters(path):
+    """The characters a dump of OpenCC's TSCharacters turns into another
+    character: the traditional forms (來 to 来, 乾 to 干). A key whose first
+    value is itself (覆, 阪) is a simplified character as well."""
+    forms = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            key, _, values = line.rstrip("\n").partition("\t")
+            first = values.split(" ")[0]
+            if len(key) == 1 and first and first != key:
+                forms.add(key)
+    return forms
 
 
 def read_unihan(path, fields):

@@ -106,19 +106,20 @@ class NamesTest(unittest.TestCase):
         syl_id = {s: i for i, s in enumerate(["chan", "dan", "shan", "wei", "yu", "chi", "li", "zong", "zheng"])}
         ids = lambda *syls: tuple(syl_id[s] for s in syls)  # noqa: E731
         entries = [(ids("dan"), 612, "单"), (ids("shan"), 981, "单"), (ids("chan"), 1063, "单"),
-                   (ids("wei", "chi"), 912, "尉迟"), (ids("li"), 500, "李")]
+                   (ids("wei", "chi"), 912, "尉迟"), (ids("li"), 500, "李"),
+                   (ids("yu", "chi"), 1400, "鱼翅"), (ids("yu", "chi"), 700, "愚痴")]
         common = [("单", ("shan",)), ("尉迟", ("yu", "chi")), ("李", ("li",)), ("宗政", ("zong", "zheng"))]
         stats = collections.Counter()
         added = names.price_surname_readings(entries, syl_id, common, stats)
-        penalty = names.SURNAME_READING_PENALTY
-        # 单 read shan comes up to the price of its commonest reading, 尉迟
-        # read yu chi joins the dictionary; 李 keeps its price, and 宗政, no
-        # word of the dictionary, stays out.
-        self.assertIn((ids("shan"), 612 + penalty, "单"), entries)
+        # 单 read shan keeps its price (the character typed alone stays
+        # where it was); 尉迟 read yu chi joins the dictionary at the lowest
+        # weight of the two-character words of yu chi; 李 keeps its price,
+        # and 宗政, no word of the dictionary, stays out.
+        self.assertIn((ids("shan"), 981, "单"), entries)
         self.assertIn((ids("chan"), 1063, "单"), entries)
-        self.assertIn((ids("yu", "chi"), 912 + penalty, "尉迟"), entries)
+        self.assertIn((ids("yu", "chi"), 1400, "尉迟"), entries)
         self.assertIn((ids("li"), 500, "李"), entries)
-        self.assertEqual(len(entries), 6)
+        self.assertEqual(len(entries), 8)
         self.assertEqual(added, {("尉迟", ("yu", "chi"))})
         self.assertEqual(stats["names: surnames without a dictionary word"], 1)
 

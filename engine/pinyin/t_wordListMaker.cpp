@@ -56,7 +56,8 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
   t_usrDict* usrDict = t_usrDict::GetInstance(nullptr);
   for (t_pysBundle* bundle = m_pysList.GetFirstBundle(end); bundle != nullptr; bundle = bundle->m_next) {
     if (!usable(*bundle, bLast, 2)) continue;
-    t_wordExtractor extractor(m_lock, bundle->m_count < 4 ? 20 : 15, *bundle, m_heap, m_freqer);
+    const int wanted = bundle->m_count < 4 ? kMostDrawn : 15;
+    t_wordExtractor extractor(m_lock, wanted, *bundle, m_heap, m_freqer);
 
     int minUni = 1000;
     struct {
@@ -75,12 +76,16 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
     t_wordArc* userMatch = nullptr;
     int added = 0;
     bool singleSeen = false;
+    int drawn[kMostDrawn];  // system words taken, by index
+    int drawnCount = 0;
+    int offered = 0;
 
     int16_t cost = 0;
     t_pysArc* arc = nullptr;
     int wordId = 0, gramId = 0, index = 0, sysId = 0;
     e_dictSource source = kDictSourceNone;
     while (extractor.getNextWord(cost, arc, wordId, gramId, source, index, sysId)) {
+      ++offered;
       if (WordSyllables(arc) == 1) singleSeen = true;
       if (gramId == 0) gramId = -1;
       switch (source) {
@@ -93,6 +98,7 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
           if (word == nullptr) break;
           word->m_kind = source == kDictSourceSys ? t_wordArc::kKindSys : t_wordArc::kKindSysJp;
           ++added;
+          if (source == kDictSourceSys && drawnCount < kMostDrawn) drawn[drawnCount++] = index;
           if (named) m_wordList.addNameArc(arc->m_start, end, index, word, info);
           minUni = std::min<int>(minUni, cost);
           if (user.arc == nullptr) break;
@@ -118,6 +124,9 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
       }
     }
 
+    // Only a draw that stopped at its limit can have left a surname out.
+    if (m_bMakeName && bundle->m_start == 0 && offered >= wanted) addSurnames(*bundle, end, bLast, drawn, drawnCount);
+
     const int16_t userCost = static_cast<int16_t>(minUni - 10);
     if (user.arc != nullptr) {
       if (user.sysId < 0 || userMatch == nullptr) {
@@ -137,6 +146,29 @@ void t_wordListMaker::fillWord(int end, bool bLast) {
         word->m_kind = t_wordArc::kKindExt;
       }
     }
+  }
+}
+
+// A surname read otherwise than its character's usual reading (单 shan, 查
+// zha) is priced as a rare character of that syllable, past the words the
+// extractor draws; a name starts with it all the same. The surnames of a
+// bundle at the start of the input that the draw left out join the lattice
+// with their own price.
+void t_wordListMaker::addSurnames(const t_pysBundle& bundle, int end, bool bLast, const int* drawn, int drawnCount) {
+  const t_sysDict& sysDict = t_sysDict::Instance();
+  t_nameExtractor extractor(m_lock, kSurnamesDrawn, bundle, m_heap);
+  int16_t cost = 0;
+  t_pysArc* arc = nullptr;
+  int wordId = 0, gramId = 0, index = 0, sysId = 0;
+  e_dictSource source = kDictSourceNone;
+  while (extractor.getNextWord(cost, arc, wordId, gramId, source, index, sysId)) {
+    t_nameInfo info;
+    if (!sysDict.GetNameInfo(index, info) || (info.m_info & 0x07) != kSurnameClass) continue;
+    if (std::find(drawn, drawn + drawnCount, index) != drawn + drawnCount) continue;
+    t_wordArc* word = addArc(arc, wordId, gramId == 0 ? -1 : gramId, cost, end, bLast);
+    if (word == nullptr) return;
+    word->m_kind = t_wordArc::kKindSys;
+    m_wordList.addNameArc(arc->m_start, end, index, word, info);
   }
 }
 

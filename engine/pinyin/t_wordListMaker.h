@@ -4,6 +4,8 @@
 // conversion pass, under the caller's lock.
 #pragma once
 
+#include <cstdint>
+
 #include "pinyin/t_wordList.h"
 
 class t_gramInfo;
@@ -35,6 +37,15 @@ class t_wordListMaker {
   // the shortest, and is no whole-input run at the last node.
   bool usable(const t_pysBundle& bundle, bool bLast, int maxExcess) const;
   t_wordArc* addArc(t_pysArc* arc, int wordId, int gramId, int16_t cost, int end, bool bLast);
+  // Adds the surnames of a bundle at the start of the input that are not
+  // among the drawn system words (drawn: their drawnCount indexes).
+  void addSurnames(const t_pysBundle& bundle, int end, bool bLast, const int* drawn, int drawnCount);
+
+  // Words drawn from a bundle of fewer than four arcs; named words of a
+  // bundle read for its surnames; the name class of a surname.
+  static constexpr int kMostDrawn = 20;
+  static constexpr int kSurnamesDrawn = 60;
+  static constexpr uint32_t kSurnameClass = 2;
 
   t_heap& m_heap;
   t_lockerMemSharable& m_lock;

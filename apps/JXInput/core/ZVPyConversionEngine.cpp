@@ -67,6 +67,11 @@ t_candEntry* ZVPyConversionEngine::entryAt(int32_t i) const {
   return m_pcandEntryArray[static_cast<size_t>(i)];
 }
 
+QString ZVPyConversionEngine::entryWordForTesting(int32_t i) const {
+  const t_candEntry* entry = entryAt(i);
+  return entry == nullptr ? QString() : core_lstring_to_nstring(entry->m_lstrCand);
+}
+
 void ZVPyConversionEngine::growEntryArray(quint32 n) {
   m_pcandEntryArray.assign(n, nullptr);
   m_candEntrySize = n;
@@ -150,11 +155,17 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
   m_showCandidates.clear();
   m_cloudStatus = 0;
   const int filled = std::min(count, static_cast<int>(batch));
+  m_engineBatchFull = filled >= static_cast<int>(batch);
   if (filled > 0) {
     m_requestCloudHash = 0;
     m_cloudReceiveDataMap.clear();
-    for (int i = 0; i < filled; ++i) {
-      const t_candEntry* entry = m_pcandEntryArray[static_cast<size_t>(i)];
+    // Traditional output can turn two candidates into one text (后 and 後
+    // both become 後): the later one is dropped, and its entry with it, so
+    // that the entries stay in step with the shown texts.
+    size_t kept = 0;
+    int i = 0;
+    for (; i < filled; ++i) {
+      t_candEntry* entry = m_pcandEntryArray[static_cast<size_t>(i)];
       if (entry == nullptr) break;
       QString word = core_lstring_to_nstring(entry->m_lstrCand);
       QString show;
@@ -168,9 +179,12 @@ void ZVPyConversionEngine::convertWithHint(quint32 n) {
       } else {
         show = word;
       }
+      if (m_isFanTi && m_showCandidates.contains(show)) continue;
+      m_pcandEntryArray[kept++] = entry;
       m_showCandidates << show;
       m_candidates << word;
     }
+    std::fill(m_pcandEntryArray.begin() + static_cast<std::ptrdiff_t>(kept), m_pcandEntryArray.begin() + i, nullptr);
   }
   if (filled <= 0) {
     m_composingText = m_committedText + m_leftRawInputText;
@@ -226,6 +240,10 @@ bool ZVPyConversionEngine::fetchMoreCandidates(quint32 n) {
   const qsizetype before = m_candidates.size();
   if (n == 0) n = m_candEntrySize + 10;
   convertWithHint(n);
+  // In traditional output a batch may bring only texts already shown while
+  // the engine has more: ask for a few larger batches before giving up.
+  for (int more = 0; m_isFanTi && m_engineBatchFull && m_candidates.size() <= before && more < 4; ++more)
+    convertWithHint(m_candEntrySize + 10);
   return m_candidates.size() > before;
 }
 

@@ -130,6 +130,9 @@ class ZVPyConversionEngine {
   // Backspace may yet take back; it is saved once it is final.
   void saveUsrDictKeepingPendingWord();
   uint32_t committedCandEntrySize() const { return m_committedCandEntrySize; }
+  // The word of the engine's entry at place i of the entry list, as it
+  // stands in the dictionary (empty past the list).
+  QString entryWordForTesting(int32_t i) const;
 
   // ---- URL and number modes ----------------------------------------------
   void initUrlFilterInfo();
@@ -279,6 +282,8 @@ class ZVPyConversionEngine {
   QStringList m_candidates;
   std::vector<t_candEntry*> m_pcandEntryArray;
   quint32 m_candEntrySize = kFirstBatch;
+  // The engine filled the whole last batch: it may have more candidates.
+  bool m_engineBatchFull = false;
   // Chosen candidates of the current composition: copies of the entries,
   // whose word, pinyin and segmentation point into the lstring areas.
   std::array<t_candEntry, kMaxChoices> m_committedCandEntryArray{};

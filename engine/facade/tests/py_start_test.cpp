@@ -440,15 +440,77 @@ TEST_F(StartupTest, PersonNamesOfTheShippedDataAreOffered) {
               const struct {
                 const char16_t* typed;
                 const char* name;
-              } cases[] = {{u"lixiaoming", "李小明"},     {u"wangfang", "王芳"},       {u"ouyangxiu", "欧阳修"},
-                           {u"zhangwei", "张伟"},         {u"shanxiaoming", "单小明"}, {u"zhaxiaoming", "查小明"},
-                           {u"yuchixiaoming", "尉迟小明"}};
+              } cases[] = {{u"lixiaoming", "李小明"},      {u"wangfang", "王芳"},       {u"ouyangxiu", "欧阳修"},
+                           {u"zhangwei", "张伟"},          {u"shanxiaoming", "单小明"}, {u"zhaxiaoming", "查小明"},
+                           {u"yuchixiaoming", "尉迟小明"}, {u"ouxiaoming", "区小明"},   {u"gexiaoming", "葛小明"}};
               int missing = 0;
               for (size_t i = 0; i < std::size(cases); ++i) {
                 const std::vector<std::string> cands = Convert(cases[i].typed, 5);
                 if (std::find(cands.begin(), cands.end(), cases[i].name) == cands.end()) missing |= 1 << i;
               }
               return missing;
+            }),
+            0);
+}
+
+// A surname's own reading makes names without lifting the character typed
+// alone: 葛 (a common surname ge) comes before 盖 (ge only as a surname),
+// and 单, 查 and 区 stay off the first page of shan, zha and ou.
+TEST_F(StartupTest, SurnameReadingsServeNamesOnly) {
+  EXPECT_EQ(InStartedEngine([] {
+              int wrong = 0;
+              const std::vector<std::string> names = Convert(u"gexiaoming", 9);
+              const auto ge = std::find(names.begin(), names.end(), "葛小明");
+              if (ge == names.end() || std::find(names.begin(), ge, "盖小明") != ge) wrong |= 1;
+              const struct {
+                const char16_t* typed;
+                const char* surname;
+              } alone[] = {{u"shan", "单"}, {u"zha", "查"}, {u"ou", "区"}};
+              for (size_t i = 0; i < std::size(alone); ++i) {
+                const std::vector<std::string> page = Convert(alone[i].typed, 5);
+                if (std::find(page.begin(), page.end(), alone[i].surname) != page.end()) wrong |= 2 << i;
+              }
+              return wrong;
+            }),
+            0);
+}
+
+// A user of simplified Chinese sees no traditional form on the first page
+// of a syllable: the standard characters come first, the traditional forms
+// of the same reading after every other character (the forms listed are
+// those the system data stores under each reading).
+TEST_F(StartupTest, FirstPageOfASyllableHoldsNoTraditionalForm) {
+  EXPECT_EQ(InStartedEngine([] {
+              const struct {
+                const char16_t* typed;
+                const char* traditional;  // the forms stored under that reading
+              } cases[] = {
+                  {u"lai", "來賴瀨萊棶癩崍徠淶癘睞籟誺錸㠣倈婡攋襰賚顂麳"},
+                  {u"cong", "從蔥聰囪叢驄樅瑽蓯錝鏦䢨誴"},
+                  {u"hou", "後詬鍭䡩䳧餱鮜鱟"},
+                  {u"dang", "當黨檔擋噹欓蕩璫簹讜盪鐺璗碭襠壋灙"},
+                  {u"xue", "學謔斅澩鱈鷽䫻嶨鞾"},
+                  {u"guo", "過國鍋堝濄幗摑渦槨咼嘓膕蟈錁楇漍簂鈛餜"},
+                  {u"kai", "開豈鎧凱愾鍇闓愷剴䤤塏鐦"},
+              };
+              int wrong = 0;
+              for (size_t i = 0; i < std::size(cases); ++i) {
+                const std::string forms = cases[i].traditional;
+                for (const std::string& cand : Convert(cases[i].typed, 9)) {
+                  // Any UTF-8 character of the candidate among the forms.
+                  for (size_t at = 0; at < cand.size();) {
+                    size_t len = 1;
+                    while (at + len < cand.size() && (static_cast<unsigned char>(cand[at + len]) & 0xC0) == 0x80) ++len;
+                    if (forms.find(cand.substr(at, len)) != std::string::npos) wrong |= 1 << i;
+                    at += len;
+                  }
+                }
+              }
+              // gei stores only 给 and 給, and whole-input characters come
+              // before the shorter readings' (个 各 ...): 給 stays second, after 给.
+              const std::vector<std::string> gei = Convert(u"gei", 9);
+              if (gei.empty() || gei[0] != "给") wrong |= 1 << 8;
+              return wrong;
             }),
             0);
 }

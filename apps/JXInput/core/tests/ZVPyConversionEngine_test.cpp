@@ -129,6 +129,59 @@ TEST_F(ZVPyConversionEngineTest, PartialChoiceKeepsTheRestAndBackspaceTakesItBac
   EXPECT_EQ(engine.committedCandEntrySize(), 0u);
 }
 
+// In traditional output two candidates can become one text (后 and 後 both
+// give 後): the list shows it once, each shown text has its own entry behind
+// it (so a digit chooses what is shown), and paging goes on past the dropped
+// ones.
+TEST_F(ZVPyConversionEngineTest, TraditionalOutputShowsEachTextOnce) {
+  struct TraditionalOutput {
+    explicit TraditionalOutput(ZVPyConversionEngine& e) : engine(e), was(e.isFanTi()) {
+      if (!was) engine.setFanTiMode();
+    }
+    ~TraditionalOutput() {
+      if (engine.isFanTi() != was) engine.setFanTiMode();
+    }
+    ZVPyConversionEngine& engine;
+    bool was;
+  } traditional(engine);
+
+  // The traditional forms come late in a syllable's list: 後 after 后 under
+  // hou, 臺 after 台 under tai.
+  for (const char* typed : {"houlai", "hou", "tai"}) {
+    SCOPED_TRACE(typed);
+    engine.clearInput();
+    type(typed);
+    while (engine.candidates().size() < 120 && engine.fetchMoreCandidates(0)) {
+    }
+    const QStringList shown = engine.candidates();
+    ASSERT_GE(shown.size(), 20);
+    QStringList repeated;
+    bool inStep = true;  // up to an inserted emoji, place i holds entry i
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      if (shown.indexOf(shown[i]) != i) repeated << shown[i];
+      inStep = inStep && !shown[i].isEmpty() && shown[i].front().unicode() >= 0x3400 && !shown[i].front().isSurrogate();
+      if (!inStep) continue;
+      const QString word = engine.entryWordForTesting(static_cast<int32_t>(i));
+      EXPECT_EQ(core_jian2fan(word, static_cast<int>(word.size())), shown[i]) << "place " << i;
+    }
+    EXPECT_TRUE(repeated.isEmpty()) << repeated.join(u' ').toStdString();
+  }
+
+  // 後 is on the first page once; choosing a later single character by its
+  // place gives that character and leaves the rest of the input.
+  engine.clearInput();
+  type("houlai");
+  const QStringList page = engine.candidates().mid(0, 9);
+  EXPECT_EQ(page.count(QStringLiteral("後")), 1) << page.join(u' ').toStdString();
+  const qsizetype thick = page.indexOf(QStringLiteral("厚"));
+  ASSERT_GE(thick, 0) << page.join(u' ').toStdString();
+  EXPECT_FALSE(engine.selectCandidateAtIndex(static_cast<quint32>(thick), false, false));
+  EXPECT_EQ(engine.committedText(), QStringLiteral("厚"));
+  EXPECT_EQ(engine.rawInput(), QStringLiteral("houlai"));
+  EXPECT_EQ(engine.usePinyinLength(), 3u);
+  engine.clearInput();
+}
+
 // Without a downloaded copy the merge only backs the local dictionary up and
 // reports whether there is anything to upload; the update rebuilds the
 // extension dictionary and offers the example words.
