@@ -54,7 +54,7 @@ QVariantMap builtIn(const QString& id, const QString& name, const QString& date)
 QString skinFolder() { return JXInputConfig::userPath(QStringLiteral("Skin")); }
 QString skinFile(const QString& id) { return skinFolder() + QLatin1Char('/') + id + QStringLiteral(".skn"); }
 
-QFont defaultFont() { return ZevraPreferenceAppDelegate::fontOf(QStringLiteral("LucidaGrande"), QStringLiteral("16")); }
+QFont defaultFont() { return ZevraPreferenceAppDelegate::defaultFont(); }
 
 }  // namespace
 
@@ -474,9 +474,10 @@ void ZVFacadeSet::changeFont(const QFont& font) {
 void ZVFacadeSet::setAllDefault_Values() { changeFont(defaultFont()); }
 
 void ZVFacadeSet::showCurrentFont() {
-  // The family Qt draws with: the default "LucidaGrande" is on no Linux
-  // machine and stands for whatever the font configuration chooses. Only
-  // the name shown changes; the stored font stays as chosen.
+  // The family Qt draws with: the default (the dynamic font) and a family
+  // from another machine name no installed font and stand for whatever the
+  // font configuration chooses. Only the name shown changes; the stored
+  // font stays as chosen.
   m_fontDisplayName->setText(QFontInfo(g_currentFont).family());
   m_fontSize->setText(QString::asprintf("%dpt", int(g_currentFont.pointSizeF())));
 }
