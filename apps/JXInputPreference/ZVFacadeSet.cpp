@@ -463,6 +463,10 @@ QVariantMap ZVFacadeSet::fontValue() const {
 
 void ZVFacadeSet::changeFont(const QFont& font) {
   g_currentFont = font;
+  // The sizes the input method draws candidates at (a size typed into the
+  // font panel may lie beyond them): 6 to 72 points.
+  if (!(font.pointSizeF() >= 6 && font.pointSizeF() <= 72))
+    g_currentFont.setPointSizeF(font.pointSizeF() > 72 ? 72 : 6);
   m_delegate->preDict().insert(zvpref::kCurrentFont, QVariant::fromValue(g_currentFont));
   showCurrentFont();
   notify_candidatesWindowFontChange();

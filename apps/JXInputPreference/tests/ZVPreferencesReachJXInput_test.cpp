@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QProcess>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #ifdef JX_INPUT_PROGRAM
@@ -187,6 +189,23 @@ TEST_F(PreferencesReachJXInputTest, EveryValueAPaneSendsIsTakenAndRestoreAllGive
     EXPECT_EQ(notTaken([&] { appearance->setCombo_CandCount(i); }), std::vector<std::string>()) << i;
   for (int round = 0; round < 2; ++round)
     EXPECT_EQ(notTaken([&] { appearance->singleLineBox()->click(); }), std::vector<std::string>());
+  // A font, also at a size typed beyond the sizes JXInput draws at: the
+  // pane sends one JXInput takes.
+  for (const double points : {100.0, 14.0, 2.0}) {
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPointSizeF(points);
+    appearance->changeFont(font);
+    const double taken = std::clamp(points, 6.0, 72.0);
+    EXPECT_TRUE(jxqt::spinUntil(
+        [&] {
+          return preferenceSet()
+                     .value(QStringLiteral("currentFontInCandidatesWindow"))
+                     .toMap()
+                     .value(QStringLiteral("fontSize")) == QVariant(taken);
+        },
+        10000))
+        << points;
+  }
 
   // The advanced pane: every column of its three choices.
   auto* advanced = pane<ZVAdvanceSet>(ZVPreferenceController::kAdvanced);
