@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -317,8 +318,8 @@ QStringList JXDictPhraseViewController::calcPositonArray(const QVariantMap& entr
   return out;
 }
 
-void JXDictPhraseViewController::showAlertWithMsg(const QString& message) {
-  zvui::alert(this, QStringLiteral("提示"), message, QStringLiteral("确认"));
+QMessageBox* JXDictPhraseViewController::showAlertWithMsg(const QString& message) {
+  return zvui::alert(this, QStringLiteral("提示"), message, QStringLiteral("确认"));
 }
 
 // Called from the commit of a cell's editor (through the model) or
@@ -340,13 +341,16 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
   if (column == kKey) {
     const QString v = PhraseKeyFormatterPinyin::normalised(value.toString());
     if (v == key) return;
-    if (!phrase.isEmpty() && another(v, phrase)) return showAlertWithMsg(kSamePhrase);
+    if (!phrase.isEmpty() && another(v, phrase)) return (void)showAlertWithMsg(kSamePhrase);
     copy.insert(kPhraseKey, v);
     copy.insert(kPhrasePosition, QStringLiteral("-1"));
     const QStringList free = calcPositonArray(copy, nullptr);
     if (free.isEmpty()) {
-      editLater(row, kKey);
-      return showAlertWithMsg(QStringLiteral("该缩写的自定义短语已达最大个数"));
+      // The alert takes the focus, which closes any editor of the table;
+      // once it is answered the abbreviation cell is open for typing again.
+      QMessageBox* box = showAlertWithMsg(QStringLiteral("该缩写的自定义短语已达最大个数"));
+      connect(box, &QMessageBox::finished, this, [this, row] { editLater(row, kKey); });
+      return;
     }
     copy.insert(kPhrasePosition, free.first());
     editLater(row, kValue);
@@ -356,7 +360,7 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
   } else if (column == kValue) {
     const QString v = value.toString();
     if (v == phrase) return;
-    if (another(key, v)) return showAlertWithMsg(kSamePhrase);
+    if (another(key, v)) return (void)showAlertWithMsg(kSamePhrase);
     copy.insert(kPhraseValue, v);
     m_phrases[row] = copy;
     rowChanged(row);

@@ -14,6 +14,8 @@
 #include <QValidator>
 #include <QVariantList>
 #include <QWidget>
+
+class QMessageBox;
 #include <optional>
 
 class QCheckBox;
@@ -128,7 +130,8 @@ class JXDictPhraseViewController : public QWidget {
   // Opens the editor of the cell once the editor being committed now (if
   // any) has closed: the view refuses a new editor from inside a commit.
   void editLater(int row, int column);
-  void showAlertWithMsg(const QString& message);
+  // The alert, open on this page's window until it is answered.
+  QMessageBox* showAlertWithMsg(const QString& message);
   int selectedRow() const;
   void tableViewSelectionDidChange();
   void updateExportButton();

@@ -54,7 +54,7 @@ QVariantMap builtIn(const QString& id, const QString& name, const QString& date)
 QString skinFolder() { return JXInputConfig::userPath(QStringLiteral("Skin")); }
 QString skinFile(const QString& id) { return skinFolder() + QLatin1Char('/') + id + QStringLiteral(".skn"); }
 
-QFont defaultFont() { return ZevraPreferenceAppDelegate::fontOf(QStringLiteral("LucidaGrande"), QStringLiteral("16")); }
+QFont defaultFont() { return ZevraPreferenceAppDelegate::defaultFont(); }
 
 }  // namespace
 
@@ -463,6 +463,10 @@ QVariantMap ZVFacadeSet::fontValue() const {
 
 void ZVFacadeSet::changeFont(const QFont& font) {
   g_currentFont = font;
+  // The sizes the input method draws candidates at (a size typed into the
+  // font panel may lie beyond them): 6 to 72 points.
+  if (!(font.pointSizeF() >= 6 && font.pointSizeF() <= 72))
+    g_currentFont.setPointSizeF(font.pointSizeF() > 72 ? 72 : 6);
   m_delegate->preDict().insert(zvpref::kCurrentFont, QVariant::fromValue(g_currentFont));
   showCurrentFont();
   notify_candidatesWindowFontChange();
@@ -474,9 +478,10 @@ void ZVFacadeSet::changeFont(const QFont& font) {
 void ZVFacadeSet::setAllDefault_Values() { changeFont(defaultFont()); }
 
 void ZVFacadeSet::showCurrentFont() {
-  // The family Qt draws with: the default "LucidaGrande" is on no Linux
-  // machine and stands for whatever the font configuration chooses. Only
-  // the name shown changes; the stored font stays as chosen.
+  // The family Qt draws with: the default (the dynamic font) and a family
+  // from another machine name no installed font and stand for whatever the
+  // font configuration chooses. Only the name shown changes; the stored
+  // font stays as chosen.
   m_fontDisplayName->setText(QFontInfo(g_currentFont).family());
   m_fontSize->setText(QString::asprintf("%dpt", int(g_currentFont.pointSizeF())));
 }

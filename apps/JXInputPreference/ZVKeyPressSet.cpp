@@ -28,6 +28,7 @@ struct PagingKey {
 };
 // Bit 0x10 (the arrows) has no box and keeps its value.
 const PagingKey kPaging[] = {{"[ ]", 0x1}, {"- =", 0x2}, {", .", 0x4}, {"Tab", 0x8}};
+constexpr int kPagingBits = 0x1F;
 
 const char* kPopupKey = "preferenceKey";
 const char* kTag = "tag";
@@ -104,10 +105,11 @@ ZVKeyPressSet::ZVKeyPressSet(ZevraPreferenceAppDelegate* delegate) : ZVPane(dele
     recorders[i] = new QKeySequenceEdit;
     QKeySequenceEdit* recorder = recorders[i];
     // A recorded combination is checked against the other two and then
-    // dropped: it is neither stored nor sent.
-    connect(recorder, &QKeySequenceEdit::editingFinished, this, [this, recorder] {
+    // dropped: it is neither stored nor sent, and the recorder shows its
+    // own keys again.
+    connect(recorder, &QKeySequenceEdit::editingFinished, this, [this, recorder, i] {
       (void)isKeyComboTaken(recorder, recorder->keySequence());
-      recorder->setKeySequence(shownCombination());
+      recorder->setKeySequence(shownCombination(i));
     });
     row->addWidget(*popups[i]);
     row->addWidget(recorder);
@@ -138,7 +140,9 @@ void ZVKeyPressSet::reloadPreSet() {
 
 void ZVKeyPressSet::readSetFromPreDict() {
   const QVariantMap& pre = m_delegate->preDict();
-  m_nKeyPressValue = zvui::intValue(pre.value(zvprefkey::kPressValue));
+  // Only the bits the input method knows are kept (a stored value may hold
+  // others): the value sent back is always one it takes.
+  m_nKeyPressValue = zvui::intValue(pre.value(zvprefkey::kPressValue)) & kPagingBits;
   m_nEnCnSwitchValue = zvui::intValue(pre.value(zvprefkey::kEnCnSwitch));
   m_keyboardName = pre.value(zvprefkey::kKeyboardSelected).toString();
 }
@@ -151,7 +155,18 @@ void ZVKeyPressSet::updateControls() {
     const int value = zvui::intValue(m_delegate->preDict().value(popup->property(kPopupKey).toString()));
     popup->setCurrentIndex(popup->findData(value));
   }
-  for (QKeySequenceEdit* r : recorders) r->setKeySequence(shownCombination());
+  for (int i = 0; i < int(recorders.size()); ++i) recorders[i]->setKeySequence(shownCombination(i));
+}
+
+QKeySequence ZVKeyPressSet::shownCombination(int hotKey) {
+  switch (hotKey) {
+    case 0:
+      return QKeySequence(Qt::SHIFT | Qt::Key_Space);
+    case 1:
+      return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+    default:
+      return QKeySequence(Qt::CTRL | Qt::Key_Period);
+  }
 }
 
 void ZVKeyPressSet::setKeyPressValues(QCheckBox* box) {

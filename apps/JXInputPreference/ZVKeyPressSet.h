@@ -43,8 +43,10 @@ class ZVKeyPressSet : public ZVPane {
 
   // Whether `combination` is what another recorder than `recorder` shows.
   bool isKeyComboTaken(QKeySequenceEdit* recorder, const QKeySequence& combination) const;
-  // The combination every recorder shows: Command with the "9" key.
-  static QKeySequence shownCombination() { return QKeySequence(Qt::META | Qt::Key_9); }
+  // The keys of hot key `hotKey` (0 full/half width, 1 traditional output,
+  // 2 temporary symbols), which its recorder shows: Shift+Space,
+  // Control+Shift+F and Control+".", the keys the input method answers.
+  static QKeySequence shownCombination(int hotKey);
 
   // Opens the per-application English list as a sheet of this window.
   void openAutoEngSet();

@@ -3,6 +3,8 @@
 #include "platform/JXFolders.h"
 #include "ui/link/HyperLinkButton.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QWidget>
@@ -42,13 +44,31 @@ namespace zvui {
 
 std::function<void(const QString&)>& urlOpener() { return JXLinkStyle::opener(); }
 
+namespace {
+// Keeps a link without an address from taking the link look when the
+// pointer passes over it (a link re-styles its title on entering).
+class DisabledLinkLook : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto* w = qobject_cast<QWidget*>(watched);
+    return w != nullptr && !w->isEnabled() && (event->type() == QEvent::Enter || event->type() == QEvent::Leave);
+  }
+};
+}  // namespace
+
 void setLinkAddress(QAbstractButton& link, const QString& url) {
   if (auto* button = qobject_cast<JXLinkButton*>(&link)) button->setTheURLString(url);
   const bool on = !url.isEmpty();
   link.setEnabled(on);
+  if (link.findChild<DisabledLinkLook*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+    link.installEventFilter(new DisabledLinkLook(&link));
   // The link style fixes the title's colour, so the disabled look is set
-  // here: the palette's disabled text.
-  JXLinkStyle::apply(link, false, on ? QColor(Qt::blue) : link.palette().color(QPalette::Disabled, QPalette::Text));
+  // here: the application's disabled text (the link's own palette carries
+  // the colour its style sheet gave it).
+  JXLinkStyle::apply(
+      link, false,
+      on ? QColor(Qt::blue) : QApplication::palette(&link).color(QPalette::Disabled, QPalette::ButtonText));
 }
 
 void openUrl(const QString& url) { JXLinkStyle::open(url); }

@@ -28,7 +28,7 @@ QString arg(const QVariantMap& args, int n) { return args.value(QStringLiteral("
 
 // The default font as the appearance pane sends a font.
 QVariantMap defaultFontValue() {
-  return {{QStringLiteral("fontName"), QStringLiteral("LucidaGrande")},
+  return {{QStringLiteral("fontName"), zvprefkey::kDynamicFontName},
           {QStringLiteral("fontSize"), QStringLiteral("16.000000")}};
 }
 
@@ -56,10 +56,15 @@ QFont ZevraPreferenceAppDelegate::fontOf(const QString& name, const QString& siz
   return font;
 }
 
+QFont ZevraPreferenceAppDelegate::defaultFont() { return fontOf(zvprefkey::kDynamicFontName, QStringLiteral("16")); }
+
+// What the input method uses on a fresh install, for every setting a pane
+// changes: its engine's defaults (the double-pinyin scheme Zevra, the
+// desktop's font at 16 points).
 QVariantMap ZevraPreferenceAppDelegate::defaultPreferences() {
   return {
       {zvprefkey::kPinYinMode, QStringLiteral("0")},
-      {zvprefkey::kSpChemeName, QStringLiteral("PinyinJiaJia")},
+      {zvprefkey::kSpChemeName, QStringLiteral("Zevra")},
       {zvprefkey::kFuzzyCode, QStringLiteral("0")},
       {zvprefkey::kPressValue, QStringLiteral("15")},
       {zvprefkey::kEnCnSwitch, QStringLiteral("0")},
@@ -68,13 +73,17 @@ QVariantMap ZevraPreferenceAppDelegate::defaultPreferences() {
       {zvprefkey::kJianFanSwitch, QStringLiteral("1")},
       {zvprefkey::kKeyboardSelected, QStringLiteral("com.apple.keylayout.US")},
       {zvprefkey::kCandPageSize, QStringLiteral("5")},
-      {kCurrentFont, QVariant::fromValue(fontOf(QStringLiteral("LucidaGrande"), QStringLiteral("16")))},
+      {kCurrentFont, QVariant::fromValue(defaultFont())},
       {zvprefkey::kUseCellDict, QStringLiteral("1")},
       {zvprefkey::kDefaultCnEn, QStringLiteral("1")},
       {zvprefkey::kCnUseCnSymbol, QStringLiteral("1")},
       {zvprefkey::kDefaultJianFan, QStringLiteral("0")},
       {zvprefkey::kDefaultShape, QStringLiteral("0")},
       {QStringLiteral("keySymbolSubMode"), QStringLiteral("0")},
+      // The other settings a pane changes: the two-line composition and
+      // no iCloud sync.
+      {zvprefkey::kSingleLineMode, QStringLiteral("1")},
+      {zvprefkey::kMaciCloudSet, QStringLiteral("0")},
   };
 }
 

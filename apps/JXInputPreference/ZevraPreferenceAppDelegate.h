@@ -55,6 +55,8 @@ class ZevraPreferenceAppDelegate {
 
   // The font the preference set names by `name` and `size` in points.
   static QFont fontOf(const QString& name, const QString& size);
+  // The default font: the engine's dynamic font (the desktop's) at 16 points.
+  static QFont defaultFont();
 
  private:
   QWidget* makeWindow(const QString& name);

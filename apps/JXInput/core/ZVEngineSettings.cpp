@@ -4,11 +4,18 @@
 
 #include <algorithm>
 
+namespace {
+// A page size as stored: the settings read 0 (which another version may
+// have stored; the bus refuses it) as 5, for the window and the digit keys
+// alike.
+quint32 storedPageSize(int v) { return v > 0 ? static_cast<quint32>(v) : 5; }
+}  // namespace
+
 void ZVEngineSettings::load() {
   m_mirror.pyMode = core_pyMode();
   m_mirror.spSchemeName = core_spSchemeName();
   m_mirror.spUseQuanPin = core_spUseQuanPin();
-  m_mirror.candPageSize = static_cast<quint32>(std::max(0, core_pageSize()));
+  m_mirror.candPageSize = storedPageSize(core_pageSize());
   m_mirror.chUseCnSymbol = core_defaultSymbol();
   m_mirror.keyPressValue = static_cast<quint32>(core_keyPressValue());
   m_mirror.keyAddPlanSwitch = static_cast<quint32>(core_keyAddPlanSwitch());
@@ -48,7 +55,7 @@ void ZVEngineSettings::setCandPageSize(quint32 v) {
   m_mirror.candPageSize = v;
   core_set_pageSize(static_cast<int>(v));
 }
-quint32 ZVEngineSettings::candPageSize() { return m_mirror.candPageSize = static_cast<quint32>(core_pageSize()); }
+quint32 ZVEngineSettings::candPageSize() { return m_mirror.candPageSize = storedPageSize(core_pageSize()); }
 
 void ZVEngineSettings::setChUseCnSymbol(bool v) {
   m_mirror.chUseCnSymbol = v;

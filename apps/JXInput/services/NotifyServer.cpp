@@ -10,13 +10,13 @@
 #include "common/ZVDistributedClient.h"
 #include "common/ZVPreferenceLauncher.h"
 #include "common/ZVSharedNames.h"
-
-#include "platform/JXFolders.h"
+#include "ui/candidate/views/JXIMCandidateView.h"
 
 #include <QFontInfo>
 #include <QHash>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -34,19 +34,24 @@ const QVariant& argument(const QVariantList& args, int i) {
   return args[i];
 }
 
+// An integer: a D-Bus integer, or a double that holds a whole number (past
+// 2^53 a double is no exact integer, and casting it is undefined). A
+// fraction (3.7), a boolean and a text are refused alike.
 qint64 intArg(const QVariantList& args, int i) {
   const QVariant& v = argument(args, i);
   switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
+      return v.toLongLong();
     case QMetaType::ULongLong:
-    case QMetaType::Bool:
+      if (v.toULongLong() > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        throw Failed("an integer was expected");
       return v.toLongLong();
     case QMetaType::Double: {
-      // Past 2^53 a double is no exact integer; beyond it casting is undefined.
       const double d = v.toDouble();
-      if (!std::isfinite(d) || std::fabs(d) > 9007199254740992.0) throw Failed("an integer was expected");
+      if (!std::isfinite(d) || std::fabs(d) > 9007199254740992.0 || d != std::trunc(d))
+        throw Failed("an integer was expected");
       return static_cast<qint64>(d);
     }
     default:
@@ -60,7 +65,12 @@ quint32 uintArg(const QVariantList& args, int i) {
   return static_cast<quint32>(v);
 }
 
-bool boolArg(const QVariantList& args, int i) { return intArg(args, i) != 0; }
+// A boolean: a D-Bus boolean or an integer (non-zero is true).
+bool boolArg(const QVariantList& args, int i) {
+  const QVariant& v = argument(args, i);
+  if (v.typeId() == QMetaType::Bool) return v.toBool();
+  return intArg(args, i) != 0;
+}
 
 QString textArg(const QVariantList& args, int i) {
   const QVariant& v = argument(args, i);
@@ -243,14 +253,18 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
     return none();
   });
 
-  // The skin: stored as the setting (even when it is already current),
-  // then the candidate window brings the displayed skin in line.
+  // The skin, named by its id as the preferences program names it: stored
+  // as the setting (even when it is already current), then the candidate
+  // window brings the displayed skin in line. A text that is no skin id (a
+  // path, a line break) is refused.
   add("setDefaultSkinPath:", [](Args a) {
-    composition().setCurSkinPath(boundedTextArg(a, 0, u"skinPath", ZVPreferenceLimits::kMaxSkinPath));
+    const QString id = boundedTextArg(a, 0, u"skinPath", ZVPreferenceLimits::kMaxSkinPath);
+    if (!ZVPreferenceLimits::isSkinId(id)) throw Failed(ZVPreferenceLimits::notSkinId(u"skinPath").toStdString());
+    composition().setCurSkinPath(id);
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
     return none();
   });
-  add("currentSkinPath", [](Args) { return QVariant(localSkinPath(composition().curSkinPath())); });
+  add("currentSkinPath", [](Args) { return QVariant(skinIdOf(composition().curSkinPath())); });
   add("getUserDictNum", [](Args) {
     return QVariant::fromValue(static_cast<qint64>(static_cast<quint32>(composition().get_word_num_user_dict())));
   });
@@ -390,14 +404,10 @@ void NotifyServer::setPreferenceLauncherForTesting(std::function<void(const QVar
   preferenceLauncher() = std::move(launcher);
 }
 
-QString NotifyServer::localSkinPath(const QString& stored) {
-  // The macOS places of the settings table's defaults, and where they are
-  // here: the bundle's resources and the per-user folder.
-  const QString macResources = QStringLiteral("/Library/Input Methods/JXInput.app/Contents/Resources/");
-  if (stored.startsWith(macResources)) return JXFolders::resources() + u'/' + stored.mid(macResources.size());
-  const QString macUserData = JXFolders::home() + QStringLiteral("/Library/Application Support/JXInput/");
-  if (stored.startsWith(macUserData)) return JXFolders::userData() + u'/' + stored.mid(macUserData.size());
-  return stored;
+QString NotifyServer::skinIdOf(const QString& stored) {
+  // A stored value from before skins were named by id (a folder path) is
+  // shown with the default skin: answer that skin's id.
+  return ZVPreferenceLimits::isSkinId(stored) ? stored : QString::fromLatin1(JXIMCandidateView::kWhiteSkinID);
 }
 
 JXDistributedObjectServer* NotifyServer::listenNotification(const QString& serverName) {

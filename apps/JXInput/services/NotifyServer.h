@@ -49,10 +49,10 @@ class NotifyServer {
   // The same under the Wubi sibling's name; nothing calls it.
   static JXDistributedObjectServer* listenWBNotification();
 
-  // The skin path answered to other programs: a stored value that names a
-  // macOS place (the settings table's default skin, a skin in the per-user
-  // folder) becomes the same file here; skin ids and other paths stay.
-  static QString localSkinPath(const QString& stored);
+  // The skin id answered to other programs: the stored one, or the default
+  // skin's id when the stored value is no skin id (a folder path stored by
+  // an earlier version), as the candidate window shows it.
+  static QString skinIdOf(const QString& stored);
 
   // A font as it travels between processes, and back. fontFromMap fails
   // (empty optional) without a name or a numeric size.

@@ -19,6 +19,7 @@
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXInputSources.h"
 #include "platform/JXNotificationCenter.h"
+#include "platform/draw/JXFonts.h"
 #include "platform/imk/IMKTextClient.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,11 @@ const QHash<QString, PairRule>& pairRules() {
       {zvprefkey::kEnModeToZevraInputController,
        {[](const QVariant& v) { ZevraInputController::setEnMode(IV::boolValue(v)); }}},
       {zvprefkey::kCurrentFontToCandidatesWindow, {[](const QVariant& v) {
-         if (auto font = fontValue(v)) CandidatesWindow::sharedCandidatesWindow().setCurrentFont(*font);
+         // The dynamic font is the desktop's, as the window draws on a
+         // fresh install.
+         if (auto font = fontValue(v))
+           CandidatesWindow::sharedCandidatesWindow().setCurrentFont(
+               font->family() == zvprefkey::kDynamicFontName ? JXSystemFont(font->pointSize()) : *font);
        }}},
       {zvprefkey::kUpdateTime, {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
       {zvprefkey::kToDaySecondsForAutoPingBack,
@@ -332,7 +337,11 @@ void ZVNotificationListener::registerObservers() {
   onD(zvnotice::kAutoEngChange, [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
   onD(zvnotice::kRandomSkinPath, [text](const JXNotification& n) {
     if (!withinLimits(QStringLiteral("skinPath"), text(n, "skinPath"))) return;
-    composition().setCurSkinPath(text(n, "skinPath").toString());
+    // A skin is named by its id here as over the distributed object.
+    const QString id = text(n, "skinPath").toString();
+    if (!ZVPreferenceLimits::isSkinId(id))
+      return logRefusedOnce(QStringLiteral("skinPath"), ZVPreferenceLimits::notSkinId(u"skinPath"));
+    composition().setCurSkinPath(id);
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   });
   onD(zvnotice::kAbbrChange, [text, &stat](const JXNotification& n) {

@@ -1,6 +1,7 @@
 #include "ZVPreferenceLimits.h"
 
 #include "common/ZVSharedNames.h"
+#include "platform/limits/JXSafeName.h"
 
 #include <limits>
 #include <span>
@@ -23,10 +24,10 @@ constexpr Range kCount{0, kInt32Max};
 // value and have no row.
 std::span<const Row> rows() {
   static const Row kRows[] = {
-      {zvprefkey::kPinYinMode, {0, 1}},          // full pinyin, double pinyin
-      {zvprefkey::kFuzzyCode, kSwitch},          // the engine's fuzzy switch is a boolean
-      {zvprefkey::kEnCnSwitch, {0, 3}},          // lone Shift, lone Control, none, Caps Lock
-      {zvprefkey::kPressValue, {0, 0x1F}},       // the five paging-key bits
+      {zvprefkey::kPinYinMode, {0, 1}},                              // full pinyin, double pinyin
+      {zvprefkey::kFuzzyCode, {0, kFuzzyPairBits, kFuzzyPairBits}},  // one bit per fuzzy pair
+      {zvprefkey::kEnCnSwitch, {0, 3}},                              // lone Shift, lone Control, none, Caps Lock
+      {zvprefkey::kPressValue, {0, kPagingKeyBits, kPagingKeyBits}},
       {zvprefkey::kCandPageSize, {1, 9}},        // one digit selects each candidate of a page
       {zvprefkey::kGrowlSwitch, kSwitch},        //
       {zvprefkey::kNotiSwitch, kSwitch},         //
@@ -91,11 +92,19 @@ std::optional<qsizetype> maxTextLength(QStringView key) {
 }
 
 QString outOfRange(QStringView key, qint64 value, const Range& range) {
+  if (range.bits != 0 && value >= range.min && value <= range.max)
+    return QStringLiteral("%1: %2 has a bit outside 0x%3").arg(key).arg(value).arg(range.bits, 0, 16);
   return QStringLiteral("%1: %2 is outside %3 to %4").arg(key).arg(value).arg(range.min).arg(range.max);
 }
 
 QString tooLong(QStringView key, qsizetype length, qsizetype max) {
   return QStringLiteral("%1: %2 characters, at most %3").arg(key).arg(length).arg(max);
+}
+
+bool isSkinId(const QString& text) { return JXIsSafeName(text.toStdString(), JXNameKind::SkinId); }
+
+QString notSkinId(QStringView key) {
+  return QStringLiteral("%1: a skin id was expected (1 to 64 of A-Z a-z 0-9 _ { } -)").arg(key);
 }
 
 }  // namespace ZVPreferenceLimits

@@ -13,8 +13,10 @@
 #include "platform/window/JXScheduler.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -106,6 +108,24 @@ class BusSpy {
 };
 
 inline QString userFile(const QString& name) { return GetUserImPath() + name; }
+
+// Whether `w` draws anything in a link's blue, also once the pointer has
+// entered it (a link re-styles its title then).
+inline bool drawsLinkBlue(QWidget* w) {
+  auto blue = [w] {
+    const QImage image = w->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() > 160 && c.red() < 100 && c.green() < 100) return true;
+      }
+    return false;
+  };
+  if (blue()) return true;
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QCoreApplication::sendEvent(w, &enter);
+  return blue();
+}
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());

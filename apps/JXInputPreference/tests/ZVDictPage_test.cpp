@@ -141,6 +141,7 @@ TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
   ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
   EXPECT_TRUE(list->linkButton()->isEnabled());
+  EXPECT_TRUE(preftest::drawsLinkBlue(list->linkButton()));
   m_chosen = {write(QStringLiteral("old.jpyd"), {'J', 'P', 'Y', 'D', 0, 1, 2, 3})};
   list->addDict();
   EXPECT_EQ(list->table()->rowCount(), 0);
@@ -177,8 +178,9 @@ TEST_F(DictPageTest, LimitsSwitchAndBuiltIns) {
   };
   ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
-  // No download address: the link to it shows disabled.
+  // No download address: the link to it shows disabled, not in link blue.
   EXPECT_FALSE(list->linkButton()->isEnabled());
+  EXPECT_FALSE(preftest::drawsLinkBlue(list->linkButton()));
   JXInputConfig& config = JXInputConfig::sharedInstance();
   for (int n : {24, 25}) {
     config.setObject(rows(n, QStringLiteral("L0")), QStringLiteral("jxDictArray"));

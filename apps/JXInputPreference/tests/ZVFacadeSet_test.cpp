@@ -281,8 +281,9 @@ TEST_F(AppearanceTest, TheGalleryLinkOpensItsNamedAddressOnly) {
   for (QPushButton* b : pane->findChildren<QPushButton*>())
     if (b->text() == QStringLiteral("更多皮肤")) more = b;
   ASSERT_EQ(more, pane->moreSkinButton());
-  // No address: the link shows disabled and opens nothing.
+  // No address: the link shows disabled (not in link blue) and opens nothing.
   EXPECT_FALSE(more->isEnabled());
+  EXPECT_FALSE(preftest::drawsLinkBlue(more));
   more->click();
   pane->moreSkin();
   EXPECT_EQ(opened, QStringList());
@@ -293,13 +294,14 @@ TEST_F(AppearanceTest, TheGalleryLinkOpensItsNamedAddressOnly) {
                              {QStringLiteral("homePage"), QStringLiteral("https://home.example.invalid/")}}));
   pane->reloadPreSet();  // the pane shown again
   EXPECT_TRUE(more->isEnabled());
+  EXPECT_TRUE(preftest::drawsLinkBlue(more));
   more->click();
   EXPECT_EQ(opened, QStringList{QStringLiteral("https://skins.example.invalid/")});
   QFile::remove(addresses);
   zvui::urlOpener() = nullptr;
 }
 
-// The default font is on no Linux machine: the pane names the family Qt
+// The default font (the dynamic font) names no installed family: the pane names the family Qt
 // draws it with, and stores and sends nothing until the user picks one.
 TEST_F(AppearanceTest, TheDefaultFontShowsTheFamilyQtDrawsWith) {
   preftest::BusSpy spy;
@@ -307,8 +309,8 @@ TEST_F(AppearanceTest, TheDefaultFontShowsTheFamilyQtDrawsWith) {
   spy.clear();
   m_delegate.preDict().remove(kCurrentFont);
   auto pane = makePane();
-  const QString drawn = QFontInfo(QFont(QStringLiteral("LucidaGrande"))).family();
-  ASSERT_NE(drawn, QStringLiteral("LucidaGrande"));
+  const QString drawn = QFontInfo(QFont(QStringLiteral("动态字体"))).family();
+  ASSERT_NE(drawn, QStringLiteral("动态字体"));
   EXPECT_EQ(pane->fontNameField()->text(), drawn);
   EXPECT_EQ(pane->fontSizeField()->text(), QStringLiteral("16pt"));
   pane->reloadPreSet();

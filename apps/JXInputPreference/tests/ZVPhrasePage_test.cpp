@@ -183,7 +183,9 @@ TEST_F(PhrasePageTest, RowsFollowTheListRules) {
 
 // Editing moves on through the table's own editors: after the abbreviation
 // of a new row the phrase cell is open for typing; for an abbreviation
-// whose nine positions are taken the abbreviation cell opens again.
+// whose nine positions are taken the alert says so, and once it is answered
+// the abbreviation cell is open again (the alert took the focus, which
+// closes an open editor).
 TEST_F(PhrasePageTest, EnteringAnAbbreviationOpensThePhraseCell) {
   auto p = page({phrase("abc", "Hello", 1), phrase("abc", "World", 2)});
   p->show();
@@ -207,9 +209,16 @@ TEST_F(PhrasePageTest, EnteringAnAbbreviationOpensThePhraseCell) {
   key = editorAt(*p, 9, Page::kKey);
   ASSERT_NE(key, nullptr);
   typeAndCommit(key, QStringLiteral("xyz"));
+  // The alert opening takes the focus from an editor the table holds.
+  if (QLineEdit* open = editorAt(*p, 9, Page::kKey)) {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(open, &out);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("提示|该缩写的自定义短语已达最大个数")});
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_NE(editorAt(*p, 9, Page::kKey), nullptr);
   EXPECT_EQ(editorAt(*p, 9, Page::kValue), nullptr);
-  EXPECT_EQ(preftest::takeAlerts(p.get()), QStringList{QStringLiteral("提示|该缩写的自定义短语已达最大个数")});
   EXPECT_EQ(lines(p->pinyinPhraseArray())[9], QStringLiteral("=1,"));
 }
 

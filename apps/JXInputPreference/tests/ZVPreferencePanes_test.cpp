@@ -273,10 +273,23 @@ TEST_F(PanesTest, KeysPaneSendsPagingSwitchAndHotKeys) {
             }),
             std::vector<std::string>{"keyJianFanSwitch=0"});
 
-  // The recorders show Command-9 and answer "taken" against each other.
-  EXPECT_EQ(keys->recorders[0]->keySequence(), ZVKeyPressSet::shownCombination());
-  EXPECT_TRUE(keys->isKeyComboTaken(keys->recorders[0], ZVKeyPressSet::shownCombination()));
-  EXPECT_FALSE(keys->isKeyComboTaken(keys->recorders[0], QKeySequence(Qt::CTRL | Qt::Key_F)));
+  // Each recorder shows the keys of its own hot key, and a combination
+  // another one shows is "taken".
+  const QString shown[] = {QStringLiteral("Shift+Space"), QStringLiteral("Ctrl+Shift+F"), QStringLiteral("Ctrl+.")};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(keys->recorders[i]->keySequence().toString(QKeySequence::PortableText), shown[i]) << i;
+    EXPECT_FALSE(keys->isKeyComboTaken(keys->recorders[i], ZVKeyPressSet::shownCombination(i))) << i;
+    EXPECT_TRUE(keys->isKeyComboTaken(keys->recorders[i], ZVKeyPressSet::shownCombination((i + 1) % 3))) << i;
+  }
+  // A recorded combination is dropped: the recorder shows its keys again.
+  keys->recorders[1]->setKeySequence(QKeySequence(Qt::META | Qt::Key_9));
+  emit keys->recorders[1]->editingFinished();
+  EXPECT_EQ(keys->recorders[1]->keySequence().toString(QKeySequence::PortableText), shown[1]);
+  // A stored value with bits the input method does not know: a box sends
+  // the known bits only.
+  delegate.preDict().insert(QStringLiteral("keyPressValue"), QStringLiteral("255"));
+  keys->reloadPreSet();
+  EXPECT_EQ(sent([&] { keys->pagingBoxes[0]->click(); }), std::vector<std::string>{"keyPressValue=30"});
 }
 
 // A table of installed sources for the layout popup: two of the common

@@ -120,7 +120,7 @@ TEST_F(DelegateTest, LaunchWithoutValuesOrWindow) {
     d.applicationDidFinishLaunching(QStringList{QStringLiteral("JXInputPreference")} + c.args);
     EXPECT_EQ(d.window(kPreferencesWindow) != nullptr, c.window) << c.what;
     EXPECT_EQ(d.userInfo().contains(kPreferencesWindow), c.recorded) << c.what;
-    EXPECT_EQ(d.preDict().value(QStringLiteral("spChemeName")).toString() == QStringLiteral("PinyinJiaJia"), c.defaults)
+    EXPECT_EQ(d.preDict().value(QStringLiteral("spChemeName")).toString() == QStringLiteral("Zevra"), c.defaults)
         << c.what;
     if (c.defaults) {
       EXPECT_EQ(d.preDict().size(), ZevraPreferenceAppDelegate::defaultPreferences().size()) << c.what;
@@ -220,25 +220,32 @@ TEST_F(DelegateTest, RestoreAllSendsTheDefaultsAndRewritesTheLists) {
   for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
     if (it.key() != kCurrentFont)
       expected.push_back(it.key().toStdString() + "=" + it.value().toString().toStdString());
+  // The set of a fresh install: the engine's scheme, the two-line
+  // composition, no iCloud sync.
+  ASSERT_EQ(expected.size(), 18u);
+  EXPECT_EQ(defaults.value(QStringLiteral("spChemeName")).toString(), QStringLiteral("Zevra"));
+  EXPECT_EQ(defaults.value(QStringLiteral("singleLineMode")).toString(), QStringLiteral("1"));
+  EXPECT_EQ(defaults.value(QStringLiteral("keyMaciCloudSet")).toString(), QStringLiteral("0"));
   std::vector<std::string> pairs = spy.pairs();
-  ASSERT_EQ(pairs.size(), 18u);
-  // The font goes as the appearance pane sends one, to both receivers.
-  for (int i = 16; i < 18; ++i) {
+  ASSERT_EQ(pairs.size(), 20u);
+  // The font goes as the appearance pane sends one, to both receivers: the
+  // engine's dynamic font, as on a fresh install.
+  for (int i = 18; i < 20; ++i) {
     const QVariantMap font = spy.named(kSetPreferences)[i].first().toMap();
-    EXPECT_EQ(font.value(QStringLiteral("fontName")).toString(), QStringLiteral("LucidaGrande"));
+    EXPECT_EQ(font.value(QStringLiteral("fontName")).toString(), QStringLiteral("动态字体"));
     EXPECT_EQ(font.value(QStringLiteral("fontSize")).toString(), QStringLiteral("16.000000"));
   }
-  EXPECT_EQ(spy.notes[16].userInfo.firstKey(), QStringLiteral("currentFontToCandidatesWindow"));
-  EXPECT_EQ(spy.notes[17].userInfo.firstKey(), QStringLiteral("currentFontToZevraInput"));
-  pairs.resize(16);
+  EXPECT_EQ(spy.notes[18].userInfo.firstKey(), QStringLiteral("currentFontToCandidatesWindow"));
+  EXPECT_EQ(spy.notes[19].userInfo.firstKey(), QStringLiteral("currentFontToZevraInput"));
+  pairs.resize(18);
   EXPECT_EQ(pairs, expected);
-  ASSERT_EQ(spy.notes.size(), 20u);
-  EXPECT_EQ(spy.notes[18].name, kAbbrChange);
-  EXPECT_TRUE(spy.notes[18].userInfo.isEmpty());
-  EXPECT_EQ(spy.notes[19].name, kSymbolSubChange);
+  ASSERT_EQ(spy.notes.size(), 22u);
+  EXPECT_EQ(spy.notes[20].name, kAbbrChange);
+  EXPECT_TRUE(spy.notes[20].userInfo.isEmpty());
+  EXPECT_EQ(spy.notes[21].name, kSymbolSubChange);
 
   EXPECT_EQ(delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("5"));
-  EXPECT_EQ(delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("LucidaGrande"));
+  EXPECT_EQ(delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("动态字体"));
   const QByteArray phrases = preftest::readFile(JXInputConfig::phrasesPath());
   EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(phrases.constData() + 2), (phrases.size() - 2) / 2),
             QStringLiteral("yx,3=邮箱\nsj,1=手机\n"));

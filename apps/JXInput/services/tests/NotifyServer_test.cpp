@@ -18,6 +18,7 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 namespace {
 
 const QString kPeer = QStringLiteral(JX_PLATFORM_PEER);
+
+ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
 // Calls `selector` of the server `server` through the peer; empty optional
 // when the call failed. This process's loop runs meanwhile (it may serve
@@ -218,8 +221,27 @@ TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
       {"setkeyEnCnSwitchValueInZevraInput:", {-5}, QStringLiteral("keyEnCnSwitch: -5 is outside 0 to 3")},
       {"setkeyPressValueInZevraInput:", {64}, QStringLiteral("keyPressValue: 64 is outside 0 to 31")},
       {"setPinModeInZevraInput:", {1e300}, QStringLiteral("an integer was expected")},
-      {"setSpChemeNameInZevraInput:", {QString(65, u'a')}, QStringLiteral("spChemeName: 65 characters, at most 64")},
+      {"setSpChemeNameInZevraInput:", {QString(256, u'a')}, QStringLiteral("spChemeName: 256 characters, at most 255")},
       {"setDefaultSkinPath:", {QString(4097, u'/')}, QStringLiteral("skinPath: 4097 characters, at most 4096")},
+      // An integer setter takes no fraction and no boolean, as it takes no text.
+      {"setCandPageSizeInZevraInput:", {3.7}, QStringLiteral("an integer was expected")},
+      {"setCandPageSizeInZevraInput:", {true}, QStringLiteral("an integer was expected")},
+      {"setkeyEnCnSwitchValueInZevraInput:", {false}, QStringLiteral("an integer was expected")},
+      {"setFuzzyCodeInZevraInput:", {0.5}, QStringLiteral("an integer was expected")},
+      // The fuzzy pairs are a set of their bits; 0x40 names no pair.
+      {"setFuzzyCodeInZevraInput:", {0x40}, QStringLiteral("fuzzyCode: 64 has a bit outside 0xfbf")},
+      {"setFuzzyCodeInZevraInput:", {0x1000}, QStringLiteral("fuzzyCode: 4096 is outside 0 to 4031")},
+      {"setFuzzyCodeInZevraInput:", {-1}, QStringLiteral("fuzzyCode: -1 is outside 0 to 4031")},
+      // A skin is named by its id, never by a path.
+      {"setDefaultSkinPath:",
+       {QStringLiteral("/dev/zero")},
+       QStringLiteral("skinPath: a skin id was expected (1 to 64 of A-Z a-z 0-9 _ { } -)")},
+      {"setDefaultSkinPath:",
+       {QStringLiteral("../../../../etc/passwd")},
+       QStringLiteral("skinPath: a skin id was expected (1 to 64 of A-Z a-z 0-9 _ { } -)")},
+      {"setDefaultSkinPath:",
+       {QStringLiteral("skin-42\n")},
+       QStringLiteral("skinPath: a skin id was expected (1 to 64 of A-Z a-z 0-9 _ { } -)")},
       {"converPinYinForTest:withMaxCount:",
        {QString(64, u'a'), 5},
        QStringLiteral("pinyin: 64 characters, at most 63")},
@@ -244,35 +266,45 @@ TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
   EXPECT_EQ(call(QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), 6);
   EXPECT_EQ(call(QStringLiteral("getkeyEnCnSwitchValueInZevraInput")).value_or(-1).toLongLong(), 1);
   EXPECT_EQ(call(QStringLiteral("getSpChemeNameInZevraInput")).value_or(QString()).toString(), scheme);
-  // The ends of a range are taken.
-  for (const int size : {1, 9}) {
+  // The ends of a range are taken, and a double that holds a whole number.
+  for (const QVariant& size : {QVariant(1), QVariant(9), QVariant(7.0)}) {
     ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {size}).has_value());
-    EXPECT_EQ(call(QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), size);
+    EXPECT_EQ(call(QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), size.toLongLong());
   }
   ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {5}).has_value());
+  // Every set of fuzzy pairs is taken and read back as set.
+  for (const int pairs : {0xFBF, 0x5, 0x880, 0}) {
+    ASSERT_TRUE(call(QStringLiteral("setFuzzyCodeInZevraInput:"), {pairs}).has_value()) << pairs;
+    EXPECT_EQ(call(QStringLiteral("getFuzzyCodeInZevraInput")).value_or(-1).toLongLong(), pairs);
+  }
 }
 
-// The settings table's default skin names its macOS place; other programs
-// are told where that skin is here.
-TEST_F(NotifyServerTest, CurrentSkinPathAnswersThisSystemsPlace) {
+// A skin is named by its id over the bus. The settings table's default is
+// the id of the skin the system ships (the white built-in one); a folder
+// path stored by an earlier version answers that id too, as the candidate
+// window shows it.
+TEST_F(NotifyServerTest, CurrentSkinPathAnswersTheSkinsId) {
   JX_RUN_IN_A_NEW_PROCESS();
-  const QString macDefault =
-      QStringLiteral("/Library/Input Methods/JXInput.app/Contents/Resources/Skins/泽维输入法默认皮肤");
-  const QString macUser = JXFolders::home() + QStringLiteral("/Library/Application Support/JXInput/Skin/abc.skn");
+  const QString white = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456");
   const struct {
     QString stored;
     QString answered;
   } cases[] = {
-      {macDefault, JXFolders::resources() + QStringLiteral("/Skins/泽维输入法默认皮肤")},
-      {macUser, JXFolders::userData() + QStringLiteral("/Skin/abc.skn")},
+      {QStringLiteral("/Library/Input Methods/JXInput.app/Contents/Resources/Skins/泽维输入法默认皮肤"), white},
+      {JXFolders::userData() + QStringLiteral("/Skin/abc.skn"), white},
       {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"), QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457")},
+      {QStringLiteral("{0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D}"),
+       QStringLiteral("{0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D}")},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(call(QStringLiteral("setDefaultSkinPath:"), {c.stored}).has_value());
+    composition().setCurSkinPath(c.stored);
     EXPECT_EQ(call(QStringLiteral("currentSkinPath")).value_or(QString()).toString(), c.answered);
   }
-  ASSERT_TRUE(call(QStringLiteral("setDefaultSkinPath:"), {QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456")})
-                  .has_value());
+  // Refused ids leave the stored one.
+  ASSERT_FALSE(call(QStringLiteral("setDefaultSkinPath:"), {QStringLiteral("/dev/zero")}).has_value());
+  EXPECT_EQ(composition().curSkinPath(), QStringLiteral("{0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D}"));
+  ASSERT_TRUE(call(QStringLiteral("setDefaultSkinPath:"), {white}).has_value());
+  EXPECT_EQ(composition().curSkinPath(), white);
 }
 
 TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
@@ -377,6 +409,103 @@ TEST(NotifyServerRestart, PageSizeHoldsAfterARestart) {
     ASSERT_TRUE(program.waitForFinished(30000));
   }
   restartAndExpect(7);
+}
+
+// Posts the preferences notice as the preferences program posts it: one
+// pair, its value a decimal text (the peer adds a pair "n", which the
+// program ignores).
+bool postAsThePane(const QString& key, const QString& value) {
+  QProcess peer;
+  peer.start(kPeer, {QStringLiteral("post"), QStringLiteral("kZevraNotifySetPreferencesToJX"), QString(), key, value});
+  return peer.waitForFinished(10000) && peer.exitCode() == 0;
+}
+
+// Each fuzzy box of the preferences pane changes its own pair in what the
+// program offers, at once and after a restart, and the program answers the
+// set it holds (what the pane shows). The pane sends the set of pairs as
+// the decimal text of their bits: z/zh 1, s/sh 4.
+TEST(NotifyServerRestart, FuzzyPairsOfThePaneApplyAtOnceAndAfterARestart) {
+  ASSERT_TRUE(jxtest::usePrivateSessionBus());
+  jxqt::guiApp();
+  const QString name = QStringLiteral("JXInput_fuzzy_%1").arg(QCoreApplication::applicationPid());
+  const QString server = JXInputNotifyServerName(name);
+  auto held = [&server] {
+    return callThroughPeer(server, QStringLiteral("getFuzzyCodeInZevraInput")).value_or(-1).toLongLong();
+  };
+  // Whether zongguo gives 中国 first and sanghai 上海 first, as "zh|sh".
+  auto offered = [&name] {
+    JXInputTestClient client(name);
+    if (!client.open() || !client.activate()) return std::string("no client");
+    std::string out;
+    for (const auto& [typed, word] : {std::pair{"zongguo", "中国"}, std::pair{"sanghai", "上海"}}) {
+      if (!client.type(typed)) return std::string("no page");
+      // A word found through a fuzzy pair shows the syllable typed for it:
+      // 中(zhong)国.
+      QString first = client.lastPage().value(0);
+      first.remove(QRegularExpression(QStringLiteral("\\([a-z]+\\)")));
+      out += first == QString::fromUtf8(word) ? "on|" : "off|";
+      if (!client.escape()) return std::string("no escape");
+    }
+    return out;
+  };
+  const struct {
+    const char* sent;  // the pane's text
+    const char* expected;
+  } steps[] = {
+      {"4", "off|on|"},   // s=sh ticked
+      {"5", "on|on|"},    // z=zh ticked too
+      {"4", "off|on|"},   // z=zh unticked while s=sh stays
+      {"1", "on|off|"},   // s=sh unticked, z=zh ticked
+      {"0", "off|off|"},  // none
+      {"5", "on|on|"},
+  };
+  {
+    QProcess program;
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name));
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.sent);
+      ASSERT_TRUE(postAsThePane(QStringLiteral("fuzzyCode"), QString::fromLatin1(step.sent)));
+      const qint64 mask = QByteArray(step.sent).toLongLong();
+      ASSERT_TRUE(jxqt::spinUntil([&] { return held() == mask; }, 20000)) << held();
+      EXPECT_EQ(offered(), step.expected);
+    }
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+  }
+  {
+    QProcess program;
+    QByteArray printed;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    ASSERT_TRUE(jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name, &printed));
+    EXPECT_EQ(held(), 5);
+    const QVariantMap set =
+        callThroughPeer(server, QStringLiteral("preferencesInZevraInput")).value_or(QVariant()).toMap();
+    EXPECT_EQ(set.value(QStringLiteral("fuzzyCode")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(offered(), "on|on|");
+    // Every pair at once, then none again: the next test finds no pair.
+    for (const char* sent : {"4031", "0"}) {
+      ASSERT_TRUE(postAsThePane(QStringLiteral("fuzzyCode"), QString::fromLatin1(sent)));
+      const qint64 mask = QByteArray(sent).toLongLong();
+      ASSERT_TRUE(jxqt::spinUntil([&] { return held() == mask; }, 20000)) << sent;
+    }
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    printed += program.readAll();
+    EXPECT_FALSE(printed.contains("fuzzyCode")) << printed.toStdString();
+  }
+}
+
+// A page size of 0 stored by another version (the settings read it as 5;
+// the bus refuses 0): pages of five, and a digit chooses on them.
+TEST_F(NotifyServerTest, AStoredPageSizeOfZeroReadsAsFive) {
+  JX_RUN_IN_A_NEW_PROCESS();
+  composition().settings().setCandPageSize(0);
+  ASSERT_TRUE(client->type("shi"));
+  const QStringList page = client->lastPage();
+  EXPECT_EQ(page.size(), 5);
+  ASSERT_TRUE(client->type("2"));
+  EXPECT_EQ(client->committed, page.value(1));
+  composition().settings().setCandPageSize(5);
 }
 
 }  // namespace

@@ -198,6 +198,21 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsOutsideTheirRangeAreIgnoredAnd
       << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
+// The skin notice names a skin by its id, as the distributed object does:
+// a path is not stored.
+TEST_F(ZVNotificationListenerTest, TheSkinNoticeTakesASkinIdOnly) {
+  JX_RUN_IN_A_NEW_PROCESS();
+  const QString black = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457");
+  postDistributed(QStringLiteral("kZevraNotifyToZevraInputRandomChangeSkinPath"),
+                  {{QStringLiteral("skinPath"), black}});
+  ASSERT_TRUE(runUntil([&] { return composition().curSkinPath() == black; }));
+  for (const char* path : {"/dev/zero", "../../../../etc/passwd"})
+    postDistributed(QStringLiteral("kZevraNotifyToZevraInputRandomChangeSkinPath"),
+                    {{QStringLiteral("skinPath"), QString::fromLatin1(path)}});
+  postPreferences({});
+  EXPECT_EQ(composition().curSkinPath(), black);
+}
+
 // The counts other notices hand to the statistics are short texts: an
 // overlong one is not kept.
 TEST_F(ZVNotificationListenerTest, OverlongCountsOfNoticesAreNotKept) {
