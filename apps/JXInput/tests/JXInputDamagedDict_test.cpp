@@ -177,6 +177,34 @@ TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) 
   EXPECT_TRUE(setAside);
   struct stat st {};
   EXPECT_FALSE(::lstat(QFile::encodeName(data).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+}
+
+// FIFOs where the settings and the custom phrases belong are unreadable
+// files: the program becomes ready on the defaults, serves and ends on
+// SIGTERM.
+TEST(JXInputDamagedDictTest, FifosAsTheSettingsAndPhraseFilesLeaveTheProgramServing) {
+  jxqt::guiApp();
+  const QString folder = GetUserImPath();
+  QDir().mkpath(folder);
+  for (const QString& file : {QStringLiteral("env.ini"), QStringLiteral("Phrases.ini")}) {
+    QFile::remove(folder + file);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + file).constData(), 0600), 0);
+  }
+  QProcess program;
+  const QString name = JXInputTestName("fifo_files");
+  ASSERT_TRUE(startProgram(program, name));
+  {
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate());
+    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
+    EXPECT_FALSE(client.lastPage().isEmpty());
+    EXPECT_EQ(client.escape(), true);
+  }
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  for (const QString& file : {QStringLiteral("env.ini"), QStringLiteral("Phrases.ini")}) QFile::remove(folder + file);
 }
 
 }  // namespace
