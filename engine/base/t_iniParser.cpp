@@ -181,15 +181,22 @@ bool t_iniParser::AllRowsFit() {
   if (m_sections == nullptr) return true;
   const Sequence& top = m_sections->order;
   for (int i = 0; i < top.size(); ++i) {
-    if (!ZVIniFitsOneRow(top[i])) return false;
-    Section* section = IsComment(top[i]) ? nullptr : GetSection(top[i]);
+    if (IsComment(top[i])) {
+      if (!ZVIniFitsOneRow(top[i])) return false;
+      continue;
+    }
+    // An erased section keeps its place in the order but is not written.
+    Section* section = GetSection(top[i]);
     if (section == nullptr) continue;
+    if (!ZVIniFitsOneRow(top[i])) return false;
     for (int k = 0; k < section->order.size(); ++k) {
       const char16_t* item = section->order[k];
-      if (!ZVIniFitsOneRow(item)) return false;
-      if (IsComment(item)) continue;
+      if (IsComment(item)) {
+        if (!ZVIniFitsOneRow(item)) return false;
+        continue;
+      }
       auto* node = section->map.Lookup(item);
-      if (node != nullptr && !ZVIniFitsOneRow(node->m_value)) return false;
+      if (node != nullptr && (!ZVIniFitsOneRow(item) || !ZVIniFitsOneRow(node->m_value))) return false;
     }
   }
   return true;
