@@ -150,7 +150,10 @@ TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) 
   const QString folder = GetUserImPath();
   const QString data = folder + QStringLiteral("ruzu_usr_v1.bin");
   QDir(folder + QStringLiteral("Backup")).removeRecursively();
-  QFile::remove(data);
+  // The dictionary there now is put back at the end.
+  const QString kept = data + QStringLiteral(".kept");
+  QFile::remove(kept);
+  QFile::rename(data, kept);
   ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
 
   QProcess program;
@@ -178,6 +181,8 @@ TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) 
   struct stat st {};
   EXPECT_FALSE(::lstat(QFile::encodeName(data).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
   QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  QFile::remove(data);
+  QFile::rename(kept, data);
 }
 
 // FIFOs where the settings and the custom phrases belong are unreadable
@@ -187,8 +192,11 @@ TEST(JXInputDamagedDictTest, FifosAsTheSettingsAndPhraseFilesLeaveTheProgramServ
   jxqt::guiApp();
   const QString folder = GetUserImPath();
   QDir().mkpath(folder);
-  for (const QString& file : {QStringLiteral("env.ini"), QStringLiteral("Phrases.ini")}) {
-    QFile::remove(folder + file);
+  const QStringList files = {QStringLiteral("env.ini"), QStringLiteral("Phrases.ini")};
+  // The files there now are put back at the end.
+  for (const QString& file : files) {
+    QFile::remove(folder + file + QStringLiteral(".kept"));
+    QFile::rename(folder + file, folder + file + QStringLiteral(".kept"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + file).constData(), 0600), 0);
   }
   QProcess program;
@@ -204,7 +212,10 @@ TEST(JXInputDamagedDictTest, FifosAsTheSettingsAndPhraseFilesLeaveTheProgramServ
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  for (const QString& file : {QStringLiteral("env.ini"), QStringLiteral("Phrases.ini")}) QFile::remove(folder + file);
+  for (const QString& file : files) {
+    QFile::remove(folder + file);
+    QFile::rename(folder + file + QStringLiteral(".kept"), folder + file);
+  }
 }
 
 }  // namespace
