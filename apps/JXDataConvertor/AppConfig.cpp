@@ -4,20 +4,29 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/ZVRegularFile.h"
 #include "platform/JXFolders.h"
 #include "platform/JXPropertyList.h"
 
 namespace {
 
-constexpr qint64 c_largestPropertyList = 64 << 20;
+// The property lists read here (the earlier input method's preferences,
+// the default symbol list, the overrides) are a few kilobytes; far larger
+// is no such file and is refused before it is parsed.
+constexpr quint64 c_largestPropertyList = 1 << 20;
 
 QString Join(const QString& folder, const QString& name) { return QDir::cleanPath(folder + QLatin1Char('/') + name); }
 
+// A regular file only, read without blocking and within the cap; a file
+// that is there but cannot be taken is named with the reason.
 std::optional<QVariant> ReadPropertyList(const QString& path) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || file.size() > c_largestPropertyList || !file.open(QIODevice::ReadOnly))
+  const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), c_largestPropertyList);
+  if (file.status == ZVReadStatus::Missing) return std::nullopt;
+  if (file.status != ZVReadStatus::Ok) {
+    qWarning("%s not read: %s", qUtf8Printable(path), ZVReadStatusText(file.status, file.error).c_str());
     return std::nullopt;
-  return JXPropertyList::fromData(file.read(c_largestPropertyList + 1));
+  }
+  return JXPropertyList::fromData(QByteArray(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "DictImport.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "AppConfig.h"
+#include "base/ZVRegularFile.h"
 #include "cell/jxDictToZevra.h"
 #include "ui/skin/ini/ZevraIniParser.h"
 
@@ -13,6 +18,22 @@ namespace {
 std::string Path(const QString& path) { return path.toStdString(); }
 std::string FolderOf(const QString& path) { return QFileInfo(path).path().toStdString(); }
 
+// After a failed import of the dictionary at `path`: names it with the
+// reason when it (or its side copy) is there at all; a missing one is no
+// import to report.
+void ReportNotImported(const QString& path) {
+  const std::string narrow = QFile::encodeName(path).toStdString();
+  struct stat st {};
+  if (::lstat(narrow.c_str(), &st) != 0 && ::lstat((narrow + ".zvbak").c_str(), &st) != 0) return;
+  ZVReadStatus status = ZVReadStatus::Unreadable;
+  int error = 0;
+  const int fd = ZVOpenRegularFile(narrow, &status, &error);
+  if (fd >= 0) ::close(fd);
+  const std::string why =
+      status == ZVReadStatus::Ok ? std::string("no dictionary that can be converted") : ZVReadStatusText(status, error);
+  qWarning("%s not imported: %s", qUtf8Printable(path), why.c_str());
+}
+
 }  // namespace
 
 namespace UserDicts {
@@ -20,12 +41,14 @@ namespace UserDicts {
 void convert(const AppConfig& config) {
   const std::string support = Path(config.imeAppSupportFolder());
   Init(support.c_str());
-  ConvertJXUsrToV1(Path(config.jxCnUserDictPath()).c_str(), Path(config.ruzuPyPath()).c_str(),
-                   Path(config.aimCnUserDictPath()).c_str());
+  if (!ConvertJXUsrToV1(Path(config.jxCnUserDictPath()).c_str(), Path(config.ruzuPyPath()).c_str(),
+                        Path(config.aimCnUserDictPath()).c_str()))
+    ReportNotImported(config.jxCnUserDictPath());
   // The English words go into the folder of the English target; the system
   // English dictionary is the shipped one of the resources.
-  ConvertJXEngToZevra(Path(config.jxEnUserDictPath()).c_str(), FolderOf(config.aimEnUserDictPath()).c_str(),
-                      Path(config.imeAppResourcesPath()).c_str());
+  if (!ConvertJXEngToZevra(Path(config.jxEnUserDictPath()).c_str(), FolderOf(config.aimEnUserDictPath()).c_str(),
+                           Path(config.imeAppResourcesPath()).c_str()))
+    ReportNotImported(config.jxEnUserDictPath());
 }
 
 }  // namespace UserDicts

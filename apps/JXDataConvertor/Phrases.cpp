@@ -1,27 +1,31 @@
 #include "Phrases.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <vector>
 
 #include "AppConfig.h"
 #include "apps/JXDataConvertor/InputEngine/CPhraseStoreReader.h"
+#include "base/ZVRegularFile.h"
 
 namespace Phrases {
 
 namespace {
 // Far more than any store of custom phrases holds.
-constexpr qint64 c_largestStore = 64 << 20;
+constexpr quint64 c_largestStore = 64 << 20;
 }  // namespace
 
 void convert(const AppConfig& config) {
-  // Only a regular file: a device or a pipe there is no store.
-  QFile file(config.jxPhrasesPath());
-  if (!QFileInfo(file).isFile() || file.size() > c_largestStore || !file.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = file.read(c_largestStore + 1);
-  if (bytes.size() > c_largestStore) return;
-  const auto phrases = ReadPhraseStore(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+  // Only a regular file, read without blocking: a device or a pipe there is
+  // no store.
+  const QString source = config.jxPhrasesPath();
+  const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(source).toStdString(), c_largestStore);
+  if (file.status != ZVReadStatus::Ok) {
+    if (file.status != ZVReadStatus::Missing)
+      qWarning("%s not read: %s", qUtf8Printable(source), ZVReadStatusText(file.status, file.error).c_str());
+    return;
+  }
+  const auto phrases = ReadPhraseStore(std::vector<unsigned char>(file.bytes.begin(), file.bytes.end()));
   if (!phrases) return;
   // A phrase of several lines (or with a NUL) cannot stand on its line of
   // the file, and the writer refuses the whole file for it: leave out each

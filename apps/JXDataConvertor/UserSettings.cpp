@@ -1,8 +1,10 @@
 #include "UserSettings.h"
 
+#include "base/ZVIniText.h"
 #include "platform/imk/IMKKeyCodes.h"
 
 #include <limits>
+#include <string_view>
 
 namespace UserSettings {
 
@@ -50,6 +52,21 @@ int32_t HotkeyField(const QVariantMap& p, const char* key, const char* field) {
 }
 
 const char* Flag(bool on) { return on ? "1" : "0"; }
+
+// The text of `value` for the setting `key` when it can be stored; else
+// nothing, with the reason noted in `t`.
+std::optional<std::string> SettingText(const QVariant& value, const char* key, Translation& t) {
+  const QString text = Text(value);
+  if (text.size() > c_longestSettingText) {
+    t.leftOut.push_back(std::string(key) + ": longer than " + std::to_string(c_longestSettingText) + " characters");
+    return std::nullopt;
+  }
+  if (!ZVIniFitsOneRow(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())))) {
+    t.leftOut.push_back(std::string(key) + ": holds a line break or NUL");
+    return std::nullopt;
+  }
+  return text.toStdString();
+}
 
 // The curly quotes whose substitution the import switches on.
 const QString& CurlyQuotes() {
@@ -158,10 +175,11 @@ Translation Translate(const QVariantMap& p, const std::optional<QVariantList>& d
   const QVariant font = p.value(QStringLiteral("Font"));
   if (font.typeId() == QMetaType::QVariantMap && font.toMap().contains(QStringLiteral("fontName"))) {
     const QVariantMap f = font.toMap();
-    s.set("FontName", Text(f.value(QStringLiteral("fontName"))).toStdString());
+    if (const auto name = SettingText(f.value(QStringLiteral("fontName")), "FontName", t)) s.set("FontName", *name);
     // A name without a size is written alone.
-    if (f.contains(QStringLiteral("fontSize")))
-      s.set("FontSize", Text(f.value(QStringLiteral("fontSize"))).toStdString());
+    if (f.contains(QStringLiteral("fontSize"))) {
+      if (const auto size = SettingText(f.value(QStringLiteral("fontSize")), "FontSize", t)) s.set("FontSize", *size);
+    }
   }
   s.set("DefaultShape", Flag(IsFalse(p, "HalfFullInit")));
   s.set("KeyQuanBanSwitch", Flag(HotkeyField(p, "HalfFullConvertHotkey", "keyCode") == IMKKeyCode::kKeySpace));
@@ -169,9 +187,10 @@ Translation Translate(const QVariantMap& p, const std::optional<QVariantList>& d
   s.set("keyMacJianFanSwitch", Flag(HotkeyField(p, "JianFanConvertHotkey", "keyCode") == IMKKeyCode::kKeyF &&
                                     HotkeyField(p, "JianFanConvertHotkey", "keyMod") ==
                                         static_cast<int32_t>(IMKKeyFlags::kControl | IMKKeyFlags::kShift)));
-  s.set("KeyboardName", p.contains(QStringLiteral("keyBoardLayoutID"))
-                            ? Text(p.value(QStringLiteral("keyBoardLayoutID"))).toStdString()
-                            : std::string("com.apple.keylayout.US"));
+  std::optional<std::string> layout;
+  if (p.contains(QStringLiteral("keyBoardLayoutID")))
+    layout = SettingText(p.value(QStringLiteral("keyBoardLayoutID")), "KeyboardName", t);
+  s.set("KeyboardName", layout.value_or("com.apple.keylayout.US"));
   struct PagingBit {
     const char* key;
     int bit;
@@ -205,7 +224,9 @@ Translation Translate(const QVariantMap& p, const std::optional<QVariantList>& d
                       {"UanToUang", "uang", "uan"}})
     if (IsTrue(p, f.key)) t.fuzzy.set(f.entry, f.value);
   if (!t.fuzzy.empty()) s.set("MohuYin", "1");
-  if (p.contains(QStringLiteral("SkinID"))) s.set("CurSkinPath", Text(p.value(QStringLiteral("SkinID"))).toStdString());
+  if (p.contains(QStringLiteral("SkinID"))) {
+    if (const auto skin = SettingText(p.value(QStringLiteral("SkinID")), "CurSkinPath", t)) s.set("CurSkinPath", *skin);
+  }
 
   const QVariant skins = p.value(QStringLiteral("SkinArray"));
   if (skins.typeId() == QMetaType::QVariantList) t.skins = skins.toList();

@@ -61,6 +61,8 @@ void convert(const AppConfig& config) {
     defaultSymbols = AppConfig::readArray(config.stdSymbolSubsitutePath());
   const Translation t = Translate(*preferences, defaultSymbols);
   if (t.symbolListMissing) ReportMissingSymbolList();
+  // Each value left out is named; the other settings are written.
+  for (const std::string& why : t.leftOut) qWarning("setting left out: %s", why.c_str());
 
   if (!t.skins.isEmpty() && MakeFolderOf(config.aimSkinsRecordPath()))
     JXPropertyList::writeFile(config.aimSkinsRecordPath(), QVariantMap{{QStringLiteral("SkinArray"), t.skins}});

@@ -247,7 +247,10 @@ void JXDictCateViewController::addChosenFiles(const QStringList& paths) {
   addZcles(paths);
 }
 
-QString JXDictCateViewController::copyZcelTOTmpDir(const QString& path) {
+QString JXDictCateViewController::copyZcelTOTmpDir(const QString& path, QString* why) {
+  QString unused;
+  if (why == nullptr) why = &unused;
+  *why = QStringLiteral("无法复制到临时目录");
   const QString base = JXFolders::crossProcess();
   if (base.isEmpty()) return {};
   const QString folder = base + QStringLiteral("/zcel/");
@@ -259,23 +262,38 @@ QString JXDictCateViewController::copyZcelTOTmpDir(const QString& path) {
   const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), kMaxCellDictBytes);
   if (file.status != ZVReadStatus::Ok) {
     qInfo("ZevraPreference: %s not added: %s", qUtf8Printable(path), ZVReadStatusText(file.status, file.error).c_str());
+    *why = file.status == ZVReadStatus::NotRegular ? QStringLiteral("不是普通文件")
+           : file.status == ZVReadStatus::TooLarge ? QStringLiteral("文件过大（最多 64 MB）")
+                                                   : QStringLiteral("无法读取");
     return {};
   }
   if (!JXAtomicFile::write(copy, QByteArray::fromStdString(file.bytes))) return {};
+  why->clear();
   return copy;
 }
 
 void JXDictCateViewController::addZcles(const QStringList& paths) {
   const QByteArray support = supportFolder().toUtf8();
   const QByteArray table = pinyinTable().toUtf8();
+  QStringList failed;  // why a file was not added
   for (const QString& path : paths) {
-    const QString copy = copyZcelTOTmpDir(path);
-    if (copy.isEmpty()) continue;
-    if (!InstallScd(copy.toUtf8().constData(), support.constData())) continue;
+    const QString name = QFileInfo(path).fileName();
+    QString why;
+    const QString copy = copyZcelTOTmpDir(path, &why);
+    if (copy.isEmpty()) {
+      failed << name + QStringLiteral("：") + why;
+      continue;
+    }
+    if (!InstallScd(copy.toUtf8().constData(), support.constData())) {
+      // An old-format dictionary is answered by the upgrade alert.
+      if (QFileInfo(path).suffix() != QLatin1String("jpyd")) failed << name + QStringLiteral("：不是可用的泽维词库");
+      continue;
+    }
     Init(support.constData());
     BuildScd(support.constData(), table.constData());
     reloadData();
   }
+  if (!failed.isEmpty()) showAlertWithMsg(QStringLiteral("\n未能添加：\n") + failed.join(QLatin1Char('\n')));
 }
 
 void JXDictCateViewController::deleteDict() {

@@ -45,13 +45,15 @@ class JXDictCateViewController : public QWidget {
   void addDict();
   // The open panel's completion.
   void addChosenFiles(const QStringList& paths);
+  // Installs each file and rebuilds; the files that could not be added are
+  // shown to the user in one alert, each with its reason.
   void addZcles(const QStringList& paths);
   // Copies the file to temp.zcle in the private cross-process folder;
-  // empty when that folder cannot be had or the file is not a regular file
-  // of at most kMaxCellDictBytes (read without blocking, whatever size it
-  // reports).
+  // empty, with the reason for the user in `why` when given, when that
+  // folder cannot be had or the file is not a regular file of at most
+  // kMaxCellDictBytes (read without blocking, whatever size it reports).
   static constexpr quint64 kMaxCellDictBytes = quint64(64) << 20;
-  static QString copyZcelTOTmpDir(const QString& path);
+  static QString copyZcelTOTmpDir(const QString& path, QString* why = nullptr);
   void deleteDict();
   void enableDictChecked(bool on);
   void enableDict(bool on);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ZVRegularFile.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
 
@@ -27,24 +28,43 @@ Utf8Text ToUtf8(const char16_t* s) { return Utf8Text(crt_wcstr2cstr(s)); }
 
 }  // namespace
 
+// Every file goes through a non-blocking open and is accepted only when it
+// is a regular file: a FIFO, socket or device put where the engine keeps a
+// file would otherwise hold the open (or the first read) for good. Such a
+// file fails to open, as an unreadable one does.
 FILE* crt__wfopen(const char16_t* path, const char16_t* mode) {
   Utf8Text narrowPath = ToUtf8(path);
   Utf8Text narrowMode = ToUtf8(mode);
   if (!narrowPath || !narrowMode || narrowPath.get()[0] == 0) return nullptr;
   const char* m = narrowMode.get();
-  if (m[0] != 'w' && m[0] != 'a') return std::fopen(narrowPath.get(), m);
-  // What the engine writes is the user's alone: a new file is made 0600 and
-  // an existing regular one loses the access of group and others.
-  int flags = (std::strchr(m, '+') != nullptr ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC;
-  flags |= m[0] == 'w' ? O_TRUNC : O_APPEND;
   int fd;
-  do {
-    fd = ::open(narrowPath.get(), flags, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
-    ::fchmod(fd, st.st_mode & 0700);
+  if (m[0] != 'w' && m[0] != 'a') {
+    ZVReadStatus status = ZVReadStatus::Unreadable;
+    int error = 0;
+    fd = ZVOpenRegularFile(narrowPath.get(), &status, &error);
+    if (fd < 0) {
+      errno = error != 0 ? error : EINVAL;
+      return nullptr;
+    }
+  } else {
+    // What the engine writes is the user's alone: a new file is made 0600
+    // and an existing regular one loses the access of group and others.
+    int flags = (std::strchr(m, '+') != nullptr ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    flags |= m[0] == 'w' ? O_TRUNC : O_APPEND;
+    do {
+      fd = ::open(narrowPath.get(), flags, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      errno = EINVAL;
+      return nullptr;
+    }
+    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::fchmod(fd, st.st_mode & 0700);
+    const int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  }
   FILE* f = ::fdopen(fd, m);
   if (f == nullptr) ::close(fd);
   return f;

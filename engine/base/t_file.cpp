@@ -1,10 +1,12 @@
 #include "base/t_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/ZVos.h"
 #include "base/crt.h"
@@ -127,7 +129,15 @@ bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
                                  std::initializer_list<std::span<const unsigned char>> parts) {
   t_path side(path, u".zvbak");
   t_fileWrite file;
-  if (!file.Open(err, side, e_modeWrite)) return err << u"写文件失败";
+  if (!file.Open(err, side, e_modeWrite)) {
+    // Something other than a file under the side name (a FIFO, a device)
+    // is never a copy worth keeping; a regular side file stays.
+    const std::string narrow = ZVToUtf8(side.sz());
+    struct stat st {};
+    if (::lstat(narrow.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+      side.DeleteFile_IgnoreError();
+    return err << u"写文件失败";
+  }
   bool written = true;
   for (std::span<const unsigned char> part : parts) {
     if (!part.empty() && !file.Write(err, part.data(), part.size())) {

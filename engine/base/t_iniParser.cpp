@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "base/ZVIniText.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
@@ -174,7 +175,37 @@ bool t_iniParser::ParseText(t_fileTextRead& reader) {
   return true;
 }
 
+// True when every row Save writes stays one row: no section name, key,
+// value or comment holds a line break (a NUL already ends the text).
+bool t_iniParser::AllRowsFit() {
+  if (m_sections == nullptr) return true;
+  const Sequence& top = m_sections->order;
+  for (int i = 0; i < top.size(); ++i) {
+    if (IsComment(top[i])) {
+      if (!ZVIniFitsOneRow(top[i])) return false;
+      continue;
+    }
+    // An erased section keeps its place in the order but is not written.
+    Section* section = GetSection(top[i]);
+    if (section == nullptr) continue;
+    if (!ZVIniFitsOneRow(top[i])) return false;
+    for (int k = 0; k < section->order.size(); ++k) {
+      const char16_t* item = section->order[k];
+      if (IsComment(item)) {
+        if (!ZVIniFitsOneRow(item)) return false;
+        continue;
+      }
+      auto* node = section->map.Lookup(item);
+      if (node != nullptr && (!ZVIniFitsOneRow(item) || !ZVIniFitsOneRow(node->m_value))) return false;
+    }
+  }
+  return true;
+}
+
 bool t_iniParser::Save(t_error& err, const t_path& path, unsigned int) {
+  // The format has no escape: such text would forge rows, so nothing is
+  // written and the file stays as it was.
+  if (!AllRowsFit()) return err << u"保存ini文件失败:内容含有换行符";
   t_fileTextWrite writer;
   if (m_sections != nullptr) {
     const Sequence& top = m_sections->order;

@@ -92,7 +92,8 @@ class t_iniParser {
   bool ParseMem_inner(const unsigned char* data, unsigned long size, unsigned int codePage);
   bool ParseText(t_fileTextRead& reader);
   // Replaces the file (side file, sync, rename); the code page is not used
-  // by the plain form.
+  // by the plain form. Fails, leaving the file as it was, when a section
+  // name, key, value or comment holds a line break (base/ZVIniText.h).
   bool Save(t_error& err, const t_path& path, unsigned int codePage);
 
   // The section map, created on first use; null only without memory.
@@ -122,6 +123,7 @@ class t_iniParser {
 
  private:
   const char16_t* Dup(const char16_t* text);
+  bool AllRowsFit();
 
   t_heap m_heap;
   SectionMap* m_sections = nullptr;

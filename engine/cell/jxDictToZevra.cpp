@@ -5,13 +5,15 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "auxdict/t_engDict.h"
 #include "auxdict/t_strMemManager.h"
+#include "base/ZVRegularFile.h"
+#include "base/ZVos.h"
 #include "base/crt.h"
 #include "base/n_byteCoding.h"
-#include "base/t_fileBuffer.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
@@ -40,16 +42,22 @@ bool AttachPinyinTable(t_error& err, const t_lockerMemSharable& lock, const char
   return path != nullptr && t_path(path).FileExists() && t_sysCopusPy::Instance().Attach(err, lock, path);
 }
 
+// The largest predecessor dictionary block read: its user dictionaries and
+// cell dictionaries are a few megabytes at most.
+constexpr uint64_t c_maxBlockBytes = 64 << 20;
+
 // Reads a predecessor dictionary block whole and locates its sections;
-// false when the file cannot be read or holds no valid block.
+// false when the file cannot be read or holds no valid block. The file, or
+// when it cannot be read its side copy "<path>.zvbak", is taken only as a
+// regular file (never waiting on a FIFO or a device) within the cap.
 bool ReadBlock(const char16_t* path, std::vector<unsigned char>& data, n_jxDict::t_block& block) {
   if (path == nullptr) return false;
-  t_error err;
-  t_fileBufferRead reader;
-  if (!reader.Open(err, t_path(path), nullptr, t_fileBufferRead::e_wholeFile)) return false;
-  data.resize(reader.GetFileSize());
-  return !data.empty() && reader.Read(err, data.data(), data.size()) &&
-         n_jxDict::IMDict_MakeData(data.data(), static_cast<uint32_t>(data.size()), block);
+  const std::string narrow = ZVToUtf8(path);
+  ZVFileBytes file = ZVReadRegularFile(narrow, c_maxBlockBytes);
+  if (file.status != ZVReadStatus::Ok) file = ZVReadRegularFile(narrow + ".zvbak", c_maxBlockBytes);
+  if (file.status != ZVReadStatus::Ok || file.bytes.empty()) return false;
+  data.assign(file.bytes.begin(), file.bytes.end());
+  return n_jxDict::IMDict_MakeData(data.data(), static_cast<uint32_t>(data.size()), block);
 }
 
 // A path that fits the importer's fixed fields.

@@ -50,29 +50,36 @@ bool t_UDFFormatter::FindLatestFile(const t_path& folder, const char16_t* appNam
 }
 
 bool t_UDFFormatter::ConvertFolder(t_error& err, const t_path& folder, const char16_t* appName, bool deleteOlder,
-                                   bool& found) {
+                                   bool& found, bool* unreadable) {
+  if (unreadable != nullptr) *unreadable = false;
   t_path latest;
   uint32_t version = 0;
   found = FindLatestFile(folder, appName, deleteOlder, latest, version);
   if (!found || version == n_usrDict::c_magicV1) return true;
   t_path name;
   if (!MakeFileName(c_versionCount - 1, appName, name)) return err << u"转换失败：设置分应用词库文件名失败";
-  const bool ok = ConvertFile(err, latest, t_path(folder, name.sz()));
+  const bool ok = ConvertFile(err, latest, t_path(folder, name.sz()), unreadable);
   if (deleteOlder) latest.DeleteFile_IgnoreError();
   return ok;
 }
 
-bool t_UDFFormatter::ConvertFile(t_error& err, const t_path& source, const t_path& dest) {
+bool t_UDFFormatter::ConvertFile(t_error& err, const t_path& source, const t_path& dest, bool* unreadable) {
+  bool unused = false;
+  if (unreadable == nullptr) unreadable = &unused;
+  *unreadable = true;
   t_fileBufferRead reader;
   unsigned int magic = 0;
   if (!reader.Open(err, source, nullptr, t_fileBufferRead::e_wholeFile) || !reader.ReadDword(err, magic) ||
       !reader.Seek(err, 0))
     return err << u"用户词库格式转换失败";
   if (magic != n_usrDict::c_magicV0 && magic != n_usrDict::c_magicV1) return err << u"不可处理的版本号";
-  return ConvertV0V1toCurrent(err, source, dest);
+  return ConvertV0V1toCurrent(err, source, dest, unreadable);
 }
 
-bool t_UDFFormatter::ConvertV0V1toCurrent(t_error& err, const t_path& source, const t_path& dest) {
+bool t_UDFFormatter::ConvertV0V1toCurrent(t_error& err, const t_path& source, const t_path& dest, bool* unreadable) {
+  bool unused = false;
+  if (unreadable == nullptr) unreadable = &unused;
+  *unreadable = true;
   t_fileBufferRead reader;
   if (!reader.Open(err, source, nullptr, t_fileBufferRead::e_wholeFile)) return err << u"用户词库格式转换失败";
   if (!reader.Seek(err, 0)) return err << u"操作用户词库失败";
@@ -82,10 +89,15 @@ bool t_UDFFormatter::ConvertV0V1toCurrent(t_error& err, const t_path& source, co
   if (!reader.Seek(err, 0)) return err << u"操作用户词库失败";
   std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]());
   std::unique_ptr<unsigned char[]> combined(new (std::nothrow) unsigned char[size]());
-  if (image == nullptr || combined == nullptr) return err << u"合并主副结构失败";
+  if (image == nullptr || combined == nullptr) {
+    *unreadable = false;
+    return err << u"合并主副结构失败";
+  }
   t_UDHeaderMgr mgr(image.get(), static_cast<int32_t>(size));
   bool marked = false;
   if (!t_majorUsrDict::ReadUDF_V0V1(err, reader, mgr, marked)) return err << u"读取0版词库出错";
+  // The whole source was read: what fails from here is not its fault.
+  *unreadable = false;
   if (!t_minorUsrDict::CombineMemDict(image.get(), combined.get())) return err << u"合并主副结构失败";
   t_UDHeaderMgr out(combined.get());
   return t_majorUsrDict(&out).WriteBack(err, dest);

@@ -22,9 +22,13 @@ class t_UDFFormatter {
   static bool MakeFileName(int k, const char16_t* appName, t_path& out);
   static bool FindLatestFile(const t_path& folder, const char16_t* appName, bool deleteOlder, t_path& found,
                              uint32_t& version);
-  static bool ConvertFolder(t_error& err, const t_path& folder, const char16_t* appName, bool deleteOlder, bool& found);
-  static bool ConvertFile(t_error& err, const t_path& source, const t_path& dest);
-  static bool ConvertV0V1toCurrent(t_error& err, const t_path& source, const t_path& dest);
+  // On failure, *unreadable (when given) tells whether the source could not
+  // be read as a user dictionary (missing, not a regular file, damaged) as
+  // opposed to a failure of memory or of writing the destination.
+  static bool ConvertFolder(t_error& err, const t_path& folder, const char16_t* appName, bool deleteOlder, bool& found,
+                            bool* unreadable = nullptr);
+  static bool ConvertFile(t_error& err, const t_path& source, const t_path& dest, bool* unreadable = nullptr);
+  static bool ConvertV0V1toCurrent(t_error& err, const t_path& source, const t_path& dest, bool* unreadable = nullptr);
   static bool DeleteAllUsrDict(t_error& err, const t_path& folder);
   static bool DeleteAddressDict(t_error& err, const t_path& folder);
 };

@@ -195,7 +195,7 @@ void NewestFirst(std::vector<t_copy>& copies) {
 // dictionary, the per-application dictionaries, newest first. A
 // per-application dictionary holds only the words learned in its
 // application, so any readable copy of the whole file is preferred to it.
-bool t_usrDictEntity::RecoverFromCopies(const t_path& path) {
+bool t_usrDictEntity::RecoverFromCopies(const t_path& path, const t_path* damaged) {
   t_path folder;
   t_str stem;
   const char16_t* type = path.GetDotType();
@@ -212,7 +212,8 @@ bool t_usrDictEntity::RecoverFromCopies(const t_path& path) {
     }
   }
   if (copies.size() > c_maxRecoveryCandidates) copies.resize(c_maxRecoveryCandidates);
-  const std::u16string setAside = u"用户词库文件" + std::u16string(path.sz()) + u"无效，已移入Backup目录；";
+  const std::u16string setAside =
+      u"用户词库文件" + std::u16string((damaged != nullptr ? *damaged : path).sz()) + u"无效，已移入Backup目录；";
   for (const t_copy& copy : copies) {
     // Converting reads the copy as a load does and writes the data file
     // only when the whole copy was read.
@@ -237,6 +238,15 @@ void t_usrDictEntity::ReportRecovery(const std::u16string& report) {
 }
 
 namespace {
+
+// Something other than a regular file or a folder (a FIFO, socket or
+// device) where the data file belongs: it can never be read, and is handled
+// as a damaged file rather than as one that may read at the next try.
+bool IsSpecialFile(const t_path& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(ZVToUtf8(path.sz()), ec);
+  return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+}
 
 // Reads and checks the header (its counts must fit the file and the image
 // sized for it), then returns the reader to the start.
@@ -275,6 +285,12 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
           if (opened) fileSize = reader.GetFileSize();
         }
       }
+    } else if (IsSpecialFile(path)) {
+      bits |= e_loadInvalidFile;
+      if (SetAside(path) && RecoverFromCopies(path)) {
+        opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
+        if (opened) fileSize = reader.GetFileSize();
+      }
     } else if (path.FileExists() || path.FolderExists()) {
       // Present but unreadable (permissions, a passing fault): left where it
       // is, and the previous image stays until a later check succeeds.
@@ -285,12 +301,27 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
       bits |= e_loadNoFileOpened | e_loadNoDataFile;
       const t_path folder = m_hasApp ? t_path(m_userDir, u"usrapp") : t_path(m_userDir);
       bool found = false;
-      if (t_UDFFormatter::ConvertFolder(err, folder, m_hasApp ? m_appName : nullptr, false, found) && found) {
+      bool unreadable = false;
+      const char16_t* app = m_hasApp ? m_appName : nullptr;
+      if (t_UDFFormatter::ConvertFolder(err, folder, app, false, found, &unreadable) && found) {
         opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile);
         if (opened && ReadValidHeader(err, reader, header)) {
           fileSize = reader.GetFileSize();
         } else if (opened) {
           DeleteDataFileIfVersionSameToReg(err, path);
+        }
+      } else if (found && unreadable) {
+        // An old-format file that cannot be read is set aside as a damaged
+        // data file is, and the copies of the data file are tried.
+        t_path old;
+        uint32_t version = 0;
+        if (t_UDFFormatter::FindLatestFile(folder, app, false, old, version)) {
+          bits |= e_loadInvalidFile;
+          if (SetAside(old) && RecoverFromCopies(path, &old)) {
+            opened =
+                reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
+            if (opened) fileSize = reader.GetFileSize();
+          }
         }
       }
       err.Reset();

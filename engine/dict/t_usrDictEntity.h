@@ -192,8 +192,9 @@ class t_usrDictEntity : public t_filemapAsync {
   // The bad-file handling of one path; true when it was moved aside.
   bool SetAside(const t_path& path);
   // After the data file was moved aside: converts the best readable copy
-  // into its place. Logs what was loaded, or that nothing was.
-  bool RecoverFromCopies(const t_path& path);
+  // into its place. Logs what was loaded, or that nothing was, naming the
+  // file that was moved aside (damaged; the data file when null).
+  bool RecoverFromCopies(const t_path& path, const t_path* damaged = nullptr);
   // Logs the outcome of a recovery and tells the listener.
   static void ReportRecovery(const std::u16string& report);
   void DropJournal();

@@ -3,6 +3,7 @@
 // announce the change so that every other engine process reloads.
 #include <cstdio>
 
+#include "base/ZVIniText.h"
 #include "base/crt.h"
 #include "base/t_versionReg.h"
 #include "facade/py_api.h"
@@ -35,9 +36,21 @@ void Reload(t_env::e_modeLoad mode) {
   }
 }
 
-// Stores, saves and, unless quiet, announces.
+// Text that can be stored as a setting: env.ini holds it on one row, so a
+// line break would forge rows of their own (see base/ZVIniText.h).
+bool Storable(const char16_t* text) {
+  if (ZVIniFitsOneRow(text)) return true;
+  crt_log(u"设置被拒绝：文字含有换行符");
+  return false;
+}
+
+// Stores, saves and, unless quiet, announces. Text that cannot stand on one
+// row is refused and nothing changes.
 template <typename T, typename V>
 void Set(const t_envEntry<T>* entry, V value, bool announce = true) {
+  if constexpr (std::is_same_v<T, const char16_t*>) {
+    if (!Storable(value)) return;
+  }
   if constexpr (std::is_same_v<T, bool>) {
     g_env.SetValueBool(entry, value != 0);
   } else if constexpr (std::is_same_v<T, int>) {
@@ -157,6 +170,7 @@ int py_fontSize() {
 }
 void py_set_currentFont(const char16_t* name, int size) {
   t_engineLock::t_hold entrance;
+  if (!Storable(name)) return;
   g_env.SetValueStr(STR_FontName, name);
   Set(INT_FontSize, size);
 }

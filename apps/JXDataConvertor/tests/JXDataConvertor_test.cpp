@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <map>
 
 #include "ConverterFixture.h"
 #include "apps/JXDataConvertor/AppConfig.h"
@@ -222,22 +223,69 @@ TEST(ConverterRun, AMissingSymbolListIsReportedAndTheRestImported) {
   EXPECT_FALSE(QFileInfo::exists(c.support() + "/symbolSubsitute.plist"));
 }
 
-// A line break in an outside value cannot forge rows: env.ini with such a
-// value is not written (the run says why); a phrase of several lines is
-// left out and the others are written.
+// A line break in an outside value cannot forge rows: such a setting is
+// left out alone (the run names it) and the other settings are written; a
+// phrase of several lines is left out and the others are written.
 TEST(ConverterRun, LineBreaksInOutsideTextWriteNoRows) {
   Converter c("linebreaks");
-  WritePlist(c.settingsSource(), QVariantMap{{"CandsNum", 7}, {"keyBoardLayoutID", "us\nKeyEnCnSwitch=9\nPageSize=2"}});
+  WritePlist(c.settingsSource(),
+             QVariantMap{{"CandsNum", 7},
+                         {"keyBoardLayoutID", "us\nKeyEnCnSwitch=9\nPageSize=2"},
+                         {"SkinID", QString(300, u'a')},
+                         {"Font", QVariantMap{{"fontName", "Sans\rPageSize=2"}, {"fontSize", 14}}}});
   WriteBytes(c.phraseSource(),
              phrasestoretest::Store({{u"abc", u"一行", 1}, {u"abd", u"两\nxyz,1=行", 2}, {u"abe", u"又\r一行", 3}}));
   QString log;
   ASSERT_EQ(c.Run(&log), 0);
-  EXPECT_FALSE(QFileInfo::exists(c.support() + "/env.ini"));
-  EXPECT_TRUE(log.contains(c.support() + "/env.ini not written: the value of \"KeyboardName\" holds a line break"))
-      << log.toStdString();
+  std::map<std::string, std::string> env;
+  for (const auto& [key, value] : Converter::Pairs(c.support() + "/env.ini")) {
+    EXPECT_EQ(env.count(key), 0u) << key;  // no row forged over another
+    env[key] = value;
+  }
+  EXPECT_EQ(env["PageSize"], "7");
+  EXPECT_EQ(env["KeyEnCnSwitch"], "0");
+  EXPECT_EQ(env["KeyboardName"], "com.apple.keylayout.US");
+  EXPECT_EQ(env["FontSize"], "14");
+  EXPECT_EQ(env.count("FontName"), 0u);
+  EXPECT_EQ(env.count("CurSkinPath"), 0u);
+  for (const char* why : {"setting left out: KeyboardName: holds a line break", "setting left out: FontName: holds a",
+                          "setting left out: CurSkinPath: longer than 256 characters"})
+    EXPECT_TRUE(log.contains(why)) << why << "\n" << log.toStdString();
   using Pair = std::pair<std::string, std::string>;
   EXPECT_EQ(Converter::Pairs(c.support() + "/Phrases.ini"), (std::vector<Pair>{{"abc,1", "一行"}}));
   EXPECT_EQ(log.count("phrase left out: the value of \"ab"), 2) << log.toStdString();
+}
+
+// Every earlier file is read as a regular file without blocking and within
+// a cap that fits it: a FIFO in place of any of them (the user
+// dictionaries' side copies included) or an oversized preferences list
+// ends only its step, is named in the run's log, and the run goes on.
+TEST(ConverterRun, FifosAndOversizedFilesAreRefusedAndNamed) {
+  Converter c("fifos");
+  const QString sources[] = {c.cnSource(), c.cnSource() + ".zvbak", c.enSource(), c.enSource() + ".zvbak",
+                             c.phraseSource()};
+  for (const QString& source : sources) {
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0) << source.toStdString();
+  }
+  // Two megabytes of <true/>: far more than any preferences list.
+  QByteArray many = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+  while (many.size() < (2 << 20)) many += "<true/>";
+  many += "</array></plist>";
+  WriteBytes(c.settingsSource(), many);
+  QString log;
+  ASSERT_EQ(c.Run(&log), 0);
+  EXPECT_EQ(Written(c), QStringList());
+  for (const QString& source : {c.cnSource(), c.enSource()})
+    EXPECT_TRUE(log.contains(source + " not imported: not a regular file")) << log.toStdString();
+  EXPECT_TRUE(log.contains(c.phraseSource() + " not read: not a regular file")) << log.toStdString();
+  EXPECT_TRUE(log.contains(c.settingsSource() + " not read: larger than the limit")) << log.toStdString();
+  // The FIFOs are left where they were.
+  for (const QString& source : sources) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(source).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << source.toStdString();
+  }
 }
 
 TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {

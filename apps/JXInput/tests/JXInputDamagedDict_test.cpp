@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "testsupport/jx_test_support.h"
 
 namespace JXInputDamagedDict_test {
@@ -138,6 +140,82 @@ TEST(JXInputDamagedDictTest, ADictionaryWhoseCountsDoNotFitIsSetAsideAndTheProgr
   EXPECT_TRUE(setAside);
   QFile now(folder + QStringLiteral("ruzu_usr_v1.bin"));
   EXPECT_FALSE(now.open(QIODevice::ReadOnly) && now.readAll() == crafted);
+}
+
+// A FIFO where the user dictionary belongs: the engine never waits on it,
+// sets it aside as a damaged dictionary, serves the first key and ends on
+// SIGTERM.
+TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) {
+  jxqt::guiApp();
+  const QString folder = GetUserImPath();
+  const QString data = folder + QStringLiteral("ruzu_usr_v1.bin");
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  // The dictionary there now is put back at the end.
+  const QString kept = data + QStringLiteral(".kept");
+  QFile::remove(kept);
+  QFile::rename(data, kept);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+
+  QProcess program;
+  const QString name = JXInputTestName("dict_fifo");
+  ASSERT_TRUE(startProgram(program, name));
+  {
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate());
+    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
+    EXPECT_FALSE(client.lastPage().isEmpty());
+    EXPECT_EQ(client.escape(), true);
+  }
+  EXPECT_EQ(program.state(), QProcess::Running);
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  // The FIFO is in Backup, and no longer where the program loads from.
+  bool setAside = false;
+  for (const QFileInfo& f : QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::System | QDir::Files)) {
+    struct stat st {};
+    setAside =
+        setAside || (::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+  }
+  EXPECT_TRUE(setAside);
+  struct stat st {};
+  EXPECT_FALSE(::lstat(QFile::encodeName(data).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  QFile::remove(data);
+  QFile::rename(kept, data);
+}
+
+// FIFOs where the settings and the custom phrases belong are unreadable
+// files: the program becomes ready on the defaults, serves and ends on
+// SIGTERM.
+TEST(JXInputDamagedDictTest, FifosAsTheSettingsAndPhraseFilesLeaveTheProgramServing) {
+  jxqt::guiApp();
+  const QString folder = GetUserImPath();
+  QDir().mkpath(folder);
+  const QStringList files = {QStringLiteral("env.ini"), QStringLiteral("Phrases.ini")};
+  // The files there now are put back at the end.
+  for (const QString& file : files) {
+    QFile::remove(folder + file + QStringLiteral(".kept"));
+    QFile::rename(folder + file, folder + file + QStringLiteral(".kept"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + file).constData(), 0600), 0);
+  }
+  QProcess program;
+  const QString name = JXInputTestName("fifo_files");
+  ASSERT_TRUE(startProgram(program, name));
+  {
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate());
+    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
+    EXPECT_FALSE(client.lastPage().isEmpty());
+    EXPECT_EQ(client.escape(), true);
+  }
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  for (const QString& file : files) {
+    QFile::remove(folder + file);
+    QFile::rename(folder + file + QStringLiteral(".kept"), folder + file);
+  }
 }
 
 }  // namespace

@@ -122,11 +122,25 @@ TEST_F(DictPageTest, TheInstallCopiesRegularFilesOnly) {
     EXPECT_EQ(JXDictCateViewController::copyZcelTOTmpDir(path), QString()) << path.toStdString();
   ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
-  m_chosen = {fifo, QStringLiteral("/dev/zero")};
+  // A file over the cap (its size says so; nothing is read), and one that
+  // is read but is no cell dictionary.
+  const QString huge = QDir::homePath() + QStringLiteral("/files/huge.zcel");
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(f.resize(qint64(JXDictCateViewController::kMaxCellDictBytes) + 1));
+  }
+  const QString plain = write(QStringLiteral("plain.zcel"), {'z', 'c', 'e', 'l', 0, 1});
+  // Each file that could not be added is shown to the user with its
+  // reason, in one alert.
+  m_chosen = {fifo, QStringLiteral("/dev/zero"), huge, plain};
   list->addDict();
   EXPECT_EQ(list->table()->rowCount(), 0);
+  EXPECT_EQ(preftest::takeAlerts(list),
+            QStringList{QStringLiteral("提示|\n未能添加：\npipe.zcel：不是普通文件\nzero：不是普通文件\n"
+                                       "huge.zcel：文件过大（最多 64 MB）\nplain.zcel：不是可用的泽维词库")});
+  QFile::remove(huge);
 
-  const QString plain = write(QStringLiteral("plain.zcel"), {'z', 'c', 'e', 'l', 0, 1});
   const QString copy = JXDictCateViewController::copyZcelTOTmpDir(plain);
   ASSERT_FALSE(copy.isEmpty());
   EXPECT_EQ(preftest::readFile(copy), preftest::readFile(plain));

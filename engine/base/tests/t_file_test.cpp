@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ZVos.h"
+#include "base/t_fileBuffer.h"
+#include "base/t_fileText.h"
+#include "base/t_iniParser.h"
 #include "testsupport/jx_test_support.h"
 
 namespace t_file_test {
@@ -285,6 +289,46 @@ TEST_F(FileTest, BackupWriterWhoseFinalMoveFailsKeepsTheDataAndTheTarget) {
   EXPECT_EQ(ReadFile(S("acc.dat.wtm")), "accounts");
   EXPECT_EQ(ReadFile(S("acc.dat/pinned")), "pinned");
   EXPECT_EQ(ReadFile(S("acc.dat/other")), "other");
+}
+
+// A FIFO, socket or device where the engine expects one of its files is
+// refused by every reader and writer at once, as an unreadable file is:
+// nothing waits for a writer or reader on the other side, and nothing
+// reads a device's endless bytes.
+TEST_F(FileTest, EveryReaderAndWriterRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(S("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {S("fifo"), std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    // In a child, so that an open that blocks fails the case instead of
+    // holding the test program.
+    const int code = jxtest::RunInChild([&path] {
+      ::alarm(60);
+      const t_path p(U16(path).c_str());
+      t_error err;
+      int failed = 0;
+      t_fileRead read;
+      failed |= read.Open(err, p) ? 1 : 0;
+      t_fileBufRead whole;
+      failed |= whole.Open(err, p) ? 2 : 0;
+      t_fileTextRead text;
+      failed |= text.Open(err, p, nullptr, ZV_CP_UTF8) ? 4 : 0;
+      t_fileBufferRead checked;
+      failed |= checked.Open(err, p, nullptr, t_fileBufferRead::e_wholeFile) ? 8 : 0;
+      t_iniParser ini;
+      failed |= ini.Parse(err, p, ZV_CP_GBK) ? 16 : 0;
+      t_txtAsUnicode lines;
+      failed |= lines.open(p.sz()) ? 32 : 0;
+      if (path != "/dev/zero") {
+        t_fileWrite write;
+        failed |= write.Open(err, p, t_file::e_modeWrite) ? 64 : 0;
+      }
+      return failed;
+    });
+    EXPECT_EQ(code, 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(S("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

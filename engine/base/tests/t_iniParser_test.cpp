@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -185,6 +186,47 @@ TEST_F(IniTest, EncipheredFilesRoundTrip) {
 
   WriteFile(S("plain.ini"), "[Setting]\nk=v\n");
   EXPECT_FALSE(reader.Parse(err_, P("plain.ini"), 936));
+}
+
+// The format has no escape: a line break in a section name, key, value or
+// comment would forge rows, so the writer refuses the whole document and
+// the file stays as it was, in both the plain and the enciphered form.
+TEST_F(IniTest, SaveRefusesLineBreaksAndLeavesTheFileAsItWas) {
+  const struct {
+    const char* what;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+    const char16_t* comment;
+  } cases[] = {
+      {"value with CR LF", u"Setting", u"KeyboardName", u"us\r\nKeyEnCnSwitch=9", nullptr},
+      {"value with LF", u"Setting", u"ShuangPinName", u"x\nPageSize=2", nullptr},
+      {"value with CR", u"Setting", u"ShuangPinName", u"x\rPageSize=2", nullptr},
+      {"key", u"Setting", u"a\nPageSize", u"2", nullptr},
+      {"section name", u"Set\n[ting", u"k", u"v", nullptr},
+      {"comment", u"Setting", nullptr, nullptr, u";note\nPageSize=2"},
+  };
+  for (bool enciphered : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (enciphered ? ", enciphered" : ""));
+      t_iniParser ini(enciphered);
+      ASSERT_TRUE(ini.SetKeyValue(u"Setting", u"PageSize", u"5"));
+      ASSERT_TRUE(ini.Save(err_, P("env.ini"), 936));
+      const std::string before = ReadFile(S("env.ini"));
+      if (c.comment != nullptr) {
+        ASSERT_TRUE(ini.AddComment(c.section, nullptr, c.comment));
+      } else {
+        ASSERT_TRUE(ini.SetKeyValue(c.section, c.key, c.value));
+      }
+      EXPECT_FALSE(ini.Save(err_, P("env.ini"), 936));
+      EXPECT_EQ(ReadFile(S("env.ini")), before);
+      EXPECT_FALSE(std::filesystem::exists(S("env.ini.zvbak")));
+      t_iniParser reread(enciphered);
+      ASSERT_TRUE(reread.Parse(err_, P("env.ini"), 936));
+      EXPECT_EQ(Value(reread, u"Setting", u"PageSize"), u"5");
+      EXPECT_EQ(Value(reread, u"Setting", u"KeyEnCnSwitch"), u"<null>");
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dict/t_usrDictEntity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -518,6 +519,50 @@ TEST_F(EntityTest, DamagedFileIsReplacedByTheBestReadableCopy) {
         EXPECT_TRUE(fs::exists(c.loaded));
       }
     }
+  }
+}
+
+// What stands where the data file or the old-format file belongs and can
+// never be read (a FIFO, a damaged old-format file) is set aside as a
+// damaged data file is, with the same report, and the engine starts empty.
+TEST_F(EntityTest, UnreadableDataAndOldFormatFilesAreSetAside) {
+  const std::string old = UserFolder() + "ruzu_usr.bin";
+  t_fileLayout v0;
+  v0.magic = n_usrDict::c_magicV0;
+  std::string damagedOld = Content({{kNiHao, u"你好", 3, 0, 5}}, v0);
+  damagedOld[48 + 4 + 2 + 4] = '\x7f';  // first word length: odd
+  const struct {
+    const char* what;
+    std::string path;
+    bool fifo;
+  } cases[] = {
+      {"a FIFO as the data file", DataFile(), true},
+      {"a FIFO as the old-format file", old, true},
+      {"a damaged old-format file", old, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFolder());
+    fs::create_directories(UserFolder());
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+    } else {
+      ASSERT_TRUE(WriteChecked(c.path, damagedOld));
+    }
+    // In a child, so that a reader blocking on the FIFO fails the case
+    // instead of holding the test program.
+    const int code = jxtest::RunInChild([&c] {
+      ::alarm(60);
+      std::string log;
+      auto e = OpenCapturing(log);
+      if (e == nullptr) return 10;
+      if (!e->FoundBadDataFile() || (e->GetLoadResult() & 2u) == 0) return 11;
+      if (log.find("用户词库文件" + c.path + "无效，已移入Backup目录；没有可读的备份") == std::string::npos) return 12;
+      return e->IsValid() && Learn(*e, kWo, u"我") ? 0 : 13;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(c.path)));
+    EXPECT_EQ(BackupCount(), 1u);
   }
 }
 

@@ -2,6 +2,7 @@
 // user root. Each case runs in child processes, since the settings set, the
 // user manager and the shared image are process-wide.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -147,6 +148,43 @@ TEST_F(SettingsTest, PinyinModeIsFullOnlyForZero) {
               if (py_pyMode() != 1 || !g_env.GetValueBool(BOOL_ShuangPin) || g_env.GetValueBool(BOOL_QuanPin)) return 1;
               py_set_pyMode(0);
               return py_pyMode() == 0 && !g_env.GetValueBool(BOOL_ShuangPin) ? 0 : 1;
+            }),
+            0);
+}
+
+// A text setting is one row of env.ini: a value with a line break is
+// refused at the door and forges no row, through every text setter.
+TEST_F(SettingsTest, TextSettersRefuseLineBreaks) {
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!StartSettings()) return 2;
+              py_set_keyboardName(u"com.apple.keylayout.ABC");
+              py_set_spSchemeName(u"Zevra\r\nKeyEnCnSwitch=9\r\nPageSize=2");
+              py_set_keyboardName(u"us\nKeyEnCnSwitch=9");
+              py_set_curSkinPath(u"skin\rPageSize=2");
+              py_set_pingBackVersion(u"1\nPageSize=2");
+              py_set_currentFont(u"Sans\nPageSize=2", 30);
+              if (std::u16string(py_spSchemeName()) != u"Zevra") return 3;
+              if (std::u16string(py_keyboardName()) != u"com.apple.keylayout.ABC") return 4;
+              if (py_fontSize() == 30) return 5;
+              // What was stored reads back after a reload from the file.
+              py_swtich_settings();
+              return py_pageSize() == 5 && py_keyEnCnSwitch() == 0 ? 0 : 1;
+            }),
+            0);
+  const std::string ini = EnvIni();
+  EXPECT_NE(ini.find(Utf16Bytes(u"KeyboardName=com.apple.keylayout.ABC")), std::string::npos);
+  EXPECT_EQ(ini.find(Utf16Bytes(u"KeyEnCnSwitch=9")), std::string::npos);
+  EXPECT_EQ(ini.find(Utf16Bytes(u"PageSize=2")), std::string::npos);
+}
+
+// A FIFO where env.ini belongs is an unreadable file: the settings come
+// from the defaults and nothing waits on it.
+TEST_F(SettingsTest, FifoAsTheSettingsFileGivesTheDefaults) {
+  ASSERT_EQ(::mkfifo((m_root + "env.ini").c_str(), 0600), 0);
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              ::alarm(60);
+              StartSettings();
+              return py_pageSize() == 5 && std::u16string(py_spSchemeName()) == u"Zevra" ? 0 : 1;
             }),
             0);
 }

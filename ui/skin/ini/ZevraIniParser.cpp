@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ZVIniEncoding.h"
+#include "base/ZVIniText.h"
 
 void ZVIniSection::set(const std::string& key, std::string value) {
   if (std::string* old = find(key)) {
@@ -197,10 +198,10 @@ void AppendPair(std::string& text, const std::string& key, const std::string& va
 // names the row by what comes before the first such character, so it is
 // itself one line.
 bool OneLine(const char* what, const std::string& row, const std::string& text, std::string* error) {
-  const size_t bad = text.find_first_of(std::string_view("\r\n\0", 3));
-  if (bad == std::string::npos) return true;
+  if (ZVIniFitsOneRow(std::string_view(text))) return true;
   if (error != nullptr) {
-    const std::string shown = row.substr(0, std::min<size_t>(row.find_first_of(std::string_view("\r\n\0", 3)), 64));
+    const auto breaks = std::find_if(row.begin(), row.end(), [](char c) { return ZVIniBreaksRow(c); });
+    const std::string shown = row.substr(0, std::min<size_t>(static_cast<size_t>(breaks - row.begin()), 64));
     *error = std::string("the ") + what + " of \"" + shown + "\" holds a line break or NUL";
   }
   return false;

@@ -13,6 +13,7 @@
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVFolders.h"
+#include "common/ZVSharedNames.h"
 #include "common/ZVStatistician.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXInputSources.h"
@@ -157,6 +158,27 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored
   ASSERT_TRUE(font.has_value());
   EXPECT_EQ(font->family(), QStringLiteral("Noto Sans"));
   EXPECT_EQ(font->pointSize(), 14);
+}
+
+// A scheme or keyboard name with line breaks, posted as the preferences
+// pane posts it, is refused at the engine's door: it forges no row in
+// env.ini and the setting keeps its value.
+TEST_F(ZVNotificationListenerTest, NamesWithLineBreaksForgeNoSettingsRows) {
+  JX_RUN_IN_A_NEW_PROCESS();
+  const QString scheme = composition().settings().spSchemeName();
+  const QString keyboard = composition().settings().keyboardName();
+  postPreferences({{zvprefkey::kSpChemeName, QStringLiteral("Zevra\r\nKeyEnCnSwitch=9\r\nPageSize=2")},
+                   {zvprefkey::kKeyboardSelected, QStringLiteral("us\nKeyEnCnSwitch=9")}});
+  EXPECT_EQ(composition().settings().spSchemeName(), scheme);
+  EXPECT_EQ(composition().settings().keyboardName(), keyboard);
+  QFile env(GetUserImPath() + QStringLiteral("env.ini"));
+  ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+  const QByteArray bytes = env.readAll();
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  const QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  EXPECT_FALSE(text.contains(QStringLiteral("KeyEnCnSwitch=9"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("PageSize=2"))) << text.toStdString();
 }
 
 // Pairs outside the range of their setting are ignored, each logged once.
