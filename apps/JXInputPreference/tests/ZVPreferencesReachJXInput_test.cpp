@@ -11,8 +11,8 @@
 #include "apps/JXInputPreference/ZVPreferenceController.h"
 #include "apps/JXInputPreference/ZViCloudSet.h"
 #include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
-#include "jx_test_support.h"
 #include "platform/JXPropertyList.h"
+#include "testsupport/jx_test_support.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
