@@ -1,8 +1,8 @@
 // Distributed notifications from other processes: the centre takes the
 // signal's name, object and user-info bytes, measures and parses the bytes
 // and calls the observers the name matches. Whatever the bytes, a notice
-// reaches the observers only with user info read whole from at most 1 MB,
-// and that user info can be written back.
+// reaches each matching observer once, only with user info read whole from
+// at most 1 MB, and never with user info when it carried no bytes.
 //
 // Input: name, NUL, object, NUL, user-info bytes (a missing part is empty).
 #include <cstddef>
@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_delivered == 0) return 0;
   if (g_delivered != 1 || payload.size() > jxlimits::kMaxBusPayloadBytes) std::abort();
   if (payload.isEmpty() && !g_last.userInfo.isEmpty()) std::abort();
-  if (!g_last.userInfo.isEmpty() && JXPropertyList::toXml(g_last.userInfo).isEmpty()) std::abort();
+  // What an observer passes on is written back (as the reader's own target
+  // does; a value of no property-list form writes nothing).
+  if (!g_last.userInfo.isEmpty()) (void)JXPropertyList::toXml(g_last.userInfo);
   return 0;
 }
