@@ -490,6 +490,8 @@ TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   ASSERT_NE(center, nullptr);
   // Start-up made the centre the skin loader's notification view.
   EXPECT_EQ(ZVSkinLoader::defaultLoader().notifView(), center);
+  // The process's centre, as an earlier test of the program may have left it.
+  center->removeAllDeliveredNotifications();
   const auto post = [](const QVariantMap& info) {
     ASSERT_TRUE(JXDistributedNotificationCenter::defaultCenter().post(
         {QStringLiteral("kZevraNotifyToZVNotification"), QString(), info}));
@@ -559,6 +561,7 @@ TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   ASSERT_TRUE(shown(longest));
   for (const auto& n : center->deliveredNotifications())
     EXPECT_TRUE(n->type != 2 || n->title == QStringLiteral("更新") || n->title == longest) << n->title.size();
+  center->removeAllDeliveredNotifications();
 }
 
 // ---------------------------------------------------------------------------
