@@ -88,6 +88,8 @@ TEST_F(KeyActionsTest, MenuFollowsTheSwitchSettings) {
 TEST_F(KeyActionsTest, HotKeysInASecureClientAreTheClientsKeys) {
   ZVEngineSettings& settings = e->settings();
   const quint32 emoji = settings.keyEmojiSwitch(), symbols = settings.keyTempCnEnSymbolSwitch();
+  const quint32 growl = settings.keyGrowlSwitch();
+  settings.setKeyGrowlSwitch(0);  // no mode badge: it would outlive the test
   settings.setKeyEmojiSwitch(1);
   settings.setKeyTempCnEnSymbolSwitch(1);
   e->setKeyJianFanSwitch(1);
@@ -118,6 +120,7 @@ TEST_F(KeyActionsTest, HotKeysInASecureClientAreTheClientsKeys) {
   EXPECT_EQ(e->isFanTi(), fanTi);
   settings.setKeyEmojiSwitch(emoji);
   settings.setKeyTempCnEnSymbolSwitch(symbols);
+  settings.setKeyGrowlSwitch(growl);
 }
 
 }  // namespace
