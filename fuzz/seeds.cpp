@@ -91,6 +91,9 @@ void PlistSeeds() {
     }
     if (out == nullptr) continue;
     Seed("plist", form == 0 ? "dict.bplist" : "dict.xml", out, length);
+    // A notice: name, NUL, object, NUL, the user info.
+    Seed("notice", form == 0 ? "dict.bplist" : "dict.xml",
+         std::string("kZevraNotifySetPreferencesToJX\0\0", 32) + std::string(out, length));
     if (form == 0) {
       plist_to_bin_free(out);
     } else {
@@ -98,6 +101,7 @@ void PlistSeeds() {
     }
   }
   plist_free(dict);
+  Seed("notice", "emoji", std::string("kZVNotifyCommitEmojiDistribute\0\xF0\x9F\x98\x80\0", 36));
 }
 #endif
 

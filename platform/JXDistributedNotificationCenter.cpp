@@ -2,9 +2,13 @@
 
 #include "JXBusPeer.h"
 #include "JXPropertyList.h"
+#include "platform/limits/JXBusLimits.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QtDebug>
+
+#include <utility>
 
 namespace {
 
@@ -38,7 +42,7 @@ bool JXDistributedNotificationCenter::post(const JXNotification& note) {
   QByteArray payload;
   if (!note.userInfo.isEmpty()) {
     payload = JXPropertyList::toXml(note.userInfo);
-    if (payload.isEmpty()) return false;
+    if (payload.isEmpty() || payload.size() > jxlimits::kMaxBusPayloadBytes) return false;
   }
   QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
                                                    QString::fromLatin1(kMember));
@@ -58,13 +62,25 @@ void JXDistributedNotificationCenter::onPosted(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (args.size() != 3) return;
   if (!JXBusPeer::isSameUser(QDBusConnection::sessionBus(), message.service())) return;
+  deliver(args[0].toString(), args[1].toString(), args[2].toByteArray());
+}
 
+void JXDistributedNotificationCenter::deliver(const QString& name, const QString& object, const QByteArray& payload) {
   JXNotification note;
-  note.name = args[0].toString();
-  note.object = args[1].toString();
-  const QByteArray payload = args[2].toByteArray();
+  note.name = name;
+  note.object = object;
   if (!payload.isEmpty()) {
-    auto info = JXPropertyList::fromData(payload);
+    // Measured before parsing: parsing megabytes would hold the main loop,
+    // and with it the keys. Logged once: a sender that repeats it does not
+    // fill the log.
+    if (payload.size() > jxlimits::kMaxBusPayloadBytes) {
+      static bool logged = false;
+      if (!std::exchange(logged, true))
+        qWarning("notice %s dropped: its user info of %lld bytes is over %lld", qUtf8Printable(name.left(80)),
+                 static_cast<long long>(payload.size()), static_cast<long long>(jxlimits::kMaxBusPayloadBytes));
+      return;
+    }
+    auto info = JXPropertyList::fromData(payload, jxlimits::kMaxBusPayloadValues);
     if (!info || info->typeId() != QMetaType::QVariantMap) return;
     note.userInfo = info->toMap();
   }

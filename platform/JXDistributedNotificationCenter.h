@@ -6,7 +6,9 @@
 // One centre per process (defaultCenter), made on the main thread, which
 // must run a Qt event loop: observers are called there. post() may be
 // called from any thread. Signals from another user's connection are
-// dropped.
+// dropped, and so is a notice whose user info exceeds
+// jxlimits::kMaxBusPayloadBytes (the first such notice of the process is
+// logged) or kMaxBusPayloadValues: it is not parsed.
 #pragma once
 
 #include "JXNotification.h"
@@ -33,9 +35,16 @@ class JXDistributedNotificationCenter : public QObject {
   void removeObserver(int token);
 
   // Sends the notification and returns once it is on the bus; false when
-  // the session bus is not reachable or the user info has no property-list
-  // form.
+  // the session bus is not reachable, or the user info has no property-list
+  // form or one larger than the observers take.
   bool post(const JXNotification& note);
+
+  // What the centre does with a signal from a process of this user: checks
+  // the payload's size, parses it and calls the matching observers. For the
+  // fuzz target and the tests.
+  void deliverForTesting(const QString& name, const QString& object, const QByteArray& payload) {
+    deliver(name, object, payload);
+  }
 
   // Whether the centre is listening on the session bus.
   bool isConnected() const { return connected_; }
@@ -45,6 +54,7 @@ class JXDistributedNotificationCenter : public QObject {
 
  private:
   JXDistributedNotificationCenter();
+  void deliver(const QString& name, const QString& object, const QByteArray& payload);
 
   struct Entry {
     int token;

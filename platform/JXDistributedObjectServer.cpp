@@ -2,6 +2,7 @@
 
 #include "JXBusPeer.h"
 #include "JXPropertyList.h"
+#include "platform/limits/JXBusLimits.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -44,7 +45,15 @@ class JXDistributedObjectServer::Object : public QDBusVirtualObject {
     }
     QVariantList args;
     if (const QByteArray raw = in[1].toByteArray(); !raw.isEmpty()) {
-      auto parsed = JXPropertyList::fromData(raw);
+      // Measured before parsing: a call's arguments are a few kilobytes, and
+      // parsing megabytes would hold the loop that answers the keys.
+      if (raw.size() > jxlimits::kMaxBusPayloadBytes) {
+        connection.send(message.createErrorReply(
+            QDBusError::LimitsExceeded,
+            QStringLiteral("arguments of %1 bytes, more than %2").arg(raw.size()).arg(jxlimits::kMaxBusPayloadBytes)));
+        return true;
+      }
+      auto parsed = JXPropertyList::fromData(raw, jxlimits::kMaxBusPayloadValues);
       if (!parsed || parsed->typeId() != QMetaType::QVariantList) return refuse(QStringLiteral("bad arguments"));
       args = parsed->toList();
     }

@@ -2,7 +2,9 @@
 // server name, callable from other processes of this user through
 // JXDistributedObjectClient. The server name maps to a well-known name on
 // the session bus. Calls arrive on the thread that owns the server (the
-// main loop); callers of another user are refused.
+// main loop); callers of another user are refused, and so is a call whose
+// arguments exceed jxlimits::kMaxBusPayloadBytes or kMaxBusPayloadValues
+// (a bus error, before any parsing).
 #pragma once
 
 #include <QString>

@@ -37,9 +37,10 @@ const qsizetype kMaxBytes = std::numeric_limits<uint32_t>::max() / 2;
 // recursively and runs out of stack on a few ten thousand levels.
 const int kMaxDepth = 256;
 
-// Most values a binary list may expand to. Its objects may be referenced
-// many times over, so a few hundred bytes can describe billions of values.
-const uint64_t kMaxBinaryValues = uint64_t(1) << 20;
+// Most values a list may hold, keys counted. A binary list's objects may be
+// referenced many times over, so a few hundred bytes can describe billions
+// of values; an XML list's values are counted from its tags.
+const uint64_t kMaxValues = uint64_t(1) << 20;
 
 uint64_t bigEndian(const unsigned char* p, unsigned width) {
   uint64_t v = 0;
@@ -50,14 +51,17 @@ uint64_t bigEndian(const unsigned char* p, unsigned width) {
 // Checks a binary property list before the library parses it: the trailer
 // and offset table fit the bytes, references name listed objects, nothing
 // refers back to itself, nesting stays within kMaxDepth, the expanded tree
-// within kMaxBinaryValues, and no string reached from the top holds a NUL.
+// within the most values allowed, and no string reached from the top holds
+// a NUL.
 // The library copies dictionary keys out through a getter that asserts on
 // a NUL inside the key and has no getter for a key's length, so a key with
 // a NUL must never reach it.
 class BinaryCheck {
  public:
-  explicit BinaryCheck(const QByteArray& bytes)
-      : data_(reinterpret_cast<const unsigned char*>(bytes.constData())), size_(static_cast<uint64_t>(bytes.size())) {}
+  BinaryCheck(const QByteArray& bytes, uint64_t maxValues)
+      : data_(reinterpret_cast<const unsigned char*>(bytes.constData())),
+        size_(static_cast<uint64_t>(bytes.size())),
+        maxValues_(maxValues) {}
 
   bool ok() {
     if (size_ < 8 + 32) return false;
@@ -161,7 +165,7 @@ class BinaryCheck {
           height = std::max(height, height_[child] + 1);
           values += values_[child];
         }
-        if (height > static_cast<uint32_t>(kMaxDepth) || values > kMaxBinaryValues) return false;
+        if (height > static_cast<uint32_t>(kMaxDepth) || values > maxValues_) return false;
         height_[cur.index] = height;
         values_[cur.index] = values;
         state_[cur.index] = 2;
@@ -181,6 +185,7 @@ class BinaryCheck {
 
   const unsigned char* data_;
   uint64_t size_;
+  uint64_t maxValues_;
   uint64_t end_ = 0;
   const unsigned char* table_ = nullptr;
   unsigned offsetWidth_ = 0;
@@ -188,7 +193,7 @@ class BinaryCheck {
   uint64_t count_ = 0;
   std::vector<uint8_t> state_;    // 0 not seen, 1 on the current path, 2 done
   std::vector<uint32_t> height_;  // nesting below the object
-  std::vector<uint64_t> values_;  // values in its expanded tree, at most kMaxBinaryValues
+  std::vector<uint64_t> values_;  // values in its expanded tree, at most maxValues_
 };
 
 bool nameAt(const QByteArray& b, qsizetype pos, const char* name) {
@@ -198,12 +203,18 @@ bool nameAt(const QByteArray& b, qsizetype pos, const char* name) {
   return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n';
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 // Checks text (XML) before the library parses it: no NUL byte, which XML
-// never holds, and arrays and dictionaries nested at most kMaxDepth deep.
-bool textCheck(const QByteArray& b) {
+// never holds, arrays and dictionaries nested at most kMaxDepth deep, and
+// at most `maxValues` values (each start tag but the plist's one is a value
+// or a key).
+bool textCheck(const QByteArray& b, uint64_t maxValues) {
   if (b.contains('\0')) return false;
   int depth = 0;
+  uint64_t values = 0;
   for (qsizetype i = b.indexOf('<'); i >= 0; i = b.indexOf('<', i + 1)) {
+    if (i + 1 < b.size() && isAsciiLetter(b[i + 1]) && !nameAt(b, i + 1, "plist") && ++values > maxValues) return false;
     if (nameAt(b, i + 1, "array") || nameAt(b, i + 1, "dict")) {
       const qsizetype close = b.indexOf('>', i);
       if (close < 0) return false;
@@ -449,15 +460,18 @@ void setAside(const QString& path, const struct stat& read) {
 
 namespace JXPropertyList {
 
-std::optional<QVariant> fromData(const QByteArray& bytes) {
+std::optional<QVariant> fromData(const QByteArray& bytes) { return fromData(bytes, kMaxValues); }
+
+std::optional<QVariant> fromData(const QByteArray& bytes, uint64_t maxValues) {
   if (bytes.isEmpty() || bytes.size() > kMaxBytes) return std::nullopt;
+  maxValues = std::min(maxValues, kMaxValues);
   plist_t root = nullptr;
   const auto size = static_cast<uint32_t>(bytes.size());
   if (bytes.startsWith("bplist00")) {
-    if (!BinaryCheck(bytes).ok()) return std::nullopt;
+    if (!BinaryCheck(bytes, maxValues).ok()) return std::nullopt;
     plist_from_bin(bytes.constData(), size, &root);
   } else {
-    if (!textCheck(bytes)) return std::nullopt;
+    if (!textCheck(bytes, maxValues)) return std::nullopt;
     plist_from_xml(bytes.constData(), size, &root);
   }
   if (!root) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <optional>
 
 namespace JXPropertyList {
@@ -18,8 +19,13 @@ namespace JXPropertyList {
 // Parses XML or binary property-list bytes (the format is detected).
 // Empty optional when the bytes are no property list, hold a string or key
 // with a NUL inside, nest arrays and dictionaries deeper than 256 levels or
-// (binary) expand to more than 2^20 values. Never aborts on any bytes.
+// hold (binary: expand to) more than 2^20 values, keys counted. Never
+// aborts on any bytes.
 std::optional<QVariant> fromData(const QByteArray& bytes);
+// The same with at most `maxValues` values (keys counted; never more than
+// 2^20), counted before the bytes are parsed: for a payload whose parsing
+// must stay short.
+std::optional<QVariant> fromData(const QByteArray& bytes, uint64_t maxValues);
 
 // The value as XML property-list bytes; empty when the value (or something
 // inside it) has no property-list form.

@@ -2,6 +2,7 @@
 
 #include "platform/JXBusPeer.h"
 #include "platform/JXPropertyList.h"
+#include "platform/limits/JXBusLimits.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -57,15 +58,31 @@ class IMKServer::Object : public QDBusVirtualObject {
       return true;
     }
     auto mapArg = [&](int i) { return i < a.size() ? qdbus_cast<QVariantMap>(a[i]) : QVariantMap(); };
+    // A bundle identifier or a key's text past its limit is refused before
+    // the controller sees it (it would be stored, logged, committed).
+    auto refuse = [&](const char* what, qint64 max) {
+      bus.send(m.createErrorReply(QDBusError::LimitsExceeded, QString::fromLatin1(what).arg(max)));
+      return true;
+    };
+    auto refuseIdentifier = [&] {
+      return refuse("bundle identifier longer than %1 bytes", jxlimits::kMaxBundleIdentifierBytes);
+    };
     QVariant reply;
     if (member == QLatin1String("Close")) {
       server_.endSession(a[0].toUInt());
-    } else if (member == QLatin1String("Activate")) {
-      IMKServer::activate(*s, IMKClientState::fromMap(mapArg(1)));
-    } else if (member == QLatin1String("Deactivate")) {
-      IMKServer::deactivate(*s, IMKClientState::fromMap(mapArg(1)));
+    } else if (member == QLatin1String("Activate") || member == QLatin1String("Deactivate")) {
+      const IMKClientState state = IMKClientState::fromMap(mapArg(1));
+      if (!state.withinLimits()) return refuseIdentifier();
+      if (member == QLatin1String("Activate"))
+        IMKServer::activate(*s, state);
+      else
+        IMKServer::deactivate(*s, state);
     } else if (member == QLatin1String("HandleEvent")) {
-      reply = server_.handleEvent(*s, IMKKeyEvent::fromMap(mapArg(1)), IMKClientState::fromMap(mapArg(2)));
+      const IMKKeyEvent event = IMKKeyEvent::fromMap(mapArg(1));
+      const IMKClientState state = IMKClientState::fromMap(mapArg(2));
+      if (!event.withinLimits()) return refuse("key text longer than %1 UTF-16 units", jxlimits::kMaxKeyEventTextUnits);
+      if (!state.withinLimits()) return refuseIdentifier();
+      reply = server_.handleEvent(*s, event, state);
     } else if (member == QLatin1String("Menu")) {
       s->lastMenu = s->controller->menu();
       QVariantList items;
@@ -203,16 +220,18 @@ bool IMKServer::handleEvent(Session& s, const IMKKeyEvent& e, const IMKClientSta
 }
 
 void IMKServer::activate(quint32 id, const IMKClientState& state) {
-  if (Session* s = localSession(id)) activate(*s, state);
+  Session* s = localSession(id);
+  if (s != nullptr && state.withinLimits()) activate(*s, state);
 }
 
 void IMKServer::deactivate(quint32 id, const IMKClientState& state) {
-  if (Session* s = localSession(id)) deactivate(*s, state);
+  Session* s = localSession(id);
+  if (s != nullptr && state.withinLimits()) deactivate(*s, state);
 }
 
 bool IMKServer::handleEvent(quint32 id, const IMKKeyEvent& event, const IMKClientState& state) {
   Session* s = localSession(id);
-  return s != nullptr && handleEvent(*s, event, state);
+  return s != nullptr && event.withinLimits() && state.withinLimits() && handleEvent(*s, event, state);
 }
 
 QList<IMKMenuItem> IMKServer::menu(quint32 id) {

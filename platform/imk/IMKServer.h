@@ -3,8 +3,10 @@
 // controller from the factory; the client's calls (activate, deactivate,
 // events, menu) reach that controller, and what the controller does to its
 // client goes back to that client alone. Sessions end when the client
-// closes them or leaves the bus. Lives on the main thread, which must run
-// the Qt event loop.
+// closes them or leaves the bus. A call whose bundle identifier or key text
+// is past its limit (platform/limits/JXBusLimits.h) gets a bus error and
+// reaches no controller. Lives on the main thread, which must run the Qt
+// event loop.
 #pragma once
 
 #include "IMKInputController.h"
@@ -44,7 +46,9 @@ class IMKServer {
   // bridge): made by the same factory as the bus clients' sessions, driven
   // by the calls below instead of the bus; `send` delivers the controller's
   // actions. No bus client can reach them. Each call takes the state the
-  // front door keeps for its client. An unknown session id does nothing.
+  // front door keeps for its client. An unknown session id does nothing,
+  // and so does a state or event past the limits a bus client is held to
+  // (IMKClientState::withinLimits, IMKKeyEvent::withinLimits).
   quint32 openLocalSession(IMKTextClient::Sender send);
   void closeSession(quint32 id);
   void activate(quint32 id, const IMKClientState& state);

@@ -1,5 +1,7 @@
 #include "IMKTypes.h"
 
+#include "platform/limits/JXBusLimits.h"
+
 namespace {
 
 QVariant num(qint64 v) { return QVariant::fromValue(v); }
@@ -54,4 +56,18 @@ IMKClientState IMKClientState::fromMap(const QVariantMap& m) {
   s.secureInput = m.value(QStringLiteral("secureInput"), false).toBool();
   s.frameworkPanel = m.value(QStringLiteral("frameworkPanel"), false).toBool();
   return s;
+}
+
+bool IMKKeyEvent::withinLimits() const {
+  return characters.size() <= jxlimits::kMaxKeyEventTextUnits &&
+         charactersIgnoringModifiers.size() <= jxlimits::kMaxKeyEventTextUnits;
+}
+
+bool IMKClientState::withinLimits() const {
+  // UTF-8 takes at most 3 bytes per UTF-16 unit: only a text near the limit
+  // is measured in UTF-8.
+  const qsizetype units = bundleIdentifier.size();
+  if (units > jxlimits::kMaxBundleIdentifierBytes) return false;
+  return units * 3 <= jxlimits::kMaxBundleIdentifierBytes ||
+         bundleIdentifier.toUtf8().size() <= jxlimits::kMaxBundleIdentifierBytes;
 }

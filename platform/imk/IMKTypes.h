@@ -51,6 +51,9 @@ struct IMKKeyEvent {
 
   QVariantMap toMap() const;
   static IMKKeyEvent fromMap(const QVariantMap& map);
+  // Whether both texts fit jxlimits::kMaxKeyEventTextUnits; the server
+  // refuses a longer one.
+  bool withinLimits() const;
 };
 
 // What the client tells the server with each call. The caret rectangle is
@@ -76,6 +79,9 @@ struct IMKClientState {
 
   QVariantMap toMap() const;
   static IMKClientState fromMap(const QVariantMap& map);
+  // Whether the bundle identifier fits jxlimits::kMaxBundleIdentifierBytes
+  // (UTF-8); the server refuses a longer one.
+  bool withinLimits() const;
 };
 
 // What a framework's own candidate panel asks of the shown page: paging,

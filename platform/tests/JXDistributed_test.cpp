@@ -6,6 +6,9 @@
 #include "platform/JXDistributedObjectServer.h"
 #include "platform/JXPropertyList.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QEventLoop>
 
 #include <QProcess>
@@ -159,6 +162,99 @@ TEST(JXDistributedObject, PeerCallsAServerOfThisProcess) {
   for (const auto& c : bad)
     EXPECT_EQ(run(c.args), QStringLiteral("FAILED\n%1\n").arg(QLatin1String(c.error)))
         << c.args.join(QLatin1Char(' ')).toStdString();
+}
+
+// An XML property-list array of `values` booleans padded with blanks to
+// exactly `bytes` bytes.
+QByteArray xmlArrayOfSize(qsizetype values, qsizetype bytes) {
+  const QByteArray head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+  const QByteArray tail = "</array></plist>";
+  QByteArray body = QByteArray("<true/>").repeated(values);
+  const qsizetype pad = bytes - head.size() - body.size() - tail.size();
+  return pad < 0 ? QByteArray() : head + body + QByteArray(pad, ' ') + tail;
+}
+
+// A call's arguments are measured before they are parsed: past 1 MB or 4096
+// values the caller gets a bus error and the operation does not run.
+TEST(JXDistributedObject, ArgumentsOverOneMegabyteAreRefusedUnparsed) {
+  jxqt::app();
+  const QString name = unique(QStringLiteral("JX_TEST_CAPPED"));
+  JXDistributedObjectServer server(name);
+  int calls = 0;
+  server.addMethod(QStringLiteral("count"), [&calls](const QVariantList& a) {
+    ++calls;
+    return QVariant::fromValue(qint64(a.size()));
+  });
+  ASSERT_TRUE(server.vend());
+  const QString peerName = QStringLiteral("jx-capped-caller-%1").arg(QCoreApplication::applicationPid());
+  QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
+  auto invoke = [&](const QByteArray& arguments) {
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        JXDistributedObjectServer::busName(name), JXDistributedObjectServer::objectPath(),
+        JXDistributedObjectServer::interfaceName(), QStringLiteral("Invoke"));
+    m << QStringLiteral("count") << arguments;
+    QDBusPendingCallWatcher watcher(peer.asyncCall(m, 30000));
+    EXPECT_TRUE(jxqt::spinUntil([&] { return watcher.isFinished(); }, 30000));
+    const QDBusMessage r = watcher.reply();
+    return r.type() == QDBusMessage::ErrorMessage ? r.errorName() : QStringLiteral("ok");
+  };
+  const qsizetype cap = 1024 * 1024;
+  EXPECT_EQ(invoke(xmlArrayOfSize(1000, cap)), QStringLiteral("ok"));
+  EXPECT_EQ(calls, 1);
+  const QString refused = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+  EXPECT_EQ(invoke(xmlArrayOfSize(1000, cap + 1)), refused);
+  EXPECT_EQ(invoke(xmlArrayOfSize(500000, 4 * cap)), refused);
+  EXPECT_EQ(calls, 1);
+  // Within the bytes, at most 4096 values (the array counted), which parse
+  // in a few milliseconds where a megabyte of them takes hundreds.
+  EXPECT_EQ(invoke(xmlArrayOfSize(4095, 4095 * 7 + 200)), QStringLiteral("ok"));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(invoke(xmlArrayOfSize(4096, 4096 * 7 + 200)), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  EXPECT_EQ(invoke(xmlArrayOfSize(148000, cap)), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  EXPECT_EQ(calls, 2);
+  QDBusConnection::disconnectFromBus(peerName);
+}
+
+// So is a notice's user info: past 1 MB it is dropped unparsed, logged at
+// most once, and so is one of more than 4096 values; the notices after them
+// arrive. The centre does not post one past 1 MB.
+TEST(JXDistributedNotification, UserInfoOverOneMegabyteIsDroppedUnparsed) {
+  jxqt::app();
+  auto& center = JXDistributedNotificationCenter::defaultCenter();
+  const QString name = unique(QStringLiteral("capped"));
+  std::vector<JXNotification> got;
+  const int token = center.addObserver(name, [&](const JXNotification& n) { got.push_back(n); });
+  const qsizetype cap = 1024 * 1024;
+  const QByteArray big = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>" +
+                         QByteArray(cap, 'x') + "</string></dict></plist>";
+  EXPECT_FALSE(center.post({name, QStringLiteral("big"), {{QStringLiteral("k"), QString(cap, QLatin1Char('x'))}}}));
+
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
+  const QString peerName = QStringLiteral("jx-capped-poster-%1").arg(QCoreApplication::applicationPid());
+  QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
+  auto send = [&](const QString& object, const QByteArray& payload) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/com/zevra/inputmethod/jx/Notifications"),
+                                   QStringLiteral("com.zevra.inputmethod.jx.Notifications"), QStringLiteral("Posted"));
+    signal << name << object << payload;
+    ASSERT_TRUE(peer.send(signal));
+  };
+  send(QStringLiteral("over"), big);
+  send(QStringLiteral("over again"), big);
+  send(QStringLiteral("many values"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><array>" +
+                                          QByteArray("<true/>").repeated(5000) + "</array></dict></plist>");
+  send(QStringLiteral("small"), JXPropertyList::toXml(QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+  EXPECT_TRUE(jxqt::spinUntil([&] { return !got.empty(); }, 30000));
+  qInstallMessageHandler(previous);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].object, QStringLiteral("small"));
+  // Logged by the first such notice of the process, whichever test sent it.
+  EXPECT_LE(warnings.filter(QStringLiteral("dropped")).size(), 1) << warnings.join(u'\n').toStdString();
+  center.removeObserver(token);
+  QDBusConnection::disconnectFromBus(peerName);
 }
 
 }  // namespace

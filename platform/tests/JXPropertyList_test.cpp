@@ -201,6 +201,32 @@ TEST(JXPropertyList, DamagedBytesAreRefusedNeverFatal) {
 }
 
 // The inputs that once stopped the reader under the fuzzer are refused.
+// An XML list is held to the binary list's count: 2^20 values, keys and
+// containers counted, checked from its tags before it is parsed; a caller
+// may ask for fewer.
+TEST(JXPropertyList, XmlListsHoldAtMostTwoToTheTwentyValues) {
+  auto array = [](qsizetype values) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>" + QByteArray("<true/>").repeated(values) +
+           "</array></plist>";
+  };
+  const qsizetype most = qsizetype(1) << 20;
+  EXPECT_FALSE(JXPropertyList::fromData(array(most)).has_value());  // the array and its values
+  EXPECT_FALSE(JXPropertyList::fromData(array(6000000)).has_value());
+  // A dictionary's keys count as values.
+  const QByteArray entries = QByteArray("<key>k</key><true/>").repeated(most / 2);
+  EXPECT_FALSE(
+      JXPropertyList::fromData("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entries + "</dict></plist>")
+          .has_value());
+  const auto full = JXPropertyList::fromData(array(99), 100);
+  ASSERT_TRUE(full.has_value());
+  EXPECT_EQ(full->toList().size(), 99);
+  EXPECT_FALSE(JXPropertyList::fromData(array(100), 100).has_value());
+  EXPECT_TRUE(JXPropertyList::fromData(array(10000)).has_value());
+  // The binary form is held to the count asked for as well.
+  EXPECT_TRUE(JXPropertyList::fromData(nestedBinary(5, 2), 63).has_value());  // 2^6 - 1 values
+  EXPECT_FALSE(JXPropertyList::fromData(nestedBinary(5, 2), 62).has_value());
+}
+
 TEST(JXPropertyList, FuzzerFindingsAreRefused) {
   const QDir dir(QStringLiteral(JX_FUZZ_REGRESSIONS "/plist"));
   const QStringList files = dir.entryList(QDir::Files);

@@ -184,22 +184,27 @@ bool ZevraInputController::handleEvent(const IMKKeyEvent& event, IMKTextClient& 
     const quint32 f = flags & ~IMKKeyEvent::kCapsLock;
     const QString keys = event.charactersIgnoringModifiers;
     constexpr quint32 kCtrlShift = IMKKeyEvent::kControl | IMKKeyEvent::kShift;
-    if (f == kCtrlShift && keys.compare(QStringLiteral("f"), Qt::CaseInsensitive) == 0 && e.keyJianFanSwitch() != 0) {
+    // The hot keys are the input method's own, except in a secure client:
+    // there every key is the client's, as typed (handleKeyDown passes it on).
+    const bool hotKeys = !ZVIsSecureClient(client);
+    if (hotKeys && f == kCtrlShift && keys.compare(QStringLiteral("f"), Qt::CaseInsensitive) == 0 &&
+        e.keyJianFanSwitch() != 0) {
       itemFanTiModeAction();
       if (e.keyGrowlSwitch() != 0) showNotice(e.isFanTi() ? kNoticeTraditional : kNoticeSimplified);
       return true;
     }
-    if (f == kCtrlShift && keys.compare(QStringLiteral("e"), Qt::CaseInsensitive) == 0 && e.keyEmojiSwitch() != 0) {
+    if (hotKeys && f == kCtrlShift && keys.compare(QStringLiteral("e"), Qt::CaseInsensitive) == 0 &&
+        e.keyEmojiSwitch() != 0) {
       escapeHit(client);
       ZVEnInputController::sharedInstance().cleanInput(&client);
       ZVEmojiUtil::openEmojiPanel(QStringLiteral("emoup7"));
       return true;
     }
-    if (f == IMKKeyEvent::kControl && keys == QStringLiteral(".") && e.keyTempCnEnSymbolSwitch() != 0) {
+    if (hotKeys && f == IMKKeyEvent::kControl && keys == QStringLiteral(".") && e.keyTempCnEnSymbolSwitch() != 0) {
       e.setTempCnEnSymbolState(1);
       return true;
     }
-    if (f == IMKKeyEvent::kShift && keys == QStringLiteral(" ") && e.keyQuanBanSwitch() != 0) {
+    if (hotKeys && f == IMKKeyEvent::kShift && keys == QStringLiteral(" ") && e.keyQuanBanSwitch() != 0) {
       itemQuanJiaoModeAction();
       if (e.keyGrowlSwitch() != 0) showTipsForQuanJiaoMode();
       g_lastShiftAndSpace = true;

@@ -12,6 +12,7 @@
 #include "apps/JXInput/core/ZevraInputController.h"
 #include "apps/JXInput/windows/CandidatesWindow.h"
 #include "apps/JXInput/windows/ZVNotification.h"
+#include "apps/JXInput/windows/ZVUserNotification.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVDistributedClient.h"
 #include "common/ZVSharedNames.h"
@@ -62,12 +63,45 @@ std::optional<QFont> fontValue(const QVariant& value) {
 }
 
 // An emoji or a symbol as a panel sends it: a few characters (an emoji
-// sequence with its joiners and modifiers fits) and no control character.
+// sequence with its joiners and modifiers fits), no control character, no
+// line or paragraph separator, and no format character (bidirectional
+// controls among them, which would turn the text typed after it around)
+// but the joiners, and the tags of an emoji tag sequence: an emoji, tags
+// U+E0020 to U+E007E, the cancel tag U+E007F (the flags of Scotland,
+// England and Wales). Variation selectors are marks, not format
+// characters, and stay.
 constexpr qsizetype kMaxPanelTextUnits = 16;
+constexpr char32_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D;
+constexpr char32_t kFirstTag = 0xE0020, kLastTag = 0xE007E, kCancelTag = 0xE007F;
+constexpr char32_t kEmojiPresentation = 0xFE0F;
 bool isPanelText(const QString& text) {
   if (text.isEmpty() || text.size() > kMaxPanelTextUnits) return false;
-  for (const QChar c : text)
-    if (c.category() == QChar::Other_Control) return false;
+  const QList<uint> points = text.toUcs4();
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    const char32_t c = points[i];
+    if (c >= kFirstTag && c <= kLastTag) {
+      // A run of tags after an emoji (with its presentation selector),
+      // closed by the cancel tag.
+      const qsizetype first = i;
+      while (i < points.size() && points[i] >= kFirstTag && points[i] <= kLastTag) ++i;
+      if (i == points.size() || points[i] != kCancelTag || first == 0) return false;
+      qsizetype base = first - 1;
+      if (points[base] == kEmojiPresentation && base > 0) --base;
+      if (QChar::category(points[base]) != QChar::Symbol_Other) return false;
+      continue;
+    }
+    switch (QChar::category(c)) {
+      case QChar::Other_Control:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        return false;
+      case QChar::Other_Format:
+        if (c != kZeroWidthJoiner && c != kZeroWidthNonJoiner) return false;
+        break;
+      default:
+        break;
+    }
+  }
   return true;
 }
 
@@ -187,6 +221,18 @@ std::optional<quint32> scanHex(const QString& text) {
   bool ok = false;
   const quint32 v = t.mid(start, end - start).toUInt(&ok, 16);
   return ok ? std::optional<quint32>(v) : std::nullopt;
+}
+
+// The texts a notice shows (its title and subtitle, its buttons' titles)
+// are measured and laid out on the main loop: at most 256 characters, as
+// the other texts of the notices. A notice with a longer one is not shown,
+// and that is logged once per key.
+constexpr qsizetype kMaxNoticeText = 256;
+bool isNoticeTextShown(const QString& key, const QVariant& value) {
+  const qsizetype length = value.toString().size();
+  if (length <= kMaxNoticeText) return true;
+  logRefusedOnce(key, ZVPreferenceLimits::tooLong(key, length, kMaxNoticeText));
+  return false;
 }
 
 }  // namespace
@@ -312,10 +358,15 @@ void ZVNotificationListener::registerObservers() {
     // A notice with nothing to read is dropped; the texts go on untrimmed.
     const QString title = text(n, "kZVNotifyTitle").toString();
     const QString subTitle = text(n, "kZVNotifySubTitle").toString();
+    const QVariantMap button1 = text(n, "kZVNotifyButton1").toMap(), button2 = text(n, "kZVNotifyButton2").toMap();
+    if (!isNoticeTextShown(QStringLiteral("kZVNotifyTitle"), title) ||
+        !isNoticeTextShown(QStringLiteral("kZVNotifySubTitle"), subTitle) ||
+        !isNoticeTextShown(QStringLiteral("kZVNotifyButton1"), button1.value(QLatin1String(kNotifyButtonTitle))) ||
+        !isNoticeTextShown(QStringLiteral("kZVNotifyButton2"), button2.value(QLatin1String(kNotifyButtonTitle))))
+      return;
     if (title.trimmed().isEmpty() && subTitle.trimmed().isEmpty()) return;
     try {
-      ZVNotification::notificationWithTitle(title, subTitle, text(n, "kZVNotifyButton1").toMap(),
-                                            text(n, "kZVNotifyButton2").toMap(), type);
+      ZVNotification::notificationWithTitle(title, subTitle, button1, button2, type);
     } catch (const std::bad_alloc&) {
       // Out of memory: the notice is not shown, the input method goes on.
     }

@@ -257,6 +257,23 @@ void scenario(Instance& instance) {
 
   frontend->call<ITestFrontend::destroyInputContext>(uuid);
   g_ic = nullptr;
+
+  // Fcitx takes any program name from its client; JXInput refuses a bundle
+  // identifier past 255 bytes. A context of a longer name is still served
+  // (the addon sends no name), one at the limit too.
+  for (const std::size_t length : {std::size_t(255), std::size_t(4096)}) {
+    const ICUUID other = frontend->call<ITestFrontend::createInputContext>(std::string(length, 'p'));
+    g_ic = instance.inputContextManager().findByUUID(other);
+    g_ic->setCapabilityFlags(CapabilityFlags{CapabilityFlag::Preedit, CapabilityFlag::FormattedPreedit});
+    g_ic->focusIn();
+    instance.setCurrentInputMethod(g_ic, "jxinput", true);
+    g_committed.clear();
+    const bool typed = type("nihao") && preedit() == "ni'hao" && tapChar(' ') && g_committed == "你好";
+    check(typed, length == 255 ? "a program name of 255 bytes: keys are typed"
+                               : "a program name of 4096 bytes: keys are typed");
+    frontend->call<ITestFrontend::destroyInputContext>(other);
+    g_ic = nullptr;
+  }
 }
 
 }  // namespace

@@ -326,6 +326,36 @@ int main(int argc, char** argv) {
   check(g_seen.preedit == "ni", "a reset with no composition changes nothing");
   tap(IBUS_KEY_Escape, 1);
 
+  // IBus passes on any program name; JXInput takes a bundle identifier of
+  // 255 bytes at most. A context of a longer name is served all the same.
+  {
+    IBusInputContext* const first = g_ctx;
+    g_ctx = ibus_bus_create_input_context(bus, ("gtk3-im:" + std::string(4096, 'p')).c_str());
+    g_signal_connect(g_ctx, "commit-text", G_CALLBACK(onCommit), nullptr);
+    g_signal_connect(g_ctx, "update-preedit-text", G_CALLBACK(onPreedit), nullptr);
+    ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS);
+    ibus_input_context_focus_in(g_ctx);
+    ibus_input_context_set_engine(g_ctx, "jxinput");
+    bool engaged = false;
+    for (int i = 0; i < 400 && !engaged; ++i) {
+      pump(25);
+      IBusEngineDesc* desc = ibus_input_context_get_engine(g_ctx);
+      engaged = desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
+    }
+    ibus_input_context_focus_out(g_ctx);
+    ibus_input_context_focus_in(g_ctx);
+    pump(50);
+    g_seen.committed.clear();
+    check(engaged && type("nihao") && tap(' ', 57) && g_seen.committed == "你好",
+          "a program name of 4096 bytes: keys are typed");
+    ibus_input_context_focus_out(g_ctx);
+    g_object_unref(g_ctx);
+    g_ctx = first;
+    ibus_input_context_focus_in(g_ctx);
+    pump(50);
+    g_seen.committed.clear();
+  }
+
   // The English helper: in English mode it takes the letters and types
   // them; the first Down selects them with Shift+Left presses that the
   // input method types, which pass its controller and reach the

@@ -13,6 +13,7 @@
 // passes the key through. No Qt: the fcitx5 process runs its own loop.
 #include "IMKFcitxBus.h"
 #include "platform/imk/IMKKeyMap.h"
+#include "platform/limits/JXBusLimits.h"
 
 #include <fcitx-utils/capabilityflags.h>
 #include <fcitx-utils/event.h>
@@ -381,7 +382,10 @@ class JXInputEngine : public InputMethodEngineV2 {
   // The context's state as the controller reads it.
   static IMKFcitxBus::State state(InputContext* ic) {
     IMKFcitxBus::State s;
-    s.bundleIdentifier = ic->program();
+    // A program name past JXInput's limit on bundle identifiers is sent as
+    // none: the context is still served, as one of no known program.
+    const std::string& program = ic->program();
+    if (program.size() <= static_cast<std::size_t>(jxlimits::kMaxBundleIdentifierBytes)) s.bundleIdentifier = program;
     const Rect& caret = ic->cursorRect();
     s.caretX = caret.left();
     s.caretY = caret.top();

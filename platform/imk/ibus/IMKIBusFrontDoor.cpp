@@ -961,7 +961,11 @@ bool IMKIBusFrontDoor::hidePage(const IMKTextClient* client) {
 QString IMKIBusFrontDoor::bundleIdentifierOfClient(const QString& client) {
   const qsizetype colon = client.indexOf(QLatin1Char(':'));
   if (colon <= 0 || !QStringView(client).left(colon).endsWith(QLatin1String("-im"))) return {};
-  return IMKDesktopIds::idOfProgram(client.mid(colon + 1));
+  IMKClientState state;
+  state.bundleIdentifier = client.mid(colon + 1);
+  if (!state.withinLimits()) return {};
+  state.bundleIdentifier = IMKDesktopIds::idOfProgram(state.bundleIdentifier);
+  return state.withinLimits() ? state.bundleIdentifier : QString();
 }
 
 void IMKIBusFrontDoor::setCaret(IMKClientState& state, int x, int y, int width, int height) {

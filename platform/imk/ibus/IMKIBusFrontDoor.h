@@ -76,7 +76,8 @@ class IMKIBusFrontDoor {
   // application lists store ("gtk3-im:gedit" gives "org.gnome.gedit" when
   // that entry runs gedit; IMKDesktopIds), else the program name; every
   // other name (Qt's "QIBusInputContext", "xim", "gnome-shell", "fake", ...)
-  // none.
+  // none, and so does a program name, or an id, past the server's limit on
+  // bundle identifiers (the context is then served as one of no program).
   static QString bundleIdentifierOfClient(const QString& client);
 
   // A caret rectangle in root-window device pixels (top-left origin) as the

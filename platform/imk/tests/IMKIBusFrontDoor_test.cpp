@@ -66,6 +66,13 @@ TEST(IMKIBusFrontDoor, ClientNamesGiveTheProgramOfAnImModuleOnly) {
   for (const auto& c : cases)
     EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QString::fromUtf8(c.client)), QString::fromUtf8(c.bundle))
         << c.client;
+  // IBus passes on any program name; the server takes 255 bytes of UTF-8
+  // at most, so a longer one names no program and the context is served.
+  const QString atLimit(255, QLatin1Char('p')), overLimit(256, QLatin1Char('p'));
+  const QString wideOverLimit = QString(85, QChar(u'拼')) + QLatin1Char('p');  // 256 bytes in 86 units
+  EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QStringLiteral("gtk3-im:") + atLimit), atLimit);
+  EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QStringLiteral("gtk3-im:") + overLimit), QString());
+  EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QStringLiteral("gtk3-im:") + wideOverLimit), QString());
 }
 
 // An application's entry in the per-application lists is its desktop id;

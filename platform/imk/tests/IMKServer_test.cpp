@@ -4,6 +4,7 @@
 #include "IMKEchoController.h"
 #include "platform/imk/IMKDocument.h"
 #include "platform/imk/IMKRecordingClient.h"
+#include "platform/imk/terminal/IMKTerminalKeys.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <QDBusConnection>
@@ -317,6 +318,92 @@ TEST(IMKDocument, KeysAndInsertionsActAsATextField) {
   IMKKeyEvent up = key(0, "a");
   up.type = IMKKeyEvent::kKeyUp;
   EXPECT_FALSE(doc.applyKey(up)) << "key-up events type nothing";
+}
+
+// A client's bundle identifier is stored and logged, a key's text may be
+// committed: past 255 bytes and 64 UTF-16 units the call gets a bus error
+// and the controller sees nothing of it. The terminal client's keys, even
+// of a long paste, are within the limits.
+TEST_F(IMKServerTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
+  const QString peerName = QStringLiteral("jx-imk-limits-peer-%1").arg(QCoreApplication::applicationPid());
+  QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
+  auto call = [&](const QString& member, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
+                                                    IMKServer::interfaceName(), member);
+    m.setArguments(args);
+    const QDBusMessage r = peer.call(m, QDBus::BlockWithGui);
+    return r.type() == QDBusMessage::ErrorMessage ? r.errorName() : QStringLiteral("ok");
+  };
+  const QDBusMessage opened =
+      peer.call(QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
+                                               IMKServer::interfaceName(), QStringLiteral("Open")),
+                QDBus::BlockWithGui);
+  ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage);
+  const QVariant session = opened.arguments().value(0);
+  ASSERT_EQ(clients.size(), 1u);
+  const QString refused = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+
+  auto stateOf = [](const QString& id) {
+    IMKClientState s;
+    s.bundleIdentifier = id;
+    return s.toMap();
+  };
+  const QString atLimit(255, QLatin1Char('a'));
+  const struct {
+    QString id;
+    bool ok;
+  } ids[] = {{atLimit, true},
+             {QString(256, QLatin1Char('b')), false},
+             {QString(85, QChar(u'拼')) + QLatin1Char('c'), false},  // 256 bytes of UTF-8 in 86 units
+             {QString(5000000, QLatin1Char('d')), false}};
+  for (const auto& c : ids) {
+    for (const QString& member : {QStringLiteral("Activate"), QStringLiteral("Deactivate")})
+      EXPECT_EQ(call(member, {session, stateOf(c.id)}), c.ok ? QStringLiteral("ok") : refused) << c.id.size();
+    EXPECT_EQ(clients[0]->bundleIdentifier(), atLimit);
+  }
+
+  const IMKKeyEvent key{IMKKeyEvent::kKeyDown, 0, 0, QStringLiteral("a"), QStringLiteral("a")};
+  const QVariantMap state = stateOf(QStringLiteral("org.example.Editor"));
+  auto withText = [&](const QString& chars, const QString& ignoring) {
+    IMKKeyEvent e = key;
+    e.characters = chars;
+    e.charactersIgnoringModifiers = ignoring;
+    return e.toMap();
+  };
+  const QString sixtyFour(64, QLatin1Char('x')), sixtyFive(65, QLatin1Char('x'));
+  EXPECT_EQ(call(QStringLiteral("HandleEvent"), {session, withText(sixtyFour, sixtyFour), state}),
+            QStringLiteral("ok"));
+  EXPECT_EQ(call(QStringLiteral("HandleEvent"), {session, withText(sixtyFive, QStringLiteral("x")), state}), refused);
+  EXPECT_EQ(call(QStringLiteral("HandleEvent"), {session, withText(QStringLiteral("x"), sixtyFive), state}), refused);
+  EXPECT_EQ(call(QStringLiteral("HandleEvent"), {session, withText(QString(5000000, QLatin1Char('x')), {}), state}),
+            refused);
+  EXPECT_EQ(call(QStringLiteral("HandleEvent"), {session, key.toMap(), stateOf(QString(256, QLatin1Char('e')))}),
+            refused);
+
+  // What the terminal client sends for a paste of text, emoji and keys.
+  QByteArray paste = QByteArray("nihao 你好 😀👨\u200d👩 \x1b[A\x1b[5~\t\r").repeated(50);
+  int sent = 0;
+  for (const IMKTerminalKey& k : IMKTerminalKeys::flush(paste)) {
+    if (k.kind != IMKTerminalKey::Event) continue;
+    EXPECT_EQ(
+        call(QStringLiteral("HandleEvent"), {session, k.event.toMap(), stateOf(QStringLiteral("JXTerminalClient"))}),
+        QStringLiteral("ok"));
+    ++sent;
+  }
+  EXPECT_GT(sent, 500);
+
+  // A front door inside the process is held to the same limits.
+  const quint32 local = server->openLocalSession([](const QString&, const QVariantList&) {});
+  IMKClientState longState;
+  longState.bundleIdentifier = QString(256, QLatin1Char('f'));
+  server->activate(local, longState);
+  EXPECT_NE(server->textClient(local)->bundleIdentifier(), longState.bundleIdentifier);
+  EXPECT_FALSE(server->handleEvent(local, key, longState));
+  IMKKeyEvent longKey = key;
+  longKey.characters = sixtyFive;
+  EXPECT_FALSE(server->handleEvent(local, longKey, IMKClientState()));
+  server->closeSession(local);
+  QDBusConnection::disconnectFromBus(peerName);
 }
 
 TEST(IMKServer, AbsentServerAnswersNothing) {

@@ -3,6 +3,7 @@
 // and the menu's titles, check marks and the Caps Lock switch item.
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ConversionEngine.h"
+#include "apps/JXInput/core/ZVEngineSettings.h"
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
 #include "apps/JXInput/core/ZevraInputController.h"
 #include "apps/JXInput/tests/JXInputSessionTest.h"
@@ -80,6 +81,46 @@ TEST_F(KeyActionsTest, MenuFollowsTheSwitchSettings) {
   ASSERT_TRUE(client->chooseMenuItem(1));
   EXPECT_NE(e->isFanTi(), wasFanTi);
   e->setFanTiMode();
+}
+
+// In a password field the hot keys are the field's: Control+Shift+F and
+// E, Control+Period and Shift+Space reach it as typed and switch nothing.
+TEST_F(KeyActionsTest, HotKeysInASecureClientAreTheClientsKeys) {
+  ZVEngineSettings& settings = e->settings();
+  const quint32 emoji = settings.keyEmojiSwitch(), symbols = settings.keyTempCnEnSymbolSwitch();
+  const quint32 growl = settings.keyGrowlSwitch();
+  settings.setKeyGrowlSwitch(0);  // no mode badge: it would outlive the test
+  settings.setKeyEmojiSwitch(1);
+  settings.setKeyTempCnEnSymbolSwitch(1);
+  e->setKeyJianFanSwitch(1);
+  e->setKeyQuanBanSwitch(1);
+  constexpr quint32 kCtrlShift = IMKKeyEvent::kControl | IMKKeyEvent::kShift;
+  const struct {
+    quint16 code;
+    const char* chars;
+    quint32 flags;
+  } hotKeys[] = {
+      {3, "F", kCtrlShift}, {14, "E", kCtrlShift}, {47, ".", IMKKeyEvent::kControl}, {49, " ", IMKKeyEvent::kShift}};
+  ASSERT_TRUE(client->deactivate());
+  client->session().state.secureInput = true;
+  ASSERT_TRUE(client->activate());
+  const bool fanTi = e->isFanTi(), fullWidth = e->isQuanJiaoMode();
+  for (const auto& k : hotKeys)
+    EXPECT_EQ(client->typeKey(k.code, QString::fromLatin1(k.chars), k.flags), false) << k.chars;
+  EXPECT_EQ(e->isFanTi(), fanTi);
+  EXPECT_EQ(e->isQuanJiaoMode(), fullWidth);
+  EXPECT_EQ(client->document.text(), QStringLiteral(" "));  // the Control keys type nothing
+  // An ordinary field: Control+Shift+F switches the script, and back.
+  ASSERT_TRUE(client->deactivate());
+  client->session().state.secureInput = false;
+  ASSERT_TRUE(client->activate());
+  EXPECT_EQ(client->typeKey(3, QStringLiteral("F"), kCtrlShift), true);
+  EXPECT_NE(e->isFanTi(), fanTi);
+  EXPECT_EQ(client->typeKey(3, QStringLiteral("F"), kCtrlShift), true);
+  EXPECT_EQ(e->isFanTi(), fanTi);
+  settings.setKeyEmojiSwitch(emoji);
+  settings.setKeyTempCnEnSymbolSwitch(symbols);
+  settings.setKeyGrowlSwitch(growl);
 }
 
 }  // namespace

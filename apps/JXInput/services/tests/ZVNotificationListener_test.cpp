@@ -362,6 +362,32 @@ TEST_F(ZVNotificationListenerTest, TheDistributedEmojiNoticeTypesOnlyShortTextWi
   EXPECT_EQ(client->committed, before + family + sixteen);
 }
 
+// Nor one that holds a line or paragraph separator or a format character
+// (a bidirectional control turns around what is typed after it), but for
+// the joiners and the tags of a flag's tag sequence.
+TEST_F(ZVNotificationListenerTest, TheDistributedEmojiNoticeTypesNoSeparatorsOrFormatCharacters) {
+  const QString before = client->committed;
+  const QString scotland = u"🏴\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"_qs;
+  const QString refused[] = {
+      u"★\u2028"_qs,                          // line separator
+      u"★\u2029"_qs,                          // paragraph separator
+      u"\u202E★"_qs,                          // right-to-left override
+      u"★\u200F"_qs,                          // right-to-left mark
+      u"\u2066★\u2069"_qs,                    // isolates
+      u"★\uFEFF★"_qs,                         // zero-width no-break space (a leading one is dropped on the way)
+      u"★\U000E0041"_qs,                      // a tag alone
+      u"🏴\U000E0067\U000E0062"_qs,         // tags without the cancel tag
+      u"a\U000E0067\U000E0062\U000E007F"_qs,  // tags after a letter
+      u"\U000E0067\U000E0062\U000E007F"_qs,   // tags after nothing
+      u"★\U000E007F"_qs,                      // the cancel tag alone
+  };
+  for (const QString& text : refused) postDistributed(QStringLiteral("kZVNotifyCommitEmojiDistribute"), {}, text);
+  const QString typed[] = {u"👨‍👩‍👧"_qs, u"❤️"_qs, u"1️⃣"_qs, scotland, u"★\u200C★"_qs};
+  for (const QString& text : typed) postDistributed(QStringLiteral("kZVNotifyCommitEmojiDistribute"), {}, text);
+  ASSERT_TRUE(runUntil([&] { return client->committed.endsWith(typed[4]); }));
+  EXPECT_EQ(client->committed, before + typed[0] + typed[1] + typed[2] + typed[3] + typed[4]);
+}
+
 TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEndsTheComposition) {
   JX_RUN_IN_A_NEW_PROCESS();
   auto handwriting = [](const QString& value) {

@@ -490,6 +490,8 @@ TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   ASSERT_NE(center, nullptr);
   // Start-up made the centre the skin loader's notification view.
   EXPECT_EQ(ZVSkinLoader::defaultLoader().notifView(), center);
+  // The process's centre, as an earlier test of the program may have left it.
+  center->removeAllDeliveredNotifications();
   const auto post = [](const QVariantMap& info) {
     ASSERT_TRUE(JXDistributedNotificationCenter::defaultCenter().post(
         {QStringLiteral("kZevraNotifyToZVNotification"), QString(), info}));
@@ -534,6 +536,32 @@ TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   EXPECT_EQ(banner->type, 1);
   EXPECT_EQ(banner->title, QStringLiteral(" 提示 "));
   EXPECT_TRUE(banner->subTitle.isNull());
+
+  // Texts of more than 256 characters are not laid out: such a notice is
+  // dropped where it is read. Alerts stack, so none of them is replaced.
+  const QString longest(256, QChar(u'长')), tooLong(257, QChar(u'长'));
+  const QVariantMap longButton{{QLatin1String(kNotifyButtonTitle), tooLong}};
+  auto alertOf = [](const QString& title, const QString& key, const QVariant& value) {
+    return QVariantMap{{QStringLiteral("kZVUserNotificationCenterType"), qint64(2)},
+                       {QStringLiteral("kZVNotifyTitle"), title},
+                       {key, value}};
+  };
+  post(alertOf(tooLong, QStringLiteral("kZVNotifySubTitle"), QStringLiteral("s")));
+  post(alertOf(QString(300000, QLatin1Char('x')), QStringLiteral("kZVNotifySubTitle"), QStringLiteral("s")));
+  post(alertOf(QStringLiteral("a"), QStringLiteral("kZVNotifySubTitle"), tooLong));
+  post(alertOf(QStringLiteral("b"), QStringLiteral("kZVNotifyButton1"), longButton));
+  post(alertOf(QStringLiteral("c"), QStringLiteral("kZVNotifyButton2"), longButton));
+  post(alertOf(longest, QStringLiteral("kZVNotifySubTitle"), longest));
+  QDeadlineTimer deadline(20000);
+  auto shown = [center](const QString& title) {
+    const auto& all = center->deliveredNotifications();
+    return std::any_of(all.begin(), all.end(), [&](const auto& n) { return n->title == title; });
+  };
+  while (!shown(longest) && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(shown(longest));
+  for (const auto& n : center->deliveredNotifications())
+    EXPECT_TRUE(n->type != 2 || n->title == QStringLiteral("更新") || n->title == longest) << n->title.size();
+  center->removeAllDeliveredNotifications();
 }
 
 // ---------------------------------------------------------------------------
