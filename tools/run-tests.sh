@@ -55,22 +55,28 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 
 # Each test program of a build run whole in one process (on a session bus
-# of its own, as CTest's run has one), several at a time; the output of a
-# program that fails is shown.
+# of its own, as CTest's run has one), several at a time, its tests in a
+# shuffled order, so that no test leans on what another left behind; the
+# output of a program that fails is shown. The order comes from one seed per
+# run, printed here and with each failure: JX_TEST_SEED=<seed> gives the same
+# order again (a random seed otherwise).
+seed=${JX_TEST_SEED:-$((RANDOM % 99999 + 1))}
+echo "whole runs: tests shuffled with seed $seed (JX_TEST_SEED=$seed replays this order)"
 run_whole() {
   local dir=$1
   local logs=$dir/Testing/whole
   mkdir -p "$logs"
   find "$dir/tests" -maxdepth 1 -name '*_tests' -type f -perm -u+x -print0 | sort -z |
     xargs -0 -P "$jobs" -I{} bash -c '
-      log="$1/$(basename "$2").log"
-      if dbus-run-session -- "$2" > "$log" 2>&1; then
-        echo "whole: $(basename "$2") passed"
+      log="$1/$(basename "$3").log"
+      if dbus-run-session -- "$3" --gtest_shuffle --gtest_random_seed="$2" > "$log" 2>&1; then
+        echo "whole: $(basename "$3") passed"
       else
         tail -n 60 "$log"
-        echo "whole: $(basename "$2") FAILED (all of its output: $log)"
+        echo "whole: $(basename "$3") FAILED with seed $2 (all of its output: $log;" \
+          "again: dbus-run-session -- $3 --gtest_shuffle --gtest_random_seed=$2)"
         exit 1
-      fi' _ "$logs" {}
+      fi' _ "$logs" "$seed" {}
 }
 
 # The checks that need what the sanitizer build leaves out: the whole

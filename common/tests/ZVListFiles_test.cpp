@@ -12,7 +12,23 @@
 
 namespace {
 
-TEST(ZVListFiles, ShippedDefaultsHaveTheExpectedShape) {
+// The per-user copies these tests make or read; each test starts without
+// them and leaves none, as the process had none before.
+class ZVListFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { RemoveUserCopies(); }
+  void TearDown() override { RemoveUserCopies(); }
+
+  static void RemoveUserCopies() {
+    const QDir user(GetUserImPath());
+    for (const char* name :
+         {"autoEngUserSet.plist", "forbidEnHelper.plist", "symbolSubsitute.plist", "Phrases.ini", "phrases_user.ini"})
+      QFile::remove(user.filePath(QString::fromLatin1(name)));
+    QDir(user.filePath(QStringLiteral("users/0000001f"))).removeRecursively();
+  }
+};
+
+TEST_F(ZVListFiles, ShippedDefaultsHaveTheExpectedShape) {
   auto symbols = ZVGetSymbolSet(QString());
   ASSERT_TRUE(symbols.has_value());
   for (const char* table : {"eng-quan", "jian-ban", "fan-ban", "jian-quan", "fan-quan", "num-quan", "let-quan"})
@@ -31,7 +47,7 @@ TEST(ZVListFiles, ShippedDefaultsHaveTheExpectedShape) {
   EXPECT_TRUE(ZVGetContactsLayout().has_value());
 }
 
-TEST(ZVListFiles, UserCopyIsSeededOnceThenRead) {
+TEST_F(ZVListFiles, UserCopyIsSeededOnceThenRead) {
   const QString user = GetUserImPath() + QStringLiteral("autoEngUserSet.plist");
   ASSERT_FALSE(QFile::exists(user));
   auto first = ZVGetAutoEngUserSetArray(QString());
@@ -45,7 +61,7 @@ TEST(ZVListFiles, UserCopyIsSeededOnceThenRead) {
   EXPECT_EQ(second->at(0).toMap().value(QStringLiteral("identifier")).toString(), QStringLiteral("mine"));
 }
 
-TEST(ZVListFiles, SignedInAccountGetsItsOwnCopyFromTheUserCopy) {
+TEST_F(ZVListFiles, SignedInAccountGetsItsOwnCopyFromTheUserCopy) {
   const QString user = GetUserImPath() + QStringLiteral("symbolSubsitute.plist");
   const QVariantList mine{
       QVariantMap{{QStringLiteral("key"), QStringLiteral("zz")}, {QStringLiteral("value"), QStringLiteral("再见")}}};
@@ -62,7 +78,7 @@ TEST(ZVListFiles, SignedInAccountGetsItsOwnCopyFromTheUserCopy) {
   EXPECT_EQ(JXPropertyList::readArray(user).value_or(QVariantList()), mine);
 }
 
-TEST(ZVListFiles, PhraseFileIsSeededFromTheDefaultOnlyWhenMissing) {
+TEST_F(ZVListFiles, PhraseFileIsSeededFromTheDefaultOnlyWhenMissing) {
   EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("Phrases.ini")), 1);
   QFile seeded(GetUserImPath() + QStringLiteral("Phrases.ini"));
   ASSERT_TRUE(seeded.open(QIODevice::ReadOnly));

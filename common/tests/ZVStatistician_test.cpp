@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,10 @@ namespace {
 QString today() { return ZVStatistician::stringFromDate(QDate::currentDate()); }
 
 TEST(ZVStatistician, CountsLandUnderTodayInTheStatisticsFile) {
+  // Counted from none: the shared instance forgets what earlier tests counted.
+  QFile::remove(GetUserImPath() + QStringLiteral("stat2.dat"));
   auto& stats = ZVStatistician::sharedInstance();
+  stats.reloadStat();
   stats.addCount(5, QStringLiteral("wc"));
   stats.addCountByKey(QStringLiteral("wc"));
   stats.setFloatValue(1.5, QStringLiteral("perfSM"));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,10 +25,14 @@ void SetPrivateRoot(const std::string& root) { g_root = root; }
 const std::string& PrivateRoot() { return g_root; }
 
 std::string MakeTempDir(const std::string& hint) {
+  // A forked child counts on from where its parent stood, so the next name
+  // may already be taken by the other process: a name is used only once
+  // this call made the folder, so it is always new and empty.
   static std::atomic<int> counter{0};
-  std::string path = g_root + "/" + hint + "-" + std::to_string(counter++);
-  ::mkdir(path.c_str(), 0700);
-  return path;
+  for (;;) {
+    std::string path = g_root + "/" + hint + "-" + std::to_string(counter++);
+    if (::mkdir(path.c_str(), 0700) == 0 || errno != EEXIST) return path;
+  }
 }
 
 std::string LinkFolder(const std::string& hint, const std::string& source, std::initializer_list<const char*> names) {

@@ -41,6 +41,8 @@ zceltest::t_bytes Truncated(zceltest::t_bytes b) {
   return b;
 }
 
+// The entry points start the engine as a new program does, so each test
+// runs alone in a new process when other tests ran before it here.
 class EntryPointTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,6 +84,7 @@ class EntryPointTest : public ::testing::Test {
 };
 
 TEST_F(EntryPointTest, InstalledWordsAreConvertedUntilTheDictionaryIsDeleted) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([&] {
               if (Offers(u"cecijia", u"测词甲")) return 1;
               zceltest::t_zcel z;
@@ -108,6 +111,7 @@ TEST_F(EntryPointTest, InstalledWordsAreConvertedUntilTheDictionaryIsDeleted) {
 
 // Character codes of the predecessor's table: 一 (yi) 2, 丁 (ding) 4, 七 (qi) 9.
 TEST_F(EntryPointTest, ChineseUserWordsImportIntoTheUserDictionary) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const std::string table = m_sys + "/ruzu_py.bin";
   const std::string target = m_root + "/ruzu_usr_v1.bin";
   const std::string first = m_src + "/first.dat";
@@ -146,6 +150,7 @@ TEST_F(EntryPointTest, ChineseUserWordsImportIntoTheUserDictionary) {
 }
 
 TEST_F(EntryPointTest, BuildWithoutPinyinTableFailsWithoutTouchingTheFile) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(jxtest::RunInChild([&] {
               if (!Init(m_root.c_str()) || !Init(m_root.c_str())) return 1;
               const std::string missing = m_sys + "/none.bin";
@@ -173,6 +178,7 @@ bool Learnt(const std::u16string& word) {
 }
 
 TEST(EnglishImportTest, EnglishUserWordsImportIntoTheEnglishDictionary) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const std::string root = jxtest::MakeTempDir("root");
   const std::string sys = jxtest::MakeTempDir("engsys");
   const std::string src = jxtest::MakeTempDir("src");

@@ -111,6 +111,9 @@ class MergeTest : public ::testing::Test {
     t_error err;
     t_lockerMemSharable lock;
     if (!t_memSharable_t<t_lockerMemSharable>::Init(err) || !t_versionReg::Create(err)) return false;
+    // A user dictionary that other tests made in the test process is not
+    // the one of this start.
+    t_usrDict::DestroyInstance();
     t_usrDict* dict = t_usrDict::GetInstance(u"merge");
     if (!dict->Create(err, lock) || !dict->CheckVersion(err, false)) return false;
     g_bInitSuccess = true;

@@ -49,6 +49,8 @@ void WriteAll(const std::string& path, const std::vector<char>& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Each test starts the engine from nothing, as a new process does: one
+// that ran other tests before runs it again alone in a new process.
 // A private system folder of links to the built data (copies for the files
 // a test changes) and an empty user root.
 class StartupTest : public ::testing::Test {
@@ -123,6 +125,7 @@ std::vector<unsigned char> Word(const std::u16string& text) {
 }
 
 TEST_F(StartupTest, StartsOnTheBuiltDataAndReportsItsLoadTime) {
+  JX_RUN_IN_A_NEW_PROCESS();
   std::string errText;
   ASSERT_TRUE(StartInChild(&errText));
   EXPECT_NE(errText.find("load time = "), std::string::npos) << errText;
@@ -130,6 +133,7 @@ TEST_F(StartupTest, StartsOnTheBuiltDataAndReportsItsLoadTime) {
 }
 
 TEST_F(StartupTest, RequiredTablesStopTheStartOptionalOnesDoNot) {
+  JX_RUN_IN_A_NEW_PROCESS();
   struct Case {
     const char* missing;
     bool starts;
@@ -145,6 +149,7 @@ TEST_F(StartupTest, RequiredTablesStopTheStartOptionalOnesDoNot) {
 }
 
 TEST_F(StartupTest, MissingCoreIsRebuiltFromTheModelIdenticallyToTheShippedOne) {
+  JX_RUN_IN_A_NEW_PROCESS();
   std::remove((m_sys + "/ruzu_core.bin").c_str());
   ASSERT_TRUE(StartInChild());
   ASSERT_TRUE(Exists(m_sys + "/ruzu_core.bin"));
@@ -155,6 +160,7 @@ TEST_F(StartupTest, MissingCoreIsRebuiltFromTheModelIdenticallyToTheShippedOne) 
 // A cross-process folder that cannot be used stops the start, and what is
 // printed names the folder.
 TEST_F(StartupTest, AnUnusableCrossProcessFolderIsNamedWhenTheStartFails) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const std::string folder = m_run + "/com.zevra.inputmethod.jx";
   ASSERT_EQ(::symlink(jxtest::MakeTempDir("elsewhere").c_str(), folder.c_str()), 0);
   std::string errText;
@@ -163,12 +169,14 @@ TEST_F(StartupTest, AnUnusableCrossProcessFolderIsNamedWhenTheStartFails) {
 }
 
 TEST_F(StartupTest, MissingCoreWithoutModelStopsTheStart) {
+  JX_RUN_IN_A_NEW_PROCESS();
   std::remove((m_sys + "/ruzu_core.bin").c_str());
   std::remove((m_sys + "/sysmodel.bin").c_str());
   EXPECT_FALSE(StartInChild());
 }
 
 TEST_F(StartupTest, UpgradedCoreIsKeptOnlyWhenNewerAndOfAKnownFormat) {
+  JX_RUN_IN_A_NEW_PROCESS();
   int version = 0;
   int format = 0;
   ShippedVersion(version, format);
@@ -194,12 +202,14 @@ TEST_F(StartupTest, UpgradedCoreIsKeptOnlyWhenNewerAndOfAKnownFormat) {
 }
 
 TEST_F(StartupTest, DamagedUpgradedCoreIsDeletedAndTheShippedOneUsed) {
+  JX_RUN_IN_A_NEW_PROCESS();
   WriteAll(m_root + "ruzu_coreup.bin", std::vector<char>{'x', 'y'});
   EXPECT_TRUE(StartInChild());
   EXPECT_FALSE(Exists(m_root + "ruzu_coreup.bin"));
 }
 
 TEST_F(StartupTest, CommittedWordIsLearnedAtTheNextSubmitAndSurvivesARestart) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_EQ(InStartedEngine([] {
               const auto pys = Pys({u"ze", u"wei"});
               const auto word = Word(u"泽维");
@@ -225,6 +235,7 @@ TEST_F(StartupTest, CommittedWordIsLearnedAtTheNextSubmitAndSurvivesARestart) {
 }
 
 TEST_F(StartupTest, CancelledCommitIsNotLearned) {
+  JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_EQ(InStartedEngine([] {
               const auto pys = Pys({u"ze", u"wei"});
               const auto word = Word(u"泽维");
@@ -239,6 +250,7 @@ TEST_F(StartupTest, CancelledCommitIsNotLearned) {
 }
 
 TEST_F(StartupTest, SystemWordsAreToldByPinyinAndText) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const auto nihao = Pys({u"ni", u"hao"});
               const unsigned char empty[] = {0, 0};
@@ -251,6 +263,7 @@ TEST_F(StartupTest, SystemWordsAreToldByPinyinAndText) {
 }
 
 TEST_F(StartupTest, EntranceConvertsPinyinAndRoutesOtherInputs) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               if (Convert(u"nihao").empty() || Convert(u"nihao")[0] != "你好") return 1;
               // 99 units convert, 100 are refused.
@@ -284,6 +297,7 @@ TEST_F(StartupTest, EntranceConvertsPinyinAndRoutesOtherInputs) {
 }
 
 TEST_F(StartupTest, TabSplitsTheSecondInputOffTheCallersBuffer) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               std::u16string text = u"nih\tabc";
               std::vector<t_candEntry*> entries(10);
@@ -298,6 +312,7 @@ TEST_F(StartupTest, TabSplitsTheSecondInputOffTheCallersBuffer) {
 }
 
 TEST_F(StartupTest, CapitalsOnlyGiveTheInputItselfFromTwoLettersOn) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const std::vector<std::string> two = Convert(u"NBA");
               if (two != std::vector<std::string>{"NBA"}) return 1;
@@ -307,6 +322,7 @@ TEST_F(StartupTest, CapitalsOnlyGiveTheInputItselfFromTwoLettersOn) {
 }
 
 TEST_F(StartupTest, WithoutTheHanziTableTheEngineConvertsNothing) {
+  JX_RUN_IN_A_NEW_PROCESS();
   std::remove((m_sys + "/ruzu_hz.bin").c_str());
   EXPECT_EQ(InStartedEngine([] { return 0; }), 100);
   EXPECT_EQ(jxtest::RunInChild([&] {
@@ -323,6 +339,7 @@ TEST_F(StartupTest, WithoutTheHanziTableTheEngineConvertsNothing) {
 // the learning, submit it before the next conversion, save) puts it first
 // for its full pinyin in a later process.
 TEST_F(StartupTest, CommittedCandidateIsFirstForItsPinyinInTheNextProcess) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const std::string chosen = m_root + "chosen.txt";
   ASSERT_EQ(InStartedEngine([&] {
               std::u16string input = u"shiyan";
@@ -365,6 +382,7 @@ TEST_F(StartupTest, CommittedCandidateIsFirstForItsPinyinInTheNextProcess) {
 // A setter in one engine process reaches another, started before it, at
 // that one's next conversion.
 TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const std::string ready = m_root + "reader.ready";
   const std::string written = m_root + "writer.done";
   auto waitFor = [](const std::string& path) {
@@ -399,6 +417,7 @@ TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
 // none, also after a restart and with the pairs an earlier Fuzzy.dat
 // still holds.
 TEST_F(StartupTest, EachFuzzyPairIsOnExactlyWhileItsBitIs) {
+  JX_RUN_IN_A_NEW_PROCESS();
   const auto first = [](const char16_t* typed) {
     const std::vector<std::string> words = Convert(typed, 1);
     return words.empty() ? std::string() : words[0];
@@ -424,6 +443,7 @@ TEST_F(StartupTest, EachFuzzyPairIsOnExactlyWhileItsBitIs) {
 }
 
 TEST_F(StartupTest, EntranceCorrectsATransposedInput) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const std::vector<std::string> cands = Convert(u"nihoa");
               return std::find(cands.begin(), cands.end(), "你好") != cands.end() ? 0 : 1;
@@ -436,6 +456,7 @@ TEST_F(StartupTest, EntranceCorrectsATransposedInput) {
 // Surnames read otherwise than their characters' usual reading (单 shan, 查
 // zha, 尉迟 yu chi) are names under that reading too.
 TEST_F(StartupTest, PersonNamesOfTheShippedDataAreOffered) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const struct {
                 const char16_t* typed;
@@ -516,6 +537,7 @@ TEST_F(StartupTest, FirstPageOfASyllableHoldsNoTraditionalForm) {
 }
 
 TEST_F(StartupTest, SmartFuzzyThresholdsAreReadFromTheUserRoot) {
+  JX_RUN_IN_A_NEW_PROCESS();
   struct Case {
     const char* file;  // null: no file
     int maxUsr, maxSys, minFreq;
@@ -542,6 +564,7 @@ TEST_F(StartupTest, SmartFuzzyThresholdsAreReadFromTheUserRoot) {
 // user's data is bound, so nothing learned is lost or lands in the other
 // user's files.
 TEST_F(StartupTest, SwitchingUsersKeepsEachUsersUnsavedWords) {
+  JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const auto pys = Pys({u"ze", u"wei"});
               const auto word = Word(u"泽维");

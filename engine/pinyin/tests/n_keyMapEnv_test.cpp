@@ -16,10 +16,9 @@ namespace {
 // The process's settings store and user manager drive a key map that was
 // given no source of its own.
 TEST(n_keyMapEnv, KeyMapFollowsTheSettingsStoreAndUserFolder) {
+  // It starts the process's one user manager, which keeps its first folders.
+  JX_RUN_IN_A_NEW_PROCESS();
   UserManager* users = UserManagerSingleton();
-  // The user manager is set up once per process; ctest runs each test in a
-  // process of its own, a run of the whole binary may have set it up before.
-  if (users->IsInited()) GTEST_SKIP() << "an earlier test of this process set up the user manager";
   t_keyMapSettings settings;
   EXPECT_FALSE(n_keyMapEnv::ReadSettings(settings));  // no user folder yet
   t_error err;

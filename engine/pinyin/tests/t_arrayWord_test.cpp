@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../auxdict/tests/aux_test_env.h"
 #include "auxdict/t_delWordDict.h"
 #include "base/t_versionReg.h"
 #include "testsupport/jx_test_support.h"
@@ -378,13 +379,10 @@ TEST_F(ArrayWordTest, WholeMatchedUserWord) {
 }
 
 TEST_F(ArrayWordTest, DeletedAndFilteredWordsAreDropped) {
+  // The engine's one start in this program: the user manager keeps the
+  // folders of the first start, which the other tests rely on too.
+  auxtest::SetUpEngine();
   t_error err;
-  ASSERT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
-  ASSERT_TRUE(t_versionReg::Create(err));
-  if (!UserManagerSingleton()->IsInited()) {
-    const std::u16string root = U16(jxtest::MakeTempDir("users"));
-    ASSERT_TRUE(UserManagerSingleton()->Init(err, root.c_str(), root.c_str()));
-  }
   t_lockerMemSharable lock;
   ASSERT_TRUE(lock.Lock(err));
   bool available = false;

@@ -31,6 +31,7 @@
 #include "pinyin/t_keyPressSpeedStat.h"
 #include "pinyin/t_pyConvertor.h"
 #include "pynet_fixture.h"
+#include "users/t_env.h"
 
 namespace t_pyConvertor_refine_test {
 namespace {
@@ -150,6 +151,9 @@ TEST_F(PyConvertorRefineTest, LettersNearAnApostropheAreNeverCorrected) {
 TEST_F(PyConvertorRefineTest, CloudRequestFollowsTheVerdictAndTheTypingSpeed) {
   // Key presses 200 ms apart: the send delay is 200 * 128 / 256 + 150.
   t_keyPressSpeedStat& speed = KeyPressStatInstance();
+  // The process's speed goes back to the default when the test ends.
+  const std::unique_ptr<t_keyPressSpeedStat, void (*)(t_keyPressSpeedStat*)> restore(
+      &speed, [](t_keyPressSpeedStat* s) { s->Init(t_env()); });
   speed.StartNewAt(1000);
   speed.PressAt(1200);
   speed.PressAt(1400);

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,32 @@ class UserEnvTest : public testing::Test {
     ASSERT_TRUE(t_versionReg::Create(err));
     ASSERT_TRUE(UserManagerSingleton()->Init(err, nullptr, nullptr));
     ASSERT_TRUE(UserEnvSingleton()->Init(err));
+    m_envIni = jxtest::Utf8(t_env::GetEnvFileName(0).sz());
+    std::error_code ec;
+    if (fs::exists(m_envIni, ec)) m_savedEnvIni = ReadAll(m_envIni);
+  }
+
+  // The settings of uid 0 go back to what the test found: its env.ini and
+  // the shared image read from it, so no value one test sets reaches the
+  // next.
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(m_envIni, ec);
+    t_error err;
+    t_env found;
+    if (m_savedEnvIni) {
+      WriteAll(m_envIni, *m_savedEnvIni);
+      found.LoadFromFile(err, t_env::GetEnvFileName(0), t_env::e_loadReset);
+    }
+    EXPECT_TRUE(GetUserEnv()->CopyFrom(err, 0, found, false));
+  }
+
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
 
   // The settings road of the facade: set, save env.ini, reload, merge.
@@ -65,6 +94,9 @@ class UserEnvTest : public testing::Test {
     store.LoadFromFile(err, path, t_env::e_loadKeep);
     return GetUserEnv()->MergeFrom(err, 0, store, true);
   }
+
+  std::string m_envIni;
+  std::optional<std::string> m_savedEnvIni;
 };
 
 TEST_F(UserEnvTest, ContainersPerUser) {

@@ -61,6 +61,7 @@ TEST(UserManager, FoldersCurrentUserAndSwitch) {
     for (auto s : serials) v.push_back(t_versionReg::GetVersion(s));
     return v;
   };
+  g_saves = 0;
   UserManager::SetSaveUserDictHook(&CountSave);
   const std::vector<int32_t> before = versions();
   ASSERT_TRUE(manager->SwitchCurrentUser_simple(err, 0x1A2B));

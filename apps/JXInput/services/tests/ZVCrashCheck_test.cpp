@@ -36,6 +36,9 @@ class CrashCheckTest : public testing::Test {
       return true;
     });
     ZVStatistician::setPubDataValue(QStringLiteral("org.example.editor"), QStringLiteral("lastSender"));
+    // No report sent yet: a stamp an earlier test or start left would hold
+    // this test's reports back.
+    ZVStatistician::setPubDataValue(QString(), QStringLiteral("JXInputlastCrash"));
     ZVStatistician::waitForBackgroundWrites();
   }
   void TearDown() override {

@@ -558,6 +558,8 @@ TEST_F(ZVNotificationListenerTest, TypingGoesOnWhileTwentyThousandWordsMerge) {
 // merge block on the FIFO, a watchdog writes to it after ten seconds so
 // that the test ends and fails.)
 TEST_F(ZVNotificationListenerTest, AMergeOfAFifoFailsAtOnceAndKeysGoOn) {
+  // Needs an engine that never learned a word: a switch saves what it learned.
+  JX_RUN_IN_A_NEW_PROCESS();
   const QString fifo =
       QDir::temp().filePath(QStringLiteral("jx-merge-fifo-%1").arg(QCoreApplication::applicationPid()));
   QFile::remove(fifo);

@@ -196,11 +196,19 @@ class HummingTest : public testing::Test {
     ASSERT_NE(popup, nullptr);
     JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 1}});
     ZVInputHummingWindow::setMouseLocationForTesting(JXPoint{600, 400});
+    takeDown();
     popup->setIsWhiteGrow(true);
   }
   void TearDown() override {
+    takeDown();
     JXScreens::setScreensForTesting(std::nullopt);
     ZVInputHummingWindow::setMouseLocationForTesting(std::nullopt);
+  }
+  // The shared badge down, its animations and timer gone, on the default
+  // nodes: a badge left up would make the next show skip its fade-in.
+  void takeDown() {
+    popup->showHummingWithType(-1);
+    popup->setHummingNodes({}, nullptr);
   }
   // The opacity the badge shows with now.
   double shownOpacity() {

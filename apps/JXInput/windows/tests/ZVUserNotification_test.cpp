@@ -488,6 +488,8 @@ TEST(NoticeRequestTest, TheListenerHandsBannersAndAlertsToTheCentre) {
   ASSERT_NE(ZVNotificationListener::sharedInstance(), nullptr);
   ZVUserNotificationCenter* center = ZVUserNotificationCenter::defaultUserNotificationCenter();
   ASSERT_NE(center, nullptr);
+  // The process's one centre: notices earlier tests delivered go first.
+  center->removeAllDeliveredNotifications();
   // Start-up made the centre the skin loader's notification view.
   EXPECT_EQ(ZVSkinLoader::defaultLoader().notifView(), center);
   // The process's centre, as an earlier test of the program may have left it.
