@@ -135,16 +135,16 @@ void openWindow(bool running, const QString& notice, const QVariantMap& info, co
 const QStringList& ZVPreferenceLaunchKeys() { return kLaunchOrder; }
 
 QStringList ZVPreferenceArguments(const QVariantMap& prefs) {
-  return launchList(QStringLiteral("ZVPreferences"), kLaunchOrder, prefs);
+  return launchList(zvwindow::kPreferences, kLaunchOrder, prefs);
 }
 
 QStringList ZVWBPreferenceArguments(const QVariantMap& prefs) {
-  return launchList(QStringLiteral("ZVPreferences"), kWBLaunchOrder, prefs);
+  return launchList(zvwindow::kPreferences, kWBLaunchOrder, prefs);
 }
 
 QVariantMap ZVPreferenceNotificationInfo(const QVariantMap& prefs) {
   QVariantMap info = prefs;
-  info.insert(zvprefkey::kXibName, QStringLiteral("ZVPreferences"));
+  info.insert(zvprefkey::kXibName, zvwindow::kPreferences);
   const QFont current = fontOf(prefs, zvprefkey::kCurrentFont), byDefault = fontOf(prefs, zvprefkey::kDefaultFont);
   info.insert(zvprefkey::kNameOfCurrentFont, current.family());
   info.insert(zvprefkey::kSizeOfCurrentFont, QString::asprintf("%f", visiblePoints(current)));
@@ -163,17 +163,17 @@ void CallPreferenceToZevraPreference(const QVariantMap& prefs) {
 void CallUpdateDetailToZevraPreference(const QString* packagePath, const QString& mode, const QString& version) {
   const QString path = packagePath ? *packagePath : QString();
   openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib,
-             {{zvprefkey::kXibName, QStringLiteral("ZVUpdateDetail")},
-              {QStringLiteral("UpdatePkgPath"), path},
-              {QStringLiteral("UpdateMode"), mode},
-              {QStringLiteral("UpdateVersion"), version}},
+             {{zvprefkey::kXibName, zvwindow::kUpdateDetail},
+              {zvnoticekey::kUpdatePkgPath, path},
+              {zvnoticekey::kUpdateMode, mode},
+              {zvnoticekey::kUpdateVersion, version}},
              ZVProgramPath(QStringLiteral("JXInputPreference")),
-             hyphenated({QStringLiteral("ZVUpdateDetail"), path, mode, version}));
+             hyphenated({zvwindow::kUpdateDetail, path, mode, version}));
 }
 
 void CallAuthorizeToZevraPreference() {
-  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib, {{zvprefkey::kXibName, QStringLiteral("ZVAuthorize")}},
-             ZVProgramPath(QStringLiteral("JXInputPreference")), hyphenated({QStringLiteral("ZVAuthorize")}));
+  openWindow(isZevraPreferenceProessExist(), zvnotice::kLoadXib, {{zvprefkey::kXibName, zvwindow::kAuthorize}},
+             ZVProgramPath(QStringLiteral("JXInputPreference")), hyphenated({zvwindow::kAuthorize}));
 }
 
 void CallPreferenceToZevraWBPreference(const QVariantMap& prefs) {

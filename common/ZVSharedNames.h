@@ -76,6 +76,67 @@ inline const QString kHandInputClose = QStringLiteral("kHandInputClose");
 
 }  // namespace zvnotice
 
+// The keys of the notices' user-info maps, spelled once for the program
+// that posts a notice and the one that reads it: a key spelt wrong on one
+// side drops the notice's payload without a word.
+namespace zvnoticekey {
+
+// The emoji and handwriting commits: the plug-ins' panels post the first
+// two, the input method turns them into its own commit notices.
+inline const QString kEmojiPanelCommit = QStringLiteral("kEmojiPanelCommitKey");
+inline const QString kHandInputCommit = QStringLiteral("kHandInputCommitKey");
+inline const QString kHandInputCommitMode = QStringLiteral("kHandInputCommitMode");
+inline const QString kCommitEmoji = QStringLiteral("kZVCommitEmojiKey");
+inline const QString kCommitHandWriting = QStringLiteral("kZVCommitHandWritingKey");
+
+// The cloud agent's and the services' notices.
+inline const QString kStatisticReload = QStringLiteral("kStatisticOprationReload");
+inline const QString kDownloadUserDictPath = QStringLiteral("kDownloadUserDictPath");
+inline const QString kSwitchUserId = QStringLiteral("kSwitchUserId");
+inline const QString kUserState = QStringLiteral("kUserState");
+inline const QString kVersion = QStringLiteral("version");
+inline const QString kCurrentUser = QStringLiteral("Current_User");
+inline const QString kUserNotificationType = QStringLiteral("kZVUserNotificationCenterType");
+inline const QString kGrowStat = QStringLiteral("kZVNotiGrowStat");
+inline const QString kTitle = QStringLiteral("kZVNotifyTitle");
+inline const QString kSubTitle = QStringLiteral("kZVNotifySubTitle");
+inline const QString kButton1 = QStringLiteral("kZVNotifyButton1");
+inline const QString kButton2 = QStringLiteral("kZVNotifyButton2");
+inline const QString kUserLoginSuccess = QStringLiteral("kUserLoginSuccess");
+inline const QString kSynchronizeSuccess = QStringLiteral("kZevraSynchronizeSuccess");
+inline const QString kSynchronizeError = QStringLiteral("kZevraSynchronizeError");
+inline const QString kICloudNewWords = QStringLiteral("iCloudNewWords");
+
+// The candidates asked for by another program.
+inline const QString kCandidates = QStringLiteral("candidates");
+inline const QString kIsEnd = QStringLiteral("isEnd");
+inline const QString kPyText = QStringLiteral("pyText");
+
+// The preferences program's notices to the input method.
+inline const QString kSkinPath = QStringLiteral("skinPath");
+inline const QString kCount = QStringLiteral("count");
+inline const QString kMaxItem = QStringLiteral("maxItem");
+inline const QString kCtmOn = QStringLiteral("ctmon");
+inline const QString kDictNum = QStringLiteral("dictNum");
+
+// The update window's request (beside zvprefkey::kXibName).
+inline const QString kUpdatePkgPath = QStringLiteral("UpdatePkgPath");
+inline const QString kUpdateMode = QStringLiteral("UpdateMode");
+inline const QString kUpdateVersion = QStringLiteral("UpdateVersion");
+
+}  // namespace zvnoticekey
+
+// The preferences program's windows, as the input method asks for them
+// (zvprefkey::kXibName and the program's first argument).
+namespace zvwindow {
+
+inline const QString kPreferences = QStringLiteral("ZVPreferences");
+inline const QString kAbout = QStringLiteral("ZVAbout");
+inline const QString kUpdateDetail = QStringLiteral("ZVUpdateDetail");
+inline const QString kAuthorize = QStringLiteral("ZVAuthorize");
+
+}  // namespace zvwindow
+
 // Preference keys: the input method's preference set, which the preferences
 // program reads and changes through the input method's server and notices.
 namespace zvprefkey {

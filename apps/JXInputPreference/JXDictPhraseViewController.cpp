@@ -435,9 +435,9 @@ void JXDictPhraseViewController::saveAbbrSetToFile() {
   }
   qsizetype longest = 0;
   for (const QVariant& v : m_phrases) longest = std::max(longest, v.toMap().value(kPhraseValue).toString().size());
-  SendDistributedNotification(zvpref::kAbbrChange, {{QStringLiteral("count"), QString::number(m_phrases.size())},
-                                                    {QStringLiteral("maxItem"), QString::number(longest)},
-                                                    {QStringLiteral("ctmon"), QStringLiteral("1")}});
+  SendDistributedNotification(zvpref::kAbbrChange, {{zvnoticekey::kCount, QString::number(m_phrases.size())},
+                                                    {zvnoticekey::kMaxItem, QString::number(longest)},
+                                                    {zvnoticekey::kCtmOn, QStringLiteral("1")}});
 }
 
 bool JXDictPhraseViewController::buildPhraseItem(const QVariantMap& entry) {

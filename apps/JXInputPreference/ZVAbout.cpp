@@ -110,7 +110,7 @@ void ZVAbout::newVersion(const JXNotification& note) {
   // to the main thread.
   QThreadPool::globalInstance()->start([self, info] {
     try {
-      if (info.isEmpty() || !info.contains(QStringLiteral("version"))) {
+      if (info.isEmpty() || !info.contains(zvnoticekey::kVersion)) {
         QMetaObject::invokeMethod(qApp, [self] {
           if (self) {
             self->showFailure(QStringLiteral("NetworkErrorWhileCheckUpdate"));
@@ -119,7 +119,7 @@ void ZVAbout::newVersion(const JXNotification& note) {
         });
         return;
       }
-      const QString version = info.value(QStringLiteral("version")).toString();
+      const QString version = info.value(zvnoticekey::kVersion).toString();
       const int comparison = GetVersionCompareResult(version);
       QMetaObject::invokeMethod(qApp, [self, comparison, version] {
         if (self) self->showAnswer(comparison, version);
@@ -130,7 +130,7 @@ void ZVAbout::newVersion(const JXNotification& note) {
 }
 
 void ZVAbout::sendVersionNotification(const QString& version) {
-  SendDistributedNotification(zvpref::kRemoteVersion, {{QStringLiteral("version"), version}});
+  SendDistributedNotification(zvpref::kRemoteVersion, {{zvnoticekey::kVersion, version}});
 }
 
 void ZVAbout::closeEvent(QCloseEvent* event) {

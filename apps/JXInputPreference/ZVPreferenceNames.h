@@ -17,9 +17,9 @@ using namespace zvprefkey;
 inline const QString kUserChangeNoti = QStringLiteral("kUserChangeNoti");
 
 // Windows.
-inline const QString kPreferencesWindow = QStringLiteral("ZVPreferences");
-inline const QString kAboutWindow = QStringLiteral("ZVAbout");
-inline const QString kUpdateWindow = QStringLiteral("ZVUpdateDetail");
-inline const QString kAuthorizeWindow = QStringLiteral("ZVAuthorize");
+inline const QString& kPreferencesWindow = zvwindow::kPreferences;
+inline const QString& kAboutWindow = zvwindow::kAbout;
+inline const QString& kUpdateWindow = zvwindow::kUpdateDetail;
+inline const QString& kAuthorizeWindow = zvwindow::kAuthorize;
 
 }  // namespace zvpref

@@ -85,8 +85,8 @@ QString ZVUpdateDetail::changeLogAddress() {
 
 void ZVUpdateDetail::arrange(bool repeated) {
   const QVariantMap& pre = m_delegate->preDict();
-  const QString mode = pre.value(QStringLiteral("UpdateMode")).toString();
-  const QString version = pre.value(QStringLiteral("UpdateVersion")).toString();
+  const QString mode = pre.value(zvnoticekey::kUpdateMode).toString();
+  const QString version = pre.value(zvnoticekey::kUpdateVersion).toString();
   if (mode == QLatin1String("Silent")) {
     okBtn->show();
     sloganString->show();
@@ -146,7 +146,7 @@ void ZVUpdateDetail::rearrangeUI(const JXNotification& note) {
 }
 
 void ZVUpdateDetail::installPackage() {
-  const QString path = m_delegate->preDict().value(QStringLiteral("UpdatePkgPath")).toString();
+  const QString path = m_delegate->preDict().value(zvnoticekey::kUpdatePkgPath).toString();
   if (!path.isEmpty()) zvui::openUrl(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
   close();
 }

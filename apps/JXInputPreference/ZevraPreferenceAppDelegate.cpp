@@ -131,9 +131,9 @@ void ZevraPreferenceAppDelegate::applicationDidFinishLaunching(const QStringList
       }
     }
   } else if (name == kUpdateWindow) {
-    m_preDict.insert(QStringLiteral("UpdatePkgPath"), arg(args, 2));
-    m_preDict.insert(QStringLiteral("UpdateMode"), arg(args, 3));
-    m_preDict.insert(QStringLiteral("UpdateVersion"), arg(args, 4));
+    m_preDict.insert(zvnoticekey::kUpdatePkgPath, arg(args, 2));
+    m_preDict.insert(zvnoticekey::kUpdateMode, arg(args, 3));
+    m_preDict.insert(zvnoticekey::kUpdateVersion, arg(args, 4));
   }
   loadXib(name, args);
 }

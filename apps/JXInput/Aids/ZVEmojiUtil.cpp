@@ -105,8 +105,8 @@ void ZVEmojiUtil::commitEmoji(const JXNotification& note) {
   closeEmojiPanel();
 
   QVariantMap info;
-  const auto emoji = note.userInfo.constFind(QStringLiteral("kEmojiPanelCommitKey"));
-  if (emoji != note.userInfo.constEnd()) info.insert(QStringLiteral("kZVCommitEmojiKey"), emoji->toString());
+  const auto emoji = note.userInfo.constFind(zvnoticekey::kEmojiPanelCommit);
+  if (emoji != note.userInfo.constEnd()) info.insert(zvnoticekey::kCommitEmoji, emoji->toString());
   JXNotificationCenter::defaultCenter().post({zvnotice::kCommitEmoji, QString(), info});
 }
 

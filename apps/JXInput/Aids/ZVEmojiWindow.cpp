@@ -225,8 +225,7 @@ void ZVEmojiView::mouseUpAt(JXPoint location) {
     emoji = cell->emoji();
   else if (!isClickedMore(location))
     return;
-  JXNotificationCenter::defaultCenter().post(
-      {zvnotice::kCommitEmoji, QString(), {{QStringLiteral("kZVCommitEmojiKey"), emoji}}});
+  JXNotificationCenter::defaultCenter().post({zvnotice::kCommitEmoji, QString(), {{zvnoticekey::kCommitEmoji, emoji}}});
 }
 
 namespace {

@@ -64,13 +64,13 @@ void ZVHandUtil::openHandInput(bool guide) {
 }
 
 void ZVHandUtil::commitCandstr(const JXNotification& note) {
-  const int mode = note.userInfo.value(QStringLiteral("kHandInputCommitMode")).toInt();
+  const int mode = note.userInfo.value(zvnoticekey::kHandInputCommitMode).toInt();
   static const char* const kCounters[] = {"hand2", "hand3", "hand4"};
   if (mode >= 1 && mode <= 3) ZVStatistician::sharedInstance().addCountByKey(QLatin1String(kCounters[mode - 1]));
-  const auto text = note.userInfo.constFind(QStringLiteral("kHandInputCommitKey"));
+  const auto text = note.userInfo.constFind(zvnoticekey::kHandInputCommit);
   if (text == note.userInfo.constEnd() || !text->isValid()) return;
   JXNotificationCenter::defaultCenter().post(
-      {zvnotice::kCommitHandWriting, QString(), {{QStringLiteral("kZVCommitHandWritingKey"), text->toString()}}});
+      {zvnotice::kCommitHandWriting, QString(), {{zvnoticekey::kCommitHandWriting, text->toString()}}});
 }
 
 void ZVHandUtil::removeObserver() {

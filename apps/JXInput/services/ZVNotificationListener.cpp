@@ -312,7 +312,7 @@ void ZVNotificationListener::registerObservers() {
   auto& l = JXNotificationCenter::defaultCenter();
   auto onD = [&d](const QString& name, Handler h) { d.addObserver(name, std::move(h)); };
   auto onL = [&l](const QString& name, Handler h) { l.addObserver(name, std::move(h)); };
-  auto text = [](const JXNotification& n, const char* key) { return n.userInfo.value(QString::fromLatin1(key)); };
+  auto text = [](const JXNotification& n, const QString& key) { return n.userInfo.value(key); };
   ZVStatistician& stat = ZVStatistician::sharedInstance();
 
   // 1: the input-source registry's change notice.
@@ -320,49 +320,50 @@ void ZVNotificationListener::registerObservers() {
   onD(zvnotice::kSetPreferences, [this](const JXNotification& n) { setPreferencesInZevraInput(n.userInfo); });
   onD(zvnotice::kStatisticOperation, [&stat](const JXNotification& n) {
     if (n.userInfo.isEmpty()) return;
-    if (n.userInfo.firstKey() == QLatin1String("kStatisticOprationReload")) stat.reloadStat();
+    if (n.userInfo.firstKey() == zvnoticekey::kStatisticReload) stat.reloadStat();
   });
   onD(zvnotice::kDeleteUserInfo, [](const JXNotification&) { ZevraInputDelegate::setFlagDeleteUserInfo(); });
   onD(zvnotice::kMergeDict, [text](const JXNotification& n) {
-    if (!withinLimits(QStringLiteral("kDownloadUserDictPath"), text(n, "kDownloadUserDictPath"))) return;
-    ZVSyncHelper::sharedInstance().mergeDict(text(n, "kDownloadUserDictPath").toString());
+    if (!withinLimits(zvnoticekey::kDownloadUserDictPath, text(n, zvnoticekey::kDownloadUserDictPath))) return;
+    ZVSyncHelper::sharedInstance().mergeDict(text(n, zvnoticekey::kDownloadUserDictPath).toString());
   });
   onD(zvnotice::kSwitchUser, [text](const JXNotification& n) {
-    if (!n.userInfo.contains(QStringLiteral("kSwitchUserId"))) {
+    if (!n.userInfo.contains(zvnoticekey::kSwitchUserId)) {
       SendDistributedNotification(zvnotice::kSwitchUserWithoutUser);
       return;
     }
-    ZVSyncHelper::sharedInstance().switchUser(scanHex(text(n, "kSwitchUserId").toString()).value_or(0));
+    ZVSyncHelper::sharedInstance().switchUser(scanHex(text(n, zvnoticekey::kSwitchUserId).toString()).value_or(0));
   });
   onD(zvnotice::kAuthFail, [](const JXNotification&) { ZVSyncHelper::sharedInstance().showAuthFail(); });
   onD(zvnotice::kUserStateChanged, [text](const JXNotification& n) {
-    ZevraInputController::setUserState(text(n, "kUserState").toString() == QLatin1String("Login") ? 1 : 0);
+    ZevraInputController::setUserState(text(n, zvnoticekey::kUserState).toString() == QLatin1String("Login") ? 1 : 0);
   });
   onD(zvnotice::kRemoteVersion, [text](const JXNotification& n) {
-    if (!withinLimits(QStringLiteral("version"), text(n, "version"))) return;
-    ZevraInputController::setRemoteVersion(text(n, "version").toString());
+    if (!withinLimits(zvnoticekey::kVersion, text(n, zvnoticekey::kVersion))) return;
+    ZevraInputController::setRemoteVersion(text(n, zvnoticekey::kVersion).toString());
   });
   // The delegate's record of changed contents belongs to the delegate's
   // second half; until it is present the notice is heard and dropped.
   onD(zvnotice::kSwitchContents, [](const JXNotification&) {});
   onD(zvnotice::kCellDictUpdated, [text](const JXNotification& n) {
-    if (auto user = scanHex(text(n, "Current_User").toString())) ZVSyncHelper::sharedInstance().updateScd(*user);
+    if (auto user = scanHex(text(n, zvnoticekey::kCurrentUser).toString()))
+      ZVSyncHelper::sharedInstance().updateScd(*user);
   });
   onD(zvnotice::kUserNotification, [text](const JXNotification& n) {
-    const int type = intValue(text(n, "kZVUserNotificationCenterType"));
+    const int type = intValue(text(n, zvnoticekey::kUserNotificationType));
     if (type == 3) {
-      if (!n.userInfo.contains(QStringLiteral("kZVNotiGrowStat"))) return;
-      ZVNotification::showGrowWithType(intValue(text(n, "kZVNotiGrowStat")));
+      if (!n.userInfo.contains(zvnoticekey::kGrowStat)) return;
+      ZVNotification::showGrowWithType(intValue(text(n, zvnoticekey::kGrowStat)));
       return;
     }
     // A notice with nothing to read is dropped; the texts go on untrimmed.
-    const QString title = text(n, "kZVNotifyTitle").toString();
-    const QString subTitle = text(n, "kZVNotifySubTitle").toString();
-    const QVariantMap button1 = text(n, "kZVNotifyButton1").toMap(), button2 = text(n, "kZVNotifyButton2").toMap();
-    if (!isNoticeTextShown(QStringLiteral("kZVNotifyTitle"), title) ||
-        !isNoticeTextShown(QStringLiteral("kZVNotifySubTitle"), subTitle) ||
-        !isNoticeTextShown(QStringLiteral("kZVNotifyButton1"), button1.value(QLatin1String(kNotifyButtonTitle))) ||
-        !isNoticeTextShown(QStringLiteral("kZVNotifyButton2"), button2.value(QLatin1String(kNotifyButtonTitle))))
+    const QString title = text(n, zvnoticekey::kTitle).toString();
+    const QString subTitle = text(n, zvnoticekey::kSubTitle).toString();
+    const QVariantMap button1 = text(n, zvnoticekey::kButton1).toMap(),
+                      button2 = text(n, zvnoticekey::kButton2).toMap();
+    if (!isNoticeTextShown(zvnoticekey::kTitle, title) || !isNoticeTextShown(zvnoticekey::kSubTitle, subTitle) ||
+        !isNoticeTextShown(zvnoticekey::kButton1, button1.value(QLatin1String(kNotifyButtonTitle))) ||
+        !isNoticeTextShown(zvnoticekey::kButton2, button2.value(QLatin1String(kNotifyButtonTitle))))
       return;
     if (title.trimmed().isEmpty() && subTitle.trimmed().isEmpty()) return;
     try {
@@ -376,33 +377,33 @@ void ZVNotificationListener::registerObservers() {
     ZVPyConversionEngine& c = composition();
     QVariantMap answer;
     if (c.hasCandidates()) {
-      answer.insert(QStringLiteral("candidates"), c.candidates());
-      answer.insert(QStringLiteral("isEnd"),
+      answer.insert(zvnoticekey::kCandidates, c.candidates());
+      answer.insert(zvnoticekey::kIsEnd,
                     ZVPyConversionEngine::canPageDown() ? QStringLiteral("0") : QStringLiteral("1"));
-      answer.insert(QStringLiteral("pyText"), c.fullRawInputText());
+      answer.insert(zvnoticekey::kPyText, c.fullRawInputText());
     } else {
-      answer.insert(QStringLiteral("candidates"), QString());
+      answer.insert(zvnoticekey::kCandidates, QString());
     }
     SendDistributedNotification(zvnotice::kShowCandidates, answer);
   });
   onD(zvnotice::kAutoEngChange, [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
   onD(zvnotice::kRandomSkinPath, [text](const JXNotification& n) {
-    if (!withinLimits(QStringLiteral("skinPath"), text(n, "skinPath"))) return;
+    if (!withinLimits(zvnoticekey::kSkinPath, text(n, zvnoticekey::kSkinPath))) return;
     // A skin is named by its id here as over the distributed object.
-    const QString id = text(n, "skinPath").toString();
+    const QString id = text(n, zvnoticekey::kSkinPath).toString();
     if (!ZVPreferenceLimits::isSkinId(id))
-      return logRefusedOnce(QStringLiteral("skinPath"), ZVPreferenceLimits::notSkinId(u"skinPath"));
+      return logRefusedOnce(zvnoticekey::kSkinPath, ZVPreferenceLimits::notSkinId(u"skinPath"));
     composition().setCurSkinPath(id);
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   });
   onD(zvnotice::kAbbrChange, [text, &stat](const JXNotification& n) {
     composition().change_abbr();
-    if (withinLimits(QStringLiteral("count"), text(n, "count")))
-      stat.setValue(text(n, "count"), QStringLiteral("ctmshort"));
-    if (withinLimits(QStringLiteral("maxItem"), text(n, "maxItem")))
-      stat.setValue(text(n, "maxItem"), QStringLiteral("ctmmax"));
-    if (n.userInfo.contains(QStringLiteral("ctmon")))
-      stat.setFloatValue(text(n, "ctmon").toString().toDouble(), QStringLiteral("ctmon"));
+    if (withinLimits(zvnoticekey::kCount, text(n, zvnoticekey::kCount)))
+      stat.setValue(text(n, zvnoticekey::kCount), QStringLiteral("ctmshort"));
+    if (withinLimits(zvnoticekey::kMaxItem, text(n, zvnoticekey::kMaxItem)))
+      stat.setValue(text(n, zvnoticekey::kMaxItem), QStringLiteral("ctmmax"));
+    if (n.userInfo.contains(zvnoticekey::kCtmOn))
+      stat.setFloatValue(text(n, zvnoticekey::kCtmOn).toString().toDouble(), QStringLiteral("ctmon"));
   });
   onD(zvnotice::kSymbolSubChange, [&stat](const JXNotification&) {
     composition().reloadSymbolSub();
@@ -411,8 +412,8 @@ void ZVNotificationListener::registerObservers() {
   });
   onD(zvnotice::kExtChange, [text, &stat](const JXNotification& n) {
     composition().change_ext();
-    if (withinLimits(QStringLiteral("dictNum"), text(n, "dictNum")))
-      stat.setValue(text(n, "dictNum"), QStringLiteral("wbase"));
+    if (withinLimits(zvnoticekey::kDictNum, text(n, zvnoticekey::kDictNum)))
+      stat.setValue(text(n, zvnoticekey::kDictNum), QStringLiteral("wbase"));
   });
   // The composition reads the address-book cache when it is made; the
   // authorisation notice changes nothing later.
@@ -422,8 +423,8 @@ void ZVNotificationListener::registerObservers() {
         {zvnotice::kInputSourceVersion, GetInputMethodVersion().value_or(QString()), {}});
   });
   onL(zvnotice::kCommitEmoji, [text, &stat](const JXNotification& n) {
-    if (!n.userInfo.contains(QStringLiteral("kZVCommitEmojiKey"))) return;
-    const QString emoji = text(n, "kZVCommitEmojiKey").toString();
+    if (!n.userInfo.contains(zvnoticekey::kCommitEmoji)) return;
+    const QString emoji = text(n, zvnoticekey::kCommitEmoji).toString();
     ZVCommitEmoji(emoji);
     // An empty text (the emoji popup's "more") opens the emoji panel.
     stat.addCountByKey(emoji.isEmpty() ? QStringLiteral("emoup3") : QStringLiteral("emoup2"));
@@ -435,7 +436,7 @@ void ZVNotificationListener::registerObservers() {
     if (isPanelText(n.object)) ZVCommitEmoji(n.object);
   });
   onL(zvnotice::kCommitHandWriting, [text](const JXNotification& n) {
-    const QString written = text(n, "kZVCommitHandWritingKey").toString();
+    const QString written = text(n, zvnoticekey::kCommitHandWriting).toString();
     // The handwriting pad's Delete is one press of the Delete key in the
     // current client, typed through the input method like its own keys.
     if (written == QLatin1String("delete")) {
@@ -447,7 +448,7 @@ void ZVNotificationListener::registerObservers() {
   onD(zvnotice::kWordForICloud, [](const JXNotification&) {});
   // Words another device learned, as {py, word} pairs; the frequency is 0.
   onL(zvnotice::kICloudWordsToLocal, [text](const JXNotification& n) {
-    for (const QVariant& item : text(n, "iCloudNewWords").toList()) {
+    for (const QVariant& item : text(n, zvnoticekey::kICloudNewWords).toList()) {
       const QVariantMap pair = item.toMap();
       composition().learnWordFromiCloud(pair.value(QStringLiteral("py")).toString(),
                                         pair.value(QStringLiteral("word")).toString(), QStringLiteral("0"));

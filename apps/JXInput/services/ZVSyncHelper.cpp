@@ -38,8 +38,7 @@ void ZVSyncHelper::updateScd(quint32) {
 void ZVSyncHelper::switchUser(quint32 userId) {
   ZVPyConversionEngine& c = composition();
   c.switch_current_user(userId);
-  if (userId != 0)
-    SendDistributedNotification(zvnotice::kUserLogin, {{QStringLiteral("kUserLoginSuccess"), QString()}});
+  if (userId != 0) SendDistributedNotification(zvnotice::kUserLogin, {{zvnoticekey::kUserLoginSuccess, QString()}});
   CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   c.envChange();
   c.reloadSymbolDict();
@@ -65,18 +64,17 @@ void ZVSyncHelper::sendUploadFileNotification() {
 void ZVSyncHelper::sendResetCombinMD5Notification() { SendDistributedNotification(zvnotice::kResetCombinMD5); }
 
 void ZVSyncHelper::sendNoNeedUploadNotification() {
-  SendDistributedNotification(zvnotice::kSynchronize,
-                              {{QStringLiteral("kZevraSynchronizeSuccess"), QStringLiteral("1")}});
+  SendDistributedNotification(zvnotice::kSynchronize, {{zvnoticekey::kSynchronizeSuccess, QStringLiteral("1")}});
 }
 
 void ZVSyncHelper::sendNoNeedUploadErrorNotification() {
-  SendDistributedNotification(zvnotice::kSynchronize, {{QStringLiteral("kZevraSynchronizeError"),
-                                                        QStringLiteral("kZevraSyncNoNeedUploadError")}});
+  SendDistributedNotification(zvnotice::kSynchronize,
+                              {{zvnoticekey::kSynchronizeError, QStringLiteral("kZevraSyncNoNeedUploadError")}});
 }
 
 void ZVSyncHelper::sendLocalDictBackupErrorNotification() {
-  SendDistributedNotification(zvnotice::kSynchronize, {{QStringLiteral("kZevraSynchronizeError"),
-                                                        QStringLiteral("kZevraSyncLocalDictBackupError")}});
+  SendDistributedNotification(zvnotice::kSynchronize,
+                              {{zvnoticekey::kSynchronizeError, QStringLiteral("kZevraSyncLocalDictBackupError")}});
 }
 
 void ZVSyncHelper::sendShowZcelExampleNotification() { SendDistributedNotification(zvnotice::kShowExampleWords); }
