@@ -17,14 +17,14 @@ class Slot {
  public:
   template <typename F>
   std::optional<T> get(F fill) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!value_) value_ = fill();
-    return value_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_value) m_value = fill();
+    return m_value;
   }
 
  private:
-  std::mutex mutex_;
-  std::optional<T> value_;
+  std::mutex m_mutex;
+  std::optional<T> m_value;
 };
 
 QString siblingFolder() { return QDir::cleanPath(JXFolders::resources() + QStringLiteral("/../zevrawbinput")); }

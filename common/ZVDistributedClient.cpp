@@ -15,21 +15,21 @@ namespace {
 // next call looks the server up again.
 class ProxySlot {
  public:
-  explicit ProxySlot(const QString& name) : name_(name) {}
+  explicit ProxySlot(const QString& name) : m_name(name) {}
 
   std::optional<JXDistributedObjectClient> get() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!proxy_) proxy_ = JXDistributedObjectClient::connect(name_);
-    if (!proxy_) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_proxy) m_proxy = JXDistributedObjectClient::connect(m_name);
+    if (!m_proxy) {
       std::printf("getting proxy failed\n");
       std::fflush(stdout);
     }
-    return proxy_;
+    return m_proxy;
   }
 
   void reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    proxy_.reset();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_proxy.reset();
   }
 
   // Calls `selector`; on failure the slot is emptied. Empty optional when
@@ -44,9 +44,9 @@ class ProxySlot {
   }
 
  private:
-  QString name_;
-  std::mutex mutex_;
-  std::optional<JXDistributedObjectClient> proxy_;
+  QString m_name;
+  std::mutex m_mutex;
+  std::optional<JXDistributedObjectClient> m_proxy;
 };
 
 ProxySlot& cloud() {

@@ -69,7 +69,7 @@ ZVStatistician& ZVStatistician::sharedInstance() {
   return *instance;
 }
 
-ZVStatistician::ZVStatistician() : dataPath_(GetUserImPath() + QStringLiteral("stat2.dat")) { loadStat(); }
+ZVStatistician::ZVStatistician() : m_dataPath(GetUserImPath() + QStringLiteral("stat2.dat")) { loadStat(); }
 
 QThreadPool& ZVStatistician::queue() {
   static QThreadPool* pool = [] {
@@ -82,12 +82,12 @@ QThreadPool& ZVStatistician::queue() {
 
 void ZVStatistician::loadStat() {
   QFile::remove(GetUserImPath() + QStringLiteral("stat.dat"));
-  auto dict = JXPropertyList::readDictionary(dataPath_);
-  std::lock_guard<std::mutex> lock(mutex_);
-  records_ = dict && dict->value(kStatVer).typeId() == QMetaType::QString &&
-                     dict->value(kStatVer).toString() == QLatin1String("1")
-                 ? *dict
-                 : freshRecords();
+  auto dict = JXPropertyList::readDictionary(m_dataPath);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_records = dict && dict->value(kStatVer).typeId() == QMetaType::QString &&
+                      dict->value(kStatVer).toString() == QLatin1String("1")
+                  ? *dict
+                  : freshRecords();
 }
 
 QString ZVStatistician::stringFromDate(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
@@ -109,52 +109,52 @@ QVariantMap& daysOf(QVariantMap& records, const QString& key) {
 }  // namespace
 
 void ZVStatistician::addCount(qint64 n, const QString& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  QVariant& count = daysOf(records_, key)[today()];
+  std::lock_guard<std::mutex> lock(m_mutex);
+  QVariant& count = daysOf(m_records, key)[today()];
   count = QVariant::fromValue(count.toLongLong() + n);
 }
 
 void ZVStatistician::setFloatValue(double value, const QString& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  daysOf(records_, key)[today()] = value;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  daysOf(m_records, key)[today()] = value;
 }
 
 double ZVStatistician::getFloatValueByKey(const QString& key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return records_.value(key).toMap().value(today()).toDouble();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_records.value(key).toMap().value(today()).toDouble();
 }
 
 double ZVStatistician::getLastDayFloatValueByKey(const QString& key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return records_.value(key).toMap().value(yesterday()).toDouble();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_records.value(key).toMap().value(yesterday()).toDouble();
 }
 
 qint64 ZVStatistician::getLastDayCountByKey(const QString& key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return records_.value(key).toMap().value(yesterday()).toLongLong();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_records.value(key).toMap().value(yesterday()).toLongLong();
 }
 
 void ZVStatistician::setValue(const QVariant& value, const QString& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  records_[key] = value;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_records[key] = value;
 }
 
 QVariant ZVStatistician::valueForKey(const QString& key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return records_.value(key);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_records.value(key);
 }
 
 QVariantMap ZVStatistician::records() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return records_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_records;
 }
 
 void ZVStatistician::clearCountBeforeYesterday() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (records_.isEmpty()) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_records.isEmpty()) return;
     const qint64 limit = yesterday().toLongLong();
-    for (auto it = records_.begin(); it != records_.end(); ++it) {
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
       if (it->typeId() != QMetaType::QVariantMap) continue;
       QVariantMap days = it->toMap();
       for (auto d = days.begin(); d != days.end();) d = d.key().toLongLong() < limit ? days.erase(d) : std::next(d);
@@ -166,15 +166,15 @@ void ZVStatistician::clearCountBeforeYesterday() {
 
 void ZVStatistician::clearAllCount() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    records_.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.clear();
   }
   saveStatData();
 }
 
 void ZVStatistician::saveStatData() {
   const QVariantMap copy = records();
-  const QString path = dataPath_;
+  const QString path = m_dataPath;
   queue().start([copy, path] {
     QDir().mkpath(QFileInfo(path).absolutePath());
     JXPropertyList::writeFile(path, copy);

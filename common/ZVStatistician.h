@@ -68,7 +68,7 @@ class ZVStatistician {
   void loadStat();
   static QThreadPool& queue();
 
-  mutable std::mutex mutex_;
-  QVariantMap records_;
-  QString dataPath_;
+  mutable std::mutex m_mutex;
+  QVariantMap m_records;
+  QString m_dataPath;
 };

@@ -9,36 +9,36 @@
 JXBundle JXBundle::main() { return JXBundle(JXFolders::resources()); }
 
 JXBundle::JXBundle(QString folder)
-    : folder_(std::move(folder)),
-      info_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Info.plist"))),
-      strings_(JXPropertyList::readDictionary(folder_ + QStringLiteral("/Localizable.plist"))) {}
+    : m_folder(std::move(folder)),
+      m_info(JXPropertyList::readDictionary(m_folder + QStringLiteral("/Info.plist"))),
+      m_strings(JXPropertyList::readDictionary(m_folder + QStringLiteral("/Localizable.plist"))) {}
 
 QString JXBundle::bundleFolder() const {
-  if (folder_.isEmpty()) return {};
+  if (m_folder.isEmpty()) return {};
   // The resources are <prefix>/share/jxinput; a bundle is a prefix named
   // Contents.
-  const QFileInfo prefix(QDir::cleanPath(folder_ + QStringLiteral("/../..")));
+  const QFileInfo prefix(QDir::cleanPath(m_folder + QStringLiteral("/../..")));
   if (prefix.fileName() != QStringLiteral("Contents")) return {};
   return prefix.absolutePath();
 }
 
 std::optional<QString> JXBundle::infoString(const QString& key) const {
-  if (!info_) return std::nullopt;
-  auto it = info_->constFind(key);
-  if (it == info_->cend() || it->typeId() != QMetaType::QString) return std::nullopt;
+  if (!m_info) return std::nullopt;
+  auto it = m_info->constFind(key);
+  if (it == m_info->cend() || it->typeId() != QMetaType::QString) return std::nullopt;
   return it->toString();
 }
 
 QString JXBundle::pathForResource(const QString& name) const {
   if (name.isEmpty() || name.contains(QStringLiteral(".."))) return {};
-  const QString path = folder_ + QLatin1Char('/') + name;
+  const QString path = m_folder + QLatin1Char('/') + name;
   return QFileInfo::exists(path) ? path : QString();
 }
 
 QString JXBundle::localizedString(const QString& key, const QString& fallback) const {
-  if (!strings_) return fallback;
-  auto it = strings_->constFind(key);
-  return it == strings_->cend() ? fallback : it->toString();
+  if (!m_strings) return fallback;
+  auto it = m_strings->constFind(key);
+  return it == m_strings->cend() ? fallback : it->toString();
 }
 
 int CompareVersionText(const QString& a, const QString& b) {

@@ -18,7 +18,7 @@ class JXBundle {
   // The bundle whose resources are in `folder` (no trailing slash).
   explicit JXBundle(QString folder);
 
-  const QString& resourcesFolder() const { return folder_; }
+  const QString& resourcesFolder() const { return m_folder; }
 
   // The bundle folder when the programs run from a bundle, an install
   // prefix <bundle>/Contents (resources in Contents/share/jxinput); empty
@@ -26,7 +26,7 @@ class JXBundle {
   QString bundleFolder() const;
 
   // The Info.plist dictionary; empty optional when it is missing or bad.
-  const std::optional<QVariantMap>& infoDictionary() const { return info_; }
+  const std::optional<QVariantMap>& infoDictionary() const { return m_info; }
 
   // The Info.plist value of `key` as text; empty optional when absent or
   // not a string.
@@ -40,9 +40,9 @@ class JXBundle {
   QString localizedString(const QString& key, const QString& fallback = {}) const;
 
  private:
-  QString folder_;
-  std::optional<QVariantMap> info_;
-  std::optional<QVariantMap> strings_;
+  QString m_folder;
+  std::optional<QVariantMap> m_info;
+  std::optional<QVariantMap> m_strings;
 };
 
 // Compares two version texts: runs of digits compare by value, so 5.10 is

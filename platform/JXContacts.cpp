@@ -41,22 +41,22 @@ QByteArray smallFile(const QString& path, qint64 limit) {
 
 QString JXContacts::defaultFolder() { return JXFolders::userData() + QStringLiteral("/contacts"); }
 
-JXContacts::JXContacts(QString folder) : folder_(std::move(folder)) {}
+JXContacts::JXContacts(QString folder) : m_folder(std::move(folder)) {}
 
 void JXContacts::reload() {
-  people_.clear();
-  const QDir dir(folder_);
+  m_people.clear();
+  const QDir dir(m_folder);
   const QStringList names =
       dir.entryList({QStringLiteral("*.vcf")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-  for (qsizetype i = 0; i < names.size() && i < kMaxFiles && people_.size() < kMaxPeople; ++i) {
+  for (qsizetype i = 0; i < names.size() && i < kMaxFiles && m_people.size() < kMaxPeople; ++i) {
     const QByteArray bytes = smallFile(dir.filePath(names[i]), kMaxFileBytes);
-    people_.append(JXVCardParser::parse(bytes, kMaxPeople - people_.size()));
+    m_people.append(JXVCardParser::parse(bytes, kMaxPeople - m_people.size()));
   }
 }
 
 QVariantList JXContacts::dictionaries() const {
   QVariantList list;
-  list.reserve(people_.size());
-  for (const JXPerson& p : people_) list.append(p.dictionary());
+  list.reserve(m_people.size());
+  for (const JXPerson& p : m_people) list.append(p.dictionary());
   return list;
 }

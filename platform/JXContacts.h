@@ -23,7 +23,7 @@ class JXContacts {
 
   explicit JXContacts(QString folder = defaultFolder());
 
-  const QString& folder() const { return folder_; }
+  const QString& folder() const { return m_folder; }
 
   // Reads the folder again: every regular *.vcf file directly in it, in
   // name order (links to regular files are followed). A missing folder
@@ -31,12 +31,12 @@ class JXContacts {
   // well-formed card adds none.
   void reload();
 
-  const QList<JXPerson>& people() const { return people_; }
+  const QList<JXPerson>& people() const { return m_people; }
 
   // The person dictionaries (JXPerson::dictionary) of `people()`, in order.
   QVariantList dictionaries() const;
 
  private:
-  QString folder_;
-  QList<JXPerson> people_;
+  QString m_folder;
+  QList<JXPerson> m_people;
 };

@@ -24,18 +24,18 @@ JXDistributedNotificationCenter& JXDistributedNotificationCenter::defaultCenter(
 }
 
 JXDistributedNotificationCenter::JXDistributedNotificationCenter() {
-  connected_ =
+  m_connected =
       QDBusConnection::sessionBus().connect(QString(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
                                             QString::fromLatin1(kMember), this, SLOT(onPosted(QDBusMessage)));
 }
 
 int JXDistributedNotificationCenter::addObserver(const QString& name, Observer observer) {
-  entries_.push_back({nextToken_, name, std::move(observer)});
-  return nextToken_++;
+  m_entries.push_back({m_nextToken, name, std::move(observer)});
+  return m_nextToken++;
 }
 
 void JXDistributedNotificationCenter::removeObserver(int token) {
-  std::erase_if(entries_, [token](const Entry& e) { return e.token == token; });
+  std::erase_if(m_entries, [token](const Entry& e) { return e.token == token; });
 }
 
 bool JXDistributedNotificationCenter::post(const JXNotification& note) {
@@ -86,7 +86,7 @@ void JXDistributedNotificationCenter::deliver(const QString& name, const QString
   }
   // Copy first: an observer may add or remove observers.
   std::vector<Observer> matching;
-  for (const Entry& e : entries_)
+  for (const Entry& e : m_entries)
     if (e.name.isEmpty() || e.name == note.name) matching.push_back(e.observer);
   for (const Observer& o : matching) o(note);
 }

@@ -47,7 +47,7 @@ class JXDistributedNotificationCenter : public QObject {
   }
 
   // Whether the centre is listening on the session bus.
-  bool isConnected() const { return connected_; }
+  bool isConnected() const { return m_connected; }
 
  private slots:
   void onPosted(const QDBusMessage& message);
@@ -61,7 +61,7 @@ class JXDistributedNotificationCenter : public QObject {
     QString name;
     Observer observer;
   };
-  std::vector<Entry> entries_;
-  int nextToken_ = 1;
-  bool connected_ = false;
+  std::vector<Entry> m_entries;
+  int m_nextToken = 1;
+  bool m_connected = false;
 };

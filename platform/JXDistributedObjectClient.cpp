@@ -50,7 +50,7 @@ std::optional<QVariant> answerOf(const QDBusMessage& reply, QString* error) {
 std::optional<QVariant> JXDistributedObjectClient::call(const QString& selector, const QVariantList& args,
                                                         int timeoutMs, QString* error) const {
   QDBusMessage msg;
-  if (!invokeMessage(serverName_, selector, args, &msg)) return std::nullopt;
+  if (!invokeMessage(m_serverName, selector, args, &msg)) return std::nullopt;
   return answerOf(QDBusConnection::sessionBus().call(msg, QDBus::Block, timeoutMs), error);
 }
 
@@ -58,7 +58,7 @@ void JXDistributedObjectClient::callAsync(const QString& selector, const QVarian
                                           std::function<void(std::optional<QVariant>)> done, int timeoutMs) const {
   QDBusMessage msg;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!invokeMessage(serverName_, selector, args, &msg) || !bus.isConnected()) {
+  if (!invokeMessage(m_serverName, selector, args, &msg) || !bus.isConnected()) {
     if (done) done(std::nullopt);
     return;
   }

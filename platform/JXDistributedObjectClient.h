@@ -28,9 +28,9 @@ class JXDistributedObjectClient {
   void callAsync(const QString& selector, const QVariantList& args, std::function<void(std::optional<QVariant>)> done,
                  int timeoutMs = 10000) const;
 
-  const QString& serverName() const { return serverName_; }
+  const QString& serverName() const { return m_serverName; }
 
  private:
-  explicit JXDistributedObjectClient(QString serverName) : serverName_(std::move(serverName)) {}
-  QString serverName_;
+  explicit JXDistributedObjectClient(QString serverName) : m_serverName(std::move(serverName)) {}
+  QString m_serverName;
 };

@@ -75,29 +75,29 @@ class JXDistributedObjectServer::Object : public QDBusVirtualObject {
 };
 
 JXDistributedObjectServer::JXDistributedObjectServer(const QString& serverName)
-    : serverName_(serverName), object_(std::make_unique<Object>()) {}
+    : m_serverName(serverName), m_object(std::make_unique<Object>()) {}
 
 JXDistributedObjectServer::~JXDistributedObjectServer() {
-  if (!vended_) return;
+  if (!m_vended) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
   bus.unregisterObject(objectPath());
-  bus.unregisterService(busName(serverName_));
+  bus.unregisterService(busName(m_serverName));
 }
 
 void JXDistributedObjectServer::addMethod(const QString& selector, Method method) {
-  object_->methods.insert(selector, std::move(method));
+  m_object->methods.insert(selector, std::move(method));
 }
 
 bool JXDistributedObjectServer::vend() {
-  if (vended_) return true;
+  if (m_vended) return true;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
-  if (!bus.registerVirtualObject(objectPath(), object_.get())) return false;
-  if (!bus.registerService(busName(serverName_))) {
+  if (!bus.registerVirtualObject(objectPath(), m_object.get())) return false;
+  if (!bus.registerService(busName(m_serverName))) {
     bus.unregisterObject(objectPath());
     return false;
   }
-  vended_ = true;
+  m_vended = true;
   return true;
 }
 

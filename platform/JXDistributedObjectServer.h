@@ -47,7 +47,7 @@ class JXDistributedObjectServer {
 
  private:
   class Object;
-  QString serverName_;
-  std::unique_ptr<Object> object_;
-  bool vended_ = false;
+  QString m_serverName;
+  std::unique_ptr<Object> m_object;
+  bool m_vended = false;
 };

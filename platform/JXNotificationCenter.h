@@ -31,7 +31,7 @@ class JXNotificationCenter {
     QString name;
     Observer observer;
   };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  int nextToken_ = 1;
+  std::mutex m_mutex;
+  std::vector<Entry> m_entries;
+  int m_nextToken = 1;
 };

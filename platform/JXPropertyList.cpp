@@ -59,26 +59,26 @@ uint64_t bigEndian(const unsigned char* p, unsigned width) {
 class BinaryCheck {
  public:
   BinaryCheck(const QByteArray& bytes, uint64_t maxValues)
-      : data_(reinterpret_cast<const unsigned char*>(bytes.constData())),
-        size_(static_cast<uint64_t>(bytes.size())),
-        maxValues_(maxValues) {}
+      : m_data(reinterpret_cast<const unsigned char*>(bytes.constData())),
+        m_size(static_cast<uint64_t>(bytes.size())),
+        m_maxValues(maxValues) {}
 
   bool ok() {
-    if (size_ < 8 + 32) return false;
-    const unsigned char* trailer = data_ + size_ - 32;
-    offsetWidth_ = trailer[6];
-    refWidth_ = trailer[7];
-    count_ = bigEndian(trailer + 8, 8);
+    if (m_size < 8 + 32) return false;
+    const unsigned char* trailer = m_data + m_size - 32;
+    m_offsetWidth = trailer[6];
+    m_refWidth = trailer[7];
+    m_count = bigEndian(trailer + 8, 8);
     const uint64_t top = bigEndian(trailer + 16, 8);
     const uint64_t table = bigEndian(trailer + 24, 8);
-    end_ = size_ - 32;
-    if (offsetWidth_ < 1 || offsetWidth_ > 8 || refWidth_ < 1 || refWidth_ > 8) return false;
-    if (count_ == 0 || top >= count_ || table < 8 || table > end_) return false;
-    if (count_ > (end_ - table) / offsetWidth_) return false;
-    table_ = data_ + table;
-    state_.assign(count_, 0);
-    height_.assign(count_, 0);
-    values_.assign(count_, 0);
+    m_end = m_size - 32;
+    if (m_offsetWidth < 1 || m_offsetWidth > 8 || m_refWidth < 1 || m_refWidth > 8) return false;
+    if (m_count == 0 || top >= m_count || table < 8 || table > m_end) return false;
+    if (m_count > (m_end - table) / m_offsetWidth) return false;
+    m_table = m_data + table;
+    m_state.assign(m_count, 0);
+    m_height.assign(m_count, 0);
+    m_values.assign(m_count, 0);
     return walk(top);
   }
 
@@ -91,24 +91,24 @@ class BinaryCheck {
   };
 
   bool offsetOf(uint64_t index, uint64_t& offset) const {
-    offset = bigEndian(table_ + index * offsetWidth_, offsetWidth_);
-    return offset >= 8 && offset < end_;
+    offset = bigEndian(m_table + index * m_offsetWidth, m_offsetWidth);
+    return offset >= 8 && offset < m_end;
   }
 
   // The size that follows a marker: the low four bits, or an integer
   // object after the marker when they are all set. `pos` moves past it.
   bool sizeOf(uint64_t& pos, uint64_t& n) const {
-    const unsigned low = data_[pos] & 0x0F;
+    const unsigned low = m_data[pos] & 0x0F;
     ++pos;
     if (low != 0x0F) {
       n = low;
       return true;
     }
-    if (pos >= end_ || (data_[pos] & 0xF0) != 0x10) return false;
-    const unsigned width = 1u << (data_[pos] & 0x0F);
+    if (pos >= m_end || (m_data[pos] & 0xF0) != 0x10) return false;
+    const unsigned width = 1u << (m_data[pos] & 0x0F);
     ++pos;
-    if (width > 8 || width > end_ - pos) return false;
-    n = bigEndian(data_ + pos, width);
+    if (width > 8 || width > m_end - pos) return false;
+    n = bigEndian(m_data + pos, width);
     pos += width;
     return true;
   }
@@ -119,27 +119,27 @@ class BinaryCheck {
     o = {index, 0, 0, 0};
     uint64_t pos = 0;
     if (!offsetOf(index, pos)) return false;
-    const unsigned kind = data_[pos] >> 4;
+    const unsigned kind = m_data[pos] >> 4;
     if (kind != 0x5 && kind != 0x6 && kind != 0x7 && kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
       return true;
     uint64_t n = 0;
     if (!sizeOf(pos, n)) return false;
-    const uint64_t room = end_ - pos;
+    const uint64_t room = m_end - pos;
     switch (kind) {
       case 0x5:  // ASCII
       case 0x7:  // UTF-8
-        return n <= room && std::memchr(data_ + pos, 0, n) == nullptr;
+        return n <= room && std::memchr(m_data + pos, 0, n) == nullptr;
       case 0x6:  // UTF-16, big-endian units
         if (n > room / 2) return false;
         for (uint64_t i = 0; i < n; ++i)
-          if (data_[pos + 2 * i] == 0 && data_[pos + 2 * i + 1] == 0) return false;
+          if (m_data[pos + 2 * i] == 0 && m_data[pos + 2 * i + 1] == 0) return false;
         return true;
       case 0xD:  // dictionary: the keys' references, then the values'
-        if (n > room / refWidth_ / 2) return false;
+        if (n > room / m_refWidth / 2) return false;
         o.refs = 2 * n;
         break;
       default:  // array and sets
-        if (n > room / refWidth_) return false;
+        if (n > room / m_refWidth) return false;
         o.refs = n;
         break;
     }
@@ -153,7 +153,7 @@ class BinaryCheck {
     std::vector<Object> path;
     Object o;
     if (!open(top, o)) return false;
-    state_[top] = 1;
+    m_state[top] = 1;
     path.push_back(o);
     while (!path.empty()) {
       Object& cur = path.back();
@@ -161,39 +161,39 @@ class BinaryCheck {
         uint32_t height = 0;
         uint64_t values = 1;
         for (uint64_t i = 0; i < cur.refs; ++i) {
-          const uint64_t child = bigEndian(data_ + cur.firstRef + i * refWidth_, refWidth_);
-          height = std::max(height, height_[child] + 1);
-          values += values_[child];
+          const uint64_t child = bigEndian(m_data + cur.firstRef + i * m_refWidth, m_refWidth);
+          height = std::max(height, m_height[child] + 1);
+          values += m_values[child];
         }
-        if (height > static_cast<uint32_t>(kMaxDepth) || values > maxValues_) return false;
-        height_[cur.index] = height;
-        values_[cur.index] = values;
-        state_[cur.index] = 2;
+        if (height > static_cast<uint32_t>(kMaxDepth) || values > m_maxValues) return false;
+        m_height[cur.index] = height;
+        m_values[cur.index] = values;
+        m_state[cur.index] = 2;
         path.pop_back();
         continue;
       }
-      const uint64_t child = bigEndian(data_ + cur.firstRef + cur.next * refWidth_, refWidth_);
+      const uint64_t child = bigEndian(m_data + cur.firstRef + cur.next * m_refWidth, m_refWidth);
       ++cur.next;
-      if (child >= count_ || state_[child] == 1) return false;  // unlisted, or a loop
-      if (state_[child] == 2) continue;
+      if (child >= m_count || m_state[child] == 1) return false;  // unlisted, or a loop
+      if (m_state[child] == 2) continue;
       if (path.size() > static_cast<size_t>(kMaxDepth) || !open(child, o)) return false;
-      state_[child] = 1;
+      m_state[child] = 1;
       path.push_back(o);
     }
     return true;
   }
 
-  const unsigned char* data_;
-  uint64_t size_;
-  uint64_t maxValues_;
-  uint64_t end_ = 0;
-  const unsigned char* table_ = nullptr;
-  unsigned offsetWidth_ = 0;
-  unsigned refWidth_ = 0;
-  uint64_t count_ = 0;
-  std::vector<uint8_t> state_;    // 0 not seen, 1 on the current path, 2 done
-  std::vector<uint32_t> height_;  // nesting below the object
-  std::vector<uint64_t> values_;  // values in its expanded tree, at most maxValues_
+  const unsigned char* m_data;
+  uint64_t m_size;
+  uint64_t m_maxValues;
+  uint64_t m_end = 0;
+  const unsigned char* m_table = nullptr;
+  unsigned m_offsetWidth = 0;
+  unsigned m_refWidth = 0;
+  uint64_t m_count = 0;
+  std::vector<uint8_t> m_state;    // 0 not seen, 1 on the current path, 2 done
+  std::vector<uint32_t> m_height;  // nesting below the object
+  std::vector<uint64_t> m_values;  // values in its expanded tree, at most m_maxValues
 };
 
 bool nameAt(const QByteArray& b, qsizetype pos, const char* name) {

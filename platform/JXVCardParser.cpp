@@ -226,29 +226,29 @@ JXPerson finished(Card&& card) {
 // (folding may split a UTF-8 sequence, so lines are joined as bytes).
 class LineReader {
  public:
-  explicit LineReader(const QByteArray& bytes) : b_(bytes) {
-    if (b_.startsWith("\xEF\xBB\xBF")) pos_ = 3;
+  explicit LineReader(const QByteArray& bytes) : m_b(bytes) {
+    if (m_b.startsWith("\xEF\xBB\xBF")) m_pos = 3;
   }
 
   bool next(QByteArray& line) {
-    if (pos_ >= b_.size()) return false;
+    if (m_pos >= m_b.size()) return false;
     line = physical();
-    while (pos_ < b_.size() && (b_[pos_] == ' ' || b_[pos_] == '\t')) line += physical().mid(1);
+    while (m_pos < m_b.size() && (m_b[m_pos] == ' ' || m_b[m_pos] == '\t')) line += physical().mid(1);
     return true;
   }
 
  private:
   QByteArray physical() {
-    const qsizetype start = pos_;
-    while (pos_ < b_.size() && b_[pos_] != '\n' && b_[pos_] != '\r') ++pos_;
-    const QByteArray out = b_.mid(start, pos_ - start);
-    if (pos_ < b_.size() && b_[pos_] == '\r') ++pos_;
-    if (pos_ < b_.size() && b_[pos_] == '\n') ++pos_;
+    const qsizetype start = m_pos;
+    while (m_pos < m_b.size() && m_b[m_pos] != '\n' && m_b[m_pos] != '\r') ++m_pos;
+    const QByteArray out = m_b.mid(start, m_pos - start);
+    if (m_pos < m_b.size() && m_b[m_pos] == '\r') ++m_pos;
+    if (m_pos < m_b.size() && m_b[m_pos] == '\n') ++m_pos;
     return out;
   }
 
-  const QByteArray& b_;
-  qsizetype pos_ = 0;
+  const QByteArray& m_b;
+  qsizetype m_pos = 0;
 };
 
 bool isMarker(const ContentLine& line, const char16_t* name) {

@@ -15,15 +15,15 @@ struct JXCanvas::Layer {
   QColor color;
 };
 
-JXCanvas::JXCanvas(QPainter& painter, double height) : painter_(painter), height_(height) {}
+JXCanvas::JXCanvas(QPainter& painter, double height) : m_painter(painter), m_height(height) {}
 
 JXCanvas::~JXCanvas() {
-  if (layer_) endShadow();
+  if (m_layer) endShadow();
 }
 
-QPainter& JXCanvas::painter() { return layer_ ? layer_->painter : painter_; }
+QPainter& JXCanvas::painter() { return m_layer ? m_layer->painter : m_painter; }
 
-QPainterPath JXCanvas::toQt(const QPainterPath& path) const { return JXFlipTransform(height_).map(path); }
+QPainterPath JXCanvas::toQt(const QPainterPath& path) const { return JXFlipTransform(m_height).map(path); }
 
 void JXCanvas::save() { painter().save(); }
 void JXCanvas::restore() { painter().restore(); }
@@ -93,8 +93,8 @@ void JXCanvas::drawTextAtBaseline(const QString& text, JXPoint baseline, const Q
 }
 
 void JXCanvas::beginShadow(JXSize offset, double blurRadius, const QColor& color) {
-  if (layer_) return;
-  QPaintDevice* device = painter_.device();
+  if (m_layer) return;
+  QPaintDevice* device = m_painter.device();
   if (device == nullptr) return;
   auto layer = std::make_unique<Layer>();
   double ratio = device->devicePixelRatioF();
@@ -106,20 +106,20 @@ void JXCanvas::beginShadow(JXSize offset, double blurRadius, const QColor& color
   layer->blurRadius = blurRadius;
   layer->color = color;
   layer->painter.begin(&layer->image);
-  layer->painter.setRenderHints(painter_.renderHints());
-  layer->painter.setTransform(painter_.worldTransform());
-  layer_ = std::move(layer);
+  layer->painter.setRenderHints(m_painter.renderHints());
+  layer->painter.setTransform(m_painter.worldTransform());
+  m_layer = std::move(layer);
 }
 
 void JXCanvas::endShadow() {
-  if (!layer_) return;
-  std::unique_ptr<Layer> layer = std::move(layer_);
+  if (!m_layer) return;
+  std::unique_ptr<Layer> layer = std::move(m_layer);
   layer->painter.end();
   QImage shadow = JXShadowImage(layer->image, layer->blurRadius, layer->color);
-  painter_.save();
-  painter_.resetTransform();
-  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter_.drawImage(QPointF(layer->offset.width, -layer->offset.height), shadow);
-  painter_.drawImage(QPointF(0, 0), layer->image);
-  painter_.restore();
+  m_painter.save();
+  m_painter.resetTransform();
+  m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  m_painter.drawImage(QPointF(layer->offset.width, -layer->offset.height), shadow);
+  m_painter.drawImage(QPointF(0, 0), layer->image);
+  m_painter.restore();
 }

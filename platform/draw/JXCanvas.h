@@ -26,13 +26,13 @@ class JXCanvas {
   JXCanvas(const JXCanvas&) = delete;
   JXCanvas& operator=(const JXCanvas&) = delete;
 
-  double height() const { return height_; }
+  double height() const { return m_height; }
   // The painter the next draw goes to (the shadow layer while a shadow is
   // on), for what this class does not offer; it paints in Qt's coordinates.
   QPainter& painter();
 
-  QRectF toQt(const JXRect& r) const { return JXToQt(r, height_); }
-  QPointF toQt(JXPoint p) const { return JXToQt(p, height_); }
+  QRectF toQt(const JXRect& r) const { return JXToQt(r, m_height); }
+  QPointF toQt(JXPoint p) const { return JXToQt(p, m_height); }
   // A path built in the views' coordinates, flipped.
   QPainterPath toQt(const QPainterPath& path) const;
 
@@ -74,11 +74,11 @@ class JXCanvas {
   // painter, under the painter's clip. Shadows do not nest.
   void beginShadow(JXSize offset, double blurRadius, const QColor& color);
   void endShadow();
-  bool shadowOn() const { return layer_ != nullptr; }
+  bool shadowOn() const { return m_layer != nullptr; }
 
  private:
   struct Layer;
-  QPainter& painter_;
-  double height_;
-  std::unique_ptr<Layer> layer_;
+  QPainter& m_painter;
+  double m_height;
+  std::unique_ptr<Layer> m_layer;
 };

@@ -28,10 +28,10 @@ double JXFontTextMeasurer::heightOfWrappedString(const QString& text, const QFon
 
 JXSize JXFixedTextMeasurer::sizeOfString(const QString& text, const QFont& font) const {
   double size = JXFontSize(font);
-  return {text.size() * advance_ * size, height_ * size};
+  return {text.size() * m_advance * size, m_height * size};
 }
 
-double JXFixedTextMeasurer::descent(const QFont& font) const { return descent_ * JXFontSize(font); }
+double JXFixedTextMeasurer::descent(const QFont& font) const { return m_descent * JXFontSize(font); }
 
 double JXFixedTextMeasurer::heightOfWrappedString(const QString& text, const QFont& font, double width) const {
   JXSize one = sizeOfString(text, font);
@@ -39,8 +39,8 @@ double JXFixedTextMeasurer::heightOfWrappedString(const QString& text, const QFo
   return lines * one.height;
 }
 
-JXScopedTextMeasurer::JXScopedTextMeasurer(const JXTextMeasurer& measurer) : previous_(g_installed) {
+JXScopedTextMeasurer::JXScopedTextMeasurer(const JXTextMeasurer& measurer) : m_previous(g_installed) {
   g_installed = &measurer;
 }
 
-JXScopedTextMeasurer::~JXScopedTextMeasurer() { g_installed = previous_; }
+JXScopedTextMeasurer::~JXScopedTextMeasurer() { g_installed = m_previous; }

@@ -45,13 +45,13 @@ class JXFixedTextMeasurer : public JXTextMeasurer {
  public:
   explicit JXFixedTextMeasurer(double advancePerPoint = 0.5, double heightPerPoint = 1.25,
                                double descentPerPoint = 0.25)
-      : advance_(advancePerPoint), height_(heightPerPoint), descent_(descentPerPoint) {}
+      : m_advance(advancePerPoint), m_height(heightPerPoint), m_descent(descentPerPoint) {}
   JXSize sizeOfString(const QString& text, const QFont& font) const override;
   double descent(const QFont& font) const override;
   double heightOfWrappedString(const QString& text, const QFont& font, double width) const override;
 
  private:
-  double advance_, height_, descent_;
+  double m_advance, m_height, m_descent;
 };
 
 // Installs `measurer` as JXTextMeasurer::shared() for the scope's life
@@ -64,5 +64,5 @@ class JXScopedTextMeasurer {
   JXScopedTextMeasurer& operator=(const JXScopedTextMeasurer&) = delete;
 
  private:
-  const JXTextMeasurer* previous_;
+  const JXTextMeasurer* m_previous;
 };

@@ -9,27 +9,27 @@
 #include <QDBusPendingReply>
 
 IMKClientSession::IMKClientSession(const QString& connectionName, IMKClientSink& sink, QDBusConnection bus)
-    : service_(IMKServer::serviceName(connectionName)), sink_(sink), bus_(std::move(bus)) {
+    : m_service(IMKServer::serviceName(connectionName)), m_sink(sink), m_bus(std::move(bus)) {
   for (const char* action : {"MarkedText", "InsertText", "Candidates", "EnHelperWords", "PostKey"})
-    bus_.connect(service_, IMKServer::objectPath(), IMKServer::interfaceName(), QString::fromLatin1(action), this,
-                 SLOT(onAction(QDBusMessage)));
+    m_bus.connect(m_service, IMKServer::objectPath(), IMKServer::interfaceName(), QString::fromLatin1(action), this,
+                  SLOT(onAction(QDBusMessage)));
 }
 
 IMKClientSession::~IMKClientSession() {
-  if (session_ != 0) {
-    QDBusMessage m = QDBusMessage::createMethodCall(service_, IMKServer::objectPath(), IMKServer::interfaceName(),
+  if (m_session != 0) {
+    QDBusMessage m = QDBusMessage::createMethodCall(m_service, IMKServer::objectPath(), IMKServer::interfaceName(),
                                                     QStringLiteral("Close"));
-    m << QVariant::fromValue(session_);
-    bus_.send(m);
+    m << QVariant::fromValue(m_session);
+    m_bus.send(m);
   }
 }
 
 void IMKClientSession::call(const QString& method, const QVariantList& args,
                             std::function<void(const QDBusMessage&)> done) {
   QDBusMessage m =
-      QDBusMessage::createMethodCall(service_, IMKServer::objectPath(), IMKServer::interfaceName(), method);
+      QDBusMessage::createMethodCall(m_service, IMKServer::objectPath(), IMKServer::interfaceName(), method);
   m.setArguments(args);
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(m), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(m), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
     if (done) done(watcher->reply());
     watcher->deleteLater();
@@ -39,21 +39,21 @@ void IMKClientSession::call(const QString& method, const QVariantList& args,
 void IMKClientSession::open(std::function<void(bool)> done) {
   call(QStringLiteral("Open"), {}, [this, done = std::move(done)](const QDBusMessage& r) {
     const bool ok = r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty();
-    if (ok) session_ = r.arguments()[0].toUInt();
+    if (ok) m_session = r.arguments()[0].toUInt();
     if (done) done(ok);
   });
 }
 
 void IMKClientSession::activate() {
-  call(QStringLiteral("Activate"), {QVariant::fromValue(session_), state.toMap()}, nullptr);
+  call(QStringLiteral("Activate"), {QVariant::fromValue(m_session), state.toMap()}, nullptr);
 }
 
 void IMKClientSession::deactivate() {
-  call(QStringLiteral("Deactivate"), {QVariant::fromValue(session_), state.toMap()}, nullptr);
+  call(QStringLiteral("Deactivate"), {QVariant::fromValue(m_session), state.toMap()}, nullptr);
 }
 
 void IMKClientSession::handleEvent(const IMKKeyEvent& event, std::function<void(bool)> done) {
-  call(QStringLiteral("HandleEvent"), {QVariant::fromValue(session_), event.toMap(), state.toMap()},
+  call(QStringLiteral("HandleEvent"), {QVariant::fromValue(m_session), event.toMap(), state.toMap()},
        [done = std::move(done)](const QDBusMessage& r) {
          const bool handled =
              r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() && r.arguments()[0].toBool();
@@ -62,7 +62,7 @@ void IMKClientSession::handleEvent(const IMKKeyEvent& event, std::function<void(
 }
 
 void IMKClientSession::menu(std::function<void(const QList<IMKMenuItem>&)> done) {
-  call(QStringLiteral("Menu"), {QVariant::fromValue(session_)}, [done = std::move(done)](const QDBusMessage& r) {
+  call(QStringLiteral("Menu"), {QVariant::fromValue(m_session)}, [done = std::move(done)](const QDBusMessage& r) {
     QList<IMKMenuItem> items;
     if (r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()) {
       const auto list = JXPropertyList::fromData(r.arguments()[0].toByteArray());
@@ -81,23 +81,23 @@ void IMKClientSession::menu(std::function<void(const QList<IMKMenuItem>&)> done)
 }
 
 void IMKClientSession::chooseMenuItem(int index) {
-  call(QStringLiteral("MenuAction"), {QVariant::fromValue(session_), index}, nullptr);
+  call(QStringLiteral("MenuAction"), {QVariant::fromValue(m_session), index}, nullptr);
 }
 
 void IMKClientSession::onAction(const QDBusMessage& m) {
   const QList<QVariant> a = m.arguments();
-  if (a.isEmpty() || session_ == 0 || a[0].toUInt() != session_) return;
+  if (a.isEmpty() || m_session == 0 || a[0].toUInt() != m_session) return;
   const QString action = m.member();
   if (action == QLatin1String("MarkedText") && a.size() == 6) {
-    sink_.setMarkedText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()},
-                        {a[4].toLongLong(), a[5].toLongLong()});
+    m_sink.setMarkedText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()},
+                         {a[4].toLongLong(), a[5].toLongLong()});
   } else if (action == QLatin1String("InsertText") && a.size() == 4) {
-    sink_.insertText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()});
+    m_sink.insertText(a[1].toString(), {a[2].toLongLong(), a[3].toLongLong()});
   } else if (action == QLatin1String("Candidates") && a.size() == 3) {
-    sink_.showCandidates(a[1].toStringList(), a[2].toInt());
+    m_sink.showCandidates(a[1].toStringList(), a[2].toInt());
   } else if (action == QLatin1String("EnHelperWords") && a.size() == 3) {
-    sink_.showEnHelperWords(a[1].toStringList(), a[2].toInt());
+    m_sink.showEnHelperWords(a[1].toStringList(), a[2].toInt());
   } else if (action == QLatin1String("PostKey") && a.size() == 2) {
-    sink_.keyPosted(IMKKeyEvent::fromMap(qdbus_cast<QVariantMap>(a[1])));
+    m_sink.keyPosted(IMKKeyEvent::fromMap(qdbus_cast<QVariantMap>(a[1])));
   }
 }

@@ -25,7 +25,7 @@ class IMKClientSession : public QObject {
 
   // Opens the session; `done` learns whether the server answered.
   void open(std::function<void(bool)> done);
-  bool isOpen() const { return session_ != 0; }
+  bool isOpen() const { return m_session != 0; }
 
   void activate();
   void deactivate();
@@ -45,8 +45,8 @@ class IMKClientSession : public QObject {
  private:
   void call(const QString& method, const QVariantList& args, std::function<void(const QDBusMessage&)> done);
 
-  QString service_;
-  IMKClientSink& sink_;
-  QDBusConnection bus_;
-  quint32 session_ = 0;
+  QString m_service;
+  IMKClientSink& m_sink;
+  QDBusConnection m_bus;
+  quint32 m_session = 0;
 };

@@ -7,24 +7,24 @@
 
 using namespace IMKKeyCode;
 
-IMKRange IMKDocument::selectedRange() const { return {std::min(anchor_, caret_), std::abs(caret_ - anchor_)}; }
+IMKRange IMKDocument::selectedRange() const { return {std::min(m_anchor, m_caret), std::abs(m_caret - m_anchor)}; }
 
 QString IMKDocument::selectedText() const {
   const IMKRange r = selectedRange();
-  return text_.mid(r.location, r.length);
+  return m_text.mid(r.location, r.length);
 }
 
 void IMKDocument::removeSelection() {
   const IMKRange r = selectedRange();
-  text_.remove(r.location, r.length);
-  caret_ = anchor_ = r.location;
+  m_text.remove(r.location, r.length);
+  m_caret = m_anchor = r.location;
 }
 
 void IMKDocument::insert(const QString& text) {
   if (text.isEmpty()) return;
   removeSelection();
-  text_.insert(caret_, text);
-  caret_ = anchor_ = caret_ + text.size();
+  m_text.insert(m_caret, text);
+  m_caret = m_anchor = m_caret + text.size();
 }
 
 bool IMKDocument::applyKey(const IMKKeyEvent& event) {
@@ -32,35 +32,35 @@ bool IMKDocument::applyKey(const IMKKeyEvent& event) {
   const bool shift = (event.modifierFlags & IMKKeyEvent::kShift) != 0;
   switch (event.keyCode) {
     case kKeyDelete:
-      if (caret_ != anchor_) {
+      if (m_caret != m_anchor) {
         removeSelection();
         return true;
       }
-      if (caret_ == 0) return false;
+      if (m_caret == 0) return false;
       {
         // A character outside the basic plane goes as a whole.
-        qsizetype from = caret_ - 1;
-        if (from > 0 && text_[from].isLowSurrogate() && text_[from - 1].isHighSurrogate()) --from;
-        text_.remove(from, caret_ - from);
-        caret_ = anchor_ = from;
+        qsizetype from = m_caret - 1;
+        if (from > 0 && m_text[from].isLowSurrogate() && m_text[from - 1].isHighSurrogate()) --from;
+        m_text.remove(from, m_caret - from);
+        m_caret = m_anchor = from;
       }
       return true;
     case kKeyLeft:
     case kKeyRight: {
       const bool left = event.keyCode == kKeyLeft;
-      const qsizetype before = caret_, anchorBefore = anchor_;
-      if (!shift && caret_ != anchor_) {
-        caret_ = left ? std::min(caret_, anchor_) : std::max(caret_, anchor_);
+      const qsizetype before = m_caret, anchorBefore = m_anchor;
+      if (!shift && m_caret != m_anchor) {
+        m_caret = left ? std::min(m_caret, m_anchor) : std::max(m_caret, m_anchor);
       } else {
-        qsizetype to = caret_ + (left ? -1 : 1);
-        to = std::clamp<qsizetype>(to, 0, text_.size());
+        qsizetype to = m_caret + (left ? -1 : 1);
+        to = std::clamp<qsizetype>(to, 0, m_text.size());
         // Never stop between the two halves of a surrogate pair.
-        if (to > 0 && to < text_.size() && text_[to].isLowSurrogate() && text_[to - 1].isHighSurrogate())
+        if (to > 0 && to < m_text.size() && m_text[to].isLowSurrogate() && m_text[to - 1].isHighSurrogate())
           to += left ? -1 : 1;
-        caret_ = to;
+        m_caret = to;
       }
-      if (!shift) anchor_ = caret_;
-      return caret_ != before || anchor_ != anchorBefore;
+      if (!shift) m_anchor = m_caret;
+      return m_caret != before || m_anchor != anchorBefore;
     }
     case kKeyReturn:
     case kKeyPadEnter:

@@ -11,10 +11,10 @@
 
 class IMKDocument {
  public:
-  const QString& text() const { return text_; }
+  const QString& text() const { return m_text; }
   // The caret, in UTF-16 units from the start; the selection runs from the
   // anchor to the caret.
-  qsizetype caret() const { return caret_; }
+  qsizetype caret() const { return m_caret; }
   IMKRange selectedRange() const;
   QString selectedText() const;
 
@@ -35,7 +35,7 @@ class IMKDocument {
  private:
   void removeSelection();
 
-  QString text_;
-  qsizetype caret_ = 0;
-  qsizetype anchor_ = 0;
+  QString m_text;
+  qsizetype m_caret = 0;
+  qsizetype m_anchor = 0;
 };

@@ -12,7 +12,7 @@ class IMKTextClient;
 
 class IMKInputController {
  public:
-  IMKInputController(IMKServer& server, IMKTextClient& client) : server_(server), client_(client) {}
+  IMKInputController(IMKServer& server, IMKTextClient& client) : m_server(server), m_client(client) {}
   virtual ~IMKInputController() = default;
   IMKInputController(const IMKInputController&) = delete;
   IMKInputController& operator=(const IMKInputController&) = delete;
@@ -29,10 +29,10 @@ class IMKInputController {
   // The input menu, built afresh at each request.
   virtual QList<IMKMenuItem> menu() { return {}; }
 
-  IMKServer& server() const { return server_; }
-  IMKTextClient& client() const { return client_; }
+  IMKServer& server() const { return m_server; }
+  IMKTextClient& client() const { return m_client; }
 
  private:
-  IMKServer& server_;
-  IMKTextClient& client_;
+  IMKServer& m_server;
+  IMKTextClient& m_client;
 };

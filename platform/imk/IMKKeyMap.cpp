@@ -541,12 +541,12 @@ IMKKeyMap::Outcome IMKKeyMap::translate(const Key& key, Event& event) {
       if (key.release) return Outcome::Ignored;
       flags = (key.state & kXLock) ? flags & ~kCapsLock : flags | kCapsLock;
     } else if (!key.release) {
-      held_ |= bit;
+      m_held |= bit;
       flags |= kModifierFlag[m];
     } else {
-      held_ &= ~bit;
+      m_held &= ~bit;
       const std::uint32_t twin = 1u << (m ^ 1);
-      if ((held_ & twin) == 0) flags &= ~kModifierFlag[m];
+      if ((m_held & twin) == 0) flags &= ~kModifierFlag[m];
     }
     event.type = kFlagsChanged;
     event.keyCode = static_cast<std::uint16_t>(code);

@@ -53,7 +53,7 @@ class IMKKeyMap : public IMKKeyFlags {
   Outcome translate(const Key& key, Event& event);
 
   // Forgets the held modifier keys (the session lost the keyboard).
-  void reset() { held_ = 0; }
+  void reset() { m_held = 0; }
 
   // The reverse of `translate`, for a key the input method types into an
   // application (a synthetic key passed on): the key an X keyboard sends
@@ -76,5 +76,5 @@ class IMKKeyMap : public IMKKeyFlags {
   static char32_t keysymToUnicode(std::uint32_t keysym);
 
  private:
-  std::uint32_t held_ = 0;  // one bit per modifier key held down (IMKKeyMap.cpp's ModifierKey)
+  std::uint32_t m_held = 0;  // one bit per modifier key held down (IMKKeyMap.cpp's ModifierKey)
 };

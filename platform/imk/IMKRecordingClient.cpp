@@ -22,19 +22,19 @@ QString newBusName() {
 
 }  // namespace
 
-IMKRecordingClient::IMKRecordingClient(const QString& connectionName) : busName_(newBusName()) {
-  session_ = std::make_unique<IMKClientSession>(connectionName, *this,
-                                                QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName_));
+IMKRecordingClient::IMKRecordingClient(const QString& connectionName) : m_busName(newBusName()) {
+  m_session = std::make_unique<IMKClientSession>(connectionName, *this,
+                                                 QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_busName));
 }
 
 IMKRecordingClient::~IMKRecordingClient() {
-  session_.reset();
-  QDBusConnection::disconnectFromBus(busName_);
+  m_session.reset();
+  QDBusConnection::disconnectFromBus(m_busName);
 }
 
 bool IMKRecordingClient::open() {
   bool done = false, ok = false;
-  session_->open([&](bool r) {
+  m_session->open([&](bool r) {
     ok = r;
     done = true;
   });
@@ -50,18 +50,18 @@ bool IMKRecordingClient::roundTrip() {
 bool IMKRecordingClient::sync() { return roundTrip(); }
 
 bool IMKRecordingClient::activate() {
-  session_->activate();
+  m_session->activate();
   return roundTrip();
 }
 
 bool IMKRecordingClient::deactivate() {
-  session_->deactivate();
+  m_session->deactivate();
   return roundTrip();
 }
 
 std::optional<bool> IMKRecordingClient::sendOne(const IMKKeyEvent& event) {
   bool done = false, handled = false;
-  session_->handleEvent(event, [&](bool h) {
+  m_session->handleEvent(event, [&](bool h) {
     handled = h;
     done = true;
   });
@@ -78,12 +78,12 @@ std::optional<bool> IMKRecordingClient::send(const IMKKeyEvent& event) {
 
 void IMKRecordingClient::typePostedKeys() {
   // Keys posted while posted keys are typed join the end of the queue.
-  if (typingPosted_) return;
-  typingPosted_ = true;
-  while (!posted_.isEmpty())
-    if (!sendOne(posted_.takeFirst())) break;
-  posted_.clear();
-  typingPosted_ = false;
+  if (m_typingPosted) return;
+  m_typingPosted = true;
+  while (!m_posted.isEmpty())
+    if (!sendOne(m_posted.takeFirst())) break;
+  m_posted.clear();
+  m_typingPosted = false;
 }
 
 void IMKRecordingClient::keyPosted(const IMKKeyEvent& event) {
@@ -93,15 +93,15 @@ void IMKRecordingClient::keyPosted(const IMKKeyEvent& event) {
     log << QStringLiteral("posted:%1 %2")
                .arg(event.type == IMKKeyEvent::kKeyUp ? QStringLiteral("up") : QStringLiteral("down"))
                .arg(event.keyCode);
-  posted_ << event;
+  m_posted << event;
 }
 
-void IMKRecordingClient::documentChanged() { session_->state.selectedRange = document.selectedRange(); }
+void IMKRecordingClient::documentChanged() { m_session->state.selectedRange = document.selectedRange(); }
 
 std::optional<QList<IMKMenuItem>> IMKRecordingClient::menu() {
   bool done = false;
   QList<IMKMenuItem> items;
-  session_->menu([&](const QList<IMKMenuItem>& i) {
+  m_session->menu([&](const QList<IMKMenuItem>& i) {
     items = i;
     done = true;
   });
@@ -111,7 +111,7 @@ std::optional<QList<IMKMenuItem>> IMKRecordingClient::menu() {
 }
 
 bool IMKRecordingClient::chooseMenuItem(int index) {
-  session_->chooseMenuItem(index);
+  m_session->chooseMenuItem(index);
   return roundTrip();
 }
 

@@ -22,7 +22,7 @@ class IMKRecordingClient : public IMKClientSink {
   explicit IMKRecordingClient(const QString& connectionName);
   ~IMKRecordingClient() override;
 
-  IMKClientSession& session() { return *session_; }
+  IMKClientSession& session() { return *m_session; }
 
   // Each returns once the server answered; false / empty on no answer.
   // Each also types the synthetic keys posted meanwhile, and those they
@@ -69,8 +69,8 @@ class IMKRecordingClient : public IMKClientSink {
   void typePostedKeys();
   void documentChanged();
 
-  QString busName_;
-  std::unique_ptr<IMKClientSession> session_;
-  QList<IMKKeyEvent> posted_;
-  bool typingPosted_ = false;
+  QString m_busName;
+  std::unique_ptr<IMKClientSession> m_session;
+  QList<IMKKeyEvent> m_posted;
+  bool m_typingPosted = false;
 };

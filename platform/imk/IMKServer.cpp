@@ -34,7 +34,7 @@ struct IMKServer::Session {
 //   PostKey(u, a{sv} event): a synthetic key for the client to type
 class IMKServer::Object : public QDBusVirtualObject {
  public:
-  explicit Object(IMKServer& server) : server_(server) {}
+  explicit Object(IMKServer& server) : m_server(server) {}
 
   QString introspect(const QString&) const override {
     return QStringLiteral("<interface name=\"%1\"/>").arg(interfaceName());
@@ -49,10 +49,10 @@ class IMKServer::Object : public QDBusVirtualObject {
     const QList<QVariant> a = m.arguments();
     const QString member = m.member();
     if (member == QLatin1String("Open")) {
-      bus.send(m.createReply(QVariant::fromValue(server_.openSession(m.service(), {}))));
+      bus.send(m.createReply(QVariant::fromValue(m_server.openSession(m.service(), {}))));
       return true;
     }
-    Session* s = a.isEmpty() ? nullptr : server_.session(a[0].toUInt(), m.service());
+    Session* s = a.isEmpty() ? nullptr : m_server.session(a[0].toUInt(), m.service());
     if (!s) {
       bus.send(m.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such session")));
       return true;
@@ -69,7 +69,7 @@ class IMKServer::Object : public QDBusVirtualObject {
     };
     QVariant reply;
     if (member == QLatin1String("Close")) {
-      server_.endSession(a[0].toUInt());
+      m_server.endSession(a[0].toUInt());
     } else if (member == QLatin1String("Activate") || member == QLatin1String("Deactivate")) {
       const IMKClientState state = IMKClientState::fromMap(mapArg(1));
       if (!state.withinLimits()) return refuseIdentifier();
@@ -82,7 +82,7 @@ class IMKServer::Object : public QDBusVirtualObject {
       const IMKClientState state = IMKClientState::fromMap(mapArg(2));
       if (!event.withinLimits()) return refuse("key text longer than %1 UTF-16 units", jxlimits::kMaxKeyEventTextUnits);
       if (!state.withinLimits()) return refuseIdentifier();
-      reply = server_.handleEvent(*s, event, state);
+      reply = m_server.handleEvent(*s, event, state);
     } else if (member == QLatin1String("Menu")) {
       s->lastMenu = s->controller->menu();
       QVariantList items;
@@ -97,8 +97,8 @@ class IMKServer::Object : public QDBusVirtualObject {
       if (index >= 0 && index < s->lastMenu.size() && s->lastMenu[index].action) s->lastMenu[index].action();
     } else if (member == QLatin1String("PanelAction")) {
       const int action = a.value(1).toInt();
-      if (action >= int(IMKPanelAction::PageUp) && action <= int(IMKPanelAction::Choose) && server_.onPanelAction)
-        server_.onPanelAction(*s->controller, *s->client, static_cast<IMKPanelAction>(action), a.value(2).toInt());
+      if (action >= int(IMKPanelAction::PageUp) && action <= int(IMKPanelAction::Choose) && m_server.onPanelAction)
+        m_server.onPanelAction(*s->controller, *s->client, static_cast<IMKPanelAction>(action), a.value(2).toInt());
     } else {
       bus.send(m.createErrorReply(QDBusError::UnknownMethod, member));
       return true;
@@ -108,46 +108,46 @@ class IMKServer::Object : public QDBusVirtualObject {
   }
 
  private:
-  IMKServer& server_;
+  IMKServer& m_server;
 };
 
 IMKServer::IMKServer(const QString& connectionName, const QString& bundleIdentifier, Factory factory,
                      QDBusConnection bus)
-    : connectionName_(connectionName),
-      bundleIdentifier_(bundleIdentifier),
-      factory_(std::move(factory)),
-      bus_(std::move(bus)),
-      object_(std::make_unique<Object>(*this)) {}
+    : m_connectionName(connectionName),
+      m_bundleIdentifier(bundleIdentifier),
+      m_factory(std::move(factory)),
+      m_bus(std::move(bus)),
+      m_object(std::make_unique<Object>(*this)) {}
 
 IMKServer::~IMKServer() {
-  sessions_.clear();
-  if (started_) {
-    bus_.unregisterObject(objectPath());
-    bus_.unregisterService(serviceName(connectionName_));
+  m_sessions.clear();
+  if (m_started) {
+    m_bus.unregisterObject(objectPath());
+    m_bus.unregisterService(serviceName(m_connectionName));
   }
 }
 
 bool IMKServer::start() {
-  if (started_) return true;
-  if (!bus_.isConnected() || !bus_.registerVirtualObject(objectPath(), object_.get())) return false;
-  if (!bus_.registerService(serviceName(connectionName_))) {
-    bus_.unregisterObject(objectPath());
+  if (m_started) return true;
+  if (!m_bus.isConnected() || !m_bus.registerVirtualObject(objectPath(), m_object.get())) return false;
+  if (!m_bus.registerService(serviceName(m_connectionName))) {
+    m_bus.unregisterObject(objectPath());
     return false;
   }
-  auto* watcher = new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration);
+  auto* watcher = new QDBusServiceWatcher(QString(), m_bus, QDBusServiceWatcher::WatchForUnregistration);
   QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, [this](const QString& gone) {
     std::vector<quint32> ended;
-    for (const auto& [id, s] : sessions_)
+    for (const auto& [id, s] : m_sessions)
       if (s->owner == gone) ended.push_back(id);
     for (quint32 id : ended) endSession(id);
   });
-  watcher_.reset(watcher);
-  started_ = true;
+  m_watcher.reset(watcher);
+  m_started = true;
   return true;
 }
 
 IMKTextClient::Sender IMKServer::busSender(const QString& owner, quint32 id) const {
-  QDBusConnection bus = bus_;
+  QDBusConnection bus = m_bus;
   const QString path = objectPath(), iface = interfaceName();
   return [bus, owner, path, iface, id](const QString& action, const QVariantList& args) {
     QDBusMessage signal = QDBusMessage::createTargetedSignal(owner, path, iface, action);
@@ -158,14 +158,14 @@ IMKTextClient::Sender IMKServer::busSender(const QString& owner, quint32 id) con
 }
 
 quint32 IMKServer::openSession(const QString& owner, IMKTextClient::Sender send) {
-  const quint32 id = nextSession_++;
+  const quint32 id = m_nextSession++;
   auto s = std::make_unique<Session>();
   s->owner = owner;
   s->client = std::make_unique<IMKTextClient>(id, send ? std::move(send) : busSender(owner, id));
-  s->controller = factory_(*this, *s->client);
-  auto* w = static_cast<QDBusServiceWatcher*>(watcher_.get());
+  s->controller = m_factory(*this, *s->client);
+  auto* w = static_cast<QDBusServiceWatcher*>(m_watcher.get());
   if (!owner.isEmpty() && w && !w->watchedServices().contains(owner)) w->addWatchedService(owner);
-  sessions_.emplace(id, std::move(s));
+  m_sessions.emplace(id, std::move(s));
   return id;
 }
 
@@ -179,8 +179,8 @@ void IMKServer::closeSession(quint32 id) {
 }
 
 void IMKServer::endSession(quint32 id) {
-  auto it = sessions_.find(id);
-  if (it == sessions_.end()) return;
+  auto it = m_sessions.find(id);
+  if (it == m_sessions.end()) return;
   // A client that leaves while active (it closed or its connection dropped)
   // never sends its deactivation. The controller still gets one, so that a
   // composition in progress ends here and does not carry on into the next
@@ -190,12 +190,12 @@ void IMKServer::endSession(quint32 id) {
     s.active = false;
     s.controller->deactivateServer(*s.client);
   }
-  sessions_.erase(id);
+  m_sessions.erase(id);
 }
 
 IMKServer::Session* IMKServer::localSession(quint32 id) const {
-  auto it = sessions_.find(id);
-  if (it == sessions_.end() || !it->second->owner.isEmpty() || !it->second->controller) return nullptr;
+  auto it = m_sessions.find(id);
+  if (it == m_sessions.end() || !it->second->owner.isEmpty() || !it->second->controller) return nullptr;
   return it->second.get();
 }
 
@@ -213,7 +213,7 @@ void IMKServer::deactivate(Session& s, const IMKClientState& state) {
 
 bool IMKServer::handleEvent(Session& s, const IMKKeyEvent& e, const IMKClientState& state) {
   s.client->updateState(state);
-  capsLock_ = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;
+  m_capsLock = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;
   const quint32 wanted = s.controller->recognizedEvents();
   const bool recognized = e.type >= 0 && e.type < 32 && (wanted & (1u << e.type)) != 0;
   return recognized && s.controller->handleEvent(e, *s.client);
@@ -250,9 +250,9 @@ IMKInputController* IMKServer::controller(quint32 id) const {
 }
 
 IMKServer::Session* IMKServer::session(quint32 id, const QString& caller) {
-  auto it = sessions_.find(id);
+  auto it = m_sessions.find(id);
   // A session answers only the connection that opened it.
-  if (it == sessions_.end() || it->second->owner != caller || !it->second->controller) return nullptr;
+  if (it == m_sessions.end() || it->second->owner != caller || !it->second->controller) return nullptr;
   return it->second.get();
 }
 

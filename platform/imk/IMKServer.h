@@ -33,14 +33,14 @@ class IMKServer {
   // server holds the name.
   bool start();
 
-  const QString& bundleIdentifier() const { return bundleIdentifier_; }
+  const QString& bundleIdentifier() const { return m_bundleIdentifier; }
 
   // The Caps Lock state of the keyboard, as the latest event of any client
   // carried it.
-  bool capsLockState() const { return capsLock_; }
+  bool capsLockState() const { return m_capsLock; }
 
   // The number of open sessions.
-  std::size_t sessionCount() const { return sessions_.size(); }
+  std::size_t sessionCount() const { return m_sessions.size(); }
 
   // Sessions of a front door inside this process (a desktop framework's
   // bridge): made by the same factory as the bus clients' sessions, driven
@@ -87,14 +87,14 @@ class IMKServer {
   static void deactivate(Session& s, const IMKClientState& state);
   bool handleEvent(Session& s, const IMKKeyEvent& event, const IMKClientState& state);
 
-  QString connectionName_;
-  QString bundleIdentifier_;
-  Factory factory_;
-  QDBusConnection bus_;
-  std::unique_ptr<Object> object_;
-  std::unique_ptr<QObject> watcher_;
-  std::map<quint32, std::unique_ptr<Session>> sessions_;
-  quint32 nextSession_ = 1;
-  bool capsLock_ = false;
-  bool started_ = false;
+  QString m_connectionName;
+  QString m_bundleIdentifier;
+  Factory m_factory;
+  QDBusConnection m_bus;
+  std::unique_ptr<Object> m_object;
+  std::unique_ptr<QObject> m_watcher;
+  std::map<quint32, std::unique_ptr<Session>> m_sessions;
+  quint32 m_nextSession = 1;
+  bool m_capsLock = false;
+  bool m_started = false;
 };

@@ -8,40 +8,40 @@ QVariant num(qint64 v) { return QVariant::fromValue(v); }
 
 }  // namespace
 
-IMKTextClient::IMKTextClient(quint32 session, Sender send) : session_(session), send_(std::move(send)) {}
+IMKTextClient::IMKTextClient(quint32 session, Sender send) : m_session(session), m_send(std::move(send)) {}
 
 void IMKTextClient::setMarkedText(const QString& text, IMKRange selectionRange, IMKRange replacementRange) {
-  marked_ = text;
-  send_(QStringLiteral("MarkedText"), {text, num(selectionRange.location), num(selectionRange.length),
-                                       num(replacementRange.location), num(replacementRange.length)});
+  m_marked = text;
+  m_send(QStringLiteral("MarkedText"), {text, num(selectionRange.location), num(selectionRange.length),
+                                        num(replacementRange.location), num(replacementRange.length)});
 }
 
 void IMKTextClient::insertText(const QString& text, IMKRange replacementRange) {
   // Inserting ends any composition shown in the client.
-  marked_.clear();
-  send_(QStringLiteral("InsertText"), {text, num(replacementRange.location), num(replacementRange.length)});
+  m_marked.clear();
+  m_send(QStringLiteral("InsertText"), {text, num(replacementRange.location), num(replacementRange.length)});
 }
 
 void IMKTextClient::setEnHelperWords(const QStringList& words, int highlighted) {
-  send_(QStringLiteral("EnHelperWords"), {words, highlighted});
+  m_send(QStringLiteral("EnHelperWords"), {words, highlighted});
 }
 
 void IMKTextClient::setCandidatePage(const QStringList& candidates, int highlighted) {
-  send_(QStringLiteral("Candidates"), {candidates, highlighted});
+  m_send(QStringLiteral("Candidates"), {candidates, highlighted});
 }
 
 IMKRange IMKTextClient::markedRange() const {
-  if (marked_.isEmpty()) return {IMKRange::kNotFound, 0};
-  return {state_.selectedRange.location, marked_.size()};
+  if (m_marked.isEmpty()) return {IMKRange::kNotFound, 0};
+  return {m_state.selectedRange.location, m_marked.size()};
 }
 
 IMKRect IMKTextClient::caretRect() const {
-  const IMKRect& px = state_.caretPixels;
-  const double r = state_.devicePixelRatio;
-  return {px.x / r, (state_.screenHeight - px.y - px.height) / r, px.width / r, px.height / r};
+  const IMKRect& px = m_state.caretPixels;
+  const double r = m_state.devicePixelRatio;
+  return {px.x / r, (m_state.screenHeight - px.y - px.height) / r, px.width / r, px.height / r};
 }
 
-void IMKTextClient::postKeyEvent(const IMKKeyEvent& event) { send_(QStringLiteral("PostKey"), {event.toMap()}); }
+void IMKTextClient::postKeyEvent(const IMKKeyEvent& event) { m_send(QStringLiteral("PostKey"), {event.toMap()}); }
 
 void IMKTextClient::postKeyPress(quint16 keyCode, const QString& characters, quint32 modifierFlags) {
   IMKKeyEvent e;

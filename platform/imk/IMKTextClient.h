@@ -21,7 +21,7 @@ class IMKTextClient : public QObject {
 
   IMKTextClient(quint32 session, Sender send);
 
-  quint32 session() const { return session_; }
+  quint32 session() const { return m_session; }
 
   // Actions.
   void setMarkedText(const QString& text, IMKRange selectionRange, IMKRange replacementRange = {});
@@ -50,13 +50,13 @@ class IMKTextClient : public QObject {
   void postSelectBackward(int count);
 
   // Questions, answered from the pushed state.
-  IMKRange selectedRange() const { return state_.selectedRange; }
+  IMKRange selectedRange() const { return m_state.selectedRange; }
   IMKRange markedRange() const;
-  const QString& markedText() const { return marked_; }
-  QString bundleIdentifier() const { return state_.bundleIdentifier; }
-  bool acceptsInsertion() const { return state_.acceptsInsertion; }
-  bool isSecureInput() const { return state_.secureInput; }
-  bool hasFrameworkPanel() const { return state_.frameworkPanel; }
+  const QString& markedText() const { return m_marked; }
+  QString bundleIdentifier() const { return m_state.bundleIdentifier; }
+  bool acceptsInsertion() const { return m_state.acceptsInsertion; }
+  bool isSecureInput() const { return m_state.secureInput; }
+  bool hasFrameworkPanel() const { return m_state.frameworkPanel; }
 
   // The caret rectangle in points with the origin at the bottom left of the
   // screen and y growing upwards.
@@ -64,14 +64,14 @@ class IMKTextClient : public QObject {
 
   // The level of the client's window (0, normal, unless the client reports
   // one; see IMKClientState).
-  long windowLevel() const { return state_.windowLevel; }
+  long windowLevel() const { return m_state.windowLevel; }
 
   // Called by the server with each call of the client.
-  void updateState(const IMKClientState& state) { state_ = state; }
+  void updateState(const IMKClientState& state) { m_state = state; }
 
  private:
-  quint32 session_;
-  Sender send_;
-  IMKClientState state_;
-  QString marked_;
+  quint32 m_session;
+  Sender m_send;
+  IMKClientState m_state;
+  QString m_marked;
 };

@@ -23,42 +23,42 @@ namespace jxqt {
 class LoopbackHttpServer {
  public:
   LoopbackHttpServer() {
-    thread_ = QThread::create([this] { serve(); });
-    thread_->start();
-    QMutexLocker lock(&mutex_);
-    while (port_ == 0 && !failed_) changed_.wait(&mutex_);
+    m_thread = QThread::create([this] { serve(); });
+    m_thread->start();
+    QMutexLocker lock(&m_mutex);
+    while (m_port == 0 && !m_failed) m_changed.wait(&m_mutex);
   }
   ~LoopbackHttpServer() {
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
   }
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
   // The answer to every later request.
   void answer(int status, const QByteArray& body = {}) {
-    QMutexLocker lock(&mutex_);
-    status_ = status;
-    body_ = body;
+    QMutexLocker lock(&m_mutex);
+    m_status = status;
+    m_body = body;
   }
 
-  quint16 port() const { return port_; }
+  quint16 port() const { return m_port; }
   // "http://127.0.0.1:<port>" followed by `path`.
-  QString url(const QString& path = {}) const { return QStringLiteral("http://127.0.0.1:%1").arg(port_) + path; }
+  QString url(const QString& path = {}) const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path; }
 
   QList<QByteArray> requests() const {
-    QMutexLocker lock(&mutex_);
-    return requests_;
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
   }
 
   // Waits until `count` requests have arrived (a generous limit guards
   // against a hung test; nothing relies on its length).
   bool waitForRequests(qsizetype count, int ms = 30000) {
     QDeadlineTimer deadline(ms);
-    QMutexLocker lock(&mutex_);
-    while (requests_.size() < count)
-      if (!changed_.wait(&mutex_, deadline)) return requests_.size() >= count;
+    QMutexLocker lock(&m_mutex);
+    while (m_requests.size() < count)
+      if (!m_changed.wait(&m_mutex, deadline)) return m_requests.size() >= count;
     return true;
   }
 
@@ -76,10 +76,10 @@ class LoopbackHttpServer {
     QTcpServer server;
     const bool ok = server.listen(QHostAddress::LocalHost);
     {
-      QMutexLocker lock(&mutex_);
-      failed_ = !ok;
-      port_ = ok ? server.serverPort() : 0;
-      changed_.wakeAll();
+      QMutexLocker lock(&m_mutex);
+      m_failed = !ok;
+      m_port = ok ? server.serverPort() : 0;
+      m_changed.wakeAll();
     }
     if (!ok) return;
     QObject::connect(&server, &QTcpServer::newConnection, [this, &server] {
@@ -110,11 +110,11 @@ class LoopbackHttpServer {
     QByteArray answerBody;
     int status = 0;
     {
-      QMutexLocker lock(&mutex_);
-      requests_.append(buffer.left(end + 4 + length));
-      status = status_;
-      answerBody = body_;
-      changed_.wakeAll();
+      QMutexLocker lock(&m_mutex);
+      m_requests.append(buffer.left(end + 4 + length));
+      status = m_status;
+      answerBody = m_body;
+      m_changed.wakeAll();
     }
     buffer.clear();
     s->write("HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Length: " +
@@ -122,14 +122,14 @@ class LoopbackHttpServer {
     s->disconnectFromHost();
   }
 
-  QThread* thread_ = nullptr;
-  mutable QMutex mutex_;
-  QWaitCondition changed_;
-  quint16 port_ = 0;
-  bool failed_ = false;
-  int status_ = 200;
-  QByteArray body_;
-  QList<QByteArray> requests_;
+  QThread* m_thread = nullptr;
+  mutable QMutex m_mutex;
+  QWaitCondition m_changed;
+  quint16 m_port = 0;
+  bool m_failed = false;
+  int m_status = 200;
+  QByteArray m_body;
+  QList<QByteArray> m_requests;
 };
 
 }  // namespace jxqt

@@ -19,33 +19,33 @@ namespace {
 class LoopbackServer {
  public:
   LoopbackServer() {
-    server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      QTcpSocket* s = server_.nextPendingConnection();
+    m_server.listen(QHostAddress::LocalHost);
+    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+      QTcpSocket* s = m_server.nextPendingConnection();
       QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
-        buffer_ += s->readAll();
-        const qsizetype end = buffer_.indexOf("\r\n\r\n");
+        m_buffer += s->readAll();
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
         if (end < 0) return;
-        const QByteArray head = buffer_.left(end).toLower();
+        const QByteArray head = m_buffer.left(end).toLower();
         qsizetype length = 0;
         if (qsizetype at = head.indexOf("content-length:"); at >= 0)
           length = head.mid(at + 15, head.indexOf('\n', at) - at - 15).trimmed().toLongLong();
-        if (buffer_.size() < end + 4 + length) return;
-        requests.append(buffer_);
-        buffer_.clear();
+        if (m_buffer.size() < end + 4 + length) return;
+        requests.append(m_buffer);
+        m_buffer.clear();
         s->write("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\na=1\nb=2");
         s->disconnectFromHost();
       });
     });
   }
   QString url(const char* path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path));
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
   }
   QList<QByteArray> requests;
 
  private:
-  QTcpServer server_;
-  QByteArray buffer_;
+  QTcpServer m_server;
+  QByteArray m_buffer;
 };
 
 TEST(JXWebRequest, GetAndUploadReachTheEndpoint) {

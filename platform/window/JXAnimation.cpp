@@ -176,7 +176,7 @@ double JXAnimation::applyTiming(JXTimingFunction timing, double f) {
 
 // ---------------------------------------------------------------------------
 
-JXAnimLayer::JXAnimLayer(QWidget* host) : QObject(host), host_(host) {}
+JXAnimLayer::JXAnimLayer(QWidget* host) : QObject(host), m_host(host) {}
 
 JXAnimLayer::~JXAnimLayer() = default;
 
@@ -192,100 +192,100 @@ JXAnimLayer* JXAnimLayer::ensureFor(QWidget* host) {
 }
 
 void JXAnimLayer::setOpacity(double opacity) {
-  opacity_ = std::clamp(opacity, 0.0, 1.0);
+  m_opacity = std::clamp(opacity, 0.0, 1.0);
   changed();
 }
 
 void JXAnimLayer::setTransform(const JXLayerTransform& transform) {
-  transform_ = transform;
+  m_transform = transform;
   changed();
 }
 
 void JXAnimLayer::setAnchorPoint(JXPoint anchor) {
-  anchor_ = anchor;
+  m_anchor = anchor;
   changed();
 }
 
 JXRect JXAnimLayer::frame() const {
-  if (!frame_.isEmpty() || !host_) return frame_;
-  return {0, 0, static_cast<double>(host_->width()), static_cast<double>(host_->height())};
+  if (!m_frame.isEmpty() || !m_host) return m_frame;
+  return {0, 0, static_cast<double>(m_host->width()), static_cast<double>(m_host->height())};
 }
 
 void JXAnimLayer::setFrame(const JXRect& frame) {
-  frame_ = frame;
+  m_frame = frame;
   changed();
 }
 
 JXPoint JXAnimLayer::position() const {
   JXRect f = frame();
-  return {f.x + anchor_.x * f.width, f.y + anchor_.y * f.height};
+  return {f.x + m_anchor.x * f.width, f.y + m_anchor.y * f.height};
 }
 
 void JXAnimLayer::setContents(const QImage& image) {
-  contents_ = image;
+  m_contents = image;
   changed();
 }
 
 void JXAnimLayer::setContentsGravity(JXContentsGravity gravity) {
-  gravity_ = gravity;
+  m_gravity = gravity;
   changed();
 }
 
 void JXAnimLayer::setHidden(bool hidden) {
-  hidden_ = hidden;
+  m_hidden = hidden;
   changed();
 }
 
 void JXAnimLayer::add(const JXAnimationPtr& animation, const QString& key) {
   if (!animation) return;
   remove(key);
-  entries_.push_back({key, animation, JXScheduler::main().now(), false});
+  m_entries.push_back({key, animation, JXScheduler::main().now(), false});
   changed();
   scheduleTick();
 }
 
 void JXAnimLayer::remove(const QString& key) {
-  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
-  if (it == entries_.end()) return;
+  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.key == key; });
+  if (it == m_entries.end()) return;
   Entry entry = *it;
-  entries_.erase(it);
+  m_entries.erase(it);
   changed();
   if (!entry.ended) stopEntry(entry, false);
 }
 
 void JXAnimLayer::removeAll() {
   std::vector<Entry> old;
-  old.swap(entries_);
+  old.swap(m_entries);
   changed();
   for (const Entry& e : old)
     if (!e.ended) stopEntry(e, false);
 }
 
 JXAnimationPtr JXAnimLayer::animationForKey(const QString& key) const {
-  for (const Entry& e : entries_)
+  for (const Entry& e : m_entries)
     if (e.key == key) return e.animation;
   return nullptr;
 }
 
 std::vector<QString> JXAnimLayer::animationKeys() const {
   std::vector<QString> keys;
-  for (const Entry& e : entries_) keys.push_back(e.key);
+  for (const Entry& e : m_entries) keys.push_back(e.key);
   return keys;
 }
 
 bool JXAnimLayer::hasRunningAnimations() const {
-  return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.ended; });
+  return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.ended; });
 }
 
 JXLayerPresentation JXAnimLayer::presentation() const {
   JXLayerPresentation p;
-  p.opacity = opacity_;
-  p.transform = transform_;
-  p.hidden = hidden_;
-  p.contents = contents_;
+  p.opacity = m_opacity;
+  p.transform = m_transform;
+  p.hidden = m_hidden;
+  p.contents = m_contents;
   double now = JXScheduler::main().now();
   JXPoint model = position();
-  for (const Entry& e : entries_) applyAt(*e.animation, now - e.start, model, &p);
+  for (const Entry& e : m_entries) applyAt(*e.animation, now - e.start, model, &p);
   return p;
 }
 
@@ -313,24 +313,24 @@ QTransform JXAnimLayer::paintTransform(const JXLayerTransform& t, JXPoint a, JXP
 }
 
 QTransform JXAnimLayer::paintTransform() const {
-  if (!host_) return QTransform(0, 0, 0, 0, 0, 0);
+  if (!m_host) return QTransform(0, 0, 0, 0, 0, 0);
   JXLayerPresentation p = presentation();
   JXRect f = frame();
-  double h = host_->height();
-  JXPoint anchor{f.x + anchor_.x * f.width, h - (f.y + anchor_.y * f.height)};
+  double h = m_host->height();
+  JXPoint anchor{f.x + m_anchor.x * f.width, h - (f.y + m_anchor.y * f.height)};
   return paintTransform(p.transform, anchor, {p.positionOffset.x, -p.positionOffset.y});
 }
 
 void JXAnimLayer::paint(QPainter& painter) const { paintWith(painter, nullptr); }
 
 void JXAnimLayer::paintWith(QPainter& painter, const std::function<void(QPainter&)>& draw) const {
-  if (!host_) return;
+  if (!m_host) return;
   JXLayerPresentation p = presentation();
   if (p.hidden || p.opacity <= 0) return;
   JXRect f = frame();
-  double h = host_->height();
+  double h = m_host->height();
   QRectF box = JXToQt(f, h);
-  JXPoint anchor{f.x + anchor_.x * f.width, h - (f.y + anchor_.y * f.height)};
+  JXPoint anchor{f.x + m_anchor.x * f.width, h - (f.y + m_anchor.y * f.height)};
   QTransform xf = paintTransform(p.transform, anchor, {p.positionOffset.x, -p.positionOffset.y});
   // A layer folded flat or turned behind the eye shows nothing.
   if (std::abs(xf.determinant()) < 1e-9) return;
@@ -342,7 +342,7 @@ void JXAnimLayer::paintWith(QPainter& painter, const std::function<void(QPainter
   if (draw) draw(painter);
   if (!p.contents.isNull()) {
     QSizeF natural = p.contents.deviceIndependentSize();
-    QRectF target = gravityRect(gravity_, box, natural);
+    QRectF target = gravityRect(m_gravity, box, natural);
     painter.setClipRect(box, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, p.contents);
@@ -351,8 +351,8 @@ void JXAnimLayer::paintWith(QPainter& painter, const std::function<void(QPainter
 }
 
 void JXAnimLayer::changed() {
-  if (host_) host_->update();
-  if (observer_) observer_(presentation());
+  if (m_host) m_host->update();
+  if (m_observer) m_observer(presentation());
 }
 
 void JXAnimLayer::stopEntry(Entry entry, bool finished) {
@@ -366,27 +366,27 @@ void JXAnimLayer::scheduleTick() {
   JXScheduler& scheduler = JXScheduler::main();
   double now = scheduler.now();
   double delay = kJXAnimFrameInterval;
-  for (const Entry& e : entries_)
+  for (const Entry& e : m_entries)
     if (!e.ended) delay = std::min(delay, std::max(0.0, e.start + e.animation->activeEnd() - now));
   // A new generation makes every tick scheduled before this one a no-op, so
   // a layer never runs two chains of ticks (and a tick left in a scheduler
   // that was since replaced is simply never seen again).
-  std::uint64_t generation = ++tickGeneration_;
+  std::uint64_t generation = ++m_tickGeneration;
   QPointer<JXAnimLayer> self(this);
   scheduler.schedule(delay, [self, generation] {
-    if (self && self->tickGeneration_ == generation) self->tick();
+    if (self && self->m_tickGeneration == generation) self->tick();
   });
 }
 
 void JXAnimLayer::tick() {
   double now = JXScheduler::main().now();
   std::vector<Entry> ended;
-  for (auto it = entries_.begin(); it != entries_.end();) {
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
     if (!it->ended && now >= it->start + it->animation->activeEnd() - kTimeSlack) {
       it->ended = true;
       ended.push_back(*it);
       if (it->animation->removedOnCompletion) {
-        it = entries_.erase(it);
+        it = m_entries.erase(it);
         continue;
       }
     }
@@ -404,14 +404,14 @@ struct JXDelayedStep::State {
   bool pending = false;
 };
 
-JXDelayedStep::JXDelayedStep() : state_(std::make_shared<State>()) {}
+JXDelayedStep::JXDelayedStep() : m_state(std::make_shared<State>()) {}
 
 JXDelayedStep::~JXDelayedStep() = default;
 
 void JXDelayedStep::start(double delay, std::function<void()> step) {
-  const std::uint64_t generation = ++state_->generation;
-  state_->pending = true;
-  std::weak_ptr<State> weak = state_;
+  const std::uint64_t generation = ++m_state->generation;
+  m_state->pending = true;
+  std::weak_ptr<State> weak = m_state;
   JXScheduler::main().schedule(delay, [weak, generation, step = std::move(step)] {
     std::shared_ptr<State> state = weak.lock();
     if (!state || state->generation != generation) return;
@@ -421,8 +421,8 @@ void JXDelayedStep::start(double delay, std::function<void()> step) {
 }
 
 void JXDelayedStep::cancel() {
-  ++state_->generation;
-  state_->pending = false;
+  ++m_state->generation;
+  m_state->pending = false;
 }
 
-bool JXDelayedStep::isPending() const { return state_->pending; }
+bool JXDelayedStep::isPending() const { return m_state->pending; }

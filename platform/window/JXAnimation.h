@@ -173,29 +173,29 @@ class JXAnimLayer : public QObject {
   static JXAnimLayer* ensureFor(QWidget* host);
   static JXAnimLayer* layerOf(const QWidget* host);
 
-  QWidget* host() const { return host_; }
+  QWidget* host() const { return m_host; }
 
   // Model values: what the layer shows without animations.
-  double opacity() const { return opacity_; }
+  double opacity() const { return m_opacity; }
   void setOpacity(double opacity);
-  const JXLayerTransform& transform() const { return transform_; }
+  const JXLayerTransform& transform() const { return m_transform; }
   void setTransform(const JXLayerTransform& transform);
   // Unit coordinates inside the frame, (0, 0) bottom left; (0.5, 0.5) at
   // first. Moving the anchor keeps the frame.
-  JXPoint anchorPoint() const { return anchor_; }
+  JXPoint anchorPoint() const { return m_anchor; }
   void setAnchorPoint(JXPoint anchor);
-  double zPosition() const { return zPosition_; }
-  void setZPosition(double z) { zPosition_ = z; }
+  double zPosition() const { return m_zPosition; }
+  void setZPosition(double z) { m_zPosition = z; }
   // In the host's coordinates; an empty frame follows the host's whole area.
   JXRect frame() const;
   void setFrame(const JXRect& frame);
   // The anchor point's place in the host.
   JXPoint position() const;
-  const QImage& contents() const { return contents_; }
+  const QImage& contents() const { return m_contents; }
   void setContents(const QImage& image);
-  JXContentsGravity contentsGravity() const { return gravity_; }
+  JXContentsGravity contentsGravity() const { return m_gravity; }
   void setContentsGravity(JXContentsGravity gravity);
-  bool isHidden() const { return hidden_; }
+  bool isHidden() const { return m_hidden; }
   void setHidden(bool hidden);
 
   // Adds `animation` under `key`, starting now; an animation already under
@@ -229,7 +229,7 @@ class JXAnimLayer : public QObject {
   // Called on every tick and after each change of the animations with the
   // presented state (a window applies the opacity as its alpha).
   void setPresentationObserver(std::function<void(const JXLayerPresentation&)> observer) {
-    observer_ = std::move(observer);
+    m_observer = std::move(observer);
   }
 
   // Runs one tick now: repaints, ends what has ended, schedules the next.
@@ -246,18 +246,18 @@ class JXAnimLayer : public QObject {
   void scheduleTick();
   void stopEntry(Entry entry, bool finished);
 
-  QPointer<QWidget> host_;
-  double opacity_ = 1;
-  JXLayerTransform transform_;
-  JXPoint anchor_{0.5, 0.5};
-  double zPosition_ = 0;
-  JXRect frame_;
-  QImage contents_;
-  JXContentsGravity gravity_ = JXContentsGravity::kResize;
-  bool hidden_ = false;
-  std::vector<Entry> entries_;
-  std::function<void(const JXLayerPresentation&)> observer_;
-  std::uint64_t tickGeneration_ = 0;
+  QPointer<QWidget> m_host;
+  double m_opacity = 1;
+  JXLayerTransform m_transform;
+  JXPoint m_anchor{0.5, 0.5};
+  double m_zPosition = 0;
+  JXRect m_frame;
+  QImage m_contents;
+  JXContentsGravity m_gravity = JXContentsGravity::kResize;
+  bool m_hidden = false;
+  std::vector<Entry> m_entries;
+  std::function<void(const JXLayerPresentation&)> m_observer;
+  std::uint64_t m_tickGeneration = 0;
 };
 
 // The tick rate of the player.
@@ -281,5 +281,5 @@ class JXDelayedStep {
 
  private:
   struct State;
-  std::shared_ptr<State> state_;
+  std::shared_ptr<State> m_state;
 };

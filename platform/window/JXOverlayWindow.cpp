@@ -65,7 +65,7 @@ class QuietRaise {
     s_previous = qInstallMessageHandler(&QuietRaise::filter);
   }
   ~QuietRaise() {
-    if (!s_active || !owner_) return;
+    if (!s_active || !m_owner) return;
     qInstallMessageHandler(s_previous);
     s_previous = nullptr;
     s_active = false;
@@ -83,14 +83,14 @@ class QuietRaise {
     std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
   }
 
-  bool owner_ = !s_active;
+  bool m_owner = !s_active;
   static inline bool s_active = false;
   static inline QtMessageHandler s_previous = nullptr;
 };
 
 }  // namespace
 
-JXOverlayWindow::JXOverlayWindow(long level) : QWidget(nullptr), level_(level) {
+JXOverlayWindow::JXOverlayWindow(long level) : QWidget(nullptr), m_level(level) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -108,7 +108,7 @@ void JXOverlayWindow::applyLevelFlags() {
   // Qt::Popup it grabs neither the keyboard nor the mouse.
   Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
-  if (level_ > JXWindowLevel::kNormal) flags |= Qt::WindowStaysOnTopHint;
+  if (m_level > JXWindowLevel::kNormal) flags |= Qt::WindowStaysOnTopHint;
   if (windowFlags() == flags) return;
   const bool shown = isVisible();
   setWindowFlags(flags);  // hides a shown window
@@ -119,8 +119,8 @@ void JXOverlayWindow::applyLevelFlags() {
 }
 
 void JXOverlayWindow::setLevel(long level) {
-  if (level == level_) return;
-  level_ = level;
+  if (level == m_level) return;
+  m_level = level;
   applyLevelFlags();
   if (isVisible()) restackVisible();
 }
@@ -133,7 +133,7 @@ void JXOverlayWindow::moveToEndOfLevel() {
 }
 
 void JXOverlayWindow::setFrame(const JXRect& frame) {
-  frame_ = frame;
+  m_frame = frame;
   const QRectF qt = JXScreens::toQt(frame);
   setGeometry(QRect(qRound(qt.x()), qRound(qt.y()), std::max(0, qRound(qt.width())), std::max(0, qRound(qt.height()))));
   if (isVisible()) {
@@ -155,14 +155,14 @@ void JXOverlayWindow::orderOut() { hide(); }
 
 void JXOverlayWindow::setAlphaValue(double alpha) {
   alpha = std::clamp(alpha, 0.0, 1.0);
-  if (alpha == alpha_) return;
-  alpha_ = alpha;
-  setWindowOpacity(alpha_);
+  if (alpha == m_alpha) return;
+  m_alpha = alpha;
+  setWindowOpacity(m_alpha);
   update();
 }
 
 void JXOverlayWindow::setOutline(const QPainterPath& outline) {
-  outline_ = outline;
+  m_outline = outline;
   updateMask();
 }
 
@@ -172,11 +172,11 @@ void JXOverlayWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void JXOverlayWindow::updateMask() {
-  if (compositing() || outline_.isEmpty()) {
+  if (compositing() || m_outline.isEmpty()) {
     clearMask();
     return;
   }
-  setMask(QRegion(outline_.toFillPolygon().toPolygon()));
+  setMask(QRegion(m_outline.toFillPolygon().toPolygon()));
 }
 
 bool JXOverlayWindow::compositing() {
@@ -201,7 +201,7 @@ void JXOverlayWindow::restackVisible() {
   for (JXOverlayWindow* w : overlays())
     if (w->isVisible()) shown.push_back(w);
   std::stable_sort(shown.begin(), shown.end(),
-                   [](const JXOverlayWindow* a, const JXOverlayWindow* b) { return a->level_ < b->level_; });
+                   [](const JXOverlayWindow* a, const JXOverlayWindow* b) { return a->m_level < b->m_level; });
   for (JXOverlayWindow* w : shown) raiseWindow(w);
 }
 

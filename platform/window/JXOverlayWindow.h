@@ -33,14 +33,14 @@ class JXOverlayWindow : public QWidget {
   ~JXOverlayWindow() override;
 
   // The window level (JXWindowLevel); a visible window is restacked.
-  long level() const { return level_; }
+  long level() const { return m_level; }
   void setLevel(long level);
 
   // Moves and resizes the window; `frame` is in the system's coordinates.
   // A visible window is raised to the front of its level again.
   void setFrame(const JXRect& frame);
   // The frame last set (zero until then), in the system's coordinates.
-  JXRect frame() const { return frame_; }
+  JXRect frame() const { return m_frame; }
 
   // Shows the window without activating it, in front of every window of a
   // lower or the same level.
@@ -52,13 +52,13 @@ class JXOverlayWindow : public QWidget {
   // The window's opacity, 0 (invisible) to 1; values outside are clamped.
   // Subclasses paint their content with it too, so it also shows in a
   // grab and without a compositing manager.
-  double alphaValue() const { return alpha_; }
+  double alphaValue() const { return m_alpha; }
   void setAlphaValue(double alpha);
 
   // The drawn outline in widget coordinates (Qt's, top left); an empty path
   // means the whole window. Used as the shape mask without compositing.
   void setOutline(const QPainterPath& outline);
-  const QPainterPath& outline() const { return outline_; }
+  const QPainterPath& outline() const { return m_outline; }
   // Whether the window is clipped to its outline (no compositing manager
   // on X11).
   bool isMasked() const { return !mask().isEmpty(); }
@@ -95,8 +95,8 @@ class JXOverlayWindow : public QWidget {
   void moveToEndOfLevel();
   static void restackVisible();
 
-  long level_ = 0;
-  JXRect frame_;
-  double alpha_ = 1;
-  QPainterPath outline_;
+  long m_level = 0;
+  JXRect m_frame;
+  double m_alpha = 1;
+  QPainterPath m_outline;
 };

@@ -33,13 +33,13 @@ struct JXQtScheduler::Impl {
   std::unordered_map<TimerId, QTimer*> timers;
 };
 
-JXQtScheduler::JXQtScheduler() : impl_(std::make_unique<Impl>()) { impl_->clock.start(); }
+JXQtScheduler::JXQtScheduler() : m_impl(std::make_unique<Impl>()) { m_impl->clock.start(); }
 
 JXQtScheduler::~JXQtScheduler() {
-  for (auto& [id, timer] : impl_->timers) delete timer;
+  for (auto& [id, timer] : m_impl->timers) delete timer;
 }
 
-double JXQtScheduler::now() const { return static_cast<double>(impl_->clock.nsecsElapsed()) / 1e9; }
+double JXQtScheduler::now() const { return static_cast<double>(m_impl->clock.nsecsElapsed()) / 1e9; }
 
 JXScheduler::TimerId JXQtScheduler::schedule(double delay, std::function<void()> fn, bool repeats) {
   double ms = std::max(0.0, delay) * 1000.0;
@@ -53,19 +53,19 @@ JXScheduler::TimerId JXQtScheduler::schedule(double delay, std::function<void()>
   timer->setInterval(static_cast<int>(ms));
   TimerId id;
   {
-    std::lock_guard<std::mutex> guard(impl_->lock);
-    id = impl_->next++;
-    impl_->timers.emplace(id, timer);
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    id = m_impl->next++;
+    m_impl->timers.emplace(id, timer);
   }
   QObject::connect(timer, &QTimer::timeout, timer, [this, id, repeats, fn = std::move(fn)]() {
     if (!repeats) {
       // The step runs after the timer is forgotten, so it may schedule again
       // or cancel its own (already spent) id harmlessly.
-      std::lock_guard<std::mutex> guard(impl_->lock);
-      auto it = impl_->timers.find(id);
-      if (it == impl_->timers.end()) return;
+      std::lock_guard<std::mutex> guard(m_impl->lock);
+      auto it = m_impl->timers.find(id);
+      if (it == m_impl->timers.end()) return;
       it->second->deleteLater();
-      impl_->timers.erase(it);
+      m_impl->timers.erase(it);
     }
     fn();
   });
@@ -76,11 +76,11 @@ JXScheduler::TimerId JXQtScheduler::schedule(double delay, std::function<void()>
 void JXQtScheduler::cancel(TimerId id) {
   QTimer* timer = nullptr;
   {
-    std::lock_guard<std::mutex> guard(impl_->lock);
-    auto it = impl_->timers.find(id);
-    if (it == impl_->timers.end()) return;
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    auto it = m_impl->timers.find(id);
+    if (it == m_impl->timers.end()) return;
     timer = it->second;
-    impl_->timers.erase(it);
+    m_impl->timers.erase(it);
   }
   // Stopped and deleted on its own thread.
   QMetaObject::invokeMethod(timer, [timer] {
@@ -92,43 +92,43 @@ void JXQtScheduler::cancel(TimerId id) {
 // ---------------------------------------------------------------------------
 
 JXScheduler::TimerId JXManualScheduler::schedule(double delay, std::function<void()> fn, bool repeats) {
-  const TimerId id = next_++;
+  const TimerId id = m_next++;
   Timer t;
   t.interval = std::max(0.0, delay);
   if (repeats) t.interval = std::max(t.interval, 0.001);
-  t.due = now_ + t.interval;
+  t.due = m_now + t.interval;
   t.repeats = repeats;
-  t.order = order_++;
+  t.order = m_order++;
   t.fn = std::move(fn);
-  timers_.emplace(id, std::move(t));
+  m_timers.emplace(id, std::move(t));
   return id;
 }
 
-void JXManualScheduler::cancel(TimerId id) { timers_.erase(id); }
+void JXManualScheduler::cancel(TimerId id) { m_timers.erase(id); }
 
 void JXManualScheduler::advance(double seconds) {
-  const double end = now_ + std::max(0.0, seconds);
+  const double end = m_now + std::max(0.0, seconds);
   for (;;) {
     // The earliest due timer, ties in the order they were scheduled.
-    auto best = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    auto best = m_timers.end();
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
       if (it->second.due > end) continue;
-      if (best == timers_.end() || it->second.due < best->second.due ||
+      if (best == m_timers.end() || it->second.due < best->second.due ||
           (it->second.due == best->second.due && it->second.order < best->second.order))
         best = it;
     }
-    if (best == timers_.end()) break;
-    now_ = std::max(now_, best->second.due);
+    if (best == m_timers.end()) break;
+    m_now = std::max(m_now, best->second.due);
     std::function<void()> fn;
     if (best->second.repeats) {
       best->second.due += best->second.interval;
-      best->second.order = order_++;
+      best->second.order = m_order++;
       fn = best->second.fn;  // the timer may cancel itself while it runs
     } else {
       fn = std::move(best->second.fn);
-      timers_.erase(best);
+      m_timers.erase(best);
     }
     fn();
   }
-  now_ = end;
+  m_now = end;
 }

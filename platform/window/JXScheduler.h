@@ -47,13 +47,13 @@ class JXQtScheduler final : public JXScheduler {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> m_impl;
 };
 
 // A scheduler for tests: time starts at 0 and moves only in advance().
 class JXManualScheduler final : public JXScheduler {
  public:
-  double now() const override { return now_; }
+  double now() const override { return m_now; }
   TimerId schedule(double delay, std::function<void()> fn, bool repeats = false) override;
   void cancel(TimerId id) override;
 
@@ -63,7 +63,7 @@ class JXManualScheduler final : public JXScheduler {
   void advance(double seconds);
   // Fires what is due now (posts and zero delays).
   void runPending() { advance(0); }
-  std::size_t pendingCount() const { return timers_.size(); }
+  std::size_t pendingCount() const { return m_timers.size(); }
 
  private:
   struct Timer {
@@ -73,22 +73,22 @@ class JXManualScheduler final : public JXScheduler {
     std::uint64_t order = 0;
     std::function<void()> fn;
   };
-  double now_ = 0;
-  TimerId next_ = 1;
-  std::uint64_t order_ = 0;
-  std::unordered_map<TimerId, Timer> timers_;
+  double m_now = 0;
+  TimerId m_next = 1;
+  std::uint64_t m_order = 0;
+  std::unordered_map<TimerId, Timer> m_timers;
 };
 
 // Installs a JXManualScheduler as JXScheduler::main() for its lifetime.
 class JXScopedManualScheduler {
  public:
-  JXScopedManualScheduler() { JXScheduler::setMain(&scheduler_); }
+  JXScopedManualScheduler() { JXScheduler::setMain(&m_scheduler); }
   ~JXScopedManualScheduler() { JXScheduler::setMain(nullptr); }
   JXScopedManualScheduler(const JXScopedManualScheduler&) = delete;
   JXScopedManualScheduler& operator=(const JXScopedManualScheduler&) = delete;
-  JXManualScheduler& operator*() { return scheduler_; }
-  JXManualScheduler* operator->() { return &scheduler_; }
+  JXManualScheduler& operator*() { return m_scheduler; }
+  JXManualScheduler* operator->() { return &m_scheduler; }
 
  private:
-  JXManualScheduler scheduler_;
+  JXManualScheduler m_scheduler;
 };

@@ -19,22 +19,22 @@ QImage ToImage(const jxanim::PixelImage& pixels) {
 }  // namespace
 
 int APNGDecoder::checkAPNG(const QString& path, bool autoCloseFile) {
-  pngHeadData_.clear();
+  m_pngHeadData.clear();
   setImgPath(path);
-  const jxanim::FileRead read = jxanim::ReadWholeFile(path.toStdString(), pngHeadData_);
+  const jxanim::FileRead read = jxanim::ReadWholeFile(path.toStdString(), m_pngHeadData);
   int code = jxanim::kPngNotPng;
   if (read == jxanim::FileRead::kMissing) {
     code = jxanim::kPngNoFile;
   } else if (read == jxanim::FileRead::kOk) {
-    code = jxanim::ApngReader(pngHeadData_).check();
+    code = jxanim::ApngReader(m_pngHeadData).check();
   }
-  if (autoCloseFile) pngHeadData_ = {};
+  if (autoCloseFile) m_pngHeadData = {};
   return code;
 }
 
 void APNGDecoder::reset() {
   RawImageDecoder::reset();
-  pngHeadData_ = {};
+  m_pngHeadData = {};
 }
 
 std::shared_ptr<AnimationFrames> APNGDecoder::loadImageAtPath(const QString& path) {
@@ -58,7 +58,7 @@ std::shared_ptr<AnimationFrames> APNGDecoder::load(const QString& path) {
     log(QString::fromStdString(line) + QLatin1Char(' ') + source);
   };
   auto frames = std::make_shared<AnimationFrames>(JXIsDoubleDensityName(path) ? 2 : 1);
-  const jxanim::ApngReader reader(pngHeadData_);
+  const jxanim::ApngReader reader(m_pngHeadData);
   if (code == jxanim::kPngAnimated) {
     frames->setLoop(true);
     const JXSize canvas{double(reader.width()), double(reader.height())};

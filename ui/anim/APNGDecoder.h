@@ -35,5 +35,5 @@ class APNGDecoder : public RawImageDecoder {
  private:
   std::shared_ptr<AnimationFrames> load(const QString& path);
 
-  std::vector<uint8_t> pngHeadData_;
+  std::vector<uint8_t> m_pngHeadData;
 };

@@ -11,11 +11,11 @@ bool AnimFileDecoder::isAnimationFile(const QString& path) {
 }
 
 GIFDecoder& AnimFileDecoder::gifDecoder() {
-  if (!gifDecoder_) gifDecoder_ = std::make_unique<GIFDecoder>();
-  return *gifDecoder_;
+  if (!m_gifDecoder) m_gifDecoder = std::make_unique<GIFDecoder>();
+  return *m_gifDecoder;
 }
 
 APNGDecoder& AnimFileDecoder::apngDecoder() {
-  if (!apngDecoder_) apngDecoder_ = std::make_unique<APNGDecoder>();
-  return *apngDecoder_;
+  if (!m_apngDecoder) m_apngDecoder = std::make_unique<APNGDecoder>();
+  return *m_apngDecoder;
 }

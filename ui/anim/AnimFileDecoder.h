@@ -24,6 +24,6 @@ class AnimFileDecoder {
   APNGDecoder& apngDecoder();
 
  private:
-  std::unique_ptr<GIFDecoder> gifDecoder_;
-  std::unique_ptr<APNGDecoder> apngDecoder_;
+  std::unique_ptr<GIFDecoder> m_gifDecoder;
+  std::unique_ptr<APNGDecoder> m_apngDecoder;
 };

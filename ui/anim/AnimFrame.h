@@ -9,14 +9,14 @@ class AnimFrame {
  public:
   AnimFrame() = default;
   // `delay`: milliseconds the frame shows.
-  AnimFrame(QImage image, int delay) : img_(std::move(image)), dTime_(delay) {}
+  AnimFrame(QImage image, int delay) : m_img(std::move(image)), m_dTime(delay) {}
 
-  const QImage& image() const { return img_; }
-  void setImage(QImage image) { img_ = std::move(image); }
-  int delayTime() const { return dTime_; }
-  void setDelayTime(int delay) { dTime_ = delay; }
+  const QImage& image() const { return m_img; }
+  void setImage(QImage image) { m_img = std::move(image); }
+  int delayTime() const { return m_dTime; }
+  void setDelayTime(int delay) { m_dTime = delay; }
 
  private:
-  QImage img_;
-  int dTime_ = 0;
+  QImage m_img;
+  int m_dTime = 0;
 };

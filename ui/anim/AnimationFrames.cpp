@@ -17,51 +17,51 @@ void AnimationFrames::addFrame(const QImage& image, int delay) {
   QImage shown = image;
   // The point size is the pixel size over the ratio: dividing the point
   // size by the factor multiplies the ratio by it.
-  if (scaleFactor_ != 1 && scaleFactor_ > 0) shown.setDevicePixelRatio(image.devicePixelRatio() * scaleFactor_);
-  frames_.push_back(std::make_shared<AnimFrame>(std::move(shown), delay));
+  if (m_scaleFactor != 1 && m_scaleFactor > 0) shown.setDevicePixelRatio(image.devicePixelRatio() * m_scaleFactor);
+  m_frames.push_back(std::make_shared<AnimFrame>(std::move(shown), delay));
 }
 
 std::shared_ptr<AnimFrame> AnimationFrames::nextFrame() {
-  const int n = static_cast<int>(frames_.size());
+  const int n = static_cast<int>(m_frames.size());
   if (n == 0) {
-    fp_ = 0;
+    m_fp = 0;
     return nullptr;
   }
-  if (loop_ && fp_ >= n) fp_ = 0;
-  if (fp_ >= n) return nullptr;
-  return frames_[fp_++];
+  if (m_loop && m_fp >= n) m_fp = 0;
+  if (m_fp >= n) return nullptr;
+  return m_frames[m_fp++];
 }
 
 JXSize AnimationFrames::size() const {
-  if (frames_.empty()) return {};
-  return JXImagePointSize(frames_.front()->image());
+  if (m_frames.empty()) return {};
+  return JXImagePointSize(m_frames.front()->image());
 }
 
 void AnimationFrames::setCenterRect(const JXRect& rect) {
-  centerRect_ = {std::trunc(rect.x), std::trunc(rect.y), std::trunc(rect.width), std::trunc(rect.height)};
+  m_centerRect = {std::trunc(rect.x), std::trunc(rect.y), std::trunc(rect.width), std::trunc(rect.height)};
 }
 
 void AnimationFrames::setScaleTpyeWithCenterRect(const JXRect& rect, int horizontal, int vertical) {
-  scaleTpye_ = horizontal * 2 + vertical;
+  m_scaleTpye = horizontal * 2 + vertical;
   setCenterRect(rect);
 }
 
 void AnimationFrames::changeScaleFactor(double factor) {
-  if (factor == scaleFactor_ || frames_.empty() || factor <= 0) return;
+  if (factor == m_scaleFactor || m_frames.empty() || factor <= 0) return;
   // Point sizes times old / new: ratios times new / old.
-  const double ratio = factor / scaleFactor_;
-  for (const auto& frame : frames_) {
+  const double ratio = factor / m_scaleFactor;
+  for (const auto& frame : m_frames) {
     QImage image = frame->image();
     image.setDevicePixelRatio(image.devicePixelRatio() * ratio);
     frame->setImage(std::move(image));
   }
-  scaleFactor_ = factor;
+  m_scaleFactor = factor;
 }
 
 void AnimationFrames::drawFrameAtIndext(JXCanvas& canvas, int index, const JXRect& inRect) const {
-  if (index < 0 || index >= static_cast<int>(frames_.size())) return;
-  const QImage& image = frames_[index]->image();
-  JXRect centre = centerRect_;
+  if (index < 0 || index >= static_cast<int>(m_frames.size())) return;
+  const QImage& image = m_frames[index]->image();
+  JXRect centre = m_centerRect;
   const JXSize points = JXImagePointSize(image);
   if (points.width < image.width()) {
     // A double-density frame of odd pixel size has a fractional point size;
@@ -69,9 +69,9 @@ void AnimationFrames::drawFrameAtIndext(JXCanvas& canvas, int index, const JXRec
     if (points.width != std::floor(points.width)) centre.width += 0.5;
     if (points.height != std::floor(points.height)) centre.height += 0.5;
   }
-  ZVDrawingUtils::draw9PatchImage(canvas, image, centre, inRect, scaleTpye_ / 2, scaleTpye_ % 2);
+  ZVDrawingUtils::draw9PatchImage(canvas, image, centre, inRect, m_scaleTpye / 2, m_scaleTpye % 2);
 }
 
 void AnimationFrames::drawCurrentFrameInRect(JXCanvas& canvas, const JXRect& inRect) const {
-  drawFrameAtIndext(canvas, fp_ - 1, inRect);
+  drawFrameAtIndext(canvas, m_fp - 1, inRect);
 }

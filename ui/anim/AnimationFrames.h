@@ -20,7 +20,7 @@ class AnimationFrames {
   // Empty, not looping, scale factor 1 (or `scaleFactor`: the pixel density
   // of the source images, 2 for "@2x" sources).
   AnimationFrames() = default;
-  explicit AnimationFrames(double scaleFactor) : scaleFactor_(scaleFactor) {}
+  explicit AnimationFrames(double scaleFactor) : m_scaleFactor(scaleFactor) {}
 
   // A non-looping animation of the one image with delay 0; null for a null
   // image.
@@ -35,26 +35,26 @@ class AnimationFrames {
   // looping one starts again.
   std::shared_ptr<AnimFrame> nextFrame();
 
-  void setLoop(bool loop) { loop_ = loop; }
-  bool loop() const { return loop_; }
+  void setLoop(bool loop) { m_loop = loop; }
+  bool loop() const { return m_loop; }
   // Fewer than two frames.
-  bool isSingleFrame() const { return frames_.size() < 2; }
+  bool isSingleFrame() const { return m_frames.size() < 2; }
   // The first frame's size in points; zero without frames.
   JXSize size() const;
-  const std::vector<std::shared_ptr<AnimFrame>>& frames() const { return frames_; }
+  const std::vector<std::shared_ptr<AnimFrame>>& frames() const { return m_frames; }
   // Index of the next frame nextFrame hands out.
-  int fp() const { return fp_; }
+  int fp() const { return m_fp; }
 
   // The fixed centre of the nine-part drawing, in image points, each
   // component cut to a whole number.
   void setCenterRect(const JXRect& rect);
-  const JXRect& centerRect() const { return centerRect_; }
+  const JXRect& centerRect() const { return m_centerRect; }
   // How a frame drawn larger than its image is filled: horizontal style x 2
   // + vertical style, each 1 to tile and 0 to stretch.
   void setScaleTpyeWithCenterRect(const JXRect& rect, int horizontal, int vertical);
-  int scaleTpye() const { return scaleTpye_; }
+  int scaleTpye() const { return m_scaleTpye; }
 
-  double scaleFactor() const { return scaleFactor_; }
+  double scaleFactor() const { return m_scaleFactor; }
   // Rescales every frame's point size by old factor / new factor; nothing
   // when the factor is unchanged or there are no frames.
   void changeScaleFactor(double factor);
@@ -67,18 +67,18 @@ class AnimationFrames {
   void drawCurrentFrameInRect(JXCanvas& canvas, const JXRect& inRect) const;
 
   // For the owner; nothing here reads them.
-  const QString& uid() const { return uid_; }
-  void setUid(const QString& uid) { uid_ = uid; }
-  const QVariant& tagObj() const { return tagObj_; }
-  void setTagObj(const QVariant& tag) { tagObj_ = tag; }
+  const QString& uid() const { return m_uid; }
+  void setUid(const QString& uid) { m_uid = uid; }
+  const QVariant& tagObj() const { return m_tagObj; }
+  void setTagObj(const QVariant& tag) { m_tagObj = tag; }
 
  private:
-  std::vector<std::shared_ptr<AnimFrame>> frames_;
-  int fp_ = 0;
-  bool loop_ = false;
-  double scaleFactor_ = 1;
-  int scaleTpye_ = 0;
-  JXRect centerRect_;
-  QString uid_;
-  QVariant tagObj_;
+  std::vector<std::shared_ptr<AnimFrame>> m_frames;
+  int m_fp = 0;
+  bool m_loop = false;
+  double m_scaleFactor = 1;
+  int m_scaleTpye = 0;
+  JXRect m_centerRect;
+  QString m_uid;
+  QVariant m_tagObj;
 };

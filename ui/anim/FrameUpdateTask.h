@@ -24,30 +24,30 @@ class FrameUpdateProtocol {
 // has run, so the view may drop its task at any time.
 class FrameUpdateTask : public std::enable_shared_from_this<FrameUpdateTask> {
  public:
-  explicit FrameUpdateTask(std::shared_ptr<AnimationFrames> frames) : frames_(std::move(frames)) {}
+  explicit FrameUpdateTask(std::shared_ptr<AnimationFrames> frames) : m_frames(std::move(frames)) {}
 
-  const std::shared_ptr<AnimationFrames>& frames() const { return frames_; }
+  const std::shared_ptr<AnimationFrames>& frames() const { return m_frames; }
   // The frame last handed out (null before the first or after the end).
-  const std::shared_ptr<AnimFrame>& currFrame() const { return currFrame_; }
+  const std::shared_ptr<AnimFrame>& currFrame() const { return m_currFrame; }
 
   // Stores the view (not owned: the view stops the task before it goes)
   // and, with frames, starts stepping from where the frames stand.
   void runWithDelegate(FrameUpdateProtocol* delegate);
   // Ends the stepping; a step already scheduled does nothing when it runs.
-  void stop() { running_ = false; }
-  bool isRunning() const { return running_; }
+  void stop() { m_running = false; }
+  bool isRunning() const { return m_running; }
 
   // The current frame becomes the frames' next one.
-  void updateFrame() { currFrame_ = frames_ ? frames_->nextFrame() : nullptr; }
+  void updateFrame() { m_currFrame = m_frames ? m_frames->nextFrame() : nullptr; }
   // One step, only while running (see the header's opening).
   void refreshFrame();
 
  private:
-  std::shared_ptr<AnimationFrames> frames_;
-  std::shared_ptr<AnimFrame> currFrame_;
-  FrameUpdateProtocol* delegate_ = nullptr;
-  bool running_ = false;
+  std::shared_ptr<AnimationFrames> m_frames;
+  std::shared_ptr<AnimFrame> m_currFrame;
+  FrameUpdateProtocol* m_delegate = nullptr;
+  bool m_running = false;
   // Counts the starts, so that a step scheduled before a stop and a new
   // start finds itself outdated and the animation never runs twice over.
-  std::uint64_t run_ = 0;
+  std::uint64_t m_run = 0;
 };

@@ -6,28 +6,28 @@
 #include <new>
 
 int GIFDecoder::checkGIF(const QString& path, bool autoCloseFile) {
-  gifFileIn_.clear();
-  const jxanim::FileRead read = jxanim::ReadWholeFile(path.toStdString(), gifFileIn_);
+  m_gifFileIn.clear();
+  const jxanim::FileRead read = jxanim::ReadWholeFile(path.toStdString(), m_gifFileIn);
   int code = 0;
   if (read == jxanim::FileRead::kMissing) {
     code = -1;
   } else if (read == jxanim::FileRead::kOk) {
-    code = jxanim::CheckGif(gifFileIn_);
+    code = jxanim::CheckGif(m_gifFileIn);
   }
-  if (autoCloseFile || code <= 0) gifFileIn_ = {};
+  if (autoCloseFile || code <= 0) m_gifFileIn = {};
   return code;
 }
 
 void GIFDecoder::reset() {
   RawImageDecoder::reset();
-  trans_color_ = 255;
+  m_transColor = 255;
 }
 
 std::shared_ptr<AnimationFrames> GIFDecoder::loadImageAtPath(const QString& path) {
   try {
     return load(path);
   } catch (const std::bad_alloc&) {
-    gifFileIn_ = {};
+    m_gifFileIn = {};
     return nullptr;
   }
 }
@@ -37,13 +37,13 @@ std::shared_ptr<AnimationFrames> GIFDecoder::load(const QString& path) {
   reset();
   setImgPath(path);
   if (code != 1) {
-    gifFileIn_ = {};
+    m_gifFileIn = {};
     return nullptr;
   }
   auto frames = std::make_shared<AnimationFrames>(JXIsDoubleDensityName(path) ? 2 : 1);
   frames->setLoop(true);
   const bool decoded = jxanim::DecodeGif(
-      gifFileIn_,
+      m_gifFileIn,
       [&](const jxanim::GifCanvas& canvas) {
         const jxanim::PixelImage& pixels = canvas.image;
         const QImage view(pixels.pixels.data(), int(pixels.width), int(pixels.height), qsizetype(pixels.width) * 4,
@@ -52,7 +52,7 @@ std::shared_ptr<AnimationFrames> GIFDecoder::load(const QString& path) {
         return true;
       },
       [](const std::string& line) { log(QString::fromStdString(line)); });
-  gifFileIn_ = {};
+  m_gifFileIn = {};
   if (!decoded) return nullptr;
   return frames;
 }

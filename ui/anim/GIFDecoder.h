@@ -30,11 +30,11 @@ class GIFDecoder : public RawImageDecoder {
 
   // Base reset; no transparent colour (255).
   void reset() override;
-  int transColor() const { return trans_color_; }
+  int transColor() const { return m_transColor; }
 
  private:
   std::shared_ptr<AnimationFrames> load(const QString& path);
 
-  std::vector<uint8_t> gifFileIn_;
-  uint8_t trans_color_ = 255;
+  std::vector<uint8_t> m_gifFileIn;
+  uint8_t m_transColor = 255;
 };

@@ -59,12 +59,12 @@ void RawImageDecoder::dumpCGImage(const QImage& image) {
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (desktop.isEmpty() || image.isNull()) return;
   const QString debug = desktop + QStringLiteral("/aimg_debug");
-  const QString folder = debug + QLatin1Char('/') + QFileInfo(imgPath_).fileName();
+  const QString folder = debug + QLatin1Char('/') + QFileInfo(m_imgPath).fileName();
   if (!QDir().mkpath(folder)) return;
   const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
   QFile::setPermissions(debug, owner);
   QFile::setPermissions(folder, owner);
-  const QString path = QStringLiteral("%1/f_%2.png").arg(folder).arg(frameIdx_++);
+  const QString path = QStringLiteral("%1/f_%2.png").arg(folder).arg(m_frameIdx++);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);

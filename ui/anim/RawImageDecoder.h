@@ -13,10 +13,10 @@ class RawImageDecoder {
  public:
   virtual ~RawImageDecoder() = default;
 
-  const QString& imgPath() const { return imgPath_; }
-  void setImgPath(const QString& path) { imgPath_ = path; }
+  const QString& imgPath() const { return m_imgPath; }
+  void setImgPath(const QString& path) { m_imgPath = path; }
   // Numbers the frames dumpCGImage writes.
-  int frameIdx() const { return frameIdx_; }
+  int frameIdx() const { return m_frameIdx; }
 
   // The image at its pixel size (ratio 1); null for an empty image.
   static QImage getNSImageFromCGImageRef(const QImage& image);
@@ -34,7 +34,7 @@ class RawImageDecoder {
                                int width, int height);
 
   // frameIdx = 0.
-  virtual void reset() { frameIdx_ = 0; }
+  virtual void reset() { m_frameIdx = 0; }
 
   // Debug: writes `image` as PNG into the desktop folder's
   // "aimg_debug/<source file name>/f_<frameIdx>.png" (folders 0700, file
@@ -45,6 +45,6 @@ class RawImageDecoder {
   // Logs one line of a decoder on standard error.
   static void log(const QString& line);
 
-  QString imgPath_;
-  int frameIdx_ = 0;
+  QString m_imgPath;
+  int m_frameIdx = 0;
 };

@@ -8,31 +8,31 @@
 ZVAnimImageView::ZVAnimImageView(QWidget* parent) : QWidget(parent) {}
 
 ZVAnimImageView::~ZVAnimImageView() {
-  if (currTask_) currTask_->stop();
+  if (m_currTask) m_currTask->stop();
 }
 
 void ZVAnimImageView::showAnimations() {
-  if (aniFrames_) showFrames(aniFrames_);
+  if (m_aniFrames) showFrames(m_aniFrames);
 }
 
 void ZVAnimImageView::showFrames(const std::shared_ptr<AnimationFrames>& frames) {
-  if (currTask_ && currTask_->frames() == frames) {
-    if (currTask_->isRunning()) return;
+  if (m_currTask && m_currTask->frames() == frames) {
+    if (m_currTask->isRunning()) return;
   } else {
-    if (currTask_) currTask_->stop();
-    currTask_ = std::make_shared<FrameUpdateTask>(frames);
+    if (m_currTask) m_currTask->stop();
+    m_currTask = std::make_shared<FrameUpdateTask>(frames);
   }
-  currTask_->runWithDelegate(this);
+  m_currTask->runWithDelegate(this);
 }
 
 JXSize ZVAnimImageView::maxImageSize() const {
-  if (!aniFrames_ || aniFrames_->frames().empty()) return {};
-  return aniFrames_->size();
+  if (!m_aniFrames || m_aniFrames->frames().empty()) return {};
+  return m_aniFrames->size();
 }
 
 QImage ZVAnimImageView::firstFrame() const {
-  if (!aniFrames_ || aniFrames_->frames().empty()) return {};
-  return aniFrames_->frames().front()->image();
+  if (!m_aniFrames || m_aniFrames->frames().empty()) return {};
+  return m_aniFrames->frames().front()->image();
 }
 
 bool ZVAnimImageView::isVisible() const {
@@ -43,8 +43,8 @@ bool ZVAnimImageView::isVisible() const {
 void ZVAnimImageView::drawCurrentFrame() { update(); }
 
 void ZVAnimImageView::paintEvent(QPaintEvent*) {
-  if (!currTask_ || !currTask_->frames()) return;
+  if (!m_currTask || !m_currTask->frames()) return;
   QPainter painter(this);
   JXCanvas canvas(painter, height());
-  currTask_->frames()->drawCurrentFrameInRect(canvas, JXRect{0, 0, double(width()), double(height())});
+  m_currTask->frames()->drawCurrentFrameInRect(canvas, JXRect{0, 0, double(width()), double(height())});
 }

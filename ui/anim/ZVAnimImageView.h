@@ -19,8 +19,8 @@ class ZVAnimImageView : public QWidget, public FrameUpdateProtocol {
   // Stops and drops the task.
   ~ZVAnimImageView() override;
 
-  const std::shared_ptr<AnimationFrames>& aniFrames() const { return aniFrames_; }
-  void setAnimationFrames(std::shared_ptr<AnimationFrames> frames) { aniFrames_ = std::move(frames); }
+  const std::shared_ptr<AnimationFrames>& aniFrames() const { return m_aniFrames; }
+  void setAnimationFrames(std::shared_ptr<AnimationFrames> frames) { m_aniFrames = std::move(frames); }
   // showFrames with aniFrames, when there are any.
   void showAnimations();
   // Plays `frames`: when the task already plays these very frames a running
@@ -38,15 +38,15 @@ class ZVAnimImageView : public QWidget, public FrameUpdateProtocol {
   // Schedules a repaint.
   void drawCurrentFrame() override;
 
-  const std::shared_ptr<FrameUpdateTask>& currTask() const { return currTask_; }
-  const QVariant& tagObj() const { return tagObj_; }
-  void setTagObj(const QVariant& tag) { tagObj_ = tag; }
+  const std::shared_ptr<FrameUpdateTask>& currTask() const { return m_currTask; }
+  const QVariant& tagObj() const { return m_tagObj; }
+  void setTagObj(const QVariant& tag) { m_tagObj = tag; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  std::shared_ptr<AnimationFrames> aniFrames_;
-  std::shared_ptr<FrameUpdateTask> currTask_;
-  QVariant tagObj_;
+  std::shared_ptr<AnimationFrames> m_aniFrames;
+  std::shared_ptr<FrameUpdateTask> m_currTask;
+  QVariant m_tagObj;
 };

@@ -112,9 +112,9 @@ int ApngDelayMs(uint16_t num, uint16_t den) {
   return t < 2 ? 20 : int(t * 10);
 }
 
-ApngReader::ApngReader(std::span<const uint8_t> bytes) : bytes_(bytes) {
+ApngReader::ApngReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return;
-  signature_ = true;
+  m_signature = true;
   bool seenImageData = false;
   bool firstFrameIsImageData = false;  // a frame control came before the image data
   uint32_t sequence = 0;
@@ -127,30 +127,30 @@ ApngReader::ApngReader(std::span<const uint8_t> bytes) : bytes_(bytes) {
     const size_t at = p;
     p += 12 + size_t(length);
     if (TypeIs(type, "IHDR")) {
-      if (ihdr_ != 0 || length != 13) break;
-      ihdr_ = at + 8;
-      width_ = Be32(data);
-      height_ = Be32(data + 4);
+      if (m_ihdr != 0 || length != 13) break;
+      m_ihdr = at + 8;
+      m_width = Be32(data);
+      m_height = Be32(data + 4);
     } else if (TypeIs(type, "IEND")) {
       break;
-    } else if (ihdr_ == 0) {
+    } else if (m_ihdr == 0) {
       break;  // the header must come first
     } else if (TypeIs(type, "acTL")) {
-      if (!seenImageData && !animated_ && length == 8) {
-        animated_ = true;
-        numFrames_ = Be32(data);
+      if (!seenImageData && !m_animated && length == 8) {
+        m_animated = true;
+        m_numFrames = Be32(data);
       }
     } else if (TypeIs(type, "PLTE") || TypeIs(type, "tRNS")) {
-      if (!seenImageData) sharedChunks_.push_back({at, size_t(length) + 12});
+      if (!seenImageData) m_sharedChunks.push_back({at, size_t(length) + 12});
     } else if (TypeIs(type, "IDAT")) {
       seenImageData = true;
-      if (firstFrameIsImageData && frames_.size() == 1) frames_[0].data.push_back({at + 8, length});
-    } else if (animated_ && TypeIs(type, "fcTL")) {
+      if (firstFrameIsImageData && m_frames.size() == 1) m_frames[0].data.push_back({at + 8, length});
+    } else if (m_animated && TypeIs(type, "fcTL")) {
       if (length != 26 || Be32(data) != sequence++) break;
       // No more frames than the animation control counts and the canvas
       // budget allows are kept (decodeFrames would stop there anyway).
-      const uint64_t canvas = uint64_t(width_) * height_;
-      if (canvas == 0 || frames_.size() >= numFrames_ || (frames_.size() + 1) * canvas > kMaxAnimationPixels) break;
+      const uint64_t canvas = uint64_t(m_width) * m_height;
+      if (canvas == 0 || m_frames.size() >= m_numFrames || (m_frames.size() + 1) * canvas > kMaxAnimationPixels) break;
       Frame frame;
       frame.info.width = Be32(data + 4);
       frame.info.height = Be32(data + 8);
@@ -160,23 +160,23 @@ ApngReader::ApngReader(std::span<const uint8_t> bytes) : bytes_(bytes) {
       frame.info.delayDen = Be16(data + 22);
       frame.info.dispose = data[24];
       frame.info.blend = data[25];
-      if (frames_.empty() && !seenImageData) firstFrameIsImageData = true;
-      frames_.push_back(std::move(frame));
-    } else if (animated_ && TypeIs(type, "fdAT")) {
-      if (length < 4 || Be32(data) != sequence++ || frames_.empty()) break;
-      frames_.back().data.push_back({at + 12, length - 4});
+      if (m_frames.empty() && !seenImageData) firstFrameIsImageData = true;
+      m_frames.push_back(std::move(frame));
+    } else if (m_animated && TypeIs(type, "fdAT")) {
+      if (length < 4 || Be32(data) != sequence++ || m_frames.empty()) break;
+      m_frames.back().data.push_back({at + 12, length - 4});
     }
   }
 }
 
 int ApngReader::check() const {
-  if (!signature_) return kPngNotPng;
-  return animated_ ? kPngAnimated : kPngStill;
+  if (!m_signature) return kPngNotPng;
+  return m_animated ? kPngAnimated : kPngStill;
 }
 
 bool ApngReader::decodeStill(PixelImage& out, const LogSink& log) const {
-  if (!signature_) return false;
-  return DecodePng(bytes_, out, log);
+  if (!m_signature) return false;
+  return DecodePng(m_bytes, out, log);
 }
 
 std::vector<uint8_t> ApngReader::standalone(const Frame& frame) const {
@@ -186,20 +186,20 @@ std::vector<uint8_t> ApngReader::standalone(const Frame& frame) const {
   png.reserve(8 + 25 + dataSize + 12 + 12 + 256);
   png.insert(png.end(), kSignature, kSignature + 8);
   uint8_t header[13];
-  std::memcpy(header, &bytes_[ihdr_], 13);
+  std::memcpy(header, &m_bytes[m_ihdr], 13);
   for (int i = 0; i < 4; ++i) {
     header[i] = uint8_t(frame.info.width >> (24 - 8 * i));
     header[4 + i] = uint8_t(frame.info.height >> (24 - 8 * i));
   }
   PutChunk(png, "IHDR", header, 13);
-  for (const Piece& chunk : sharedChunks_)
-    png.insert(png.end(), bytes_.begin() + chunk.offset, bytes_.begin() + chunk.offset + chunk.size);
+  for (const Piece& chunk : m_sharedChunks)
+    png.insert(png.end(), m_bytes.begin() + chunk.offset, m_bytes.begin() + chunk.offset + chunk.size);
   // One IDAT of the frame's data (no larger than the file it came from).
   Put32(png, uint32_t(dataSize));
   const size_t start = png.size();
   png.insert(png.end(), {'I', 'D', 'A', 'T'});
   for (const Piece& piece : frame.data)
-    png.insert(png.end(), bytes_.begin() + piece.offset, bytes_.begin() + piece.offset + piece.size);
+    png.insert(png.end(), m_bytes.begin() + piece.offset, m_bytes.begin() + piece.offset + piece.size);
   uLong crc = crc32(0, png.data() + start, 4);
   crc = crc32(crc, png.data() + start + 4, uInt(dataSize));
   Put32(png, uint32_t(crc));
@@ -209,11 +209,11 @@ std::vector<uint8_t> ApngReader::standalone(const Frame& frame) const {
 
 size_t ApngReader::decodeFrames(const std::function<bool(const ApngFrameInfo&, PixelImage&)>& sink,
                                 const LogSink& log) const {
-  if (!animated_ || ihdr_ == 0 || !WithinLimits(width_, height_) || width_ == 0 || height_ == 0) return 0;
-  const uint64_t canvas = uint64_t(width_) * height_;
+  if (!m_animated || m_ihdr == 0 || !WithinLimits(m_width, m_height) || m_width == 0 || m_height == 0) return 0;
+  const uint64_t canvas = uint64_t(m_width) * m_height;
   size_t handed = 0;
-  for (const Frame& frame : frames_) {
-    if (handed >= numFrames_ || canvas * (handed + 1) > kMaxAnimationPixels) break;
+  for (const Frame& frame : m_frames) {
+    if (handed >= m_numFrames || canvas * (handed + 1) > kMaxAnimationPixels) break;
     if (frame.info.width == 0 || frame.info.height == 0 || frame.data.empty()) break;
     PixelImage image;
     bool ok = false;

@@ -50,10 +50,10 @@ class ApngReader {
   // kPngAnimated, kPngStill or kPngNotPng.
   int check() const;
   // The header's size (0 without a readable header).
-  uint32_t width() const { return width_; }
-  uint32_t height() const { return height_; }
+  uint32_t width() const { return m_width; }
+  uint32_t height() const { return m_height; }
   // The frame count of the animation control chunk (0 for a still PNG).
-  uint32_t frameCount() const { return numFrames_; }
+  uint32_t frameCount() const { return m_numFrames; }
 
   // Decodes the whole PNG (its default image); false when it does not
   // decode or breaks the limits.
@@ -77,14 +77,14 @@ class ApngReader {
     std::vector<Piece> data;  // zlib data, in order
   };
 
-  std::span<const uint8_t> bytes_;
-  bool signature_ = false;
-  bool animated_ = false;
-  uint32_t width_ = 0, height_ = 0;
-  uint32_t numFrames_ = 0;
-  size_t ihdr_ = 0;                  // offset of the header's 13 data bytes (0: none)
-  std::vector<Piece> sharedChunks_;  // whole chunks (length to check sum): PLTE, tRNS
-  std::vector<Frame> frames_;
+  std::span<const uint8_t> m_bytes;
+  bool m_signature = false;
+  bool m_animated = false;
+  uint32_t m_width = 0, m_height = 0;
+  uint32_t m_numFrames = 0;
+  size_t m_ihdr = 0;                  // offset of the header's 13 data bytes (0: none)
+  std::vector<Piece> m_sharedChunks;  // whole chunks (length to check sum): PLTE, tRNS
+  std::vector<Frame> m_frames;
 
   std::vector<uint8_t> standalone(const Frame& frame) const;
 };

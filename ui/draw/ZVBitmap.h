@@ -24,14 +24,14 @@ class ZVBitmap {
   // Writes the matrix to standard error, one row a line ('1' and '0').
   void debug() const;
 
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-  int bitCols() const { return bitCols_; }
-  int bitRows() const { return bitRows_; }
-  int byteCols() const { return byteCols_; }
-  int byteRows() const { return byteRows_; }
-  int byteLen() const { return byteLen_; }
+  const std::vector<uint8_t>& bytes() const { return m_bytes; }
+  int bitCols() const { return m_bitCols; }
+  int bitRows() const { return m_bitRows; }
+  int byteCols() const { return m_byteCols; }
+  int byteRows() const { return m_byteRows; }
+  int byteLen() const { return m_byteLen; }
 
  private:
-  std::vector<uint8_t> bytes_;
-  int bitCols_ = 0, bitRows_ = 0, byteCols_ = 0, byteRows_ = 0, byteLen_ = 0;
+  std::vector<uint8_t> m_bytes;
+  int m_bitCols = 0, m_bitRows = 0, m_byteCols = 0, m_byteRows = 0, m_byteLen = 0;
 };

@@ -51,36 +51,36 @@ void setOpenerForTesting(std::function<void(const QString&)> fn) { opener() = st
 
 JXLinkButton::JXLinkButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
   // The maker's home page, a setting that is empty unless configured.
-  url_ = JXAddresses::address(QStringLiteral("homePage"));
+  m_url = JXAddresses::address(QStringLiteral("homePage"));
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
 }
 
 void JXLinkButton::openURL() {
-  if (JXProcess::isWebAddress(url_)) JXLinkStyle::open(url_);
+  if (JXProcess::isWebAddress(m_url)) JXLinkStyle::open(m_url);
 }
 
 void JXLinkButton::enterEvent(QEnterEvent* event) {
   QPushButton::enterEvent(event);
-  hovered_ = true;
+  m_hovered = true;
   followPointer(event->position());
   updateButtonTitle(true);
 }
 
 void JXLinkButton::leaveEvent(QEvent* event) {
   QPushButton::leaveEvent(event);
-  hovered_ = false;
+  m_hovered = false;
   updateButtonTitle(false);
 }
 
 void JXLinkButton::mouseMoveEvent(QMouseEvent* event) {
-  if (hovered_) followPointer(event->position());
+  if (m_hovered) followPointer(event->position());
   QPushButton::mouseMoveEvent(event);
 }
 
 void JXLinkButton::followPointer(QPointF at) {
   const QPoint p = at.toPoint();
-  eyeBox_ = QRect(p.x() - 10, p.y() - 10, 20, 20);
+  m_eyeBox = QRect(p.x() - 10, p.y() - 10, 20, 20);
 }
 
 HyperLinkButton::HyperLinkButton(const QString& title, QWidget* parent) : JXLinkButton(title, parent) {
@@ -90,29 +90,29 @@ HyperLinkButton::HyperLinkButton(const QString& title, QWidget* parent) : JXLink
 
 ZVLinkButton::ZVLinkButton(const QString& title, QWidget* parent)
     : JXLinkButton(title, parent),
-      highColor_(QApplication::palette().color(QPalette::Highlight)),
-      comFont_(JXSystemFont(12)) {
+      m_highColor(QApplication::palette().color(QPalette::Highlight)),
+      m_comFont(JXSystemFont(12)) {
   setFlat(true);
   updateButtonTitle(false);
 }
 
 void ZVLinkButton::setComColor(const QColor& color) {
-  comColor_ = color;
-  updateButtonTitle(underline_);
+  m_comColor = color;
+  updateButtonTitle(m_underline);
 }
 
 void ZVLinkButton::setComFont(const QFont& font) {
-  comFont_ = font;
-  updateButtonTitle(underline_);
+  m_comFont = font;
+  updateButtonTitle(m_underline);
 }
 
 void ZVLinkButton::updateButtonTitle(bool underline) {
-  underline_ = underline;
-  QFont font = comFont_;
+  m_underline = underline;
+  QFont font = m_comFont;
   font.setUnderline(underline);
   setFont(font);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::ButtonText, comColor_);
+  palette.setColor(QPalette::ButtonText, m_comColor);
   setPalette(palette);
   update();
 }
@@ -125,13 +125,13 @@ void ZVLinkButton::mousePressEvent(QMouseEvent* event) {
 void ZVLinkButton::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   openURL();
-  if (delegate_) delegate_(event);
+  if (m_delegate) m_delegate(event);
 }
 
 void ZVLinkButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(font());
-  painter.setPen(comColor_);
+  painter.setPen(m_comColor);
   const QFontMetrics metrics(font());
   const QString shown = metrics.elidedText(text(), Qt::ElideRight, width());
   painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, shown);

@@ -48,17 +48,17 @@ class JXLinkButton : public QPushButton {
  public:
   explicit JXLinkButton(const QString& title = {}, QWidget* parent = nullptr);
 
-  void setTheURLString(const QString& url) { url_ = url; }
-  const QString& theURLString() const { return url_; }
+  void setTheURLString(const QString& url) { m_url = url; }
+  const QString& theURLString() const { return m_url; }
   // Kept for the layouts that set them; nothing reads them.
-  void setLanguageCodeString(const QString& code) { languageCode_ = code; }
-  const QString& languageCodeString() const { return languageCode_; }
-  void setRegionString(const QString& region) { region_ = region; }
-  const QString& regionString() const { return region_; }
+  void setLanguageCodeString(const QString& code) { m_languageCode = code; }
+  const QString& languageCodeString() const { return m_languageCode; }
+  void setRegionString(const QString& region) { m_region = region; }
+  const QString& regionString() const { return m_region; }
 
   // The hover tracking box, in the button's coordinates.
-  QRect eyeBox() const { return hovered_ ? eyeBox_ : rect(); }
-  bool isHovered() const { return hovered_; }
+  QRect eyeBox() const { return m_hovered ? m_eyeBox : rect(); }
+  bool isHovered() const { return m_hovered; }
 
   // Re-styles the title, underlined or not.
   virtual void updateButtonTitle(bool underline) = 0;
@@ -75,11 +75,11 @@ class JXLinkButton : public QPushButton {
  private:
   void followPointer(QPointF at);
 
-  QString url_;
-  QString languageCode_;
-  QString region_;
-  QRect eyeBox_;
-  bool hovered_ = false;
+  QString m_url;
+  QString m_languageCode;
+  QString m_region;
+  QRect m_eyeBox;
+  bool m_hovered = false;
 };
 
 class HyperLinkButton : public JXLinkButton {
@@ -102,13 +102,13 @@ class ZVLinkButton : public JXLinkButton {
 
   // The title's colour (grey), its hover colour (kept, not drawn) and font
   // (the system font at 12 points).
-  const QColor& comColor() const { return comColor_; }
+  const QColor& comColor() const { return m_comColor; }
   void setComColor(const QColor& color);
-  const QColor& highColor() const { return highColor_; }
-  void setHighColor(const QColor& color) { highColor_ = color; }
-  const QFont& comFont() const { return comFont_; }
+  const QColor& highColor() const { return m_highColor; }
+  void setHighColor(const QColor& color) { m_highColor = color; }
+  const QFont& comFont() const { return m_comFont; }
   void setComFont(const QFont& font);
-  void setDelegate(MouseUpDelegate delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(MouseUpDelegate delegate) { m_delegate = std::move(delegate); }
 
   void updateButtonTitle(bool underline) override;
 
@@ -118,9 +118,9 @@ class ZVLinkButton : public JXLinkButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QColor comColor_ = Qt::gray;
-  QColor highColor_;
-  QFont comFont_;
-  bool underline_ = false;
-  MouseUpDelegate delegate_;
+  QColor m_comColor = Qt::gray;
+  QColor m_highColor;
+  QFont m_comFont;
+  bool m_underline = false;
+  MouseUpDelegate m_delegate;
 };

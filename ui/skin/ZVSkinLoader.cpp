@@ -14,8 +14,8 @@ ZVSkinLoader& ZVSkinLoader::defaultLoader() {
 }
 
 bool ZVSkinLoader::loadJXSkinWithID(const QString& skinID) {
-  if (hummingView_ != nullptr) hummingView_->setIsWhiteGrow(skinID != QLatin1String(kBlackSkinID));
-  if (candiView_ != nullptr) candiView_->setJXSkinWithID(skinID);
+  if (m_hummingView != nullptr) m_hummingView->setIsWhiteGrow(skinID != QLatin1String(kBlackSkinID));
+  if (m_candiView != nullptr) m_candiView->setJXSkinWithID(skinID);
   return true;
 }
 
@@ -51,10 +51,10 @@ bool ZVSkinLoader::loadSkinAtPath(const QString& path, ZVSkinError* error, bool 
     // The record is large (256 buttons per scheme): kept off the stack.
     auto setting = std::make_unique<_ZVSkinSetting>();
     static_cast<ZVSkinSetting&>(*setting) = ZVReadSkinSettingAtPath(QFile::encodeName(path).toStdString());
-    if (candiView_ != nullptr) candiView_->setPcSkin(*setting, sourceLoader.get());
-    if (hummingView_ != nullptr) hummingView_->setHummingNodes({}, nullptr);
-    if (notifView_ != nullptr) notifView_->setBannerData(nullptr, {}, nullptr);
-    sourceLoader_ = std::move(sourceLoader);
+    if (m_candiView != nullptr) m_candiView->setPcSkin(*setting, sourceLoader.get());
+    if (m_hummingView != nullptr) m_hummingView->setHummingNodes({}, nullptr);
+    if (m_notifView != nullptr) m_notifView->setBannerData(nullptr, {}, nullptr);
+    m_sourceLoader = std::move(sourceLoader);
     return true;
   }
   ZVSkinError readError;
@@ -63,9 +63,9 @@ bool ZVSkinLoader::loadSkinAtPath(const QString& path, ZVSkinError* error, bool 
     if (!readError.domain.isEmpty()) ZVSetSkinError(error, readError);
     return false;
   }
-  if (candiView_ != nullptr) candiView_->setMacSkin(data->candViewNode.get(), sourceLoader.get());
-  if (hummingView_ != nullptr) hummingView_->setHummingNodes(data->hummingArr, sourceLoader.get());
-  if (notifView_ != nullptr) notifView_->setBannerData(data->bannerNode, data->growlArr, sourceLoader.get());
-  sourceLoader_ = std::move(sourceLoader);
+  if (m_candiView != nullptr) m_candiView->setMacSkin(data->candViewNode.get(), sourceLoader.get());
+  if (m_hummingView != nullptr) m_hummingView->setHummingNodes(data->hummingArr, sourceLoader.get());
+  if (m_notifView != nullptr) m_notifView->setBannerData(data->bannerNode, data->growlArr, sourceLoader.get());
+  m_sourceLoader = std::move(sourceLoader);
   return true;
 }

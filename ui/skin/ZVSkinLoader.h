@@ -25,12 +25,12 @@ class ZVSkinLoader {
   // Made on first use, never freed.
   static ZVSkinLoader& defaultLoader();
 
-  void setCandiView(ZVCandiViewSettingProtocol* view) { candiView_ = view; }
-  ZVCandiViewSettingProtocol* candiView() const { return candiView_; }
-  void setHummingView(ZVHummingViewSettingProtocol* view) { hummingView_ = view; }
-  ZVHummingViewSettingProtocol* hummingView() const { return hummingView_; }
-  void setNotifView(ZVNotifViewProtocol* view) { notifView_ = view; }
-  ZVNotifViewProtocol* notifView() const { return notifView_; }
+  void setCandiView(ZVCandiViewSettingProtocol* view) { m_candiView = view; }
+  ZVCandiViewSettingProtocol* candiView() const { return m_candiView; }
+  void setHummingView(ZVHummingViewSettingProtocol* view) { m_hummingView = view; }
+  ZVHummingViewSettingProtocol* hummingView() const { return m_hummingView; }
+  void setNotifView(ZVNotifViewProtocol* view) { m_notifView = view; }
+  ZVNotifViewProtocol* notifView() const { return m_notifView; }
 
   // The popup takes the dark style for the black id and the white style
   // for any other (a null id included); the candidate view gets the id.
@@ -50,16 +50,16 @@ class ZVSkinLoader {
   bool loadSkinAtPath(const QString& path, ZVSkinError* error) { return loadSkinAtPath(path, error, true); }
 
   // The source loader of the last folder load; null before one.
-  std::shared_ptr<ZVSkinSourceLoader> currentSourceLoader() const { return sourceLoader_; }
+  std::shared_ptr<ZVSkinSourceLoader> currentSourceLoader() const { return m_sourceLoader; }
 
-  std::recursive_mutex& lock() { return lock_; }
+  std::recursive_mutex& lock() { return m_lock; }
 
  private:
   ZVSkinLoader() = default;
 
-  ZVCandiViewSettingProtocol* candiView_ = nullptr;
-  ZVHummingViewSettingProtocol* hummingView_ = nullptr;
-  ZVNotifViewProtocol* notifView_ = nullptr;
-  std::shared_ptr<ZVSkinSourceLoader> sourceLoader_;
-  std::recursive_mutex lock_;
+  ZVCandiViewSettingProtocol* m_candiView = nullptr;
+  ZVHummingViewSettingProtocol* m_hummingView = nullptr;
+  ZVNotifViewProtocol* m_notifView = nullptr;
+  std::shared_ptr<ZVSkinSourceLoader> m_sourceLoader;
+  std::recursive_mutex m_lock;
 };

@@ -40,16 +40,16 @@ JXRect frameOf(const QWidget* w) {
 
 }  // namespace
 
-ZVSkinSourceLoader::ZVSkinSourceLoader() : resourcesFolder_(JXFolders::resources()) {}
+ZVSkinSourceLoader::ZVSkinSourceLoader() : m_resourcesFolder(JXFolders::resources()) {}
 
 ZVSkinSourceLoader::ZVSkinSourceLoader(const QString& pathToSkin)
-    : pathToSkin_(pathToSkin), resourcesFolder_(JXFolders::resources()) {}
+    : m_pathToSkin(pathToSkin), m_resourcesFolder(JXFolders::resources()) {}
 
-QString ZVSkinSourceLoader::commonSkinFolder() const { return resourcesFolder_ + QStringLiteral("/Skins/_common"); }
+QString ZVSkinSourceLoader::commonSkinFolder() const { return m_resourcesFolder + QStringLiteral("/Skins/_common"); }
 
 AnimFileDecoder& ZVSkinSourceLoader::decoder() {
-  if (!animDecoder_) animDecoder_ = std::make_unique<AnimFileDecoder>();
-  return *animDecoder_;
+  if (!m_animDecoder) m_animDecoder = std::make_unique<AnimFileDecoder>();
+  return *m_animDecoder;
 }
 
 bool ZVSkinSourceLoader::isRetina() {
@@ -62,17 +62,17 @@ void ZVSkinSourceLoader::resetScreenScaleForTesting() { g_scaleFactor = -1; }
 QString ZVSkinSourceLoader::existingPath(const QString& name) const {
   if (!JXIsSafeName(name.toStdString(), JXNameKind::RelativePath)) return {};
 
-  if (!pathToSkin_.isEmpty()) {
-    const QString inSkin = pathToSkin_ + QLatin1Char('/') + name;
+  if (!m_pathToSkin.isEmpty()) {
+    const QString inSkin = m_pathToSkin + QLatin1Char('/') + name;
     if (exists(inSkin)) return inSkin;
   }
   // The resource is looked up by file name alone.
   const QString fileName = splitName(name).join();
-  if (!fileName.isEmpty() && !resourcesFolder_.isEmpty()) {
-    const QString resource = resourcesFolder_ + QLatin1Char('/') + fileName;
+  if (!fileName.isEmpty() && !m_resourcesFolder.isEmpty()) {
+    const QString resource = m_resourcesFolder + QLatin1Char('/') + fileName;
     if (QFileInfo(resource).isFile()) return resource;
   }
-  if (!resourcesFolder_.isEmpty()) {
+  if (!m_resourcesFolder.isEmpty()) {
     const QString common = commonSkinFolder() + QLatin1Char('/') + name;
     if (exists(common)) return common;
   }
@@ -118,8 +118,8 @@ std::shared_ptr<AnimationFrames> ZVSkinSourceLoader::animationFramesByName(const
 }
 
 bool ZVSkinSourceLoader::fileExistInSkin(const QString& relativePath) {
-  if (pathToSkin_.isEmpty() || relativePath.isEmpty()) return false;
-  return QFileInfo::exists(pathToSkin_ + QLatin1Char('/') + relativePath);
+  if (m_pathToSkin.isEmpty() || relativePath.isEmpty()) return false;
+  return QFileInfo::exists(m_pathToSkin + QLatin1Char('/') + relativePath);
 }
 
 QWidget* ZVSkinSourceLoader::animatedViewOf(QWidget* target) {

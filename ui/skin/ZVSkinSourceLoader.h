@@ -46,13 +46,13 @@ class ZVSkinSourceLoader : public ZVSkinLayoutSourceLoaderProtocol,
   ZVSkinSourceLoader();
   explicit ZVSkinSourceLoader(const QString& pathToSkin);
 
-  const QString& pathToSkin() const { return pathToSkin_; }
-  void setPathToSkin(const QString& path) { pathToSkin_ = path; }
+  const QString& pathToSkin() const { return m_pathToSkin; }
+  void setPathToSkin(const QString& path) { m_pathToSkin = path; }
 
   // The program's resources folder (its bundle) and the shared skin folder
   // "Skins/_common" inside it. Tools and tests may point it elsewhere.
-  const QString& resourcesFolder() const { return resourcesFolder_; }
-  void setResourcesFolder(const QString& folder) { resourcesFolder_ = folder; }
+  const QString& resourcesFolder() const { return m_resourcesFolder; }
+  void setResourcesFolder(const QString& folder) { m_resourcesFolder = folder; }
   QString commonSkinFolder() const;
 
   // The decoder of animated images, made on first use and kept.
@@ -104,7 +104,7 @@ class ZVSkinSourceLoader : public ZVSkinLayoutSourceLoaderProtocol,
  private:
   QString existingPath(const QString& name) const;
 
-  QString pathToSkin_;
-  QString resourcesFolder_;
-  std::unique_ptr<AnimFileDecoder> animDecoder_;
+  QString m_pathToSkin;
+  QString m_resourcesFolder;
+  std::unique_ptr<AnimFileDecoder> m_animDecoder;
 };

@@ -49,33 +49,33 @@ class Source {
 
 class FileSource : public Source {
  public:
-  explicit FileSource(const char* path) : path_(path != nullptr ? path : ""), hasPath_(path != nullptr) {}
+  explicit FileSource(const char* path) : m_path(path != nullptr ? path : ""), m_hasPath(path != nullptr) {}
   ~FileSource() override { close(); }
   bool open() override {
     close();
-    if (!hasPath_) return false;
+    if (!m_hasPath) return false;
     // Non-blocking so that a FIFO cannot hold the caller; only regular files
     // are read.
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) return false;
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close();
       return false;
     }
-    length_ = static_cast<uint64_t>(st.st_size);
+    m_length = static_cast<uint64_t>(st.st_size);
     return true;
   }
   void close() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    length_ = 0;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_length = 0;
   }
-  uint64_t length() const override { return length_; }
+  uint64_t length() const override { return m_length; }
   std::size_t readAt(uint64_t offset, unsigned char* dst, std::size_t len) override {
     std::size_t done = 0;
-    while (fd_ >= 0 && done < len) {
-      const ssize_t n = ::pread(fd_, dst + done, len - done, static_cast<off_t>(offset + done));
+    while (m_fd >= 0 && done < len) {
+      const ssize_t n = ::pread(m_fd, dst + done, len - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
@@ -84,32 +84,32 @@ class FileSource : public Source {
   }
 
  private:
-  std::string path_;
-  bool hasPath_;
-  int fd_ = -1;
-  uint64_t length_ = 0;
+  std::string m_path;
+  bool m_hasPath;
+  int m_fd = -1;
+  uint64_t m_length = 0;
 };
 
 class MemorySource : public Source {
  public:
-  MemorySource(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  MemorySource(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
   bool open() override {
-    open_ = data_ != nullptr;
-    return open_;
+    m_open = m_data != nullptr;
+    return m_open;
   }
-  void close() override { open_ = false; }
-  uint64_t length() const override { return open_ ? size_ : 0; }
+  void close() override { m_open = false; }
+  uint64_t length() const override { return m_open ? m_size : 0; }
   std::size_t readAt(uint64_t offset, unsigned char* dst, std::size_t len) override {
-    if (!open_ || offset >= size_) return 0;
-    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(len, size_ - offset));
-    std::memcpy(dst, data_ + offset, n);
+    if (!m_open || offset >= m_size) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(len, m_size - offset));
+    std::memcpy(dst, m_data + offset, n);
     return n;
   }
 
  private:
-  const unsigned char* data_;
-  std::size_t size_;
-  bool open_ = false;
+  const unsigned char* m_data;
+  std::size_t m_size;
+  bool m_open = false;
 };
 
 }  // namespace

@@ -207,12 +207,12 @@ class JXInputEngine;
 class JXCandidateWord : public CandidateWord {
  public:
   JXCandidateWord(JXInputEngine& engine, const std::string& text, int index)
-      : CandidateWord(Text(text)), engine_(engine), index_(index) {}
+      : CandidateWord(Text(text)), m_engine(engine), m_index(index) {}
   void select(InputContext* ic) const override;
 
  private:
-  JXInputEngine& engine_;
-  int index_;
+  JXInputEngine& m_engine;
+  int m_index;
 };
 
 // Fcitx's list interfaces have no virtual destructors; the list is only
@@ -224,19 +224,19 @@ class JXCandidateWord : public CandidateWord {
 class JXCandidateList : public CandidateList, public PageableCandidateList, public CursorMovableCandidateList {
  public:
   JXCandidateList(JXInputEngine& engine, InputContext* ic, const std::vector<std::string>& candidates, int highlighted)
-      : engine_(engine), ic_(ic), highlighted_(highlighted) {
+      : m_engine(engine), m_ic(ic), m_highlighted(highlighted) {
     setPageable(this);
     setCursorMovable(this);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-      words_.push_back(std::make_unique<JXCandidateWord>(engine, candidates[i], static_cast<int>(i)));
-      labels_.emplace_back(std::to_string(i + 1) + ". ");
+      m_words.push_back(std::make_unique<JXCandidateWord>(engine, candidates[i], static_cast<int>(i)));
+      m_labels.emplace_back(std::to_string(i + 1) + ". ");
     }
   }
 
-  const Text& label(int i) const override { return labels_.at(static_cast<std::size_t>(i)); }
-  const CandidateWord& candidate(int i) const override { return *words_.at(static_cast<std::size_t>(i)); }
-  int size() const override { return static_cast<int>(words_.size()); }
-  int cursorIndex() const override { return highlighted_; }
+  const Text& label(int i) const override { return m_labels.at(static_cast<std::size_t>(i)); }
+  const CandidateWord& candidate(int i) const override { return *m_words.at(static_cast<std::size_t>(i)); }
+  int size() const override { return static_cast<int>(m_words.size()); }
+  int cursorIndex() const override { return m_highlighted; }
   CandidateLayoutHint layoutHint() const override { return CandidateLayoutHint::NotSet; }
 
   // The controller knows whether there is a page before or after.
@@ -249,84 +249,84 @@ class JXCandidateList : public CandidateList, public PageableCandidateList, publ
   void nextCandidate() override;
 
  private:
-  JXInputEngine& engine_;
-  InputContext* ic_;
-  int highlighted_;
-  std::vector<std::unique_ptr<JXCandidateWord>> words_;
-  std::vector<Text> labels_;
+  JXInputEngine& m_engine;
+  InputContext* m_ic;
+  int m_highlighted;
+  std::vector<std::unique_ptr<JXCandidateWord>> m_words;
+  std::vector<Text> m_labels;
 };
 #pragma GCC diagnostic pop
 
 class JXInputEngine : public InputMethodEngineV2 {
  public:
-  explicit JXInputEngine(Instance* instance) : instance_(instance), bus_(connectionName()) {
-    bus_.onAction = [this](const IMKFcitxBus::Action& a) { apply(a); };
-    if (bus_.connect() && bus_.fd() >= 0)
-      io_ = instance_->eventLoop().addIOEvent(bus_.fd(), IOEventFlag::In, [this](EventSourceIO*, int, IOEventFlags) {
-        bus_.dispatch();
+  explicit JXInputEngine(Instance* instance) : m_instance(instance), m_bus(connectionName()) {
+    m_bus.onAction = [this](const IMKFcitxBus::Action& a) { apply(a); };
+    if (m_bus.connect() && m_bus.fd() >= 0)
+      m_io = m_instance->eventLoop().addIOEvent(m_bus.fd(), IOEventFlag::In, [this](EventSourceIO*, int, IOEventFlags) {
+        m_bus.dispatch();
         return true;
       });
     // Before Fcitx's hot keys (Shift_L switches input methods by default):
     // modifier keys go to the controller here, and a Shift the controller
     // saw goes no further in Fcitx, though the application still gets it.
-    watchers_.push_back(
-        instance_->watchEvent(EventType::InputContextKeyEvent, EventWatcherPhase::PreInputMethod, [this](Event& e) {
+    m_watchers.push_back(
+        m_instance->watchEvent(EventType::InputContextKeyEvent, EventWatcherPhase::PreInputMethod, [this](Event& e) {
           auto& key = static_cast<KeyEvent&>(e);
           InputContext* ic = key.inputContext();
           const KeySym sym = key.rawKey().sym();
-          if (!isModifierKey(sym) || !ic->hasFocus() || instance_->inputMethod(ic) != kInputMethod) return;
+          if (!isModifierKey(sym) || !ic->hasFocus() || m_instance->inputMethod(ic) != kInputMethod) return;
           bool handled = false;
           if (!sendKey(ic, key, handled)) return;
           if (sym == FcitxKey_Shift_L || sym == FcitxKey_Shift_R) key.filter();
         }));
-    watchers_.push_back(
-        instance_->watchEvent(EventType::InputContextDestroyed, EventWatcherPhase::PreInputMethod,
-                              [this](Event& e) { forget(static_cast<InputContextEvent&>(e).inputContext()); }));
-    watchers_.push_back(instance_->watchEvent(
+    m_watchers.push_back(
+        m_instance->watchEvent(EventType::InputContextDestroyed, EventWatcherPhase::PreInputMethod,
+                               [this](Event& e) { forget(static_cast<InputContextEvent&>(e).inputContext()); }));
+    m_watchers.push_back(m_instance->watchEvent(
         EventType::InputContextSurroundingTextUpdated, EventWatcherPhase::PreInputMethod, [this](Event& e) {
           InputContext* ic = static_cast<InputContextEvent&>(e).inputContext();
-          auto it = contexts_.find(ic);
-          if (it == contexts_.end()) return;
+          auto it = m_contexts.find(ic);
+          if (it == m_contexts.end()) return;
           it->second.surroundingBad =
               ic->capabilityFlags().test(CapabilityFlag::SurroundingText) && !ic->surroundingText().isValid();
           if (it->second.surroundingBad) logOnce(Fault::BadSurrounding);
         }));
-    watchers_.push_back(instance_->watchEvent(
+    m_watchers.push_back(m_instance->watchEvent(
         EventType::InputContextCapabilityChanged, EventWatcherPhase::PreInputMethod, [this](Event& e) {
           auto& change = static_cast<CapabilityEvent&>(e);
           InputContext* ic = change.inputContext();
-          auto it = contexts_.find(ic);
+          auto it = m_contexts.find(ic);
           const auto secure = [](CapabilityFlags f) { return f.testAny(CapabilityFlag::PasswordOrSensitive); };
-          if (it == contexts_.end() || !it->second.active || secure(change.oldFlags()) == secure(change.newFlags()))
+          if (it == m_contexts.end() || !it->second.active || secure(change.oldFlags()) == secure(change.newFlags()))
             return;
           // The controller reads the field's kind on activation.
-          call(ic, it->second, [&](Context& c) { return bus_.deactivate(c.session, state(ic)); });
-          call(ic, it->second, [&](Context& c) { return bus_.activate(c.session, state(ic)); });
+          call(ic, it->second, [&](Context& c) { return m_bus.deactivate(c.session, state(ic)); });
+          call(ic, it->second, [&](Context& c) { return m_bus.activate(c.session, state(ic)); });
         }));
   }
 
   ~JXInputEngine() override {
-    bus_.onAction = nullptr;
-    for (auto& [ic, c] : contexts_) {
+    m_bus.onAction = nullptr;
+    for (auto& [ic, c] : m_contexts) {
       if (c.session == 0) continue;
-      if (c.active) bus_.deactivate(c.session, {});
-      bus_.close(c.session);
+      if (c.active) m_bus.deactivate(c.session, {});
+      m_bus.close(c.session);
     }
   }
 
   void activate(const InputMethodEntry&, InputContextEvent& event) override {
     InputContext* ic = event.inputContext();
-    Context& c = contexts_[ic];
+    Context& c = m_contexts[ic];
     c.keys.reset();
     c.surroundingBad = false;
     c.active = true;
-    call(ic, c, [&](Context& s) { return bus_.activate(s.session, state(ic)); });
+    call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
   }
 
   void deactivate(const InputMethodEntry&, InputContextEvent& event) override {
     InputContext* ic = event.inputContext();
-    auto it = contexts_.find(ic);
-    if (it == contexts_.end()) return;
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end()) return;
     Context& c = it->second;
     c.keys.reset();
     if (!c.active) return;
@@ -336,7 +336,7 @@ class JXInputEngine : public InputMethodEngineV2 {
     // composition would come twice, and is dropped. Otherwise the
     // controller commits the composition as typed to this context.
     c.dropInsertions = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
-    call(ic, c, [&](Context& s) { return bus_.deactivate(s.session, state(ic)); });
+    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
     c.dropInsertions = false;
     clearPanel(ic, c);
   }
@@ -357,9 +357,9 @@ class JXInputEngine : public InputMethodEngineV2 {
 
   // What the panel asks of the shown page.
   void panel(InputContext* ic, int action, int index) {
-    auto it = contexts_.find(ic);
-    if (it == contexts_.end()) return;
-    call(ic, it->second, [&](Context& c) { return bus_.panelAction(c.session, action, index); });
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end()) return;
+    call(ic, it->second, [&](Context& c) { return m_bus.panelAction(c.session, action, index); });
   }
 
  private:
@@ -431,14 +431,14 @@ class JXInputEngine : public InputMethodEngineV2 {
 
   bool openSession(InputContext* ic, Context& c) {
     std::uint32_t session = 0;
-    const IMKFcitxBus::Result r = bus_.open(session);
+    const IMKFcitxBus::Result r = m_bus.open(session);
     if (r != IMKFcitxBus::Result::Ok) {
       logOnce(r == IMKFcitxBus::Result::TimedOut ? Fault::TimedOut : Fault::NoServer);
       return false;
     }
     c.session = session;
     // A context that is current in Fcitx is the controller's current one.
-    return !c.active || bus_.activate(session, state(ic)) == IMKFcitxBus::Result::Ok;
+    return !c.active || m_bus.activate(session, state(ic)) == IMKFcitxBus::Result::Ok;
   }
 
   // Sends a key of a context where JXInput is the input method; false when
@@ -451,7 +451,7 @@ class JXInputEngine : public InputMethodEngineV2 {
       logOnce(Fault::UnknownContext);
       return false;
     }
-    Context& c = contexts_[ic];
+    Context& c = m_contexts[ic];
     if (c.surroundingBad) {
       logOnce(Fault::BadSurrounding);
       return false;
@@ -486,24 +486,24 @@ class JXInputEngine : public InputMethodEngineV2 {
       // Keys before the activation (the engine was loaded with the context
       // already focused) activate the session first.
       c.active = true;
-      if (!call(ic, c, [&](Context& s) { return bus_.activate(s.session, state(ic)); })) return false;
+      if (!call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); })) return false;
     }
     bool answer = false;
-    if (!call(ic, c, [&](Context& s) { return bus_.handleEvent(s.session, e, state(ic), answer); })) return false;
+    if (!call(ic, c, [&](Context& s) { return m_bus.handleEvent(s.session, e, state(ic), answer); })) return false;
     // Modifier changes and releases stay the application's too.
     handled = answer && e.type == IMKKeyMap::kKeyDown;
     return true;
   }
 
   void forget(InputContext* ic) {
-    auto it = contexts_.find(ic);
-    if (it == contexts_.end()) return;
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end()) return;
     const std::uint32_t session = it->second.session;
     const bool active = it->second.active;
-    contexts_.erase(it);
+    m_contexts.erase(it);
     if (session == 0) return;
-    if (active) bus_.deactivate(session, {});
-    bus_.close(session);
+    if (active) m_bus.deactivate(session, {});
+    m_bus.close(session);
   }
 
   // ---- what the controller does to its client ---------------------------------
@@ -511,7 +511,7 @@ class JXInputEngine : public InputMethodEngineV2 {
   void apply(const IMKFcitxBus::Action& a) {
     InputContext* ic = nullptr;
     Context* c = nullptr;
-    for (auto& [context, state] : contexts_)
+    for (auto& [context, state] : m_contexts)
       if (state.session == a.session) {
         ic = context;
         c = &state;
@@ -549,11 +549,11 @@ class JXInputEngine : public InputMethodEngineV2 {
 
   void schedulePosted() {
     // One deferred source, run once each time it is enabled.
-    if (postedEvent_) {
-      postedEvent_->setOneShot();
+    if (m_postedEvent) {
+      m_postedEvent->setOneShot();
       return;
     }
-    postedEvent_ = instance_->eventLoop().addDeferEvent([this](EventSource*) {
+    m_postedEvent = m_instance->eventLoop().addDeferEvent([this](EventSource*) {
       // An entrance from the loop's C code, which no exception may cross:
       // out of memory, the keys wait for the next key.
       try {
@@ -563,22 +563,22 @@ class JXInputEngine : public InputMethodEngineV2 {
       }
       return true;
     });
-    postedEvent_->setOneShot();
+    m_postedEvent->setOneShot();
   }
 
   // Each posted key goes to its context's controller and, when not
   // consumed, to the application, in the order posted.
   void typePosted() {
     // Keys posted while posted keys are typed join their context's queue.
-    if (typingPosted_) return;
+    if (m_typingPosted) return;
     struct Typing {
       bool& flag;
       ~Typing() { flag = false; }
-    } typing{typingPosted_ = true};
+    } typing{m_typingPosted = true};
     for (;;) {
-      auto it = contexts_.begin();
-      while (it != contexts_.end() && it->second.posted.empty()) ++it;
-      if (it == contexts_.end()) break;
+      auto it = m_contexts.begin();
+      while (it != m_contexts.end() && it->second.posted.empty()) ++it;
+      if (it == m_contexts.end()) break;
       InputContext* ic = it->first;
       const IMKFcitxBus::Event e = it->second.posted.front();
       it->second.posted.pop_front();
@@ -587,16 +587,16 @@ class JXInputEngine : public InputMethodEngineV2 {
   }
 
   void typePostedKey(InputContext* ic, const IMKFcitxBus::Event& e) {
-    auto it = contexts_.find(ic);
-    if (it == contexts_.end()) return;
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end()) return;
     Context& c = it->second;
     // A context that lost the focus or the input method drops what it was posted.
-    if (!ic->hasFocus() || !c.active || instance_->inputMethod(ic) != kInputMethod) {
+    if (!ic->hasFocus() || !c.active || m_instance->inputMethod(ic) != kInputMethod) {
       c.posted.clear();
       return;
     }
     bool answer = false;
-    if (!call(ic, c, [&](Context& s) { return bus_.handleEvent(s.session, e, state(ic), answer); })) return;
+    if (!call(ic, c, [&](Context& s) { return m_bus.handleEvent(s.session, e, state(ic), answer); })) return;
     // Modifier changes and releases stay the application's too.
     if (answer && e.type == IMKKeyMap::kKeyDown) return;
     Key key;
@@ -646,39 +646,39 @@ class JXInputEngine : public InputMethodEngineV2 {
     if (n > 0) ic->deleteSurroundingText(static_cast<int>(from - s.cursor()), static_cast<unsigned int>(n));
   }
 
-  Instance* instance_;
-  IMKFcitxBus bus_;
-  std::unique_ptr<EventSource> postedEvent_;
-  bool typingPosted_ = false;
-  std::unique_ptr<EventSourceIO> io_;
-  std::vector<std::unique_ptr<HandlerTableEntry<EventHandler>>> watchers_;
-  std::unordered_map<InputContext*, Context> contexts_;
+  Instance* m_instance;
+  IMKFcitxBus m_bus;
+  std::unique_ptr<EventSource> m_postedEvent;
+  bool m_typingPosted = false;
+  std::unique_ptr<EventSourceIO> m_io;
+  std::vector<std::unique_ptr<HandlerTableEntry<EventHandler>>> m_watchers;
+  std::unordered_map<InputContext*, Context> m_contexts;
 };
 
 void JXCandidateWord::select(InputContext* ic) const {
   // The page is replaced by what the choice sends: nothing of it is used after.
-  JXInputEngine& engine = engine_;
-  engine.panel(ic, kChoose, index_);
+  JXInputEngine& engine = m_engine;
+  engine.panel(ic, kChoose, m_index);
 }
 
 void JXCandidateList::prev() {
-  JXInputEngine& engine = engine_;
-  engine.panel(ic_, kPageUp, 0);
+  JXInputEngine& engine = m_engine;
+  engine.panel(m_ic, kPageUp, 0);
 }
 
 void JXCandidateList::next() {
-  JXInputEngine& engine = engine_;
-  engine.panel(ic_, kPageDown, 0);
+  JXInputEngine& engine = m_engine;
+  engine.panel(m_ic, kPageDown, 0);
 }
 
 void JXCandidateList::prevCandidate() {
-  JXInputEngine& engine = engine_;
-  engine.panel(ic_, kCursorUp, 0);
+  JXInputEngine& engine = m_engine;
+  engine.panel(m_ic, kCursorUp, 0);
 }
 
 void JXCandidateList::nextCandidate() {
-  JXInputEngine& engine = engine_;
-  engine.panel(ic_, kCursorDown, 0);
+  JXInputEngine& engine = m_engine;
+  engine.panel(m_ic, kCursorDown, 0);
 }
 
 class JXInputFactory : public AddonFactory {

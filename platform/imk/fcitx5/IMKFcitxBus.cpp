@@ -187,45 +187,45 @@ std::string IMKFcitxBus::serviceName(const std::string& connectionName) {
   return "com.zevra.inputmethod.jx.imk." + element;
 }
 
-IMKFcitxBus::IMKFcitxBus(const std::string& connectionName) : service_(serviceName(connectionName)) {}
+IMKFcitxBus::IMKFcitxBus(const std::string& connectionName) : m_service(serviceName(connectionName)) {}
 
 IMKFcitxBus::~IMKFcitxBus() {
-  if (connection_ == nullptr) return;
-  dbus_connection_remove_filter(connection_, &filter, this);
-  dbus_connection_close(connection_);
-  dbus_connection_unref(connection_);
+  if (m_connection == nullptr) return;
+  dbus_connection_remove_filter(m_connection, &filter, this);
+  dbus_connection_close(m_connection);
+  dbus_connection_unref(m_connection);
 }
 
 bool IMKFcitxBus::connect() {
-  if (connection_ != nullptr) return dbus_connection_get_is_connected(connection_);
+  if (m_connection != nullptr) return dbus_connection_get_is_connected(m_connection);
   DBusError error;
   dbus_error_init(&error);
-  connection_ = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+  m_connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
   dbus_error_free(&error);
-  if (connection_ == nullptr) return false;
+  if (m_connection == nullptr) return false;
   // The host process goes on when the bus goes.
-  dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-  dbus_connection_add_filter(connection_, &filter, this, nullptr);
+  dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
+  dbus_connection_add_filter(m_connection, &filter, this, nullptr);
   const std::string rule = std::string("type='signal',path='") + kPath + "',interface='" + kInterface + "'";
-  dbus_bus_add_match(connection_, rule.c_str(), nullptr);
+  dbus_bus_add_match(m_connection, rule.c_str(), nullptr);
   return true;
 }
 
 int IMKFcitxBus::fd() const {
   int fd = -1;
-  if (connection_ == nullptr || !dbus_connection_get_unix_fd(connection_, &fd)) return -1;
+  if (m_connection == nullptr || !dbus_connection_get_unix_fd(m_connection, &fd)) return -1;
   return fd;
 }
 
 void IMKFcitxBus::dispatch() {
-  if (connection_ == nullptr) return;
-  dbus_connection_read_write(connection_, 0);
-  while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+  if (m_connection == nullptr) return;
+  dbus_connection_read_write(m_connection, 0);
+  while (dbus_connection_dispatch(m_connection) == DBUS_DISPATCH_DATA_REMAINS) {
   }
 }
 
 DBusMessage* IMKFcitxBus::newCall(const char* method) const {
-  DBusMessage* m = dbus_message_new_method_call(service_.c_str(), kPath, kInterface, method);
+  DBusMessage* m = dbus_message_new_method_call(m_service.c_str(), kPath, kInterface, method);
   // JXInput is started by the session, not by the bus on demand.
   if (m != nullptr) dbus_message_set_auto_start(m, FALSE);
   return m;
@@ -242,13 +242,13 @@ int IMKFcitxBus::timeoutMs() {
 
 IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
   if (call == nullptr) return Result::NoServer;
-  if (connection_ == nullptr || !dbus_connection_get_is_connected(connection_)) {
+  if (m_connection == nullptr || !dbus_connection_get_is_connected(m_connection)) {
     dbus_message_unref(call);
     return Result::NoServer;
   }
   DBusError error;
   dbus_error_init(&error);
-  DBusMessage* answer = dbus_connection_send_with_reply_and_block(connection_, call, timeoutMs(), &error);
+  DBusMessage* answer = dbus_connection_send_with_reply_and_block(m_connection, call, timeoutMs(), &error);
   dbus_message_unref(call);
   Result result = Result::Ok;
   if (answer == nullptr) {
@@ -259,11 +259,11 @@ IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
     else
       result = Result::NoServer;
   } else if (const char* sender = dbus_message_get_sender(answer)) {
-    serverName_ = sender;
+    m_serverName = sender;
   }
   dbus_error_free(&error);
   // The actions the call caused came before its answer.
-  while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+  while (dbus_connection_dispatch(m_connection) == DBUS_DISPATCH_DATA_REMAINS) {
   }
   if (reply != nullptr)
     *reply = answer;
@@ -286,14 +286,14 @@ IMKFcitxBus::Result IMKFcitxBus::open(std::uint32_t& session) {
 
 void IMKFcitxBus::close(std::uint32_t session) {
   DBusMessage* m = newCall("Close");
-  if (m == nullptr || connection_ == nullptr) {
+  if (m == nullptr || m_connection == nullptr) {
     if (m != nullptr) dbus_message_unref(m);
     return;
   }
   appendSession(m, session);
   dbus_message_set_no_reply(m, TRUE);
-  dbus_connection_send(connection_, m, nullptr);
-  dbus_connection_flush(connection_);
+  dbus_connection_send(m_connection, m, nullptr);
+  dbus_connection_flush(m_connection);
   dbus_message_unref(m);
 }
 
@@ -347,7 +347,7 @@ IMKFcitxBus::Result IMKFcitxBus::panelAction(std::uint32_t session, int action, 
 
 void IMKFcitxBus::handle(DBusMessage* m) {
   const char* sender = dbus_message_get_sender(m);
-  if (!onAction || sender == nullptr || serverName_ != sender) return;
+  if (!onAction || sender == nullptr || m_serverName != sender) return;
   Action a;
   dbus_uint32_t session = 0;
   const char* text = nullptr;

@@ -104,7 +104,7 @@ class IMKFcitxBus {
   // which the caller then releases.
   Result send(DBusMessage* call, DBusMessage** reply = nullptr);
 
-  std::string service_;
-  std::string serverName_;  // the unique name that answered last; actions from others are ignored
-  DBusConnection* connection_ = nullptr;
+  std::string m_service;
+  std::string m_serverName;  // the unique name that answered last; actions from others are ignored
+  DBusConnection* m_connection = nullptr;
 };

@@ -899,62 +899,62 @@ bool IMKIBusFrontDoor::Impl::serve() {
   return reply == IBUS_BUS_REQUEST_NAME_REPLY_PRIMARY_OWNER || reply == IBUS_BUS_REQUEST_NAME_REPLY_ALREADY_OWNER;
 }
 
-IMKIBusFrontDoor::IMKIBusFrontDoor(IMKServer& server) : impl_(std::make_unique<Impl>(*this, server)) {}
+IMKIBusFrontDoor::IMKIBusFrontDoor(IMKServer& server) : m_impl(std::make_unique<Impl>(*this, server)) {}
 
 IMKIBusFrontDoor::~IMKIBusFrontDoor() {
-  if (g_impl == impl_.get()) {
-    impl_->endAll();
-    impl_->dropFactory();
-    if (impl_->flushSource != 0) g_source_remove(impl_->flushSource);
-    if (impl_->postedSource != 0) g_source_remove(impl_->postedSource);
-    if (impl_->renewal != 0) g_source_remove(impl_->renewal);
+  if (g_impl == m_impl.get()) {
+    m_impl->endAll();
+    m_impl->dropFactory();
+    if (m_impl->flushSource != 0) g_source_remove(m_impl->flushSource);
+    if (m_impl->postedSource != 0) g_source_remove(m_impl->postedSource);
+    if (m_impl->renewal != 0) g_source_remove(m_impl->renewal);
     g_impl = nullptr;
   }
-  if (impl_->factory != nullptr) g_object_unref(impl_->factory);
-  impl_->releaseBus();
+  if (m_impl->factory != nullptr) g_object_unref(m_impl->factory);
+  m_impl->releaseBus();
 }
 
 bool IMKIBusFrontDoor::start() {
-  if (g_impl != nullptr) return g_impl == impl_.get();
+  if (g_impl != nullptr) return g_impl == m_impl.get();
   ibus_init();
-  impl_->bus = ibus_bus_new();
-  if (!ibus_bus_is_connected(impl_->bus)) return false;
+  m_impl->bus = ibus_bus_new();
+  if (!ibus_bus_is_connected(m_impl->bus)) return false;
   // The daemon's process, from the socket's peer credentials.
-  GIOStream* stream = g_dbus_connection_get_stream(ibus_bus_get_connection(impl_->bus));
+  GIOStream* stream = g_dbus_connection_get_stream(ibus_bus_get_connection(m_impl->bus));
   if (G_IS_SOCKET_CONNECTION(stream)) {
     GSocket* socket = g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream));
     if (GCredentials* peer = g_socket_get_credentials(socket, nullptr)) {
-      impl_->launched = g_credentials_get_unix_pid(peer, nullptr) == ::getppid();
+      m_impl->launched = g_credentials_get_unix_pid(peer, nullptr) == ::getppid();
       g_object_unref(peer);
     }
   }
-  g_impl = impl_.get();
-  if (!impl_->serve()) {
+  g_impl = m_impl.get();
+  if (!m_impl->serve()) {
     g_impl = nullptr;
     return false;
   }
-  g_signal_connect(impl_->bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
-  g_signal_connect(impl_->bus, "connected", G_CALLBACK(busConnected), nullptr);
+  g_signal_connect(m_impl->bus, "disconnected", G_CALLBACK(busDisconnected), nullptr);
+  g_signal_connect(m_impl->bus, "connected", G_CALLBACK(busConnected), nullptr);
   return true;
 }
 
-bool IMKIBusFrontDoor::launchedByDaemon() const { return impl_->launched; }
+bool IMKIBusFrontDoor::launchedByDaemon() const { return m_impl->launched; }
 
 bool IMKIBusFrontDoor::ownsClient(const IMKTextClient* client) const {
-  return client != nullptr && impl_->contextOf(client) != nullptr;
+  return client != nullptr && m_impl->contextOf(client) != nullptr;
 }
 
 bool IMKIBusFrontDoor::showPage(const IMKTextClient* client, const Page& page) {
-  Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
+  Impl::Context* c = client != nullptr ? m_impl->contextOf(client) : nullptr;
   if (c == nullptr) return false;
-  if (c->engine != nullptr) impl_->queuePage(c->engine, page);
+  if (c->engine != nullptr) m_impl->queuePage(c->engine, page);
   return true;
 }
 
 bool IMKIBusFrontDoor::hidePage(const IMKTextClient* client) {
-  Impl::Context* c = client != nullptr ? impl_->contextOf(client) : nullptr;
+  Impl::Context* c = client != nullptr ? m_impl->contextOf(client) : nullptr;
   if (c == nullptr) return false;
-  if (c->engine != nullptr) impl_->queuePage(c->engine, Page{});
+  if (c->engine != nullptr) m_impl->queuePage(c->engine, Page{});
   return true;
 }
 
@@ -999,4 +999,4 @@ bool IMKIBusFrontDoor::selectionOfSurrounding(const QString& text, quint32 curso
   return true;
 }
 
-std::size_t IMKIBusFrontDoor::contextCount() const { return impl_->contexts.size(); }
+std::size_t IMKIBusFrontDoor::contextCount() const { return m_impl->contexts.size(); }

@@ -96,5 +96,5 @@ class IMKIBusFrontDoor {
   struct Impl;
 
  private:
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> m_impl;
 };

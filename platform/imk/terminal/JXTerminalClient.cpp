@@ -132,48 +132,48 @@ class Screen : public IMKClientSink {
 class Link {
  public:
   Link(const QString& connectionName, Screen& screen, std::optional<IMKRect> givenCaret)
-      : givenCaret_(givenCaret),
-        name_(connectionName),
-        service_(IMKServer::serviceName(connectionName)),
-        screen_(screen),
-        watcher_(service_, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
-    QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged,
+      : m_givenCaret(givenCaret),
+        m_name(connectionName),
+        m_service(IMKServer::serviceName(connectionName)),
+        m_screen(screen),
+        m_watcher(m_service, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
+    QObject::connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged,
                      [this](const QString&, const QString& oldOwner, const QString& newOwner) {
-                       if (!oldOwner.isEmpty() && state_ != State::Down) lost();
-                       if (!newOwner.isEmpty() && state_ == State::Down) open();
+                       if (!oldOwner.isEmpty() && m_state != State::Down) lost();
+                       if (!newOwner.isEmpty() && m_state == State::Down) open();
                      });
-    screen_.onPosted = [this](const IMKKeyEvent& event) { key(IMKTerminalKey{IMKTerminalKey::Event, event}); };
+    m_screen.onPosted = [this](const IMKKeyEvent& event) { key(IMKTerminalKey{IMKTerminalKey::Event, event}); };
   }
-  ~Link() { delete session_; }
+  ~Link() { delete m_session; }
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
 
   void open() {
-    state_ = State::Connecting;
+    m_state = State::Connecting;
     retire();
-    session_ = new IMKClientSession(name_, screen_);
-    session_->state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
-    const quint64 attempt = ++attempt_;
-    session_->open([this, attempt](bool ok) {
-      if (attempt != attempt_) return;  // an answer to an attempt given up
+    m_session = new IMKClientSession(m_name, m_screen);
+    m_session->state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
+    const quint64 attempt = ++m_attempt;
+    m_session->open([this, attempt](bool ok) {
+      if (attempt != m_attempt) return;  // an answer to an attempt given up
       if (!ok) {
         lost();
         return;
       }
-      state_ = State::Open;
-      session_->activate();
-      screen_.status.clear();
-      screen_.draw();
-      const QList<IMKTerminalKey> keys = std::exchange(waiting_, {});
+      m_state = State::Open;
+      m_session->activate();
+      m_screen.status.clear();
+      m_screen.draw();
+      const QList<IMKTerminalKey> keys = std::exchange(m_waiting, {});
       for (const IMKTerminalKey& key : keys) send(key);
     });
   }
 
   void key(const IMKTerminalKey& key) {
-    if (state_ == State::Down && nameHasOwner()) open();  // the name came back unnoticed
-    switch (state_) {
+    if (m_state == State::Down && nameHasOwner()) open();  // the name came back unnoticed
+    switch (m_state) {
       case State::Connecting:
-        waiting_ << key;
+        m_waiting << key;
         break;
       case State::Open:
         send(key);
@@ -185,7 +185,7 @@ class Link {
   }
 
   void finish() {
-    if (state_ == State::Open) session_->deactivate();
+    if (m_state == State::Open) m_session->deactivate();
   }
 
  private:
@@ -197,32 +197,32 @@ class Link {
 
   bool nameHasOwner() const {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(service_).value();
+    return bus && bus->isServiceRegistered(m_service).value();
   }
 
   // The input method is gone: said once on the status line; keys on their
   // way are typed in order, the composition is lost with it.
   void lost() {
-    if (state_ == State::Down) return;
-    state_ = State::Down;
-    ++attempt_;
+    if (m_state == State::Down) return;
+    m_state = State::Down;
+    ++m_attempt;
     retire();
-    for (const auto& s : sent_)
+    for (const auto& s : m_sent)
       if (!s->handled) s->handled = false;
-    screen_.marked.clear();
-    screen_.candidates.clear();
-    screen_.highlighted = -1;
-    screen_.status = QStringLiteral("  -- input method not running");
+    m_screen.marked.clear();
+    m_screen.candidates.clear();
+    m_screen.highlighted = -1;
+    m_screen.status = QStringLiteral("  -- input method not running");
     typeInOrder();
-    const QList<IMKTerminalKey> keys = std::exchange(waiting_, {});
+    const QList<IMKTerminalKey> keys = std::exchange(m_waiting, {});
     for (const IMKTerminalKey& key : keys) typeAsItIs(key);
-    screen_.draw();
+    m_screen.draw();
   }
 
   // The old session goes once its pending calls have returned to the loop.
   void retire() {
-    if (session_) session_->deleteLater();
-    session_ = nullptr;
+    if (m_session) m_session->deleteLater();
+    m_session = nullptr;
   }
 
   void send(const IMKTerminalKey& key) {
@@ -230,16 +230,16 @@ class Link {
       IMKKeyEvent e;
       e.type = IMKKeyEvent::kFlagsChanged;
       e.modifierFlags = IMKKeyEvent::kShift;
-      session_->handleEvent(e, nullptr);
+      m_session->handleEvent(e, nullptr);
       e.modifierFlags = 0;
-      session_->handleEvent(e, nullptr);
+      m_session->handleEvent(e, nullptr);
       return;
     }
     if (key.kind != IMKTerminalKey::Event) return;
     updateCaret();
     auto sent = std::make_shared<Sent>(Sent{key.event, std::nullopt});
-    sent_.push_back(sent);
-    session_->handleEvent(key.event, [this, sent](bool handled) {
+    m_sent.push_back(sent);
+    m_session->handleEvent(key.event, [this, sent](bool handled) {
       if (sent->handled) return;  // settled when the input method went away
       sent->handled = handled;
       typeInOrder();
@@ -248,9 +248,9 @@ class Link {
 
   // The caret goes out with every key, as the terminal may have moved.
   void updateCaret() {
-    IMKClientState& st = session_->state;
+    IMKClientState& st = m_session->state;
     const IMKTerminalCaret::Cell cell =
-        IMKTerminalCaret::compositionCell(screen_.document.text().left(screen_.document.caret()));
+        IMKTerminalCaret::compositionCell(m_screen.document.text().left(m_screen.document.caret()));
     double height = 0;
     bool ok = false;
     const unsigned long windowId = qEnvironmentVariable("WINDOWID").toULong(&ok);
@@ -261,33 +261,33 @@ class Link {
         return;
       }
     }
-    st.caretPixels = givenCaret_.value_or(IMKTerminalCaret::kTopLeft);
+    st.caretPixels = m_givenCaret.value_or(IMKTerminalCaret::kTopLeft);
     // Without a display the height of a common screen stands in.
     st.screenHeight = IMKTerminalCaret::screenHeight().value_or(1080);
   }
 
   void typeAsItIs(const IMKTerminalKey& key) {
     if (key.kind != IMKTerminalKey::Event) return;
-    sent_.push_back(std::make_shared<Sent>(Sent{key.event, false}));
+    m_sent.push_back(std::make_shared<Sent>(Sent{key.event, false}));
     typeInOrder();
   }
 
   void typeInOrder() {
-    while (!sent_.empty() && sent_.front()->handled) {
-      if (!*sent_.front()->handled) screen_.typeIntoApplication(sent_.front()->event);
-      sent_.pop_front();
+    while (!m_sent.empty() && m_sent.front()->handled) {
+      if (!*m_sent.front()->handled) m_screen.typeIntoApplication(m_sent.front()->event);
+      m_sent.pop_front();
     }
   }
 
-  const std::optional<IMKRect> givenCaret_;
-  const QString name_, service_;
-  Screen& screen_;
-  QDBusServiceWatcher watcher_;
-  IMKClientSession* session_ = nullptr;  // deleted later, see retire
-  State state_ = State::Connecting;
-  quint64 attempt_ = 0;
-  QList<IMKTerminalKey> waiting_;  // typed while a session opens
-  std::deque<std::shared_ptr<Sent>> sent_;
+  const std::optional<IMKRect> m_givenCaret;
+  const QString m_name, m_service;
+  Screen& m_screen;
+  QDBusServiceWatcher m_watcher;
+  IMKClientSession* m_session = nullptr;  // deleted later, see retire
+  State m_state = State::Connecting;
+  quint64 m_attempt = 0;
+  QList<IMKTerminalKey> m_waiting;  // typed while a session opens
+  std::deque<std::shared_ptr<Sent>> m_sent;
 };
 
 termios g_saved;

@@ -6,49 +6,49 @@ bool IMKEchoController::handleEvent(const IMKKeyEvent& event, IMKTextClient& cli
   const quint32 flags = event.modifierFlags & ~IMKKeyEvent::kCapsLock;
   if (event.type == IMKKeyEvent::kFlagsChanged) {
     if (flags == IMKKeyEvent::kShift) {
-      shiftHeld_ = true;
+      m_shiftHeld = true;
     } else if (flags == 0) {
-      if (shiftHeld_ && !spoiled_) {
-        english_ = !english_;
-        if (!composition_.isEmpty()) commit(client, composition_);
+      if (m_shiftHeld && !m_spoiled) {
+        m_english = !m_english;
+        if (!m_composition.isEmpty()) commit(client, m_composition);
       }
-      shiftHeld_ = spoiled_ = false;
+      m_shiftHeld = m_spoiled = false;
     } else {
-      spoiled_ = true;
+      m_spoiled = true;
     }
     return false;
   }
   if (event.type != IMKKeyEvent::kKeyDown) return false;
-  if (shiftHeld_) spoiled_ = true;
+  if (m_shiftHeld) m_spoiled = true;
   if (flags & IMKKeyEvent::kCommand) return false;
-  return !english_ && handleKeyDown(event, client);
+  return !m_english && handleKeyDown(event, client);
 }
 
 bool IMKEchoController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient& client) {
   const QString ch = event.characters.left(1);
   if (ch.size() == 1 && ch[0] >= QLatin1Char('a') && ch[0] <= QLatin1Char('z')) {
-    composition_ += ch;
+    m_composition += ch;
     show(client);
     return true;
   }
-  if (composition_.isEmpty()) return false;
+  if (m_composition.isEmpty()) return false;
   switch (event.keyCode) {
     case 49:  // space
     case 18:  // 1
-      commit(client, composition_.toUpper());
+      commit(client, m_composition.toUpper());
       return true;
     case 19:  // 2
-      commit(client, QLatin1Char('[') + composition_ + QLatin1Char(']'));
+      commit(client, QLatin1Char('[') + m_composition + QLatin1Char(']'));
       return true;
     case 36:  // Return
-      commit(client, composition_);
+      commit(client, m_composition);
       return true;
     case 51:  // Delete
-      composition_.chop(1);
+      m_composition.chop(1);
       show(client);
       return true;
     case 53:  // Escape
-      composition_.clear();
+      m_composition.clear();
       show(client);
       return true;
     default:
@@ -57,26 +57,26 @@ bool IMKEchoController::handleKeyDown(const IMKKeyEvent& event, IMKTextClient& c
 }
 
 void IMKEchoController::deactivateServer(IMKTextClient& client) {
-  if (!composition_.isEmpty()) commit(client, composition_);
+  if (!m_composition.isEmpty()) commit(client, m_composition);
 }
 
 QList<IMKMenuItem> IMKEchoController::menu() {
-  IMKMenuItem english{QStringLiteral("English mode"), false, english_, true, [this] { english_ = !english_; }};
+  IMKMenuItem english{QStringLiteral("English mode"), false, m_english, true, [this] { m_english = !m_english; }};
   IMKMenuItem separator{QString(), true, false, false, nullptr};
   IMKMenuItem about{QStringLiteral("About"), false, false, true, nullptr};
   return {english, separator, about};
 }
 
 void IMKEchoController::show(IMKTextClient& client) {
-  client.setMarkedText(composition_, {composition_.size(), 0});
-  if (composition_.isEmpty())
+  client.setMarkedText(m_composition, {m_composition.size(), 0});
+  if (m_composition.isEmpty())
     client.setCandidatePage({}, -1);
   else
-    client.setCandidatePage({composition_.toUpper(), QLatin1Char('[') + composition_ + QLatin1Char(']')}, 0);
+    client.setCandidatePage({m_composition.toUpper(), QLatin1Char('[') + m_composition + QLatin1Char(']')}, 0);
 }
 
 void IMKEchoController::commit(IMKTextClient& client, QString text) {
-  composition_.clear();
+  m_composition.clear();
   if (client.acceptsInsertion()) client.insertText(text);
   show(client);
 }

@@ -16,15 +16,15 @@ class IMKEchoController : public IMKInputController {
   void deactivateServer(IMKTextClient& client) override;
   QList<IMKMenuItem> menu() override;
 
-  bool englishMode() const { return english_; }
+  bool englishMode() const { return m_english; }
 
  private:
   bool handleKeyDown(const IMKKeyEvent& event, IMKTextClient& client);
   void show(IMKTextClient& client);
   void commit(IMKTextClient& client, QString text);
 
-  QString composition_;
-  bool english_ = false;
-  bool shiftHeld_ = false;
-  bool spoiled_ = false;
+  QString m_composition;
+  bool m_english = false;
+  bool m_shiftHeld = false;
+  bool m_spoiled = false;
 };

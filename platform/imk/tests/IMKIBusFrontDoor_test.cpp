@@ -23,18 +23,18 @@ namespace {
 // environment is restored afterwards.
 class DesktopFolders {
  public:
-  DesktopFolders() : home_(qgetenv("XDG_DATA_HOME")), dirs_(qgetenv("XDG_DATA_DIRS")) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath(QStringLiteral("home"))));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(root_.filePath(QStringLiteral("a")) + QLatin1Char(':') +
-                                               root_.filePath(QStringLiteral("b"))));
+  DesktopFolders() : m_home(qgetenv("XDG_DATA_HOME")), m_dirs(qgetenv("XDG_DATA_DIRS")) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("home"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_root.filePath(QStringLiteral("a")) + QLatin1Char(':') +
+                                               m_root.filePath(QStringLiteral("b"))));
   }
   ~DesktopFolders() {
-    qputenv("XDG_DATA_HOME", home_);
-    qputenv("XDG_DATA_DIRS", dirs_);
+    qputenv("XDG_DATA_HOME", m_home);
+    qputenv("XDG_DATA_DIRS", m_dirs);
   }
   // Writes <folder>/applications/<id>.desktop.
   void write(const char* folder, const QString& id, const QByteArray& text) {
-    const QString dir = root_.filePath(QString::fromLatin1(folder) + QStringLiteral("/applications"));
+    const QString dir = m_root.filePath(QString::fromLatin1(folder) + QStringLiteral("/applications"));
     QDir().mkpath(dir);
     QFile f(dir + QLatin1Char('/') + id + QStringLiteral(".desktop"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -42,8 +42,8 @@ class DesktopFolders {
   }
 
  private:
-  QTemporaryDir root_;
-  QByteArray home_, dirs_;
+  QTemporaryDir m_root;
+  QByteArray m_home, m_dirs;
 };
 
 TEST(IMKIBusFrontDoor, ClientNamesGiveTheProgramOfAnImModuleOnly) {

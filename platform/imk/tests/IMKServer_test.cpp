@@ -138,14 +138,14 @@ TEST_F(IMKServerTest, MenuComesBackAndItsActionsRun) {
 class RecordingController : public IMKEchoController {
  public:
   RecordingController(IMKServer& s, IMKTextClient& c, std::shared_ptr<QStringList> ended)
-      : IMKEchoController(s, c), ended_(std::move(ended)) {}
+      : IMKEchoController(s, c), m_ended(std::move(ended)) {}
   void deactivateServer(IMKTextClient& client) override {
-    ended_->append(client.markedText());
+    m_ended->append(client.markedText());
     IMKEchoController::deactivateServer(client);
   }
 
  private:
-  std::shared_ptr<QStringList> ended_;
+  std::shared_ptr<QStringList> m_ended;
 };
 
 TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {

@@ -42,20 +42,20 @@ ZVCandidatesView3::ZVCandidatesView3(QWidget* parent) : ZVShadowView(parent) {
   // The skin draws the whole view: nothing is filled behind it, also when it
   // is grabbed on its own.
   setAttribute(Qt::WA_NoSystemBackground);
-  bgView_ = new ZVAnimBackgroundView(this);
-  pinyinView_ = new ZVPinyinTextView(this);
-  candisView_ = new ZVCandTextView(this);
-  candisView_->setDelegate(this);
-  pageUpBtn_ = new ZVAnimImageBtn(this);
-  pageDownBtn_ = new ZVAnimImageBtn(this);
-  pageUpBtn_->stackUnder(pinyinView_);
-  pageDownBtn_->stackUnder(pinyinView_);
-  pageUpBtn_->setOnClickAction([this] { pageUpClicked(); });
-  pageDownBtn_->setOnClickAction([this] { pageDownClicked(); });
+  m_bgView = new ZVAnimBackgroundView(this);
+  m_pinyinView = new ZVPinyinTextView(this);
+  m_candisView = new ZVCandTextView(this);
+  m_candisView->setDelegate(this);
+  m_pageUpBtn = new ZVAnimImageBtn(this);
+  m_pageDownBtn = new ZVAnimImageBtn(this);
+  m_pageUpBtn->stackUnder(m_pinyinView);
+  m_pageDownBtn->stackUnder(m_pinyinView);
+  m_pageUpBtn->setOnClickAction([this] { pageUpClicked(); });
+  m_pageDownBtn->setOnClickAction([this] { pageDownClicked(); });
 
   // The tip style is read off the main thread and applied on it.
   QPointer<ZVCandidatesView3> self(this);
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = m_alive;
   QObject* app = QCoreApplication::instance();
   QThreadPool::globalInstance()->start([self, alive, app] {
     int style = 0;
@@ -76,10 +76,10 @@ ZVCandidatesView3::ZVCandidatesView3(QWidget* parent) : ZVShadowView(parent) {
 }
 
 ZVCandidatesView3::~ZVCandidatesView3() {
-  alive_.reset();
+  m_alive.reset();
   // The engines drop what they made while the parts still exist.
-  pcSkinEngine_.reset();
-  macSkinEngine_.reset();
+  m_pcSkinEngine.reset();
+  m_macSkinEngine.reset();
 }
 
 int ZVCandidatesView3::tipStyleFromInfo(const std::optional<QVariantMap>& info) {
@@ -89,39 +89,39 @@ int ZVCandidatesView3::tipStyleFromInfo(const std::optional<QVariantMap>& info) 
 }
 
 void ZVCandidatesView3::applyTipStyle(int style) {
-  fetchMoreActionStyle_ = style;
-  candisView_->setFetchMoreActionStyle(style);
+  m_fetchMoreActionStyle = style;
+  m_candisView->setFetchMoreActionStyle(style);
 }
 
 void ZVCandidatesView3::setDataSource(ZVCandidateDataSourceProtocol* dataSource) {
-  dataSource_ = dataSource;
-  candisView_->setDataSource(dataSource);
-  pinyinView_->setDataSource(dataSource);
+  m_dataSource = dataSource;
+  m_candisView->setDataSource(dataSource);
+  m_pinyinView->setDataSource(dataSource);
 }
 
 void ZVCandidatesView3::setMacSkin(ZVCandViewNode* skin, ZVSkinSourceLoader* sourceLoader) {
-  if (!macSkinEngine_) {
-    macSkinEngine_ = std::make_unique<ZVMacSkinLayoutEngine>();
-    macSkinEngine_->setCandiView(this);
+  if (!m_macSkinEngine) {
+    m_macSkinEngine = std::make_unique<ZVMacSkinLayoutEngine>();
+    m_macSkinEngine->setCandiView(this);
   }
-  if (pcSkinEngine_) pcSkinEngine_->releaseSkinResource();
-  macSkinEngine_->setSkin(skin != nullptr ? skin->copy() : nullptr, keep(sourceLoader));
-  currentSkinEngine_ = macSkinEngine_.get();
+  if (m_pcSkinEngine) m_pcSkinEngine->releaseSkinResource();
+  m_macSkinEngine->setSkin(skin != nullptr ? skin->copy() : nullptr, keep(sourceLoader));
+  m_currentSkinEngine = m_macSkinEngine.get();
 }
 
 void ZVCandidatesView3::setPcSkin(const _ZVSkinSetting& setting, ZVSkinSourceLoader* sourceLoader) {
-  if (!pcSkinEngine_) {
-    pcSkinEngine_ = std::make_unique<ZVPCSkinLayoutEngine>();
-    pcSkinEngine_->setCandiView(this);
+  if (!m_pcSkinEngine) {
+    m_pcSkinEngine = std::make_unique<ZVPCSkinLayoutEngine>();
+    m_pcSkinEngine->setCandiView(this);
   }
-  if (macSkinEngine_) macSkinEngine_->releaseSkinResource();
-  pcSkinEngine_->setSingleLineMode(dataSource_ != nullptr && dataSource_->singleLineMod());
-  pcSkinEngine_->setSkin(setting, keep(sourceLoader));
-  currentSkinEngine_ = pcSkinEngine_.get();
+  if (m_macSkinEngine) m_macSkinEngine->releaseSkinResource();
+  m_pcSkinEngine->setSingleLineMode(m_dataSource != nullptr && m_dataSource->singleLineMod());
+  m_pcSkinEngine->setSkin(setting, keep(sourceLoader));
+  m_currentSkinEngine = m_pcSkinEngine.get();
 }
 
 bool ZVCandidatesView3::isMacSkin() const {
-  return currentSkinEngine_ != nullptr && currentSkinEngine_ == macSkinEngine_.get();
+  return m_currentSkinEngine != nullptr && m_currentSkinEngine == m_macSkinEngine.get();
 }
 
 double ZVCandidatesView3::currentScaleFactor() {
@@ -137,23 +137,23 @@ double ZVCandidatesView3::currentScaleFactor() {
 }
 
 void ZVCandidatesView3::updateView() {
-  candisView_->setContentsScale(currentScaleFactor());
-  if (currentSkinEngine_ == nullptr) setMacSkin(nullptr, nullptr);
-  currentSkinEngine_->layoutEverything();
-  currentSkinEngine_->updateView();
+  m_candisView->setContentsScale(currentScaleFactor());
+  if (m_currentSkinEngine == nullptr) setMacSkin(nullptr, nullptr);
+  m_currentSkinEngine->layoutEverything();
+  m_currentSkinEngine->updateView();
 }
 
 QImage ZVCandidatesView3::capture() {
-  candisView_->setWithoutAnimation(true);
-  const JXRect rect = currentSkinEngine_ != nullptr ? currentSkinEngine_->layoutEverything() : JXRect{};
-  if (currentSkinEngine_ == nullptr || rect.width <= 0 || rect.height <= 0) {
-    candisView_->setWithoutAnimation(false);
+  m_candisView->setWithoutAnimation(true);
+  const JXRect rect = m_currentSkinEngine != nullptr ? m_currentSkinEngine->layoutEverything() : JXRect{};
+  if (m_currentSkinEngine == nullptr || rect.width <= 0 || rect.height <= 0) {
+    m_candisView->setWithoutAnimation(false);
     return {};
   }
-  currentSkinEngine_->updateView();
-  pageUpBtn_->setInactive(!canPageUp_);
-  pageDownBtn_->setInactive(!canPageDown_);
-  candisView_->setHidden(false);
+  m_currentSkinEngine->updateView();
+  m_pageUpBtn->setInactive(!m_canPageUp);
+  m_pageDownBtn->setInactive(!m_canPageDown);
+  m_candisView->setHidden(false);
   setFrame(rect);
   // Grabbed, not rendered through a painter: the candidate rows cast their
   // shadow through a graphics effect, and an effect inside a painter's
@@ -180,64 +180,64 @@ QImage ZVCandidatesView3::capture() {
                       JXShadowImage(content, shadow.radius, color));
     painter.drawImage(QPointF(0, 0), content);
   }
-  candisView_->setWithoutAnimation(false);
+  m_candisView->setWithoutAnimation(false);
   return image;
 }
 
 JXPoint ZVCandidatesView3::anchorPoint() const {
-  return currentSkinEngine_ != nullptr ? currentSkinEngine_->anchorPoint() : JXPoint{};
+  return m_currentSkinEngine != nullptr ? m_currentSkinEngine->anchorPoint() : JXPoint{};
 }
 
 void ZVCandidatesView3::setCurrentFont(const QFont& font) {
-  if (currentSkinEngine_ == nullptr) return;
-  currentSkinEngine_->setCurrentFont(font);
+  if (m_currentSkinEngine == nullptr) return;
+  m_currentSkinEngine->setCurrentFont(font);
   updateView();
 }
 
 QFont ZVCandidatesView3::currentFont() const {
-  return currentSkinEngine_ != nullptr ? currentSkinEngine_->currentFont() : QFont();
+  return m_currentSkinEngine != nullptr ? m_currentSkinEngine->currentFont() : QFont();
 }
 
 QFont ZVCandidatesView3::defaultFont() const {
-  return currentSkinEngine_ != nullptr ? currentSkinEngine_->skinFont() : QFont();
+  return m_currentSkinEngine != nullptr ? m_currentSkinEngine->skinFont() : QFont();
 }
 
 std::optional<QFont> ZVCandidatesView3::userPreferedFont() const {
-  if (dataSource_ == nullptr) return std::nullopt;
-  const std::optional<ZVCandidateDataSourceProtocol::Font> font = dataSource_->userPreferedFont();
+  if (m_dataSource == nullptr) return std::nullopt;
+  const std::optional<ZVCandidateDataSourceProtocol::Font> font = m_dataSource->userPreferedFont();
   if (!font) return std::nullopt;
   const double size = font->pointSize > 0 ? font->pointSize : 16;
   return font->name.isEmpty() ? JXSystemFont(size) : JXFont(font->name, size);
 }
 
 ZVAnimImageView* ZVCandidatesView3::adorningViewAtIndex(int index) const {
-  if (index < 0 || index >= int(adornings_.size())) return nullptr;
-  return adornings_[size_t(index)];
+  if (index < 0 || index >= int(m_adornings.size())) return nullptr;
+  return m_adornings[size_t(index)];
 }
 
 void ZVCandidatesView3::addAdorningView(ZVAnimImageView* view) {
   if (view == nullptr) return;
   view->setParent(this);
   view->show();
-  adornings_.push_back(view);
+  m_adornings.push_back(view);
 }
 
 void ZVCandidatesView3::removeAdorningView(ZVAnimImageView* view) {
-  auto it = std::find(adornings_.begin(), adornings_.end(), view);
-  if (it == adornings_.end()) return;
-  adornings_.erase(it);
+  auto it = std::find(m_adornings.begin(), m_adornings.end(), view);
+  if (it == m_adornings.end()) return;
+  m_adornings.erase(it);
   delete view;
 }
 
 void ZVCandidatesView3::removeAllAdorningView() {
   std::vector<ZVAnimImageView*> views;
-  views.swap(adornings_);
+  views.swap(m_adornings);
   for (ZVAnimImageView* view : views) delete view;
 }
 
 ZVAnimImageBtn* ZVCandidatesView3::createDefaultSubAnimBtn() {
   auto* button = new ZVAnimImageBtn(this);
-  button->stackUnder(pinyinView_);
+  button->stackUnder(m_pinyinView);
   return button;
 }
 
@@ -262,52 +262,52 @@ void ZVCandidatesView3::fitWindow() {
 }
 
 void ZVCandidatesView3::pageUpClicked() {
-  if (!isContentViewOfWindow() || dataSource_ == nullptr) return;
-  dataSource_->pageUp();
+  if (!isContentViewOfWindow() || m_dataSource == nullptr) return;
+  m_dataSource->pageUp();
   updateView();
   closeCandidateTipsAtIndex(-1);
   fitWindow();
 }
 
 void ZVCandidatesView3::pageDownClicked() {
-  if (!isContentViewOfWindow() || dataSource_ == nullptr) return;
-  dataSource_->pageDown();
+  if (!isContentViewOfWindow() || m_dataSource == nullptr) return;
+  m_dataSource->pageDown();
   updateView();
   closeCandidateTipsAtIndex(-1);
   fitWindow();
 }
 
 void ZVCandidatesView3::selecteCandidateAtIndex(int32_t index) {
-  if (delegate_ != nullptr) delegate_->commitCandidateAtIndex(index);
+  if (m_delegate != nullptr) m_delegate->commitCandidateAtIndex(index);
 }
 
 void ZVCandidatesView3::setCanPageUp(bool canPageUp) {
-  canPageUp_ = canPageUp;
-  pageUpBtn_->setInactive(!canPageUp);
+  m_canPageUp = canPageUp;
+  m_pageUpBtn->setInactive(!canPageUp);
 }
 
 void ZVCandidatesView3::setCanPageDown(bool canPageDown) {
-  canPageDown_ = canPageDown;
-  pageDownBtn_->setInactive(!canPageDown);
+  m_canPageDown = canPageDown;
+  m_pageDownBtn->setInactive(!canPageDown);
 }
 
 void ZVCandidatesView3::prepareDeleteWordAtIndex(int32_t place) {
-  if (delegate_ != nullptr) delegate_->prepareDeleteWordAtIndex(place);
+  if (m_delegate != nullptr) m_delegate->prepareDeleteWordAtIndex(place);
 }
 
 void ZVCandidatesView3::submitDeleteWord() {
-  if (delegate_ != nullptr) delegate_->submitDeleteWord();
+  if (m_delegate != nullptr) m_delegate->submitDeleteWord();
   updateView();
   fitWindow();
 }
 
 bool ZVCandidatesView3::showCandidateTips(const JXRect& screenRect, int32_t place) {
-  if (delegate_ == nullptr) return false;
-  return delegate_->showCandidateTips(QRectF(screenRect.x, screenRect.y, screenRect.width, screenRect.height), place);
+  if (m_delegate == nullptr) return false;
+  return m_delegate->showCandidateTips(QRectF(screenRect.x, screenRect.y, screenRect.width, screenRect.height), place);
 }
 
 bool ZVCandidatesView3::closeCandidateTipsAtIndex(int32_t place) {
-  return delegate_ != nullptr && delegate_->closeCandidateTipsAtIndex(place);
+  return m_delegate != nullptr && m_delegate->closeCandidateTipsAtIndex(place);
 }
 
 void ZVCandidatesView3::mouseReleaseEvent(QMouseEvent* event) {

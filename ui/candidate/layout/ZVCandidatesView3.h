@@ -34,8 +34,8 @@ class ZVCandidatesView3 : public ZVShadowView,
 
   // Neither is owned; each must outlive the view (or be replaced first).
   void setDataSource(ZVCandidateDataSourceProtocol* dataSource);
-  ZVCandidateDataSourceProtocol* dataSource() const { return dataSource_; }
-  void setDelegate(ZVCandidateUIDelegateProtocal* delegate) { delegate_ = delegate; }
+  ZVCandidateDataSourceProtocol* dataSource() const { return m_dataSource; }
+  void setDelegate(ZVCandidateUIDelegateProtocal* delegate) { m_delegate = delegate; }
 
   // The skins. The node is copied (sharing its sub-nodes); the source
   // loader is kept while the skin is (it is shared when the skin loader
@@ -61,7 +61,7 @@ class ZVCandidatesView3 : public ZVShadowView,
 
   // 0: the rows' tips open on hover, 1: on click (the Info.plist's
   // "ZVCandiTipClick"), read off the main thread when the view is made.
-  int fetchMoreActionStyle() const { return fetchMoreActionStyle_; }
+  int fetchMoreActionStyle() const { return m_fetchMoreActionStyle; }
   static int tipStyleFromInfo(const std::optional<QVariantMap>& info);
 
   // The page-button actions (what a click runs).
@@ -73,12 +73,12 @@ class ZVCandidatesView3 : public ZVShadowView,
   ZVAnimImageBtn* createDefaultSubAnimBtn();
 
   // ZVSkinLayoutBasicCandiViewProtocol
-  ZVAnimBackgroundView* bgView() override { return bgView_; }
-  ZVPinyinTextView* pinyinView() override { return pinyinView_; }
-  ZVCandTextView* candisView() override { return candisView_; }
-  ZVAnimImageBtn* pageUpBtn() override { return pageUpBtn_; }
-  ZVAnimImageBtn* pageDownBtn() override { return pageDownBtn_; }
-  const std::vector<ZVAnimImageView*>& adorningViews() const override { return adornings_; }
+  ZVAnimBackgroundView* bgView() override { return m_bgView; }
+  ZVPinyinTextView* pinyinView() override { return m_pinyinView; }
+  ZVCandTextView* candisView() override { return m_candisView; }
+  ZVAnimImageBtn* pageUpBtn() override { return m_pageUpBtn; }
+  ZVAnimImageBtn* pageDownBtn() override { return m_pageDownBtn; }
+  const std::vector<ZVAnimImageView*>& adorningViews() const override { return m_adornings; }
   ZVAnimImageView* adorningViewAtIndex(int index) const override;
   void addAdorningView(ZVAnimImageView* view) override;
   void removeAdorningView(ZVAnimImageView* view) override;
@@ -105,20 +105,20 @@ class ZVCandidatesView3 : public ZVShadowView,
   void fitWindow();
   void applyTipStyle(int style);
 
-  ZVAnimBackgroundView* bgView_;
-  ZVPinyinTextView* pinyinView_;
-  ZVCandTextView* candisView_;
-  ZVAnimImageBtn* pageUpBtn_;
-  ZVAnimImageBtn* pageDownBtn_;
-  std::vector<ZVAnimImageView*> adornings_;
-  ZVCandidateDataSourceProtocol* dataSource_ = nullptr;
-  ZVCandidateUIDelegateProtocal* delegate_ = nullptr;
-  std::unique_ptr<ZVPCSkinLayoutEngine> pcSkinEngine_;
-  std::unique_ptr<ZVMacSkinLayoutEngine> macSkinEngine_;
-  ZVSkinLayoutEngine* currentSkinEngine_ = nullptr;
-  int fetchMoreActionStyle_ = 0;
-  bool canPageUp_ = false;
-  bool canPageDown_ = false;
+  ZVAnimBackgroundView* m_bgView;
+  ZVPinyinTextView* m_pinyinView;
+  ZVCandTextView* m_candisView;
+  ZVAnimImageBtn* m_pageUpBtn;
+  ZVAnimImageBtn* m_pageDownBtn;
+  std::vector<ZVAnimImageView*> m_adornings;
+  ZVCandidateDataSourceProtocol* m_dataSource = nullptr;
+  ZVCandidateUIDelegateProtocal* m_delegate = nullptr;
+  std::unique_ptr<ZVPCSkinLayoutEngine> m_pcSkinEngine;
+  std::unique_ptr<ZVMacSkinLayoutEngine> m_macSkinEngine;
+  ZVSkinLayoutEngine* m_currentSkinEngine = nullptr;
+  int m_fetchMoreActionStyle = 0;
+  bool m_canPageUp = false;
+  bool m_canPageDown = false;
   // Told false when the view dies, so a late tip-style answer is dropped.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

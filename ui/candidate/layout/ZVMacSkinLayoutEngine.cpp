@@ -46,20 +46,20 @@ const QColor kDefaultPageColor = QColor::fromRgbF(0, 0, 1, 1);
 void ZVMacSkinLayoutEngine::setSkin(std::shared_ptr<ZVCandViewNode> skin,
                                     std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> sourceLoader) {
   releaseSkinResource();
-  sourceLoader_ = std::move(sourceLoader);
-  macSkin_ = std::move(skin);
+  m_sourceLoader = std::move(sourceLoader);
+  m_macSkin = std::move(skin);
   initEverything();
 }
 
 void ZVMacSkinLayoutEngine::setPageUpDownColor(const QColor& color) {
-  pageUpDownColor_ = color;
-  pageUpDownDisabledColor_ = color;
-  pageUpDownDisabledColor_.setAlphaF(0.38f);
+  m_pageUpDownColor = color;
+  m_pageUpDownDisabledColor = color;
+  m_pageUpDownDisabledColor.setAlphaF(0.38f);
 }
 
 void ZVMacSkinLayoutEngine::setCurrentFont(const QFont& font) {
-  currentFont_ = font;
-  if (candiView_ != nullptr && candiView_->candisView() != nullptr) candiView_->candisView()->setFont(font);
+  m_currentFont = font;
+  if (m_candiView != nullptr && m_candiView->candisView() != nullptr) m_candiView->candisView()->setFont(font);
 }
 
 JXRect ZVMacSkinLayoutEngine::layoutLayerRect(JXSize size, const JXRect& bg, int align, const ZVSkinPadding* padding) {
@@ -115,14 +115,14 @@ QImage ZVMacSkinLayoutEngine::defaultPageImage(bool pageUp, const QColor& color)
 }
 
 std::shared_ptr<AnimationFrames> ZVMacSkinLayoutEngine::loadAnimationFramesByImageNode(const ZVImageNode* node) {
-  if (node == nullptr || !sourceLoader_) return nullptr;
-  if (auto* mac = dynamic_cast<ZVMacSkinLayoutSourceLoaderProtocol*>(sourceLoader_.get())) {
+  if (node == nullptr || !m_sourceLoader) return nullptr;
+  if (auto* mac = dynamic_cast<ZVMacSkinLayoutSourceLoaderProtocol*>(m_sourceLoader.get())) {
     bool answered = true;
     std::shared_ptr<AnimationFrames> frames = mac->animationFramesByImageNode(*node, &answered);
     if (answered) return frames;
   }
   if (node->imgName.isEmpty()) return nullptr;
-  return sourceLoader_->animationFramesByName(node->imgName);
+  return m_sourceLoader->animationFramesByName(node->imgName);
 }
 
 // `pageButton`: 1 page up, 2 page down, 0 neither.
@@ -138,10 +138,10 @@ void ZVMacSkinLayoutEngine::setupViewImages(ZVAnimImageView* view, const ZVImage
   }
   if (pageButton != 0) {
     if (!frames[0])
-      frames[0] = AnimationFrames::animationFramesFromImage(defaultPageImage(pageButton == 1, pageUpDownColor_));
+      frames[0] = AnimationFrames::animationFramesFromImage(defaultPageImage(pageButton == 1, m_pageUpDownColor));
     if (!frames[3])
       frames[3] =
-          AnimationFrames::animationFramesFromImage(defaultPageImage(pageButton == 1, pageUpDownDisabledColor_));
+          AnimationFrames::animationFramesFromImage(defaultPageImage(pageButton == 1, m_pageUpDownDisabledColor));
   }
   if (button != nullptr) {
     button->setAnimationFrames(frames[0]);
@@ -156,15 +156,15 @@ void ZVMacSkinLayoutEngine::setupViewImages(ZVAnimImageView* view, const ZVImage
 }
 
 bool ZVMacSkinLayoutEngine::initEverything() {
-  if (candiView_ == nullptr) return false;
-  ZVAnimBackgroundView* bg = candiView_->bgView();
-  ZVCandTextView* cands = candiView_->candisView();
-  ZVShadowView* view = candiView_->shadowView();
+  if (m_candiView == nullptr) return false;
+  ZVAnimBackgroundView* bg = m_candiView->bgView();
+  ZVCandTextView* cands = m_candiView->candisView();
+  ZVShadowView* view = m_candiView->shadowView();
   if (bg == nullptr || cands == nullptr || view == nullptr) return false;
   bg->setSepLineColor(QColor());
-  if (candiView_->pinyinView() != nullptr) candiView_->pinyinView()->setHidden(true);
+  if (m_candiView->pinyinView() != nullptr) m_candiView->pinyinView()->setHidden(true);
 
-  const ZVCandViewNode* skin = macSkin_.get();
+  const ZVCandViewNode* skin = m_macSkin.get();
   const ZVBGLayerNode* bgNode = skin != nullptr ? skin->bgNode.get() : nullptr;
   const ZVCandLayerNode* candNode = skin != nullptr ? skin->candLayerNode.get() : nullptr;
 
@@ -186,7 +186,7 @@ bool ZVMacSkinLayoutEngine::initEverything() {
       hotStyle = candNode->hotStyle;
       hasStyle = !style.font.family().isEmpty();
       setPageUpDownColor(candNode->style.color.isValid() ? candNode->style.color : kDefaultPageColor);
-      skinFont_ = candNode->style.font;
+      m_skinFont = candNode->style.font;
       cands->setCandiStyle(style, hotStyle);
       _ZVPadding margin;
       if (candNode->padding) {
@@ -208,7 +208,7 @@ bool ZVMacSkinLayoutEngine::initEverything() {
     shadow.available = true;
     view->setSkinShadow(&shadow);
     view->setShadowAvailable(true);
-    if (!pageUpDownColor_.isValid()) setPageUpDownColor(kDefaultPageColor);
+    if (!m_pageUpDownColor.isValid()) setPageUpDownColor(kDefaultPageColor);
     style = {JXSystemFont(18), QColor::fromRgbF(0, 0, 0, 0.8f)};
     hotStyle = {JXSystemFont(18), QColor::fromRgbF(0, 128.0f / 255.0f, 1, 1)};
     hasStyle = true;
@@ -227,47 +227,47 @@ bool ZVMacSkinLayoutEngine::initEverything() {
   bg->resize(int(std::ceil(bgFrames->size().width)), int(std::ceil(bgFrames->size().height)));
 
   QFont font;
-  if (std::optional<QFont> preferred = candiView_->userPreferedFont()) {
+  if (std::optional<QFont> preferred = m_candiView->userPreferedFont()) {
     font = *preferred;
   } else if (hasStyle) {
     font = style.font;
   } else {
     font = JXSystemFont(16);
-    skinFont_ = font;
+    m_skinFont = font;
     cands->setFont(font);
   }
-  currentFont_ = font;
+  m_currentFont = font;
 
   if (skin != nullptr) {
-    setupViewImages(candiView_->pageUpBtn(), skin->pageUpNode.get(), 1);
-    setupViewImages(candiView_->pageDownBtn(), skin->pageDownNode.get(), 2);
+    setupViewImages(m_candiView->pageUpBtn(), skin->pageUpNode.get(), 1);
+    setupViewImages(m_candiView->pageDownBtn(), skin->pageDownNode.get(), 2);
   } else {
     // The built-in look's page buttons are the drawn triangles.
     ZVImageLayerNode defaults;
-    setupViewImages(candiView_->pageUpBtn(), &defaults, 1);
-    setupViewImages(candiView_->pageDownBtn(), &defaults, 2);
+    setupViewImages(m_candiView->pageUpBtn(), &defaults, 1);
+    setupViewImages(m_candiView->pageDownBtn(), &defaults, 2);
   }
-  if (ZVAnimImageBtn* up = candiView_->pageUpBtn()) {
+  if (ZVAnimImageBtn* up = m_candiView->pageUpBtn()) {
     up->setTagObj(QVariant::fromValue(quintptr(skin != nullptr ? skin->pageUpNode.get() : nullptr)));
-    pageUpRect_ = {0, 0, up->maxImageSize().width, up->maxImageSize().height};
+    m_pageUpRect = {0, 0, up->maxImageSize().width, up->maxImageSize().height};
   }
-  if (ZVAnimImageBtn* down = candiView_->pageDownBtn()) {
+  if (ZVAnimImageBtn* down = m_candiView->pageDownBtn()) {
     down->setTagObj(QVariant::fromValue(quintptr(skin != nullptr ? skin->pageDownNode.get() : nullptr)));
-    pageDownRect_ = {0, 0, down->maxImageSize().width, down->maxImageSize().height};
+    m_pageDownRect = {0, 0, down->maxImageSize().width, down->maxImageSize().height};
   }
 
-  adorRects_.clear();
-  adorNodes_.clear();
+  m_adorRects.clear();
+  m_adorNodes.clear();
   if (skin != nullptr) {
     for (const std::shared_ptr<ZVImageLayerNode>& node : skin->charNodesArr) {
-      if (adorNodes_.size() >= size_t(jxlimits::kMaxSkinDecorations)) break;
+      if (m_adorNodes.size() >= size_t(jxlimits::kMaxSkinDecorations)) break;
       if (!node) continue;
       auto* image = new ZVAnimImageView;
       setupViewImages(image, node.get(), 0);
       image->setTagObj(QVariant::fromValue(quintptr(node.get())));
-      candiView_->addAdorningView(image);
-      adorRects_.push_back({0, 0, double(image->width()), double(image->height())});
-      adorNodes_.push_back(node.get());
+      m_candiView->addAdorningView(image);
+      m_adorRects.push_back({0, 0, double(image->width()), double(image->height())});
+      m_adorNodes.push_back(node.get());
     }
   }
   viewsLevelSort();
@@ -278,110 +278,110 @@ bool ZVMacSkinLayoutEngine::initEverything() {
     anchor.x += std::min(0.0, offset.x - r);
     anchor.y -= std::max(0.0, offset.y + r);
   }
-  anchorPoint_ = {std::trunc(anchor.x), std::trunc(-anchor.y)};
+  m_anchorPoint = {std::trunc(anchor.x), std::trunc(-anchor.y)};
   return false;
 }
 
 void ZVMacSkinLayoutEngine::viewsLevelSort() {
-  if (candiView_ == nullptr) return;
-  const ZVCandViewNode* skin = macSkin_.get();
+  if (m_candiView == nullptr) return;
+  const ZVCandViewNode* skin = m_macSkin.get();
   auto levelOf = [](const ZVSkinLayerNode* node) { return node != nullptr ? node->level : 0; };
   struct ViewLevel {
     QWidget* view;
     int level;
   };
   std::vector<ViewLevel> pairs;
-  pairs.push_back({candiView_->bgView(), levelOf(skin != nullptr ? skin->bgNode.get() : nullptr)});
-  pairs.push_back({candiView_->candisView(), levelOf(skin != nullptr ? skin->candLayerNode.get() : nullptr)});
-  pairs.push_back({candiView_->pageUpBtn(), levelOf(skin != nullptr ? skin->pageUpNode.get() : nullptr)});
-  pairs.push_back({candiView_->pageDownBtn(), levelOf(skin != nullptr ? skin->pageDownNode.get() : nullptr)});
-  const std::vector<ZVAnimImageView*>& adorning = candiView_->adorningViews();
+  pairs.push_back({m_candiView->bgView(), levelOf(skin != nullptr ? skin->bgNode.get() : nullptr)});
+  pairs.push_back({m_candiView->candisView(), levelOf(skin != nullptr ? skin->candLayerNode.get() : nullptr)});
+  pairs.push_back({m_candiView->pageUpBtn(), levelOf(skin != nullptr ? skin->pageUpNode.get() : nullptr)});
+  pairs.push_back({m_candiView->pageDownBtn(), levelOf(skin != nullptr ? skin->pageDownNode.get() : nullptr)});
+  const std::vector<ZVAnimImageView*>& adorning = m_candiView->adorningViews();
   for (size_t i = 0; i < adorning.size(); ++i) {
-    const ZVImageLayerNode* node = i < adorNodes_.size() ? adorNodes_[i] : nullptr;
+    const ZVImageLayerNode* node = i < m_adorNodes.size() ? m_adorNodes[i] : nullptr;
     pairs.push_back({adorning[i], levelOf(node)});
   }
   std::stable_sort(pairs.begin(), pairs.end(),
                    [](const ViewLevel& a, const ViewLevel& b) { return a.level < b.level; });
   for (const ViewLevel& p : pairs)
-    if (p.view != nullptr) candiView_->addSubviewOnTop(p.view);
+    if (p.view != nullptr) m_candiView->addSubviewOnTop(p.view);
 }
 
 JXRect ZVMacSkinLayoutEngine::layoutEverything() {
-  wholeRect_ = {};
-  if (candiView_ == nullptr || candiView_->candisView() == nullptr) return wholeRect_;
-  ZVCandTextView* cands = candiView_->candisView();
-  if (!cands->updateCandidates() || cands->currentPageCandidatesCount() <= 0) return wholeRect_;
-  candiRect_ = cands->candiLayout();
-  bgRect_ = grow(candiRect_, cands->margin());
-  if (ZVAnimBackgroundView* bg = candiView_->bgView()) {
+  m_wholeRect = {};
+  if (m_candiView == nullptr || m_candiView->candisView() == nullptr) return m_wholeRect;
+  ZVCandTextView* cands = m_candiView->candisView();
+  if (!cands->updateCandidates() || cands->currentPageCandidatesCount() <= 0) return m_wholeRect;
+  m_candiRect = cands->candiLayout();
+  m_bgRect = grow(m_candiRect, cands->margin());
+  if (ZVAnimBackgroundView* bg = m_candiView->bgView()) {
     const JXSize most = bg->maxImageSize();
-    bgRect_.width = std::max(bgRect_.width, most.width);
-    bgRect_.height = std::max(bgRect_.height, most.height);
+    m_bgRect.width = std::max(m_bgRect.width, most.width);
+    m_bgRect.height = std::max(m_bgRect.height, most.height);
   }
-  const ZVCandViewNode* skin = macSkin_.get();
+  const ZVCandViewNode* skin = m_macSkin.get();
   auto place = [&](const JXRect& r, const ZVImageLayerNode* node) {
-    return layoutLayerRect({r.width, r.height}, bgRect_, node != nullptr ? node->align : 0,
+    return layoutLayerRect({r.width, r.height}, m_bgRect, node != nullptr ? node->align : 0,
                            node != nullptr ? node->padding.get() : nullptr);
   };
-  pageUpRect_ = place(pageUpRect_, skin != nullptr ? skin->pageUpNode.get() : nullptr);
-  pageDownRect_ = place(pageDownRect_, skin != nullptr ? skin->pageDownNode.get() : nullptr);
-  JXRect whole = unite(unite(unite(candiRect_, bgRect_), pageUpRect_), pageDownRect_);
-  for (size_t i = 0; i < adorRects_.size(); ++i) {
-    adorRects_[i] = place(adorRects_[i], adorNodes_[i]);
-    whole = unite(whole, adorRects_[i]);
+  m_pageUpRect = place(m_pageUpRect, skin != nullptr ? skin->pageUpNode.get() : nullptr);
+  m_pageDownRect = place(m_pageDownRect, skin != nullptr ? skin->pageDownNode.get() : nullptr);
+  JXRect whole = unite(unite(unite(m_candiRect, m_bgRect), m_pageUpRect), m_pageDownRect);
+  for (size_t i = 0; i < m_adorRects.size(); ++i) {
+    m_adorRects[i] = place(m_adorRects[i], m_adorNodes[i]);
+    whole = unite(whole, m_adorRects[i]);
   }
-  if (ZVShadowView* view = candiView_->shadowView()) whole = grow(whole, view->shadowLengthPadding());
+  if (ZVShadowView* view = m_candiView->shadowView()) whole = grow(whole, view->shadowLengthPadding());
   if (whole.x != 0 || whole.y != 0) {
     const double dx = -whole.x, dy = -whole.y;
-    bgRect_ = moved(bgRect_, dx, dy);
-    candiRect_ = moved(candiRect_, dx, dy);
-    pageUpRect_ = moved(pageUpRect_, dx, dy);
-    pageDownRect_ = moved(pageDownRect_, dx, dy);
-    for (JXRect& r : adorRects_) r = moved(r, dx, dy);
+    m_bgRect = moved(m_bgRect, dx, dy);
+    m_candiRect = moved(m_candiRect, dx, dy);
+    m_pageUpRect = moved(m_pageUpRect, dx, dy);
+    m_pageDownRect = moved(m_pageDownRect, dx, dy);
+    for (JXRect& r : m_adorRects) r = moved(r, dx, dy);
     whole = moved(whole, dx, dy);
   }
-  wholeRect_ = whole;
-  return wholeRect_;
+  m_wholeRect = whole;
+  return m_wholeRect;
 }
 
 void ZVMacSkinLayoutEngine::updateView() {
-  if (candiView_ == nullptr) return;
-  if (wholeRect_.width == 0) {
-    candiView_->setHidden(true);
+  if (m_candiView == nullptr) return;
+  if (m_wholeRect.width == 0) {
+    m_candiView->setHidden(true);
     return;
   }
-  const double h = wholeRect_.height;
+  const double h = m_wholeRect.height;
   auto put = [h](QWidget* w, const JXRect& r) {
     if (w != nullptr) w->setGeometry(qtFrame(r, h));
   };
-  put(candiView_->bgView(), bgRect_);
-  put(candiView_->candisView(), candiRect_);
-  put(candiView_->pageUpBtn(), pageUpRect_);
-  put(candiView_->pageDownBtn(), pageDownRect_);
-  const std::vector<ZVAnimImageView*>& adorning = candiView_->adorningViews();
-  for (size_t i = 0; i < adorning.size() && i < adorRects_.size(); ++i) put(adorning[i], adorRects_[i]);
-  if (candiView_->bgView() != nullptr) candiView_->bgView()->showAnimations();
-  if (candiView_->pageUpBtn() != nullptr) candiView_->pageUpBtn()->showAnimations();
-  if (candiView_->pageDownBtn() != nullptr) candiView_->pageDownBtn()->showAnimations();
+  put(m_candiView->bgView(), m_bgRect);
+  put(m_candiView->candisView(), m_candiRect);
+  put(m_candiView->pageUpBtn(), m_pageUpRect);
+  put(m_candiView->pageDownBtn(), m_pageDownRect);
+  const std::vector<ZVAnimImageView*>& adorning = m_candiView->adorningViews();
+  for (size_t i = 0; i < adorning.size() && i < m_adorRects.size(); ++i) put(adorning[i], m_adorRects[i]);
+  if (m_candiView->bgView() != nullptr) m_candiView->bgView()->showAnimations();
+  if (m_candiView->pageUpBtn() != nullptr) m_candiView->pageUpBtn()->showAnimations();
+  if (m_candiView->pageDownBtn() != nullptr) m_candiView->pageDownBtn()->showAnimations();
   for (ZVAnimImageView* v : adorning) v->showAnimations();
-  candiView_->setHidden(false);
-  candiView_->setFrame(wholeRect_);
+  m_candiView->setHidden(false);
+  m_candiView->setFrame(m_wholeRect);
 }
 
 void ZVMacSkinLayoutEngine::releaseSkinResource() {
-  if (candiView_ != nullptr) {
-    if (candiView_->candisView() != nullptr) {
-      candiView_->candisView()->setSkinShadow(nullptr);
-      candiView_->candisView()->setShadowAvailable(false);
+  if (m_candiView != nullptr) {
+    if (m_candiView->candisView() != nullptr) {
+      m_candiView->candisView()->setSkinShadow(nullptr);
+      m_candiView->candisView()->setShadowAvailable(false);
     }
-    if (candiView_->shadowView() != nullptr) {
-      candiView_->shadowView()->setSkinShadow(nullptr);
-      candiView_->shadowView()->setShadowAvailable(false);
+    if (m_candiView->shadowView() != nullptr) {
+      m_candiView->shadowView()->setSkinShadow(nullptr);
+      m_candiView->shadowView()->setShadowAvailable(false);
     }
-    candiView_->removeAllAdorningView();
+    m_candiView->removeAllAdorningView();
   }
-  adorRects_.clear();
-  adorNodes_.clear();
-  sourceLoader_.reset();
-  macSkin_.reset();
+  m_adorRects.clear();
+  m_adorNodes.clear();
+  m_sourceLoader.reset();
+  m_macSkin.reset();
 }

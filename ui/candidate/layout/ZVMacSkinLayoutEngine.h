@@ -25,7 +25,7 @@ class ZVMacSkinLayoutEngine : public ZVSkinLayoutEngine {
   // Releases the previous skin, keeps `skin` and `sourceLoader`, builds the
   // parts. A null skin builds the built-in look.
   void setSkin(std::shared_ptr<ZVCandViewNode> skin, std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> sourceLoader);
-  const std::shared_ptr<ZVCandViewNode>& macSkin() const { return macSkin_; }
+  const std::shared_ptr<ZVCandViewNode>& macSkin() const { return m_macSkin; }
 
   bool initEverything() override;
   JXRect layoutEverything() override;
@@ -51,24 +51,24 @@ class ZVMacSkinLayoutEngine : public ZVSkinLayoutEngine {
   void viewsLevelSort();
 
   // The computed rectangles, in the view's coordinates.
-  const JXRect& bgRect() const { return bgRect_; }
-  const JXRect& candiRect() const { return candiRect_; }
-  const JXRect& pageUpRect() const { return pageUpRect_; }
-  const JXRect& pageDownRect() const { return pageDownRect_; }
-  const std::vector<JXRect>& adorRects() const { return adorRects_; }
-  int adorningCount() const { return int(adorRects_.size()); }
-  const JXRect& wholeRect() const { return wholeRect_; }
+  const JXRect& bgRect() const { return m_bgRect; }
+  const JXRect& candiRect() const { return m_candiRect; }
+  const JXRect& pageUpRect() const { return m_pageUpRect; }
+  const JXRect& pageDownRect() const { return m_pageDownRect; }
+  const std::vector<JXRect>& adorRects() const { return m_adorRects; }
+  int adorningCount() const { return int(m_adorRects.size()); }
+  const JXRect& wholeRect() const { return m_wholeRect; }
 
  private:
   std::shared_ptr<AnimationFrames> loadAnimationFramesByImageNode(const ZVImageNode* node);
   void setupViewImages(ZVAnimImageView* view, const ZVImageLayerNode* node, int pageButton);
 
-  std::shared_ptr<ZVCandViewNode> macSkin_;
-  JXRect bgRect_;
-  JXRect candiRect_;
-  JXRect pageUpRect_;
-  JXRect pageDownRect_;
-  std::vector<JXRect> adorRects_;
-  std::vector<const ZVImageLayerNode*> adorNodes_;
-  JXRect wholeRect_;
+  std::shared_ptr<ZVCandViewNode> m_macSkin;
+  JXRect m_bgRect;
+  JXRect m_candiRect;
+  JXRect m_pageUpRect;
+  JXRect m_pageDownRect;
+  std::vector<JXRect> m_adorRects;
+  std::vector<const ZVImageLayerNode*> m_adorNodes;
+  JXRect m_wholeRect;
 };

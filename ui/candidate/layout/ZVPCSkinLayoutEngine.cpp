@@ -24,30 +24,30 @@
 #include <cstring>
 
 ZVPCSkinLayoutEngine::ZVPCSkinLayoutEngine()
-    : skin_(std::make_unique<ZVSkinSetting>()),
-      scheme_(std::make_unique<ZVSkinSchemeH1>()),
-      boxes_(std::make_unique<ZVPCSkinBoxes>()) {}
+    : m_skin(std::make_unique<ZVSkinSetting>()),
+      m_scheme(std::make_unique<ZVSkinSchemeH1>()),
+      m_boxes(std::make_unique<ZVPCSkinBoxes>()) {}
 
 ZVPCSkinLayoutEngine::~ZVPCSkinLayoutEngine() {
   // The view may be gone already when the engine dies with it; only the
   // engine's own state is dropped then.
-  candiView_ = nullptr;
+  m_candiView = nullptr;
   releaseSkinResource();
 }
 
 void ZVPCSkinLayoutEngine::setSkin(const ZVSkinSetting& skin,
                                    std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> sourceLoader) {
   releaseSkinResource();
-  sourceLoader_ = std::move(sourceLoader);
-  *skin_ = skin;
+  m_sourceLoader = std::move(sourceLoader);
+  *m_skin = skin;
   initEverything();
 }
 
 void ZVPCSkinLayoutEngine::setCurrentFont(const QFont& font) {
-  currentFont_ = font;
-  if (candiView_ == nullptr) return;
-  if (candiView_->pinyinView() != nullptr) candiView_->pinyinView()->setFont(font);
-  if (candiView_->candisView() != nullptr) candiView_->candisView()->setFont(font);
+  m_currentFont = font;
+  if (m_candiView == nullptr) return;
+  if (m_candiView->pinyinView() != nullptr) m_candiView->pinyinView()->setFont(font);
+  if (m_candiView->candisView() != nullptr) m_candiView->candisView()->setFont(font);
 }
 
 QImage ZVPCSkinLayoutEngine::arrowImage(bool pageUp, unsigned int fontSize, const QColor& color) {
@@ -67,45 +67,46 @@ QImage ZVPCSkinLayoutEngine::arrowImage(bool pageUp, unsigned int fontSize, cons
 
 ZVAnimImageBtn* ZVPCSkinLayoutEngine::createDefaultSubAnimBtn() {
   auto* button = new ZVAnimImageBtn;
-  candiView_->addAdorningView(button);
-  if (candiView_->pinyinView() != nullptr) button->stackUnder(candiView_->pinyinView());
+  m_candiView->addAdorningView(button);
+  if (m_candiView->pinyinView() != nullptr) button->stackUnder(m_candiView->pinyinView());
   return button;
 }
 
 std::shared_ptr<AnimationFrames> ZVPCSkinLayoutEngine::framesNamed(const char* name) {
-  if (!ZVPCSkinNamed(name) || !sourceLoader_) return nullptr;
-  return sourceLoader_->animationFramesByName(ZVPCSkinText(name));
+  if (!ZVPCSkinNamed(name) || !m_sourceLoader) return nullptr;
+  return m_sourceLoader->animationFramesByName(ZVPCSkinText(name));
 }
 
 bool ZVPCSkinLayoutEngine::initEverything() {
-  if (candiView_ == nullptr) return false;
-  ZVAnimBackgroundView* bg = candiView_->bgView();
+  if (m_candiView == nullptr) return false;
+  ZVAnimBackgroundView* bg = m_candiView->bgView();
   if (bg == nullptr) return false;
-  for (QWidget* w : {static_cast<QWidget*>(candiView_->pinyinView()), static_cast<QWidget*>(candiView_->candisView()),
-                     static_cast<QWidget*>(candiView_->pageUpBtn()), static_cast<QWidget*>(candiView_->pageDownBtn())})
-    if (w != nullptr) candiView_->addSubviewOnTop(w);
+  for (QWidget* w :
+       {static_cast<QWidget*>(m_candiView->pinyinView()), static_cast<QWidget*>(m_candiView->candisView()),
+        static_cast<QWidget*>(m_candiView->pageUpBtn()), static_cast<QWidget*>(m_candiView->pageDownBtn())})
+    if (w != nullptr) m_candiView->addSubviewOnTop(w);
 
   auto exists = [this](const char* name) {
-    return sourceLoader_ && sourceLoader_->fileExistInSkin(QString::fromUtf8(name));
+    return m_sourceLoader && m_sourceLoader->fileExistInSkin(QString::fromUtf8(name));
   };
-  displayMode_ = ZVPCSkinUsesSingleLine(singleLineMode_, *skin_, exists) ? 1 : 0;
-  *scheme_ = displayMode_ == 1 ? skin_->m_schemeH2.candSkinScheme : skin_->m_schemeH1;
-  totalBtnCount_ = std::min<unsigned int>(scheme_->m_totalBtnCount, kZVSkinButtonSlots);
+  m_displayMode = ZVPCSkinUsesSingleLine(m_singleLineMode, *m_skin, exists) ? 1 : 0;
+  *m_scheme = m_displayMode == 1 ? m_skin->m_schemeH2.candSkinScheme : m_skin->m_schemeH1;
+  m_totalBtnCount = std::min<unsigned int>(m_scheme->m_totalBtnCount, kZVSkinButtonSlots);
 
-  std::shared_ptr<AnimationFrames> frames = framesNamed(scheme_->m_pic);
-  bgImgSize_ = frames ? frames->size() : JXSize{};
+  std::shared_ptr<AnimationFrames> frames = framesNamed(m_scheme->m_pic);
+  m_bgImgSize = frames ? frames->size() : JXSize{};
   if (!frames) {
     bg->setAnimationFrames(nullptr);
     return false;
   }
-  const ZVSkinRect centre = ZVPCSkinStretchCenter(*scheme_, int(bgImgSize_.width), int(bgImgSize_.height));
-  frames->setScaleTpyeWithCenterRect({centre.x, centre.y, centre.width, centre.height}, int(scheme_->m_hLayout.m_style),
-                                     int(scheme_->m_vLayout.m_style));
+  const ZVSkinRect centre = ZVPCSkinStretchCenter(*m_scheme, int(m_bgImgSize.width), int(m_bgImgSize.height));
+  frames->setScaleTpyeWithCenterRect({centre.x, centre.y, centre.width, centre.height},
+                                     int(m_scheme->m_hLayout.m_style), int(m_scheme->m_vLayout.m_style));
   bg->setAnimationFrames(frames);
 
-  JXPoint anchor = ZVPCSkinAnchorPoint(*skin_, *scheme_, displayMode_ == 1, bg->firstFrame());
+  JXPoint anchor = ZVPCSkinAnchorPoint(*m_skin, *m_scheme, m_displayMode == 1, bg->firstFrame());
   anchor.x = -anchor.x;
-  anchorPoint_ = anchor;
+  m_anchorPoint = anchor;
 
   loadFontsAndColors();
   setupButtons();
@@ -113,52 +114,52 @@ bool ZVPCSkinLayoutEngine::initEverything() {
 }
 
 void ZVPCSkinLayoutEngine::loadFontsAndColors() {
-  const ZVSkinDisplay& d = skin_->m_display;
+  const ZVSkinDisplay& d = m_skin->m_display;
   const QString matched = ZVFindMatchedFontName(ZVPCSkinText(d.m_chFontName));
   const int fontSize = int(std::min<unsigned int>(d.m_fontSize, jxlimits::kMaxScaledSkinFontSize));
-  skinFont_ = matched.isEmpty() ? JXSystemFont(fontSize) : JXFont(matched, fontSize);
-  setCurrentFont(candiView_->userPreferedFont().value_or(skinFont_));
-  const ZVPCSkinColors colors = ZVPCSkinColorsOf(*skin_, displayMode_ == 1);
-  pageUpDownColor_ = colors.pageUpDown;
-  pageUpDownDisabledColor_ = colors.pageUpDownDisabled;
-  sepLineColor_ = colors.sepLine;
-  secondSepLineColor_ = colors.secondSepLine;
-  ZVPCSkinApplyColors(colors, candiView_->bgView(), candiView_->pinyinView(), candiView_->candisView());
+  m_skinFont = matched.isEmpty() ? JXSystemFont(fontSize) : JXFont(matched, fontSize);
+  setCurrentFont(m_candiView->userPreferedFont().value_or(m_skinFont));
+  const ZVPCSkinColors colors = ZVPCSkinColorsOf(*m_skin, m_displayMode == 1);
+  m_pageUpDownColor = colors.pageUpDown;
+  m_pageUpDownDisabledColor = colors.pageUpDownDisabled;
+  m_sepLineColor = colors.sepLine;
+  m_secondSepLineColor = colors.secondSepLine;
+  ZVPCSkinApplyColors(colors, m_candiView->bgView(), m_candiView->pinyinView(), m_candiView->candisView());
 }
 
 void ZVPCSkinLayoutEngine::setupButtons() {
-  if (passportBtn_ == nullptr) passportBtn_ = createDefaultSubAnimBtn();
-  if (sysMenuBtn_ == nullptr) sysMenuBtn_ = createDefaultSubAnimBtn();
+  if (m_passportBtn == nullptr) m_passportBtn = createDefaultSubAnimBtn();
+  if (m_sysMenuBtn == nullptr) m_sysMenuBtn = createDefaultSubAnimBtn();
   // Arrows are as high as the font, held to the largest font a skin has.
-  const unsigned int fontSize = std::min<unsigned int>(skin_->m_display.m_fontSize, jxlimits::kMaxScaledSkinFontSize);
+  const unsigned int fontSize = std::min<unsigned int>(m_skin->m_display.m_fontSize, jxlimits::kMaxScaledSkinFontSize);
   ZVPCSkinSetupButtons(
-      *scheme_, totalBtnCount_, fontSize, ZVPCSkinColorsOf(*skin_, displayMode_ == 1),
+      *m_scheme, m_totalBtnCount, fontSize, ZVPCSkinColorsOf(*m_skin, m_displayMode == 1),
       [this](const char* name) { return framesNamed(name); }, [this] { return createDefaultSubAnimBtn(); }, parts(),
-      &btnSizes_);
+      &m_btnSizes);
 }
 
 ZVPCSkinParts ZVPCSkinLayoutEngine::parts() {
-  return {candiView_->bgView(),
-          candiView_->pinyinView(),
-          candiView_->candisView(),
-          candiView_->pageUpBtn(),
-          candiView_->pageDownBtn(),
-          passportBtn_,
-          sysMenuBtn_,
-          &customBtns_};
+  return {m_candiView->bgView(),
+          m_candiView->pinyinView(),
+          m_candiView->candisView(),
+          m_candiView->pageUpBtn(),
+          m_candiView->pageDownBtn(),
+          m_passportBtn,
+          m_sysMenuBtn,
+          &m_customBtns};
 }
 
 JXRect ZVPCSkinLayoutEngine::layoutEverything() {
-  *boxes_ = ZVPCSkinBoxes();
-  if (candiView_ == nullptr || candiView_->candisView() == nullptr) return {};
-  ZVCandTextView* cands = candiView_->candisView();
+  *m_boxes = ZVPCSkinBoxes();
+  if (m_candiView == nullptr || m_candiView->candisView() == nullptr) return {};
+  ZVCandTextView* cands = m_candiView->candisView();
   const bool laidOut = cands->updateCandidates();
-  const bool single = displayMode_ == 1;
+  const bool single = m_displayMode == 1;
   if (single && !laidOut) return {};
-  ZVPinyinTextView* pinyin = candiView_->pinyinView();
+  ZVPinyinTextView* pinyin = m_candiView->pinyinView();
   if (!single && pinyin != nullptr) pinyin->updatePinyinText();
-  const ZVSkinRect whole = layoutParts(single, *scheme_, *skin_, pinyin, cands, candiView_->bgView(), bgImgSize_.width,
-                                       btnSizes_, boxes_.get());
+  const ZVSkinRect whole = layoutParts(single, *m_scheme, *m_skin, pinyin, cands, m_candiView->bgView(),
+                                       m_bgImgSize.width, m_btnSizes, m_boxes.get());
   return {whole.x, whole.y, whole.width, whole.height};
 }
 
@@ -195,27 +196,27 @@ ZVSkinRect ZVPCSkinLayoutEngine::layoutParts(bool singleLine, const ZVSkinScheme
 }
 
 void ZVPCSkinLayoutEngine::updateView() {
-  if (candiView_ == nullptr) return;
-  const ZVPCSkinBoxes& b = *boxes_;
+  if (m_candiView == nullptr) return;
+  const ZVPCSkinBoxes& b = *m_boxes;
   if (b.gridedWholeRect.width == 0) {
-    candiView_->setHidden(true);
+    m_candiView->setHidden(true);
     return;
   }
-  ZVPCSkinPlaceParts(b, *scheme_, totalBtnCount_, parts(), true, &anchorPoint_);
+  ZVPCSkinPlaceParts(b, *m_scheme, m_totalBtnCount, parts(), true, &m_anchorPoint);
   const double h = b.gridedWholeRect.height;
-  ZVPinyinTextView* pinyin = candiView_->pinyinView();
-  candiView_->setFrame({0, 0, b.gridedWholeRect.width, h});
+  ZVPinyinTextView* pinyin = m_candiView->pinyinView();
+  m_candiView->setFrame({0, 0, b.gridedWholeRect.width, h});
   if (pinyin != nullptr && pinyin->isHidden()) pinyin->setHidden(false);
-  candiView_->setHidden(false);
-  if (candiView_->shadowView() != nullptr) candiView_->shadowView()->update();
+  m_candiView->setHidden(false);
+  if (m_candiView->shadowView() != nullptr) m_candiView->shadowView()->update();
   if (pinyin != nullptr) pinyin->update();
-  if (candiView_->candisView() != nullptr) candiView_->candisView()->update();
+  if (m_candiView->candisView() != nullptr) m_candiView->candisView()->update();
 }
 
 void ZVPCSkinLayoutEngine::releaseSkinResource() {
-  if (candiView_ != nullptr) candiView_->removeAllAdorningView();
-  customBtns_.fill(nullptr);
-  passportBtn_ = nullptr;
-  sysMenuBtn_ = nullptr;
-  sourceLoader_.reset();
+  if (m_candiView != nullptr) m_candiView->removeAllAdorningView();
+  m_customBtns.fill(nullptr);
+  m_passportBtn = nullptr;
+  m_sysMenuBtn = nullptr;
+  m_sourceLoader.reset();
 }

@@ -30,12 +30,12 @@ class ZVPCSkinLayoutEngine : public ZVSkinLayoutEngine {
 
   // Releases the previous skin, keeps the record and the source, builds.
   void setSkin(const ZVSkinSetting& skin, std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> sourceLoader);
-  const ZVSkinSetting& pcSkinCandi() const { return *skin_; }
+  const ZVSkinSetting& pcSkinCandi() const { return *m_skin; }
 
-  bool singleLineMode() const { return singleLineMode_; }
-  void setSingleLineMode(bool single) { singleLineMode_ = single; }
+  bool singleLineMode() const { return m_singleLineMode; }
+  void setSingleLineMode(bool single) { m_singleLineMode = single; }
   // 0 the two-line look, 1 the single-line look.
-  int currentDisplayMode() const { return displayMode_; }
+  int currentDisplayMode() const { return m_displayMode; }
 
   bool initEverything() override;
   JXRect layoutEverything() override;
@@ -43,11 +43,11 @@ class ZVPCSkinLayoutEngine : public ZVSkinLayoutEngine {
   void releaseSkinResource() override;
   void setCurrentFont(const QFont& font) override;
 
-  const QColor& sepLineColor() const { return sepLineColor_; }
-  const QColor& secondSepLineColor() const { return secondSepLineColor_; }
-  const ZVPCSkinBoxes& boxes() const { return *boxes_; }
-  ZVAnimImageBtn* passportBtn() const { return passportBtn_; }
-  ZVAnimImageBtn* sysMenuBtn() const { return sysMenuBtn_; }
+  const QColor& sepLineColor() const { return m_sepLineColor; }
+  const QColor& secondSepLineColor() const { return m_secondSepLineColor; }
+  const ZVPCSkinBoxes& boxes() const { return *m_boxes; }
+  ZVAnimImageBtn* passportBtn() const { return m_passportBtn; }
+  ZVAnimImageBtn* sysMenuBtn() const { return m_sysMenuBtn; }
 
   // A drawn page arrow of the font size, pointing left for page up.
   static QImage arrowImage(bool pageUp, unsigned int fontSize, const QColor& color);
@@ -70,17 +70,17 @@ class ZVPCSkinLayoutEngine : public ZVSkinLayoutEngine {
   void setupButtons();
   ZVPCSkinParts parts();
 
-  std::unique_ptr<ZVSkinSetting> skin_;
-  std::unique_ptr<ZVSkinSchemeH1> scheme_;  // the chosen look's copy
-  std::unique_ptr<ZVPCSkinBoxes> boxes_;
-  std::array<JXSize, kZVSkinButtonSlots> btnSizes_{};
-  std::array<ZVAnimImageBtn*, kZVSkinButtonSlots> customBtns_{};
-  ZVAnimImageBtn* passportBtn_ = nullptr;
-  ZVAnimImageBtn* sysMenuBtn_ = nullptr;
-  JXSize bgImgSize_;
-  QColor sepLineColor_;
-  QColor secondSepLineColor_;
-  bool singleLineMode_ = false;
-  int displayMode_ = 0;
-  unsigned int totalBtnCount_ = 0;
+  std::unique_ptr<ZVSkinSetting> m_skin;
+  std::unique_ptr<ZVSkinSchemeH1> m_scheme;  // the chosen look's copy
+  std::unique_ptr<ZVPCSkinBoxes> m_boxes;
+  std::array<JXSize, kZVSkinButtonSlots> m_btnSizes{};
+  std::array<ZVAnimImageBtn*, kZVSkinButtonSlots> m_customBtns{};
+  ZVAnimImageBtn* m_passportBtn = nullptr;
+  ZVAnimImageBtn* m_sysMenuBtn = nullptr;
+  JXSize m_bgImgSize;
+  QColor m_sepLineColor;
+  QColor m_secondSepLineColor;
+  bool m_singleLineMode = false;
+  int m_displayMode = 0;
+  unsigned int m_totalBtnCount = 0;
 };

@@ -22,17 +22,17 @@ class ZVSkinLayoutEngine {
   virtual ~ZVSkinLayoutEngine() = default;
 
   // Not owned; set by the view that makes the engine.
-  ZVSkinLayoutBasicCandiViewProtocol* candiView() const { return candiView_; }
-  void setCandiView(ZVSkinLayoutBasicCandiViewProtocol* view) { candiView_ = view; }
+  ZVSkinLayoutBasicCandiViewProtocol* candiView() const { return m_candiView; }
+  void setCandiView(ZVSkinLayoutBasicCandiViewProtocol* view) { m_candiView = view; }
 
   // Kept by the engine while its skin is loaded.
-  ZVSkinLayoutSourceLoaderProtocol* sourceLoader() const { return sourceLoader_.get(); }
+  ZVSkinLayoutSourceLoaderProtocol* sourceLoader() const { return m_sourceLoader.get(); }
 
-  const QColor& pageUpDownColor() const { return pageUpDownColor_; }
-  const QColor& pageUpDownDisabledColor() const { return pageUpDownDisabledColor_; }
-  JXPoint anchorPoint() const { return anchorPoint_; }
-  const QFont& skinFont() const { return skinFont_; }
-  const QFont& currentFont() const { return currentFont_; }
+  const QColor& pageUpDownColor() const { return m_pageUpDownColor; }
+  const QColor& pageUpDownDisabledColor() const { return m_pageUpDownDisabledColor; }
+  JXPoint anchorPoint() const { return m_anchorPoint; }
+  const QFont& skinFont() const { return m_skinFont; }
+  const QFont& currentFont() const { return m_currentFont; }
   virtual void setCurrentFont(const QFont& font) = 0;
 
   // Builds the parts from the loaded skin; the result means nothing.
@@ -45,11 +45,11 @@ class ZVSkinLayoutEngine {
   virtual void releaseSkinResource() = 0;
 
  protected:
-  ZVSkinLayoutBasicCandiViewProtocol* candiView_ = nullptr;
-  std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> sourceLoader_;
-  QColor pageUpDownColor_;
-  QColor pageUpDownDisabledColor_;
-  JXPoint anchorPoint_;
-  QFont skinFont_;
-  QFont currentFont_;
+  ZVSkinLayoutBasicCandiViewProtocol* m_candiView = nullptr;
+  std::shared_ptr<ZVSkinLayoutSourceLoaderProtocol> m_sourceLoader;
+  QColor m_pageUpDownColor;
+  QColor m_pageUpDownDisabledColor;
+  JXPoint m_anchorPoint;
+  QFont m_skinFont;
+  QFont m_currentFont;
 };

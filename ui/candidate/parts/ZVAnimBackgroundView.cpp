@@ -4,11 +4,11 @@
 #include <QPainterPath>
 
 void ZVAnimBackgroundView::drawSeparator(JXCanvas& canvas) const {
-  if (!sepLineColor_.isValid()) return;
+  if (!m_sepLineColor.isValid()) return;
   QPainterPath line;
-  line.moveTo(sepFP_.x, sepFP_.y);
-  line.lineTo(sepTP_.x, sepTP_.y);
-  canvas.strokePath(line, sepLineColor_, 1.0);
+  line.moveTo(m_sepFP.x, m_sepFP.y);
+  line.lineTo(m_sepTP.x, m_sepTP.y);
+  canvas.strokePath(line, m_sepLineColor, 1.0);
 }
 
 void ZVAnimBackgroundView::paintEvent(QPaintEvent* event) {

@@ -16,14 +16,14 @@ class ZVAnimBackgroundView : public ZVAnimImageView {
   // Stores the line's ends (views' coordinates); it shows at the next
   // redraw.
   void setSeparatorLineFrom(JXPoint from, JXPoint to) {
-    sepFP_ = from;
-    sepTP_ = to;
+    m_sepFP = from;
+    m_sepTP = to;
   }
-  JXPoint separatorFrom() const { return sepFP_; }
-  JXPoint separatorTo() const { return sepTP_; }
+  JXPoint separatorFrom() const { return m_sepFP; }
+  JXPoint separatorTo() const { return m_sepTP; }
   // The line's colour; an invalid colour draws no line.
-  const QColor& sepLineColor() const { return sepLineColor_; }
-  void setSepLineColor(const QColor& color) { sepLineColor_ = color; }
+  const QColor& sepLineColor() const { return m_sepLineColor; }
+  void setSepLineColor(const QColor& color) { m_sepLineColor = color; }
 
   // Draws the separator line, 1 point wide, when it has a colour.
   void drawSeparator(JXCanvas& canvas) const;
@@ -33,6 +33,6 @@ class ZVAnimBackgroundView : public ZVAnimImageView {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QColor sepLineColor_;
-  JXPoint sepFP_, sepTP_;
+  QColor m_sepLineColor;
+  JXPoint m_sepFP, m_sepTP;
 };

@@ -13,31 +13,31 @@ void ZVAnimImageBtn::setAnimationFrames(std::shared_ptr<AnimationFrames> frames)
   ZVAnimImageView::setAnimationFrames(std::move(frames));
   const std::shared_ptr<AnimationFrames>& normal = aniFrames();
   if (normal && !normal->frames().empty())
-    touchPoints_ = ZVDrawingUtils::transparentBitmapForImage(normal->frames().front()->image());
+    m_touchPoints = ZVDrawingUtils::transparentBitmapForImage(normal->frames().front()->image());
   else
-    touchPoints_.reset();
+    m_touchPoints.reset();
 }
 
 void ZVAnimImageBtn::setHoverAnimationFrames(std::shared_ptr<AnimationFrames> frames) {
-  hoverAniFrames_ = std::move(frames);
-  if (hoverAniFrames_ && mouseResponsible_ && !tracking_)
+  m_hoverAniFrames = std::move(frames);
+  if (m_hoverAniFrames && m_mouseResponsible && !m_tracking)
     setTracking(true);
-  else if (!hoverAniFrames_ && tracking_)
+  else if (!m_hoverAniFrames && m_tracking)
     setTracking(false);
 }
 
 void ZVAnimImageBtn::setTracking(bool on) {
-  tracking_ = on;
+  m_tracking = on;
   setMouseTracking(on);
 }
 
 void ZVAnimImageBtn::setInactive(bool inactive) {
-  m_status_ = inactive ? -1 : 0;
+  m_status = inactive ? -1 : 0;
   showAnimations();
 }
 
 void ZVAnimImageBtn::showAnimations() {
-  const std::shared_ptr<AnimationFrames>& set = m_status_ == -1 ? inactiveAniFrames_ : aniFrames();
+  const std::shared_ptr<AnimationFrames>& set = m_status == -1 ? m_inactiveAniFrames : aniFrames();
   if (set) showFrames(set);
 }
 
@@ -46,7 +46,7 @@ std::shared_ptr<AnimationFrames> ZVAnimImageBtn::currentFrames() const {
 }
 
 void ZVAnimImageBtn::setMouseResponsible(bool responsible) {
-  mouseResponsible_ = responsible;
+  m_mouseResponsible = responsible;
   if (responsible) {
     setTracking(true);
   } else {
@@ -56,44 +56,44 @@ void ZVAnimImageBtn::setMouseResponsible(bool responsible) {
 }
 
 bool ZVAnimImageBtn::hitCheck(JXPoint point) const {
-  if (!touchPoints_) return false;
-  return touchPoints_->bitAtX(int(point.x), int(double(height()) - point.y));
+  if (!m_touchPoints) return false;
+  return m_touchPoints->bitAtX(int(point.x), int(double(height()) - point.y));
 }
 
 bool ZVAnimImageBtn::mouseDown(JXPoint point) {
   if (!handles(point)) return false;
-  if (!pressAniFrames_) return true;
+  if (!m_pressAniFrames) return true;
   const auto current = currentFrames();
-  if (current && (current == aniFrames() || current == hoverAniFrames_)) showFrames(pressAniFrames_);
+  if (current && (current == aniFrames() || current == m_hoverAniFrames)) showFrames(m_pressAniFrames);
   return true;
 }
 
 bool ZVAnimImageBtn::mouseMoved(JXPoint point) {
   if (!handles(point)) return false;
-  if (!hoverAniFrames_) return true;
+  if (!m_hoverAniFrames) return true;
   const auto current = currentFrames();
-  if (current && current == aniFrames()) showFrames(hoverAniFrames_);
+  if (current && current == aniFrames()) showFrames(m_hoverAniFrames);
   return true;
 }
 
 bool ZVAnimImageBtn::mouseUp(JXPoint point) {
   if (!handles(point)) return false;
-  if (pressAniFrames_ && currentFrames() == pressAniFrames_) {
-    const std::shared_ptr<AnimationFrames>& next = mouseEntered_ ? hoverAniFrames_ : aniFrames();
+  if (m_pressAniFrames && currentFrames() == m_pressAniFrames) {
+    const std::shared_ptr<AnimationFrames>& next = m_mouseEntered ? m_hoverAniFrames : aniFrames();
     if (next) showFrames(next);
   }
-  if (!onClickAct_) return false;
+  if (!m_onClickAct) return false;
   // The action may drop the button's owner; hold a copy while it runs.
-  const Action action = onClickAct_;
+  const Action action = m_onClickAct;
   action();
   return true;
 }
 
-void ZVAnimImageBtn::mouseEnteredEvent() { mouseEntered_ = true; }
+void ZVAnimImageBtn::mouseEnteredEvent() { m_mouseEntered = true; }
 
 bool ZVAnimImageBtn::mouseExited() {
-  mouseEntered_ = false;
-  if (mouseResponsible_ && hoverAniFrames_ && currentFrames() == hoverAniFrames_) {
+  m_mouseEntered = false;
+  if (m_mouseResponsible && m_hoverAniFrames && currentFrames() == m_hoverAniFrames) {
     if (aniFrames()) showFrames(aniFrames());
     return true;
   }
@@ -106,7 +106,7 @@ void ZVAnimImageBtn::mousePressEvent(QMouseEvent* event) {
 
 void ZVAnimImageBtn::mouseMoveEvent(QMouseEvent* event) {
   // Moves with a button held are drags, which the button leaves alone.
-  const bool taken = tracking_ && event->buttons() == Qt::NoButton && mouseMoved(viewPoint(event->position()));
+  const bool taken = m_tracking && event->buttons() == Qt::NoButton && mouseMoved(viewPoint(event->position()));
   event->setAccepted(taken);
 }
 
@@ -115,11 +115,11 @@ void ZVAnimImageBtn::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ZVAnimImageBtn::enterEvent(QEnterEvent* event) {
-  if (tracking_) mouseEnteredEvent();
+  if (m_tracking) mouseEnteredEvent();
   ZVAnimImageView::enterEvent(event);
 }
 
 void ZVAnimImageBtn::leaveEvent(QEvent* event) {
-  if (tracking_) mouseExited();
+  if (m_tracking) mouseExited();
   ZVAnimImageView::leaveEvent(event);
 }

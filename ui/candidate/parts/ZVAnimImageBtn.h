@@ -31,47 +31,47 @@ class ZVAnimImageBtn : public ZVAnimImageView {
   // The hover set; with a set, a mouse-responsive button starts tracking
   // the mouse, and without one it stops.
   void setHoverAnimationFrames(std::shared_ptr<AnimationFrames> frames);
-  void setOnPressAnimationFrames(std::shared_ptr<AnimationFrames> frames) { pressAniFrames_ = std::move(frames); }
+  void setOnPressAnimationFrames(std::shared_ptr<AnimationFrames> frames) { m_pressAniFrames = std::move(frames); }
   // (The name's spelling is the one every caller uses.)
   void setInactiveAniFramesAnimationFrames(std::shared_ptr<AnimationFrames> frames) {
-    inactiveAniFrames_ = std::move(frames);
+    m_inactiveAniFrames = std::move(frames);
   }
   // Plain stores.
-  void setHoverAniFrames(std::shared_ptr<AnimationFrames> frames) { hoverAniFrames_ = std::move(frames); }
-  void setPressAniFrames(std::shared_ptr<AnimationFrames> frames) { pressAniFrames_ = std::move(frames); }
-  void setInactiveAniFrames(std::shared_ptr<AnimationFrames> frames) { inactiveAniFrames_ = std::move(frames); }
-  const std::shared_ptr<AnimationFrames>& hoverAniFrames() const { return hoverAniFrames_; }
-  const std::shared_ptr<AnimationFrames>& pressAniFrames() const { return pressAniFrames_; }
-  const std::shared_ptr<AnimationFrames>& inactiveAniFrames() const { return inactiveAniFrames_; }
+  void setHoverAniFrames(std::shared_ptr<AnimationFrames> frames) { m_hoverAniFrames = std::move(frames); }
+  void setPressAniFrames(std::shared_ptr<AnimationFrames> frames) { m_pressAniFrames = std::move(frames); }
+  void setInactiveAniFrames(std::shared_ptr<AnimationFrames> frames) { m_inactiveAniFrames = std::move(frames); }
+  const std::shared_ptr<AnimationFrames>& hoverAniFrames() const { return m_hoverAniFrames; }
+  const std::shared_ptr<AnimationFrames>& pressAniFrames() const { return m_pressAniFrames; }
+  const std::shared_ptr<AnimationFrames>& inactiveAniFrames() const { return m_inactiveAniFrames; }
 
   // Inactive (status -1) or active (0); then shows the matching set.
   void setInactive(bool inactive);
-  int status() const { return m_status_; }
+  int status() const { return m_status; }
   // Shows the inactive set while inactive, else the normal set (nothing
   // when that set is absent).
   void showAnimations();
   // The set the running task plays (null without one).
   std::shared_ptr<AnimationFrames> currentFrames() const;
 
-  void setOnClickAction(Action action) { onClickAct_ = std::move(action); }
+  void setOnClickAction(Action action) { m_onClickAct = std::move(action); }
   // Stored only: no handler runs them.
-  void setOnMouseOverAction(Action action) { hoverAct_ = std::move(action); }
-  void setOnMouseExitAction(Action action) { onExitAct_ = std::move(action); }
-  const Action& onMouseOverAction() const { return hoverAct_; }
-  const Action& onMouseExitAction() const { return onExitAct_; }
+  void setOnMouseOverAction(Action action) { m_hoverAct = std::move(action); }
+  void setOnMouseExitAction(Action action) { m_onExitAct = std::move(action); }
+  const Action& onMouseOverAction() const { return m_hoverAct; }
+  const Action& onMouseExitAction() const { return m_onExitAct; }
 
-  bool mouseResponsible() const { return mouseResponsible_; }
+  bool mouseResponsible() const { return m_mouseResponsible; }
   // On: the button tracks the mouse; off: it stops tracking and takes no
   // drops.
   void setMouseResponsible(bool responsible);
-  bool tracksMouse() const { return tracking_; }
-  bool mouseEntered() const { return mouseEntered_; }
+  bool tracksMouse() const { return m_tracking; }
+  bool mouseEntered() const { return m_mouseEntered; }
 
   // Whether the opaque-pixel bitmap is set at `point` (the button's views'
   // coordinates, y upward): column (int)x, row (int)(height - y), row 0 at
   // the image's top. No for a point outside it or without a bitmap.
   bool hitCheck(JXPoint point) const;
-  const ZVBitmap* touchPoints() const { return touchPoints_.get(); }
+  const ZVBitmap* touchPoints() const { return m_touchPoints.get(); }
 
   // The handlers, with points in the button's views' coordinates; each
   // returns true when it took the event.
@@ -89,18 +89,18 @@ class ZVAnimImageBtn : public ZVAnimImageView {
   void leaveEvent(QEvent* event) override;
 
  private:
-  bool handles(JXPoint point) const { return mouseResponsible_ && hitCheck(point); }
+  bool handles(JXPoint point) const { return m_mouseResponsible && hitCheck(point); }
   void setTracking(bool on);
   JXPoint viewPoint(const QPointF& qtPoint) const;
 
-  std::shared_ptr<AnimationFrames> hoverAniFrames_;
-  std::shared_ptr<AnimationFrames> pressAniFrames_;
-  std::shared_ptr<AnimationFrames> inactiveAniFrames_;
-  int m_status_ = 0;
-  Action onClickAct_;
-  Action hoverAct_, onExitAct_;
-  std::unique_ptr<ZVBitmap> touchPoints_;
-  bool tracking_ = false;
-  bool mouseResponsible_ = true;
-  bool mouseEntered_ = false;
+  std::shared_ptr<AnimationFrames> m_hoverAniFrames;
+  std::shared_ptr<AnimationFrames> m_pressAniFrames;
+  std::shared_ptr<AnimationFrames> m_inactiveAniFrames;
+  int m_status = 0;
+  Action m_onClickAct;
+  Action m_hoverAct, m_onExitAct;
+  std::unique_ptr<ZVBitmap> m_touchPoints;
+  bool m_tracking = false;
+  bool m_mouseResponsible = true;
+  bool m_mouseEntered = false;
 };

@@ -5,29 +5,29 @@
 #include <algorithm>
 
 ZVAttributedString::ZVAttributedString(const QString& text, const JXTextAttributes& attributes) {
-  if (!text.isEmpty()) runs_.push_back({text, attributes});
+  if (!text.isEmpty()) m_runs.push_back({text, attributes});
 }
 
 QString ZVAttributedString::string() const {
   QString all;
-  for (const ZVAttributedRun& run : runs_) all += run.text;
+  for (const ZVAttributedRun& run : m_runs) all += run.text;
   return all;
 }
 
 int ZVAttributedString::length() const {
   int n = 0;
-  for (const ZVAttributedRun& run : runs_) n += int(run.text.size());
+  for (const ZVAttributedRun& run : m_runs) n += int(run.text.size());
   return n;
 }
 
 JXTextAttributes ZVAttributedString::attributesAtIndex(int index) const {
-  if (runs_.empty()) return {};
+  if (m_runs.empty()) return {};
   int start = 0;
-  for (const ZVAttributedRun& run : runs_) {
+  for (const ZVAttributedRun& run : m_runs) {
     if (index < start + int(run.text.size())) return run.attributes;
     start += int(run.text.size());
   }
-  return runs_.back().attributes;
+  return m_runs.back().attributes;
 }
 
 void ZVAttributedString::setAttributes(int start, int length, const JXTextAttributes& attributes) {
@@ -37,7 +37,7 @@ void ZVAttributedString::setAttributes(int start, int length, const JXTextAttrib
   if (start == end) return;
   std::vector<ZVAttributedRun> out;
   int at = 0;
-  for (const ZVAttributedRun& run : runs_) {
+  for (const ZVAttributedRun& run : m_runs) {
     const int runEnd = at + int(run.text.size());
     const int cutA = std::clamp(start, at, runEnd), cutB = std::clamp(end, at, runEnd);
     if (cutA > at) out.push_back({run.text.mid(0, cutA - at), run.attributes});
@@ -45,29 +45,29 @@ void ZVAttributedString::setAttributes(int start, int length, const JXTextAttrib
     if (runEnd > cutB) out.push_back({run.text.mid(cutB - at), run.attributes});
     at = runEnd;
   }
-  runs_ = std::move(out);
+  m_runs = std::move(out);
   merge();
 }
 
 void ZVAttributedString::merge() {
   std::vector<ZVAttributedRun> out;
-  for (ZVAttributedRun& run : runs_) {
+  for (ZVAttributedRun& run : m_runs) {
     if (!out.empty() && out.back().attributes.font == run.attributes.font &&
         out.back().attributes.color == run.attributes.color)
       out.back().text += run.text;
     else
       out.push_back(std::move(run));
   }
-  runs_ = std::move(out);
+  m_runs = std::move(out);
 }
 
 ZVAttributedString ZVAttributedString::prefix(int length) const {
   ZVAttributedString out;
   int left = std::max(length, 0);
-  for (const ZVAttributedRun& run : runs_) {
+  for (const ZVAttributedRun& run : m_runs) {
     if (left <= 0) break;
     const int take = std::min(left, int(run.text.size()));
-    out.runs_.push_back({run.text.left(take), run.attributes});
+    out.m_runs.push_back({run.text.left(take), run.attributes});
     left -= take;
   }
   return out;
@@ -76,14 +76,14 @@ ZVAttributedString ZVAttributedString::prefix(int length) const {
 double ZVAttributedString::descent() const {
   const JXTextMeasurer& m = JXTextMeasurer::shared();
   double d = 0;
-  for (const ZVAttributedRun& run : runs_) d = std::max(d, m.descent(run.attributes.font));
+  for (const ZVAttributedRun& run : m_runs) d = std::max(d, m.descent(run.attributes.font));
   return d;
 }
 
 JXSize ZVAttributedString::size() const {
   const JXTextMeasurer& m = JXTextMeasurer::shared();
   double width = 0, ascent = 0, descent = 0;
-  for (const ZVAttributedRun& run : runs_) {
+  for (const ZVAttributedRun& run : m_runs) {
     const JXSize s = m.sizeOfString(run.text, run.attributes.font);
     const double d = m.descent(run.attributes.font);
     width += s.width;
@@ -97,7 +97,7 @@ void ZVAttributedString::draw(JXCanvas& canvas, JXPoint origin) const {
   const JXTextMeasurer& m = JXTextMeasurer::shared();
   const double baseline = origin.y + descent();
   double x = origin.x;
-  for (const ZVAttributedRun& run : runs_) {
+  for (const ZVAttributedRun& run : m_runs) {
     canvas.drawText(run.text, {x, baseline - m.descent(run.attributes.font)}, run.attributes);
     x += m.sizeOfString(run.text, run.attributes.font).width;
   }

@@ -27,8 +27,8 @@ class ZVAttributedString {
   // The whole text.
   QString string() const;
   int length() const;
-  bool isEmpty() const { return runs_.empty(); }
-  const std::vector<ZVAttributedRun>& runs() const { return runs_; }
+  bool isEmpty() const { return m_runs.empty(); }
+  const std::vector<ZVAttributedRun>& runs() const { return m_runs; }
   // The attributes of the unit at `index` (of the last run beyond the end;
   // default attributes when empty).
   JXTextAttributes attributesAtIndex(int index) const;
@@ -52,5 +52,5 @@ class ZVAttributedString {
 
  private:
   void merge();
-  std::vector<ZVAttributedRun> runs_;
+  std::vector<ZVAttributedRun> m_runs;
 };

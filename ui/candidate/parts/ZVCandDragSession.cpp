@@ -38,7 +38,7 @@ class ZVPoofWindow : public JXOverlayWindow {
     for (int i = 1; i <= kSteps; ++i) {
       scheduler.schedule(kDuration * i / kSteps, [self, i] {
         if (!self) return;
-        self->step_ = i;
+        self->m_step = i;
         if (i == kSteps)
           self->close();
         else
@@ -53,7 +53,7 @@ class ZVPoofWindow : public JXOverlayWindow {
     (void)event;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double t = double(step_) / kSteps;
+    const double t = double(m_step) / kSteps;
     painter.setOpacity(alphaValue() * (1.0 - t));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(200, 200, 200));
@@ -68,7 +68,7 @@ class ZVPoofWindow : public JXOverlayWindow {
   }
 
  private:
-  int step_ = 0;
+  int m_step = 0;
 };
 
 class ZVStandardDragSession final : public ZVCandDragSession {

@@ -31,11 +31,11 @@ QImage tinted(const QImage& image, const QColor& color) {
 }  // namespace
 
 ZVCandTextView::ZVCandTextView(QWidget* parent) : ZVShadowView(parent) {
-  candsAttr_.font = JXSystemFont(12);
-  onSelectedCandsAttr_.font = candsAttr_.font;
-  candCanRemove_.fill(-1);
-  cloudLayer_ = new ZVContentLayer(this);
-  cloudLayer_->hide();
+  m_candsAttr.font = JXSystemFont(12);
+  m_onSelectedCandsAttr.font = m_candsAttr.font;
+  m_candCanRemove.fill(-1);
+  m_cloudLayer = new ZVContentLayer(this);
+  m_cloudLayer->hide();
   setMouseResponsible(true);
 }
 
@@ -44,60 +44,60 @@ ZVCandTextView::~ZVCandTextView() = default;
 // ---- styles and images
 
 void ZVCandTextView::setFont(const QFont& font) {
-  candsAttr_.font = font;
-  onSelectedCandsAttr_.font = font;
+  m_candsAttr.font = font;
+  m_onSelectedCandsAttr.font = font;
 }
 
-void ZVCandTextView::setFontSize(double size) { setFont(JXFontWithSize(candsAttr_.font, size)); }
+void ZVCandTextView::setFontSize(double size) { setFont(JXFontWithSize(m_candsAttr.font, size)); }
 
-double ZVCandTextView::fontSize() const { return JXFontSize(candsAttr_.font); }
+double ZVCandTextView::fontSize() const { return JXFontSize(m_candsAttr.font); }
 
 void ZVCandTextView::setCandiColor(const QColor& color) {
-  candsAttr_.color = color;
+  m_candsAttr.color = color;
   updateCloudImages();
   showCandidates();
   showCloud();
 }
 
 void ZVCandTextView::setSelectedCandiColor(const QColor& color) {
-  onSelectedCandsAttr_.color = color;
+  m_onSelectedCandsAttr.color = color;
   updateCloudImages();
   showCandidates();
   showCloud();
 }
 
 void ZVCandTextView::setCandiColor(const QColor& color, const QColor& selectedColor) {
-  candsAttr_.color = color;
-  onSelectedCandsAttr_.color = selectedColor;
+  m_candsAttr.color = color;
+  m_onSelectedCandsAttr.color = selectedColor;
   updateCloudImages();
 }
 
 void ZVCandTextView::setCandiStyle(const JXTextAttributes& style, const JXTextAttributes& hotStyle) {
-  candsAttr_ = style;
-  onSelectedCandsAttr_ = hotStyle;
+  m_candsAttr = style;
+  m_onSelectedCandsAttr = hotStyle;
   updateCloudImages();
 }
 
 void ZVCandTextView::updateCloudImages() {
   stopCloudAnimation();
-  loadCloudPictures(candsAttr_.color, onSelectedCandsAttr_.color);
+  loadCloudPictures(m_candsAttr.color, m_onSelectedCandsAttr.color);
 }
 
 void ZVCandTextView::loadCloudPictures(const QColor& ordinary, const QColor& selected) {
   const QImage corner = markImage(QStringLiteral("cloud_mark_s"));
-  cloudCornerImage_ = tinted(corner, ordinary);
-  cloudCornerSelectedImage_ = tinted(corner, selected);
+  m_cloudCornerImage = tinted(corner, ordinary);
+  m_cloudCornerSelectedImage = tinted(corner, selected);
   const QImage failed = markImage(QStringLiteral("cloud_fail"));
-  cloudFailedImage_ = tinted(failed, ordinary);
-  cloudFailedSelectedImage_ = tinted(failed, selected);
-  cloudAnimImgs_.clear();
+  m_cloudFailedImage = tinted(failed, ordinary);
+  m_cloudFailedSelectedImage = tinted(failed, selected);
+  m_cloudAnimImgs.clear();
   for (int i = 1; i <= kCloudFrames; ++i)
-    cloudAnimImgs_.append(tinted(markImage(QStringLiteral("cloud_animate_to_right_%1").arg(i)), ordinary));
+    m_cloudAnimImgs.append(tinted(markImage(QStringLiteral("cloud_animate_to_right_%1").arg(i)), ordinary));
   const QImage more = markImage(QStringLiteral("fetchMore"));
-  fetchMoreHighlightImg_ = tinted(more, selected);
-  fetchMoreImg_ = tinted(more, ordinary);
+  m_fetchMoreHighlightImg = tinted(more, selected);
+  m_fetchMoreImg = tinted(more, ordinary);
   const JXSize size = more.isNull() ? JXSize{} : JXImagePointSize(more);
-  for (JXRect& r : fetchMoreMarkRect_) {
+  for (JXRect& r : m_fetchMoreMarkRect) {
     r.width = size.width;
     r.height = size.height;
   }
@@ -108,108 +108,108 @@ void ZVCandTextView::loadCloudPictures(const QColor& ordinary, const QColor& sel
 bool ZVCandTextView::updateCandidates() {
   ZVCandidatePageRange page;
   QStringList list;
-  if (dataSource_ != nullptr) {
-    list = dataSource_->candidates();
-    const quint32 selected = dataSource_->selectedCandIndex();
-    const quint32 pageSize = dataSource_->candPageSize();
+  if (m_dataSource != nullptr) {
+    list = m_dataSource->candidates();
+    const quint32 selected = m_dataSource->selectedCandIndex();
+    const quint32 pageSize = m_dataSource->candPageSize();
     page = ZVCandidatePageOf(quint32(list.size()), selected, pageSize);
     // On the last page fetched beyond the first, ask for more.
-    if (!page.hasNext && page.selected >= page.pageSize && dataSource_->fetchMoreCandidates()) {
-      list = dataSource_->candidates();
+    if (!page.hasNext && page.selected >= page.pageSize && m_dataSource->fetchMoreCandidates()) {
+      list = m_dataSource->candidates();
       page = ZVCandidatePageOf(quint32(list.size()), selected, pageSize);
     }
   }
-  list_ = list;
-  startIndex_ = int(page.start);
-  curPageSize_ = std::min(int(page.size), kMaxRows);
-  highlighted_ = int(page.selectedOnPage());
-  canPageUp_ = page.hasPrevious;
-  canPageDown_ = page.hasNext;
-  if (delegate_ != nullptr) {
-    delegate_->setCanPageUp(canPageUp_);
-    delegate_->setCanPageDown(canPageDown_);
+  m_list = list;
+  m_startIndex = int(page.start);
+  m_curPageSize = std::min(int(page.size), kMaxRows);
+  m_highlighted = int(page.selectedOnPage());
+  m_canPageUp = page.hasPrevious;
+  m_canPageDown = page.hasNext;
+  if (m_delegate != nullptr) {
+    m_delegate->setCanPageUp(m_canPageUp);
+    m_delegate->setCanPageDown(m_canPageDown);
   }
   return !list.isEmpty();
 }
 
 ZVAttributedString ZVCandTextView::rowString(int place, int index) const {
-  const QString candidate = index >= 0 && index < list_.size() ? list_.at(index) : QString();
+  const QString candidate = index >= 0 && index < m_list.size() ? m_list.at(index) : QString();
   return ZVAttributedString(QStringLiteral("%1.%2").arg(place + 1).arg(candidate),
-                            place == highlighted_ ? onSelectedCandsAttr_ : candsAttr_);
+                            place == m_highlighted ? m_onSelectedCandsAttr : m_candsAttr);
 }
 
 JXRect ZVCandTextView::candiLayout() {
   const _ZVPadding pad = shadowPadding();
   const double pl = pad.left, pr = pad.right, pt = pad.top, pb = pad.bottom;
-  const int status = dataSource_ != nullptr ? dataSource_->cloudCandidateStatus() : 0;
-  emojiMarkIdx_ = dataSource_ != nullptr ? dataSource_->emojiCandidateIndex().value_or(-1) : -1;
-  addressMarkIdx_ = dataSource_ != nullptr ? dataSource_->contactCandidateIndex().value_or(-1) : -1;
+  const int status = m_dataSource != nullptr ? m_dataSource->cloudCandidateStatus() : 0;
+  m_emojiMarkIdx = m_dataSource != nullptr ? m_dataSource->emojiCandidateIndex().value_or(-1) : -1;
+  m_addressMarkIdx = m_dataSource != nullptr ? m_dataSource->contactCandidateIndex().value_or(-1) : -1;
 
-  if (status == kCloudNone) cloudCandArray_ = {};
-  if (emojiMarkIdx_ < 0) fetchMoreMarkRect_[0].x = fetchMoreMarkRect_[0].y = 0;
-  if (addressMarkIdx_ < 0) fetchMoreMarkRect_[1].x = fetchMoreMarkRect_[1].y = 0;
+  if (status == kCloudNone) m_cloudCandArray = {};
+  if (m_emojiMarkIdx < 0) m_fetchMoreMarkRect[0].x = m_fetchMoreMarkRect[0].y = 0;
+  if (m_addressMarkIdx < 0) m_fetchMoreMarkRect[1].x = m_fetchMoreMarkRect[1].y = 0;
 
-  layoutRect_ = {};
-  if (curPageSize_ <= 0) {
-    floatOffsetY_ = 0;
+  m_layoutRect = {};
+  if (m_curPageSize <= 0) {
+    m_floatOffsetY = 0;
   } else {
     double h = 0;
-    for (int n = 0; n < curPageSize_; ++n) {
-      const JXSize size = rowString(n, startIndex_ + n).size();
+    for (int n = 0; n < m_curPageSize; ++n) {
+      const JXSize size = rowString(n, m_startIndex + n).size();
       const double w = size.width;
       h = size.height;
-      const double x = n == 0 ? whole(pl) : whole(candRectArray_[size_t(n - 1)].maxX());
+      const double x = n == 0 ? whole(pl) : whole(m_candRectArray[size_t(n - 1)].maxX());
       double e = 0, m = 0;
-      if (n == emojiMarkIdx_ || n == addressMarkIdx_) {
-        const int k = n == emojiMarkIdx_ ? 0 : 1;
+      if (n == m_emojiMarkIdx || n == m_addressMarkIdx) {
+        const int k = n == m_emojiMarkIdx ? 0 : 1;
         const double gap = k == 0 ? 6 : 2;
-        JXRect& more = fetchMoreMarkRect_[size_t(k)];
+        JXRect& more = m_fetchMoreMarkRect[size_t(k)];
         more.x = x + w + gap + pl;
         more.y = whole(pb) + h + 1 - 9 + pb;
         m = whole(gap + more.width);
-        for (std::optional<CloudMark>& mark : cloudCandArray_)
-          if (mark && (mark->idx == emojiMarkIdx_ || mark->idx == addressMarkIdx_)) mark.reset();
+        for (std::optional<CloudMark>& mark : m_cloudCandArray)
+          if (mark && (mark->idx == m_emojiMarkIdx || mark->idx == m_addressMarkIdx)) mark.reset();
       } else if (n < 2 && status != kCloudNone) {
-        std::optional<CloudMark>& mark = cloudCandArray_[size_t(n)];
+        std::optional<CloudMark>& mark = m_cloudCandArray[size_t(n)];
         const bool corner = status == kCloudFirstAndSecond || (status == kCloudFirstOnly && n == 0) ||
                             (status == kCloudSecond && n == 1);
-        const double centred = double(int(whole(h + 1 - cloudCornerRect_.height)) >> 1);
+        const double centred = double(int(whole(h + 1 - m_cloudCornerRect.height)) >> 1);
         if (corner) {
-          mark = CloudMark{cloudCornerImage(n == highlighted_), {x + w + pl, whole(pb) + h + 1 - 9 + pb}, 1.0, n};
-          e = whole(cloudCornerRect_.width);
+          mark = CloudMark{cloudCornerImage(n == m_highlighted), {x + w + pl, whole(pb) + h + 1 - 9 + pb}, 1.0, n};
+          e = whole(m_cloudCornerRect.width);
         } else if (n == 1 && (status == kCloudFirstOnly || status == kCloudNothing)) {
-          mark = CloudMark{cloudFailedImage(n == highlighted_),
+          mark = CloudMark{cloudFailedImage(n == m_highlighted),
                            {x + w + 4 + pl, pb + whole(pb) + centred},
-                           cloudFailedImageAlpha_,
+                           m_cloudFailedImageAlpha,
                            1};
-          e = whole(cloudFailedImageRect_.width);
+          e = whole(m_cloudFailedImageRect.width);
         } else {
           mark.reset();
           if (n == 1 && status == kCloudRequesting) {
-            cloudAnimRect_.x = x + w + 2;
-            cloudAnimRect_.y = whole(pb) + centred;
-            e = whole(cloudAnimRect_.width);
+            m_cloudAnimRect.x = x + w + 2;
+            m_cloudAnimRect.y = whole(pb) + centred;
+            e = whole(m_cloudAnimRect.width);
           }
         }
       }
-      candRectArray_[size_t(n)] = {x, whole(pb) - 1, whole(w + 10 + e + m), whole(h + 1) + 1};
+      m_candRectArray[size_t(n)] = {x, whole(pb) - 1, whole(w + 10 + e + m), whole(h + 1) + 1};
     }
-    floatOffsetY_ = (h + 1) / 6;
-    layerBaseline_ = std::max(0.0, 1 - whole(pb));
-    const JXRect& first = candRectArray_[0];
-    const JXRect& last = candRectArray_[size_t(curPageSize_ - 1)];
+    m_floatOffsetY = (h + 1) / 6;
+    m_layerBaseline = std::max(0.0, 1 - whole(pb));
+    const JXRect& first = m_candRectArray[0];
+    const JXRect& last = m_candRectArray[size_t(m_curPageSize - 1)];
     const double minX = std::min(first.x, last.x), minY = std::min(first.y, last.y);
     const double maxX = std::max(first.maxX(), last.maxX()), maxY = std::max(first.maxY(), last.maxY());
-    layoutRect_ = {minX, minY, maxX - minX + pl + pr, maxY - minY + pt + pb};
+    m_layoutRect = {minX, minY, maxX - minX + pl + pr, maxY - minY + pt + pb};
   }
 
   updateCandidates();
-  groupDuration_ = kLayoutMoveDuration;
+  m_groupDuration = kLayoutMoveDuration;
   showCandidates();
   showCloud();
-  showMarksHighlightIdx(highlighted_ == emojiMarkIdx_ ? 0 : highlighted_ == addressMarkIdx_ ? 1 : -1);
-  groupDuration_ = kDefaultMoveDuration;
-  return layoutRect_;
+  showMarksHighlightIdx(m_highlighted == m_emojiMarkIdx ? 0 : m_highlighted == m_addressMarkIdx ? 1 : -1);
+  m_groupDuration = kDefaultMoveDuration;
+  return m_layoutRect;
 }
 
 // ---- showing
@@ -261,18 +261,18 @@ ZVAttributedString ZVCandTextView::withEmojiFont(const ZVAttributedString& row, 
 }
 
 void ZVCandTextView::showCandidates() {
-  if (dataSource_ == nullptr) return;
-  const int listSize = int(list_.size());
+  if (m_dataSource == nullptr) return;
+  const int listSize = int(m_list.size());
   for (int i = 0; i < kMaxRows; ++i) {
-    candCanRemove_[size_t(i)] = -1;
-    QPointer<ZVTextLayer>& row = candLayers_[size_t(i)];
-    if (i >= curPageSize_ || startIndex_ + i >= listSize) {
+    m_candCanRemove[size_t(i)] = -1;
+    QPointer<ZVTextLayer>& row = m_candLayers[size_t(i)];
+    if (i >= m_curPageSize || m_startIndex + i >= listSize) {
       if (row) row->hide();
       continue;
     }
     if (!row) row = new ZVTextLayer(this);
     int emojiOffset = 0;
-    const ZVAttributedString text = withEmojiFont(rowString(i, startIndex_ + i), &emojiOffset);
+    const ZVAttributedString text = withEmojiFont(rowString(i, m_startIndex + i), &emojiOffset);
     row->setString(text);
     if (emojiOffset != 0) row->setDrawOffset({0, double(emojiOffset)});
     row->update();
@@ -280,10 +280,10 @@ void ZVCandTextView::showCandidates() {
     // view appears there.
     const bool wasVisible = row->isVisible();
     row->show();
-    row->setFrame(candRectArray_[size_t(i)], wasVisible ? moveDuration(groupDuration_) : 0);
+    row->setFrame(m_candRectArray[size_t(i)], wasVisible ? moveDuration(m_groupDuration) : 0);
   }
-  if (draggedLayer_) draggedLayer_->setOpacity(1.0);
-  draggedLayer_ = nullptr;
+  if (m_draggedLayer) m_draggedLayer->setOpacity(1.0);
+  m_draggedLayer = nullptr;
 }
 
 ZVContentLayer* ZVCandTextView::makeMarkLayer() {
@@ -293,52 +293,52 @@ ZVContentLayer* ZVCandTextView::makeMarkLayer() {
 }
 
 bool ZVCandTextView::cloudAnimating() const {
-  return cloudLayer_ && cloudLayer_->layer()->animationForKey(QString::fromLatin1(kCloudAnimationKey)) != nullptr;
+  return m_cloudLayer && m_cloudLayer->layer()->animationForKey(QString::fromLatin1(kCloudAnimationKey)) != nullptr;
 }
 
 void ZVCandTextView::startCloudAnimation() {
   if (cloudAnimating()) return;
-  std::vector<QImage> frames(cloudAnimImgs_.begin(), cloudAnimImgs_.end());
+  std::vector<QImage> frames(m_cloudAnimImgs.begin(), m_cloudAnimImgs.end());
   auto animation = JXAnimation::contentsKeyframes(std::move(frames), kCloudDuration);
   animation->repeatCount = kJXRepeatForever;
   animation->removedOnCompletion = true;
-  cloudLayer_->layer()->add(animation, QString::fromLatin1(kCloudAnimationKey));
+  m_cloudLayer->layer()->add(animation, QString::fromLatin1(kCloudAnimationKey));
 }
 
 void ZVCandTextView::stopCloudAnimation() {
-  if (cloudLayer_) cloudLayer_->layer()->remove(QString::fromLatin1(kCloudAnimationKey));
+  if (m_cloudLayer) m_cloudLayer->layer()->remove(QString::fromLatin1(kCloudAnimationKey));
 }
 
 void ZVCandTextView::showCloud() {
-  const int status = dataSource_ != nullptr ? dataSource_->cloudCandidateStatus() : 0;
+  const int status = m_dataSource != nullptr ? m_dataSource->cloudCandidateStatus() : 0;
   if (status == kCloudNone) {
     stopCloudAnimation();
-    cloudLayer_->hide();
-    for (auto& layer : cloudMarkLayer_)
+    m_cloudLayer->hide();
+    for (auto& layer : m_cloudMarkLayer)
       if (layer) layer->hide();
     return;
   }
   if (status == kCloudRequesting) {
     startCloudAnimation();
-    cloudLayer_->setContentsScale(contentsScale_);
-    cloudLayer_->setFrame(cloudAnimRect_);
-    cloudLayer_->show();
-    for (auto& layer : cloudMarkLayer_)
+    m_cloudLayer->setContentsScale(m_contentsScale);
+    m_cloudLayer->setFrame(m_cloudAnimRect);
+    m_cloudLayer->show();
+    for (auto& layer : m_cloudMarkLayer)
       if (layer) layer->hide();
     return;
   }
   stopCloudAnimation();
-  cloudLayer_->hide();
+  m_cloudLayer->hide();
   for (int row = 0; row < 2; ++row) {
-    QPointer<ZVContentLayer>& layer = cloudMarkLayer_[size_t(row)];
-    const std::optional<CloudMark>& mark = cloudCandArray_[size_t(row)];
+    QPointer<ZVContentLayer>& layer = m_cloudMarkLayer[size_t(row)];
+    const std::optional<CloudMark>& mark = m_cloudCandArray[size_t(row)];
     if (!mark) {
       if (layer) layer->hide();
       continue;
     }
     if (!layer) layer = makeMarkLayer();
     const bool failed = row == 1 && (status == kCloudFirstOnly || status == kCloudNothing);
-    const JXSize size = failed ? cloudFailedImageRect_.size() : cloudCornerRect_.size();
+    const JXSize size = failed ? m_cloudFailedImageRect.size() : m_cloudCornerRect.size();
     layer->setFrame({mark->point.x, mark->point.y, size.width, size.height});
     layer->setContents(mark->image);
     layer->setOpacity(mark->fraction);
@@ -348,14 +348,14 @@ void ZVCandTextView::showCloud() {
 
 void ZVCandTextView::showMarksHighlightIdx(int highlighted) {
   for (int j = 0; j < 2; ++j) {
-    QPointer<ZVContentLayer>& layer = fetchMoreMarkLayer_[size_t(j)];
-    if (fetchMoreMarkRect_[size_t(j)].x == 0) {
+    QPointer<ZVContentLayer>& layer = m_fetchMoreMarkLayer[size_t(j)];
+    if (m_fetchMoreMarkRect[size_t(j)].x == 0) {
       if (layer) layer->hide();
       continue;
     }
     if (!layer) layer = makeMarkLayer();
     layer->setContents(fetchMoreImage(j == highlighted));
-    layer->setFrame(fetchMoreMarkRect_[size_t(j)]);
+    layer->setFrame(m_fetchMoreMarkRect[size_t(j)]);
     layer->show();
   }
 }

@@ -72,23 +72,23 @@ class ZVCandTextView : public ZVShadowView, public ZVLayerHost {
   ~ZVCandTextView() override;
 
   // Neither is owned; each must outlive the view (or be replaced first).
-  void setDataSource(ZVCandidateDataSourceProtocol* dataSource) { dataSource_ = dataSource; }
-  void setDelegate(ZVCandidateDelegateProtocol* delegate) { delegate_ = delegate; }
-  ZVCandidateDataSourceProtocol* dataSource() const { return dataSource_; }
-  ZVCandidateDelegateProtocol* delegate() const { return delegate_; }
+  void setDataSource(ZVCandidateDataSourceProtocol* dataSource) { m_dataSource = dataSource; }
+  void setDelegate(ZVCandidateDelegateProtocol* delegate) { m_delegate = delegate; }
+  ZVCandidateDataSourceProtocol* dataSource() const { return m_dataSource; }
+  ZVCandidateDelegateProtocol* delegate() const { return m_delegate; }
 
   // Text styles of the ordinary and of the highlighted row.
-  const JXTextAttributes& candsAttr() const { return candsAttr_; }
-  const JXTextAttributes& onSelectedCandsAttr() const { return onSelectedCandsAttr_; }
-  void setCandsAttr(const JXTextAttributes& attributes) { candsAttr_ = attributes; }
-  void setOnSelectedCandsAttr(const JXTextAttributes& attributes) { onSelectedCandsAttr_ = attributes; }
+  const JXTextAttributes& candsAttr() const { return m_candsAttr; }
+  const JXTextAttributes& onSelectedCandsAttr() const { return m_onSelectedCandsAttr; }
+  void setCandsAttr(const JXTextAttributes& attributes) { m_candsAttr = attributes; }
+  void setOnSelectedCandsAttr(const JXTextAttributes& attributes) { m_onSelectedCandsAttr = attributes; }
   // Sets the font of both styles.
   void setFont(const QFont& font);
   // The ordinary font at another size, through setFont.
   void setFontSize(double size);
   double fontSize() const;
-  QColor candiColor() const { return candsAttr_.color; }
-  QColor selectedCandiColor() const { return onSelectedCandsAttr_.color; }
+  QColor candiColor() const { return m_candsAttr.color; }
+  QColor selectedCandiColor() const { return m_onSelectedCandsAttr.color; }
   // Set one colour, reload the mark images and show rows and cloud again.
   void setCandiColor(const QColor& color);
   void setSelectedCandiColor(const QColor& color);
@@ -103,7 +103,7 @@ class ZVCandTextView : public ZVShadowView, public ZVLayerHost {
   // Computes the page that holds the selection and reports the paging
   // flags to the delegate; true when the list is not empty.
   bool updateCandidates();
-  int currentPageCandidatesCount() const { return curPageSize_; }
+  int currentPageCandidatesCount() const { return m_curPageSize; }
   // Lays the page out, shows it and returns the rectangle it takes (empty
   // for an empty page).
   JXRect candiLayout();
@@ -113,17 +113,17 @@ class ZVCandTextView : public ZVShadowView, public ZVLayerHost {
   // neither) in the highlighted colour.
   void showMarksHighlightIdx(int highlighted);
 
-  _ZVPadding margin() const { return margin_; }
-  void setMargin(const _ZVPadding& margin) { margin_ = margin; }
-  double contentsScale() const { return contentsScale_; }
-  void setContentsScale(double scale) { contentsScale_ = scale; }
-  int fetchMoreActionStyle() const { return fetchMoreActionStyle_; }
-  void setFetchMoreActionStyle(int style) { fetchMoreActionStyle_ = style; }
-  bool withoutAnimation() const { return withoutAnimation_; }
-  void setWithoutAnimation(bool without) { withoutAnimation_ = without; }
+  _ZVPadding margin() const { return m_margin; }
+  void setMargin(const _ZVPadding& margin) { m_margin = margin; }
+  double contentsScale() const { return m_contentsScale; }
+  void setContentsScale(double scale) { m_contentsScale = scale; }
+  int fetchMoreActionStyle() const { return m_fetchMoreActionStyle; }
+  void setFetchMoreActionStyle(int style) { m_fetchMoreActionStyle = style; }
+  bool withoutAnimation() const { return m_withoutAnimation; }
+  void setWithoutAnimation(bool without) { m_withoutAnimation = without; }
 
   // ---- the mouse
-  bool mouseResponsible() const { return mouseResponsible_; }
+  bool mouseResponsible() const { return m_mouseResponsible; }
   void setMouseResponsible(bool responsible);
   // The place of the row under `point`, -1 for none (and for a point with
   // x or y exactly 0).
@@ -154,45 +154,47 @@ class ZVCandTextView : public ZVShadowView, public ZVLayerHost {
   void draggingEnded(JXPoint windowPoint);
 
   // ---- what the layout holds
-  int startIndex() const { return startIndex_; }
-  bool canPageUp() const { return canPageUp_; }
-  bool canPageDown() const { return canPageDown_; }
+  int startIndex() const { return m_startIndex; }
+  bool canPageUp() const { return m_canPageUp; }
+  bool canPageDown() const { return m_canPageDown; }
   // The highlighted place on the page.
-  int highlightedPlace() const { return highlighted_; }
-  JXRect layoutRect() const { return layoutRect_; }
-  JXRect candRect(int place) const { return candRectArray_.at(size_t(place)); }
-  double floatOffsetY() const { return floatOffsetY_; }
+  int highlightedPlace() const { return m_highlighted; }
+  JXRect layoutRect() const { return m_layoutRect; }
+  JXRect candRect(int place) const { return m_candRectArray.at(size_t(place)); }
+  double floatOffsetY() const { return m_floatOffsetY; }
   // The rows sit one point below the shadow's bottom edge; without a
   // shadow that is below the view's own bottom, where a child is clipped.
   // The children (rows and marks) then count their places from this line
   // above the bottom edge, so their glyphs show whole: 1 without a shadow,
   // else 0. Mouse points and the tips' places count from it too.
-  double layerBaseline() const override { return layerBaseline_; }
-  const std::optional<CloudMark>& cloudMark(int row) const { return cloudCandArray_.at(size_t(row)); }
-  JXRect cloudAnimRect() const { return cloudAnimRect_; }
-  JXRect fetchMoreMarkRect(int k) const { return fetchMoreMarkRect_.at(size_t(k)); }
-  int emojiMarkIdx() const { return emojiMarkIdx_; }
-  int addressMarkIdx() const { return addressMarkIdx_; }
-  int onMarkedIdx() const { return onMarkedIdx_; }
-  int draggedLayerIdx() const { return draggedLayerIdx_; }
-  long savedWindowLevel() const { return windowLevel_; }
-  double cloudFailedImageAlpha() const { return cloudFailedImageAlpha_; }
+  double layerBaseline() const override { return m_layerBaseline; }
+  const std::optional<CloudMark>& cloudMark(int row) const { return m_cloudCandArray.at(size_t(row)); }
+  JXRect cloudAnimRect() const { return m_cloudAnimRect; }
+  JXRect fetchMoreMarkRect(int k) const { return m_fetchMoreMarkRect.at(size_t(k)); }
+  int emojiMarkIdx() const { return m_emojiMarkIdx; }
+  int addressMarkIdx() const { return m_addressMarkIdx; }
+  int onMarkedIdx() const { return m_onMarkedIdx; }
+  int draggedLayerIdx() const { return m_draggedLayerIdx; }
+  long savedWindowLevel() const { return m_windowLevel; }
+  double cloudFailedImageAlpha() const { return m_cloudFailedImageAlpha; }
   // Row views and mark layers; nullptr until made.
-  ZVTextLayer* candLayer(int place) const { return candLayers_.at(size_t(place)); }
-  ZVContentLayer* cloudLayer() const { return cloudLayer_; }
-  ZVContentLayer* cloudMarkLayer(int row) const { return cloudMarkLayer_.at(size_t(row)); }
-  ZVContentLayer* fetchMoreMarkLayer(int k) const { return fetchMoreMarkLayer_.at(size_t(k)); }
+  ZVTextLayer* candLayer(int place) const { return m_candLayers.at(size_t(place)); }
+  ZVContentLayer* cloudLayer() const { return m_cloudLayer; }
+  ZVContentLayer* cloudMarkLayer(int row) const { return m_cloudMarkLayer.at(size_t(row)); }
+  ZVContentLayer* fetchMoreMarkLayer(int k) const { return m_fetchMoreMarkLayer.at(size_t(k)); }
   // True while the cloud animation plays (under the key "cloud").
   bool cloudAnimating() const;
   // The tinted mark images.
   const QImage& cloudCornerImage(bool highlighted) const {
-    return highlighted ? cloudCornerSelectedImage_ : cloudCornerImage_;
+    return highlighted ? m_cloudCornerSelectedImage : m_cloudCornerImage;
   }
   const QImage& cloudFailedImage(bool highlighted) const {
-    return highlighted ? cloudFailedSelectedImage_ : cloudFailedImage_;
+    return highlighted ? m_cloudFailedSelectedImage : m_cloudFailedImage;
   }
-  const QImage& fetchMoreImage(bool highlighted) const { return highlighted ? fetchMoreHighlightImg_ : fetchMoreImg_; }
-  const QList<QImage>& cloudAnimImages() const { return cloudAnimImgs_; }
+  const QImage& fetchMoreImage(bool highlighted) const {
+    return highlighted ? m_fetchMoreHighlightImg : m_fetchMoreImg;
+  }
+  const QList<QImage>& cloudAnimImages() const { return m_cloudAnimImgs; }
 
   // The row's text with emoji set in the colour emoji font; `offset`
   // receives the draw offset's y for the emoji (0 without emoji).
@@ -217,51 +219,51 @@ class ZVCandTextView : public ZVShadowView, public ZVLayerHost {
   void startCloudAnimation();
   void stopCloudAnimation();
   // Seconds a row takes to move to a new place (0: at once).
-  double moveDuration(double grouped) const { return withoutAnimation_ ? 0 : grouped; }
+  double moveDuration(double grouped) const { return m_withoutAnimation ? 0 : grouped; }
   QImage dragImage(const ZVTextLayer& row) const;
   long windowLevel() const;
   void setWindowLevel(long level);
   JXPoint viewPoint(const QPointF& qtPoint) const;
 
-  JXTextAttributes candsAttr_;
-  JXTextAttributes onSelectedCandsAttr_;
-  std::array<std::optional<CloudMark>, 2> cloudCandArray_;
-  double cloudFailedImageAlpha_ = 63.0 / 255.0;
-  JXRect cloudFailedImageRect_{0, 0, 29, 12};
-  QStringList list_;  // the candidates as the last page computation read them
-  int curPageSize_ = 0;
-  int startIndex_ = 0;
-  int highlighted_ = 0;
-  bool canPageDown_ = false, canPageUp_ = false;
-  JXRect layoutRect_;
-  std::array<JXRect, kMaxRows> candRectArray_{};
-  ZVCandidateDataSourceProtocol* dataSource_ = nullptr;
-  ZVCandidateDelegateProtocol* delegate_ = nullptr;
-  long windowLevel_ = 0;
-  std::array<QPointer<ZVTextLayer>, kMaxRows> candLayers_{};
-  std::array<int, kMaxRows> candCanRemove_{};
-  QPointer<ZVContentLayer> cloudLayer_;
-  std::array<QPointer<ZVContentLayer>, 2> cloudMarkLayer_{};
-  QList<QImage> cloudAnimImgs_;
-  JXRect cloudAnimRect_{0, 0, 29, 12};
-  QImage cloudCornerImage_, cloudCornerSelectedImage_;
-  JXRect cloudCornerRect_{0, 0, 14, 10};
-  QImage cloudFailedImage_, cloudFailedSelectedImage_;
-  QPointer<ZVTextLayer> draggedLayer_;
-  int draggedLayerIdx_ = -1;
-  double floatOffsetY_ = 2.0;
-  double layerBaseline_ = 0;
-  _ZVPadding margin_;
-  double contentsScale_ = 1.0;
-  bool mouseResponsible_ = false;
-  int emojiMarkIdx_ = -1, addressMarkIdx_ = -1;
-  std::array<JXRect, 2> fetchMoreMarkRect_{};
-  QImage fetchMoreImg_, fetchMoreHighlightImg_;
-  std::array<QPointer<ZVContentLayer>, 2> fetchMoreMarkLayer_{};
-  int fetchMoreActionStyle_ = 0;
-  int onMarkedIdx_ = -1;
-  bool withoutAnimation_ = false;
+  JXTextAttributes m_candsAttr;
+  JXTextAttributes m_onSelectedCandsAttr;
+  std::array<std::optional<CloudMark>, 2> m_cloudCandArray;
+  double m_cloudFailedImageAlpha = 63.0 / 255.0;
+  JXRect m_cloudFailedImageRect{0, 0, 29, 12};
+  QStringList m_list;  // the candidates as the last page computation read them
+  int m_curPageSize = 0;
+  int m_startIndex = 0;
+  int m_highlighted = 0;
+  bool m_canPageDown = false, m_canPageUp = false;
+  JXRect m_layoutRect;
+  std::array<JXRect, kMaxRows> m_candRectArray{};
+  ZVCandidateDataSourceProtocol* m_dataSource = nullptr;
+  ZVCandidateDelegateProtocol* m_delegate = nullptr;
+  long m_windowLevel = 0;
+  std::array<QPointer<ZVTextLayer>, kMaxRows> m_candLayers{};
+  std::array<int, kMaxRows> m_candCanRemove{};
+  QPointer<ZVContentLayer> m_cloudLayer;
+  std::array<QPointer<ZVContentLayer>, 2> m_cloudMarkLayer{};
+  QList<QImage> m_cloudAnimImgs;
+  JXRect m_cloudAnimRect{0, 0, 29, 12};
+  QImage m_cloudCornerImage, m_cloudCornerSelectedImage;
+  JXRect m_cloudCornerRect{0, 0, 14, 10};
+  QImage m_cloudFailedImage, m_cloudFailedSelectedImage;
+  QPointer<ZVTextLayer> m_draggedLayer;
+  int m_draggedLayerIdx = -1;
+  double m_floatOffsetY = 2.0;
+  double m_layerBaseline = 0;
+  _ZVPadding m_margin;
+  double m_contentsScale = 1.0;
+  bool m_mouseResponsible = false;
+  int m_emojiMarkIdx = -1, m_addressMarkIdx = -1;
+  std::array<JXRect, 2> m_fetchMoreMarkRect{};
+  QImage m_fetchMoreImg, m_fetchMoreHighlightImg;
+  std::array<QPointer<ZVContentLayer>, 2> m_fetchMoreMarkLayer{};
+  int m_fetchMoreActionStyle = 0;
+  int m_onMarkedIdx = -1;
+  bool m_withoutAnimation = false;
   // How long the moves of the rows shown now take: the layout's short
   // group, else the platform's usual quarter second.
-  double groupDuration_ = kDefaultMoveDuration;
+  double m_groupDuration = kDefaultMoveDuration;
 };

@@ -20,28 +20,28 @@
 #include <cmath>
 
 JXPoint ZVCandTextView::viewPoint(const QPointF& qtPoint) const {
-  return JXFromQt(qtPoint, double(height()) - layerBaseline_);
+  return JXFromQt(qtPoint, double(height()) - m_layerBaseline);
 }
 
 void ZVCandTextView::setMouseResponsible(bool responsible) {
-  mouseResponsible_ = responsible;
+  m_mouseResponsible = responsible;
   setMouseTracking(responsible);
   setAcceptDrops(responsible);
 }
 
 int ZVCandTextView::pointToCandidateIdx(JXPoint point) const {
   if (point.x == 0 || point.y == 0) return -1;
-  for (int i = 0; i < curPageSize_; ++i)
-    if (candRectArray_[size_t(i)].contains(point)) return i;
+  for (int i = 0; i < m_curPageSize; ++i)
+    if (m_candRectArray[size_t(i)].contains(point)) return i;
   return -1;
 }
 
 bool ZVCandTextView::removableCandiAtIdx(int place) {
-  if (place < 0 || place >= curPageSize_) return false;
-  int& flag = candCanRemove_[size_t(place)];
+  if (place < 0 || place >= m_curPageSize) return false;
+  int& flag = m_candCanRemove[size_t(place)];
   if (flag == -1) {
     const std::optional<bool> answer =
-        dataSource_ != nullptr ? dataSource_->canRemoveCandidateAtIndx(place) : std::nullopt;
+        m_dataSource != nullptr ? m_dataSource->canRemoveCandidateAtIndx(place) : std::nullopt;
     flag = answer.value_or(false) ? 1 : 0;
   }
   return flag == 1;
@@ -50,52 +50,52 @@ bool ZVCandTextView::removableCandiAtIdx(int place) {
 void ZVCandTextView::candiHoverCheckAtPoint(JXPoint point) {
   const int hovered = pointToCandidateIdx(point);
   const bool removable = removableCandiAtIdx(hovered);
-  for (int i = 0; i < curPageSize_; ++i) {
-    JXRect rect = candRectArray_[size_t(i)];
+  for (int i = 0; i < m_curPageSize; ++i) {
+    JXRect rect = m_candRectArray[size_t(i)];
     if (i == hovered && removable) {
       // The view grows once so that the raised row stays inside; it grows
       // upward, keeping its bottom edge.
-      if (std::abs(double(height()) - layoutRect_.height) < 0.5) {
-        const int grow = int(std::ceil(floatOffsetY_));
+      if (std::abs(double(height()) - m_layoutRect.height) < 0.5) {
+        const int grow = int(std::ceil(m_floatOffsetY));
         setGeometry(x(), y() - grow, width(), height() + grow);
       }
-      rect.y += floatOffsetY_;
+      rect.y += m_floatOffsetY;
     }
-    if (ZVTextLayer* row = candLayers_[size_t(i)]) row->setFrame(rect, moveDuration(kDefaultMoveDuration));
+    if (ZVTextLayer* row = m_candLayers[size_t(i)]) row->setFrame(rect, moveDuration(kDefaultMoveDuration));
   }
-  if (fetchMoreActionStyle_ == 0 && hovered != onMarkedIdx_) {
-    if (onMarkedIdx_ >= 0) markAreaOut();
-    if (hovered >= 0 && (hovered == emojiMarkIdx_ || hovered == addressMarkIdx_)) markAreaIn(hovered);
+  if (m_fetchMoreActionStyle == 0 && hovered != m_onMarkedIdx) {
+    if (m_onMarkedIdx >= 0) markAreaOut();
+    if (hovered >= 0 && (hovered == m_emojiMarkIdx || hovered == m_addressMarkIdx)) markAreaIn(hovered);
   }
 }
 
 void ZVCandTextView::markAreaIn(int place) {
-  onMarkedIdx_ = place;
+  m_onMarkedIdx = place;
   showCandiTip(place);
 }
 
 void ZVCandTextView::markAreaOut() {
-  if (delegate_ != nullptr) delegate_->closeCandidateTipsAtIndex(onMarkedIdx_);
-  onMarkedIdx_ = -1;
+  if (m_delegate != nullptr) m_delegate->closeCandidateTipsAtIndex(m_onMarkedIdx);
+  m_onMarkedIdx = -1;
 }
 
 void ZVCandTextView::showCandiTip(int place) {
-  if (delegate_ == nullptr || place < 0 || place >= kMaxRows) return;
-  const ZVTextLayer* row = candLayers_[size_t(place)];
+  if (m_delegate == nullptr || place < 0 || place >= kMaxRows) return;
+  const ZVTextLayer* row = m_candLayers[size_t(place)];
   if (row == nullptr) return;
   const ZVAttributedString& text = row->string();
   const double lead = text.prefix(2).size().width;
-  const JXRect rowRect = candRectArray_[size_t(place)];
+  const JXRect rowRect = m_candRectArray[size_t(place)];
   const JXRect local{rowRect.x + lead, rowRect.y, text.size().width - lead, rowRect.height};
-  const QRectF qtLocal = JXToQt(local, double(height()) - layerBaseline_);
+  const QRectF qtLocal = JXToQt(local, double(height()) - m_layerBaseline);
   const QRectF global(mapToGlobal(qtLocal.topLeft()), qtLocal.size());
-  delegate_->showCandidateTips(JXScreens::fromQt(global), place);
+  m_delegate->showCandidateTips(JXScreens::fromQt(global), place);
 }
 
 ZVTextLayer* ZVCandTextView::updateDraggedCandLayer(JXPoint point) {
-  draggedLayerIdx_ = pointToCandidateIdx(point);
-  draggedLayer_ = removableCandiAtIdx(draggedLayerIdx_) ? candLayers_[size_t(draggedLayerIdx_)].data() : nullptr;
-  return draggedLayer_;
+  m_draggedLayerIdx = pointToCandidateIdx(point);
+  m_draggedLayer = removableCandiAtIdx(m_draggedLayerIdx) ? m_candLayers[size_t(m_draggedLayerIdx)].data() : nullptr;
+  return m_draggedLayer;
 }
 
 bool ZVCandTextView::isDragOut(JXPoint windowPoint) const {
@@ -138,41 +138,41 @@ void ZVCandTextView::setWindowLevel(long level) {
 }
 
 bool ZVCandTextView::mouseDown(JXPoint point) {
-  if (!mouseResponsible_) return false;
+  if (!m_mouseResponsible) return false;
   const int place = pointToCandidateIdx(point);
-  if (removableCandiAtIdx(place) && delegate_ != nullptr) delegate_->prepareDeleteWordAtIndex(place);
+  if (removableCandiAtIdx(place) && m_delegate != nullptr) m_delegate->prepareDeleteWordAtIndex(place);
   return false;
 }
 
 bool ZVCandTextView::mouseUp(JXPoint point) {
-  if (!mouseResponsible_) return false;
-  if (fetchMoreActionStyle_ == 1) {
-    if (emojiMarkIdx_ >= 0 && fetchMoreMarkRect_[0].contains(point)) {
-      showCandiTip(emojiMarkIdx_);
+  if (!m_mouseResponsible) return false;
+  if (m_fetchMoreActionStyle == 1) {
+    if (m_emojiMarkIdx >= 0 && m_fetchMoreMarkRect[0].contains(point)) {
+      showCandiTip(m_emojiMarkIdx);
       return true;
     }
-    if (addressMarkIdx_ >= 0 && fetchMoreMarkRect_[1].contains(point)) {
-      showCandiTip(addressMarkIdx_);
+    if (m_addressMarkIdx >= 0 && m_fetchMoreMarkRect[1].contains(point)) {
+      showCandiTip(m_addressMarkIdx);
       return true;
     }
   }
   const int place = pointToCandidateIdx(point);
   if (place < 0) return false;
-  if (delegate_ != nullptr) delegate_->selecteCandidateAtIndex(startIndex_ + place);
+  if (m_delegate != nullptr) m_delegate->selecteCandidateAtIndex(m_startIndex + place);
   return true;
 }
 
 void ZVCandTextView::mouseMoved(JXPoint point) {
-  if (mouseResponsible_) candiHoverCheckAtPoint(point);
+  if (m_mouseResponsible) candiHoverCheckAtPoint(point);
 }
 
 void ZVCandTextView::mouseExited() {
-  if (mouseResponsible_) candiHoverCheckAtPoint({0, 0});
+  if (m_mouseResponsible) candiHoverCheckAtPoint({0, 0});
 }
 
 void ZVCandTextView::mouseDragged(JXPoint point) {
-  if (!mouseResponsible_) return;
-  windowLevel_ = windowLevel();
+  if (!m_mouseResponsible) return;
+  m_windowLevel = windowLevel();
   ZVTextLayer* row = updateDraggedCandLayer(point);
   if (row == nullptr) return;
   setWindowLevel(JXWindowLevel::kFloating);
@@ -191,19 +191,19 @@ void ZVCandTextView::mouseDragged(JXPoint point) {
   draggingEnded(drop);
   if (!self) return;
   if (dragged) dragged->setOpacity(1.0);
-  draggedLayer_ = nullptr;
-  draggedLayerIdx_ = -1;
+  m_draggedLayer = nullptr;
+  m_draggedLayerIdx = -1;
 }
 
 void ZVCandTextView::draggingEnded(JXPoint windowPoint) {
-  setWindowLevel(windowLevel_);
+  setWindowLevel(m_windowLevel);
   if (!isDragOut(windowPoint)) return;
   // The window's bottom-left corner in screen coordinates.
   const QWidget* win = window();
   const JXPoint origin = JXScreens::fromQt(QRectF(win->mapToGlobal(QPointF(0, 0)), QSizeF(win->size()))).origin();
   const double size = 2 * fontSize();
   ZVCandDragSession::current().showPoof({origin.x + windowPoint.x, origin.y + windowPoint.y}, {size, size});
-  if (delegate_ != nullptr) delegate_->submitDeleteWord();
+  if (m_delegate != nullptr) m_delegate->submitDeleteWord();
 }
 
 // ---- Qt's events
@@ -211,7 +211,7 @@ void ZVCandTextView::draggingEnded(JXPoint windowPoint) {
 void ZVCandTextView::mousePressEvent(QMouseEvent* event) {
   mouseDown(viewPoint(event->position()));
   // Taken in any case, so that the drag and the release come here.
-  event->setAccepted(mouseResponsible_);
+  event->setAccepted(m_mouseResponsible);
 }
 
 void ZVCandTextView::mouseReleaseEvent(QMouseEvent* event) {
@@ -223,7 +223,7 @@ void ZVCandTextView::mouseMoveEvent(QMouseEvent* event) {
     mouseDragged(viewPoint(event->position()));
   else
     mouseMoved(viewPoint(event->position()));
-  event->setAccepted(mouseResponsible_);
+  event->setAccepted(m_mouseResponsible);
 }
 
 void ZVCandTextView::leaveEvent(QEvent* event) {
@@ -232,14 +232,14 @@ void ZVCandTextView::leaveEvent(QEvent* event) {
 }
 
 void ZVCandTextView::dragEnterEvent(QDragEnterEvent* event) {
-  if (mouseResponsible_ && event->mimeData()->hasFormat(QString::fromLatin1(kDraggedType)))
+  if (m_mouseResponsible && event->mimeData()->hasFormat(QString::fromLatin1(kDraggedType)))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void ZVCandTextView::dragMoveEvent(QDragMoveEvent* event) {
-  if (mouseResponsible_ && event->mimeData()->hasFormat(QString::fromLatin1(kDraggedType)))
+  if (m_mouseResponsible && event->mimeData()->hasFormat(QString::fromLatin1(kDraggedType)))
     event->acceptProposedAction();
   else
     event->ignore();
@@ -247,7 +247,7 @@ void ZVCandTextView::dragMoveEvent(QDragMoveEvent* event) {
 
 void ZVCandTextView::dropEvent(QDropEvent* event) {
   // A row dropped back on the rows is kept: accepting ends the drag here.
-  if (mouseResponsible_ && event->mimeData()->hasFormat(QString::fromLatin1(kDraggedType)))
+  if (m_mouseResponsible && event->mimeData()->hasFormat(QString::fromLatin1(kDraggedType)))
     event->acceptProposedAction();
   else
     event->ignore();

@@ -5,34 +5,34 @@
 #include <algorithm>
 #include <cmath>
 
-ZVLayerWidget::ZVLayerWidget(QWidget* parent) : QWidget(parent), layer_(JXAnimLayer::ensureFor(this)) {
+ZVLayerWidget::ZVLayerWidget(QWidget* parent) : QWidget(parent), m_layer(JXAnimLayer::ensureFor(this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   // The move's translation is applied to the child's place, not painted.
-  layer_->setPresentationObserver([this](const JXLayerPresentation&) { placeInParent(); });
+  m_layer->setPresentationObserver([this](const JXLayerPresentation&) { placeInParent(); });
 }
 
 void ZVLayerWidget::setFrame(const JXRect& frame, double duration) {
-  const JXRect old = frame_;
-  frame_ = frame;
+  const JXRect old = m_frame;
+  m_frame = frame;
   const double dx = old.x - frame.x, dy = old.y - frame.y;
   if (duration > 0 && isVisible() && (dx != 0 || dy != 0)) {
     // From where the child shows now to its new place.
-    const JXAnimVector shown = layer_->presentation().transform.translation;
+    const JXAnimVector shown = m_layer->presentation().transform.translation;
     auto move = JXAnimation::basic(JXAnimKeyPath::kTranslation, {dx + shown.x, dy + shown.y}, {0, 0}, duration);
     move->timing = JXTimingFunction::kDefault;
-    layer_->add(move, QString::fromLatin1(kMoveKey));
+    m_layer->add(move, QString::fromLatin1(kMoveKey));
   } else if (dx != 0 || dy != 0) {
-    layer_->remove(QString::fromLatin1(kMoveKey));
+    m_layer->remove(QString::fromLatin1(kMoveKey));
   }
   placeInParent();
 }
 
 void ZVLayerWidget::placeInParent() {
-  const JXAnimVector shift = layer_->presentation().transform.translation;
-  double parentHeight = parentWidget() != nullptr ? double(parentWidget()->height()) : frame_.maxY();
+  const JXAnimVector shift = m_layer->presentation().transform.translation;
+  double parentHeight = parentWidget() != nullptr ? double(parentWidget()->height()) : m_frame.maxY();
   if (const auto* host = dynamic_cast<const ZVLayerHost*>(parentWidget())) parentHeight -= host->layerBaseline();
-  const QRectF r = JXToQt(frame_.offset(shift.x, shift.y), parentHeight);
+  const QRectF r = JXToQt(m_frame.offset(shift.x, shift.y), parentHeight);
   setGeometry(int(std::lround(r.x())), int(std::lround(r.y())), std::max(0, int(std::lround(r.width()))),
               std::max(0, int(std::lround(r.height()))));
 }

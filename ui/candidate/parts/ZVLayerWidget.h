@@ -33,24 +33,24 @@ class ZVLayerWidget : public QWidget {
 
   // The frame in the parent's views' coordinates (the model value; during
   // a move the child shows on its way there).
-  JXRect frame() const { return frame_; }
+  JXRect frame() const { return m_frame; }
   // Sets the frame. With a duration above 0, a shown child whose origin
   // changes moves there in that many seconds; otherwise it jumps.
   void setFrame(const JXRect& frame, double duration = 0);
   // Places the widget again from its frame and the move under way.
   void placeInParent();
 
-  double opacity() const { return layer_->opacity(); }
-  void setOpacity(double opacity) { layer_->setOpacity(opacity); }
+  double opacity() const { return m_layer->opacity(); }
+  void setOpacity(double opacity) { m_layer->setOpacity(opacity); }
 
-  JXAnimLayer* layer() const { return layer_; }
+  JXAnimLayer* layer() const { return m_layer; }
 
   // Places every ZVLayerWidget child of `parent` again.
   static void placeLayerChildren(QWidget* parent);
 
  private:
-  JXRect frame_;
-  JXAnimLayer* layer_;
+  JXRect m_frame;
+  JXAnimLayer* m_layer;
 };
 
 // A child that shows an image (the layer's contents, or the frame a
@@ -69,12 +69,12 @@ class ZVContentLayer : public ZVLayerWidget {
 
   // Given to the layer for the screen's density (kept; images carry their
   // own density here).
-  double contentsScale() const { return contentsScale_; }
-  void setContentsScale(double scale) { contentsScale_ = scale; }
+  double contentsScale() const { return m_contentsScale; }
+  void setContentsScale(double scale) { m_contentsScale = scale; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  double contentsScale_ = 1.0;
+  double m_contentsScale = 1.0;
 };

@@ -11,64 +11,64 @@ ZVPinyinTextView::ZVPinyinTextView(QWidget* parent) : QWidget(parent) {}
 
 JXTextAttributes ZVPinyinTextView::attributes() const {
   JXTextAttributes a;
-  if (font_) a.font = *font_;
-  if (color_) a.color = *color_;
+  if (m_font) a.font = *m_font;
+  if (m_color) a.color = *m_color;
   return a;
 }
 
 void ZVPinyinTextView::setText(const QString& text) {
-  str_ = text;
+  m_str = text;
   updateAttributeString();
 }
 
 void ZVPinyinTextView::setFont(const QFont& font) {
-  font_ = font;
+  m_font = font;
   updateAttributeString();
 }
 
 void ZVPinyinTextView::setTextColor(const QColor& color) {
-  color_ = color;
+  m_color = color;
   updateAttributeString();
 }
 
 void ZVPinyinTextView::updateAttributeString() {
-  if (str_.isEmpty())
-    attrStr_.reset();
+  if (m_str.isEmpty())
+    m_attrStr.reset();
   else
-    attrStr_ = ZVAttributedString(str_, attributes());
+    m_attrStr = ZVAttributedString(m_str, attributes());
   update();
 }
 
 JXRect ZVPinyinTextView::layoutRect() {
-  layoutRect_ = {};
-  if (attrStr_) {
-    const JXSize size = attrStr_->size();
-    layoutRect_.width = size.width + 4;
-    layoutRect_.height = size.height;
+  m_layoutRect = {};
+  if (m_attrStr) {
+    const JXSize size = m_attrStr->size();
+    m_layoutRect.width = size.width + 4;
+    m_layoutRect.height = size.height;
   } else {
-    layoutRect_.height = font_ ? JXFontSize(*font_) : 0;
+    m_layoutRect.height = m_font ? JXFontSize(*m_font) : 0;
   }
-  return layoutRect_;
+  return m_layoutRect;
 }
 
 void ZVPinyinTextView::updatePinyinText() {
-  if (dataSource_ != nullptr) setText(dataSource_->pinyinText());
+  if (m_dataSource != nullptr) setText(m_dataSource->pinyinText());
 }
 
 void ZVPinyinTextView::updateCursorLocation() {
-  if (dataSource_ != nullptr) cursorLocation_ = int(dataSource_->displayCursorLocation());
+  if (m_dataSource != nullptr) m_cursorLocation = int(m_dataSource->displayCursorLocation());
 }
 
 double ZVPinyinTextView::cursorLineX() const {
-  const double width = attrStr_ ? attrStr_->prefix(cursorLocation_).size().width : 0;
+  const double width = m_attrStr ? m_attrStr->prefix(m_cursorLocation).size().width : 0;
   return std::floor(width) + 0.5;
 }
 
 void ZVPinyinTextView::drawRect(JXCanvas& canvas) const {
   const double h = canvas.height();
-  if (attrStr_) {
+  if (m_attrStr) {
     // Drawn into the bounds: the line's top at the top edge.
-    attrStr_->draw(canvas, {0, h - attrStr_->size().height});
+    m_attrStr->draw(canvas, {0, h - m_attrStr->size().height});
   }
   const double x = cursorLineX();
   QPainterPath line;

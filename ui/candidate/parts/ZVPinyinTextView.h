@@ -20,16 +20,16 @@ class ZVPinyinTextView : public QWidget {
  public:
   explicit ZVPinyinTextView(QWidget* parent = nullptr);
 
-  const QString& str() const { return str_; }
+  const QString& str() const { return m_str; }
   // Each setter rebuilds the attributed text at once.
   void setText(const QString& text);
   void setFont(const QFont& font);
   void setTextColor(const QColor& color);
-  std::optional<QFont> font() const { return font_; }
-  std::optional<QColor> textColor() const { return color_; }
+  std::optional<QFont> font() const { return m_font; }
+  std::optional<QColor> textColor() const { return m_color; }
 
   // The text with its attributes; nullopt without text.
-  const std::optional<ZVAttributedString>& attrStr() const { return attrStr_; }
+  const std::optional<ZVAttributedString>& attrStr() const { return m_attrStr; }
   void updateAttributeString();
 
   // The size the text needs, at (0, 0): the text's width + 4 and its
@@ -37,12 +37,12 @@ class ZVPinyinTextView : public QWidget {
   // a font).
   JXRect layoutRect();
 
-  int cursorLocation() const { return cursorLocation_; }
-  void setCursorLocation(int location) { cursorLocation_ = location; }
+  int cursorLocation() const { return m_cursorLocation; }
+  void setCursorLocation(int location) { m_cursorLocation = location; }
 
   // Not owned; must outlive the view (or be replaced first).
-  void setDataSource(ZVCandidateDataSourceProtocol* dataSource) { dataSource_ = dataSource; }
-  ZVCandidateDataSourceProtocol* dataSource() const { return dataSource_; }
+  void setDataSource(ZVCandidateDataSourceProtocol* dataSource) { m_dataSource = dataSource; }
+  ZVCandidateDataSourceProtocol* dataSource() const { return m_dataSource; }
   void updatePinyinText();
   void updateCursorLocation();
 
@@ -59,11 +59,11 @@ class ZVPinyinTextView : public QWidget {
  private:
   JXTextAttributes attributes() const;
 
-  QString str_;
-  std::optional<QFont> font_;
-  std::optional<QColor> color_;
-  std::optional<ZVAttributedString> attrStr_;
-  JXRect layoutRect_;
-  int cursorLocation_ = 0;
-  ZVCandidateDataSourceProtocol* dataSource_ = nullptr;
+  QString m_str;
+  std::optional<QFont> m_font;
+  std::optional<QColor> m_color;
+  std::optional<ZVAttributedString> m_attrStr;
+  JXRect m_layoutRect;
+  int m_cursorLocation = 0;
+  ZVCandidateDataSourceProtocol* m_dataSource = nullptr;
 };

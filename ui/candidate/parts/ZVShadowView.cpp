@@ -14,7 +14,8 @@
 // shadow colour is drawn at the offset, then the pixmap itself.
 class ZVLayerShadowEffect : public QGraphicsEffect {
  public:
-  ZVLayerShadowEffect(const ZVShadowView* view, const ZVShadowView::LayerShadow* layer) : view_(view), layer_(layer) {}
+  ZVLayerShadowEffect(const ZVShadowView* view, const ZVShadowView::LayerShadow* layer)
+      : m_view(view), m_layer(layer) {}
 
   QRectF boundingRectFor(const QRectF& rect) const override {
     if (!casts()) return rect;
@@ -26,37 +27,37 @@ class ZVLayerShadowEffect : public QGraphicsEffect {
   void draw(QPainter* painter) override {
     // Qt hands an effect on a window no source to shadow: a view that is a
     // window of its own shows its content without the shadow.
-    if (!casts() || view_->isWindow()) {
+    if (!casts() || m_view->isWindow()) {
       drawSource(painter);
       return;
     }
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (pixmap.isNull()) return;
-    QColor color = layer_->color;
-    color.setAlphaF(float(std::clamp(color.alphaF() * layer_->opacity, 0.0, 1.0)));
-    const QImage shadow = JXShadowImage(pixmap.toImage(), layer_->radius, color);
+    QColor color = m_layer->color;
+    color.setAlphaF(float(std::clamp(color.alphaF() * m_layer->opacity, 0.0, 1.0)));
+    const QImage shadow = JXShadowImage(pixmap.toImage(), m_layer->radius, color);
     // Views' coordinates grow upward; the widget's grow downward.
-    painter->drawImage(QPointF(offset) + QPointF(layer_->offset.width, -layer_->offset.height), shadow);
+    painter->drawImage(QPointF(offset) + QPointF(m_layer->offset.width, -m_layer->offset.height), shadow);
     painter->drawPixmap(offset, pixmap);
   }
 
  private:
-  bool casts() const { return layer_->color.isValid() && layer_->opacity > 0 && layer_->color.alpha() > 0; }
+  bool casts() const { return m_layer->color.isValid() && m_layer->opacity > 0 && m_layer->color.alpha() > 0; }
   // How far the shadow reaches beyond the content: the blur's extent (three
   // standard deviations of radius / 2, rounded up) plus the offset.
   double reach() const {
-    return std::ceil(layer_->radius * 1.5) + 1 +
-           std::max(std::abs(layer_->offset.width), std::abs(layer_->offset.height));
+    return std::ceil(m_layer->radius * 1.5) + 1 +
+           std::max(std::abs(m_layer->offset.width), std::abs(m_layer->offset.height));
   }
 
-  const ZVShadowView* view_;
-  const ZVShadowView::LayerShadow* layer_;
+  const ZVShadowView* m_view;
+  const ZVShadowView::LayerShadow* m_layer;
 };
 
 ZVShadowView::ZVShadowView(QWidget* parent) : QWidget(parent) {
-  effect_ = new ZVLayerShadowEffect(this, &layer_);
-  setGraphicsEffect(effect_);
+  m_effect = new ZVLayerShadowEffect(this, &m_layer);
+  setGraphicsEffect(m_effect);
 }
 
 ZVShadowView::~ZVShadowView() = default;
@@ -67,86 +68,86 @@ _ZVPadding ZVShadowView::shadowPaddingByRadius(double radius, JXPoint offset) {
 }
 
 _ZVPadding ZVShadowView::shadowLengthPadding() const {
-  return disableShadowLengthPadding_ ? _ZVPadding{} : shadowLengthPadding_;
+  return m_disableShadowLengthPadding ? _ZVPadding{} : m_shadowLengthPadding;
 }
 
 void ZVShadowView::applyLayer() {
-  effect_->update();
+  m_effect->update();
   update();
 }
 
 void ZVShadowView::setShadowRadius(double radius, JXPoint offset) {
   if (radius == 0) {
-    shadowPadding_ = {};
-    shadowLengthPadding_ = {};
-    layer_.radius = 0;
-    layer_.offset = {};
+    m_shadowPadding = {};
+    m_shadowLengthPadding = {};
+    m_layer.radius = 0;
+    m_layer.offset = {};
     applyLayer();
     return;
   }
   // The layer takes the new values at once (no transition is played).
-  layer_.radius = radius;
-  layer_.offset = {offset.x, offset.y};
-  if (shadowAvailable_) {
-    shadowPadding_ = shadowPaddingByRadius(radius, offset);
-    shadowLengthPadding_ = shadowPaddingByRadius(2 * radius, offset);
+  m_layer.radius = radius;
+  m_layer.offset = {offset.x, offset.y};
+  if (m_shadowAvailable) {
+    m_shadowPadding = shadowPaddingByRadius(radius, offset);
+    m_shadowLengthPadding = shadowPaddingByRadius(2 * radius, offset);
   } else {
-    shadowPadding_ = {};
-    shadowLengthPadding_ = {};
+    m_shadowPadding = {};
+    m_shadowLengthPadding = {};
   }
   applyLayer();
 }
 
 void ZVShadowView::setSkinShadow(const ZVShadowNode* node) {
-  shadowR_ = node != nullptr ? double(node->radius) : 0.0;
-  shadowOffset_ = node != nullptr ? node->offset : JXPoint{};
+  m_shadowR = node != nullptr ? double(node->radius) : 0.0;
+  m_shadowOffset = node != nullptr ? node->offset : JXPoint{};
   setShadowColor(node != nullptr ? node->color : QColor());
-  if (node != nullptr || shadowR_ != 0) {
-    shadowAvailable_ = true;
-    setShadowRadius(shadowR_, shadowOffset_);
+  if (node != nullptr || m_shadowR != 0) {
+    m_shadowAvailable = true;
+    setShadowRadius(m_shadowR, m_shadowOffset);
   } else {
-    shadowR_ = 0;
-    shadowOffset_ = {};
-    shadowAvailable_ = false;
+    m_shadowR = 0;
+    m_shadowOffset = {};
+    m_shadowAvailable = false;
     setShadowRadius(0, {});
   }
-  layer_.masksToBounds = false;
+  m_layer.masksToBounds = false;
 }
 
 void ZVShadowView::setShadowAvailable(bool available) {
-  if (available == shadowAvailable_) return;
-  shadowAvailable_ = available;
+  if (available == m_shadowAvailable) return;
+  m_shadowAvailable = available;
   if (available) {
-    setShadowRadius(shadowR_, shadowOffset_);
-    layer_.opacity = 1.0;
+    setShadowRadius(m_shadowR, m_shadowOffset);
+    m_layer.opacity = 1.0;
   } else {
     setShadowRadius(0, {});
-    layer_.opacity = 0;
-    shadowPadding_ = {};
-    shadowLengthPadding_ = {};
+    m_layer.opacity = 0;
+    m_shadowPadding = {};
+    m_shadowLengthPadding = {};
   }
   applyLayer();
 }
 
 void ZVShadowView::setShadowColor(const QColor& color) {
   if (color.isValid()) {
-    shadowColor_ = color;
-    layer_.color = color;
-    layer_.opacity = 1.0;
+    m_shadowColor = color;
+    m_layer.color = color;
+    m_layer.opacity = 1.0;
   } else {
-    shadowColor_ = QColor();
-    layer_.color = QColor();
-    layer_.opacity = 0;
+    m_shadowColor = QColor();
+    m_layer.color = QColor();
+    m_layer.opacity = 0;
   }
   applyLayer();
 }
 
 void ZVShadowView::setShadowR(double radius) {
-  shadowR_ = radius;
-  setShadowRadius(shadowR_, shadowOffset_);
+  m_shadowR = radius;
+  setShadowRadius(m_shadowR, m_shadowOffset);
 }
 
 void ZVShadowView::setShadowOffset(JXPoint offset) {
-  shadowOffset_ = offset;
-  setShadowRadius(shadowR_, shadowOffset_);
+  m_shadowOffset = offset;
+  setShadowRadius(m_shadowR, m_shadowOffset);
 }

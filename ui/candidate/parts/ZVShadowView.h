@@ -47,20 +47,20 @@ class ZVShadowView : public QWidget {
   // flag is not read here (callers follow with setShadowAvailable).
   void setSkinShadow(const ZVShadowNode* node);
 
-  bool shadowAvailable() const { return shadowAvailable_; }
+  bool shadowAvailable() const { return m_shadowAvailable; }
   // No effect when unchanged. On: applies the stored radius and offset and
   // opacity 1; off: radius 0, offset (0, 0), opacity 0, paddings zero.
   void setShadowAvailable(bool available);
 
   // The shadow colour; an invalid colour is none. A colour sets the layer's
   // opacity to 1, none to 0, whether or not the shadow is on.
-  QColor shadowColor() const { return shadowColor_; }
+  QColor shadowColor() const { return m_shadowColor; }
   void setShadowColor(const QColor& color);
 
-  double shadowR() const { return shadowR_; }
+  double shadowR() const { return m_shadowR; }
   // Store the radius (offset) and apply both to the layer.
   void setShadowR(double radius);
-  JXPoint shadowOffset() const { return shadowOffset_; }
+  JXPoint shadowOffset() const { return m_shadowOffset; }
   void setShadowOffset(JXPoint offset);
 
   // Applies a radius and an offset to the layer and recomputes both
@@ -71,25 +71,25 @@ class ZVShadowView : public QWidget {
   // The room a shadow of `radius` and `offset` takes on each side.
   static _ZVPadding shadowPaddingByRadius(double radius, JXPoint offset);
 
-  _ZVPadding shadowPadding() const { return shadowPadding_; }
+  _ZVPadding shadowPadding() const { return m_shadowPadding; }
   // All zero while disableShadowLengthPadding is set; otherwise the room at
   // twice the radius.
   _ZVPadding shadowLengthPadding() const;
-  bool disableShadowLengthPadding() const { return disableShadowLengthPadding_; }
-  void setDisableShadowLengthPadding(bool disable) { disableShadowLengthPadding_ = disable; }
+  bool disableShadowLengthPadding() const { return m_disableShadowLengthPadding; }
+  void setDisableShadowLengthPadding(bool disable) { m_disableShadowLengthPadding = disable; }
 
-  const LayerShadow& layerShadow() const { return layer_; }
+  const LayerShadow& layerShadow() const { return m_layer; }
 
  private:
   void applyLayer();
 
-  _ZVPadding shadowPadding_;
-  _ZVPadding shadowLengthPadding_;
-  double shadowR_ = 0;
-  JXPoint shadowOffset_;
-  QColor shadowColor_;
-  bool shadowAvailable_ = false;
-  bool disableShadowLengthPadding_ = false;
-  LayerShadow layer_;
-  ZVLayerShadowEffect* effect_ = nullptr;  // owned by the widget
+  _ZVPadding m_shadowPadding;
+  _ZVPadding m_shadowLengthPadding;
+  double m_shadowR = 0;
+  JXPoint m_shadowOffset;
+  QColor m_shadowColor;
+  bool m_shadowAvailable = false;
+  bool m_disableShadowLengthPadding = false;
+  LayerShadow m_layer;
+  ZVLayerShadowEffect* m_effect = nullptr;  // owned by the widget
 };

@@ -3,18 +3,18 @@
 #include <QPainter>
 
 void ZVTextLayer::setString(const ZVAttributedString& string) {
-  if (string == string_) return;
-  string_ = string;
-  drawOffset_ = {0, 1};
+  if (string == m_string) return;
+  m_string = string;
+  m_drawOffset = {0, 1};
   update();
 }
 
 void ZVTextLayer::setDrawOffset(JXPoint offset) {
-  drawOffset_ = offset;
+  m_drawOffset = offset;
   update();
 }
 
-void ZVTextLayer::drawRect(JXCanvas& canvas) const { string_.draw(canvas, drawOffset_); }
+void ZVTextLayer::drawRect(JXCanvas& canvas) const { m_string.draw(canvas, m_drawOffset); }
 
 void ZVTextLayer::paintEvent(QPaintEvent* event) {
   (void)event;

@@ -10,12 +10,12 @@ class ZVTextLayer : public ZVLayerWidget {
  public:
   explicit ZVTextLayer(QWidget* parent) : ZVLayerWidget(parent) {}
 
-  const ZVAttributedString& string() const { return string_; }
+  const ZVAttributedString& string() const { return m_string; }
   // Nothing when equal to the current string; otherwise replaces it and
   // puts the draw offset back to (0, 1).
   void setString(const ZVAttributedString& string);
 
-  JXPoint drawOffset() const { return drawOffset_; }
+  JXPoint drawOffset() const { return m_drawOffset; }
   void setDrawOffset(JXPoint offset);
 
   // Draws the string at the draw offset into a canvas of the row's height.
@@ -25,6 +25,6 @@ class ZVTextLayer : public ZVLayerWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ZVAttributedString string_;
-  JXPoint drawOffset_{0, 1};
+  ZVAttributedString m_string;
+  JXPoint m_drawOffset{0, 1};
 };

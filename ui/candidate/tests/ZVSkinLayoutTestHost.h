@@ -24,32 +24,32 @@ namespace jxskinlayouttest {
 class Host : public ZVShadowView, public ZVSkinLayoutBasicCandiViewProtocol {
  public:
   Host() {
-    bg_ = new ZVAnimBackgroundView(this);
-    pinyin_ = new ZVPinyinTextView(this);
-    cands_ = new ZVCandTextView(this);
-    up_ = new ZVAnimImageBtn(this);
-    down_ = new ZVAnimImageBtn(this);
+    m_bg = new ZVAnimBackgroundView(this);
+    m_pinyin = new ZVPinyinTextView(this);
+    m_cands = new ZVCandTextView(this);
+    m_up = new ZVAnimImageBtn(this);
+    m_down = new ZVAnimImageBtn(this);
   }
-  ZVAnimBackgroundView* bgView() override { return bg_; }
-  ZVPinyinTextView* pinyinView() override { return pinyin_; }
-  ZVCandTextView* candisView() override { return cands_; }
-  ZVAnimImageBtn* pageUpBtn() override { return up_; }
-  ZVAnimImageBtn* pageDownBtn() override { return down_; }
-  const std::vector<ZVAnimImageView*>& adorningViews() const override { return adorning_; }
+  ZVAnimBackgroundView* bgView() override { return m_bg; }
+  ZVPinyinTextView* pinyinView() override { return m_pinyin; }
+  ZVCandTextView* candisView() override { return m_cands; }
+  ZVAnimImageBtn* pageUpBtn() override { return m_up; }
+  ZVAnimImageBtn* pageDownBtn() override { return m_down; }
+  const std::vector<ZVAnimImageView*>& adorningViews() const override { return m_adorning; }
   ZVAnimImageView* adorningViewAtIndex(int i) const override {
-    return i >= 0 && i < int(adorning_.size()) ? adorning_[size_t(i)] : nullptr;
+    return i >= 0 && i < int(m_adorning.size()) ? m_adorning[size_t(i)] : nullptr;
   }
   void addAdorningView(ZVAnimImageView* v) override {
     v->setParent(this);
-    adorning_.push_back(v);
+    m_adorning.push_back(v);
   }
   void removeAdorningView(ZVAnimImageView* v) override {
-    adorning_.erase(std::remove(adorning_.begin(), adorning_.end(), v), adorning_.end());
+    m_adorning.erase(std::remove(m_adorning.begin(), m_adorning.end(), v), m_adorning.end());
     delete v;
   }
   void removeAllAdorningView() override {
-    for (ZVAnimImageView* v : adorning_) delete v;
-    adorning_.clear();
+    for (ZVAnimImageView* v : m_adorning) delete v;
+    m_adorning.clear();
   }
   std::optional<QFont> userPreferedFont() const override { return preferred; }
   ZVShadowView* shadowView() override { return this; }
@@ -68,12 +68,12 @@ class Host : public ZVShadowView, public ZVSkinLayoutBasicCandiViewProtocol {
   std::vector<QWidget*> stacked;
 
  private:
-  ZVAnimBackgroundView* bg_;
-  ZVPinyinTextView* pinyin_;
-  ZVCandTextView* cands_;
-  ZVAnimImageBtn* up_;
-  ZVAnimImageBtn* down_;
-  std::vector<ZVAnimImageView*> adorning_;
+  ZVAnimBackgroundView* m_bg;
+  ZVPinyinTextView* m_pinyin;
+  ZVCandTextView* m_cands;
+  ZVAnimImageBtn* m_up;
+  ZVAnimImageBtn* m_down;
+  std::vector<ZVAnimImageView*> m_adorning;
 };
 
 // A source of solid dark green images named "<w>x<h>.png".

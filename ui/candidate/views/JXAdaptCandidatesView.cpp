@@ -6,64 +6,64 @@
 JXAdaptCandidatesView::JXAdaptCandidatesView(QWidget* parent) : JXIMCandidateView(parent) {}
 
 void JXAdaptCandidatesView::setDelegate(ZVCandidateUIDelegateProtocal* delegate) {
-  delegate_ = delegate;
+  m_delegate = delegate;
   setJxCandiDelegate(this);
 }
 
 bool JXAdaptCandidatesView::setJXSkinWithID(const QString& skinID) {
   std::optional<ZVCandidateDataSourceProtocol::Font> preferred;
   bool singleLine = false;
-  if (dataSource_ != nullptr) {
-    preferred = dataSource_->userPreferedFont();
-    singleLine = dataSource_->singleLineMod();
+  if (m_dataSource != nullptr) {
+    preferred = m_dataSource->userPreferedFont();
+    singleLine = m_dataSource->singleLineMod();
   }
   // A font without a usable size is no choice either.
-  currentFont_ =
+  m_currentFont =
       preferred && preferred->pointSize > 0 ? JXFont(preferred->name, preferred->pointSize) : JXSystemFont(16);
-  controlWithSkin(skinID, singleLine, currentFont_);
+  controlWithSkin(skinID, singleLine, m_currentFont);
   return true;
 }
 
 void JXAdaptCandidatesView::setCurrentFont(const QFont& font) {
-  currentFont_ = font;
+  m_currentFont = font;
   setCandidateFonts(font);
   updateView();
 }
 
 bool JXAdaptCandidatesView::updateCandidates() {
-  if (dataSource_ == nullptr) {
-    list_.clear();
-    curPageSize_ = startIndex_ = 0;
-    selected_ = 0;
+  if (m_dataSource == nullptr) {
+    m_list.clear();
+    m_curPageSize = m_startIndex = 0;
+    m_selected = 0;
     setPageUpEnabled(false, false);
     return false;
   }
-  list_ = dataSource_->candidates();
-  const quint32 selected = dataSource_->selectedCandIndex();
-  const quint32 pageSize = dataSource_->candPageSize();
-  ZVCandidatePageRange page = ZVCandidatePageOf(quint32(list_.size()), selected, pageSize);
+  m_list = m_dataSource->candidates();
+  const quint32 selected = m_dataSource->selectedCandIndex();
+  const quint32 pageSize = m_dataSource->candPageSize();
+  ZVCandidatePageRange page = ZVCandidatePageOf(quint32(m_list.size()), selected, pageSize);
   // On the last page fetched beyond the first, ask for more.
-  if (!page.hasNext && page.selected >= page.pageSize && dataSource_->fetchMoreCandidates()) {
-    list_ = dataSource_->candidates();
-    page = ZVCandidatePageOf(quint32(list_.size()), selected, pageSize);
+  if (!page.hasNext && page.selected >= page.pageSize && m_dataSource->fetchMoreCandidates()) {
+    m_list = m_dataSource->candidates();
+    page = ZVCandidatePageOf(quint32(m_list.size()), selected, pageSize);
   }
-  startIndex_ = int(page.start);
-  curPageSize_ = int(page.size);
-  selected_ = page.selected;
+  m_startIndex = int(page.start);
+  m_curPageSize = int(page.size);
+  m_selected = page.selected;
   setPageUpEnabled(page.hasPrevious, page.hasNext);
-  return !list_.isEmpty();
+  return !m_list.isEmpty();
 }
 
 void JXAdaptCandidatesView::updateView() {
   updateCandidates();
-  if (curPageSize_ <= 0) {
+  if (m_curPageSize <= 0) {
     setGeometry(QRect(0, 0, 0, 0));
     update();
     return;
   }
-  setHotItemId(int(selected_) - startIndex_);
-  setCandidates(list_.mid(startIndex_, curPageSize_), true, 0);
-  setComposeString(dataSource_->pinyinText(), dataSource_->displayCursorLocation());
+  setHotItemId(int(m_selected) - m_startIndex);
+  setCandidates(m_list.mid(m_startIndex, m_curPageSize), true, 0);
+  setComposeString(m_dataSource->pinyinText(), m_dataSource->displayCursorLocation());
   const JXSize size = getWindowSize();
   setGeometry(QRect(x(), y(), int(size.width), int(size.height)));
   update();
@@ -71,18 +71,18 @@ void JXAdaptCandidatesView::updateView() {
 
 void JXAdaptCandidatesView::CandClk(const JXRect* rect) {
   (void)rect;
-  if (delegate_ != nullptr) delegate_->commitCandidateAtIndex(startIndex_ + getHotItemId());
+  if (m_delegate != nullptr) m_delegate->commitCandidateAtIndex(m_startIndex + getHotItemId());
 }
 
 void JXAdaptCandidatesView::PageUpClk(const JXRect* rect) {
   (void)rect;
-  if (dataSource_ != nullptr) dataSource_->pageUp();
+  if (m_dataSource != nullptr) m_dataSource->pageUp();
   updateView();
 }
 
 void JXAdaptCandidatesView::PageDownClk(const JXRect* rect) {
   (void)rect;
-  if (dataSource_ != nullptr) dataSource_->pageDown();
+  if (m_dataSource != nullptr) m_dataSource->pageDown();
   updateView();
 }
 

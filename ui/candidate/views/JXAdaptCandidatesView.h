@@ -21,11 +21,11 @@ class JXAdaptCandidatesView : public JXIMCandidateView,
   explicit JXAdaptCandidatesView(QWidget* parent = nullptr);
 
   // Neither is owned; each must outlive the view (or be replaced first).
-  void setDataSource(ZVCandidateDataSourceProtocol* dataSource) { dataSource_ = dataSource; }
+  void setDataSource(ZVCandidateDataSourceProtocol* dataSource) { m_dataSource = dataSource; }
   // Also makes the view receive its own clicks.
   void setDelegate(ZVCandidateUIDelegateProtocal* delegate);
-  ZVCandidateDataSourceProtocol* dataSource() const { return dataSource_; }
-  ZVCandidateUIDelegateProtocal* delegate() const { return delegate_; }
+  ZVCandidateDataSourceProtocol* dataSource() const { return m_dataSource; }
+  ZVCandidateUIDelegateProtocal* delegate() const { return m_delegate; }
 
   // Applies the skin `skinID` with the data source's font (the 16-point
   // system font when it names none) and its one-line flag. Always taken.
@@ -33,8 +33,8 @@ class JXAdaptCandidatesView : public JXIMCandidateView,
   // Makes `font` the candidate font (the composition's 2 points smaller)
   // and refreshes.
   void setCurrentFont(const QFont& font);
-  QFont currentFont() const { return currentFont_; }
-  QFont defaultFont() const { return currentFont_; }
+  QFont currentFont() const { return m_currentFont; }
+  QFont defaultFont() const { return m_currentFont; }
 
   // Computes the page from the data source: its start, size and the page
   // buttons' states. True when the list is not empty.
@@ -45,8 +45,8 @@ class JXAdaptCandidatesView : public JXIMCandidateView,
   // Where the candidate window puts its corner relative to the caret.
   JXPoint anchorPoint() const { return getWindowOffset(); }
 
-  int curPageSize() const { return curPageSize_; }
-  int startIndex() const { return startIndex_; }
+  int curPageSize() const { return m_curPageSize; }
+  int startIndex() const { return m_startIndex; }
 
   // The clicks of the view (the rectangle is not used).
   void CandClk(const JXRect* rect) override;
@@ -61,11 +61,11 @@ class JXAdaptCandidatesView : public JXIMCandidateView,
   QImage capture() const { return {}; }
 
  private:
-  int curPageSize_ = 0;
-  int startIndex_ = 0;
-  quint32 selected_ = 0;
-  QStringList list_;
-  QFont currentFont_;
-  ZVCandidateDataSourceProtocol* dataSource_ = nullptr;
-  ZVCandidateUIDelegateProtocal* delegate_ = nullptr;
+  int m_curPageSize = 0;
+  int m_startIndex = 0;
+  quint32 m_selected = 0;
+  QStringList m_list;
+  QFont m_currentFont;
+  ZVCandidateDataSourceProtocol* m_dataSource = nullptr;
+  ZVCandidateUIDelegateProtocal* m_delegate = nullptr;
 };

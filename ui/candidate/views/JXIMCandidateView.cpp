@@ -46,14 +46,14 @@ class SkinImages {
   // Notes a stream the skin will draw.
   void want(const SKN_IMAGE_BUFFER& buffer) {
     if (buffer.data == nullptr || buffer.size <= 0) return;
-    const auto [it, added] = claimed_.try_emplace(key(buffer), QSize());
+    const auto [it, added] = m_claimed.try_emplace(key(buffer), QSize());
     if (added) it->second = JXImageSizeFromData(buffer.data, buffer.size);
   }
   // Whether the noted streams together stay within the budget. A header
   // that does not read counts nothing: that image will be absent.
   bool withinBudget() const {
     int64_t pixels = 0;
-    for (const auto& [name, size] : claimed_) {
+    for (const auto& [name, size] : m_claimed) {
       if (size.isValid()) pixels += int64_t(size.width()) * size.height();
       if (pixels > jxlimits::kMaxSkinImagePixels) return false;
     }
@@ -64,14 +64,14 @@ class SkinImages {
   QImage image(const SKN_IMAGE_BUFFER& buffer) {
     if (buffer.data == nullptr || buffer.size <= 0) return {};
     const std::string name = key(buffer);
-    const auto claimed = claimed_.find(name);
-    if (claimed == claimed_.end() || !claimed->second.isValid()) return {};
-    if (const auto done = decoded_.find(name); done != decoded_.end()) return done->second;
+    const auto claimed = m_claimed.find(name);
+    if (claimed == m_claimed.end() || !claimed->second.isValid()) return {};
+    if (const auto done = m_decoded.find(name); done != m_decoded.end()) return done->second;
     QImage image = JXImageFromData(buffer.data, buffer.size);
     if (image.size() != claimed->second) image = QImage();
     ++g_lastSkinDecodes.images;
     g_lastSkinDecodes.pixels += int64_t(image.width()) * image.height();
-    decoded_.emplace(name, image);
+    m_decoded.emplace(name, image);
     return image;
   }
 
@@ -79,8 +79,8 @@ class SkinImages {
   // Images are read by stream name: one name, one stream's bytes.
   static std::string key(const SKN_IMAGE_BUFFER& buffer) { return buffer.name != nullptr ? buffer.name : ""; }
 
-  std::map<std::string, QSize> claimed_;
-  std::map<std::string, QImage> decoded_;
+  std::map<std::string, QSize> m_claimed;
+  std::map<std::string, QImage> m_decoded;
 };
 
 // The image of each control that loadSkin draws: the dialog's background,
@@ -124,30 +124,30 @@ QString JXIMCandidateView::installedSkinPath(const QString& skinID) {
 }
 
 void JXIMCandidateView::initResource() {
-  cloudStatus_ = 0;
-  width_ = height_ = minFrameWidth_ = minFrameHeight_ = 0;
-  singleUIMode_ = isCandValid_ = true;
-  skinType_ = kWhiteLook;
-  normalImageCount_ = 0;
-  imageRef_ = imageSplit_ = QImage();
-  imageBack_.fill(QImage());
-  imagePageUp_ = imagePageDown_ = imagePageUpDisabled_ = imagePageDownDisabled_ = QImage();
-  imageNormals_.fill(QImage());
-  composeString_.clear();
-  candidates_.clear();
-  candidateFrames_.clear();
+  m_cloudStatus = 0;
+  m_width = m_height = m_minFrameWidth = m_minFrameHeight = 0;
+  m_singleUIMode = m_isCandValid = true;
+  m_skinType = kWhiteLook;
+  m_normalImageCount = 0;
+  m_imageRef = m_imageSplit = QImage();
+  m_imageBack.fill(QImage());
+  m_imagePageUp = m_imagePageDown = m_imagePageUpDisabled = m_imagePageDownDisabled = QImage();
+  m_imageNormals.fill(QImage());
+  m_composeString.clear();
+  m_candidates.clear();
+  m_candidateFrames.clear();
 }
 
 void JXIMCandidateView::releaseResource() {
-  imageRef_ = imageSplit_ = QImage();
-  imageBack_.fill(QImage());
-  imagePageUp_ = imagePageDown_ = imagePageUpDisabled_ = imagePageDownDisabled_ = QImage();
-  imageNormals_.fill(QImage());
-  compFont_ = candFont_ = notifyFont_ = QFont();
-  hasNotifyFont_ = false;
-  composeString_.clear();
-  candidates_.clear();
-  candidateFrames_.clear();
+  m_imageRef = m_imageSplit = QImage();
+  m_imageBack.fill(QImage());
+  m_imagePageUp = m_imagePageDown = m_imagePageUpDisabled = m_imagePageDownDisabled = QImage();
+  m_imageNormals.fill(QImage());
+  m_compFont = m_candFont = m_notifyFont = QFont();
+  m_hasNotifyFont = false;
+  m_composeString.clear();
+  m_candidates.clear();
+  m_candidateFrames.clear();
 }
 
 void JXIMCandidateView::controlWithSkin(const QString& skinID, bool singleUIMode, const QFont& font) {
@@ -168,42 +168,42 @@ void JXIMCandidateView::controlWithSkin(const QString& skinID, bool singleUIMode
 }
 
 void JXIMCandidateView::setCandidateFonts(const QFont& font) {
-  candFont_ = font;
-  compFont_ = JXFontWithSize(font, JXFontSize(font) - 2);
-  hasNotifyFont_ = false;
+  m_candFont = font;
+  m_compFont = JXFontWithSize(font, JXFontSize(font) - 2);
+  m_hasNotifyFont = false;
 }
 
 void JXIMCandidateView::loadDefaultSkin(int look, bool singleUIMode) {
-  skinType_ = look == kBlackLook ? kBlackLook : kWhiteLook;
-  singleUIMode_ = singleUIMode;
-  textOutMargin_ = singleUIMode ? Margins{8, 19.5, 17, 4} : Margins{4, 18.5, 17, 9};
-  dividerLine_ = Margins{4, 4, 13, 13};
-  windowOffset_ = {0, 0};
-  pageUpPosition_ = pageDownPosition_ = Position{};
-  if (skinType_ == kWhiteLook) {
-    cursorColor_ = fromBytes(56, 117, 215);
-    composeColor_ = fromBytes(0, 0, 0);
-    normalCandColor_ = fromBytes(0, 0, 0);
-    hotCandColor_ = fromBytes(0, 85, 226);
-    defaultSkinColor_ = fromBytes(245, 245, 245);
-    defaultSkinDividerLineColor_ = fromBytes(194, 194, 194);
-    defaultSkinPageBtnColor_ = fromBytes(0, 0, 0);
+  m_skinType = look == kBlackLook ? kBlackLook : kWhiteLook;
+  m_singleUIMode = singleUIMode;
+  m_textOutMargin = singleUIMode ? Margins{8, 19.5, 17, 4} : Margins{4, 18.5, 17, 9};
+  m_dividerLine = Margins{4, 4, 13, 13};
+  m_windowOffset = {0, 0};
+  m_pageUpPosition = m_pageDownPosition = Position{};
+  if (m_skinType == kWhiteLook) {
+    m_cursorColor = fromBytes(56, 117, 215);
+    m_composeColor = fromBytes(0, 0, 0);
+    m_normalCandColor = fromBytes(0, 0, 0);
+    m_hotCandColor = fromBytes(0, 85, 226);
+    m_defaultSkinColor = fromBytes(245, 245, 245);
+    m_defaultSkinDividerLineColor = fromBytes(194, 194, 194);
+    m_defaultSkinPageBtnColor = fromBytes(0, 0, 0);
   } else {
-    cursorColor_ = fromBytes(43, 152, 255);
-    composeColor_ = fromBytes(255, 255, 255);
-    normalCandColor_ = fromBytes(198, 198, 198);
-    hotCandColor_ = fromBytes(255, 255, 255);
-    defaultSkinColor_ = fromBytes(68, 68, 68);
-    defaultSkinDividerLineColor_ = fromBytes(225, 225, 225);
-    defaultSkinPageBtnColor_ = fromBytes(225, 225, 225);
+    m_cursorColor = fromBytes(43, 152, 255);
+    m_composeColor = fromBytes(255, 255, 255);
+    m_normalCandColor = fromBytes(198, 198, 198);
+    m_hotCandColor = fromBytes(255, 255, 255);
+    m_defaultSkinColor = fromBytes(68, 68, 68);
+    m_defaultSkinDividerLineColor = fromBytes(225, 225, 225);
+    m_defaultSkinPageBtnColor = fromBytes(225, 225, 225);
   }
 }
 
 void JXIMCandidateView::loadSkin(const QString& path) {
   // An installed skin always uses the two-line layout.
-  skinType_ = kInstalledSkin;
-  singleUIMode_ = false;
-  pageUpPosition_ = pageDownPosition_ = Position{};
+  m_skinType = kInstalledSkin;
+  m_singleUIMode = false;
+  m_pageUpPosition = m_pageDownPosition = Position{};
   g_lastSkinDecodes = SkinDecodes{};
 
   // The tree holds every image's raw bytes; it is released when loading
@@ -224,37 +224,37 @@ void JXIMCandidateView::loadSkin(const QString& path) {
   // Geometry from the skin is held to sane ranges before any arithmetic:
   // margins and divider insets 0 to 1024, the offset within 1024 each way.
   using namespace jxlimits;
-  textOutMargin_ = Margins{double(ClampMargin(dialog->textMarginTop)), double(ClampMargin(dialog->textMarginBottom)),
-                           double(ClampMargin(dialog->textMarginLeft)), double(ClampMargin(dialog->textMarginRight))};
-  dividerLine_ = Margins{double(ClampMargin(dialog->dividerTop)), double(ClampMargin(dialog->dividerBottom)),
-                         double(ClampMargin(dialog->dividerLeft)), double(ClampMargin(dialog->dividerRight))};
-  stretchMode_ = dialog->stretchMode;
-  windowOffset_ = {double(ClampOffset(dialog->compOffsetX)), double(ClampOffset(dialog->compOffsetY))};
+  m_textOutMargin = Margins{double(ClampMargin(dialog->textMarginTop)), double(ClampMargin(dialog->textMarginBottom)),
+                            double(ClampMargin(dialog->textMarginLeft)), double(ClampMargin(dialog->textMarginRight))};
+  m_dividerLine = Margins{double(ClampMargin(dialog->dividerTop)), double(ClampMargin(dialog->dividerBottom)),
+                          double(ClampMargin(dialog->dividerLeft)), double(ClampMargin(dialog->dividerRight))};
+  m_stretchMode = dialog->stretchMode;
+  m_windowOffset = {double(ClampOffset(dialog->compOffsetX)), double(ClampOffset(dialog->compOffsetY))};
 
   // The nine parts, in the image's pixels from its top left. The insets are
   // held inside the image (each pair no wider than it), so the parts never
   // reach outside it and together are never larger than it.
-  imageRef_ = decode(dialog->image);
-  const int W = imageRef_.width(), H = imageRef_.height();
+  m_imageRef = decode(dialog->image);
+  const int W = m_imageRef.width(), H = m_imageRef.height();
   const int L = int(std::clamp<int64_t>(dialog->stretchLeft, 0, W));
   const int R = int(std::clamp<int64_t>(dialog->stretchRight, 0, W - L));
   const int T = int(std::clamp<int64_t>(dialog->stretchTop, 0, H));
   const int B = int(std::clamp<int64_t>(dialog->stretchBottom, 0, H - T));
-  backGroundMargin_ = Margins{double(T), double(B), double(L), double(R)};
-  if (L > 0 && T > 0) imageBack_[TL] = cut(imageRef_, 0, 0, L, T);
-  if (R > 0 && T > 0) imageBack_[TR] = cut(imageRef_, W - R, 0, R, T);
-  if (L > 0 && B > 0) imageBack_[BL] = cut(imageRef_, 0, H - B, L, B);
-  if (R > 0 && B > 0) imageBack_[BR] = cut(imageRef_, W - R, H - B, R, B);
-  if (T > 0) imageBack_[TM] = cut(imageRef_, L, 0, W - L - R, T);
-  if (B > 0) imageBack_[BM] = cut(imageRef_, L, H - B, W - L - R, B);
-  if (L > 0) imageBack_[ML] = cut(imageRef_, 0, T, L, H - T - B);
-  if (R > 0) imageBack_[MR] = cut(imageRef_, W - R, T, R, H - T - B);
-  imageBack_[MM] = cut(imageRef_, L, T, W - L - R, H - T - B);
+  m_backGroundMargin = Margins{double(T), double(B), double(L), double(R)};
+  if (L > 0 && T > 0) m_imageBack[TL] = cut(m_imageRef, 0, 0, L, T);
+  if (R > 0 && T > 0) m_imageBack[TR] = cut(m_imageRef, W - R, 0, R, T);
+  if (L > 0 && B > 0) m_imageBack[BL] = cut(m_imageRef, 0, H - B, L, B);
+  if (R > 0 && B > 0) m_imageBack[BR] = cut(m_imageRef, W - R, H - B, R, B);
+  if (T > 0) m_imageBack[TM] = cut(m_imageRef, L, 0, W - L - R, T);
+  if (B > 0) m_imageBack[BM] = cut(m_imageRef, L, H - B, W - L - R, B);
+  if (L > 0) m_imageBack[ML] = cut(m_imageRef, 0, T, L, H - T - B);
+  if (R > 0) m_imageBack[MR] = cut(m_imageRef, W - R, T, R, H - T - B);
+  m_imageBack[MM] = cut(m_imageRef, L, T, W - L - R, H - T - B);
 
-  cursorColor_ = fromSkin(dialog->cursorColor);
-  composeColor_ = fromSkin(dialog->compFont.primaryColor);
-  normalCandColor_ = fromSkin(dialog->candFont.primaryColor);
-  hotCandColor_ = fromSkin(dialog->candFont.secondaryColor);
+  m_cursorColor = fromSkin(dialog->cursorColor);
+  m_composeColor = fromSkin(dialog->compFont.primaryColor);
+  m_normalCandColor = fromSkin(dialog->candFont.primaryColor);
+  m_hotCandColor = fromSkin(dialog->candFont.secondaryColor);
 
   const int children = std::clamp(tree->childCount, 0, int(std::size(tree->children)));
   for (int i = 0; i < children; ++i) {
@@ -266,25 +266,25 @@ void JXIMCandidateView::loadSkin(const QString& path) {
         if (box == nullptr) break;
         QImage image = decode(box->image);
         if (box->imageKind == 0) {
-          imageSplit_ = image;
-        } else if (normalImageCount_ < int(imageNormals_.size())) {
-          imageNormalPositions_[size_t(normalImageCount_)] =
+          m_imageSplit = image;
+        } else if (m_normalImageCount < int(m_imageNormals.size())) {
+          m_imageNormalPositions[size_t(m_normalImageCount)] =
               Position{box->align, double(ClampOffset(box->x)), double(ClampOffset(box->y)), double(image.width()),
                        double(image.height())};
-          minFrameWidth_ = std::max(minFrameWidth_, image.width());
-          minFrameHeight_ = std::max(minFrameHeight_, image.height());
-          imageNormals_[size_t(normalImageCount_++)] = image;
+          m_minFrameWidth = std::max(m_minFrameWidth, image.width());
+          m_minFrameHeight = std::max(m_minFrameHeight, image.height());
+          m_imageNormals[size_t(m_normalImageCount++)] = image;
         }
         break;
       }
       case SKN_CTRL_PICFRAME: {
         const auto* frame = dynamic_cast<const SKN_PICFRAME_CTRL_PROPE*>(child->prope);
-        if (frame == nullptr || normalImageCount_ >= int(imageNormals_.size())) break;
+        if (frame == nullptr || m_normalImageCount >= int(m_imageNormals.size())) break;
         QImage image = decode(frame->image);
-        imageNormalPositions_[size_t(normalImageCount_)] =
+        m_imageNormalPositions[size_t(m_normalImageCount)] =
             Position{frame->align, double(ClampOffset(frame->x)), double(ClampOffset(frame->y)), double(image.width()),
                      double(image.height())};
-        imageNormals_[size_t(normalImageCount_++)] = image;
+        m_imageNormals[size_t(m_normalImageCount++)] = image;
         break;
       }
       case SKN_CTRL_BUTTON: {
@@ -296,13 +296,13 @@ void JXIMCandidateView::loadSkin(const QString& path) {
         const Position position{button->align, double(ClampOffset(button->x)), double(ClampOffset(button->y)),
                                 double(w / 4), double(h)};
         if (button->buttonKind == 0) {
-          imagePageUp_ = cut(strip, 0, 0, w / 4, h);
-          imagePageUpDisabled_ = cut(strip, 3 * w / 4, 0, w / 4, h);
-          pageUpPosition_ = position;
+          m_imagePageUp = cut(strip, 0, 0, w / 4, h);
+          m_imagePageUpDisabled = cut(strip, 3 * w / 4, 0, w / 4, h);
+          m_pageUpPosition = position;
         } else {
-          imagePageDown_ = cut(strip, 0, 0, w / 4, h);
-          imagePageDownDisabled_ = cut(strip, 3 * w / 4, 0, w / 4, h);
-          pageDownPosition_ = position;
+          m_imagePageDown = cut(strip, 0, 0, w / 4, h);
+          m_imagePageDownDisabled = cut(strip, 3 * w / 4, 0, w / 4, h);
+          m_pageDownPosition = position;
         }
         break;
       }
@@ -315,15 +315,15 @@ void JXIMCandidateView::loadSkin(const QString& path) {
 JXIMCandidateView::SkinDecodes JXIMCandidateView::lastSkinDecodesForTesting() { return g_lastSkinDecodes; }
 
 void JXIMCandidateView::setCandidates(const QStringList& candidates, bool isValid, int cloudStatus) {
-  isCandValid_ = isValid;
-  cloudStatus_ = cloudStatus;
-  candidates_.clear();
-  candidateFrames_.clear();
+  m_isCandValid = isValid;
+  m_cloudStatus = cloudStatus;
+  m_candidates.clear();
+  m_candidateFrames.clear();
 
   const bool placeholder = cloudStatus == 1 || cloudStatus == 3 || cloudStatus == 4;
-  double running = std::trunc(textOutMargin_.left);
-  double x = textOutMargin_.left;
-  double h = measure(QStringLiteral("v"), candFont_).height;
+  double running = std::trunc(m_textOutMargin.left);
+  double x = m_textOutMargin.left;
+  double h = measure(QStringLiteral("v"), m_candFont).height;
   for (qsizetype i = 0; i < candidates.size(); ++i) {
     const QString& text = candidates[i];
     QString label = isValid ? QStringLiteral("%1.%2").arg(i + 1).arg(text) : text;
@@ -331,65 +331,65 @@ void JXIMCandidateView::setCandidates(const QStringList& candidates, bool isVali
       label = QStringLiteral("2.     ");  // room for the cloud mark
     else if (i == 1 && cloudStatus == 2)
       label = QStringLiteral("2.%1   ").arg(text);  // room for the mark after the text
-    JXSize size = measure(label, candFont_);
+    JXSize size = measure(label, m_candFont);
     h = size.height;
     double w = size.width;
-    if (i == 1 && placeholder) w = std::max(w, measure(QStringLiteral("2."), candFont_).width + 4.0 / 3.0 * h);
-    candidates_.append(label);
-    candidateFrames_.append(JXRect{x, textOutMargin_.bottom, w, h});
+    if (i == 1 && placeholder) w = std::max(w, measure(QStringLiteral("2."), m_candFont).width + 4.0 / 3.0 * h);
+    m_candidates.append(label);
+    m_candidateFrames.append(JXRect{x, m_textOutMargin.bottom, w, h});
     running = std::trunc(running + w + 9);
     x += w + 9;
   }
 
   // The window's size is held to the largest a candidate window may have,
   // whatever the fonts and the candidates.
-  const double d = textOutMargin_.top + textOutMargin_.bottom;
-  if (singleUIMode_) {
-    height_ = jxlimits::ClampWindowSide(std::trunc(h + d));
-    width_ = jxlimits::ClampWindowSide(std::trunc(running + height_ / 3 + textOutMargin_.right + 8));
+  const double d = m_textOutMargin.top + m_textOutMargin.bottom;
+  if (m_singleUIMode) {
+    m_height = jxlimits::ClampWindowSide(std::trunc(h + d));
+    m_width = jxlimits::ClampWindowSide(std::trunc(running + m_height / 3 + m_textOutMargin.right + 8));
   } else {
-    height_ = jxlimits::ClampWindowSide(std::trunc(2 * h + d + dividerLine_.top + dividerLine_.bottom));
-    width_ = jxlimits::ClampWindowSide(std::trunc(running + textOutMargin_.right));
+    m_height = jxlimits::ClampWindowSide(std::trunc(2 * h + d + m_dividerLine.top + m_dividerLine.bottom));
+    m_width = jxlimits::ClampWindowSide(std::trunc(running + m_textOutMargin.right));
   }
-  width_ = std::max(width_, minFrameWidth_);
-  height_ = std::max(height_, minFrameHeight_);
+  m_width = std::max(m_width, m_minFrameWidth);
+  m_height = std::max(m_height, m_minFrameHeight);
 }
 
 QFont JXIMCandidateView::notifyFont() {
-  if (!hasNotifyFont_) {
-    const double size = JXFontSize(compFont_);
-    notifyFont_ = JXFontWithSize(compFont_, size <= 15 ? 10 : size <= 48 ? 15 : 24);
-    hasNotifyFont_ = true;
+  if (!m_hasNotifyFont) {
+    const double size = JXFontSize(m_compFont);
+    m_notifyFont = JXFontWithSize(m_compFont, size <= 15 ? 10 : size <= 48 ? 15 : 24);
+    m_hasNotifyFont = true;
   }
-  return notifyFont_;
+  return m_notifyFont;
 }
 
 void JXIMCandidateView::setComposeString(const QString& text, quint32 cursorPos) {
-  composeString_ = text;
-  const JXSize size = measure(text, compFont_);
-  const double y = height_ - textOutMargin_.top - size.height;
-  composeFrame_ = JXRect{textOutMargin_.left, y, size.width + 1, size.height};
+  m_composeString = text;
+  const JXSize size = measure(text, m_compFont);
+  const double y = m_height - m_textOutMargin.top - size.height;
+  m_composeFrame = JXRect{m_textOutMargin.left, y, size.width + 1, size.height};
 
   const qsizetype at = std::min<qsizetype>(cursorPos, text.size());
-  const double before = measure(text.left(at), compFont_).width;
-  const double after = measure(text.mid(at), compFont_).width;
-  cursorPos_ = JXRect{textOutMargin_.left + before, y, 1, size.height};
+  const double before = measure(text.left(at), m_compFont).width;
+  const double after = measure(text.mid(at), m_compFont).width;
+  m_cursorPos = JXRect{m_textOutMargin.left + before, y, 1, size.height};
 
-  double needed = std::trunc(double(height_ / 2) + textOutMargin_.left + before + after + textOutMargin_.right + 60);
-  if (!notifyMessage_.isEmpty()) needed += measure(notifyMessage_, notifyFont()).width + 20;
-  if (!singleUIMode_ && width_ < needed) width_ = jxlimits::ClampWindowSide(needed);
+  double needed = std::trunc(double(m_height / 2) + m_textOutMargin.left + before + after + m_textOutMargin.right + 60);
+  if (!m_notifyMessage.isEmpty()) needed += measure(m_notifyMessage, notifyFont()).width + 20;
+  if (!m_singleUIMode && m_width < needed) m_width = jxlimits::ClampWindowSide(needed);
 }
 
-void JXIMCandidateView::setNotifyMessage(const QString& message) { notifyMessage_ = message; }
+void JXIMCandidateView::setNotifyMessage(const QString& message) { m_notifyMessage = message; }
 
 void JXIMCandidateView::setPageUpEnabled(bool pageUp, bool pageDown) {
-  pageUpEnabled_ = pageUp;
-  pageDownEnabled_ = pageDown;
+  m_pageUpEnabled = pageUp;
+  m_pageDownEnabled = pageDown;
 }
 
 JXRect JXIMCandidateView::calculateRectWithAlign(int align, int x, int y, int h, int w) const {
   // 64-bit, so no inputs overflow.
-  const int64_t V = width_, U = height_, X = x, Y = y, H = h, W = w;
+  const int64_t V = m_width, U = m_height, X = x, Y = y, H = h, W = w;
   int64_t left = 0, bottom = 0;
   switch (align) {
     case 0:
@@ -444,34 +444,34 @@ void JXIMCandidateView::paintEvent(QPaintEvent* event) {
 }
 
 void JXIMCandidateView::drawRect(JXCanvas& canvas) {
-  if (skinType_ == kInstalledSkin)
+  if (m_skinType == kInstalledSkin)
     drawCustomSkin(canvas);
   else
     drawDefaultSkin(canvas);
 }
 
 void JXIMCandidateView::drawCursorAndComposition(JXCanvas& canvas) {
-  canvas.fillRect(JXRect{cursorPos_.x, cursorPos_.y, 1, cursorPos_.height}, colorOf(cursorColor_));
-  canvas.drawText(composeString_, composeFrame_.origin(), JXTextAttributes{compFont_, colorOf(composeColor_)});
+  canvas.fillRect(JXRect{m_cursorPos.x, m_cursorPos.y, 1, m_cursorPos.height}, colorOf(m_cursorColor));
+  canvas.drawText(m_composeString, m_composeFrame.origin(), JXTextAttributes{m_compFont, colorOf(m_composeColor)});
 }
 
 void JXIMCandidateView::drawCustomSkin(JXCanvas& canvas) {
-  const double W = width_, H = height_;
-  const double L = backGroundMargin_.left, T = backGroundMargin_.top, R = backGroundMargin_.right,
-               B = backGroundMargin_.bottom;
+  const double W = m_width, H = m_height;
+  const double L = m_backGroundMargin.left, T = m_backGroundMargin.top, R = m_backGroundMargin.right,
+               B = m_backGroundMargin.bottom;
   auto draw = [&](const QImage& image, const JXRect& target) {
     if (!image.isNull()) canvas.drawImage(image, target);
   };
-  draw(imageBack_[TL], {0, H - T, L, T});
-  draw(imageBack_[TR], {W - R, H - T, R, T});
-  draw(imageBack_[BL], {0, 0, L, B});
-  draw(imageBack_[BR], {W - R, 0, R, B});
-  draw(imageBack_[TM], {L, H - T, W - L - R, T});
-  draw(imageBack_[BM], {L, 0, W - L - R, B});
-  draw(imageBack_[ML], {0, B, L, H - T - B});
-  draw(imageBack_[MR], {W - R, B, R, H - T - B});
-  const QImage& middle = imageBack_[MM];
-  if (stretchMode_ == 0) {
+  draw(m_imageBack[TL], {0, H - T, L, T});
+  draw(m_imageBack[TR], {W - R, H - T, R, T});
+  draw(m_imageBack[BL], {0, 0, L, B});
+  draw(m_imageBack[BR], {W - R, 0, R, B});
+  draw(m_imageBack[TM], {L, H - T, W - L - R, T});
+  draw(m_imageBack[BM], {L, 0, W - L - R, B});
+  draw(m_imageBack[ML], {0, B, L, H - T - B});
+  draw(m_imageBack[MR], {W - R, B, R, H - T - B});
+  const QImage& middle = m_imageBack[MM];
+  if (m_stretchMode == 0) {
     draw(middle, {L, B, W - L - R, H - T - B});
   } else if (!middle.isNull()) {
     // Tiles of the middle's own width, the last one squeezed into the rest.
@@ -484,19 +484,20 @@ void JXIMCandidateView::drawCustomSkin(JXCanvas& canvas) {
     if (x < W - R) draw(middle, {x, B, W - R - x, H - T - B});
   }
 
-  if (!imageSplit_.isNull()) {
-    const double splitHeight = imageSplit_.height();
-    draw(imageSplit_, {dividerLine_.left, composeFrame_.y - dividerLine_.top - std::trunc(splitHeight / 2),
-                       W - dividerLine_.left - dividerLine_.right, splitHeight});
+  if (!m_imageSplit.isNull()) {
+    const double splitHeight = m_imageSplit.height();
+    draw(m_imageSplit, {m_dividerLine.left, m_composeFrame.y - m_dividerLine.top - std::trunc(splitHeight / 2),
+                        W - m_dividerLine.left - m_dividerLine.right, splitHeight});
   }
   auto placed = [&](const Position& p) {
     return calculateRectWithAlign(p.align, int(p.x), int(p.y), int(p.height), int(p.width));
   };
-  for (int i = 0; i < normalImageCount_; ++i) draw(imageNormals_[size_t(i)], placed(imageNormalPositions_[size_t(i)]));
-  pageUpBtnRect_ = placed(pageUpPosition_);
-  draw(pageUpEnabled_ ? imagePageUp_ : imagePageUpDisabled_, pageUpBtnRect_);
-  pageDownBtnRect_ = placed(pageDownPosition_);
-  draw(pageDownEnabled_ ? imagePageDown_ : imagePageDownDisabled_, pageDownBtnRect_);
+  for (int i = 0; i < m_normalImageCount; ++i)
+    draw(m_imageNormals[size_t(i)], placed(m_imageNormalPositions[size_t(i)]));
+  m_pageUpBtnRect = placed(m_pageUpPosition);
+  draw(m_pageUpEnabled ? m_imagePageUp : m_imagePageUpDisabled, m_pageUpBtnRect);
+  m_pageDownBtnRect = placed(m_pageDownPosition);
+  draw(m_pageDownEnabled ? m_imagePageDown : m_imagePageDownDisabled, m_pageDownBtnRect);
 
   drawCursorAndComposition(canvas);
   drawCandidateArea(canvas);
@@ -504,7 +505,7 @@ void JXIMCandidateView::drawCustomSkin(JXCanvas& canvas) {
 }
 
 void JXIMCandidateView::drawDefaultSkin(JXCanvas& canvas) {
-  const double W = width_, H = height_;
+  const double W = m_width, H = m_height;
   QPainterPath inner;
   inner.addRoundedRect(defaultSkinPanel(W, H), 5, 5);
   QPainterPath outer;
@@ -513,20 +514,20 @@ void JXIMCandidateView::drawDefaultSkin(JXCanvas& canvas) {
   canvas.clipTo(outer);
   canvas.beginShadow({0, -4}, 9, QColor::fromRgbF(0, 0, 0, 0.4f));
   canvas.strokePath(inner, QColor::fromRgbF(0.55f, 0.55f, 0.55f, 0.5f), 1);
-  canvas.fillPath(inner, colorOf(defaultSkinColor_));
+  canvas.fillPath(inner, colorOf(m_defaultSkinColor));
   canvas.endShadow();
   canvas.clipTo(inner);
 
-  const QColor upColor = colorOf(defaultSkinPageBtnColor_, pageUpEnabled_ ? 0.7 : 0.3);
-  const QColor downColor = colorOf(defaultSkinPageBtnColor_, pageDownEnabled_ ? 0.7 : 0.3);
-  if (singleUIMode_) {
+  const QColor upColor = colorOf(m_defaultSkinPageBtnColor, m_pageUpEnabled ? 0.7 : 0.3);
+  const QColor downColor = colorOf(m_defaultSkinPageBtnColor, m_pageDownEnabled ? 0.7 : 0.3);
+  if (m_singleUIMode) {
     // The arrows stacked at the right of the row.
     const double m = H / 25 > 2 ? std::trunc(H / 25) : 2;
-    pageUpBtnRect_ = {W - H / 3 - 11, H / 2 + 6 + m, H / 6 + 2, H / 6};
+    m_pageUpBtnRect = {W - H / 3 - 11, H / 2 + 6 + m, H / 6 + 2, H / 6};
     const JXPoint up[] = {
         {W - H / 4 - 10, 2 * H / 3 + 6 + m}, {W - H / 6 - 9, H / 2 + 6 + m}, {W - H / 3 - 11, H / 2 + 6 + m}};
     canvas.fillPolygon(up, upColor);
-    pageDownBtnRect_ = {W - H / 3 - 11, H / 3 + 6, H / 6 + 2, H / 6};
+    m_pageDownBtnRect = {W - H / 3 - 11, H / 3 + 6, H / 6 + 2, H / 6};
     const JXPoint down[] = {{W - H / 4 - 10, H / 3 + 6}, {W - H / 6 - 9, H / 2 + 6}, {W - H / 3 - 11, H / 2 + 6}};
     canvas.fillPolygon(down, downColor);
   } else {
@@ -534,35 +535,35 @@ void JXIMCandidateView::drawDefaultSkin(JXCanvas& canvas) {
     // composition line.
     const double m = H / 25 > 3 ? std::trunc(H / 25) : 3;
     canvas.fillRect(
-        {dividerLine_.left, composeFrame_.y - dividerLine_.top, W - dividerLine_.left - dividerLine_.right, 1},
-        colorOf(defaultSkinDividerLineColor_));
-    pageUpBtnRect_ = {W - H / 3 - 13 - m, 4 * H / 5 - H / 12, H / 6 - 2, H / 6};
+        {m_dividerLine.left, m_composeFrame.y - m_dividerLine.top, W - m_dividerLine.left - m_dividerLine.right, 1},
+        colorOf(m_defaultSkinDividerLineColor));
+    m_pageUpBtnRect = {W - H / 3 - 13 - m, 4 * H / 5 - H / 12, H / 6 - 2, H / 6};
     const JXPoint up[] = {{W - H / 3 - 13 - m, 4 * H / 5},
                           {W - H / 6 - 15 - m, 4 * H / 5 + H / 12},
                           {W - H / 6 - 15 - m, 4 * H / 5 - H / 12}};
     canvas.fillPolygon(up, upColor);
-    pageDownBtnRect_ = {W - H / 6 - 15, 4 * H / 5 - H / 12, H / 6 - 2, H / 6};
+    m_pageDownBtnRect = {W - H / 6 - 15, 4 * H / 5 - H / 12, H / 6 - 2, H / 6};
     const JXPoint down[] = {
         {W - 17, 4 * H / 5}, {W - H / 6 - 15, 4 * H / 5 + H / 12}, {W - H / 6 - 15, 4 * H / 5 - H / 12}};
     canvas.fillPolygon(down, downColor);
     drawCursorAndComposition(canvas);
   }
   drawCandidateArea(canvas);
-  if (!singleUIMode_) drawNotice(canvas);
+  if (!m_singleUIMode) drawNotice(canvas);
   canvas.restore();
 }
 
 void JXIMCandidateView::drawCandidateArea(JXCanvas& canvas) {
-  const QFont smallFont = JXFontWithSize(candFont_, JXFontSize(candFont_) * 3 / 4);
-  const JXTextAttributes normal{candFont_, colorOf(normalCandColor_)};
-  const JXTextAttributes smallNormal{smallFont, colorOf(normalCandColor_)};
-  const JXTextAttributes hot{candFont_, colorOf(hotCandColor_)};
-  const JXTextAttributes smallHot{smallFont, colorOf(hotCandColor_)};
-  for (qsizetype i = 0; i < candidates_.size() && i < candidateFrames_.size(); ++i) {
-    const QString& label = candidates_[i];
-    const JXRect& f = candidateFrames_[i];
-    const bool isHot = i == hotItemId_;
-    if (isCandValid_) {
+  const QFont smallFont = JXFontWithSize(m_candFont, JXFontSize(m_candFont) * 3 / 4);
+  const JXTextAttributes normal{m_candFont, colorOf(m_normalCandColor)};
+  const JXTextAttributes smallNormal{smallFont, colorOf(m_normalCandColor)};
+  const JXTextAttributes hot{m_candFont, colorOf(m_hotCandColor)};
+  const JXTextAttributes smallHot{smallFont, colorOf(m_hotCandColor)};
+  for (qsizetype i = 0; i < m_candidates.size() && i < m_candidateFrames.size(); ++i) {
+    const QString& label = m_candidates[i];
+    const JXRect& f = m_candidateFrames[i];
+    const bool isHot = i == m_hotItemId;
+    if (m_isCandValid) {
       // The number and its point small, centred on the line; then the text.
       const QString number = label.left(2);
       const JXSize small = measure(number, smallFont);
@@ -571,17 +572,17 @@ void JXIMCandidateView::drawCandidateArea(JXCanvas& canvas) {
     } else {
       canvas.drawText(label, f.origin(), hot);
     }
-    if (i != 1 || cloudStatus_ < 1 || cloudStatus_ > 4) continue;
+    if (i != 1 || m_cloudStatus < 1 || m_cloudStatus > 4) continue;
 
-    const bool received = cloudStatus_ == 2 || cloudStatus_ == 3;
+    const bool received = m_cloudStatus == 2 || m_cloudStatus == 3;
     const QImage mark =
         JXBundleImage(received ? QStringLiteral("cloudReceived.png") : QStringLiteral("cloudRequesting.png"));
     const QImage tinted = newImageWithRes(
-        mark, colorOf(hotItemId_ == 1 ? hotCandColor_ : normalCandColor_, cloudStatus_ == 4 ? 0.3 : 0.8));
+        mark, colorOf(m_hotItemId == 1 ? m_hotCandColor : m_normalCandColor, m_cloudStatus == 4 ? 0.3 : 0.8));
     if (tinted.isNull()) continue;
-    const double numberWidth = measure(QStringLiteral("2."), candFont_).width;
-    if (cloudStatus_ == 2) {
-      const double spaces = measure(QStringLiteral("   "), candFont_).width;
+    const double numberWidth = measure(QStringLiteral("2."), m_candFont).width;
+    if (m_cloudStatus == 2) {
+      const double spaces = measure(QStringLiteral("   "), m_candFont).width;
       canvas.drawImage(tinted,
                        {f.x + f.width - spaces - 3, f.y + 2 * f.height / 5, 4 * f.height / 5, 3 * f.height / 5});
     } else {
@@ -591,30 +592,31 @@ void JXIMCandidateView::drawCandidateArea(JXCanvas& canvas) {
 }
 
 void JXIMCandidateView::drawNotice(JXCanvas& canvas) {
-  if (notifyMessage_.isEmpty()) return;
+  if (m_notifyMessage.isEmpty()) return;
   const QFont font = notifyFont();
-  const JXSize size = measure(notifyMessage_, font);
-  const double x = (width_ + textOutMargin_.left + composeFrame_.width - textOutMargin_.right - size.width) * 0.5 + 2;
-  const double y = composeFrame_.height * 0.5 + composeFrame_.y - size.height * 0.5;
-  canvas.drawText(notifyMessage_, {x, y}, JXTextAttributes{font, colorOf(normalCandColor_, 0.5)});
+  const JXSize size = measure(m_notifyMessage, font);
+  const double x =
+      (m_width + m_textOutMargin.left + m_composeFrame.width - m_textOutMargin.right - size.width) * 0.5 + 2;
+  const double y = m_composeFrame.height * 0.5 + m_composeFrame.y - size.height * 0.5;
+  canvas.drawText(m_notifyMessage, {x, y}, JXTextAttributes{font, colorOf(m_normalCandColor, 0.5)});
   // A notice is shown once.
-  notifyMessage_.clear();
+  m_notifyMessage.clear();
 }
 
 bool JXIMCandidateView::mouseDown(JXPoint location) {
-  if (pageUpBtnRect_.contains(location)) {
-    if (jxCandiDelegate_ != nullptr) jxCandiDelegate_->PageUpClk(&pageUpBtnRect_);
+  if (m_pageUpBtnRect.contains(location)) {
+    if (m_jxCandiDelegate != nullptr) m_jxCandiDelegate->PageUpClk(&m_pageUpBtnRect);
     return true;
   }
-  if (pageDownBtnRect_.contains(location)) {
-    if (jxCandiDelegate_ != nullptr) jxCandiDelegate_->PageDownClk(&pageDownBtnRect_);
+  if (m_pageDownBtnRect.contains(location)) {
+    if (m_jxCandiDelegate != nullptr) m_jxCandiDelegate->PageDownClk(&m_pageDownBtnRect);
     return true;
   }
-  for (qsizetype i = 0; i < candidateFrames_.size(); ++i) {
-    if (!candidateFrames_[i].contains(location)) continue;
-    hotItemId_ = int(i);
-    const JXRect frame = candidateFrames_[i];
-    if (jxCandiDelegate_ != nullptr) jxCandiDelegate_->CandClk(&frame);
+  for (qsizetype i = 0; i < m_candidateFrames.size(); ++i) {
+    if (!m_candidateFrames[i].contains(location)) continue;
+    m_hotItemId = int(i);
+    const JXRect frame = m_candidateFrames[i];
+    if (m_jxCandiDelegate != nullptr) m_jxCandiDelegate->CandClk(&frame);
     return true;
   }
   return false;

@@ -114,10 +114,10 @@ class JXIMCandidateView : public QWidget {
   // A notice drawn once beside the composition line (two-line layout).
   void setNotifyMessage(const QString& message);
   void setPageUpEnabled(bool pageUp, bool pageDown);
-  void setHotItemId(int index) { hotItemId_ = index; }
-  int getHotItemId() const { return hotItemId_; }
-  JXSize getWindowSize() const { return {double(width_), double(height_)}; }
-  JXPoint getWindowOffset() const { return windowOffset_; }
+  void setHotItemId(int index) { m_hotItemId = index; }
+  int getHotItemId() const { return m_hotItemId; }
+  JXSize getWindowSize() const { return {double(m_width), double(m_height)}; }
+  JXPoint getWindowOffset() const { return m_windowOffset; }
 
   // The rectangle of size (w, h) placed by one of nine anchors of the view
   // (0 top left, 1 middle left, 2 bottom left, 3 top centre, 4 centre,
@@ -142,51 +142,51 @@ class JXIMCandidateView : public QWidget {
   // when something was hit.
   bool mouseDown(JXPoint location);
 
-  void setJxCandiDelegate(JXIMCandidateViewDelegate* delegate) { jxCandiDelegate_ = delegate; }
-  JXIMCandidateViewDelegate* jxCandiDelegate() const { return jxCandiDelegate_; }
+  void setJxCandiDelegate(JXIMCandidateViewDelegate* delegate) { m_jxCandiDelegate = delegate; }
+  JXIMCandidateViewDelegate* jxCandiDelegate() const { return m_jxCandiDelegate; }
 
   // What the layout and the look hold, for the hosting window and tests.
-  int skinType() const { return skinType_; }
-  bool singleUIMode() const { return singleUIMode_; }
-  bool isCandValid() const { return isCandValid_; }
-  int cloudStatus() const { return cloudStatus_; }
-  int minFrameWidth() const { return minFrameWidth_; }
-  int minFrameHeight() const { return minFrameHeight_; }
-  int stretchMode() const { return stretchMode_; }
-  const QStringList& candidates() const { return candidates_; }
-  const QList<JXRect>& candidateFrames() const { return candidateFrames_; }
-  const QString& composeString() const { return composeString_; }
-  JXRect composeFrame() const { return composeFrame_; }
-  JXRect cursorPos() const { return cursorPos_; }
-  const QString& notifyMessage() const { return notifyMessage_; }
-  bool pageUpEnabled() const { return pageUpEnabled_; }
-  bool pageDownEnabled() const { return pageDownEnabled_; }
-  JXRect pageUpBtnRect() const { return pageUpBtnRect_; }
-  JXRect pageDownBtnRect() const { return pageDownBtnRect_; }
-  const QFont& candFont() const { return candFont_; }
-  const QFont& compFont() const { return compFont_; }
-  Margins textOutMargin() const { return textOutMargin_; }
-  Margins backGroundMargin() const { return backGroundMargin_; }
-  Margins dividerLine() const { return dividerLine_; }
-  Colour cursorColor() const { return cursorColor_; }
-  Colour composeColor() const { return composeColor_; }
-  Colour normalCandColor() const { return normalCandColor_; }
-  Colour hotCandColor() const { return hotCandColor_; }
+  int skinType() const { return m_skinType; }
+  bool singleUIMode() const { return m_singleUIMode; }
+  bool isCandValid() const { return m_isCandValid; }
+  int cloudStatus() const { return m_cloudStatus; }
+  int minFrameWidth() const { return m_minFrameWidth; }
+  int minFrameHeight() const { return m_minFrameHeight; }
+  int stretchMode() const { return m_stretchMode; }
+  const QStringList& candidates() const { return m_candidates; }
+  const QList<JXRect>& candidateFrames() const { return m_candidateFrames; }
+  const QString& composeString() const { return m_composeString; }
+  JXRect composeFrame() const { return m_composeFrame; }
+  JXRect cursorPos() const { return m_cursorPos; }
+  const QString& notifyMessage() const { return m_notifyMessage; }
+  bool pageUpEnabled() const { return m_pageUpEnabled; }
+  bool pageDownEnabled() const { return m_pageDownEnabled; }
+  JXRect pageUpBtnRect() const { return m_pageUpBtnRect; }
+  JXRect pageDownBtnRect() const { return m_pageDownBtnRect; }
+  const QFont& candFont() const { return m_candFont; }
+  const QFont& compFont() const { return m_compFont; }
+  Margins textOutMargin() const { return m_textOutMargin; }
+  Margins backGroundMargin() const { return m_backGroundMargin; }
+  Margins dividerLine() const { return m_dividerLine; }
+  Colour cursorColor() const { return m_cursorColor; }
+  Colour composeColor() const { return m_composeColor; }
+  Colour normalCandColor() const { return m_normalCandColor; }
+  Colour hotCandColor() const { return m_hotCandColor; }
   // The background image and its nine parts in row order from the top
   // (top left, top middle, top right, middle left, middle, middle right,
   // bottom left, bottom middle, bottom right); absent parts are null.
-  const QImage& backgroundImage() const { return imageRef_; }
-  const std::array<QImage, 9>& backgroundParts() const { return imageBack_; }
-  const QImage& imageSplit() const { return imageSplit_; }
-  const QImage& imagePageUp() const { return imagePageUp_; }
-  const QImage& imagePageUpDisabled() const { return imagePageUpDisabled_; }
-  const QImage& imagePageDown() const { return imagePageDown_; }
-  const QImage& imagePageDownDisabled() const { return imagePageDownDisabled_; }
-  int normalImageCount() const { return normalImageCount_; }
-  const QImage& imageNormal(int i) const { return imageNormals_.at(size_t(i)); }
-  Position imageNormalPosition(int i) const { return imageNormalPositions_.at(size_t(i)); }
-  Position pageUpPosition() const { return pageUpPosition_; }
-  Position pageDownPosition() const { return pageDownPosition_; }
+  const QImage& backgroundImage() const { return m_imageRef; }
+  const std::array<QImage, 9>& backgroundParts() const { return m_imageBack; }
+  const QImage& imageSplit() const { return m_imageSplit; }
+  const QImage& imagePageUp() const { return m_imagePageUp; }
+  const QImage& imagePageUpDisabled() const { return m_imagePageUpDisabled; }
+  const QImage& imagePageDown() const { return m_imagePageDown; }
+  const QImage& imagePageDownDisabled() const { return m_imagePageDownDisabled; }
+  int normalImageCount() const { return m_normalImageCount; }
+  const QImage& imageNormal(int i) const { return m_imageNormals.at(size_t(i)); }
+  Position imageNormalPosition(int i) const { return m_imageNormalPositions.at(size_t(i)); }
+  Position pageUpPosition() const { return m_pageUpPosition; }
+  Position pageDownPosition() const { return m_pageDownPosition; }
 
  protected:
   // Sets the candidate font and the composition font (2 points smaller).
@@ -203,33 +203,33 @@ class JXIMCandidateView : public QWidget {
   void drawNotice(JXCanvas& canvas);
   QFont notifyFont();
 
-  std::array<QImage, 9> imageBack_;
-  QImage imageRef_, imageSplit_;
-  QImage imagePageUp_, imagePageDown_, imagePageUpDisabled_, imagePageDownDisabled_;
-  std::array<QImage, 10> imageNormals_;
-  int normalImageCount_ = 0;
-  QFont compFont_, candFont_, notifyFont_;
-  bool hasNotifyFont_ = false;
-  QString composeString_;
-  JXRect composeFrame_;
-  QStringList candidates_;
-  QList<JXRect> candidateFrames_;
-  QString notifyMessage_;
-  Margins textOutMargin_, backGroundMargin_, dividerLine_;
-  Position pageUpPosition_, pageDownPosition_;
-  std::array<Position, 10> imageNormalPositions_;
-  Colour cursorColor_, composeColor_, normalCandColor_, hotCandColor_;
-  Colour defaultSkinColor_, defaultSkinDividerLineColor_, defaultSkinPageBtnColor_;
-  int stretchMode_ = 0;
-  JXPoint windowOffset_;
-  JXRect cursorPos_;
-  int hotItemId_ = 0;
-  int width_ = 0, height_ = 0;
-  int minFrameWidth_ = 0, minFrameHeight_ = 0;
-  JXIMCandidateViewDelegate* jxCandiDelegate_ = nullptr;
-  bool pageUpEnabled_ = false, pageDownEnabled_ = false;
-  int cloudStatus_ = 0;
-  bool singleUIMode_ = true, isCandValid_ = true;
-  int skinType_ = kWhiteLook;
-  JXRect pageUpBtnRect_, pageDownBtnRect_;
+  std::array<QImage, 9> m_imageBack;
+  QImage m_imageRef, m_imageSplit;
+  QImage m_imagePageUp, m_imagePageDown, m_imagePageUpDisabled, m_imagePageDownDisabled;
+  std::array<QImage, 10> m_imageNormals;
+  int m_normalImageCount = 0;
+  QFont m_compFont, m_candFont, m_notifyFont;
+  bool m_hasNotifyFont = false;
+  QString m_composeString;
+  JXRect m_composeFrame;
+  QStringList m_candidates;
+  QList<JXRect> m_candidateFrames;
+  QString m_notifyMessage;
+  Margins m_textOutMargin, m_backGroundMargin, m_dividerLine;
+  Position m_pageUpPosition, m_pageDownPosition;
+  std::array<Position, 10> m_imageNormalPositions;
+  Colour m_cursorColor, m_composeColor, m_normalCandColor, m_hotCandColor;
+  Colour m_defaultSkinColor, m_defaultSkinDividerLineColor, m_defaultSkinPageBtnColor;
+  int m_stretchMode = 0;
+  JXPoint m_windowOffset;
+  JXRect m_cursorPos;
+  int m_hotItemId = 0;
+  int m_width = 0, m_height = 0;
+  int m_minFrameWidth = 0, m_minFrameHeight = 0;
+  JXIMCandidateViewDelegate* m_jxCandiDelegate = nullptr;
+  bool m_pageUpEnabled = false, m_pageDownEnabled = false;
+  int m_cloudStatus = 0;
+  bool m_singleUIMode = true, m_isCandValid = true;
+  int m_skinType = kWhiteLook;
+  JXRect m_pageUpBtnRect, m_pageDownBtnRect;
 };

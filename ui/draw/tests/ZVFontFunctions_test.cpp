@@ -13,15 +13,15 @@ namespace {
 // Line height as a function of the font size; records the sizes measured.
 class RecordingMeasurer : public JXFixedTextMeasurer {
  public:
-  explicit RecordingMeasurer(std::function<double(double)> height) : height_(std::move(height)) {}
+  explicit RecordingMeasurer(std::function<double(double)> height) : m_height(std::move(height)) {}
   JXSize sizeOfString(const QString& text, const QFont& font) const override {
     sizes.push_back(JXFontSize(font));
-    return {text.size() * 1.0, height_(JXFontSize(font))};
+    return {text.size() * 1.0, m_height(JXFontSize(font))};
   }
   mutable std::vector<double> sizes;
 
  private:
-  std::function<double(double)> height_;
+  std::function<double(double)> m_height;
 };
 
 TEST(ZVFontFunctionsTest, FontForHeightTriesTheHeightThenSmallerSizesDownToEight) {

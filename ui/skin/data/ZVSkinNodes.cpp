@@ -41,18 +41,18 @@ QVariant number(int32_t v) { return QVariant(static_cast<qint64>(v)); }
 class OrderedForm {
  public:
   OrderedForm& add(const char* key, const QVariant& value) {
-    if (ended_ || !value.isValid()) {
-      ended_ = true;
+    if (m_ended || !value.isValid()) {
+      m_ended = true;
       return *this;
     }
-    map_.insert(QLatin1String(key), value);
+    m_map.insert(QLatin1String(key), value);
     return *this;
   }
-  QVariantMap map() const { return map_; }
+  QVariantMap map() const { return m_map; }
 
  private:
-  QVariantMap map_;
-  bool ended_ = false;
+  QVariantMap m_map;
+  bool m_ended = false;
 };
 
 QVariant textOrAbsent(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }

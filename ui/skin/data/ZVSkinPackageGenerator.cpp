@@ -151,15 +151,15 @@ QVariantList stateList(const std::vector<std::shared_ptr<N>>& nodes, const QStri
 // long as given. Failures are skipped.
 class Gatherer {
  public:
-  Gatherer(QString source, QString staging) : source_(std::move(source)), staging_(std::move(staging)) {}
+  Gatherer(QString source, QString staging) : m_source(std::move(source)), m_staging(std::move(staging)) {}
 
   void copy(const QString& name, const QString& base, bool retina) const {
     // Only files of the skin folder itself are taken.
     if (!JXIsSafeName(name.toStdString(), JXNameKind::FileName)) return;
     const QString target =
-        staging_ + u'/' + base + (retina ? QStringLiteral("@2x.") : QStringLiteral(".")) + QFileInfo(name).suffix();
+        m_staging + u'/' + base + (retina ? QStringLiteral("@2x.") : QStringLiteral(".")) + QFileInfo(name).suffix();
     ZVSkinRemovePath(target);
-    QFile::copy(source_ + u'/' + name, target);
+    QFile::copy(m_source + u'/' + name, target);
   }
 
   void copyPair(const ZVImageNode& node, const QString& base, qsizetype minNormal, qsizetype minRetina) const {
@@ -174,8 +174,8 @@ class Gatherer {
   }
 
  private:
-  QString source_;
-  QString staging_;
+  QString m_source;
+  QString m_staging;
 };
 
 // Zips the staging folder as the package: everything in it (the entries a

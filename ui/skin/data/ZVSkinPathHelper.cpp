@@ -10,8 +10,8 @@ ZVSkinPathHelper* ZVSkinPathHelper::defaultHelper() {
 }
 
 bool ZVSkinPathHelper::fileExistInSkin(const QString& name) const {
-  if (pathToSkin_.isNull()) return false;
-  return QFileInfo::exists(pathToSkin_ + u'/' + name);
+  if (m_pathToSkin.isNull()) return false;
+  return QFileInfo::exists(m_pathToSkin + u'/' + name);
 }
 
 std::optional<QFont> ZVSkinCheckPreferedFont() {

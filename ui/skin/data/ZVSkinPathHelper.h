@@ -25,8 +25,8 @@ class ZVSkinPathHelper {
   ZVSkinPathHelper& operator=(const ZVSkinPathHelper&) = delete;
 
   // Null until set.
-  const QString& pathToSkin() const { return pathToSkin_; }
-  void setPathToSkin(const QString& path) { pathToSkin_ = path; }
+  const QString& pathToSkin() const { return m_pathToSkin; }
+  void setPathToSkin(const QString& path) { m_pathToSkin = path; }
 
   // True when a file or folder `name` is in the skin folder; always false
   // while no folder is set.
@@ -34,7 +34,7 @@ class ZVSkinPathHelper {
 
  private:
   ZVSkinPathHelper() = default;
-  QString pathToSkin_;
+  QString m_pathToSkin;
 };
 
 // The current engine's candidate font, made by the font table at the chosen

@@ -105,9 +105,9 @@ void ChopTo(std::string& text, size_t max) {
 }  // namespace
 
 void CIniparse::Release() {
-  map_.clear();
-  section_.clear();
-  inSection_ = false;
+  m_map.clear();
+  m_section.clear();
+  m_inSection = false;
 }
 
 bool CIniparse::Init(const char* path) {
@@ -149,14 +149,14 @@ void CIniparse::ParseLine(const char* line) {
       for (const char* p = line; p < close; ++p)
         if (*p == ';' || *p == '#') comment = true;
       if (!comment) {
-        section_.assign(open, static_cast<size_t>(close + 1 - open));
-        ChopTo(section_, kMaxSection);
-        inSection_ = true;
+        m_section.assign(open, static_cast<size_t>(close + 1 - open));
+        ChopTo(m_section, kMaxSection);
+        m_inSection = true;
         return;
       }
     }
   }
-  if (!inSection_) return;
+  if (!m_inSection) return;
   // A key line.
   const char* eq = std::strchr(line, '=');
   if (eq == nullptr) return;
@@ -176,7 +176,7 @@ void CIniparse::ParseLine(const char* line) {
   while (!value.empty() &&
          (value.back() == ' ' || value.back() == '\t' || value.back() == '\r' || value.back() == '\n'))
     value.pop_back();
-  map_[section_ + key] = std::move(value);
+  m_map[m_section + key] = std::move(value);
 }
 
 namespace {
@@ -212,8 +212,8 @@ const std::string* CIniparse::Find(std::string_view section, std::string_view ke
   name += section;
   name += ']';
   name += key;
-  const auto it = map_.find(name);
-  return it == map_.end() ? nullptr : &it->second;
+  const auto it = m_map.find(name);
+  return it == m_map.end() ? nullptr : &it->second;
 }
 
 bool CIniparse::GetValue(std::string_view section, std::string_view key, std::string& out, size_t maxLen,
@@ -347,7 +347,7 @@ bool CIniparse::Get2_Value(std::string_view section, std::string_view key, std::
 }
 
 bool CMacIniParse::Init(const char* path) {
-  ini_.Release();
+  m_ini.Release();
   if (path == nullptr) return false;
   try {
     // One read under the INI limit, whatever the encoding: the type comes
@@ -357,16 +357,16 @@ bool CMacIniParse::Init(const char* path) {
     const int type = TypeOfBytes(bytes);
     if (type == CIniparse::kFileUnreadable) return false;
     if (type == CIniparse::kFileUtf8Bom) {
-      ini_.ParseText(bytes);
+      m_ini.ParseText(bytes);
       return true;
     }
     const bool decoded =
         type == CIniparse::kFileUtf16LE ? zvini::DecodeUtf16(bytes, text) : zvini::DecodeGb18030(bytes, text);
     if (!decoded) return false;
-    ini_.ParseText(text);
+    m_ini.ParseText(text);
     return true;
   } catch (const std::bad_alloc&) {
-    ini_.Release();
+    m_ini.Release();
     return false;
   }
 }

@@ -69,7 +69,7 @@ class CIniparse {
                   size_t max2) const;
 
   // Every entry, keyed by section token and key ("[General]skin_id").
-  const std::map<std::string, std::string>& entries() const { return map_; }
+  const std::map<std::string, std::string>& entries() const { return m_map; }
 
  private:
   friend class CMacIniParse;
@@ -79,9 +79,9 @@ class CIniparse {
   const std::string* Find(std::string_view section, std::string_view key) const;
   std::string Plain(std::string_view section, std::string_view key, bool& found) const;
 
-  std::map<std::string, std::string> map_;
-  std::string section_;
-  bool inSection_ = false;
+  std::map<std::string, std::string> m_map;
+  std::string m_section;
+  bool m_inSection = false;
 };
 
 // Reads an INI file in UTF-8 (with its byte-order mark), UTF-16
@@ -96,33 +96,33 @@ class CMacIniParse {
 
   bool GetValue(std::string_view section, std::string_view key, std::string& out, size_t maxLen,
                 bool keepComments = false) const {
-    return ini_.GetValue(section, key, out, maxLen, keepComments);
+    return m_ini.GetValue(section, key, out, maxLen, keepComments);
   }
-  bool GetInt(std::string_view s, std::string_view k, int& out) const { return ini_.GetInt(s, k, out); }
-  bool GetLong(std::string_view s, std::string_view k, long& out) const { return ini_.GetLong(s, k, out); }
-  bool GetDouble(std::string_view s, std::string_view k, double& out) const { return ini_.GetDouble(s, k, out); }
-  bool GetHex(std::string_view s, std::string_view k, uint32_t& out) const { return ini_.GetHex(s, k, out); }
-  bool Get2_Int(std::string_view s, std::string_view k, int& a, int& b) const { return ini_.Get2_Int(s, k, a, b); }
+  bool GetInt(std::string_view s, std::string_view k, int& out) const { return m_ini.GetInt(s, k, out); }
+  bool GetLong(std::string_view s, std::string_view k, long& out) const { return m_ini.GetLong(s, k, out); }
+  bool GetDouble(std::string_view s, std::string_view k, double& out) const { return m_ini.GetDouble(s, k, out); }
+  bool GetHex(std::string_view s, std::string_view k, uint32_t& out) const { return m_ini.GetHex(s, k, out); }
+  bool Get2_Int(std::string_view s, std::string_view k, int& a, int& b) const { return m_ini.Get2_Int(s, k, a, b); }
   bool Get3_Int(std::string_view s, std::string_view k, int& a, int& b, int& c) const {
-    return ini_.Get3_Int(s, k, a, b, c);
+    return m_ini.Get3_Int(s, k, a, b, c);
   }
   bool Get4_Int(std::string_view s, std::string_view k, int& a, int& b, int& c, int& d) const {
-    return ini_.Get4_Int(s, k, a, b, c, d);
+    return m_ini.Get4_Int(s, k, a, b, c, d);
   }
-  bool Get10_Int(std::string_view s, std::string_view k, int (&out)[10]) const { return ini_.Get10_Int(s, k, out); }
+  bool Get10_Int(std::string_view s, std::string_view k, int (&out)[10]) const { return m_ini.Get10_Int(s, k, out); }
   bool GetHex_RGB(std::string_view s, std::string_view k, int& r, int& g, int& b) const {
-    return ini_.GetHex_RGB(s, k, r, g, b);
+    return m_ini.GetHex_RGB(s, k, r, g, b);
   }
   bool Get_RGB_and_2Int(std::string_view s, std::string_view k, int& r, int& g, int& b, int& x, int& y) const {
-    return ini_.Get_RGB_and_2Int(s, k, r, g, b, x, y);
+    return m_ini.Get_RGB_and_2Int(s, k, r, g, b, x, y);
   }
   bool Get2_Value(std::string_view s, std::string_view k, std::string& first, size_t max1, std::string& second,
                   size_t max2) const {
-    return ini_.Get2_Value(s, k, first, max1, second, max2);
+    return m_ini.Get2_Value(s, k, first, max1, second, max2);
   }
 
-  const CIniparse& parser() const { return ini_; }
+  const CIniparse& parser() const { return m_ini; }
 
  private:
-  CIniparse ini_;
+  CIniparse m_ini;
 };

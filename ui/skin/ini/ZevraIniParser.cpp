@@ -11,32 +11,32 @@ void ZVIniSection::set(const std::string& key, std::string value) {
     *old = std::move(value);
     return;
   }
-  index_.emplace(key, entries_.size());
-  entries_.emplace_back(key, std::move(value));
+  m_index.emplace(key, m_entries.size());
+  m_entries.emplace_back(key, std::move(value));
 }
 
 const std::string* ZVIniSection::find(const std::string& key) const {
-  const auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+  const auto it = m_index.find(key);
+  return it == m_index.end() ? nullptr : &m_entries[it->second].second;
 }
 
 std::string* ZVIniSection::find(const std::string& key) {
-  const auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+  const auto it = m_index.find(key);
+  return it == m_index.end() ? nullptr : &m_entries[it->second].second;
 }
 
 ZVIniDocument::Entry& ZVIniDocument::slot(const std::string& name) {
-  const auto it = index_.find(name);
-  if (it != index_.end()) {
-    Entry& entry = entries_[it->second];
+  const auto it = m_index.find(name);
+  if (it != m_index.end()) {
+    Entry& entry = m_entries[it->second];
     entry = Entry{};
     entry.name = name;
     return entry;
   }
-  index_.emplace(name, entries_.size());
-  entries_.push_back(Entry{});
-  entries_.back().name = name;
-  return entries_.back();
+  m_index.emplace(name, m_entries.size());
+  m_entries.push_back(Entry{});
+  m_entries.back().name = name;
+  return m_entries.back();
 }
 
 ZVIniSection& ZVIniDocument::setSection(const std::string& name) {
@@ -51,15 +51,15 @@ void ZVIniDocument::setValue(const std::string& name, std::string value) {
 }
 
 const ZVIniSection* ZVIniDocument::section(const std::string& name) const {
-  const auto it = index_.find(name);
-  if (it == index_.end() || !entries_[it->second].isSection) return nullptr;
-  return &entries_[it->second].section;
+  const auto it = m_index.find(name);
+  if (it == m_index.end() || !m_entries[it->second].isSection) return nullptr;
+  return &m_entries[it->second].section;
 }
 
 const std::string* ZVIniDocument::value(const std::string& name) const {
-  const auto it = index_.find(name);
-  if (it == index_.end() || entries_[it->second].isSection) return nullptr;
-  return &entries_[it->second].value;
+  const auto it = m_index.find(name);
+  if (it == m_index.end() || m_entries[it->second].isSection) return nullptr;
+  return &m_entries[it->second].value;
 }
 
 std::optional<ZVIniDocument> ZevraIniParser::dictionaryFromIniString(std::string_view text) {

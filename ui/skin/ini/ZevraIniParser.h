@@ -28,15 +28,15 @@ class ZVIniSection {
   const std::string* find(const std::string& key) const;
   std::string* find(const std::string& key);
 
-  const std::vector<Entry>& entries() const { return entries_; }
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return m_entries; }
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
 
-  friend bool operator==(const ZVIniSection& a, const ZVIniSection& b) { return a.entries_ == b.entries_; }
+  friend bool operator==(const ZVIniSection& a, const ZVIniSection& b) { return a.m_entries == b.m_entries; }
 
  private:
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  std::vector<Entry> m_entries;
+  std::unordered_map<std::string, size_t> m_index;
 };
 
 // A document: section names to sections, and keys outside any section to
@@ -62,17 +62,17 @@ class ZVIniDocument {
   // The value of the key `name` outside any section, or null.
   const std::string* value(const std::string& name) const;
 
-  const std::vector<Entry>& entries() const { return entries_; }
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return m_entries; }
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
 
-  friend bool operator==(const ZVIniDocument& a, const ZVIniDocument& b) { return a.entries_ == b.entries_; }
+  friend bool operator==(const ZVIniDocument& a, const ZVIniDocument& b) { return a.m_entries == b.m_entries; }
 
  private:
   Entry& slot(const std::string& name);
 
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  std::vector<Entry> m_entries;
+  std::unordered_map<std::string, size_t> m_index;
 };
 
 class ZevraIniParser {

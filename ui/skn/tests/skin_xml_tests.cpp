@@ -29,24 +29,24 @@ class SknDoc {
   explicit SknDoc(const Streams& streams, sknkit::CfbLayout* layout = nullptr) {
     sknkit::CfbWriter writer;
     for (const auto& [path, bytes] : streams) writer.addStream(path, sknkit::Bytes(bytes.begin(), bytes.end()));
-    document_ = writer.build(layout);
+    m_document = writer.build(layout);
   }
   // Damage hooks reach the bare document before the storage opens.
-  sknkit::Bytes& document() { return document_; }
+  sknkit::Bytes& document() { return m_document; }
   POLE::Storage* storage() {
-    if (!storage_) {
-      image_ = sknkit::WrapSkn(document_);
-      storage_ = std::make_unique<POLE::Storage>(image_.data(), image_.size());
-      EXPECT_TRUE(storage_->open());
+    if (!m_storage) {
+      m_image = sknkit::WrapSkn(m_document);
+      m_storage = std::make_unique<POLE::Storage>(m_image.data(), m_image.size());
+      EXPECT_TRUE(m_storage->open());
     }
-    return storage_.get();
+    return m_storage.get();
   }
-  std::size_t imageSize() const { return image_.size(); }
+  std::size_t imageSize() const { return m_image.size(); }
 
  private:
-  sknkit::Bytes document_;
-  sknkit::Bytes image_;
-  std::unique_ptr<POLE::Storage> storage_;
+  sknkit::Bytes m_document;
+  sknkit::Bytes m_image;
+  std::unique_ptr<POLE::Storage> m_storage;
 };
 
 using ControlPtr = SknControlPtr;

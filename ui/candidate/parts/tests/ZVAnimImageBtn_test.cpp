@@ -28,42 +28,42 @@ std::shared_ptr<AnimationFrames> frames(const QColor& colour) {
 class AnimImageBtnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    button_.resize(10, 10);
-    button_.setOnClickAction([this] { ++clicks_; });
+    m_button.resize(10, 10);
+    m_button.setOnClickAction([this] { ++m_clicks; });
   }
   // Normal, hover and pressed sets, the normal one shown.
   void giveSets(bool withPressed = true) {
-    button_.setAnimationFrames(normal_);
-    button_.setHoverAnimationFrames(hover_);
-    if (withPressed) button_.setOnPressAnimationFrames(pressed_);
-    button_.showAnimations();
+    m_button.setAnimationFrames(m_normal);
+    m_button.setHoverAnimationFrames(m_hover);
+    if (withPressed) m_button.setOnPressAnimationFrames(m_pressed);
+    m_button.showAnimations();
   }
 
-  jxpartstest::GuiAppFirst app_;
-  JXScopedManualScheduler scheduler_;
-  std::shared_ptr<AnimationFrames> normal_ = frames(Qt::red), hover_ = frames(Qt::green), pressed_ = frames(Qt::blue),
-                                   inactive_ = frames(Qt::gray);
-  ZVAnimImageBtn button_;
-  int clicks_ = 0;
-  const JXPoint opaque_{2, 5}, clear_{7, 5};
+  jxpartstest::GuiAppFirst m_app;
+  JXScopedManualScheduler m_scheduler;
+  std::shared_ptr<AnimationFrames> m_normal = frames(Qt::red), m_hover = frames(Qt::green),
+                                   m_pressed = frames(Qt::blue), m_inactive = frames(Qt::gray);
+  ZVAnimImageBtn m_button;
+  int m_clicks = 0;
+  const JXPoint m_opaque{2, 5}, m_clear{7, 5};
 };
 
 TEST_F(AnimImageBtnTest, WithoutNormalFramesNothingHitsAndNothingClicks) {
   for (const auto& set : {std::shared_ptr<AnimationFrames>(), std::make_shared<AnimationFrames>()}) {
-    button_.setAnimationFrames(set);
-    button_.setOnPressAnimationFrames(pressed_);
-    EXPECT_EQ(button_.touchPoints(), nullptr);
-    EXPECT_FALSE(button_.hitCheck(opaque_));
-    EXPECT_FALSE(button_.mouseDown(opaque_));
-    EXPECT_FALSE(button_.mouseUp(opaque_));
-    EXPECT_EQ(clicks_, 0);
-    EXPECT_EQ(button_.currentFrames(), nullptr);
+    m_button.setAnimationFrames(set);
+    m_button.setOnPressAnimationFrames(m_pressed);
+    EXPECT_EQ(m_button.touchPoints(), nullptr);
+    EXPECT_FALSE(m_button.hitCheck(m_opaque));
+    EXPECT_FALSE(m_button.mouseDown(m_opaque));
+    EXPECT_FALSE(m_button.mouseUp(m_opaque));
+    EXPECT_EQ(m_clicks, 0);
+    EXPECT_EQ(m_button.currentFrames(), nullptr);
   }
 }
 
 TEST_F(AnimImageBtnTest, HitTestReadsTheImageRowFromTheTop) {
   // Only the image's top row is opaque.
-  button_.setAnimationFrames(
+  m_button.setAnimationFrames(
       AnimationFrames::animationFramesFromImage(shape(Qt::red, [](int, int y) { return y == 0; })));
   const struct {
     int height;
@@ -75,109 +75,109 @@ TEST_F(AnimImageBtnTest, HitTestReadsTheImageRowFromTheTop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point.y);
-    button_.resize(10, c.height);
-    EXPECT_EQ(button_.hitCheck(c.point), c.hit);
+    m_button.resize(10, c.height);
+    EXPECT_EQ(m_button.hitCheck(c.point), c.hit);
   }
 }
 
 TEST_F(AnimImageBtnTest, ATransparentPixelChangesNothing) {
   giveSets();
-  EXPECT_FALSE(button_.mouseDown(clear_));
-  EXPECT_FALSE(button_.mouseMoved(clear_));
-  EXPECT_FALSE(button_.mouseUp(clear_));
-  EXPECT_EQ(button_.currentFrames(), normal_);
-  EXPECT_EQ(clicks_, 0);
+  EXPECT_FALSE(m_button.mouseDown(m_clear));
+  EXPECT_FALSE(m_button.mouseMoved(m_clear));
+  EXPECT_FALSE(m_button.mouseUp(m_clear));
+  EXPECT_EQ(m_button.currentFrames(), m_normal);
+  EXPECT_EQ(m_clicks, 0);
 }
 
 TEST_F(AnimImageBtnTest, PressAndReleaseInsideShowPressedThenHoverAndClickOnce) {
   giveSets();
-  button_.mouseEnteredEvent();
-  EXPECT_TRUE(button_.mouseMoved(opaque_));
-  EXPECT_EQ(button_.currentFrames(), hover_);
-  EXPECT_TRUE(button_.mouseDown(opaque_));
-  EXPECT_EQ(button_.currentFrames(), pressed_);
-  EXPECT_TRUE(button_.mouseUp(opaque_));
-  EXPECT_EQ(button_.currentFrames(), hover_);
-  EXPECT_EQ(clicks_, 1);
+  m_button.mouseEnteredEvent();
+  EXPECT_TRUE(m_button.mouseMoved(m_opaque));
+  EXPECT_EQ(m_button.currentFrames(), m_hover);
+  EXPECT_TRUE(m_button.mouseDown(m_opaque));
+  EXPECT_EQ(m_button.currentFrames(), m_pressed);
+  EXPECT_TRUE(m_button.mouseUp(m_opaque));
+  EXPECT_EQ(m_button.currentFrames(), m_hover);
+  EXPECT_EQ(m_clicks, 1);
 
   // Released after the pointer left: back to normal.
-  EXPECT_TRUE(button_.mouseExited());  // hover → normal
-  EXPECT_EQ(button_.currentFrames(), normal_);
-  button_.mouseDown(opaque_);
-  EXPECT_FALSE(button_.mouseExited());  // pressed stays pressed
-  EXPECT_EQ(button_.currentFrames(), pressed_);
-  button_.mouseUp(opaque_);
-  EXPECT_EQ(button_.currentFrames(), normal_);
-  EXPECT_EQ(clicks_, 2);
+  EXPECT_TRUE(m_button.mouseExited());  // hover → normal
+  EXPECT_EQ(m_button.currentFrames(), m_normal);
+  m_button.mouseDown(m_opaque);
+  EXPECT_FALSE(m_button.mouseExited());  // pressed stays pressed
+  EXPECT_EQ(m_button.currentFrames(), m_pressed);
+  m_button.mouseUp(m_opaque);
+  EXPECT_EQ(m_button.currentFrames(), m_normal);
+  EXPECT_EQ(m_clicks, 2);
 }
 
 TEST_F(AnimImageBtnTest, WithoutAPressedSetAPressIsSwallowed) {
   giveSets(false);
-  EXPECT_TRUE(button_.mouseDown(opaque_));
-  EXPECT_EQ(button_.currentFrames(), normal_);
+  EXPECT_TRUE(m_button.mouseDown(m_opaque));
+  EXPECT_EQ(m_button.currentFrames(), m_normal);
   // Without a click action the release goes on to the parent.
-  button_.setOnClickAction(nullptr);
-  EXPECT_FALSE(button_.mouseUp(opaque_));
+  m_button.setOnClickAction(nullptr);
+  EXPECT_FALSE(m_button.mouseUp(m_opaque));
 }
 
 TEST_F(AnimImageBtnTest, AnInactiveButtonStillClicks) {
   giveSets();
-  button_.setInactiveAniFramesAnimationFrames(inactive_);
-  button_.setInactive(true);
-  EXPECT_EQ(button_.status(), -1);
-  EXPECT_EQ(button_.currentFrames(), inactive_);
+  m_button.setInactiveAniFramesAnimationFrames(m_inactive);
+  m_button.setInactive(true);
+  EXPECT_EQ(m_button.status(), -1);
+  EXPECT_EQ(m_button.currentFrames(), m_inactive);
   // Pressed only from the normal or hover set: the inactive set stays.
-  EXPECT_TRUE(button_.mouseDown(opaque_));
-  EXPECT_EQ(button_.currentFrames(), inactive_);
-  EXPECT_TRUE(button_.mouseUp(opaque_));
-  EXPECT_EQ(clicks_, 1);
-  button_.setInactive(false);
-  EXPECT_EQ(button_.currentFrames(), normal_);
+  EXPECT_TRUE(m_button.mouseDown(m_opaque));
+  EXPECT_EQ(m_button.currentFrames(), m_inactive);
+  EXPECT_TRUE(m_button.mouseUp(m_opaque));
+  EXPECT_EQ(m_clicks, 1);
+  m_button.setInactive(false);
+  EXPECT_EQ(m_button.currentFrames(), m_normal);
 }
 
 TEST_F(AnimImageBtnTest, TrackingFollowsTheHoverSetAndTheResponsiveFlag) {
-  EXPECT_TRUE(button_.mouseResponsible());
-  EXPECT_FALSE(button_.tracksMouse());
-  button_.setHoverAnimationFrames(hover_);
-  EXPECT_TRUE(button_.tracksMouse());
-  EXPECT_TRUE(button_.hasMouseTracking());
-  button_.setHoverAnimationFrames(nullptr);
-  EXPECT_FALSE(button_.tracksMouse());
+  EXPECT_TRUE(m_button.mouseResponsible());
+  EXPECT_FALSE(m_button.tracksMouse());
+  m_button.setHoverAnimationFrames(m_hover);
+  EXPECT_TRUE(m_button.tracksMouse());
+  EXPECT_TRUE(m_button.hasMouseTracking());
+  m_button.setHoverAnimationFrames(nullptr);
+  EXPECT_FALSE(m_button.tracksMouse());
 
-  button_.setMouseResponsible(false);
-  button_.setHoverAnimationFrames(hover_);
-  EXPECT_FALSE(button_.tracksMouse());
+  m_button.setMouseResponsible(false);
+  m_button.setHoverAnimationFrames(m_hover);
+  EXPECT_FALSE(m_button.tracksMouse());
   giveSets();
-  EXPECT_FALSE(button_.mouseDown(opaque_));
-  EXPECT_FALSE(button_.mouseUp(opaque_));
-  EXPECT_EQ(clicks_, 0);
-  button_.setMouseResponsible(true);
-  EXPECT_TRUE(button_.tracksMouse());
+  EXPECT_FALSE(m_button.mouseDown(m_opaque));
+  EXPECT_FALSE(m_button.mouseUp(m_opaque));
+  EXPECT_EQ(m_clicks, 0);
+  m_button.setMouseResponsible(true);
+  EXPECT_TRUE(m_button.tracksMouse());
 
   // Stored, never run.
   int runs = 0;
-  button_.setOnMouseOverAction([&] { ++runs; });
-  button_.setOnMouseExitAction([&] { ++runs; });
-  button_.mouseEnteredEvent();
-  button_.mouseMoved(opaque_);
-  button_.mouseExited();
+  m_button.setOnMouseOverAction([&] { ++runs; });
+  m_button.setOnMouseExitAction([&] { ++runs; });
+  m_button.mouseEnteredEvent();
+  m_button.mouseMoved(m_opaque);
+  m_button.mouseExited();
   EXPECT_EQ(runs, 0);
-  EXPECT_TRUE(bool(button_.onMouseOverAction()));
+  EXPECT_TRUE(bool(m_button.onMouseOverAction()));
 }
 
 TEST_F(AnimImageBtnTest, QtEventsReachTheHandlersInViewCoordinates) {
   giveSets();
   auto send = [&](QEvent::Type type, QPointF qt, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, qt, button_.mapToGlobal(qt), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&button_, &event);
+    QMouseEvent event(type, qt, m_button.mapToGlobal(qt), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&m_button, &event);
     return event.isAccepted();
   };
   // Qt's (2, 4) is the views' (2, 6): opaque; (8, 4) is clear.
   EXPECT_FALSE(send(QEvent::MouseButtonPress, {8, 4}, Qt::LeftButton));
   EXPECT_TRUE(send(QEvent::MouseButtonPress, {2, 4}, Qt::LeftButton));
-  EXPECT_EQ(button_.currentFrames(), pressed_);
+  EXPECT_EQ(m_button.currentFrames(), m_pressed);
   EXPECT_TRUE(send(QEvent::MouseButtonRelease, {2, 4}, Qt::NoButton));
-  EXPECT_EQ(clicks_, 1);
+  EXPECT_EQ(m_clicks, 1);
 }
 
 TEST(AnimBackgroundViewTest, SeparatorLineOnlyWithAColour) {

@@ -23,25 +23,25 @@ const QColor kSelected(255, 0, 0);
 class CandTextViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    view_.setDataSource(&source_);
-    view_.setDelegate(&delegate_);
-    view_.setFont(JXFont(QString(), 16));
-    view_.setCandiColor(kOrdinary, kSelected);
+    m_view.setDataSource(&m_source);
+    m_view.setDelegate(&m_delegate);
+    m_view.setFont(JXFont(QString(), 16));
+    m_view.setCandiColor(kOrdinary, kSelected);
   }
 
   JXRect layout() {
-    view_.updateCandidates();
-    return view_.candiLayout();
+    m_view.updateCandidates();
+    return m_view.candiLayout();
   }
   bool shown(const QWidget* w) const { return w != nullptr && !w->isHidden(); }
 
-  jxpartstest::GuiAppFirst app_;
-  JXFixedTextMeasurer fixed_;
-  JXScopedTextMeasurer scope_{fixed_};
-  JXScopedManualScheduler scheduler_;
-  jxpartstest::FakeSource source_{10};
-  jxpartstest::RecordingDelegate delegate_;
-  ZVCandTextView view_;
+  jxpartstest::GuiAppFirst m_app;
+  JXFixedTextMeasurer m_fixed;
+  JXScopedTextMeasurer m_scope{m_fixed};
+  JXScopedManualScheduler m_scheduler;
+  jxpartstest::FakeSource m_source{10};
+  jxpartstest::RecordingDelegate m_delegate;
+  ZVCandTextView m_view;
 };
 
 // The rows sit one point below the shadow's edge; without a shadow the
@@ -49,14 +49,14 @@ class CandTextViewTest : public ::testing::Test {
 // the view's bottom (where Qt would cut the glyphs' bottom).
 TEST_F(CandTextViewTest, RowsShowWholeInsideTheViewWithoutAShadow) {
   const JXRect rect = layout();
-  ASSERT_EQ(view_.shadowPadding().bottom, 0);
-  view_.resize(int(std::ceil(rect.width)), int(std::ceil(rect.height)));
-  ZVLayerWidget::placeLayerChildren(&view_);  // as its resize event does once it shows
-  EXPECT_EQ(view_.candRect(0).y, -1) << "the layout keeps the row one point below the edge";
-  EXPECT_EQ(view_.layerBaseline(), 1);
-  const QRect bounds(QPoint(0, 0), view_.size());
+  ASSERT_EQ(m_view.shadowPadding().bottom, 0);
+  m_view.resize(int(std::ceil(rect.width)), int(std::ceil(rect.height)));
+  ZVLayerWidget::placeLayerChildren(&m_view);  // as its resize event does once it shows
+  EXPECT_EQ(m_view.candRect(0).y, -1) << "the layout keeps the row one point below the edge";
+  EXPECT_EQ(m_view.layerBaseline(), 1);
+  const QRect bounds(QPoint(0, 0), m_view.size());
   int rows = 0;
-  for (const QObject* child : view_.children()) {
+  for (const QObject* child : m_view.children()) {
     const auto* row = dynamic_cast<const ZVTextLayer*>(child);
     if (row == nullptr || row->isHidden()) continue;
     ++rows;
@@ -68,13 +68,13 @@ TEST_F(CandTextViewTest, RowsShowWholeInsideTheViewWithoutAShadow) {
 }
 
 TEST_F(CandTextViewTest, MarkImagesComeFromTheResourcesTinted) {
-  ASSERT_FALSE(view_.cloudCornerImage(false).isNull());
-  ASSERT_FALSE(view_.cloudFailedImage(true).isNull());
-  ASSERT_EQ(view_.cloudAnimImages().size(), 10);
-  for (const QImage& frame : view_.cloudAnimImages()) EXPECT_FALSE(frame.isNull());
-  ASSERT_FALSE(view_.fetchMoreImage(false).isNull());
+  ASSERT_FALSE(m_view.cloudCornerImage(false).isNull());
+  ASSERT_FALSE(m_view.cloudFailedImage(true).isNull());
+  ASSERT_EQ(m_view.cloudAnimImages().size(), 10);
+  for (const QImage& frame : m_view.cloudAnimImages()) EXPECT_FALSE(frame.isNull());
+  ASSERT_FALSE(m_view.fetchMoreImage(false).isNull());
   // The shape keeps its alpha; its colour is the one asked for.
-  const QImage& corner = view_.cloudCornerImage(true);
+  const QImage& corner = m_view.cloudCornerImage(true);
   int opaque = 0;
   for (int y = 0; y < corner.height(); ++y)
     for (int x = 0; x < corner.width(); ++x) {
@@ -85,34 +85,34 @@ TEST_F(CandTextViewTest, MarkImagesComeFromTheResourcesTinted) {
       }
     }
   EXPECT_GT(opaque, 20);
-  EXPECT_EQ(view_.fetchMoreMarkRect(0).size(), JXImagePointSize(view_.fetchMoreImage(false)));
+  EXPECT_EQ(m_view.fetchMoreMarkRect(0).size(), JXImagePointSize(m_view.fetchMoreImage(false)));
 }
 
 TEST_F(CandTextViewTest, RowsLineUpInWholePointsInsideTheShadowPadding) {
-  source_.pageSize = 3;
+  m_source.pageSize = 3;
   ZVShadowNode shadow;
   shadow.radius = 4;
   shadow.offset = {0, -1};
-  view_.setSkinShadow(&shadow);  // padding (4, 4, 3, 5)
+  m_view.setSkinShadow(&shadow);  // padding (4, 4, 3, 5)
   EXPECT_EQ(layout(), (JXRect{4, 4, 126 + 8, 22 + 8}));
-  EXPECT_EQ(view_.candRect(0), (JXRect{4, 4, 42, 22}));
-  EXPECT_EQ(view_.candRect(1), (JXRect{46, 4, 42, 22}));
-  EXPECT_EQ(view_.candRect(2), (JXRect{88, 4, 42, 22}));
-  EXPECT_EQ(view_.floatOffsetY(), 21.0 / 6);
+  EXPECT_EQ(m_view.candRect(0), (JXRect{4, 4, 42, 22}));
+  EXPECT_EQ(m_view.candRect(1), (JXRect{46, 4, 42, 22}));
+  EXPECT_EQ(m_view.candRect(2), (JXRect{88, 4, 42, 22}));
+  EXPECT_EQ(m_view.floatOffsetY(), 21.0 / 6);
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(shown(view_.candLayer(i)));
-    EXPECT_EQ(view_.candLayer(i)->frame(), view_.candRect(i));
-    EXPECT_EQ(view_.candLayer(i)->string().string(), QStringLiteral("%1.c%2").arg(i + 1).arg(i));
-    EXPECT_EQ(view_.candLayer(i)->drawOffset(), (JXPoint{0, 1}));
+    ASSERT_TRUE(shown(m_view.candLayer(i)));
+    EXPECT_EQ(m_view.candLayer(i)->frame(), m_view.candRect(i));
+    EXPECT_EQ(m_view.candLayer(i)->string().string(), QStringLiteral("%1.c%2").arg(i + 1).arg(i));
+    EXPECT_EQ(m_view.candLayer(i)->drawOffset(), (JXPoint{0, 1}));
   }
-  EXPECT_EQ(view_.candLayer(3), nullptr);
+  EXPECT_EQ(m_view.candLayer(3), nullptr);
 
   // A font that measures fractional widths: x goes on from whole numbers.
-  view_.setFont(JXFont(QString(), 15));  // characters 7.5 wide, rows 30 + 10
+  m_view.setFont(JXFont(QString(), 15));  // characters 7.5 wide, rows 30 + 10
   layout();
-  EXPECT_EQ(view_.candRect(0).x, 4);
-  EXPECT_EQ(view_.candRect(0).width, 40);
-  EXPECT_EQ(view_.candRect(1).x, 44);
+  EXPECT_EQ(m_view.candRect(0).x, 4);
+  EXPECT_EQ(m_view.candRect(0).width, 40);
+  EXPECT_EQ(m_view.candRect(1).x, 44);
 }
 
 TEST_F(CandTextViewTest, CloudStatusDecoratesTheFirstTwoRows) {
@@ -129,34 +129,34 @@ TEST_F(CandTextViewTest, CloudStatusDecoratesTheFirstTwoRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    source_.cloud = c.status;
+    m_source.cloud = c.status;
     layout();
-    const JXRect row0 = view_.candRect(0), row1 = view_.candRect(1);
+    const JXRect row0 = m_view.candRect(0), row1 = m_view.candRect(1);
     EXPECT_EQ(row0.width, 42 + c.extra0);
     EXPECT_EQ(row1.width, 42 + c.extra1);
     EXPECT_EQ(row1.x, row0.maxX());
     const Mark marks[2] = {c.mark0, c.mark1};
     for (int n = 0; n < 2; ++n) {
       SCOPED_TRACE(n);
-      const auto& mark = view_.cloudMark(n);
-      const double textEnd = view_.candRect(n).x + 32;
+      const auto& mark = m_view.cloudMark(n);
+      const double textEnd = m_view.candRect(n).x + 32;
       const bool highlighted = n == 0;  // the selection is on row 0
       if (marks[n] == kNone) {
         EXPECT_FALSE(mark.has_value());
-        EXPECT_FALSE(shown(view_.cloudMarkLayer(n)));
+        EXPECT_FALSE(shown(m_view.cloudMarkLayer(n)));
         continue;
       }
       ASSERT_TRUE(mark.has_value());
       EXPECT_EQ(mark->idx, n);
-      ASSERT_TRUE(shown(view_.cloudMarkLayer(n)));
-      const ZVContentLayer& layer = *view_.cloudMarkLayer(n);
+      ASSERT_TRUE(shown(m_view.cloudMarkLayer(n)));
+      const ZVContentLayer& layer = *m_view.cloudMarkLayer(n);
       if (marks[n] == kCorner) {
-        EXPECT_EQ(mark->image, view_.cloudCornerImage(highlighted));
+        EXPECT_EQ(mark->image, m_view.cloudCornerImage(highlighted));
         EXPECT_EQ(mark->point, (JXPoint{textEnd, 20 + 1 - 9}));
         EXPECT_EQ(mark->fraction, 1.0);
         EXPECT_EQ(layer.frame(), (JXRect{textEnd, 12, 14, 10}));
       } else {
-        EXPECT_EQ(mark->image, view_.cloudFailedImage(highlighted));
+        EXPECT_EQ(mark->image, m_view.cloudFailedImage(highlighted));
         // 4 after the text, centred on the corner's height: (21 - 10) >> 1.
         EXPECT_EQ(mark->point, (JXPoint{textEnd + 4, 5}));
         EXPECT_EQ(mark->fraction, 63.0 / 255);
@@ -165,103 +165,103 @@ TEST_F(CandTextViewTest, CloudStatusDecoratesTheFirstTwoRows) {
       EXPECT_EQ(layer.contents(), mark->image);
       EXPECT_EQ(layer.opacity(), mark->fraction);
     }
-    EXPECT_EQ(shown(view_.cloudLayer()), c.animation);
-    EXPECT_EQ(view_.cloudAnimating(), c.animation);
+    EXPECT_EQ(shown(m_view.cloudLayer()), c.animation);
+    EXPECT_EQ(m_view.cloudAnimating(), c.animation);
     if (c.animation) {
-      EXPECT_EQ(view_.cloudLayer()->frame(), (JXRect{row1.x + 32 + 2, 5, 29, 12}));
+      EXPECT_EQ(m_view.cloudLayer()->frame(), (JXRect{row1.x + 32 + 2, 5, 29, 12}));
     }
   }
 }
 
 TEST_F(CandTextViewTest, StatusZeroDropsTheRecordsAndHidesEveryCloudLayer) {
-  source_.cloud = 21;
+  m_source.cloud = 21;
   layout();
-  ASSERT_TRUE(view_.cloudMark(0) && view_.cloudMark(1));
-  source_.cloud = 10;
+  ASSERT_TRUE(m_view.cloudMark(0) && m_view.cloudMark(1));
+  m_source.cloud = 10;
   layout();
-  ASSERT_TRUE(view_.cloudAnimating());
-  source_.cloud = 0;
+  ASSERT_TRUE(m_view.cloudAnimating());
+  m_source.cloud = 0;
   layout();
-  EXPECT_FALSE(view_.cloudMark(0) || view_.cloudMark(1));
-  EXPECT_FALSE(shown(view_.cloudLayer()));
-  EXPECT_FALSE(shown(view_.cloudMarkLayer(0)));
-  EXPECT_FALSE(shown(view_.cloudMarkLayer(1)));
-  EXPECT_FALSE(view_.cloudAnimating());
+  EXPECT_FALSE(m_view.cloudMark(0) || m_view.cloudMark(1));
+  EXPECT_FALSE(shown(m_view.cloudLayer()));
+  EXPECT_FALSE(shown(m_view.cloudMarkLayer(0)));
+  EXPECT_FALSE(shown(m_view.cloudMarkLayer(1)));
+  EXPECT_FALSE(m_view.cloudAnimating());
 }
 
 TEST_F(CandTextViewTest, CloudAnimationStepsThroughTheTenFramesAndRepeats) {
-  source_.cloud = 10;
+  m_source.cloud = 10;
   layout();
-  const QList<QImage>& frames = view_.cloudAnimImages();
-  EXPECT_EQ(view_.cloudLayer()->presentedContents(), frames.at(0));
-  scheduler_->advance(0.09);
-  EXPECT_EQ(view_.cloudLayer()->presentedContents(), frames.at(1));
-  scheduler_->advance(0.4);  // 0.49 s
-  EXPECT_EQ(view_.cloudLayer()->presentedContents(), frames.at(6));
-  scheduler_->advance(0.36);  // 0.85 s: the second round
-  EXPECT_EQ(view_.cloudLayer()->presentedContents(), frames.at(0));
+  const QList<QImage>& frames = m_view.cloudAnimImages();
+  EXPECT_EQ(m_view.cloudLayer()->presentedContents(), frames.at(0));
+  m_scheduler->advance(0.09);
+  EXPECT_EQ(m_view.cloudLayer()->presentedContents(), frames.at(1));
+  m_scheduler->advance(0.4);  // 0.49 s
+  EXPECT_EQ(m_view.cloudLayer()->presentedContents(), frames.at(6));
+  m_scheduler->advance(0.36);  // 0.85 s: the second round
+  EXPECT_EQ(m_view.cloudLayer()->presentedContents(), frames.at(0));
   // Laying out again while the request runs keeps the animation going.
   layout();
-  EXPECT_EQ(view_.cloudLayer()->presentedContents(), frames.at(0));
+  EXPECT_EQ(m_view.cloudLayer()->presentedContents(), frames.at(0));
   // New colours stop it and reload the frames.
-  view_.setCandiColor(QColor(0, 128, 0), kSelected);
-  EXPECT_FALSE(view_.cloudAnimating());
+  m_view.setCandiColor(QColor(0, 128, 0), kSelected);
+  EXPECT_FALSE(m_view.cloudAnimating());
 }
 
 TEST_F(CandTextViewTest, EmojiAndContactRowsGetTheFetchMoreMarkInsteadOfTheCloud) {
-  source_.cloud = 23;
-  source_.emoji = 1;
+  m_source.cloud = 23;
+  m_source.emoji = 1;
   layout();
-  const JXRect row1 = view_.candRect(1);
-  ASSERT_TRUE(view_.cloudMark(0).has_value());
-  EXPECT_FALSE(view_.cloudMark(1).has_value());
-  const double markWidth = view_.fetchMoreMarkRect(0).width;
-  EXPECT_EQ(view_.fetchMoreMarkRect(0).origin(), (JXPoint{row1.x + 32 + 6, 20 + 1 - 9}));
+  const JXRect row1 = m_view.candRect(1);
+  ASSERT_TRUE(m_view.cloudMark(0).has_value());
+  EXPECT_FALSE(m_view.cloudMark(1).has_value());
+  const double markWidth = m_view.fetchMoreMarkRect(0).width;
+  EXPECT_EQ(m_view.fetchMoreMarkRect(0).origin(), (JXPoint{row1.x + 32 + 6, 20 + 1 - 9}));
   EXPECT_EQ(row1.width, 42 + int(6 + markWidth));
-  ASSERT_TRUE(shown(view_.fetchMoreMarkLayer(0)));
-  EXPECT_EQ(view_.fetchMoreMarkLayer(0)->contents(), view_.fetchMoreImage(false));
-  EXPECT_FALSE(shown(view_.fetchMoreMarkLayer(1)));
+  ASSERT_TRUE(shown(m_view.fetchMoreMarkLayer(0)));
+  EXPECT_EQ(m_view.fetchMoreMarkLayer(0)->contents(), m_view.fetchMoreImage(false));
+  EXPECT_FALSE(shown(m_view.fetchMoreMarkLayer(1)));
 
   // The contact row: gap 2; highlighted when selected.
-  source_.contact = 2;
-  source_.selected = 2;
+  m_source.contact = 2;
+  m_source.selected = 2;
   layout();
-  const JXRect row2 = view_.candRect(2);
-  EXPECT_EQ(view_.fetchMoreMarkRect(1).origin(), (JXPoint{row2.x + 32 + 2, 12}));
+  const JXRect row2 = m_view.candRect(2);
+  EXPECT_EQ(m_view.fetchMoreMarkRect(1).origin(), (JXPoint{row2.x + 32 + 2, 12}));
   EXPECT_EQ(row2.width, 42 + int(2 + markWidth));
-  EXPECT_EQ(view_.fetchMoreMarkLayer(1)->contents(), view_.fetchMoreImage(true));
-  EXPECT_EQ(view_.fetchMoreMarkLayer(0)->contents(), view_.fetchMoreImage(false));
+  EXPECT_EQ(m_view.fetchMoreMarkLayer(1)->contents(), m_view.fetchMoreImage(true));
+  EXPECT_EQ(m_view.fetchMoreMarkLayer(0)->contents(), m_view.fetchMoreImage(false));
 
   // An index of -1 hides its mark at the next layout.
-  source_.emoji = -1;
+  m_source.emoji = -1;
   layout();
-  EXPECT_FALSE(shown(view_.fetchMoreMarkLayer(0)));
-  EXPECT_TRUE(shown(view_.fetchMoreMarkLayer(1)));
-  source_.contact.reset();  // not answered: -1
+  EXPECT_FALSE(shown(m_view.fetchMoreMarkLayer(0)));
+  EXPECT_TRUE(shown(m_view.fetchMoreMarkLayer(1)));
+  m_source.contact.reset();  // not answered: -1
   layout();
-  EXPECT_FALSE(shown(view_.fetchMoreMarkLayer(1)));
-  EXPECT_EQ(view_.addressMarkIdx(), -1);
+  EXPECT_FALSE(shown(m_view.fetchMoreMarkLayer(1)));
+  EXPECT_EQ(m_view.addressMarkIdx(), -1);
 }
 
 TEST_F(CandTextViewTest, EmojiTakeTheColourEmojiFontAndItsDescenderOffset) {
-  source_.list[1] = QStringLiteral("\U0001F600");
+  m_source.list[1] = QStringLiteral("\U0001F600");
   layout();
-  const ZVTextLayer& row1 = *view_.candLayer(1);
+  const ZVTextLayer& row1 = *m_view.candLayer(1);
   const auto& runs = row1.string().runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].text, QStringLiteral("2."));
-  EXPECT_EQ(runs[0].attributes.font, view_.candsAttr().font);
+  EXPECT_EQ(runs[0].attributes.font, m_view.candsAttr().font);
   EXPECT_EQ(runs[1].attributes.font.family(), QString::fromLatin1(kJXEmojiFamily));
   EXPECT_EQ(JXFontSize(runs[1].attributes.font), 16);
   EXPECT_EQ(runs[1].attributes.color, kOrdinary);
   // Equal descents under the fixed measurer: (0 * 0.5 - 1) = -1.
   EXPECT_EQ(row1.drawOffset(), (JXPoint{0, -1}));
-  EXPECT_EQ(view_.candLayer(0)->drawOffset(), (JXPoint{0, 1}));
-  EXPECT_EQ(view_.candLayer(0)->string().runs().size(), 1u);
+  EXPECT_EQ(m_view.candLayer(0)->drawOffset(), (JXPoint{0, 1}));
+  EXPECT_EQ(m_view.candLayer(0)->string().runs().size(), 1u);
   // The same text again keeps the offset; a text without emoji drops it.
   layout();
   EXPECT_EQ(row1.drawOffset(), (JXPoint{0, -1}));
-  source_.list[1] = QStringLiteral("c1");
+  m_source.list[1] = QStringLiteral("c1");
   layout();
   EXPECT_EQ(row1.drawOffset(), (JXPoint{0, 1}));
 }
@@ -285,60 +285,60 @@ TEST_F(CandTextViewTest, EmojiSequencesByTheirUnits) {
 }
 
 TEST_F(CandTextViewTest, SelectionOnTheSecondPageHighlightsItsPlace) {
-  source_.selected = 6;
-  source_.pageSize = 5;
+  m_source.selected = 6;
+  m_source.pageSize = 5;
   layout();
-  EXPECT_EQ(view_.startIndex(), 5);
-  EXPECT_EQ(view_.highlightedPlace(), 1);
-  EXPECT_EQ(view_.currentPageCandidatesCount(), 5);
-  EXPECT_EQ(view_.candLayer(1)->string().string(), QStringLiteral("2.c6"));
-  EXPECT_EQ(view_.candLayer(1)->string().runs().at(0).attributes.color, kSelected);
-  EXPECT_EQ(view_.candLayer(0)->string().runs().at(0).attributes.color, kOrdinary);
-  EXPECT_EQ(delegate_.canPageUp, true);
-  EXPECT_EQ(delegate_.canPageDown, false);
+  EXPECT_EQ(m_view.startIndex(), 5);
+  EXPECT_EQ(m_view.highlightedPlace(), 1);
+  EXPECT_EQ(m_view.currentPageCandidatesCount(), 5);
+  EXPECT_EQ(m_view.candLayer(1)->string().string(), QStringLiteral("2.c6"));
+  EXPECT_EQ(m_view.candLayer(1)->string().runs().at(0).attributes.color, kSelected);
+  EXPECT_EQ(m_view.candLayer(0)->string().runs().at(0).attributes.color, kOrdinary);
+  EXPECT_EQ(m_delegate.canPageUp, true);
+  EXPECT_EQ(m_delegate.canPageDown, false);
 }
 
 TEST_F(CandTextViewTest, AnEmptyPageLaysOutToNothing) {
   layout();
-  source_.list.clear();
-  EXPECT_FALSE(view_.updateCandidates());
-  EXPECT_EQ(view_.currentPageCandidatesCount(), 0);
-  EXPECT_EQ(view_.candiLayout(), JXRect{});
-  EXPECT_EQ(view_.floatOffsetY(), 0);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(shown(view_.candLayer(i)));
-  EXPECT_EQ(delegate_.canPageUp, false);
-  EXPECT_EQ(delegate_.canPageDown, false);
+  m_source.list.clear();
+  EXPECT_FALSE(m_view.updateCandidates());
+  EXPECT_EQ(m_view.currentPageCandidatesCount(), 0);
+  EXPECT_EQ(m_view.candiLayout(), JXRect{});
+  EXPECT_EQ(m_view.floatOffsetY(), 0);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(shown(m_view.candLayer(i)));
+  EXPECT_EQ(m_delegate.canPageUp, false);
+  EXPECT_EQ(m_delegate.canPageDown, false);
 }
 
 TEST_F(CandTextViewTest, APageOfMoreThanNineShowsItsFirstNine) {
-  source_.list.clear();
-  for (int i = 0; i < 30; ++i) source_.list << QStringLiteral("w");
-  source_.pageSize = 12;
-  source_.selected = 10;
+  m_source.list.clear();
+  for (int i = 0; i < 30; ++i) m_source.list << QStringLiteral("w");
+  m_source.pageSize = 12;
+  m_source.selected = 10;
   layout();
-  EXPECT_EQ(view_.currentPageCandidatesCount(), 9);
-  EXPECT_TRUE(shown(view_.candLayer(8)));
-  EXPECT_EQ(delegate_.canPageDown, true);
+  EXPECT_EQ(m_view.currentPageCandidatesCount(), 9);
+  EXPECT_TRUE(shown(m_view.candLayer(8)));
+  EXPECT_EQ(m_delegate.canPageDown, true);
   // The selection lies beyond the rows shown: no row is highlighted.
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(view_.candLayer(i)->string().runs().at(0).attributes.color, kOrdinary);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(m_view.candLayer(i)->string().runs().at(0).attributes.color, kOrdinary);
 }
 
 TEST_F(CandTextViewTest, RowsMoveToNewPlacesInTheLayoutsShortGroup) {
-  source_.pageSize = 3;
-  view_.resize(200, 30);
-  view_.show();
+  m_source.pageSize = 3;
+  m_view.resize(200, 30);
+  m_view.show();
   layout();
-  ZVTextLayer& row1 = *view_.candLayer(1);
+  ZVTextLayer& row1 = *m_view.candLayer(1);
   const QPoint before = row1.pos();
-  source_.list[0] = QStringLiteral("longer");  // row 1 moves 32 to the right
+  m_source.list[0] = QStringLiteral("longer");  // row 1 moves 32 to the right
   layout();
   EXPECT_EQ(row1.frame().x, 42 + 32);
   EXPECT_EQ(row1.pos(), before);  // still where it was
-  scheduler_->advance(0.1);
+  m_scheduler->advance(0.1);
   EXPECT_EQ(row1.pos(), before + QPoint(32, 0));
 
-  view_.setWithoutAnimation(true);
-  source_.list[0] = QStringLiteral("c0");
+  m_view.setWithoutAnimation(true);
+  m_source.list[0] = QStringLiteral("c0");
   layout();
   EXPECT_EQ(row1.pos(), before);
 }
@@ -346,11 +346,11 @@ TEST_F(CandTextViewTest, RowsMoveToNewPlacesInTheLayoutsShortGroup) {
 // Pixels of a rendered row: the failed mark shows its colour at about
 // 63/255 over the background.
 TEST_F(CandTextViewTest, RenderedFailedMarkIsFaded) {
-  source_.cloud = 21;
+  m_source.cloud = 21;
   const JXRect rect = layout();
-  view_.setGeometry(0, 0, int(rect.maxX()), int(rect.maxY()));
-  const QImage image = jxpartstest::renderWhite(view_);
-  const JXRect mark = view_.cloudMarkLayer(1)->frame();
+  m_view.setGeometry(0, 0, int(rect.maxX()), int(rect.maxY()));
+  const QImage image = jxpartstest::renderWhite(m_view);
+  const JXRect mark = m_view.cloudMarkLayer(1)->frame();
   // A pixel inside the cloud's body (10, 6 from the image's top left).
   const QColor body = image.pixelColor(int(mark.x) + 10, image.height() - int(mark.maxY()) + 6);
   const double a = 63.0 / 255;
@@ -359,7 +359,7 @@ TEST_F(CandTextViewTest, RenderedFailedMarkIsFaded) {
   // Beside the mark, right of the cross: background.
   EXPECT_EQ(image.pixelColor(int(mark.maxX()) - 1, image.height() - int(mark.maxY()) + 1), QColor(Qt::white));
   // The corner of row 0, fully opaque in the highlighted colour.
-  const JXRect corner = view_.cloudMarkLayer(0)->frame();
+  const JXRect corner = m_view.cloudMarkLayer(0)->frame();
   EXPECT_TRUE(
       jxdrawtest::near(image.pixelColor(int(corner.x) + 6, image.height() - int(corner.maxY()) + 5), kSelected, 3));
 }
@@ -367,27 +367,27 @@ TEST_F(CandTextViewTest, RenderedFailedMarkIsFaded) {
 // The layer shadow takes in the row views and marks, which are child views,
 // when the rows sit in a candidate view.
 TEST_F(CandTextViewTest, RenderedShadowFallsUnderTheChildViews) {
-  source_.cloud = 23;
+  m_source.cloud = 23;
   ZVShadowNode shadow;
   shadow.radius = 2;
   shadow.offset = {0, -3};
   shadow.color = QColor(0, 0, 0);
-  view_.setSkinShadow(&shadow);  // padding (2, 2, 0, 5)
+  m_view.setSkinShadow(&shadow);  // padding (2, 2, 0, 5)
   const JXRect rect = layout();
   QWidget host;
   host.resize(int(rect.maxX() + 2), int(rect.maxY() + 2));
   jxpartstest::paintWhite(host);
-  view_.setParent(&host);
-  view_.setGeometry(0, 0, int(rect.maxX() + 2), int(rect.maxY() + 2));
+  m_view.setParent(&host);
+  m_view.setGeometry(0, 0, int(rect.maxX() + 2), int(rect.maxY() + 2));
   const QImage image = jxpartstest::renderWhite(host);
-  view_.setParent(nullptr);  // the fixture owns the view
-  const JXRect corner = view_.cloudMarkLayer(1)->frame();
+  m_view.setParent(nullptr);  // the fixture owns the view
+  const JXRect corner = m_view.cloudMarkLayer(1)->frame();
   // Three points under the middle of row 1's corner mark, right of its text.
   const QColor under = image.pixelColor(int(corner.x) + 7, image.height() - 1 - int(corner.y - 2));
   EXPECT_LT(under.red(), 200) << under.name().toStdString();
   EXPECT_EQ(under.red(), under.blue());  // grey: the shadow, not the mark
   // A view that is a window of its own shows its rows without the shadow.
-  const QImage alone = jxpartstest::renderWhite(view_);
+  const QImage alone = jxpartstest::renderWhite(m_view);
   EXPECT_EQ(alone.pixelColor(int(corner.x) + 7, alone.height() - 1 - int(corner.y - 2)), QColor(Qt::white));
   EXPECT_TRUE(
       jxdrawtest::near(alone.pixelColor(int(corner.x) + 6, alone.height() - int(corner.maxY()) + 5), kOrdinary, 3));

@@ -32,8 +32,8 @@ ZVShadowNode node(int radius, JXPoint offset, QColor color = Qt::black) {
 
 class ShadowViewTest : public ::testing::Test {
  protected:
-  jxpartstest::GuiAppFirst app_;
-  ZVShadowView view_;
+  jxpartstest::GuiAppFirst m_app;
+  ZVShadowView m_view;
 };
 
 TEST_F(ShadowViewTest, PaddingsFollowRadiusAndOffsetNeverNegative) {
@@ -50,86 +50,86 @@ TEST_F(ShadowViewTest, PaddingsFollowRadiusAndOffsetNeverNegative) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.radius);
     const ZVShadowNode n = node(c.radius, c.offset);
-    view_.setSkinShadow(&n);
-    EXPECT_TRUE(view_.shadowAvailable());
-    expectPadding(view_.shadowPadding(), c.padding);
-    expectPadding(view_.shadowLengthPadding(), c.length);
-    EXPECT_EQ(view_.layerShadow().radius, c.radius);
-    EXPECT_EQ(view_.layerShadow().offset, (JXSize{c.offset.x, c.offset.y}));
-    EXPECT_FALSE(view_.layerShadow().masksToBounds);
+    m_view.setSkinShadow(&n);
+    EXPECT_TRUE(m_view.shadowAvailable());
+    expectPadding(m_view.shadowPadding(), c.padding);
+    expectPadding(m_view.shadowLengthPadding(), c.length);
+    EXPECT_EQ(m_view.layerShadow().radius, c.radius);
+    EXPECT_EQ(m_view.layerShadow().offset, (JXSize{c.offset.x, c.offset.y}));
+    EXPECT_FALSE(m_view.layerShadow().masksToBounds);
   }
 }
 
 TEST_F(ShadowViewTest, RadiusZeroZeroesPaddingsAndLayerOffsetButKeepsStoredOffset) {
   const ZVShadowNode n = node(0, {3, -2});
-  view_.setSkinShadow(&n);
-  expectPadding(view_.shadowPadding(), {0, 0, 0, 0});
-  expectPadding(view_.shadowLengthPadding(), {0, 0, 0, 0});
-  EXPECT_EQ(view_.layerShadow().offset, (JXSize{0, 0}));
-  EXPECT_EQ(view_.layerShadow().radius, 0);
-  EXPECT_EQ(view_.shadowOffset(), (JXPoint{3, -2}));
+  m_view.setSkinShadow(&n);
+  expectPadding(m_view.shadowPadding(), {0, 0, 0, 0});
+  expectPadding(m_view.shadowLengthPadding(), {0, 0, 0, 0});
+  EXPECT_EQ(m_view.layerShadow().offset, (JXSize{0, 0}));
+  EXPECT_EQ(m_view.layerShadow().radius, 0);
+  EXPECT_EQ(m_view.shadowOffset(), (JXPoint{3, -2}));
 
   // setShadowRadius applies without storing.
-  view_.setShadowRadius(5, {1, 1});
-  EXPECT_EQ(view_.shadowR(), 0);
-  EXPECT_EQ(view_.layerShadow().radius, 5);
-  expectPadding(view_.shadowPadding(), {4, 6, 6, 4});
+  m_view.setShadowRadius(5, {1, 1});
+  EXPECT_EQ(m_view.shadowR(), 0);
+  EXPECT_EQ(m_view.layerShadow().radius, 5);
+  expectPadding(m_view.shadowPadding(), {4, 6, 6, 4});
 }
 
 TEST_F(ShadowViewTest, NoNodeSwitchesEverythingOff) {
   const ZVShadowNode n = node(4, {0, -1});
-  view_.setSkinShadow(&n);
-  view_.setSkinShadow(nullptr);
-  EXPECT_FALSE(view_.shadowAvailable());
-  EXPECT_EQ(view_.shadowR(), 0);
-  EXPECT_EQ(view_.shadowOffset(), (JXPoint{0, 0}));
-  EXPECT_FALSE(view_.shadowColor().isValid());
-  EXPECT_FALSE(view_.layerShadow().color.isValid());
-  EXPECT_EQ(view_.layerShadow().opacity, 0);
-  expectPadding(view_.shadowPadding(), {0, 0, 0, 0});
+  m_view.setSkinShadow(&n);
+  m_view.setSkinShadow(nullptr);
+  EXPECT_FALSE(m_view.shadowAvailable());
+  EXPECT_EQ(m_view.shadowR(), 0);
+  EXPECT_EQ(m_view.shadowOffset(), (JXPoint{0, 0}));
+  EXPECT_FALSE(m_view.shadowColor().isValid());
+  EXPECT_FALSE(m_view.layerShadow().color.isValid());
+  EXPECT_EQ(m_view.layerShadow().opacity, 0);
+  expectPadding(m_view.shadowPadding(), {0, 0, 0, 0});
 }
 
 TEST_F(ShadowViewTest, AvailabilitySwitchesOnlyOnChange) {
   ZVShadowNode n = node(4, {0, -1});
   n.color = QColor();  // a node without colour: opacity 0
-  view_.setSkinShadow(&n);
-  EXPECT_EQ(view_.layerShadow().opacity, 0);
+  m_view.setSkinShadow(&n);
+  EXPECT_EQ(m_view.layerShadow().opacity, 0);
   // Already on: nothing is applied again, so the opacity stays 0.
-  view_.setShadowAvailable(true);
-  EXPECT_EQ(view_.layerShadow().opacity, 0);
+  m_view.setShadowAvailable(true);
+  EXPECT_EQ(m_view.layerShadow().opacity, 0);
 
-  view_.setShadowAvailable(false);
-  expectPadding(view_.shadowPadding(), {0, 0, 0, 0});
-  expectPadding(view_.shadowLengthPadding(), {0, 0, 0, 0});
-  EXPECT_EQ(view_.layerShadow().radius, 0);
-  EXPECT_EQ(view_.layerShadow().opacity, 0);
+  m_view.setShadowAvailable(false);
+  expectPadding(m_view.shadowPadding(), {0, 0, 0, 0});
+  expectPadding(m_view.shadowLengthPadding(), {0, 0, 0, 0});
+  EXPECT_EQ(m_view.layerShadow().radius, 0);
+  EXPECT_EQ(m_view.layerShadow().opacity, 0);
   // Setters while off reach the layer but leave the paddings zero.
-  view_.setShadowR(6);
-  EXPECT_EQ(view_.layerShadow().radius, 6);
-  expectPadding(view_.shadowPadding(), {0, 0, 0, 0});
+  m_view.setShadowR(6);
+  EXPECT_EQ(m_view.layerShadow().radius, 6);
+  expectPadding(m_view.shadowPadding(), {0, 0, 0, 0});
 
-  view_.setShadowAvailable(true);
-  EXPECT_EQ(view_.layerShadow().opacity, 1);
-  expectPadding(view_.shadowPadding(), {6, 6, 5, 7});
+  m_view.setShadowAvailable(true);
+  EXPECT_EQ(m_view.layerShadow().opacity, 1);
+  expectPadding(m_view.shadowPadding(), {6, 6, 5, 7});
 }
 
 TEST_F(ShadowViewTest, ColourWhileOffRestoresOpacityOnly) {
-  view_.setShadowAvailable(false);
-  view_.setShadowColor(Qt::red);
-  EXPECT_EQ(view_.layerShadow().opacity, 1);
-  EXPECT_EQ(view_.layerShadow().color, QColor(Qt::red));
-  EXPECT_EQ(view_.layerShadow().radius, 0);
-  EXPECT_EQ(view_.layerShadow().offset, (JXSize{0, 0}));
+  m_view.setShadowAvailable(false);
+  m_view.setShadowColor(Qt::red);
+  EXPECT_EQ(m_view.layerShadow().opacity, 1);
+  EXPECT_EQ(m_view.layerShadow().color, QColor(Qt::red));
+  EXPECT_EQ(m_view.layerShadow().radius, 0);
+  EXPECT_EQ(m_view.layerShadow().offset, (JXSize{0, 0}));
 }
 
 TEST_F(ShadowViewTest, DisabledLengthPaddingReadsZeroAndComesBackUnchanged) {
   const ZVShadowNode n = node(4, {0, -1});
-  view_.setSkinShadow(&n);
-  view_.setDisableShadowLengthPadding(true);
-  expectPadding(view_.shadowLengthPadding(), {0, 0, 0, 0});
-  expectPadding(view_.shadowPadding(), {4, 4, 3, 5});
-  view_.setDisableShadowLengthPadding(false);
-  expectPadding(view_.shadowLengthPadding(), {8, 8, 7, 9});
+  m_view.setSkinShadow(&n);
+  m_view.setDisableShadowLengthPadding(true);
+  expectPadding(m_view.shadowLengthPadding(), {0, 0, 0, 0});
+  expectPadding(m_view.shadowPadding(), {4, 4, 3, 5});
+  m_view.setDisableShadowLengthPadding(false);
+  expectPadding(m_view.shadowLengthPadding(), {8, 8, 7, 9});
 }
 
 // A shadow view whose content is an opaque block inside the shadow padding.

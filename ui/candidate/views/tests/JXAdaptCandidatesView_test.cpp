@@ -64,67 +64,67 @@ class FakeDelegate : public ZVCandidateUIDelegateProtocal {
 class AdaptViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    view_.setDataSource(&source_);
-    view_.setDelegate(&delegate_);
-    view_.setJXSkinWithID(QLatin1String(JXIMCandidateView::kWhiteSkinID));
+    m_view.setDataSource(&m_source);
+    m_view.setDelegate(&m_delegate);
+    m_view.setJXSkinWithID(QLatin1String(JXIMCandidateView::kWhiteSkinID));
   }
 
-  jxviewtest::GuiAppFirst app_;
-  JXFixedTextMeasurer fixed_;
-  JXScopedTextMeasurer scope_{fixed_};
-  FakeSource source_{8};
-  FakeDelegate delegate_;
-  JXAdaptCandidatesView view_;
+  jxviewtest::GuiAppFirst m_app;
+  JXFixedTextMeasurer m_fixed;
+  JXScopedTextMeasurer m_scope{m_fixed};
+  FakeSource m_source{8};
+  FakeDelegate m_delegate;
+  JXAdaptCandidatesView m_view;
 };
 
 TEST_F(AdaptViewTest, ShowsThePageThatHoldsTheSelection) {
-  source_.selected = 6;
-  view_.updateView();
-  EXPECT_EQ(view_.startIndex(), 5);
-  EXPECT_EQ(view_.curPageSize(), 3);
-  EXPECT_EQ(view_.candidates(), (QStringList{"1.c5", "2.c6", "3.c7"}));
-  EXPECT_EQ(view_.getHotItemId(), 1);
-  EXPECT_TRUE(view_.pageUpEnabled());
-  EXPECT_FALSE(view_.pageDownEnabled());
-  EXPECT_EQ(source_.fetches, 1);
-  EXPECT_EQ(view_.composeString(), "ni'hao");
-  EXPECT_EQ(view_.geometry().size(), QSize(int(view_.getWindowSize().width), int(view_.getWindowSize().height)));
-  EXPECT_FALSE(view_.geometry().isEmpty());
+  m_source.selected = 6;
+  m_view.updateView();
+  EXPECT_EQ(m_view.startIndex(), 5);
+  EXPECT_EQ(m_view.curPageSize(), 3);
+  EXPECT_EQ(m_view.candidates(), (QStringList{"1.c5", "2.c6", "3.c7"}));
+  EXPECT_EQ(m_view.getHotItemId(), 1);
+  EXPECT_TRUE(m_view.pageUpEnabled());
+  EXPECT_FALSE(m_view.pageDownEnabled());
+  EXPECT_EQ(m_source.fetches, 1);
+  EXPECT_EQ(m_view.composeString(), "ni'hao");
+  EXPECT_EQ(m_view.geometry().size(), QSize(int(m_view.getWindowSize().width), int(m_view.getWindowSize().height)));
+  EXPECT_FALSE(m_view.geometry().isEmpty());
 }
 
 TEST_F(AdaptViewTest, LastPageAsksForMoreAndPagesDownWhenTheListGrew) {
-  source_.selected = 6;
-  source_.more = {"c8", "c9", "c10", "c11"};
-  view_.updateView();
-  EXPECT_EQ(source_.fetches, 1);
-  EXPECT_EQ(view_.curPageSize(), 5);
-  EXPECT_EQ(view_.candidates().last(), "5.c9");
-  EXPECT_TRUE(view_.pageDownEnabled());
+  m_source.selected = 6;
+  m_source.more = {"c8", "c9", "c10", "c11"};
+  m_view.updateView();
+  EXPECT_EQ(m_source.fetches, 1);
+  EXPECT_EQ(m_view.curPageSize(), 5);
+  EXPECT_EQ(m_view.candidates().last(), "5.c9");
+  EXPECT_TRUE(m_view.pageDownEnabled());
 }
 
 TEST_F(AdaptViewTest, FirstPageNeverAsksForMore) {
-  source_ = FakeSource(5);
-  source_.more = {"x"};
+  m_source = FakeSource(5);
+  m_source.more = {"x"};
   for (quint32 selected : {0u, 2u, 4u}) {
-    source_.selected = selected;
-    view_.updateView();
-    EXPECT_EQ(view_.curPageSize(), 5);
-    EXPECT_FALSE(view_.pageUpEnabled());
-    EXPECT_FALSE(view_.pageDownEnabled());
+    m_source.selected = selected;
+    m_view.updateView();
+    EXPECT_EQ(m_view.curPageSize(), 5);
+    EXPECT_FALSE(m_view.pageUpEnabled());
+    EXPECT_FALSE(m_view.pageDownEnabled());
   }
-  EXPECT_EQ(source_.fetches, 0);
+  EXPECT_EQ(m_source.fetches, 0);
 }
 
 TEST_F(AdaptViewTest, EmptyListCollapsesTheView) {
-  view_.updateView();
-  ASSERT_FALSE(view_.geometry().isEmpty());
-  source_.list.clear();
-  EXPECT_FALSE(view_.updateCandidates());
-  view_.updateView();
-  EXPECT_EQ(view_.geometry(), QRect(0, 0, 0, 0));
-  EXPECT_EQ(view_.curPageSize(), 0);
-  EXPECT_FALSE(view_.pageUpEnabled());
-  EXPECT_FALSE(view_.pageDownEnabled());
+  m_view.updateView();
+  ASSERT_FALSE(m_view.geometry().isEmpty());
+  m_source.list.clear();
+  EXPECT_FALSE(m_view.updateCandidates());
+  m_view.updateView();
+  EXPECT_EQ(m_view.geometry(), QRect(0, 0, 0, 0));
+  EXPECT_EQ(m_view.curPageSize(), 0);
+  EXPECT_FALSE(m_view.pageUpEnabled());
+  EXPECT_FALSE(m_view.pageDownEnabled());
 }
 
 TEST_F(AdaptViewTest, StaleSelectionOrPageSizeZeroStillShowsAPage) {
@@ -135,72 +135,72 @@ TEST_F(AdaptViewTest, StaleSelectionOrPageSizeZeroStillShowsAPage) {
   const Case cases[] = {{8, 5, 5, 3, 2}, {1000, 5, 5, 3, 2}, {3, 0, 3, 1, 0}, {99, 0, 7, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.selected << " / " << c.pageSize);
-    source_.selected = c.selected;
-    source_.pageSize = c.pageSize;
-    view_.updateView();
-    EXPECT_EQ(view_.startIndex(), c.start);
-    EXPECT_EQ(view_.curPageSize(), c.size);
-    EXPECT_EQ(view_.getHotItemId(), c.hot);
-    ASSERT_EQ(view_.candidates().size(), c.size);
-    EXPECT_EQ(view_.candidates().first(), QStringLiteral("1.c%1").arg(c.start));
+    m_source.selected = c.selected;
+    m_source.pageSize = c.pageSize;
+    m_view.updateView();
+    EXPECT_EQ(m_view.startIndex(), c.start);
+    EXPECT_EQ(m_view.curPageSize(), c.size);
+    EXPECT_EQ(m_view.getHotItemId(), c.hot);
+    ASSERT_EQ(m_view.candidates().size(), c.size);
+    EXPECT_EQ(m_view.candidates().first(), QStringLiteral("1.c%1").arg(c.start));
   }
 }
 
 TEST_F(AdaptViewTest, ClicksCommitAndPage) {
-  source_.selected = 5;
-  view_.updateView();
+  m_source.selected = 5;
+  m_view.updateView();
   // The third candidate of the second page is index 7 of the list.
-  const JXRect third = view_.candidateFrames()[2];
-  EXPECT_TRUE(view_.mouseDown({third.x + 1, third.y + 1}));
-  EXPECT_EQ(delegate_.commits, QList<int>{7});
+  const JXRect third = m_view.candidateFrames()[2];
+  EXPECT_TRUE(m_view.mouseDown({third.x + 1, third.y + 1}));
+  EXPECT_EQ(m_delegate.commits, QList<int>{7});
 
   // Page buttons ask the data source and refresh, whatever it answers.
-  view_.PageUpClk(nullptr);
-  EXPECT_EQ(source_.pageUps, 1);
-  source_ = FakeSource(12);
-  view_.updateView();
-  EXPECT_EQ(view_.startIndex(), 0);
-  view_.PageDownClk(nullptr);
-  EXPECT_EQ(source_.pageDowns, 1);
-  EXPECT_EQ(view_.startIndex(), 5);
-  EXPECT_EQ(view_.candidates().first(), "1.c5");
+  m_view.PageUpClk(nullptr);
+  EXPECT_EQ(m_source.pageUps, 1);
+  m_source = FakeSource(12);
+  m_view.updateView();
+  EXPECT_EQ(m_view.startIndex(), 0);
+  m_view.PageDownClk(nullptr);
+  EXPECT_EQ(m_source.pageDowns, 1);
+  EXPECT_EQ(m_view.startIndex(), 5);
+  EXPECT_EQ(m_view.candidates().first(), "1.c5");
 }
 
 TEST_F(AdaptViewTest, SkinFontAndLineStyleComeFromTheDataSource) {
   // No font chosen: the 16-point system font.
-  EXPECT_EQ(view_.currentFont().family(), JXSystemFont(16).family());
-  EXPECT_EQ(JXFontSize(view_.currentFont()), 16);
-  EXPECT_EQ(JXFontSize(view_.candFont()), 16);
-  EXPECT_EQ(JXFontSize(view_.compFont()), 14);
-  EXPECT_FALSE(view_.singleUIMode());
+  EXPECT_EQ(m_view.currentFont().family(), JXSystemFont(16).family());
+  EXPECT_EQ(JXFontSize(m_view.currentFont()), 16);
+  EXPECT_EQ(JXFontSize(m_view.candFont()), 16);
+  EXPECT_EQ(JXFontSize(m_view.compFont()), 14);
+  EXPECT_FALSE(m_view.singleUIMode());
 
-  source_.font = ZVCandidateDataSourceProtocol::Font{"Helvetica", 20};
-  source_.singleLine = true;
-  view_.setJXSkinWithID(QLatin1String(JXIMCandidateView::kBlackSkinID));
-  EXPECT_EQ(view_.skinType(), 1);
-  EXPECT_TRUE(view_.singleUIMode());
-  EXPECT_EQ(view_.currentFont().family(), JXFont("Helvetica", 20).family());
-  EXPECT_EQ(JXFontSize(view_.defaultFont()), 20);
-  EXPECT_EQ(JXFontSize(view_.compFont()), 18);
+  m_source.font = ZVCandidateDataSourceProtocol::Font{"Helvetica", 20};
+  m_source.singleLine = true;
+  m_view.setJXSkinWithID(QLatin1String(JXIMCandidateView::kBlackSkinID));
+  EXPECT_EQ(m_view.skinType(), 1);
+  EXPECT_TRUE(m_view.singleUIMode());
+  EXPECT_EQ(m_view.currentFont().family(), JXFont("Helvetica", 20).family());
+  EXPECT_EQ(JXFontSize(m_view.defaultFont()), 20);
+  EXPECT_EQ(JXFontSize(m_view.compFont()), 18);
 
   // A font set later relays out at once.
-  view_.updateView();
-  const double before = view_.getWindowSize().height;
-  view_.setCurrentFont(JXSystemFont(32));
-  EXPECT_EQ(JXFontSize(view_.compFont()), 30);
-  EXPECT_GT(view_.getWindowSize().height, before);
+  m_view.updateView();
+  const double before = m_view.getWindowSize().height;
+  m_view.setCurrentFont(JXSystemFont(32));
+  EXPECT_EQ(JXFontSize(m_view.compFont()), 30);
+  EXPECT_GT(m_view.getWindowSize().height, before);
 }
 
 TEST_F(AdaptViewTest, AnchorPointIsTheSkinsOffsetAndOtherSkinKindsAreIgnored) {
-  EXPECT_EQ(view_.anchorPoint(), (JXPoint{0, 0}));
+  EXPECT_EQ(m_view.anchorPoint(), (JXPoint{0, 0}));
   ASSERT_TRUE(jxviewtest::installSkin("good", sknkit::GoodSkin()));
-  EXPECT_TRUE(view_.setJXSkinWithID("good"));
-  EXPECT_EQ(view_.anchorPoint(), (JXPoint{5, -3}));
-  ZVCandiViewSettingProtocol& setting = view_;
+  EXPECT_TRUE(m_view.setJXSkinWithID("good"));
+  EXPECT_EQ(m_view.anchorPoint(), (JXPoint{5, -3}));
+  ZVCandiViewSettingProtocol& setting = m_view;
   setting.setMacSkin(nullptr, nullptr);
-  EXPECT_EQ(view_.skinType(), 2);
-  EXPECT_FALSE(view_.isMacSkin());
-  EXPECT_TRUE(view_.capture().isNull());
+  EXPECT_EQ(m_view.skinType(), 2);
+  EXPECT_FALSE(m_view.isMacSkin());
+  EXPECT_TRUE(m_view.capture().isNull());
 }
 
 }  // namespace

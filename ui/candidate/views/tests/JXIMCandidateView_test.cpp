@@ -28,10 +28,10 @@ const QString kBlack = QLatin1String(JXIMCandidateView::kBlackSkinID);
 // composition font (17.5 high, 7 a character).
 class CandidateViewTest : public ::testing::Test {
  protected:
-  jxviewtest::GuiAppFirst app_;
-  JXFixedTextMeasurer fixed_;
-  JXScopedTextMeasurer scope_{fixed_};
-  JXIMCandidateView view_;
+  jxviewtest::GuiAppFirst m_app;
+  JXFixedTextMeasurer m_fixed;
+  JXScopedTextMeasurer m_scope{m_fixed};
+  JXIMCandidateView m_view;
 };
 
 struct Recorder : JXIMCandidateViewDelegate {
@@ -66,17 +66,17 @@ TEST_F(CandidateViewTest, CandidateRowAndWindowSizeFollowTheLayoutFormulas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    view_.controlWithSkin(c.skin, c.singleLine, JXSystemFont(16));
-    view_.setCandidates(c.candidates, true, 0);
-    EXPECT_EQ(view_.candidateFrames(), c.frames);
-    EXPECT_EQ(view_.getWindowSize(), (JXSize{double(c.width), double(c.height)}));
+    m_view.controlWithSkin(c.skin, c.singleLine, JXSystemFont(16));
+    m_view.setCandidates(c.candidates, true, 0);
+    EXPECT_EQ(m_view.candidateFrames(), c.frames);
+    EXPECT_EQ(m_view.getWindowSize(), (JXSize{double(c.width), double(c.height)}));
     if (!c.candidates.isEmpty()) {
-      EXPECT_EQ(view_.candidates(), (QStringList{"1.ab", "2.cde"}));
+      EXPECT_EQ(m_view.candidates(), (QStringList{"1.ab", "2.cde"}));
     }
   }
   // Labels that are not candidates are shown as they are.
-  view_.setCandidates({"ab", "cde"}, false, 0);
-  EXPECT_EQ(view_.candidates(), (QStringList{"ab", "cde"}));
+  m_view.setCandidates({"ab", "cde"}, false, 0);
+  EXPECT_EQ(m_view.candidates(), (QStringList{"ab", "cde"}));
 }
 
 TEST_F(CandidateViewTest, CompositionLineWidensOnlyTheTwoLineWindow) {
@@ -95,48 +95,48 @@ TEST_F(CandidateViewTest, CompositionLineWidensOnlyTheTwoLineWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "one line " << c.singleLine << ", cursor " << c.cursor);
-    view_.controlWithSkin(kWhite, c.singleLine, JXSystemFont(16));
-    view_.setCandidates({"ab", "cde"}, true, 0);
-    const double height = view_.getWindowSize().height;
-    view_.setComposeString("nihao", c.cursor);
-    EXPECT_EQ(view_.composeFrame(), (JXRect{17, height - (c.singleLine ? 8 : 4) - 17.5, 36, 17.5}));
-    EXPECT_EQ(view_.cursorPos(), (JXRect{c.cursorX, view_.composeFrame().y, 1, 17.5}));
-    EXPECT_EQ(view_.getWindowSize().width, c.width);
+    m_view.controlWithSkin(kWhite, c.singleLine, JXSystemFont(16));
+    m_view.setCandidates({"ab", "cde"}, true, 0);
+    const double height = m_view.getWindowSize().height;
+    m_view.setComposeString("nihao", c.cursor);
+    EXPECT_EQ(m_view.composeFrame(), (JXRect{17, height - (c.singleLine ? 8 : 4) - 17.5, 36, 17.5}));
+    EXPECT_EQ(m_view.cursorPos(), (JXRect{c.cursorX, m_view.composeFrame().y, 1, 17.5}));
+    EXPECT_EQ(m_view.getWindowSize().width, c.width);
   }
 }
 
 TEST_F(CandidateViewTest, CloudStatusesMakeRoomForTheMark) {
-  view_.controlWithSkin(kWhite, true, JXSystemFont(16));
+  m_view.controlWithSkin(kWhite, true, JXSystemFont(16));
   // Statuses 1, 3 and 4 put a placeholder of "2." and five spaces (7 x 8
   // wide here); status 2 adds three spaces after the text.
   for (int status : {1, 3, 4}) {
-    view_.setCandidates({"ab", "cde", "f"}, true, status);
-    EXPECT_EQ(view_.candidates()[1], "2.     ");
-    EXPECT_EQ(view_.candidateFrames()[1].width, 56);
+    m_view.setCandidates({"ab", "cde", "f"}, true, status);
+    EXPECT_EQ(m_view.candidates()[1], "2.     ");
+    EXPECT_EQ(m_view.candidateFrames()[1].width, 56);
   }
-  view_.setCandidates({"ab", "cde"}, true, 2);
-  EXPECT_EQ(view_.candidates()[1], "2.cde   ");
-  EXPECT_EQ(view_.candidateFrames()[1].width, 64);
+  m_view.setCandidates({"ab", "cde"}, true, 2);
+  EXPECT_EQ(m_view.candidates()[1], "2.cde   ");
+  EXPECT_EQ(m_view.candidateFrames()[1].width, 64);
   // The placeholder is at least "2." plus 4/3 of the line wide: with narrow
   // characters (1.6 a character, lines 20 high) that is 3.2 + 80/3.
   JXFixedTextMeasurer narrow(0.1, 1.25, 0.25);
   JXScopedTextMeasurer scope(narrow);
-  view_.setCandidates({"ab", "cde"}, true, 1);
-  EXPECT_DOUBLE_EQ(view_.candidateFrames()[1].width, 3.2 + 80.0 / 3.0);
-  EXPECT_DOUBLE_EQ(view_.candidateFrames()[0].width, 6.4);
+  m_view.setCandidates({"ab", "cde"}, true, 1);
+  EXPECT_DOUBLE_EQ(m_view.candidateFrames()[1].width, 3.2 + 80.0 / 3.0);
+  EXPECT_DOUBLE_EQ(m_view.candidateFrames()[0].width, 6.4);
 }
 
 TEST_F(CandidateViewTest, AlignmentPlacesByNineAnchorsWithWholeNumbers) {
-  view_.controlWithSkin(kWhite, true, JXSystemFont(16));
-  view_.setCandidates({"ab", "cde"}, true, 0);
-  ASSERT_EQ(view_.getWindowSize(), (JXSize{134, 47}));
+  m_view.controlWithSkin(kWhite, true, JXSystemFont(16));
+  m_view.setCandidates({"ab", "cde"}, true, 0);
+  ASSERT_EQ(m_view.getWindowSize(), (JXSize{134, 47}));
   // x 3, y 5, height 11, width 7: halves of 47, 11, 134 and 7 truncate.
   const JXPoint origins[] = {{3, 31}, {3, 13}, {3, 5}, {67, 31}, {67, 13}, {67, 5}, {124, 31}, {124, 13}, {124, 5}};
   for (int align = 0; align < 9; ++align) {
     SCOPED_TRACE(align);
-    EXPECT_EQ(view_.calculateRectWithAlign(align, 3, 5, 11, 7), (JXRect{origins[align].x, origins[align].y, 7, 11}));
+    EXPECT_EQ(m_view.calculateRectWithAlign(align, 3, 5, 11, 7), (JXRect{origins[align].x, origins[align].y, 7, 11}));
   }
-  for (int align : {-1, 9, 100}) EXPECT_EQ(view_.calculateRectWithAlign(align, 3, 5, 11, 7), (JXRect{0, 0, 7, 11}));
+  for (int align : {-1, 9, 100}) EXPECT_EQ(m_view.calculateRectWithAlign(align, 3, 5, 11, 7), (JXRect{0, 0, 7, 11}));
 }
 
 // ---- Looks ----
@@ -154,33 +154,33 @@ TEST_F(CandidateViewTest, SkinIdsChooseTheLook) {
                         {"..", 0},           {"a/b", 0},        {QString::fromLatin1("x\0y", 3), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id.toStdString());
-    view_.controlWithSkin(kBlack, true, JXSystemFont(16));  // start from another look
-    view_.controlWithSkin(c.id, true, JXSystemFont(16));
-    EXPECT_EQ(view_.skinType(), c.look);
-    EXPECT_TRUE(view_.singleUIMode());
-    EXPECT_EQ(view_.normalCandColor(), c.look == 1 ? (JXIMCandidateView::Colour{198 / 255.0, 198 / 255.0, 198 / 255.0})
-                                                   : (JXIMCandidateView::Colour{0, 0, 0}));
+    m_view.controlWithSkin(kBlack, true, JXSystemFont(16));  // start from another look
+    m_view.controlWithSkin(c.id, true, JXSystemFont(16));
+    EXPECT_EQ(m_view.skinType(), c.look);
+    EXPECT_TRUE(m_view.singleUIMode());
+    EXPECT_EQ(m_view.normalCandColor(), c.look == 1 ? (JXIMCandidateView::Colour{198 / 255.0, 198 / 255.0, 198 / 255.0})
+                                                    : (JXIMCandidateView::Colour{0, 0, 0}));
   }
   EXPECT_TRUE(JXIMCandidateView::installedSkinPath("../outside").isEmpty());
   // The font: the one given, the composition's 2 points smaller.
-  EXPECT_EQ(JXFontSize(view_.candFont()), 16);
-  EXPECT_EQ(JXFontSize(view_.compFont()), 14);
+  EXPECT_EQ(JXFontSize(m_view.candFont()), 16);
+  EXPECT_EQ(JXFontSize(m_view.compFont()), 14);
 }
 
 TEST_F(CandidateViewTest, InstalledSkinGivesItsValuesAndTheTwoLineLayout) {
   const sknkit::KitSkin& kit = sknkit::GoodSkin();
   ASSERT_TRUE(jxviewtest::installSkin("good", kit));
-  view_.controlWithSkin("good", true, JXSystemFont(16));
-  EXPECT_EQ(view_.skinType(), 2);
-  EXPECT_FALSE(view_.singleUIMode());
-  EXPECT_EQ(view_.textOutMargin(), (JXIMCandidateView::Margins{12, 14, 11, 13}));
-  EXPECT_EQ(view_.backGroundMargin(), (JXIMCandidateView::Margins{22, 24, 21, 23}));
-  EXPECT_EQ(view_.dividerLine(), (JXIMCandidateView::Margins{32, 34, 31, 33}));
-  EXPECT_EQ(view_.getWindowOffset(), (JXPoint{5, -3}));
-  EXPECT_EQ(view_.composeColor(), (JXIMCandidateView::Colour{0, 128 / 255.0, 1}));
-  EXPECT_EQ(view_.hotCandColor(), (JXIMCandidateView::Colour{226 / 255.0, 85 / 255.0, 0}));
+  m_view.controlWithSkin("good", true, JXSystemFont(16));
+  EXPECT_EQ(m_view.skinType(), 2);
+  EXPECT_FALSE(m_view.singleUIMode());
+  EXPECT_EQ(m_view.textOutMargin(), (JXIMCandidateView::Margins{12, 14, 11, 13}));
+  EXPECT_EQ(m_view.backGroundMargin(), (JXIMCandidateView::Margins{22, 24, 21, 23}));
+  EXPECT_EQ(m_view.dividerLine(), (JXIMCandidateView::Margins{32, 34, 31, 33}));
+  EXPECT_EQ(m_view.getWindowOffset(), (JXPoint{5, -3}));
+  EXPECT_EQ(m_view.composeColor(), (JXIMCandidateView::Colour{0, 128 / 255.0, 1}));
+  EXPECT_EQ(m_view.hotCandColor(), (JXIMCandidateView::Colour{226 / 255.0, 85 / 255.0, 0}));
   // The nine parts of the 120 x 60 background.
-  const auto& parts = view_.backgroundParts();
+  const auto& parts = m_view.backgroundParts();
   const QSize sizes[9] = {{21, 22}, {76, 22}, {23, 22}, {21, 14}, {76, 14}, {23, 14}, {21, 24}, {76, 24}, {23, 24}};
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i);
@@ -188,19 +188,19 @@ TEST_F(CandidateViewTest, InstalledSkinGivesItsValuesAndTheTwoLineLayout) {
     EXPECT_EQ(parts[size_t(i)].size(), sizes[i]);
     EXPECT_EQ(parts[size_t(i)].pixelColor(2, 2), rgb(kit.dialog.backgroundParts.colours[i]));
   }
-  EXPECT_FALSE(view_.imageSplit().isNull());
+  EXPECT_FALSE(m_view.imageSplit().isNull());
   // The logo and the picture frame; only the logo sets the minimum size.
-  EXPECT_EQ(view_.normalImageCount(), 2);
-  EXPECT_EQ(view_.minFrameWidth(), 24);
-  EXPECT_EQ(view_.minFrameHeight(), 16);
-  EXPECT_EQ(view_.imagePageUp().pixelColor(0, 0), rgb(kit.pageUp.states[0]));
-  EXPECT_EQ(view_.imagePageUpDisabled().pixelColor(0, 0), rgb(kit.pageUp.states[3]));
-  EXPECT_EQ(view_.imagePageDown().size(), QSize(12, 12));
+  EXPECT_EQ(m_view.normalImageCount(), 2);
+  EXPECT_EQ(m_view.minFrameWidth(), 24);
+  EXPECT_EQ(m_view.minFrameHeight(), 16);
+  EXPECT_EQ(m_view.imagePageUp().pixelColor(0, 0), rgb(kit.pageUp.states[0]));
+  EXPECT_EQ(m_view.imagePageUpDisabled().pixelColor(0, 0), rgb(kit.pageUp.states[3]));
+  EXPECT_EQ(m_view.imagePageDown().size(), QSize(12, 12));
 
   // Two-line layout with the skin's margins: 2 x 20 + 12 + 14 + 32 + 34 high.
-  view_.setCandidates({"ab", "cde"}, true, 0);
-  EXPECT_EQ(view_.candidateFrames(), (QList<JXRect>{{11, 14, 32, 20}, {52, 14, 40, 20}}));
-  EXPECT_EQ(view_.getWindowSize(), (JXSize{101 + 13, 132}));
+  m_view.setCandidates({"ab", "cde"}, true, 0);
+  EXPECT_EQ(m_view.candidateFrames(), (QList<JXRect>{{11, 14, 32, 20}, {52, 14, 40, 20}}));
+  EXPECT_EQ(m_view.getWindowSize(), (JXSize{101 + 13, 132}));
 }
 
 TEST_F(CandidateViewTest, SkinImagesRaiseTheWindowToTheirSize) {
@@ -208,9 +208,9 @@ TEST_F(CandidateViewTest, SkinImagesRaiseTheWindowToTheirSize) {
   kit.logo.image.image = sknkit::SolidImage(300, 200, {1, 2, 3, 255});
   kit.logo.image.png = sknkit::EncodePng(kit.logo.image.image);
   ASSERT_TRUE(jxviewtest::installSkin("big-logo", kit));
-  view_.controlWithSkin("big-logo", false, JXSystemFont(16));
-  view_.setCandidates({}, true, 0);
-  EXPECT_EQ(view_.getWindowSize(), (JXSize{300, 200}));
+  m_view.controlWithSkin("big-logo", false, JXSystemFont(16));
+  m_view.setCandidates({}, true, 0);
+  EXPECT_EQ(m_view.getWindowSize(), (JXSize{300, 200}));
 }
 
 TEST_F(CandidateViewTest, SkinGeometryIsHeldToSaneRanges) {
@@ -248,23 +248,23 @@ TEST_F(CandidateViewTest, SkinGeometryIsHeldToSaneRanges) {
     d.compOffsetX = d.compOffsetY = c.offset;
     kit.logo.x = kit.logo.y = kit.pageUp.x = kit.pageUp.y = c.position;
     ASSERT_TRUE(jxviewtest::installSkin("geometry", kit));
-    view_.controlWithSkin("geometry", false, JXSystemFont(16));
-    EXPECT_EQ(view_.backGroundMargin(), c.background);
+    m_view.controlWithSkin("geometry", false, JXSystemFont(16));
+    EXPECT_EQ(m_view.backGroundMargin(), c.background);
     if (c.margin != 11) {
-      EXPECT_EQ(view_.textOutMargin(), c.text);
-      EXPECT_EQ(view_.dividerLine(), c.text);
+      EXPECT_EQ(m_view.textOutMargin(), c.text);
+      EXPECT_EQ(m_view.dividerLine(), c.text);
     }
-    EXPECT_EQ(view_.getWindowOffset(), c.windowOffset);
+    EXPECT_EQ(m_view.getWindowOffset(), c.windowOffset);
     // The nine parts together are never more than the image.
     qint64 parts = 0;
-    for (const QImage& part : view_.backgroundParts()) parts += part.sizeInBytes();
-    EXPECT_LE(parts, view_.backgroundImage().sizeInBytes());
+    for (const QImage& part : m_view.backgroundParts()) parts += part.sizeInBytes();
+    EXPECT_LE(parts, m_view.backgroundImage().sizeInBytes());
     // The window stays within the largest a candidate window may have.
-    view_.setCandidates({"ab", "cde"}, true, 0);
-    view_.setComposeString(QString(200, QLatin1Char('a')), 3);
-    EXPECT_LE(view_.getWindowSize().width, 8192);
-    EXPECT_LE(view_.getWindowSize().height, 8192);
-    EXPECT_FALSE(jxviewtest::render(view_).isNull());
+    m_view.setCandidates({"ab", "cde"}, true, 0);
+    m_view.setComposeString(QString(200, QLatin1Char('a')), 3);
+    EXPECT_LE(m_view.getWindowSize().width, 8192);
+    EXPECT_LE(m_view.getWindowSize().height, 8192);
+    EXPECT_FALSE(jxviewtest::render(m_view).isNull());
   }
 }
 
@@ -280,11 +280,11 @@ TEST_F(CandidateViewTest, TheSkinTreeIsReleasedOnceTheSkinIsLoaded) {
     const struct mallinfo2 info = ::mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
   };
-  view_.controlWithSkin("big-default", false, JXSystemFont(16));
-  view_.controlWithSkin(kWhite, false, JXSystemFont(16));
+  m_view.controlWithSkin("big-default", false, JXSystemFont(16));
+  m_view.controlWithSkin(kWhite, false, JXSystemFont(16));
   const qint64 before = heap();
-  view_.controlWithSkin("big-default", false, JXSystemFont(16));
-  EXPECT_EQ(view_.normalImageCount(), 2);
+  m_view.controlWithSkin("big-default", false, JXSystemFont(16));
+  EXPECT_EQ(m_view.normalImageCount(), 2);
   EXPECT_LT(heap() - before, qint64(1) << 20);
 }
 
@@ -296,17 +296,17 @@ TEST_F(CandidateViewTest, DamagedSkinStaysInSkinModeWithoutImages) {
                                     {"empty", sknkit::Bytes{}}}) {
     SCOPED_TRACE(id.toStdString());
     ASSERT_TRUE(jxviewtest::installSkin(id, content));
-    view_.controlWithSkin(id, true, JXSystemFont(16));
-    EXPECT_EQ(view_.skinType(), 2);
-    EXPECT_FALSE(view_.singleUIMode());
-    EXPECT_TRUE(view_.backgroundImage().isNull());
-    for (const QImage& part : view_.backgroundParts()) EXPECT_TRUE(part.isNull());
-    EXPECT_TRUE(view_.imagePageUp().isNull());
-    EXPECT_EQ(view_.normalImageCount(), 0);
+    m_view.controlWithSkin(id, true, JXSystemFont(16));
+    EXPECT_EQ(m_view.skinType(), 2);
+    EXPECT_FALSE(m_view.singleUIMode());
+    EXPECT_TRUE(m_view.backgroundImage().isNull());
+    for (const QImage& part : m_view.backgroundParts()) EXPECT_TRUE(part.isNull());
+    EXPECT_TRUE(m_view.imagePageUp().isNull());
+    EXPECT_EQ(m_view.normalImageCount(), 0);
     // It still lays out and draws.
-    view_.setCandidates({"ab"}, true, 0);
-    view_.setComposeString("a", 1);
-    EXPECT_FALSE(jxviewtest::render(view_).isNull());
+    m_view.setCandidates({"ab"}, true, 0);
+    m_view.setComposeString("a", 1);
+    EXPECT_FALSE(jxviewtest::render(m_view).isNull());
   }
 }
 
@@ -322,17 +322,17 @@ TEST_F(CandidateViewTest, BrokenImagesOfASkinAreAbsentAndTheRestDraws) {
   }();
   kit.pageUp.strip.png.resize(kit.pageUp.strip.png.size() / 2);
   ASSERT_TRUE(jxviewtest::installSkin("broken-images", kit));
-  view_.controlWithSkin("broken-images", false, JXSystemFont(16));
-  EXPECT_TRUE(view_.backgroundImage().isNull());
-  for (const QImage& part : view_.backgroundParts()) EXPECT_TRUE(part.isNull());
-  EXPECT_TRUE(view_.imagePageUp().isNull());
-  EXPECT_FALSE(view_.imagePageDown().isNull());
-  EXPECT_FALSE(view_.imageSplit().isNull());
-  view_.setCandidates({"ab"}, true, 0);
-  view_.setComposeString("a", 1);
-  view_.setPageUpEnabled(true, true);
-  const QImage image = jxviewtest::render(view_);
-  EXPECT_EQ(at(image, view_.pageDownBtnRect().x + 6, view_.pageDownBtnRect().y + 6), rgb(kit.pageDown.states[0]));
+  m_view.controlWithSkin("broken-images", false, JXSystemFont(16));
+  EXPECT_TRUE(m_view.backgroundImage().isNull());
+  for (const QImage& part : m_view.backgroundParts()) EXPECT_TRUE(part.isNull());
+  EXPECT_TRUE(m_view.imagePageUp().isNull());
+  EXPECT_FALSE(m_view.imagePageDown().isNull());
+  EXPECT_FALSE(m_view.imageSplit().isNull());
+  m_view.setCandidates({"ab"}, true, 0);
+  m_view.setComposeString("a", 1);
+  m_view.setPageUpEnabled(true, true);
+  const QImage image = jxviewtest::render(m_view);
+  EXPECT_EQ(at(image, m_view.pageDownBtnRect().x + 6, m_view.pageDownBtnRect().y + 6), rgb(kit.pageDown.states[0]));
 }
 
 // ---- Decoded pixels of a skin ----
@@ -349,16 +349,16 @@ TEST_F(CandidateViewTest, AStreamNamedByManyControlsIsDecodedOnceAndShared) {
   const sknkit::Bytes png = sknkit::EncodePng(sknkit::SolidImage(2048, 2048, {40, 90, 160, 255}));
   ASSERT_TRUE(
       jxviewtest::installSkin("shared", sknkit::SkinSkn(sknkit::SharedImageSkinContent(10, png, "shared", 1 << 20))));
-  view_.controlWithSkin("shared", false, JXSystemFont(16));
-  ASSERT_EQ(view_.normalImageCount(), 10);
-  ASSERT_EQ(view_.backgroundImage().size(), QSize(2048, 2048));
+  m_view.controlWithSkin("shared", false, JXSystemFont(16));
+  ASSERT_EQ(m_view.normalImageCount(), 10);
+  ASSERT_EQ(m_view.backgroundImage().size(), QSize(2048, 2048));
   const JXIMCandidateView::SkinDecodes decodes = JXIMCandidateView::lastSkinDecodesForTesting();
   EXPECT_EQ(decodes.images, 1);
   EXPECT_EQ(decodes.pixels, 2048 * 2048);
-  for (int i = 0; i < view_.normalImageCount(); ++i) {
+  for (int i = 0; i < m_view.normalImageCount(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(view_.imageNormal(i).cacheKey(), view_.backgroundImage().cacheKey()) << "the same pixels";
-    EXPECT_EQ(view_.imageNormal(i).pixelColor(7, 7), rgb(40, 90, 160));
+    EXPECT_EQ(m_view.imageNormal(i).cacheKey(), m_view.backgroundImage().cacheKey()) << "the same pixels";
+    EXPECT_EQ(m_view.imageNormal(i).pixelColor(7, 7), rgb(40, 90, 160));
   }
 }
 
@@ -390,23 +390,23 @@ TEST_F(CandidateViewTest, ASkinWhoseImagesClaimMorePixelsThanItsBudgetIsRefusedB
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     ASSERT_TRUE(jxviewtest::installSkin(c.id, c.skn));
-    view_.controlWithSkin(kBlack, false, JXSystemFont(16));
-    const JXIMCandidateView::Margins black = view_.textOutMargin();
-    view_.controlWithSkin(c.id, true, JXSystemFont(16));
-    EXPECT_EQ(view_.skinType(), 2);
-    EXPECT_FALSE(view_.singleUIMode());
+    m_view.controlWithSkin(kBlack, false, JXSystemFont(16));
+    const JXIMCandidateView::Margins black = m_view.textOutMargin();
+    m_view.controlWithSkin(c.id, true, JXSystemFont(16));
+    EXPECT_EQ(m_view.skinType(), 2);
+    EXPECT_FALSE(m_view.singleUIMode());
     EXPECT_EQ(JXIMCandidateView::lastSkinDecodesForTesting().images, c.decoded);
-    EXPECT_EQ(view_.backgroundImage().isNull(), !c.loads);
-    EXPECT_EQ(view_.imagePageUp().isNull(), !c.loads);
-    EXPECT_EQ(view_.normalImageCount(), c.loads ? 2 : 0);
+    EXPECT_EQ(m_view.backgroundImage().isNull(), !c.loads);
+    EXPECT_EQ(m_view.imagePageUp().isNull(), !c.loads);
+    EXPECT_EQ(m_view.normalImageCount(), c.loads ? 2 : 0);
     if (c.loads) continue;
     // Refused as an unreadable skin is: no images, nothing of it applied.
-    for (const QImage& part : view_.backgroundParts()) EXPECT_TRUE(part.isNull());
-    EXPECT_TRUE(view_.imageSplit().isNull());
-    EXPECT_EQ(view_.textOutMargin(), black);
-    view_.setCandidates({"ab"}, true, 0);
-    view_.setComposeString("a", 1);
-    EXPECT_FALSE(jxviewtest::render(view_).isNull());
+    for (const QImage& part : m_view.backgroundParts()) EXPECT_TRUE(part.isNull());
+    EXPECT_TRUE(m_view.imageSplit().isNull());
+    EXPECT_EQ(m_view.textOutMargin(), black);
+    m_view.setCandidates({"ab"}, true, 0);
+    m_view.setComposeString("a", 1);
+    EXPECT_FALSE(jxviewtest::render(m_view).isNull());
   }
 }
 
@@ -417,7 +417,7 @@ TEST_F(CandidateViewTest, TheKitsSkinsTakeAFractionOfThePixelBudget) {
                                 {"stretch1", &sknkit::Stretch1Skin()}}) {
     SCOPED_TRACE(id.toStdString());
     ASSERT_TRUE(jxviewtest::installSkin(id, *kit));
-    view_.controlWithSkin(id, false, JXSystemFont(16));
+    m_view.controlWithSkin(id, false, JXSystemFont(16));
     const JXIMCandidateView::SkinDecodes decodes = JXIMCandidateView::lastSkinDecodesForTesting();
     EXPECT_EQ(decodes.images, 6);
     EXPECT_GT(decodes.pixels, 0);
@@ -431,52 +431,52 @@ TEST_F(CandidateViewTest, SkinButtonsOfOtherNamesAreIgnoredAndTheLastPageUpWins)
   sknkit::KitSkin other = sknkit::GoodSkin();
   other.pageDown.name = "同窗口的帮助按钮";
   ASSERT_TRUE(jxviewtest::installSkin("other-button", other));
-  view_.controlWithSkin("other-button", false, JXSystemFont(16));
-  EXPECT_FALSE(view_.imagePageUp().isNull());
-  EXPECT_TRUE(view_.imagePageDown().isNull());
-  EXPECT_EQ(view_.pageDownPosition().width, 0);
+  m_view.controlWithSkin("other-button", false, JXSystemFont(16));
+  EXPECT_FALSE(m_view.imagePageUp().isNull());
+  EXPECT_TRUE(m_view.imagePageDown().isNull());
+  EXPECT_EQ(m_view.pageDownPosition().width, 0);
 
   sknkit::KitSkin twoUp = sknkit::GoodSkin();
   twoUp.pageDown.name = twoUp.pageUp.name;
   ASSERT_TRUE(jxviewtest::installSkin("two-up", twoUp));
-  view_.controlWithSkin("two-up", false, JXSystemFont(16));
-  EXPECT_EQ(view_.imagePageUp().pixelColor(0, 0), rgb(twoUp.pageDown.states[0]));
-  EXPECT_EQ(view_.imagePageUpDisabled().pixelColor(0, 0), rgb(twoUp.pageDown.states[3]));
-  EXPECT_EQ(view_.pageUpPosition().x, twoUp.pageDown.x);
-  EXPECT_TRUE(view_.imagePageDown().isNull());
+  m_view.controlWithSkin("two-up", false, JXSystemFont(16));
+  EXPECT_EQ(m_view.imagePageUp().pixelColor(0, 0), rgb(twoUp.pageDown.states[0]));
+  EXPECT_EQ(m_view.imagePageUpDisabled().pixelColor(0, 0), rgb(twoUp.pageDown.states[3]));
+  EXPECT_EQ(m_view.pageUpPosition().x, twoUp.pageDown.x);
+  EXPECT_TRUE(m_view.imagePageDown().isNull());
 }
 
 TEST_F(CandidateViewTest, HitTestPutsPageButtonsBeforeCandidates) {
   ASSERT_TRUE(jxviewtest::installSkin("good", sknkit::GoodSkin()));
   Recorder recorder;
-  view_.setJxCandiDelegate(&recorder);
-  view_.controlWithSkin("good", false, JXSystemFont(18));
-  view_.setCandidates({"ab", "cdefg", "h"}, true, 0);
-  view_.setComposeString("ab", 2);
-  view_.setPageUpEnabled(true, true);
-  jxviewtest::render(view_);  // the buttons' rectangles are those last drawn
+  m_view.setJxCandiDelegate(&recorder);
+  m_view.controlWithSkin("good", false, JXSystemFont(18));
+  m_view.setCandidates({"ab", "cdefg", "h"}, true, 0);
+  m_view.setComposeString("ab", 2);
+  m_view.setPageUpEnabled(true, true);
+  jxviewtest::render(m_view);  // the buttons' rectangles are those last drawn
 
   // The skin's page-up button lies over the second candidate.
-  const JXRect up = view_.pageUpBtnRect();
+  const JXRect up = m_view.pageUpBtnRect();
   const JXPoint inBoth{up.x + up.width / 2, up.y + up.height / 2};
-  ASSERT_TRUE(view_.candidateFrames()[1].contains(inBoth));
-  EXPECT_TRUE(view_.mouseDown(inBoth));
+  ASSERT_TRUE(m_view.candidateFrames()[1].contains(inBoth));
+  EXPECT_TRUE(m_view.mouseDown(inBoth));
   EXPECT_EQ(recorder.calls, QList<QString>{"up"});
   EXPECT_EQ(recorder.rects.last(), up);
 
-  const JXRect down = view_.pageDownBtnRect();
-  EXPECT_TRUE(view_.mouseDown({down.x + 1, down.y + 1}));
+  const JXRect down = m_view.pageDownBtnRect();
+  EXPECT_TRUE(m_view.mouseDown({down.x + 1, down.y + 1}));
   EXPECT_EQ(recorder.calls.last(), "down");
 
   // A point in the third candidate only: it becomes the highlighted one.
-  const JXRect third = view_.candidateFrames()[2];
-  EXPECT_TRUE(view_.mouseDown({third.x + 1, third.y + 1}));
+  const JXRect third = m_view.candidateFrames()[2];
+  EXPECT_TRUE(m_view.mouseDown({third.x + 1, third.y + 1}));
   EXPECT_EQ(recorder.calls.last(), "cand");
   EXPECT_EQ(recorder.rects.last(), third);
-  EXPECT_EQ(view_.getHotItemId(), 2);
+  EXPECT_EQ(m_view.getHotItemId(), 2);
 
   recorder.calls.clear();
-  EXPECT_FALSE(view_.mouseDown({1, 1}));
+  EXPECT_FALSE(m_view.mouseDown({1, 1}));
   EXPECT_TRUE(recorder.calls.isEmpty());
 }
 
@@ -488,12 +488,12 @@ TEST_F(CandidateViewTest, HitTestPutsPageButtonsBeforeCandidates) {
 class CandidateViewRenderTest : public CandidateViewTest {
  protected:
   QImage show(const QString& skin, bool singleLine, bool pageUp, bool pageDown) {
-    view_.controlWithSkin(skin, singleLine, JXSystemFont(18));
-    view_.setHotItemId(0);
-    view_.setCandidates({"ab", "cde"}, true, 0);
-    view_.setComposeString("  ni", 0);  // the cursor bar before two spaces
-    view_.setPageUpEnabled(pageUp, pageDown);
-    return jxviewtest::render(view_);
+    m_view.controlWithSkin(skin, singleLine, JXSystemFont(18));
+    m_view.setHotItemId(0);
+    m_view.setCandidates({"ab", "cde"}, true, 0);
+    m_view.setComposeString("  ni", 0);  // the cursor bar before two spaces
+    m_view.setPageUpEnabled(pageUp, pageDown);
+    return jxviewtest::render(m_view);
   }
   static JXPoint centre(const JXRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 };
@@ -518,7 +518,7 @@ TEST_F(CandidateViewRenderTest, BuiltInLooksFillArrowsCursorAndDivider) {
         // Outside the outer outline's rounded corner: nothing.
         EXPECT_EQ(at(image, 0, image.height() - 1).alpha(), 0);
         // The arrows: 0.7 when enabled, 0.3 when disabled.
-        const JXRect up = view_.pageUpBtnRect(), down = view_.pageDownBtnRect();
+        const JXRect up = m_view.pageUpBtnRect(), down = m_view.pageDownBtnRect();
         ASSERT_FALSE(up.isEmpty());
         const JXPoint upAt = singleLine ? JXPoint{up.x + up.width / 2, up.y + up.height / 3}
                                         : JXPoint{up.x + up.width * 0.7, up.y + up.height / 2};
@@ -528,7 +528,7 @@ TEST_F(CandidateViewRenderTest, BuiltInLooksFillArrowsCursorAndDivider) {
             << at(image, upAt.x, upAt.y).name().toStdString();
         EXPECT_TRUE(jxdrawtest::near(at(image, downAt.x, downAt.y), blend(c.fill, c.arrow, upEnabled ? 0.3 : 0.7)))
             << at(image, downAt.x, downAt.y).name().toStdString();
-        const JXRect compose = view_.composeFrame();
+        const JXRect compose = m_view.composeFrame();
         if (!singleLine) {
           EXPECT_TRUE(jxdrawtest::near(at(image, 17, compose.y + compose.height / 2), c.cursor));
           // The divider: one point high, 4 below the composition line, 13 in.
@@ -566,17 +566,17 @@ TEST_F(CandidateViewRenderTest, InstalledSkinDrawsItsNineParts) {
     // The middle, stretched, right of the composition and candidates.
     EXPECT_EQ(at(image, W - 24, H / 2 + 10), rgb(c[4]));
     // The divider image at (31, composition - 32), W - 64 wide, 1 high.
-    const double dividerY = view_.composeFrame().y - 32;
+    const double dividerY = m_view.composeFrame().y - 32;
     EXPECT_EQ(at(image, 35, dividerY), rgb(kit.divider.image.image.at(0, 0)));
     EXPECT_EQ(at(image, 35, dividerY + 1), rgb(c[4]));
     EXPECT_EQ(at(image, 30, dividerY), rgb(c[4]));
     // The page-up button in its first or fourth state.
-    const JXPoint up = centre(view_.pageUpBtnRect());
-    EXPECT_EQ(view_.pageUpBtnRect(), (JXRect{80, double(image.height() / 2 - 40 - 6), 12, 12}));
+    const JXPoint up = centre(m_view.pageUpBtnRect());
+    EXPECT_EQ(m_view.pageUpBtnRect(), (JXRect{80, double(image.height() / 2 - 40 - 6), 12, 12}));
     EXPECT_EQ(at(image, up.x, up.y), rgb(kit.pageUp.states[upEnabled ? 0 : 3]));
     // The cursor bar in the skin's cursor colour (written "#FF8000", which
     // reads as black).
-    EXPECT_EQ(at(image, 11, view_.composeFrame().y + 10), rgb(0, 0, 0));
+    EXPECT_EQ(at(image, 11, m_view.composeFrame().y + 10), rgb(0, 0, 0));
   }
 }
 
@@ -586,14 +586,14 @@ TEST_F(CandidateViewRenderTest, HighlightedLabelUsesTheSkinsHotColour) {
   const QColor hot = rgb(226, 85, 0), normal = rgb(64, 48, 32);
   for (int hotItem : {0, 1}) {
     SCOPED_TRACE(hotItem);
-    view_.controlWithSkin("good", false, JXSystemFont(18));
-    view_.setHotItemId(hotItem);
-    view_.setCandidates({"ab", "cd"}, true, 0);
-    view_.setComposeString("a", 1);
-    const QImage image = jxviewtest::render(view_);
+    m_view.controlWithSkin("good", false, JXSystemFont(18));
+    m_view.setHotItemId(hotItem);
+    m_view.setCandidates({"ab", "cd"}, true, 0);
+    m_view.setComposeString("a", 1);
+    const QImage image = jxviewtest::render(m_view);
     const auto isHot = [&](const QColor& p) { return jxdrawtest::near(p, hot, 24); };
     const auto isNormal = [&](const QColor& p) { return jxdrawtest::near(p, normal, 24); };
-    const JXRect frames[] = {view_.candidateFrames()[0], view_.candidateFrames()[1]};
+    const JXRect frames[] = {m_view.candidateFrames()[0], m_view.candidateFrames()[1]};
     EXPECT_GT(jxviewtest::countIn(image, frames[hotItem], isHot), 10);
     EXPECT_EQ(jxviewtest::countIn(image, frames[hotItem], isNormal), 0);
     EXPECT_GT(jxviewtest::countIn(image, frames[1 - hotItem], isNormal), 10);
@@ -614,15 +614,15 @@ TEST_F(CandidateViewRenderTest, MiddleIsStretchedOrTiled) {
     sknkit::Image background = sknkit::NinePartImage(p);
     background.fill(p.left, p.top, tile / 2, p.height - p.top - p.bottom, {255, 0, 255, 255});
     ASSERT_TRUE(jxviewtest::installSkin("marked", jxviewtest::withBackground(base, background)));
-    view_.controlWithSkin("marked", false, JXSystemFont(18));
-    view_.setCandidates({"ab"}, true, 0);
-    view_.setComposeString("a", 1);
-    view_.setPageUpEnabled(true, true);
-    const QImage image = jxviewtest::render(view_);
+    m_view.controlWithSkin("marked", false, JXSystemFont(18));
+    m_view.setCandidates({"ab"}, true, 0);
+    m_view.setComposeString("a", 1);
+    m_view.setPageUpEnabled(true, true);
+    const QImage image = jxviewtest::render(m_view);
     const int W = image.width(), L = p.left, R = p.right;
     // Along a row above the candidates and below the picture frame: the
     // marked runs.
-    const double y = view_.candidateFrames()[0].maxY() + 8;
+    const double y = m_view.candidateFrames()[0].maxY() + 8;
     ASSERT_LT(y, image.height() - 36 - 48);
     QList<std::pair<int, int>> runs;  // start, length
     for (int x = 0; x < W; ++x) {
@@ -652,16 +652,16 @@ TEST_F(CandidateViewRenderTest, MiddleIsStretchedOrTiled) {
 }
 
 TEST_F(CandidateViewRenderTest, NoticeIsDrawnOnceThenForgotten) {
-  view_.controlWithSkin(kWhite, false, JXSystemFont(18));
-  view_.setNotifyMessage("云端已更新");
-  view_.setCandidates({"ab", "cde"}, true, 0);
-  view_.setComposeString("ni", 2);
-  const QImage first = jxviewtest::render(view_);
-  EXPECT_TRUE(view_.notifyMessage().isEmpty());
-  const QImage second = jxviewtest::render(view_);
+  m_view.controlWithSkin(kWhite, false, JXSystemFont(18));
+  m_view.setNotifyMessage("云端已更新");
+  m_view.setCandidates({"ab", "cde"}, true, 0);
+  m_view.setComposeString("ni", 2);
+  const QImage first = jxviewtest::render(m_view);
+  EXPECT_TRUE(m_view.notifyMessage().isEmpty());
+  const QImage second = jxviewtest::render(m_view);
   ASSERT_EQ(first.size(), second.size());
   // The two paints differ only by the notice, right of the composition.
-  const JXRect compose = view_.composeFrame();
+  const JXRect compose = m_view.composeFrame();
   int differing = 0, leftOfNotice = 0;
   for (int y = 0; y < first.height(); ++y) {
     for (int x = 0; x < first.width(); ++x) {
@@ -675,13 +675,13 @@ TEST_F(CandidateViewRenderTest, NoticeIsDrawnOnceThenForgotten) {
 }
 
 TEST_F(CandidateViewRenderTest, CloudMarksAreDrawnForStatusesOneToFour) {
-  view_.controlWithSkin(kWhite, true, JXSystemFont(18));
-  view_.setHotItemId(0);
+  m_view.controlWithSkin(kWhite, true, JXSystemFont(18));
+  m_view.setHotItemId(0);
   for (int status : {1, 2, 3, 4}) {
     SCOPED_TRACE(status);
-    view_.setCandidates({"ab", "cde"}, true, status);
-    const QImage image = jxviewtest::render(view_);
-    const JXRect f = view_.candidateFrames()[1];
+    m_view.setCandidates({"ab", "cde"}, true, status);
+    const QImage image = jxviewtest::render(m_view);
+    const JXRect f = m_view.candidateFrames()[1];
     // Where the mark goes: after "2." (statuses 1, 3, 4) or after the text (2).
     const JXRect mark = status == 2
                             ? JXRect{f.x + f.width - 27 - 3, f.y + 2 * f.height / 5, 4 * f.height / 5, 3 * f.height / 5}

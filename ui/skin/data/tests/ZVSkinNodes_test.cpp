@@ -17,13 +17,13 @@ namespace {
 // Points the shared skin folder at `path` (null: none) for one test.
 class SkinFolder {
  public:
-  explicit SkinFolder(const QString& path) : previous_(ZVSkinPathHelper::defaultHelper()->pathToSkin()) {
+  explicit SkinFolder(const QString& path) : m_previous(ZVSkinPathHelper::defaultHelper()->pathToSkin()) {
     ZVSkinPathHelper::defaultHelper()->setPathToSkin(path);
   }
-  ~SkinFolder() { ZVSkinPathHelper::defaultHelper()->setPathToSkin(previous_); }
+  ~SkinFolder() { ZVSkinPathHelper::defaultHelper()->setPathToSkin(m_previous); }
 
  private:
-  QString previous_;
+  QString m_previous;
 };
 
 void touch(const QString& path) {

@@ -47,15 +47,15 @@ QString activeFlag(const QString& dest) {
 // Package fixtures made with the real zip under one folder.
 class Packages {
  public:
-  explicit Packages(const QString& root) : root_(root) {}
+  explicit Packages(const QString& root) : m_root(root) {}
 
   // A PC skin folder with skin.ini and one image, as a zsf.
   QString zsf() {
-    const QString src = root_ + QStringLiteral("/pc");
+    const QString src = m_root + QStringLiteral("/pc");
     QDir().mkpath(src);
     writeText(src + QStringLiteral("/skin.ini"), "[Scheme_H1]\nfont_size=16\n");
     writeText(src + QStringLiteral("/bg.png"), "png");
-    const QString out = root_ + QStringLiteral("/pc.zsf");
+    const QString out = m_root + QStringLiteral("/pc.zsf");
     EXPECT_TRUE(zipIn(src, out, {QStringLiteral("skin.ini"), QStringLiteral("bg.png")}));
     return out;
   }
@@ -63,7 +63,7 @@ class Packages {
   // The Mac skin fixture (with `description`) as an mzsf: "Skin" is a zip of
   // the Skin folder's content, beside a preview image.
   QString mzsf(const QString& name, const QVariantMap& description = MacSkinDescription()) {
-    const QString src = root_ + u'/' + name;
+    const QString src = m_root + u'/' + name;
     const QString skin = WriteMacSkin(src, description);
     EXPECT_FALSE(skin.isEmpty());
     const QString outer = src + QStringLiteral("/outer");
@@ -77,7 +77,7 @@ class Packages {
 
   // An mzsf whose "Skin" member is the given bytes.
   QString mzsfWithInner(const QString& name, const QByteArray& inner) {
-    const QString outer = root_ + u'/' + name + QStringLiteral("/outer");
+    const QString outer = m_root + u'/' + name + QStringLiteral("/outer");
     QDir().mkpath(outer);
     writeText(outer + QStringLiteral("/Skin"), inner);
     return packOuter(outer, name);
@@ -85,12 +85,12 @@ class Packages {
 
  private:
   QString packOuter(const QString& outer, const QString& name) {
-    const QString out = root_ + u'/' + name + QStringLiteral(".mzsf");
+    const QString out = m_root + u'/' + name + QStringLiteral(".mzsf");
     EXPECT_TRUE(zipIn(outer, out, QDir(outer).entryList(QDir::Files)));
     return out;
   }
 
-  QString root_;
+  QString m_root;
 };
 
 TEST(ZVSkinPackageTest, PackagesInstallWithTheirActiveFlagAndReplaceAnInstalledSkin) {

@@ -127,17 +127,17 @@ const std::vector<uint32_t>* CfbLayout::chainOf(const std::string& path) const {
   return nullptr;
 }
 
-CfbWriter::CfbWriter(int sectorShift) : shift_(sectorShift) {
+CfbWriter::CfbWriter(int sectorShift) : m_shift(sectorShift) {
   if (sectorShift != 9 && sectorShift != 12) throw std::invalid_argument("sector shift must be 9 or 12");
   auto* root = new Node;
   root->path = "/";
   root->name = "Root Entry";
   root->isDir = true;
-  nodes_.push_back(root);
+  m_nodes.push_back(root);
 }
 
 CfbWriter::~CfbWriter() {
-  for (Node* node : nodes_) delete node;
+  for (Node* node : m_nodes) delete node;
 }
 
 void CfbWriter::addStorage(const std::string& path) {
@@ -145,18 +145,18 @@ void CfbWriter::addStorage(const std::string& path) {
   std::size_t parent = 0;
   for (std::size_t depth = 1; depth <= parts.size(); ++depth) {
     const std::string sub = JoinPath(parts, depth);
-    std::size_t found = nodes_.size();
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-      if (nodes_[i]->path == sub) found = i;
+    std::size_t found = m_nodes.size();
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+      if (m_nodes[i]->path == sub) found = i;
     }
-    if (found == nodes_.size()) {
+    if (found == m_nodes.size()) {
       auto* node = new Node;
       node->path = sub;
       node->name = parts[depth - 1];
       node->isDir = true;
-      nodes_.push_back(node);
-      nodes_[parent]->kids.push_back(found);
-    } else if (!nodes_[found]->isDir) {
+      m_nodes.push_back(node);
+      m_nodes[parent]->kids.push_back(found);
+    } else if (!m_nodes[found]->isDir) {
       throw std::invalid_argument("a stream cannot hold entries: " + sub);
     }
     parent = found;
@@ -168,7 +168,7 @@ void CfbWriter::addStream(const std::string& path, Bytes bytes) {
   if (parts.empty()) throw std::invalid_argument("a stream needs a name");
   addStorage(JoinPath(parts, parts.size() - 1));
   const std::string normalized = JoinPath(parts, parts.size());
-  for (Node* node : nodes_) {
+  for (Node* node : m_nodes) {
     if (node->path == normalized) {
       if (node->isDir) throw std::invalid_argument("a storage of that path exists: " + normalized);
       node->bytes = std::move(bytes);
@@ -177,20 +177,20 @@ void CfbWriter::addStream(const std::string& path, Bytes bytes) {
   }
   std::size_t parent = 0;
   const std::string parentPath = JoinPath(parts, parts.size() - 1);
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    if (nodes_[i]->path == parentPath) parent = i;
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    if (m_nodes[i]->path == parentPath) parent = i;
   }
   auto* node = new Node;
   node->path = normalized;
   node->name = parts.back();
   node->bytes = std::move(bytes);
-  nodes_[parent]->kids.push_back(nodes_.size());
-  nodes_.push_back(node);
+  m_nodes[parent]->kids.push_back(m_nodes.size());
+  m_nodes.push_back(node);
 }
 
 void CfbWriter::setRawName(const std::string& path, std::u16string units, uint16_t lengthField) {
   const std::string normalized = NormalizePath(path);
-  for (Node* node : nodes_) {
+  for (Node* node : m_nodes) {
     if (node->path == normalized) {
       node->rawName = true;
       node->rawUnits = std::move(units);
@@ -203,7 +203,7 @@ void CfbWriter::setRawName(const std::string& path, std::u16string units, uint16
 
 void CfbWriter::chainSiblings(const std::string& folder, bool useLeft) {
   const std::string normalized = NormalizePath(folder);
-  for (Node* node : nodes_) {
+  for (Node* node : m_nodes) {
     if (node->path == normalized && node->isDir) {
       node->siblingChain = useLeft ? 2 : 1;
       return;
@@ -212,21 +212,21 @@ void CfbWriter::chainSiblings(const std::string& folder, bool useLeft) {
   throw std::invalid_argument("no storage " + normalized);
 }
 
-void CfbWriter::forceFatSectors(uint32_t fatSectors) { fatSectors_ = fatSectors; }
+void CfbWriter::forceFatSectors(uint32_t fatSectors) { m_fatSectors = fatSectors; }
 
 Bytes CfbWriter::build(CfbLayout* layout) const {
-  const uint32_t S = 1u << shift_;
+  const uint32_t S = 1u << m_shift;
   const uint32_t perSector = S / 4;
-  const auto entryCount = static_cast<uint32_t>(nodes_.size());
+  const auto entryCount = static_cast<uint32_t>(m_nodes.size());
 
   // Sizes of every region, in sectors.
   const uint32_t dirSectors = CeilDiv(uint64_t{entryCount} * kDirRecord, S);
-  std::vector<uint32_t> miniStart(nodes_.size(), kEndOfChain);
-  std::vector<uint32_t> bigCount(nodes_.size(), 0);
+  std::vector<uint32_t> miniStart(m_nodes.size(), kEndOfChain);
+  std::vector<uint32_t> bigCount(m_nodes.size(), 0);
   uint32_t miniTotal = 0;
   uint32_t bigSectors = 0;
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    const Node& node = *nodes_[i];
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    const Node& node = *m_nodes[i];
     if (node.isDir) continue;
     const auto size = static_cast<uint32_t>(node.bytes.size());
     if (size < kThreshold) {
@@ -243,7 +243,7 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
   uint32_t fatCount = 1;
   uint32_t difatCount = 0;
   for (;;) {
-    const uint32_t need = std::max(CeilDiv(uint64_t{dataSectors} + fatCount + difatCount, perSector), fatSectors_);
+    const uint32_t need = std::max(CeilDiv(uint64_t{dataSectors} + fatCount + difatCount, perSector), m_fatSectors);
     const uint32_t difatNeed = need > kHeaderFatSlots ? CeilDiv(need - kHeaderFatSlots, perSector - 1) : 0;
     if (need == fatCount && difatNeed == difatCount) break;
     fatCount = need;
@@ -257,8 +257,8 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
   const uint32_t miniFatFirst = dirFirst + dirSectors;
   const uint32_t miniStreamFirst = miniFatFirst + miniFatSectors;
   uint32_t next = miniStreamFirst + miniStreamSectors;
-  std::vector<uint32_t> bigStart(nodes_.size(), kEndOfChain);
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+  std::vector<uint32_t> bigStart(m_nodes.size(), kEndOfChain);
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
     if (bigCount[i] == 0) continue;
     bigStart[i] = next;
     next += bigCount[i];
@@ -286,7 +286,7 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
   link(dirChain);
   link(miniFatChain);
   link(miniStreamChain);
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
     if (bigCount[i] > 0) link(range(bigStart[i], bigCount[i]));
   }
   std::vector<uint32_t> fatValueOffset(fat.size());
@@ -311,8 +311,8 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
   std::vector<uint32_t> miniFat(static_cast<std::size_t>(miniFatSectors) * perSector, kFree);
   std::vector<uint32_t> miniFatValueOffset(miniFat.size());
   std::vector<std::pair<std::string, std::vector<uint32_t>>> chains;
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    const Node& node = *nodes_[i];
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    const Node& node = *m_nodes[i];
     if (node.isDir) continue;
     const auto size = static_cast<uint32_t>(node.bytes.size());
     std::vector<uint32_t> chain;
@@ -335,10 +335,10 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
   }
 
   // Directory: sibling links, then the records.
-  std::vector<uint32_t> left(nodes_.size(), kNoStream), right(nodes_.size(), kNoStream),
-      child(nodes_.size(), kNoStream);
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    const Node& node = *nodes_[i];
+  std::vector<uint32_t> left(m_nodes.size(), kNoStream), right(m_nodes.size(), kNoStream),
+      child(m_nodes.size(), kNoStream);
+  for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    const Node& node = *m_nodes[i];
     if (node.kids.empty()) continue;
     if (node.siblingChain != 0) {
       child[i] = static_cast<uint32_t>(node.kids[0]);
@@ -365,7 +365,7 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
     }
   }
   const std::size_t dirBase = sectorOffset(dirFirst);
-  std::vector<uint32_t> entryOffset(nodes_.size());
+  std::vector<uint32_t> entryOffset(m_nodes.size());
   for (uint32_t slot = 0; slot < dirSectors * (S / kDirRecord); ++slot) {
     const std::size_t at = dirBase + std::size_t{slot} * kDirRecord;
     if (slot >= entryCount) {  // unused record
@@ -374,7 +374,7 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
       Put32(doc, at + kDirChild, kNoStream);
       continue;
     }
-    const Node& node = *nodes_[slot];
+    const Node& node = *m_nodes[slot];
     entryOffset[slot] = static_cast<uint32_t>(at);
     std::u16string units;
     uint16_t lengthField;
@@ -407,11 +407,11 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
   static const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::memcpy(doc.data(), kSignature, 8);
   Put16(doc, 24, 0x3E);
-  Put16(doc, 26, shift_ == 12 ? 4 : 3);
+  Put16(doc, 26, m_shift == 12 ? 4 : 3);
   Put16(doc, 28, 0xFFFE);
-  Put16(doc, kHdrBShift, static_cast<uint16_t>(shift_));
+  Put16(doc, kHdrBShift, static_cast<uint16_t>(m_shift));
   Put16(doc, kHdrSShift, kMiniShift);
-  Put32(doc, 40, shift_ == 12 ? dirSectors : 0);
+  Put32(doc, 40, m_shift == 12 ? dirSectors : 0);
   Put32(doc, kHdrNumBat, fatCount);
   Put32(doc, kHdrDirentStart, dirFirst);
   Put32(doc, kHdrThreshold, kThreshold);
@@ -426,7 +426,7 @@ Bytes CfbWriter::build(CfbLayout* layout) const {
   if (layout != nullptr) {
     *layout = CfbLayout();
     layout->sectorSize = S;
-    for (std::size_t i = 0; i < nodes_.size(); ++i) layout->entryIndex.emplace_back(nodes_[i]->path, uint32_t(i));
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) layout->entryIndex.emplace_back(m_nodes[i]->path, uint32_t(i));
     layout->entryOffset = std::move(entryOffset);
     layout->fatValueOffset = std::move(fatValueOffset);
     layout->miniFatValueOffset = std::move(miniFatValueOffset);

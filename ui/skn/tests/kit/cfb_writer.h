@@ -65,9 +65,9 @@ class CfbWriter {
 
  private:
   struct Node;
-  int shift_;
-  std::vector<Node*> nodes_;  // owned; see the implementation
-  uint32_t fatSectors_ = 0;
+  int m_shift;
+  std::vector<Node*> m_nodes;  // owned; see the implementation
+  uint32_t m_fatSectors = 0;
 
  public:
   ~CfbWriter();
