@@ -13,10 +13,11 @@
 #    apps/; common/ nothing of ui/ or apps/; ui/ nothing of apps/;
 #  - every C++ file is laid out as .clang-format says (when clang-format is
 #    installed);
-#  - the programs' classes write their members m_name (apps/.clang-tidy,
-#    clang-tidy's naming check), once a build tree is configured: clang-tidy
-#    reads its compile commands (JX_BUILD_DIR, else build/). With
-#    --before-build this check is left for a later run.
+#  - classes outside the engine write their members m_name (the .clang-tidy
+#    of apps/, platform/, ui/ and common/, clang-tidy's naming check), once
+#    a build tree is configured: clang-tidy reads its compile commands
+#    (JX_BUILD_DIR, else build/). With --before-build this check is left for
+#    a later run.
 # With --includes only the engine's front door and the include lines are
 # checked (tools/tests/check_tree_includes.sh plants includes and runs so).
 # Prints what breaks a rule and exits non-zero.
@@ -135,9 +136,9 @@ elif ! command -v run-clang-tidy >/dev/null 2>&1; then
   status=1
 elif [ -f "$build_dir/compile_commands.json" ]; then
   if ! run-clang-tidy -p "$build_dir" -j 4 -quiet -extra-arg=-Wno-unknown-warning-option \
-    -header-filter="$PWD/apps/.*" "$PWD/apps/.*\.cpp\$" >/tmp/check-tree-names.$$ 2>&1; then
+    -header-filter="$PWD/(apps|platform|ui|common)/.*" "$PWD/(apps|platform|ui|common)/.*\.cpp\$" >/tmp/check-tree-names.$$ 2>&1; then
     sed 's/\x1b\[[0-9;]*m//g' /tmp/check-tree-names.$$ | grep -E ': (warning|error): ' | sort -u >&2 || true
-    echo "error: members of the programs' classes are written m_name (apps/.clang-tidy)" >&2
+    echo "error: members of classes outside the engine are written m_name (.clang-tidy of apps/, platform/, ui/, common/)" >&2
     status=1
   fi
   rm -f /tmp/check-tree-names.$$
