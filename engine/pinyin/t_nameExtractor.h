@@ -17,5 +17,7 @@ class t_nameExtractor final : public t_wordStream {
   bool Advance(t_wordInPys& top) override { return readNamed(top.m_index + 1, top); }
 
   const t_sysDict& m_sysDict;
-  t_lockerMemSharable& m_lock;
+  // Held for the life of the stream: the caller's lock over the shared
+  // dictionary memory the entries are read from.
+  [[maybe_unused]] t_lockerMemSharable& m_lock;
 };
