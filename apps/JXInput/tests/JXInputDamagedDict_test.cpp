@@ -56,6 +56,7 @@ QString reportShown(const QString& name) {
 }
 
 TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheToast) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::guiApp();
   const QString data = GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin");
@@ -84,6 +85,7 @@ TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheT
 }
 
 TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::guiApp();
   const QString data = GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin");

@@ -64,6 +64,7 @@ class JXInputRoadTest : public JXInputSessionTest {
 };
 
 TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao"));
   EXPECT_EQ(client->markedText, QStringLiteral("ni'hao"));
@@ -83,6 +84,7 @@ TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {
 }
 
 TEST_F(JXInputRoadTest, DigitChoosesAWholeOrPartialCandidate) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao"));
   const QStringList page = client->lastPage();
@@ -106,6 +108,7 @@ TEST_F(JXInputRoadTest, DigitChoosesAWholeOrPartialCandidate) {
 }
 
 TEST_F(JXInputRoadTest, BackspaceEditsAndTakesBackAChoice) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao\x7f"));
   EXPECT_EQ(client->markedText.remove(QLatin1Char('\'')), QStringLiteral("niha"));
@@ -127,6 +130,7 @@ TEST_F(JXInputRoadTest, BackspaceEditsAndTakesBackAChoice) {
 }
 
 TEST_F(JXInputRoadTest, ReturnCommitsLettersAndEscapeClears) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("nihao\r"));
   EXPECT_EQ(client->committed, QStringLiteral("nihao"));
@@ -143,6 +147,7 @@ TEST_F(JXInputRoadTest, ReturnCommitsLettersAndEscapeClears) {
 }
 
 TEST_F(JXInputRoadTest, PagingMovesBetweenPages) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("shi"));
   const QStringList first = client->lastPage();
@@ -175,6 +180,7 @@ TEST_F(JXInputRoadTest, PagingMovesBetweenPages) {
 }
 
 TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("ni"));
   tap(IMKKeyEvent::kShift, 0.1);
@@ -206,6 +212,7 @@ TEST_F(JXInputRoadTest, LoneShiftTapSwitchesEnglishAndBack) {
 }
 
 TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_EQ(client->typeKey(3, QStringLiteral("F"), IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
   EXPECT_EQ(JXShownHummingState(), 3);
@@ -220,6 +227,7 @@ TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
 }
 
 TEST_F(JXInputRoadTest, CommandKeysPassThrough) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(client->typeKey(8, QStringLiteral("c"), IMKKeyEvent::kCommand), false);
   ASSERT_TRUE(client->type("ni"));
@@ -237,6 +245,7 @@ TEST_F(JXInputRoadTest, CommandKeysPassThrough) {
 }
 
 TEST_F(JXInputRoadTest, CapsLockSwitchesWhenItIsTheSwitchKey) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
   engine.setKeyEnCnSwitch(3);
@@ -258,6 +267,7 @@ TEST_F(JXInputRoadTest, CapsLockSwitchesWhenItIsTheSwitchKey) {
 }
 
 TEST_F(JXInputRoadTest, ShiftSpaceSwitchesWidthAndSpoilsTheShiftTap) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
   engine.setKeyQuanBanSwitch(1);
@@ -282,6 +292,7 @@ TEST_F(JXInputRoadTest, ShiftSpaceSwitchesWidthAndSpoilsTheShiftTap) {
 }
 
 TEST_F(JXInputRoadTest, ReturnInFullWidthWidensLettersAndQuotes) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
   engine.setQuanJiaoMode();
@@ -292,6 +303,7 @@ TEST_F(JXInputRoadTest, ReturnInFullWidthWidensLettersAndQuotes) {
 }
 
 TEST_F(JXInputRoadTest, TypingStatisticsCountFirstChoices) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVStatistician& stat = ZVStatistician::sharedInstance();
   const double x2 = stat.getFloatValueByKey(QStringLiteral("x2")), y2 = stat.getFloatValueByKey(QStringLiteral("y2"));
@@ -309,6 +321,7 @@ TEST_F(JXInputRoadTest, TypingStatisticsCountFirstChoices) {
 }
 
 TEST_F(JXInputRoadTest, ChoosingWordsSchedulesOneSaveThatDeactivationTakesOver) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVUserDictSaver& saver = ZVUserDictSaver::sharedInstance();
   saver.saved();
@@ -327,6 +340,7 @@ TEST_F(JXInputRoadTest, ChoosingWordsSchedulesOneSaveThatDeactivationTakesOver) 
 }
 
 TEST_F(JXInputRoadTest, TypedAndCommittedTextIsNeverPrinted) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -345,6 +359,7 @@ TEST_F(JXInputRoadTest, TypedAndCommittedTextIsNeverPrinted) {
 }
 
 TEST_F(JXInputRoadTest, SkinViewsGetTheEnginesCandidateFontThroughTheHook) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString savedName = core_currentFontName();
   const int savedSize = core_currentFontSize();
@@ -376,6 +391,7 @@ ZVCandidatesWindow& drawnWindow() {
 }
 
 TEST_F(JXInputRoadTest, CompositionShowsTheWindowAtTheCaretAndEscapeHidesIt) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   ZVCandidatesWindow& window = drawnWindow();
@@ -416,6 +432,7 @@ TEST_F(JXInputRoadTest, CompositionShowsTheWindowAtTheCaretAndEscapeHidesIt) {
 }
 
 TEST_F(JXInputRoadTest, HigherClientLevelRaisesTheWindow) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   client->session().state.windowLevel = JXWindowLevel::kInputMethod + 1;
@@ -424,6 +441,7 @@ TEST_F(JXInputRoadTest, HigherClientLevelRaisesTheWindow) {
 }
 
 TEST_F(JXInputRoadTest, AFrameworksSessionGetsTheWindowOnlyWhereItCanStandAtTheCaret) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   client->session().state.frameworkPanel = true;
@@ -461,6 +479,7 @@ void clickCandidate(ZVCandidatesWindow& window, int place) {
 }
 
 TEST_F(JXInputRoadTest, ClickOnTheSecondCandidateChoosesIt) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   setCaret(*client);
   ZVCandidatesWindow& window = drawnWindow();

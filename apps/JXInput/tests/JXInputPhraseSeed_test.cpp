@@ -19,6 +19,7 @@
 namespace {
 
 TEST(JXInputPhraseSeedTest, AFreshUserFolderGetsTheShippedPhrasesUnderTheEnginesName) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::guiApp();
   const QString sync = ZVStatistician::getSynUserPath();

@@ -64,6 +64,7 @@ class JXInputRoadPopupTest : public JXInputSessionTest {
 };
 
 TEST_F(JXInputRoadPopupTest, ShiftTapsShowEnglishThenChineseBelowTheCaret) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   // The first controller made the shared toast.
   ASSERT_NE(ZevraInputController::toast(), nullptr);
@@ -88,6 +89,7 @@ TEST_F(JXInputRoadPopupTest, ShiftTapsShowEnglishThenChineseBelowTheCaret) {
 }
 
 TEST_F(JXInputRoadPopupTest, ShiftSpaceShowsTheWidthOnlyWhileItsKeyIsOn) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   engine().setKeyQuanBanSwitch(1);
   shiftSpace();
@@ -111,6 +113,7 @@ TEST_F(JXInputRoadPopupTest, ShiftSpaceShowsTheWidthOnlyWhileItsKeyIsOn) {
 }
 
 TEST_F(JXInputRoadPopupTest, NothingShowsWhileNoticesAreOff) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVInputHummingWindow::sharedInstance()->showHummingWithType(-1);
   core_set_keyGrowlSwitch(0);
@@ -124,6 +127,7 @@ TEST_F(JXInputRoadPopupTest, NothingShowsWhileNoticesAreOff) {
 }
 
 TEST_F(JXInputRoadPopupTest, AClientAboveTheInputMethodLevelRaisesThePopup) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   client->session().state.windowLevel = JXWindowLevel::kInputMethod + 1;
   tap(IMKKeyEvent::kShift);

@@ -84,6 +84,7 @@ class EntryPointTest : public ::testing::Test {
 };
 
 TEST_F(EntryPointTest, InstalledWordsAreConvertedUntilTheDictionaryIsDeleted) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([&] {
               if (Offers(u"cecijia", u"测词甲")) return 1;
@@ -111,6 +112,7 @@ TEST_F(EntryPointTest, InstalledWordsAreConvertedUntilTheDictionaryIsDeleted) {
 
 // Character codes of the predecessor's table: 一 (yi) 2, 丁 (ding) 4, 七 (qi) 9.
 TEST_F(EntryPointTest, ChineseUserWordsImportIntoTheUserDictionary) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   const std::string table = m_sys + "/ruzu_py.bin";
   const std::string target = m_root + "/ruzu_usr_v1.bin";
@@ -150,6 +152,7 @@ TEST_F(EntryPointTest, ChineseUserWordsImportIntoTheUserDictionary) {
 }
 
 TEST_F(EntryPointTest, BuildWithoutPinyinTableFailsWithoutTouchingTheFile) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(jxtest::RunInChild([&] {
               if (!Init(m_root.c_str()) || !Init(m_root.c_str())) return 1;
@@ -178,6 +181,7 @@ bool Learnt(const std::u16string& word) {
 }
 
 TEST(EnglishImportTest, EnglishUserWordsImportIntoTheEnglishDictionary) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   const std::string root = jxtest::MakeTempDir("root");
   const std::string sys = jxtest::MakeTempDir("engsys");

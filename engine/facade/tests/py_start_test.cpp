@@ -125,6 +125,7 @@ std::vector<unsigned char> Word(const std::u16string& text) {
 }
 
 TEST_F(StartupTest, StartsOnTheBuiltDataAndReportsItsLoadTime) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   std::string errText;
   ASSERT_TRUE(StartInChild(&errText));
@@ -133,6 +134,7 @@ TEST_F(StartupTest, StartsOnTheBuiltDataAndReportsItsLoadTime) {
 }
 
 TEST_F(StartupTest, RequiredTablesStopTheStartOptionalOnesDoNot) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   struct Case {
     const char* missing;
@@ -149,6 +151,7 @@ TEST_F(StartupTest, RequiredTablesStopTheStartOptionalOnesDoNot) {
 }
 
 TEST_F(StartupTest, MissingCoreIsRebuiltFromTheModelIdenticallyToTheShippedOne) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   std::remove((m_sys + "/ruzu_core.bin").c_str());
   ASSERT_TRUE(StartInChild());
@@ -160,6 +163,7 @@ TEST_F(StartupTest, MissingCoreIsRebuiltFromTheModelIdenticallyToTheShippedOne) 
 // A cross-process folder that cannot be used stops the start, and what is
 // printed names the folder.
 TEST_F(StartupTest, AnUnusableCrossProcessFolderIsNamedWhenTheStartFails) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   const std::string folder = m_run + "/com.zevra.inputmethod.jx";
   ASSERT_EQ(::symlink(jxtest::MakeTempDir("elsewhere").c_str(), folder.c_str()), 0);
@@ -169,6 +173,7 @@ TEST_F(StartupTest, AnUnusableCrossProcessFolderIsNamedWhenTheStartFails) {
 }
 
 TEST_F(StartupTest, MissingCoreWithoutModelStopsTheStart) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   std::remove((m_sys + "/ruzu_core.bin").c_str());
   std::remove((m_sys + "/sysmodel.bin").c_str());
@@ -176,6 +181,7 @@ TEST_F(StartupTest, MissingCoreWithoutModelStopsTheStart) {
 }
 
 TEST_F(StartupTest, UpgradedCoreIsKeptOnlyWhenNewerAndOfAKnownFormat) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   int version = 0;
   int format = 0;
@@ -202,6 +208,7 @@ TEST_F(StartupTest, UpgradedCoreIsKeptOnlyWhenNewerAndOfAKnownFormat) {
 }
 
 TEST_F(StartupTest, DamagedUpgradedCoreIsDeletedAndTheShippedOneUsed) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   WriteAll(m_root + "ruzu_coreup.bin", std::vector<char>{'x', 'y'});
   EXPECT_TRUE(StartInChild());
@@ -209,6 +216,7 @@ TEST_F(StartupTest, DamagedUpgradedCoreIsDeletedAndTheShippedOneUsed) {
 }
 
 TEST_F(StartupTest, CommittedWordIsLearnedAtTheNextSubmitAndSurvivesARestart) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_EQ(InStartedEngine([] {
               const auto pys = Pys({u"ze", u"wei"});
@@ -235,6 +243,7 @@ TEST_F(StartupTest, CommittedWordIsLearnedAtTheNextSubmitAndSurvivesARestart) {
 }
 
 TEST_F(StartupTest, CancelledCommitIsNotLearned) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_EQ(InStartedEngine([] {
               const auto pys = Pys({u"ze", u"wei"});
@@ -250,6 +259,7 @@ TEST_F(StartupTest, CancelledCommitIsNotLearned) {
 }
 
 TEST_F(StartupTest, SystemWordsAreToldByPinyinAndText) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const auto nihao = Pys({u"ni", u"hao"});
@@ -263,6 +273,7 @@ TEST_F(StartupTest, SystemWordsAreToldByPinyinAndText) {
 }
 
 TEST_F(StartupTest, EntranceConvertsPinyinAndRoutesOtherInputs) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               if (Convert(u"nihao").empty() || Convert(u"nihao")[0] != "你好") return 1;
@@ -297,6 +308,7 @@ TEST_F(StartupTest, EntranceConvertsPinyinAndRoutesOtherInputs) {
 }
 
 TEST_F(StartupTest, TabSplitsTheSecondInputOffTheCallersBuffer) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               std::u16string text = u"nih\tabc";
@@ -312,6 +324,7 @@ TEST_F(StartupTest, TabSplitsTheSecondInputOffTheCallersBuffer) {
 }
 
 TEST_F(StartupTest, CapitalsOnlyGiveTheInputItselfFromTwoLettersOn) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const std::vector<std::string> two = Convert(u"NBA");
@@ -322,6 +335,7 @@ TEST_F(StartupTest, CapitalsOnlyGiveTheInputItselfFromTwoLettersOn) {
 }
 
 TEST_F(StartupTest, WithoutTheHanziTableTheEngineConvertsNothing) {
+  // The engine's start is what this checks: it needs a process that never started it.
   JX_RUN_IN_A_NEW_PROCESS();
   std::remove((m_sys + "/ruzu_hz.bin").c_str());
   EXPECT_EQ(InStartedEngine([] { return 0; }), 100);
@@ -339,6 +353,7 @@ TEST_F(StartupTest, WithoutTheHanziTableTheEngineConvertsNothing) {
 // the learning, submit it before the next conversion, save) puts it first
 // for its full pinyin in a later process.
 TEST_F(StartupTest, CommittedCandidateIsFirstForItsPinyinInTheNextProcess) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   const std::string chosen = m_root + "chosen.txt";
   ASSERT_EQ(InStartedEngine([&] {
@@ -382,6 +397,7 @@ TEST_F(StartupTest, CommittedCandidateIsFirstForItsPinyinInTheNextProcess) {
 // A setter in one engine process reaches another, started before it, at
 // that one's next conversion.
 TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   const std::string ready = m_root + "reader.ready";
   const std::string written = m_root + "writer.done";
@@ -417,6 +433,7 @@ TEST_F(StartupTest, AnnouncedSettingReachesARunningEngineAtItsNextConversion) {
 // none, also after a restart and with the pairs an earlier Fuzzy.dat
 // still holds.
 TEST_F(StartupTest, EachFuzzyPairIsOnExactlyWhileItsBitIs) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   const auto first = [](const char16_t* typed) {
     const std::vector<std::string> words = Convert(typed, 1);
@@ -443,6 +460,7 @@ TEST_F(StartupTest, EachFuzzyPairIsOnExactlyWhileItsBitIs) {
 }
 
 TEST_F(StartupTest, EntranceCorrectsATransposedInput) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const std::vector<std::string> cands = Convert(u"nihoa");
@@ -456,6 +474,7 @@ TEST_F(StartupTest, EntranceCorrectsATransposedInput) {
 // Surnames read otherwise than their characters' usual reading (单 shan, 查
 // zha, 尉迟 yu chi) are names under that reading too.
 TEST_F(StartupTest, PersonNamesOfTheShippedDataAreOffered) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const struct {
@@ -537,6 +556,7 @@ TEST_F(StartupTest, FirstPageOfASyllableHoldsNoTraditionalForm) {
 }
 
 TEST_F(StartupTest, SmartFuzzyThresholdsAreReadFromTheUserRoot) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   struct Case {
     const char* file;  // null: no file
@@ -564,6 +584,7 @@ TEST_F(StartupTest, SmartFuzzyThresholdsAreReadFromTheUserRoot) {
 // user's data is bound, so nothing learned is lost or lands in the other
 // user's files.
 TEST_F(StartupTest, SwitchingUsersKeepsEachUsersUnsavedWords) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
   JX_RUN_IN_A_NEW_PROCESS();
   EXPECT_EQ(InStartedEngine([] {
               const auto pys = Pys({u"ze", u"wei"});

@@ -268,6 +268,7 @@ bool StartInChild() {
 
 // Each start moves the block to newer versions; the superseded ones go.
 TEST(UserEnvBlocks, FiveStartsLeaveOneBlock) {
+  // It counts the blocks in the cross-process folder: this process must map none.
   JX_RUN_IN_A_NEW_PROCESS();
   for (int start = 0; start < 5; ++start) {
     ASSERT_TRUE(StartInChild()) << "start " << start;
@@ -280,6 +281,7 @@ TEST(UserEnvBlocks, FiveStartsLeaveOneBlock) {
 }
 
 TEST(UserEnvBlocks, ABlockMappedByALiveProcessStays) {
+  // It counts the blocks in the cross-process folder: this process must map none.
   JX_RUN_IN_A_NEW_PROCESS();
   t_turn toHolder, toParent;
   const int holder = jxtest::SpawnChild([&] {

@@ -60,8 +60,7 @@ TEST(JXScreensTest, OffscreenPrimaryScreenSitsAtTheOrigin) {
 }
 
 TEST(JXScreensTest, SecondScreenBelowThePrimaryFlipsAroundTheDesktopsBottom) {
-  // The offscreen platform reads its screens when the application starts:
-  // the test needs a new process of its own.
+  // The offscreen platform reads its screens once, when the application starts.
   JX_RUN_IN_A_NEW_PROCESS();
   // The offscreen platform with two screens: a 1000 x 700 primary and an
   // 800 x 500 screen below it, 200 to the right.

@@ -45,6 +45,7 @@ QString target(const QByteArray& request) {
 }
 
 TEST(JXIMEPingback, InstallReportRemovesTheMarkerOnlyAfterA2xx) {
+  // It drives the program's one pingback, whose timer and records live for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
@@ -83,6 +84,7 @@ TEST(JXIMEPingback, InstallReportRemovesTheMarkerOnlyAfterA2xx) {
 }
 
 TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
+  // It drives the program's one pingback, whose timer and records live for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
@@ -143,6 +145,7 @@ TEST(JXIMEPingback, DailyReportOncePerAnsweredDay) {
 // The timer's firing sends from another thread and reads the answer on the
 // main thread.
 TEST(JXIMEPingback, DailyAnswerIsReadOnTheMainThread) {
+  // It drives the program's one pingback, whose timer and records live for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   jxqt::LoopbackHttpServer server;
@@ -159,6 +162,7 @@ TEST(JXIMEPingback, DailyAnswerIsReadOnTheMainThread) {
 }
 
 TEST(JXIMEPingback, DailyQueryCarriesYesterdaysCount) {
+  // It drives the program's one pingback, whose timer and records live for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   ZVStatistician::sharedInstance().setValue(
@@ -167,7 +171,6 @@ TEST(JXIMEPingback, DailyQueryCarriesYesterdaysCount) {
 }
 
 TEST(JXIMEPingback, ReplyPairsAndNewVersion) {
-  JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   const QVariantMap pairs = JXIMEPingback::pingbackDictWithData("a=1\nb=2=3 c\r\nd= a=4\n");
   EXPECT_EQ(pairs.value(QStringLiteral("a")).toString(), QStringLiteral("4"));  // a later key replaces
@@ -199,6 +202,7 @@ TEST(JXIMEPingback, ReplyPairsAndNewVersion) {
 }
 
 TEST(JXIMEPingback, NothingIsSentWithoutAnAddress) {
+  // It drives the program's one pingback, whose timer and records live for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::app();
   plantMarker();

@@ -69,6 +69,7 @@ class NotifyServerTest : public JXInputSessionTest {
 };
 
 TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString scheme = QStringLiteral("自然 码 双拼");
   auto named = call(QStringLiteral("setSpChemeNameInZevraInput:"), {scheme});
@@ -120,6 +121,7 @@ TEST_F(NotifyServerTest, PreferenceSetHoldsEveryKeyAsTextOrFont) {
 }
 
 TEST_F(NotifyServerTest, PreferencesMenuItemHandsTheSetWithItsTab) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   std::vector<QVariantMap> launched;
   NotifyServer::setPreferenceLauncherForTesting([&](const QVariantMap& set) { launched.push_back(set); });
@@ -138,6 +140,7 @@ TEST_F(NotifyServerTest, PreferencesMenuItemHandsTheSetWithItsTab) {
 }
 
 TEST_F(NotifyServerTest, FullPinyinSwitchReadsBackAsOneOrZero) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   // The argument is narrowed to a byte before it becomes a boolean.
   const struct {
@@ -153,6 +156,7 @@ TEST_F(NotifyServerTest, FullPinyinSwitchReadsBackAsOneOrZero) {
 }
 
 TEST_F(NotifyServerTest, ConvertsPinyinAndKeepsTheSkinSet) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   auto words = call(QStringLiteral("converPinYinForTest:withMaxCount:"), {QStringLiteral("nihao"), 5});
   ASSERT_TRUE(words.has_value());
@@ -171,6 +175,7 @@ TEST_F(NotifyServerTest, ConvertsPinyinAndKeepsTheSkinSet) {
 }
 
 TEST_F(NotifyServerTest, ConversionForTestLeavesTheCompositionWhole) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(client->type("zhongguo"));
   const QStringList before = client->lastPage();
@@ -181,6 +186,7 @@ TEST_F(NotifyServerTest, ConversionForTestLeavesTheCompositionWhole) {
 }
 
 TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const struct {
     const char* selector;
@@ -203,6 +209,7 @@ TEST_F(NotifyServerTest, CallThatCannotBeAnsweredFailsAndServerGoesOn) {
 }
 
 TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ASSERT_TRUE(call(QStringLiteral("setCandPageSizeInZevraInput:"), {6}).has_value());
   ASSERT_TRUE(call(QStringLiteral("setkeyEnCnSwitchValueInZevraInput:"), {1}).has_value());
@@ -284,6 +291,7 @@ TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
 // path stored by an earlier version answers that id too, as the candidate
 // window shows it.
 TEST_F(NotifyServerTest, CurrentSkinPathAnswersTheSkinsId) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString white = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456");
   const struct {
@@ -308,6 +316,7 @@ TEST_F(NotifyServerTest, CurrentSkinPathAnswersTheSkinsId) {
 }
 
 TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVEnConversionEngine* en = ConversionEngine::sharedConversionEngine().enEngine();
   ASSERT_NE(en, nullptr);
@@ -346,6 +355,7 @@ TEST_F(NotifyServerTest, EnglishCloudAnswersReachTheEnglishHelper) {
 }
 
 TEST_F(NotifyServerTest, KeyEventHookDrivesAFreshControllerOnASession) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   QStringList actions;
   const quint32 session =
@@ -498,6 +508,7 @@ TEST(NotifyServerRestart, FuzzyPairsOfThePaneApplyAtOnceAndAfterARestart) {
 // A page size of 0 stored by another version (the settings read it as 5;
 // the bus refuses 0): pages of five, and a digit chooses on them.
 TEST_F(NotifyServerTest, AStoredPageSizeOfZeroReadsAsFive) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   composition().settings().setCandPageSize(0);
   ASSERT_TRUE(client->type("shi"));

@@ -127,6 +127,7 @@ TEST(ZVNotificationListenerValues, TextsReadAsTheirLeadingIntegerAndBoolean) {
 }
 
 TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   postPreferences({{QStringLiteral("candPageSize"), QStringLiteral("7")}});
   EXPECT_EQ(composition().settings().candPageSize(), 7u);
@@ -164,6 +165,7 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored
 // pane posts it, is refused at the engine's door: it forges no row in
 // env.ini and the setting keeps its value.
 TEST_F(ZVNotificationListenerTest, NamesWithLineBreaksForgeNoSettingsRows) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString scheme = composition().settings().spSchemeName();
   const QString keyboard = composition().settings().keyboardName();
@@ -223,6 +225,7 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsOutsideTheirRangeAreIgnoredAnd
 // The skin notice names a skin by its id, as the distributed object does:
 // a path is not stored.
 TEST_F(ZVNotificationListenerTest, TheSkinNoticeTakesASkinIdOnly) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString black = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457");
   postDistributed(QStringLiteral("kZevraNotifyToZevraInputRandomChangeSkinPath"),
@@ -264,6 +267,7 @@ TEST_F(ZVNotificationListenerTest, OverlongCountsOfNoticesAreNotKept) {
 }
 
 TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString login = QStringLiteral("kZevraNotifyToPreferencesUserLogin");
   const QString reload = QStringLiteral("kZevraNotifyToSkinManagerReloadSkin");
@@ -297,6 +301,7 @@ TEST_F(ZVNotificationListenerTest, SwitchUserNoticeSwitchesAndAnnounces) {
 }
 
 TEST_F(ZVNotificationListenerTest, RequestsAreAnsweredWithReplyNotices) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   NoticeLog log({QStringLiteral("showCandidates"), QStringLiteral("com.zevra.kInputSourceVersion")});
   postDistributed(QStringLiteral("getCandidatesFromZevraInput"));
@@ -322,6 +327,7 @@ TEST_F(ZVNotificationListenerTest, RequestsAreAnsweredWithReplyNotices) {
 }
 
 TEST_F(ZVNotificationListenerTest, AnotherProcessAsksForTheVersion) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   QProcess peer;
   QEventLoop loop;
@@ -336,6 +342,7 @@ TEST_F(ZVNotificationListenerTest, AnotherProcessAsksForTheVersion) {
 }
 
 TEST_F(ZVNotificationListenerTest, EmojiNoticesCommitIntoTheClient) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitEmoji"),
                                               QString(),
@@ -389,6 +396,7 @@ TEST_F(ZVNotificationListenerTest, TheDistributedEmojiNoticeTypesNoSeparatorsOrF
 }
 
 TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEndsTheComposition) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   auto handwriting = [](const QString& value) {
     JXNotificationCenter::defaultCenter().post({QStringLiteral("kZVNotifyCommitHandWriting"),
@@ -416,6 +424,7 @@ TEST_F(ZVNotificationListenerTest, HandwritingDeleteIsOneDeletePressAndATextEnds
 }
 
 TEST_F(ZVNotificationListenerTest, ICloudWordsAreLearnedOnce) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   auto post = [](const QVariantList& words) {
     JXNotificationCenter::defaultCenter().post(
@@ -474,6 +483,7 @@ class MergeFixture {
 };
 
 TEST_F(ZVNotificationListenerTest, AMergedDictionaryBringsItsWordsAndKeepsTheLocalOnes) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString down = QDir::temp().filePath(QStringLiteral("jx-merge-%1.bin").arg(QCoreApplication::applicationPid()));
   MergeFixture::learn(0, 3);
@@ -510,6 +520,7 @@ TEST_F(ZVNotificationListenerTest, AMergedDictionaryBringsItsWordsAndKeepsTheLoc
 // key is answered, and the words are all there afterwards. (How long a key
 // waits is measured by the engine's key-wait benchmark.)
 TEST_F(ZVNotificationListenerTest, TypingGoesOnWhileTwentyThousandWordsMerge) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   constexpr int kWords = 20000;
   const QString down =
@@ -600,6 +611,7 @@ TEST_F(ZVNotificationListenerTest, AMergeOfAFifoFailsAtOnceAndKeysGoOn) {
 }
 
 TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   NoticeLog log(
       {QStringLiteral("kZevraNotifyToPreferencesSynchronize"), QStringLiteral("kZevraNotifyToServicesSyncUpload")});
@@ -624,6 +636,7 @@ TEST_F(ZVNotificationListenerTest, SyncReportsBecomeNoticesFromAnyThread) {
 }
 
 TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingInResetsOnce) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   ZVNotificationListener& listener = *ZVNotificationListener::sharedInstance();
   const QString mode = QStringLiteral("com.kelvane.inputmethod.JXInput.JXPinyin");
@@ -669,6 +682,7 @@ TEST_F(ZVNotificationListenerTest, InputSourceBurstGivesOneFollowUpAndSwitchingI
 // the user's extension dictionary, then tells the services to show example
 // words, and the running engine offers its word.
 TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString folder = GetUserImPath();
   ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("scd")));
@@ -704,6 +718,7 @@ TEST_F(ZVNotificationListenerTest, CellDictionaryUpdateBuildsTheListedWordsIn) {
 }
 
 TEST_F(ZVNotificationListenerTest, CellDictionaryNoticeStartsTheUpdateOnlyForAHexUser) {
+  // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   const QString examples = QStringLiteral("kZVNotifyToServicesShowExampleWords");
   NoticeLog log({examples});
