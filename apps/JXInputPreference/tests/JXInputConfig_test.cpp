@@ -34,6 +34,13 @@ class JXInputConfigTest : public testing::Test {
     QDir(GetUserImPath()).removeRecursively();
     QDir().mkpath(GetUserImPath());
   }
+  // The shared configuration goes back to a user without files, so that a
+  // phrase file a test left unreadable keeps no later test from saving.
+  void TearDown() override {
+    QDir(GetUserImPath()).removeRecursively();
+    QDir().mkpath(GetUserImPath());
+    config.loadConfig();
+  }
   JXInputConfig& config = JXInputConfig::sharedInstance();
 };
 

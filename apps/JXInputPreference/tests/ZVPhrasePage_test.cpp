@@ -67,6 +67,11 @@ class PhrasePageTest : public ::testing::Test {
   void TearDown() override {
     zvui::fileChooser() = nullptr;
     zvui::saveChooser() = nullptr;
+    // A phrase file a test left unreadable would keep every later writer of
+    // the list from saving: the next test finds none, as a new user has.
+    QFile::remove(JXInputConfig::phrasesPath());
+    QFile::remove(JXInputConfig::phrasesBackupPath());
+    JXInputConfig::sharedInstance().loadConfig();
   }
   std::unique_ptr<Page> page(const QVariantList& phrases, bool on = true) {
     JXInputConfig& config = JXInputConfig::sharedInstance();
