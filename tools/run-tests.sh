@@ -59,8 +59,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/
 # shuffled order, so that no test leans on what another left behind; the
 # output of a program that fails is shown. The order comes from one seed per
 # run, printed here and with each failure: JX_TEST_SEED=<seed> gives the same
-# order again (a random seed otherwise).
-seed=${JX_TEST_SEED:-$((RANDOM % 99999 + 1))}
+# order again. Without it the seed is the day's number (UTC): the runs of one
+# day take one order, so a failure seen today comes back today, and each day
+# tries another.
+seed=${JX_TEST_SEED:-$(($(date -u +%s) / 86400 % 99999 + 1))}
 echo "whole runs: tests shuffled with seed $seed (JX_TEST_SEED=$seed replays this order)"
 run_whole() {
   local dir=$1
