@@ -135,7 +135,7 @@ elif ! command -v run-clang-tidy >/dev/null 2>&1; then
   echo "error: clang-tidy is missing: run ./install-deps.sh" >&2
   status=1
 elif [ -f "$build_dir/compile_commands.json" ]; then
-  if ! run-clang-tidy -p "$build_dir" -j 4 -quiet -extra-arg=-Wno-unknown-warning-option \
+  if ! run-clang-tidy -p "$build_dir" -j "$(nproc)" -quiet -extra-arg=-Wno-unknown-warning-option \
     -header-filter="$PWD/(apps|platform|ui|common)/.*" "$PWD/(apps|platform|ui|common)/.*\.cpp\$" >/tmp/check-tree-names.$$ 2>&1; then
     sed 's/\x1b\[[0-9;]*m//g' /tmp/check-tree-names.$$ | grep -E ': (warning|error): ' | sort -u >&2 || true
     echo "error: members of classes outside the engine are written m_name (.clang-tidy of apps/, platform/, ui/, common/)" >&2
