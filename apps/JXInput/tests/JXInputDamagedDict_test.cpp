@@ -33,6 +33,26 @@ bool startProgram(QProcess& program, const QString& name) {
   return jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name);
 }
 
+// Starts the program under its own name, types `nihao` (the first key loads
+// the dictionaries), checks a page came back and that SIGTERM ends it
+// normally.
+void servesAndEndsOnSigterm(const char* tag) {
+  QProcess program;
+  const QString name = JXInputTestName(tag);
+  ASSERT_TRUE(startProgram(program, name));
+  {
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate());
+    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
+    EXPECT_FALSE(client.lastPage().isEmpty());
+    EXPECT_EQ(client.escape(), true);
+  }
+  EXPECT_EQ(program.state(), QProcess::Running);
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -119,20 +139,7 @@ TEST(JXInputDamagedDictTest, ADictionaryWhoseCountsDoNotFitIsSetAsideAndTheProgr
   const QByteArray crafted(checked.data(), static_cast<qsizetype>(checked.size()));
   ASSERT_TRUE(writeFile(folder + QStringLiteral("ruzu_usr_v1.bin"), crafted));
 
-  QProcess program;
-  const QString name = JXInputTestName("dict_counts");
-  ASSERT_TRUE(startProgram(program, name));
-  {
-    JXInputTestClient client(name);
-    ASSERT_TRUE(client.open() && client.activate());
-    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
-    EXPECT_FALSE(client.lastPage().isEmpty());
-    EXPECT_EQ(client.escape(), true);
-  }
-  EXPECT_EQ(program.state(), QProcess::Running);
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(30000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  ASSERT_NO_FATAL_FAILURE(servesAndEndsOnSigterm("dict_counts"));
   // The file is kept, set aside, and no longer where the program loads it.
   bool setAside = false;
   for (const QFileInfo& f : QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::Files)) {
@@ -158,20 +165,7 @@ TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) 
   QFile::rename(data, kept);
   ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
 
-  QProcess program;
-  const QString name = JXInputTestName("dict_fifo");
-  ASSERT_TRUE(startProgram(program, name));
-  {
-    JXInputTestClient client(name);
-    ASSERT_TRUE(client.open() && client.activate());
-    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
-    EXPECT_FALSE(client.lastPage().isEmpty());
-    EXPECT_EQ(client.escape(), true);
-  }
-  EXPECT_EQ(program.state(), QProcess::Running);
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(30000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  ASSERT_NO_FATAL_FAILURE(servesAndEndsOnSigterm("dict_fifo"));
   // The FIFO is in Backup, and no longer where the program loads from.
   bool setAside = false;
   for (const QFileInfo& f : QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::System | QDir::Files)) {
@@ -201,19 +195,7 @@ TEST(JXInputDamagedDictTest, FifosAsTheSettingsAndPhraseFilesLeaveTheProgramServ
     QFile::rename(folder + file, folder + file + QStringLiteral(".kept"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + file).constData(), 0600), 0);
   }
-  QProcess program;
-  const QString name = JXInputTestName("fifo_files");
-  ASSERT_TRUE(startProgram(program, name));
-  {
-    JXInputTestClient client(name);
-    ASSERT_TRUE(client.open() && client.activate());
-    EXPECT_TRUE(client.type("nihao")) << "the program stopped answering";
-    EXPECT_FALSE(client.lastPage().isEmpty());
-    EXPECT_EQ(client.escape(), true);
-  }
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(30000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  ASSERT_NO_FATAL_FAILURE(servesAndEndsOnSigterm("fifo_files"));
   for (const QString& file : files) {
     QFile::remove(folder + file);
     QFile::rename(folder + file + QStringLiteral(".kept"), folder + file);
