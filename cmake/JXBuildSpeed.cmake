@@ -76,10 +76,12 @@ endfunction()
 # reads them once. The libraries and programs there compile in batches of
 # JX_UNITY_TESTS_BATCH files; a file that keeps a helper of the same name as
 # another file's in an anonymous namespace is compiled on its own, and so
-# are the libraries where many files do. The engine is compiled file
-# by file: many of its files keep helpers of the same name.
+# are the libraries where many files do. The input method's library
+# (JXInputCore) is batched too: its files' local helpers have names of
+# their own. The engine is compiled file by file: many of its files keep
+# helpers of the same name.
 option(JX_UNITY_QT "Compile the Qt side's libraries and programs in batches (unity build)" ON)
-set(JX_UNITY_QT_SKIP jx_anim_codec jx_skn jx_skn_kit JXInputCore)
+set(JX_UNITY_QT_SKIP jx_anim_codec jx_skn jx_skn_kit)
 set(JX_UNITY_QT_ALONE
   "JXIMK|platform/imk/IMKTypes.cpp"
   "JXSkinData|ui/skin/data/ZVSkinPackageGenerator.cpp"

@@ -28,7 +28,7 @@ struct PanelRecord {
   int closeToken = 0;
 };
 
-PanelRecord& record() {
+PanelRecord& panelRecord() {
   static PanelRecord r;
   return r;
 }
@@ -54,18 +54,18 @@ constexpr double kCorner = 10;
 }  // namespace
 
 ZVEmojiPanelPlugIn* ZVEmojiUtil::getEmojiPanelBundle() {
-  PanelRecord& r = record();
+  PanelRecord& r = panelRecord();
   if (!r.instance)
     r.instance.reset(
         static_cast<ZVEmojiPanelPlugIn*>(ZVLoadPlugIn(QStringLiteral("ZVEmojiPanelBundle"), kZVEmojiPanelInterfaceId)));
   return r.instance.get();
 }
 
-std::optional<QString> ZVEmojiUtil::source() { return record().source; }
+std::optional<QString> ZVEmojiUtil::source() { return panelRecord().source; }
 
 void ZVEmojiUtil::openEmojiPanel(const QString& source) {
   ZVEmojiPanelPlugIn* panel = getEmojiPanelBundle();
-  PanelRecord& r = record();
+  PanelRecord& r = panelRecord();
   if (r.source) return;  // open already
   if (panel != nullptr) r.source = source;
   ZVStatistician::sharedInstance().addCountByKey(source);
@@ -87,7 +87,7 @@ void ZVEmojiUtil::openEmojiPanel(const QString& source) {
 
 void ZVEmojiUtil::closeEmojiPanel() {
   ZVEmojiPanelPlugIn* panel = getEmojiPanelBundle();
-  PanelRecord& r = record();
+  PanelRecord& r = panelRecord();
   if (panel == nullptr || !r.source || !panel->canClose()) return;
   removeObservers(r);
   r.source.reset();
@@ -99,7 +99,7 @@ void ZVEmojiUtil::commitEmoji(const JXNotification& note) {
     const char* source;
     const char* commit;
   } kCommitCounters[] = {{"emoup3", "emoup4"}, {"emoup5", "emoup6"}, {"emoup7", "emoup8"}};
-  if (const std::optional<QString> tag = record().source)
+  if (const std::optional<QString> tag = panelRecord().source)
     for (const auto& c : kCommitCounters)
       if (*tag == QLatin1String(c.source)) ZVStatistician::sharedInstance().addCountByKey(QLatin1String(c.commit));
   closeEmojiPanel();
@@ -111,7 +111,7 @@ void ZVEmojiUtil::commitEmoji(const JXNotification& note) {
 }
 
 void ZVEmojiUtil::forgetPlugInForTesting() {
-  PanelRecord& r = record();
+  PanelRecord& r = panelRecord();
   removeObservers(r);
   r.source.reset();
   r.instance.reset();

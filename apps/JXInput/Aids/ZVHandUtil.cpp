@@ -19,13 +19,13 @@ struct PadRecord {
   int closeToken = 0;
 };
 
-PadRecord& record() {
+PadRecord& padRecord() {
   static PadRecord r;
   return r;
 }
 
 void addObservers() {
-  PadRecord& r = record();
+  PadRecord& r = padRecord();
   if (r.commitToken != 0) return;  // they stand already
   JXNotificationCenter& centre = JXNotificationCenter::defaultCenter();
   r.commitToken =
@@ -37,7 +37,7 @@ void addObservers() {
 }  // namespace
 
 ZVHandInputPlugIn* ZVHandUtil::getHandInputBundle() {
-  PadRecord& r = record();
+  PadRecord& r = padRecord();
   if (!r.instance)
     r.instance.reset(
         static_cast<ZVHandInputPlugIn*>(ZVLoadPlugIn(QStringLiteral("ZVHandInputBundle"), kZVHandInputInterfaceId)));
@@ -74,16 +74,16 @@ void ZVHandUtil::commitCandstr(const JXNotification& note) {
 }
 
 void ZVHandUtil::removeObserver() {
-  PadRecord& r = record();
+  PadRecord& r = padRecord();
   JXNotificationCenter& centre = JXNotificationCenter::defaultCenter();
   if (r.commitToken != 0) centre.removeObserver(r.commitToken);
   if (r.closeToken != 0) centre.removeObserver(r.closeToken);
   r.commitToken = r.closeToken = 0;
 }
 
-bool ZVHandUtil::isObserving() { return record().commitToken != 0; }
+bool ZVHandUtil::isObserving() { return padRecord().commitToken != 0; }
 
 void ZVHandUtil::forgetPlugInForTesting() {
   removeObserver();
-  record().instance.reset();
+  padRecord().instance.reset();
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-ZVEnConversionEngine& en() { return *ConversionEngine::sharedConversionEngine().enEngine(); }
+ZVEnConversionEngine& dataSourceEnEngine() { return *ConversionEngine::sharedConversionEngine().enEngine(); }
 
 }  // namespace
 
@@ -17,26 +17,26 @@ ZVEnHelperDataSource& ZVEnHelperDataSource::sharedInstance() {
   return *instance;
 }
 
-QList<QVariantMap> ZVEnHelperDataSource::candPrompts() const { return en().candidates(); }
+QList<QVariantMap> ZVEnHelperDataSource::candPrompts() const { return dataSourceEnEngine().candidates(); }
 
-QString ZVEnHelperDataSource::leftEnStr() const { return en().phrasesPrefixed(); }
+QString ZVEnHelperDataSource::leftEnStr() const { return dataSourceEnEngine().phrasesPrefixed(); }
 
-QString ZVEnHelperDataSource::midEnStr() const { return midEnStr(en().rawInput()); }
+QString ZVEnHelperDataSource::midEnStr() const { return midEnStr(dataSourceEnEngine().rawInput()); }
 
 QString ZVEnHelperDataSource::midEnStr(const QString& raw) {
   if (raw.size() < 2) return raw;
   return raw.left(1) + raw.mid(1).toLower();
 }
 
-qint32 ZVEnHelperDataSource::selectedCandIndex() const { return en().selectedCandIndex(); }
+qint32 ZVEnHelperDataSource::selectedCandIndex() const { return dataSourceEnEngine().selectedCandIndex(); }
 
-void ZVEnHelperDataSource::setSelectedCandIndex(qint32 index) { en().changeSelectedCandIndex(index); }
+void ZVEnHelperDataSource::setSelectedCandIndex(qint32 index) { dataSourceEnEngine().changeSelectedCandIndex(index); }
 
-bool ZVEnHelperDataSource::pageUp() { return en().pageUp(); }
+bool ZVEnHelperDataSource::pageUp() { return dataSourceEnEngine().pageUp(); }
 
-bool ZVEnHelperDataSource::pageDown() { return en().pageDown(); }
+bool ZVEnHelperDataSource::pageDown() { return dataSourceEnEngine().pageDown(); }
 
-qint32 ZVEnHelperDataSource::getCloudCandidateStatus() const { return en().getEnCloudCandStatus(); }
+qint32 ZVEnHelperDataSource::getCloudCandidateStatus() const { return dataSourceEnEngine().getEnCloudCandStatus(); }
 
 int ZVEnHelperDataSource::viewState() const {
   ZVPyConversionEngine* py = ConversionEngine::sharedConversionEngine().currentEngine();
@@ -49,8 +49,8 @@ void ZVEnHelperDataSource::setViewState(int state) {
     py->settings().setKeyMacEngHelperView(state);
 }
 
-void ZVEnHelperDataSource::setOriginalPoint(QPointF point) { en().setOriginalCursorPoint(point); }
+void ZVEnHelperDataSource::setOriginalPoint(QPointF point) { dataSourceEnEngine().setOriginalCursorPoint(point); }
 
-QPointF ZVEnHelperDataSource::originalPoint() const { return en().originalCursorPoint(); }
+QPointF ZVEnHelperDataSource::originalPoint() const { return dataSourceEnEngine().originalCursorPoint(); }
 
-void ZVEnHelperDataSource::setEnCurView(qint32 view) { en().setEngHelperCurView(view); }
+void ZVEnHelperDataSource::setEnCurView(qint32 view) { dataSourceEnEngine().setEngHelperCurView(view); }

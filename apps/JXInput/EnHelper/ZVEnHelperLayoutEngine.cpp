@@ -11,7 +11,7 @@
 namespace {
 
 // The union of two rectangles; an empty one (no rows) adds nothing.
-JXRect unite(const JXRect& a, const JXRect& b) {
+JXRect uniteRects(const JXRect& a, const JXRect& b) {
   if (b.isEmpty()) return a;
   if (a.isEmpty()) return b;
   const double l = std::min(a.x, b.x), bottom = std::min(a.y, b.y);
@@ -49,7 +49,7 @@ JXRect ZVEnHelperLayoutEngine::layoutEverything() {
 
   m_wholeRect = {0, 0, 350, 28};
   for (const JXRect& r : {m_pageDownRect, m_pageUpRect, m_textRect, m_stateBtnRect})
-    m_wholeRect = unite(m_wholeRect, r);
+    m_wholeRect = uniteRects(m_wholeRect, r);
   m_cloudRect = view->cloudView()->logout();
 
   m_wholeRect = {m_wholeRect.x - 1, m_wholeRect.y - 3, m_wholeRect.width + 14, m_wholeRect.height + 14};

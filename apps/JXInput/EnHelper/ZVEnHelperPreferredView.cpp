@@ -17,7 +17,7 @@ const QColor kLeftColor(105, 105, 105);
 const QColor kMiddleColor(237, 101, 11);
 const QColor kRestColor(48, 48, 48);
 // The background's stretchable centre.
-constexpr JXRect kBgCentre{10, 10, 50, 10};
+constexpr JXRect kPreferredBgCentre{10, 10, 50, 10};
 // The arrow's size when its image is missing.
 constexpr double kArrowSide = 16;
 
@@ -119,7 +119,7 @@ void ZVEnHelperPreferredView::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(1, 1, kWidth - 2, kHeight - 2), 2, 2);
     canvas.fillPath(path, kHighColor);
   } else if (!m_normalBg.isNull()) {
-    ZVDrawingUtils::draw9PatchImageRep(canvas, m_normalBg, kBgCentre, {0, 0, kWidth, kHeight});
+    ZVDrawingUtils::draw9PatchImageRep(canvas, m_normalBg, kPreferredBgCentre, {0, 0, kWidth, kHeight});
   }
   canvas.restore();
 

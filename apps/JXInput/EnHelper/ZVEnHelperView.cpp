@@ -17,7 +17,7 @@ namespace {
 
 const QColor kCreditColor(175, 175, 175);
 // The background's stretchable centre.
-constexpr JXRect kBgCentre{5, 5, 9, 40};
+constexpr JXRect kHelperBgCentre{5, 5, 9, 40};
 
 QImage image(const char* name) { return ZVDrawingUtils::imageRepAutoFitRetinaWithName(QLatin1String(name)); }
 
@@ -152,7 +152,7 @@ void ZVEnHelperView::paintEvent(QPaintEvent*) {
   // Loaded at the first drawing and kept; tried again while missing.
   if (m_background.isNull()) m_background = image("en_bg");
   if (!m_background.isNull())
-    ZVDrawingUtils::draw9PatchImageRep(canvas, m_background, kBgCentre, {0, 0, w - 10, h - 10});
+    ZVDrawingUtils::draw9PatchImageRep(canvas, m_background, kHelperBgCentre, {0, 0, w - 10, h - 10});
   canvas.restore();
 
   const QString credit = creditLine();

@@ -21,14 +21,14 @@ using namespace IMKKeyCode;
 // fourth letter comes first.
 constexpr double kFirstShowDelay = 1.0;
 
-void count(const char* key) { ZVStatistician::sharedInstance().addCountByKey(QString::fromLatin1(key)); }
+void countInputEvent(const char* key) { ZVStatistician::sharedInstance().addCountByKey(QString::fromLatin1(key)); }
 
-int helperViewSetting() {
+int inputHelperViewSetting() {
   ZVPyConversionEngine* py = ConversionEngine::sharedConversionEngine().currentEngine();
   return py != nullptr ? py->settings().keyMacEngHelperView() : 0;
 }
 
-bool isLetter(QChar c) {
+bool isAsciiLetter(QChar c) {
   return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
@@ -122,7 +122,7 @@ bool ZVEnInputController::keyStage(const IMKKeyEvent& event, IMKTextClient* clie
 bool ZVEnInputController::characterStage(const IMKKeyEvent& event, IMKTextClient* client) {
   const QChar c = event.characters.at(0);
   const bool input = m_engine->hasInput();
-  if (isLetter(c)) return letter(event, client);
+  if (isAsciiLetter(c)) return letter(event, client);
   if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) return digit(c.unicode() - '1', QString(c), client);
   if (c == QLatin1Char('0')) {
     if (input) return forceSendComposingText(event, client);
@@ -158,7 +158,7 @@ bool ZVEnInputController::letter(const IMKKeyEvent& event, IMKTextClient* client
       client->insertText(recorded ? m_engine->rawInput() : m_engine->rawInput() + event.characters);
     }
   }
-  if (helperViewSetting() != 1 && m_engine->rawInput().size() == 3 &&
+  if (inputHelperViewSetting() != 1 && m_engine->rawInput().size() == 3 &&
       ZVEnHelper::sharedZVEnHelper().curWindow() == ZVEnHelper::kHidden) {
     // Never cancelled: after a clean the refresh finds no input and only
     // cleans again.
@@ -172,7 +172,7 @@ bool ZVEnInputController::letter(const IMKKeyEvent& event, IMKTextClient* client
 
 bool ZVEnInputController::digit(int index, const QString& chars, IMKTextClient* client) {
   if (selectCandidateAtIndex(index, client)) {
-    count("eastup4");
+    countInputEvent("eastup4");
     return true;
   }
   if (!m_engine->hasInput()) {
@@ -196,7 +196,7 @@ bool ZVEnInputController::selectCandidateAtIndex(int index, IMKTextClient* clien
     ZVEnUpdateInput(client);
     return true;
   }
-  count("eastup1");
+  countInputEvent("eastup1");
   QString text;
   if (s0 >= 0) {
     text = m_engine->committedText();
@@ -211,7 +211,7 @@ bool ZVEnInputController::selectCandidateAtIndex(int index, IMKTextClient* clien
 
 bool ZVEnInputController::forceSendComposingText(const IMKKeyEvent&, IMKTextClient* client) {
   if (m_engine->hasInput()) {
-    if (m_engine->rawInput() == firstWord()) count("eastup1");
+    if (m_engine->rawInput() == firstWord()) countInputEvent("eastup1");
     ZVEnCommitText(m_engine->selectedCandIndex() >= 0 ? selectedWord() : QString(), client);
   }
   return false;
@@ -219,7 +219,7 @@ bool ZVEnInputController::forceSendComposingText(const IMKKeyEvent&, IMKTextClie
 
 bool ZVEnInputController::spaceHit(IMKTextClient* client) {
   if (!m_engine->hasInput()) return false;
-  if (m_engine->rawInput() == firstWord()) count("eastup1");
+  if (m_engine->rawInput() == firstWord()) countInputEvent("eastup1");
   ZVEnCommitText(selectedWord(), client);
   return true;
 }

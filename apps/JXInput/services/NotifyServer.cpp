@@ -23,7 +23,7 @@ namespace {
 
 using Failed = JXDistributedObjectServer::CallFailed;
 
-ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
+ZVPyConversionEngine& serverEngine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
 QString decimal(qint64 v) { return QString::number(v); }
 
@@ -143,7 +143,7 @@ const QStringList& NotifyServer::preferenceKeys() {
 }
 
 QVariantMap NotifyServer::preferencesInZevraInput() const {
-  ZVPyConversionEngine& c = composition();
+  ZVPyConversionEngine& c = serverEngine();
   ZVEngineSettings& s = c.settings();
   CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
   // Filled in the order of preferenceKeys().
@@ -225,16 +225,16 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
     });
     add(getter, [get](Args) { return QVariant::fromValue(get()); });
   };
-  auto settings = []() -> ZVEngineSettings& { return composition().settings(); };
+  auto settings = []() -> ZVEngineSettings& { return serverEngine().settings(); };
 
   // Cloud results: the pinyin ones to the composition, the English ones to
   // the English helper's engine.
   add("receiveCloudResult:withRequestHash:fromCache:", [](Args a) {
-    composition().receiveCloudResult(dataArg(a, 0), uintArg(a, 1), boolArg(a, 2));
+    serverEngine().receiveCloudResult(dataArg(a, 0), uintArg(a, 1), boolArg(a, 2));
     return none();
   });
   add("receiveCloudResultForFail:withRequestHash:", [](Args a) {
-    composition().receiveCloudResultForFail(dataArg(a, 0), uintArg(a, 1));
+    serverEngine().receiveCloudResultForFail(dataArg(a, 0), uintArg(a, 1));
     return none();
   });
   add("receiveEngCloudResult:withRequestStr:fromCache:", [](Args a) {
@@ -260,13 +260,13 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
   add("setDefaultSkinPath:", [](Args a) {
     const QString id = boundedTextArg(a, 0, u"skinPath", ZVPreferenceLimits::kMaxSkinPath);
     if (!ZVPreferenceLimits::isSkinId(id)) throw Failed(ZVPreferenceLimits::notSkinId(u"skinPath").toStdString());
-    composition().setCurSkinPath(id);
+    serverEngine().setCurSkinPath(id);
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
     return none();
   });
-  add("currentSkinPath", [](Args) { return QVariant(skinIdOf(composition().curSkinPath())); });
+  add("currentSkinPath", [](Args) { return QVariant(skinIdOf(serverEngine().curSkinPath())); });
   add("getUserDictNum", [](Args) {
-    return QVariant::fromValue(static_cast<qint64>(static_cast<quint32>(composition().get_word_num_user_dict())));
+    return QVariant::fromValue(static_cast<qint64>(static_cast<quint32>(serverEngine().get_word_num_user_dict())));
   });
 
   intSetting(
@@ -320,12 +320,12 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
   });
 
   add("setCurrentFontInZevraInput:", [](Args a) {
-    composition().setCurrentFont(fontArg(a, 0));
+    serverEngine().setCurrentFont(fontArg(a, 0));
     return none();
   });
   // The engine's font, none while it uses the dynamic font.
   add("getCurrentFontInZevraInput", [](Args) {
-    const std::optional<QFont> font = composition().currentFont();
+    const std::optional<QFont> font = serverEngine().currentFont();
     return font ? QVariant(fontToMap(*font)) : none();
   });
   add("setCurrentFontInCandidatesWindow:", [](Args a) {
@@ -353,7 +353,7 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
     if (count > ZVPreferenceLimits::kMaxTestCount)
       throw Failed(
           ZVPreferenceLimits::outOfRange(u"maxCount", count, {0, ZVPreferenceLimits::kMaxTestCount}).toStdString());
-    return QVariant(composition().converPinYinForTest(pinyin, count));
+    return QVariant(serverEngine().converPinYinForTest(pinyin, count));
   });
 
   // A hook for automated checks: a fresh input controller handles a key

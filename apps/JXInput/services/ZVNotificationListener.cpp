@@ -34,8 +34,8 @@
 
 namespace {
 
-ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
-ZVEngineSettings& settings() { return composition().settings(); }
+ZVPyConversionEngine& listenerEngine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
+ZVEngineSettings& settings() { return listenerEngine().settings(); }
 
 // The localized name of this input method's pinyin mode.
 const QString kOurModeName = QStringLiteral("JX拼音");
@@ -121,16 +121,17 @@ const QHash<QString, PairRule>& pairRules() {
        {[](const QVariant& v) { settings().setSpUseQuanPin(static_cast<quint8>(IV::intValue(v)) != 0 ? 1 : 0); }}},
       {zvprefkey::kSpChemeName, {[](const QVariant& v) { settings().setSpChemeName(v.toString()); }}},
       {zvprefkey::kKeyboardSelected, {[](const QVariant& v) { settings().setKeyboardName(v.toString()); }}},
-      {zvprefkey::kCnUseCnSymbol, {[](const QVariant& v) { composition().setChUseCnSymbol(IV::boolValue(v)); }, true}},
+      {zvprefkey::kCnUseCnSymbol,
+       {[](const QVariant& v) { listenerEngine().setChUseCnSymbol(IV::boolValue(v)); }, true}},
       {zvprefkey::kFuzzyCode, {[](const QVariant& v) { settings().setFuzzyCode(IV::intValue(v)); }}},
       {zvprefkey::kEnCnSwitch,
-       {[](const QVariant& v) { composition().setKeyEnCnSwitch(static_cast<quint32>(IV::intValue(v))); }}},
+       {[](const QVariant& v) { listenerEngine().setKeyEnCnSwitch(static_cast<quint32>(IV::intValue(v))); }}},
       {zvprefkey::kPressValue,
-       {[](const QVariant& v) { composition().setKeyPressValue(static_cast<quint32>(IV::intValue(v))); }}},
+       {[](const QVariant& v) { listenerEngine().setKeyPressValue(static_cast<quint32>(IV::intValue(v))); }}},
       {zvprefkey::kCandPageSize,
-       {[](const QVariant& v) { composition().setCandPageSize(static_cast<quint32>(IV::intValue(v))); }}},
+       {[](const QVariant& v) { listenerEngine().setCandPageSize(static_cast<quint32>(IV::intValue(v))); }}},
       {zvprefkey::kCurrentFontToZevraInput, {[](const QVariant& v) {
-         if (auto font = fontValue(v)) composition().setCurrentFont(font);
+         if (auto font = fontValue(v)) listenerEngine().setCurrentFont(font);
        }}},
       {zvprefkey::kGrowlSwitch,
        {[](const QVariant& v) { settings().setKeyGrowlSwitch(static_cast<quint32>(IV::intValue(v))); }}},
@@ -154,18 +155,19 @@ const QHash<QString, PairRule>& pairRules() {
       {zvprefkey::kToDaySecondsForAutoPingBack,
        {[](const QVariant& v) { settings().setToDaySecondsForAutoPingBack(IV::intValue(v)); }}},
       {zvprefkey::kAutoPBCounts, {[](const QVariant& v) { settings().setAutoPBCounts(IV::intValue(v)); }}},
-      {zvprefkey::kSingleLineMode, {[](const QVariant& v) { composition().setCompStyle(IV::intValue(v)); }}},
-      {zvprefkey::kDefaultShape, {[](const QVariant& v) { composition().setDefaultShape(IV::intValue(v)); }, true}},
+      {zvprefkey::kSingleLineMode, {[](const QVariant& v) { listenerEngine().setCompStyle(IV::intValue(v)); }}},
+      {zvprefkey::kDefaultShape, {[](const QVariant& v) { listenerEngine().setDefaultShape(IV::intValue(v)); }, true}},
       {zvprefkey::kDefaultCnEn, {[](const QVariant& v) { settings().setDefaultCnEn(IV::intValue(v)); }, true}},
-      {zvprefkey::kDefaultJianFan, {[](const QVariant& v) { composition().setDefaultJianFan(IV::intValue(v)); }, true}},
-      {zvprefkey::kQuanBanSwitch, {[](const QVariant& v) { composition().setKeyQuanBanSwitch(IV::intValue(v)); }}},
+      {zvprefkey::kDefaultJianFan,
+       {[](const QVariant& v) { listenerEngine().setDefaultJianFan(IV::intValue(v)); }, true}},
+      {zvprefkey::kQuanBanSwitch, {[](const QVariant& v) { listenerEngine().setKeyQuanBanSwitch(IV::intValue(v)); }}},
       {zvprefkey::kAutoEngMode, {[](const QVariant& v) { settings().setKeyAutoEngMode(IV::intValue(v)); }}},
       {zvprefkey::kRandomChangeSkinSwitch,
        {[](const QVariant& v) { settings().setKeyRandomChangeSkinSwitch(IV::intValue(v)); }}},
       {zvprefkey::kUseCellDict, {[](const QVariant& v) { settings().setUseCellDict(IV::intValue(v)); }}},
-      {zvprefkey::kJianFanSwitch, {[](const QVariant& v) { composition().setKeyJianFanSwitch(IV::intValue(v)); }}},
-      {zvprefkey::kAutoSpaces, {[](const QVariant& v) { composition().setKeyAutoSpaces(IV::intValue(v)); }}},
-      {zvprefkey::kEngHelper, {[](const QVariant& v) { composition().setKeyEngHelper(IV::intValue(v)); }}},
+      {zvprefkey::kJianFanSwitch, {[](const QVariant& v) { listenerEngine().setKeyJianFanSwitch(IV::intValue(v)); }}},
+      {zvprefkey::kAutoSpaces, {[](const QVariant& v) { listenerEngine().setKeyAutoSpaces(IV::intValue(v)); }}},
+      {zvprefkey::kEngHelper, {[](const QVariant& v) { listenerEngine().setKeyEngHelper(IV::intValue(v)); }}},
       {zvprefkey::kEngHelperSet, {[](const QVariant& v) { settings().setKeyEngHelperSet(IV::intValue(v)); }}},
       {zvprefkey::kMaciCloudSet, {[](const QVariant& v) { settings().setKeyMaciCloudSync(IV::intValue(v)); }}},
       {zvprefkey::kEmojiSwitch,
@@ -374,7 +376,7 @@ void ZVNotificationListener::registerObservers() {
   });
   onD(zvnotice::kAddUpdateMenu, [](const JXNotification&) { ZevraInputController::reloadCompletePlist(); });
   onD(zvnotice::kGetCandidates, [](const JXNotification&) {
-    ZVPyConversionEngine& c = composition();
+    ZVPyConversionEngine& c = listenerEngine();
     QVariantMap answer;
     if (c.hasCandidates()) {
       answer.insert(zvnoticekey::kCandidates, c.candidates());
@@ -386,18 +388,18 @@ void ZVNotificationListener::registerObservers() {
     }
     SendDistributedNotification(zvnotice::kShowCandidates, answer);
   });
-  onD(zvnotice::kAutoEngChange, [](const JXNotification&) { composition().reloadAutoEngSetIdentifier(); });
+  onD(zvnotice::kAutoEngChange, [](const JXNotification&) { listenerEngine().reloadAutoEngSetIdentifier(); });
   onD(zvnotice::kRandomSkinPath, [text](const JXNotification& n) {
     if (!withinLimits(zvnoticekey::kSkinPath, text(n, zvnoticekey::kSkinPath))) return;
     // A skin is named by its id here as over the distributed object.
     const QString id = text(n, zvnoticekey::kSkinPath).toString();
     if (!ZVPreferenceLimits::isSkinId(id))
       return logRefusedOnce(zvnoticekey::kSkinPath, ZVPreferenceLimits::notSkinId(u"skinPath"));
-    composition().setCurSkinPath(id);
+    listenerEngine().setCurSkinPath(id);
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
   });
   onD(zvnotice::kAbbrChange, [text, &stat](const JXNotification& n) {
-    composition().change_abbr();
+    listenerEngine().change_abbr();
     if (withinLimits(zvnoticekey::kCount, text(n, zvnoticekey::kCount)))
       stat.setValue(text(n, zvnoticekey::kCount), QStringLiteral("ctmshort"));
     if (withinLimits(zvnoticekey::kMaxItem, text(n, zvnoticekey::kMaxItem)))
@@ -406,12 +408,12 @@ void ZVNotificationListener::registerObservers() {
       stat.setFloatValue(text(n, zvnoticekey::kCtmOn).toString().toDouble(), QStringLiteral("ctmon"));
   });
   onD(zvnotice::kSymbolSubChange, [&stat](const JXNotification&) {
-    composition().reloadSymbolSub();
+    listenerEngine().reloadSymbolSub();
     stat.setValue(QStringLiteral("1"), QStringLiteral("sylon"));
     stat.setFloatValue(1.0, QStringLiteral("syled"));
   });
   onD(zvnotice::kExtChange, [text, &stat](const JXNotification& n) {
-    composition().change_ext();
+    listenerEngine().change_ext();
     if (withinLimits(zvnoticekey::kDictNum, text(n, zvnoticekey::kDictNum)))
       stat.setValue(text(n, zvnoticekey::kDictNum), QStringLiteral("wbase"));
   });
@@ -450,12 +452,12 @@ void ZVNotificationListener::registerObservers() {
   onL(zvnotice::kICloudWordsToLocal, [text](const JXNotification& n) {
     for (const QVariant& item : text(n, zvnoticekey::kICloudNewWords).toList()) {
       const QVariantMap pair = item.toMap();
-      composition().learnWordFromiCloud(pair.value(QStringLiteral("py")).toString(),
-                                        pair.value(QStringLiteral("word")).toString(), QStringLiteral("0"));
+      listenerEngine().learnWordFromiCloud(pair.value(QStringLiteral("py")).toString(),
+                                           pair.value(QStringLiteral("word")).toString(), QStringLiteral("0"));
     }
   });
-  onL(zvnotice::kICloudSyncOff, [](const JXNotification&) { composition().setiCloudState(0); });
-  onL(zvnotice::kICloudSyncOn, [](const JXNotification&) { composition().setiCloudState(1); });
+  onL(zvnotice::kICloudSyncOff, [](const JXNotification&) { listenerEngine().setiCloudState(0); });
+  onL(zvnotice::kICloudSyncOn, [](const JXNotification&) { listenerEngine().setiCloudState(1); });
   onL(zvnotice::kOpenHandInput, [](const JXNotification&) { ZVHandUtil::openHandInput(false); });
   onL(zvnotice::kHandInputOpenCount, [&stat](const JXNotification&) { stat.addCountByKey(QStringLiteral("hand1")); });
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-ZVPyConversionEngine& composition() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
+ZVPyConversionEngine& syncEngine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
 }  // namespace
 
@@ -25,18 +25,18 @@ void ZVSyncHelper::mergeDict(const QString& path) {
     std::lock_guard<std::mutex> hold(m_pathLock);
     m_userDictPath = path;
   }
-  ZVPyConversionEngine& c = composition();
+  ZVPyConversionEngine& c = syncEngine();
   c.combine_user_dict(this);
   c.checkUserDict();
 }
 
 void ZVSyncHelper::updateScd(quint32) {
   // The engine updates the cell dictionaries of its current user.
-  composition().update_scd(this);
+  syncEngine().update_scd(this);
 }
 
 void ZVSyncHelper::switchUser(quint32 userId) {
-  ZVPyConversionEngine& c = composition();
+  ZVPyConversionEngine& c = syncEngine();
   c.switch_current_user(userId);
   if (userId != 0) SendDistributedNotification(zvnotice::kUserLogin, {{zvnoticekey::kUserLoginSuccess, QString()}});
   CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();

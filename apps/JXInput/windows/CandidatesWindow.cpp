@@ -11,7 +11,7 @@
 
 namespace {
 
-ZVPyConversionEngine* currentEngine() { return ConversionEngine::sharedConversionEngine().currentEngine(); }
+ZVPyConversionEngine* windowEngine() { return ConversionEngine::sharedConversionEngine().currentEngine(); }
 
 }  // namespace
 
@@ -85,22 +85,22 @@ void CandidatesWindow::checkCurrentSkin() {
 }
 
 bool CandidatesWindow::prepareDeleteWordAtIndex(int32_t index) {
-  if (ZVPyConversionEngine* engine = currentEngine()) engine->prepareDeleteWordAtIndex(index);
+  if (ZVPyConversionEngine* engine = windowEngine()) engine->prepareDeleteWordAtIndex(index);
   return true;
 }
 
 bool CandidatesWindow::submitDeleteWord() {
-  if (ZVPyConversionEngine* engine = currentEngine()) engine->submitDeleteWord();
+  if (ZVPyConversionEngine* engine = windowEngine()) engine->submitDeleteWord();
   return true;
 }
 
 bool CandidatesWindow::showCandidateTips(const QRectF& rect, int32_t index) {
-  if (ZVPyConversionEngine* engine = currentEngine()) engine->showCandidateTips(rect, index);
+  if (ZVPyConversionEngine* engine = windowEngine()) engine->showCandidateTips(rect, index);
   return true;
 }
 
 bool CandidatesWindow::closeCandidateTipsAtIndex(int32_t index) {
-  if (ZVPyConversionEngine* engine = currentEngine()) engine->closeCandidateTipsAtIndex(index);
+  if (ZVPyConversionEngine* engine = windowEngine()) engine->closeCandidateTipsAtIndex(index);
   return true;
 }
 
