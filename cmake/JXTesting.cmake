@@ -7,7 +7,8 @@
 # per suite rather than per test starts a quarter as many processes (a Qt test
 # program's start costs more than most of its tests) and sets a suite's
 # shared fixture up once. Every program must also pass run whole in one
-# process (tools/run-tests.sh runs each so): the engine's process-wide
+# process, in any order (the CTest entry "whole:<program>" runs it so, with
+# its tests shuffled): the engine's process-wide
 # objects (settings store, user manager, loaded dictionaries) are set up
 # once per process, so a test that changes what later tests read gives it
 # back, and a test whose subject is a fresh engine calls
@@ -55,6 +56,14 @@ function(jx_add_gtest)
        "  add_test([=[${T_NAME}_NOT_BUILT]=] ${T_NAME}_NOT_BUILT)\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+  # The program once more, whole, in one process, its tests shuffled
+  # (tools/run-whole.sh): state one test leaves for another fails it. The
+  # test command runs these and the script checks; the suite entries are
+  # there to run a part alone (ctest -L gtest -R Suite). Bigger programs
+  # (more test files) start first, so that the longest runs do not end last.
+  list(LENGTH T_SOURCES files)
+  add_test(NAME whole:${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/tools/run-whole.sh $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(whole:${T_NAME} PROPERTIES TIMEOUT 1500 LABELS whole COST ${files})
 endfunction()
 
 # jx_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ...)

@@ -5,10 +5,9 @@
 # included, with the programs they start). Before the tests, each fuzz
 # target runs for 20 seconds (tools/fuzz.sh); a fault it finds fails the
 # run. First checks the tree's own rules (tools/check-tree.sh). In the normal
-# build CTest runs every test suite in a process of its own, and each test
-# program also runs whole, once, in one process, so that state one test
-# leaves for the next is seen; in the sanitizer build each test program runs
-# whole and CTest runs the script checks. Ends with CTest's summary of those.
+# build and then in the sanitizer build, CTest runs each test program whole,
+# once, in one process, its tests shuffled, so that state one test leaves for
+# the next is seen, and the script checks. Ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,32 +53,17 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/sanitizers/ubsan.supp
 
-# Each test program of a build run whole in one process (on a session bus
-# of its own, as CTest's run has one), several at a time, its tests in a
-# shuffled order, so that no test leans on what another left behind; the
-# output of a program that fails is shown. The order comes from one seed per
-# run, printed here and with each failure: JX_TEST_SEED=<seed> gives the same
-# order again. Without it the seed is the day's number (UTC): the runs of one
-# day take one order, so a failure seen today comes back today, and each day
-# tries another.
-seed=${JX_TEST_SEED:-$(($(date -u +%s) / 86400 % 99999 + 1))}
-echo "whole runs: tests shuffled with seed $seed (JX_TEST_SEED=$seed replays this order)"
-run_whole() {
-  local dir=$1
-  local logs=$dir/Testing/whole
-  mkdir -p "$logs"
-  find "$dir/tests" -maxdepth 1 -name '*_tests' -type f -perm -u+x -print0 | sort -z |
-    xargs -0 -P "$jobs" -I{} bash -c '
-      log="$1/$(basename "$3").log"
-      if dbus-run-session -- "$3" --gtest_shuffle --gtest_random_seed="$2" > "$log" 2>&1; then
-        echo "whole: $(basename "$3") passed"
-      else
-        tail -n 60 "$log"
-        echo "whole: $(basename "$3") FAILED with seed $2 (all of its output: $log;" \
-          "again: dbus-run-session -- $3 --gtest_shuffle --gtest_random_seed=$2)"
-        exit 1
-      fi' _ "$logs" "$seed" {}
-}
+# Every test program of each build runs whole in one process (on a session
+# bus of its own), its tests in a shuffled order, so that no test leans on
+# what another left behind: the CTest entries labelled "whole"
+# (tools/run-whole.sh), with the script checks. The order comes from one
+# seed per run, printed here and with each failure: JX_TEST_SEED=<seed>
+# gives the same order again. Without it the seed is the day's number (UTC):
+# the runs of one day take one order, so a failure seen today comes back
+# today, and each day tries another. (The entries labelled "gtest" run the
+# same tests suite by suite, to run a part alone: ctest -L gtest -R Suite.)
+export JX_TEST_SEED=${JX_TEST_SEED:-$(($(date -u +%s) / 86400 % 99999 + 1))}
+echo "whole runs: tests shuffled with seed $JX_TEST_SEED (JX_TEST_SEED=$JX_TEST_SEED replays this order)"
 
 # The checks that need what the sanitizer build leaves out: the whole
 # installation, the desktop frameworks' own processes (IBus, Fcitx 5, GTK
@@ -88,12 +72,9 @@ asan_skip='^(JXInputIBus|JXInputFcitx5|JXInputInstall|JXInputXvfb|JXInputTermina
 
 status=0
 JX_FUZZ_BUILD=build-asan tools/fuzz.sh 20 || status=1
-dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure || status=1
-run_whole build || status=1
-# Under the sanitizers the test programs run whole only (each test under
-# CTest would start the sanitized program once per test): every program's
-# tests, the Qt programs' included, then the script checks through CTest.
-run_whole build-asan || status=1
+dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure -LE '^gtest$' || status=1
+# Under the sanitizers likewise: every program's tests (the Qt programs'
+# included) whole, and the script checks.
 dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE '^gtest$' -E "$asan_skip" ||
   status=1
 exit $status

@@ -29,15 +29,19 @@ bool startProgram(QProcess& program, const QString& name, QByteArray* out = null
   return jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name, out);
 }
 
-// The newest save of a user dictionary below this test's private folders;
-// an invalid time before the first.
+// The newest save of a user dictionary in the user folders the test set
+// (jxtest::ScopedUserFolders); an invalid time before the first. Only those:
+// a program an earlier test started may still save into folders of its own
+// below the process's private root.
 QDateTime newestUserDictSave() {
   QDateTime newest;
-  QDirIterator it(QString::fromStdString(jxtest::PrivateRoot()), {QStringLiteral("ruzu_usr_v1.bin")}, QDir::Files,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QDateTime t = QFileInfo(it.next()).lastModified();
-    if (!newest.isValid() || t > newest) newest = t;
+  for (const char* folder : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+    QDirIterator it(qEnvironmentVariable(folder), {QStringLiteral("ruzu_usr_v1.bin")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QDateTime t = QFileInfo(it.next()).lastModified();
+      if (!newest.isValid() || t > newest) newest = t;
+    }
   }
   return newest;
 }
