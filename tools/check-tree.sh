@@ -15,19 +15,66 @@
 #    installed);
 #  - classes outside the engine write their members m_name (the .clang-tidy
 #    of apps/, platform/, ui/ and common/, clang-tidy's naming check), once
-#    a build tree is configured: clang-tidy reads its compile commands
-#    (JX_BUILD_DIR, else build/). With --before-build this check is left for
-#    a later run.
+#    a build tree is built: clang-tidy reads its compile commands
+#    (JX_BUILD_DIR, else build/) and the files they generate. With
+#    --before-build this check is left for a later run.
 # With --includes only the engine's front door and the include lines are
-# checked (tools/tests/check_tree_includes.sh plants includes and runs so).
+# checked (tools/tests/check_tree_includes.sh plants includes and runs so);
+# with --members only the members' names (tools/tests/check_tree_members.sh).
 # Prints what breaks a rule and exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
 members=1
 includes_only=0
+members_only=0
 [ "${1:-}" = --before-build ] && members=0
 [ "${1:-}" = --includes ] && includes_only=1
+[ "${1:-}" = --members ] && members_only=1
+
+# The members of the classes outside the engine, checked by clang-tidy over
+# the build tree's compile commands. Most of the Qt side compiles in batches
+# (cmake/JXBuildSpeed.cmake, cmake/JXTesting.cmake): a batch is a file of the
+# build tree (<build>/<folder>/CMakeFiles/<target>.dir/Unity/unity_N_cxx.cxx)
+# that includes its sources, so the batches of apps/, platform/, ui/ and
+# common/ are checked with the files compiled on their own, and the header
+# filter shows what is said of the sources and headers they include. A batch
+# has no .clang-tidy above it, so the command line names the one check (the
+# default checks would run instead, slower and off the point) and a warning
+# is a failure here (the folders' WarningsAsErrors applies only to a file
+# checked from its own folder). The naming check reads its options from the
+# .clang-tidy of the folder where each name is declared, so the names that
+# apps/.clang-tidy lets keep their spelling stay allowed in apps/ alone.
+check_members() {
+  local build_dir=${JX_BUILD_DIR:-build}
+  if ! command -v run-clang-tidy >/dev/null 2>&1; then
+    echo "error: clang-tidy is missing: run ./install-deps.sh" >&2
+    return 1
+  elif [ ! -f "$build_dir/compile_commands.json" ]; then
+    echo "note: members not checked: no compile commands in $build_dir (configure first)" >&2
+    return 0
+  fi
+  local build_abs out rc=0
+  build_abs=$(cd "$build_dir" && pwd)
+  out=$(mktemp)
+  run-clang-tidy -p "$build_dir" -j "$(nproc)" -quiet -checks='-*,readability-identifier-naming' \
+    -extra-arg=-Wno-unknown-warning-option -header-filter="$PWD/(apps|platform|ui|common)/.*" \
+    "$PWD/(apps|platform|ui|common)/.*\.cpp\$" \
+    "$build_abs/(apps|platform|ui|common)/.*/Unity/unity_[0-9]+_cxx\.cxx\$" >"$out" 2>&1 || rc=1
+  local said
+  said=$(sed 's/\x1b\[[0-9;]*m//g' "$out" | grep -E ': (warning|error): ' | sort -u || true)
+  [ -n "$said" ] && rc=1
+  if [ $rc != 0 ]; then
+    # (A run that failed without a diagnostic says why in its own words.)
+    if [ -n "$said" ]; then echo "$said" >&2; else tail -n 20 "$out" >&2; fi
+    echo "error: members of classes outside the engine are written m_name (.clang-tidy of apps/, platform/, ui/, common/)" >&2
+  fi
+  rm -f "$out"
+  return $rc
+}
+if [ $members_only = 1 ]; then
+  check_members && exit 0 || exit 1
+fi
 
 # L"..." literals: an L that is not part of a word or of another literal.
 if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
@@ -126,24 +173,9 @@ elif [ -f .clang-format ]; then
   status=1
 fi
 
-# The members of the programs' classes. Each file of apps/ in the build
-# tree's compile commands, with the headers of apps/ it includes.
-build_dir=${JX_BUILD_DIR:-build}
-if [ $members = 0 ]; then
-  :
-elif ! command -v run-clang-tidy >/dev/null 2>&1; then
-  echo "error: clang-tidy is missing: run ./install-deps.sh" >&2
+# The members of the classes outside the engine (check_members above).
+if [ $members = 1 ] && ! check_members; then
   status=1
-elif [ -f "$build_dir/compile_commands.json" ]; then
-  if ! run-clang-tidy -p "$build_dir" -j "$(nproc)" -quiet -extra-arg=-Wno-unknown-warning-option \
-    -header-filter="$PWD/(apps|platform|ui|common)/.*" "$PWD/(apps|platform|ui|common)/.*\.cpp\$" >/tmp/check-tree-names.$$ 2>&1; then
-    sed 's/\x1b\[[0-9;]*m//g' /tmp/check-tree-names.$$ | grep -E ': (warning|error): ' | sort -u >&2 || true
-    echo "error: members of classes outside the engine are written m_name (.clang-tidy of apps/, platform/, ui/, common/)" >&2
-    status=1
-  fi
-  rm -f /tmp/check-tree-names.$$
-else
-  echo "note: members not checked: no compile commands in $build_dir (configure first)" >&2
 fi
 
 exit $status

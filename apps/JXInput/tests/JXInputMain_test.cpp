@@ -38,7 +38,7 @@ class JXInputRoadTest : public JXInputSessionTest {
   void SetUp() override {
     // A GUI application, so that the candidate window is drawn (offscreen).
     jxqt::guiApp();
-    ZevraInputController::setClockForTesting([this] { return now; });
+    ZevraInputController::setClockForTesting([this] { return m_now; });
     // Parallel test processes share the bus: a connection name of our own.
     ASSERT_NO_FATAL_FAILURE(start("road"));
     // Earlier tests of this process may have left a composition.
@@ -55,12 +55,12 @@ class JXInputRoadTest : public JXInputSessionTest {
     e.type = IMKKeyEvent::kFlagsChanged;
     e.modifierFlags = modifier | locked;
     ASSERT_TRUE(client->send(e));
-    now = now.addMSecs(static_cast<qint64>(seconds * 1000));
+    m_now = m_now.addMSecs(static_cast<qint64>(seconds * 1000));
     e.modifierFlags = locked;
     ASSERT_TRUE(client->send(e));
   }
 
-  QDateTime now = QDateTime::currentDateTimeUtc();  // the controller's clock
+  QDateTime m_now = QDateTime::currentDateTimeUtc();  // the controller's clock
 };
 
 TEST_F(JXInputRoadTest, NihaoShowsSeparatedPinyinAndPageThenSpaceCommits) {

@@ -24,7 +24,7 @@ class JXInputRoadPopupTest : public JXInputSessionTest {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    ZevraInputController::setClockForTesting([this] { return now; });
+    ZevraInputController::setClockForTesting([this] { return m_now; });
     ASSERT_NO_FATAL_FAILURE(start("popup"));
     engine().clearInput();
   }
@@ -38,7 +38,7 @@ class JXInputRoadPopupTest : public JXInputSessionTest {
     e.type = IMKKeyEvent::kFlagsChanged;
     e.modifierFlags = modifier;
     ASSERT_TRUE(client->send(e));
-    now = now.addMSecs(50);
+    m_now = m_now.addMSecs(50);
     e.modifierFlags = 0;
     ASSERT_TRUE(client->send(e));
   }
@@ -60,7 +60,7 @@ class JXInputRoadPopupTest : public JXInputSessionTest {
     state.caretPixels = {caret.x, screenHeight - caret.y - 18, 2, 18};
   }
 
-  QDateTime now = QDateTime::currentDateTimeUtc();
+  QDateTime m_now = QDateTime::currentDateTimeUtc();
 };
 
 TEST_F(JXInputRoadPopupTest, ShiftTapsShowEnglishThenChineseBelowTheCaret) {

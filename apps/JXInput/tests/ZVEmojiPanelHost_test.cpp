@@ -51,10 +51,10 @@ class EmojiPanelHostTest : public JXInputSessionTest {
     client->session().state.screenHeight = 800;
     ASSERT_TRUE(client->activate());
     composition().clearInput();
-    savedEmojiSwitch = composition().keyEmojiSwitch();
+    m_savedEmojiSwitch = composition().keyEmojiSwitch();
     composition().settings().setKeyEmojiSwitch(1);
   }
-  void TearDown() override { composition().settings().setKeyEmojiSwitch(savedEmojiSwitch); }
+  void TearDown() override { composition().settings().setKeyEmojiSwitch(m_savedEmojiSwitch); }
 
   std::optional<bool> hotKey() {
     return client->typeKey(14, QStringLiteral("E"), IMKKeyEvent::kControl | IMKKeyEvent::kShift);
@@ -63,7 +63,7 @@ class EmojiPanelHostTest : public JXInputSessionTest {
   // Waits until the server's calls to the client before now have arrived.
   void settle() { ASSERT_TRUE(client->sync()); }
 
-  quint32 savedEmojiSwitch = 0;
+  quint32 m_savedEmojiSwitch = 0;
 };
 
 // The test panel's controls in a folder.

@@ -42,25 +42,25 @@ class EmojiPopupTest : public testing::Test {
   void SetUp() override {
     jxqt::guiApp();
     JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{kScreen, kScreen, 1}});
-    popup = ZVEmojiWindow::sharedInstance();
-    ASSERT_NE(popup, nullptr);
-    popup->closeEmojiWindow(true);
-    view = popup->emojiView();
-    cell = ZVEmojiShowView(QStringLiteral("😀")).size();
-    ASSERT_GT(cell.width, 0);
-    ASSERT_GT(cell.height, 0);
+    m_popup = ZVEmojiWindow::sharedInstance();
+    ASSERT_NE(m_popup, nullptr);
+    m_popup->closeEmojiWindow(true);
+    m_view = m_popup->emojiView();
+    m_cell = ZVEmojiShowView(QStringLiteral("😀")).size();
+    ASSERT_GT(m_cell.width, 0);
+    ASSERT_GT(m_cell.height, 0);
     const QImage arrow = ZVDrawingUtils::imageRepAutoFitRetinaWithName(QStringLiteral("emoji_window_arrow"));
     ASSERT_FALSE(arrow.isNull());
-    arrowSize = JXImagePointSize(arrow);
-    token = JXNotificationCenter::defaultCenter().addObserver(
+    m_arrowSize = JXImagePointSize(arrow);
+    m_token = JXNotificationCenter::defaultCenter().addObserver(
         QStringLiteral("kZVNotifyCommitEmoji"), [this](const JXNotification& n) {
-          commits << n.userInfo.value(QStringLiteral("kZVCommitEmojiKey"), QStringLiteral("<none>")).toString();
+          m_commits << n.userInfo.value(QStringLiteral("kZVCommitEmojiKey"), QStringLiteral("<none>")).toString();
         });
   }
   void TearDown() override {
-    JXNotificationCenter::defaultCenter().removeObserver(token);
-    popup->closeEmojiWindow(true);
-    view->setCloseImmediately(false);
+    JXNotificationCenter::defaultCenter().removeObserver(m_token);
+    m_popup->closeEmojiWindow(true);
+    m_view->setCloseImmediately(false);
     JXScreens::setScreensForTesting(std::nullopt);
   }
 
@@ -82,12 +82,12 @@ class EmojiPopupTest : public testing::Test {
   }
 
   static constexpr JXRect kScreen{0, 0, 1440, 900};
-  ZVEmojiWindow* popup = nullptr;
-  ZVEmojiView* view = nullptr;
-  JXSize cell;
-  JXSize arrowSize;
-  QStringList commits;
-  int token = 0;
+  ZVEmojiWindow* m_popup = nullptr;
+  ZVEmojiView* m_view = nullptr;
+  JXSize m_cell;
+  JXSize m_arrowSize;
+  QStringList m_commits;
+  int m_token = 0;
 };
 
 TEST_F(EmojiPopupTest, GridSizesAndStatusTextFollowTheEntries) {
@@ -99,52 +99,52 @@ TEST_F(EmojiPopupTest, GridSizesAndStatusTextFollowTheEntries) {
     SCOPED_TRACE(testing::Message() << c.entries << " entries, more " << c.more);
     ZVTestPlugInFolder folder(c.more ? std::vector<std::pair<QString, QString>>{{kPanel, kPanel}}
                                      : std::vector<std::pair<QString, QString>>{});
-    popup->closeEmojiWindow(true);
-    popup->showAtRect({700, 500, 2, 20}, kFamily.mid(0, c.entries));
+    m_popup->closeEmojiWindow(true);
+    m_popup->showAtRect({700, 500, 2, 20}, kFamily.mid(0, c.entries));
     if (c.entries < 2) {
-      EXPECT_FALSE(popup->isOrderedFront()) << "a single entry shows nothing";
+      EXPECT_FALSE(m_popup->isOrderedFront()) << "a single entry shows nothing";
       continue;
     }
-    ASSERT_TRUE(popup->isOrderedFront());
+    ASSERT_TRUE(m_popup->isOrderedFront());
     const int n = c.entries - 1;
     const JXSize size = expectedSize(n, c.more);
-    EXPECT_DOUBLE_EQ(popup->frame().width, size.width);
-    EXPECT_DOUBLE_EQ(popup->frame().height, size.height);
-    ASSERT_EQ(view->cells().size(), static_cast<size_t>(n));
-    EXPECT_EQ(view->hasMore(), c.more);
+    EXPECT_DOUBLE_EQ(m_popup->frame().width, size.width);
+    EXPECT_DOUBLE_EQ(m_popup->frame().height, size.height);
+    ASSERT_EQ(m_view->cells().size(), static_cast<size_t>(n));
+    EXPECT_EQ(m_view->hasMore(), c.more);
 
     const QStringList words = wordsOf(kFamily[0]);
     ASSERT_FALSE(words.isEmpty());
     // One cell: the origin's first word; more: all its words.
-    EXPECT_EQ(view->status()->info(), n == 1 ? words.first() : words.join(QStringLiteral("，")));
-    EXPECT_EQ(popup->originEmoji(), kFamily[0]);
+    EXPECT_EQ(m_view->status()->info(), n == 1 ? words.first() : words.join(QStringLiteral("，")));
+    EXPECT_EQ(m_popup->originEmoji(), kFamily[0]);
 
     // The cells: the margin from the left, the top row under the arrow
     // strip, seven to a row.
     const double margin = n == 1 ? 15 : 12;
-    const JXRect first = view->cells().front()->frame();
+    const JXRect first = m_view->cells().front()->frame();
     EXPECT_DOUBLE_EQ(first.x, margin);
     EXPECT_DOUBLE_EQ(first.y, size.height - 20 - 7 - cellOf(n).height);
     if (n == 8) {
       double x = margin;
       for (int i = 1; i <= 6; ++i) x += cellOf(i).width + 12;
-      EXPECT_DOUBLE_EQ(view->cells()[6]->frame().x, x);
-      EXPECT_DOUBLE_EQ(view->cells()[6]->frame().y, first.y);
-      EXPECT_DOUBLE_EQ(view->cells()[7]->frame().x, margin);
-      EXPECT_DOUBLE_EQ(view->cells()[7]->frame().y, first.y - cellOf(8).height - 6);
+      EXPECT_DOUBLE_EQ(m_view->cells()[6]->frame().x, x);
+      EXPECT_DOUBLE_EQ(m_view->cells()[6]->frame().y, first.y);
+      EXPECT_DOUBLE_EQ(m_view->cells()[7]->frame().x, margin);
+      EXPECT_DOUBLE_EQ(m_view->cells()[7]->frame().y, first.y - cellOf(8).height - 6);
     }
     // The status strip along the bottom, its text box as wide as the grid.
-    EXPECT_DOUBLE_EQ(view->status()->frame().y, 0);
-    EXPECT_DOUBLE_EQ(view->status()->infoWidth(), size.width - (c.more ? 35 : 0));
+    EXPECT_DOUBLE_EQ(m_view->status()->frame().y, 0);
+    EXPECT_DOUBLE_EQ(m_view->status()->infoWidth(), size.width - (c.more ? 35 : 0));
 
-    view->grab();
+    m_view->grab();
     if (c.more) {
-      EXPECT_EQ(view->emojiMoreRect(), (JXRect{size.width - 35, 0, 35, size.height - 20}));
+      EXPECT_EQ(m_view->emojiMoreRect(), (JXRect{size.width - 35, 0, 35, size.height - 20}));
     } else {
-      EXPECT_TRUE(view->emojiMoreRect().isEmpty()) << "no more area, no separator";
+      EXPECT_TRUE(m_view->emojiMoreRect().isEmpty()) << "no more area, no separator";
       // A click right of the grid does nothing.
-      view->mouseUpAt({size.width - 3, (size.height - 20) / 2});
-      EXPECT_TRUE(commits.isEmpty());
+      m_view->mouseUpAt({size.width - 3, (size.height - 20) / 2});
+      EXPECT_TRUE(m_commits.isEmpty());
     }
   }
 }
@@ -166,46 +166,46 @@ TEST_F(EmojiPopupTest, PlacementKeepsThePopupOnTheScreenAndTheArrowOffTheEnds) {
        701 - size.width / 2,
        500 - size.height,
        false,
-       size.width / 2 - arrowSize.width / 2},
+       size.width / 2 - m_arrowSize.width / 2},
       {"near the bottom: above the caret",
        {700, 30, 2, 20},
        701 - size.width / 2,
        50,
        true,
-       size.width / 2 - arrowSize.width / 2},
+       size.width / 2 - m_arrowSize.width / 2},
       {"left edge", {3, 500, 2, 20}, 0, 500 - size.height, false, 15},
       {"right edge",
        {1437, 500, 2, 20},
        1440 - size.width,
        500 - size.height,
        false,
-       size.width - arrowSize.width - 15},
+       size.width - m_arrowSize.width - 15},
       {"bottom left corner", {1, 10, 2, 20}, 0, 30, true, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    popup->closeEmojiWindow(true);
-    popup->showAtRect(c.caret, kFamily);
-    ASSERT_TRUE(popup->isOrderedFront());
-    EXPECT_DOUBLE_EQ(popup->frame().x, c.x);
-    EXPECT_DOUBLE_EQ(popup->frame().y, c.y);
-    EXPECT_EQ(popup->isAngleDown(), c.down);
-    EXPECT_EQ(view->isAngleDown(), c.down);
-    view->grab();
-    const JXRect arrow = view->arrowRect();
+    m_popup->closeEmojiWindow(true);
+    m_popup->showAtRect(c.caret, kFamily);
+    ASSERT_TRUE(m_popup->isOrderedFront());
+    EXPECT_DOUBLE_EQ(m_popup->frame().x, c.x);
+    EXPECT_DOUBLE_EQ(m_popup->frame().y, c.y);
+    EXPECT_EQ(m_popup->isAngleDown(), c.down);
+    EXPECT_EQ(m_view->isAngleDown(), c.down);
+    m_view->grab();
+    const JXRect arrow = m_view->arrowRect();
     EXPECT_DOUBLE_EQ(arrow.x, c.arrowX);
     // The arrow overlaps the bubble by one point on the caret's side; the
     // status strip lies above the arrow strip when the arrow is below.
-    EXPECT_DOUBLE_EQ(arrow.y, c.down ? 20 - arrowSize.height + 1 : size.height - 20 - 1);
-    EXPECT_DOUBLE_EQ(view->status()->frame().y, c.down ? 20 : 0);
+    EXPECT_DOUBLE_EQ(arrow.y, c.down ? 20 - m_arrowSize.height + 1 : size.height - 20 - 1);
+    EXPECT_DOUBLE_EQ(m_view->status()->frame().y, c.down ? 20 : 0);
     // The window's outline (its shape without a compositing manager) holds
     // the arrow and leaves the rest of the arrow strip clear.
-    const QPainterPath& outline = popup->outline();
+    const QPainterPath& outline = m_popup->outline();
     EXPECT_TRUE(outline.contains(JXToQt(JXPoint{arrow.x + arrow.width / 2, arrow.y + arrow.height / 2}, size.height)));
     const double clearX = arrow.x > size.width / 2 ? 5 : size.width - 5;
     EXPECT_FALSE(outline.contains(JXToQt(JXPoint{clearX, c.down ? 5.0 : size.height - 5}, size.height)));
     EXPECT_TRUE(outline.contains(JXToQt(JXPoint{size.width / 2, c.down ? 30.0 : 10.0}, size.height)));
-    EXPECT_DOUBLE_EQ(view->cells().front()->frame().y, size.height - 7 - cellOf(8).height - (c.down ? 0 : 20));
+    EXPECT_DOUBLE_EQ(m_view->cells().front()->frame().y, size.height - 7 - cellOf(8).height - (c.down ? 0 : 20));
   }
 }
 
@@ -229,81 +229,81 @@ TEST_F(EmojiPopupTest, WithTwoScreensThePopupKeepsToTheCaretsScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    popup->closeEmojiWindow(true);
-    popup->showAtRect(c.caret, kFamily);
-    EXPECT_DOUBLE_EQ(popup->frame().x, c.x);
-    EXPECT_DOUBLE_EQ(popup->frame().y, c.y);
-    EXPECT_EQ(popup->isAngleDown(), c.down);
+    m_popup->closeEmojiWindow(true);
+    m_popup->showAtRect(c.caret, kFamily);
+    EXPECT_DOUBLE_EQ(m_popup->frame().x, c.x);
+    EXPECT_DOUBLE_EQ(m_popup->frame().y, c.y);
+    EXPECT_EQ(m_popup->isAngleDown(), c.down);
   }
 }
 
 TEST_F(EmojiPopupTest, HoverShowsWordsAndClicksPostTheCell) {
   ZVTestPlugInFolder folder;
-  popup->showAtRect({700, 500, 2, 20}, kFamily);
-  ASSERT_EQ(view->cells().size(), 8u);
-  const ZVEmojiShowView* second = view->cells()[1];
-  view->mouseMovedAt(centreOf(second));
-  EXPECT_EQ(view->status()->info(), wordsOf(second->emoji()).join(QStringLiteral("，")));
+  m_popup->showAtRect({700, 500, 2, 20}, kFamily);
+  ASSERT_EQ(m_view->cells().size(), 8u);
+  const ZVEmojiShowView* second = m_view->cells()[1];
+  m_view->mouseMovedAt(centreOf(second));
+  EXPECT_EQ(m_view->status()->info(), wordsOf(second->emoji()).join(QStringLiteral("，")));
   // The gap between two cells leaves the text as it was.
-  const JXRect f = view->cells()[2]->frame();
-  view->mouseMovedAt({f.maxX() + 6, f.y + f.height / 2});
-  EXPECT_EQ(view->status()->info(), wordsOf(second->emoji()).join(QStringLiteral("，")));
+  const JXRect f = m_view->cells()[2]->frame();
+  m_view->mouseMovedAt({f.maxX() + 6, f.y + f.height / 2});
+  EXPECT_EQ(m_view->status()->info(), wordsOf(second->emoji()).join(QStringLiteral("，")));
 
-  view->mouseUpAt(centreOf(view->cells()[7]));
-  EXPECT_EQ(commits, QStringList{kFamily[8]});
-  view->mouseUpAt({f.maxX() + 6, f.y + f.height / 2});
-  EXPECT_EQ(commits.size(), 1) << "a click in a gap commits nothing";
+  m_view->mouseUpAt(centreOf(m_view->cells()[7]));
+  EXPECT_EQ(m_commits, QStringList{kFamily[8]});
+  m_view->mouseUpAt({f.maxX() + 6, f.y + f.height / 2});
+  EXPECT_EQ(m_commits.size(), 1) << "a click in a gap commits nothing";
 
   // A second show while shown only brings the origin's text back.
-  popup->showAtRect({100, 100, 2, 20}, {QStringLiteral("🐶"), QStringLiteral("🐱"), QStringLiteral("🐭")});
-  EXPECT_EQ(view->cells().size(), 8u);
-  EXPECT_EQ(view->status()->info(), wordsOf(kFamily[0]).join(QStringLiteral("，")));
+  m_popup->showAtRect({100, 100, 2, 20}, {QStringLiteral("🐶"), QStringLiteral("🐱"), QStringLiteral("🐭")});
+  EXPECT_EQ(m_view->cells().size(), 8u);
+  EXPECT_EQ(m_view->status()->info(), wordsOf(kFamily[0]).join(QStringLiteral("，")));
 
   // With one cell, hovering shows the first word only.
-  popup->closeEmojiWindow(true);
-  popup->showAtRect({700, 500, 2, 20}, {kFamily[0], kFamily[1]});
-  view->mouseMovedAt(centreOf(view->cells()[0]));
-  EXPECT_EQ(view->status()->info(), wordsOf(kFamily[1]).value(0));
+  m_popup->closeEmojiWindow(true);
+  m_popup->showAtRect({700, 500, 2, 20}, {kFamily[0], kFamily[1]});
+  m_view->mouseMovedAt(centreOf(m_view->cells()[0]));
+  EXPECT_EQ(m_view->status()->info(), wordsOf(kFamily[1]).value(0));
 }
 
 TEST_F(EmojiPopupTest, ClosesOneSecondAfterThePointerLeaves) {
   ZVTestPlugInFolder folder;
   JXScopedManualScheduler scheduler;
-  popup->showAtRect({700, 500, 2, 20}, kFamily);
-  ASSERT_TRUE(popup->isOrderedFront());
+  m_popup->showAtRect({700, 500, 2, 20}, kFamily);
+  ASSERT_TRUE(m_popup->isOrderedFront());
   // Never entered: it stays.
   scheduler->advance(5);
-  EXPECT_TRUE(popup->isOrderedFront());
+  EXPECT_TRUE(m_popup->isOrderedFront());
 
-  view->mouseEnteredAt();
-  view->mouseExitedAt();
-  EXPECT_TRUE(view->hasTimer());
+  m_view->mouseEnteredAt();
+  m_view->mouseExitedAt();
+  EXPECT_TRUE(m_view->hasTimer());
   scheduler->advance(0.9);
-  EXPECT_TRUE(popup->isOrderedFront());
+  EXPECT_TRUE(m_popup->isOrderedFront());
   // Coming back in cancels the close.
-  view->mouseEnteredAt();
-  EXPECT_FALSE(view->hasTimer());
+  m_view->mouseEnteredAt();
+  EXPECT_FALSE(m_view->hasTimer());
   scheduler->advance(2);
-  EXPECT_TRUE(popup->isOrderedFront());
-  view->mouseExitedAt();
+  EXPECT_TRUE(m_popup->isOrderedFront());
+  m_view->mouseExitedAt();
   scheduler->advance(1.0);
-  EXPECT_FALSE(popup->isOrderedFront());
-  EXPECT_TRUE(view->cells().empty()) << "ordering out empties the grid";
+  EXPECT_FALSE(m_popup->isOrderedFront());
+  EXPECT_TRUE(m_view->cells().empty()) << "ordering out empties the grid";
 
   // The owner asks: closed at once, and the next exit arms no timer.
-  popup->showAtRect({700, 500, 2, 20}, kFamily);
-  view->mouseEnteredAt();
-  popup->closeEmojiWindow(true);
-  EXPECT_FALSE(popup->isOrderedFront());
-  view->mouseExitedAt();
-  EXPECT_FALSE(view->hasTimer());
-  EXPECT_FALSE(view->closeImmediately());
+  m_popup->showAtRect({700, 500, 2, 20}, kFamily);
+  m_view->mouseEnteredAt();
+  m_popup->closeEmojiWindow(true);
+  EXPECT_FALSE(m_popup->isOrderedFront());
+  m_view->mouseExitedAt();
+  EXPECT_FALSE(m_view->hasTimer());
+  EXPECT_FALSE(m_view->closeImmediately());
   // The owner's NO arms the timer.
-  popup->showAtRect({700, 500, 2, 20}, kFamily);
-  popup->closeEmojiWindow(false);
-  EXPECT_TRUE(view->hasTimer());
+  m_popup->showAtRect({700, 500, 2, 20}, kFamily);
+  m_popup->closeEmojiWindow(false);
+  EXPECT_TRUE(m_view->hasTimer());
   scheduler->advance(1.0);
-  EXPECT_FALSE(popup->isOrderedFront());
+  EXPECT_FALSE(m_popup->isOrderedFront());
 }
 
 TEST_F(EmojiPopupTest, GrabsForReview) {
@@ -313,10 +313,10 @@ TEST_F(EmojiPopupTest, GrabsForReview) {
     ZVTestPlugInFolder plugins(more ? std::vector<std::pair<QString, QString>>{{kPanel, kPanel}}
                                     : std::vector<std::pair<QString, QString>>{});
     for (bool down : {false, true}) {
-      popup->closeEmojiWindow(true);
-      popup->showAtRect(down ? JXRect{700, 30, 2, 20} : JXRect{700, 500, 2, 20}, kFamily);
-      view->mouseMovedAt(centreOf(view->cells()[0]));
-      const QImage image = view->grab().toImage();
+      m_popup->closeEmojiWindow(true);
+      m_popup->showAtRect(down ? JXRect{700, 30, 2, 20} : JXRect{700, 500, 2, 20}, kFamily);
+      m_view->mouseMovedAt(centreOf(m_view->cells()[0]));
+      const QImage image = m_view->grab().toImage();
       // The bubble's white body in the left margin, halfway up the bubble.
       const int bubbleTop = down ? 0 : 20, bubbleHeight = image.height() - 20;
       EXPECT_GE(image.pixelColor(6, bubbleTop + bubbleHeight / 2).red(), 240);

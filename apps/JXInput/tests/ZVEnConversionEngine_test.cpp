@@ -42,40 +42,40 @@ class EnEngineTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    e.setWordSource([this](const QString& lower, quint32 max) {
-      asked << lower;
+    m_engine.setWordSource([this](const QString& lower, quint32 max) {
+      m_asked << lower;
       QList<ZVEnConversionEngine::Word> found;
-      for (const auto& w : dictionary)
+      for (const auto& w : m_dictionary)
         if (w.word.startsWith(lower) && found.size() < static_cast<qsizetype>(max)) found << w;
       return found;
     });
-    e.setCloudSender([this](const QString& letters) {
-      sent << letters;
-      return agentAccepts;
+    m_engine.setCloudSender([this](const QString& letters) {
+      m_sent << letters;
+      return m_agentAccepts;
     });
-    e.setLetterSelector([this](int count) { selections << count; });
-    e.setRefreshWindow([this] { ++refreshes; });
+    m_engine.setLetterSelector([this](int count) { m_selections << count; });
+    m_engine.setRefreshWindow([this] { ++m_refreshes; });
   }
   void type(const char* letters) {
-    for (const char* p = letters; *p; ++p) e.addInput(QString(QLatin1Char(*p)));
+    for (const char* p = letters; *p; ++p) m_engine.addInput(QString(QLatin1Char(*p)));
   }
   // hel followed by n words helN, to fill pages.
   void fillWords(int n) {
-    dictionary.clear();
-    for (int i = 0; i < n; ++i) dictionary << ZVEnConversionEngine::Word{QStringLiteral("hel%1").arg(i), {}};
+    m_dictionary.clear();
+    for (int i = 0; i < n; ++i) m_dictionary << ZVEnConversionEngine::Word{QStringLiteral("hel%1").arg(i), {}};
   }
 
-  ZVEnConversionEngine e;
-  QList<ZVEnConversionEngine::Word> dictionary = {
+  ZVEnConversionEngine m_engine;
+  QList<ZVEnConversionEngine::Word> m_dictionary = {
       {QStringLiteral("hello"), QStringLiteral("你好")},
       {QStringLiteral("help"), QStringLiteral("帮助")},
       {QStringLiteral("helmet"), {}},
   };
-  QStringList asked;
-  QStringList sent;
-  bool agentAccepts = true;
-  QList<int> selections;
-  int refreshes = 0;
+  QStringList m_asked;
+  QStringList m_sent;
+  bool m_agentAccepts = true;
+  QList<int> m_selections;
+  int m_refreshes = 0;
 };
 
 TEST_F(EnEngineTest, LooksUpFromTheThirdLetterInLowerCaseAndGivesBackTheCapital) {
@@ -92,117 +92,117 @@ TEST_F(EnEngineTest, LooksUpFromTheThirdLetterInLowerCaseAndGivesBackTheCapital)
       {"hElL", {"hello"}, "hell"},
   };
   for (const Case& c : cases) {
-    e.reset();
-    asked.clear();
+    m_engine.reset();
+    m_asked.clear();
     type(c.typed);
-    EXPECT_EQ(wordsOf(e.candidates()), c.words) << c.typed;
-    EXPECT_EQ(ZVEnHelperDataSource::midEnStr(e.rawInput()), QString::fromLatin1(c.mid)) << c.typed;
-    EXPECT_EQ(e.selectedCandIndex(), -1) << c.typed;
+    EXPECT_EQ(wordsOf(m_engine.candidates()), c.words) << c.typed;
+    EXPECT_EQ(ZVEnHelperDataSource::midEnStr(m_engine.rawInput()), QString::fromLatin1(c.mid)) << c.typed;
+    EXPECT_EQ(m_engine.selectedCandIndex(), -1) << c.typed;
     if (qstrlen(c.typed) < 3) {
-      EXPECT_TRUE(asked.isEmpty()) << c.typed;
+      EXPECT_TRUE(m_asked.isEmpty()) << c.typed;
     } else {
-      ASSERT_FALSE(asked.isEmpty()) << c.typed;
-      EXPECT_EQ(asked.last(), QString::fromLatin1(c.typed).toLower()) << c.typed;
+      ASSERT_FALSE(m_asked.isEmpty()) << c.typed;
+      EXPECT_EQ(m_asked.last(), QString::fromLatin1(c.typed).toLower()) << c.typed;
     }
   }
-  e.reset();
+  m_engine.reset();
   type("hel");
-  EXPECT_EQ(e.candidates().at(0).value(QStringLiteral("means")).toString(), QStringLiteral("你好"));
-  EXPECT_EQ(e.candidates().at(2).value(QStringLiteral("means")).toString(), QString()) << "no meaning: empty";
+  EXPECT_EQ(m_engine.candidates().at(0).value(QStringLiteral("means")).toString(), QStringLiteral("你好"));
+  EXPECT_EQ(m_engine.candidates().at(2).value(QStringLiteral("means")).toString(), QString()) << "no meaning: empty";
 }
 
 TEST_F(EnEngineTest, ShortInputHidesTheKeptListAndTheSixtyFourthLetterIsNotRecorded) {
   type("hel");
-  e.deleteBackward();
-  EXPECT_EQ(e.rawInput(), QStringLiteral("he"));
-  EXPECT_TRUE(e.candidates().isEmpty());
-  EXPECT_TRUE(e.hasCandidates()) << "the stale list is kept, only hidden";
-  e.deleteBackward();
-  e.deleteBackward();
-  EXPECT_FALSE(e.hasInput());
-  EXPECT_FALSE(e.hasCandidates()) << "the last letter resets";
+  m_engine.deleteBackward();
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("he"));
+  EXPECT_TRUE(m_engine.candidates().isEmpty());
+  EXPECT_TRUE(m_engine.hasCandidates()) << "the stale list is kept, only hidden";
+  m_engine.deleteBackward();
+  m_engine.deleteBackward();
+  EXPECT_FALSE(m_engine.hasInput());
+  EXPECT_FALSE(m_engine.hasCandidates()) << "the last letter resets";
 
-  e.setOriginalCursorPoint(QPointF(4, 5));
+  m_engine.setOriginalCursorPoint(QPointF(4, 5));
   type("h");
-  e.deleteBackward();
-  EXPECT_EQ(e.originalCursorPoint(), QPointF()) << "a reset clears the anchor";
+  m_engine.deleteBackward();
+  EXPECT_EQ(m_engine.originalCursorPoint(), QPointF()) << "a reset clears the anchor";
 
-  dictionary.clear();
-  for (int i = 0; i < 63; ++i) e.addInput(QStringLiteral("a"));
-  asked.clear();
-  e.addInput(QStringLiteral("b"));
-  EXPECT_EQ(e.rawInput().size(), 63);
-  EXPECT_TRUE(asked.isEmpty()) << "no lookup for an ignored letter";
+  m_dictionary.clear();
+  for (int i = 0; i < 63; ++i) m_engine.addInput(QStringLiteral("a"));
+  m_asked.clear();
+  m_engine.addInput(QStringLiteral("b"));
+  EXPECT_EQ(m_engine.rawInput().size(), 63);
+  EXPECT_TRUE(m_asked.isEmpty()) << "no lookup for an ignored letter";
 
-  e.reset();
-  for (const char* s : {"'", "a", "'", "'"}) e.addInput(QString::fromLatin1(s));
-  EXPECT_EQ(e.rawInput(), QStringLiteral("a'"));
+  m_engine.reset();
+  for (const char* s : {"'", "a", "'", "'"}) m_engine.addInput(QString::fromLatin1(s));
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("a'"));
 }
 
 TEST_F(EnEngineTest, PagesMoveTheSelectionByNine) {
   fillWords(12);
   type("hel");
-  EXPECT_FALSE(e.pageDown()) << "no selection";
-  EXPECT_FALSE(e.pageUp()) << "no selection";
-  EXPECT_EQ(e.selectedCandIndex(), -1);
-  e.changeSelectedCandIndex(0);
-  EXPECT_TRUE(e.pageDown());
-  EXPECT_EQ(e.selectedCandIndex(), 9);
-  EXPECT_FALSE(e.pageDown()) << "the last page";
-  EXPECT_EQ(e.selectedCandIndex(), 9);
-  e.changeSelectedCandIndex(10);
-  EXPECT_TRUE(e.pageUp());
-  EXPECT_EQ(e.selectedCandIndex(), 0);
-  EXPECT_FALSE(e.pageUp());
+  EXPECT_FALSE(m_engine.pageDown()) << "no selection";
+  EXPECT_FALSE(m_engine.pageUp()) << "no selection";
+  EXPECT_EQ(m_engine.selectedCandIndex(), -1);
+  m_engine.changeSelectedCandIndex(0);
+  EXPECT_TRUE(m_engine.pageDown());
+  EXPECT_EQ(m_engine.selectedCandIndex(), 9);
+  EXPECT_FALSE(m_engine.pageDown()) << "the last page";
+  EXPECT_EQ(m_engine.selectedCandIndex(), 9);
+  m_engine.changeSelectedCandIndex(10);
+  EXPECT_TRUE(m_engine.pageUp());
+  EXPECT_EQ(m_engine.selectedCandIndex(), 0);
+  EXPECT_FALSE(m_engine.pageUp());
 
   for (int bad : {-1, 12}) {
-    e.changeSelectedCandIndex(bad);
-    EXPECT_EQ(e.selectedCandIndex(), 0) << bad;
+    m_engine.changeSelectedCandIndex(bad);
+    EXPECT_EQ(m_engine.selectedCandIndex(), 0) << bad;
   }
-  e.selectPreviousCandidate();
-  EXPECT_EQ(e.selectedCandIndex(), 0);
-  e.changeSelectedCandIndex(11);
-  e.selectNextCandidate();
-  EXPECT_EQ(e.selectedCandIndex(), 11) << "stays on the last";
+  m_engine.selectPreviousCandidate();
+  EXPECT_EQ(m_engine.selectedCandIndex(), 0);
+  m_engine.changeSelectedCandIndex(11);
+  m_engine.selectNextCandidate();
+  EXPECT_EQ(m_engine.selectedCandIndex(), 11) << "stays on the last";
 }
 
 TEST_F(EnEngineTest, SelectsTheTypedLettersOncePerInput) {
   type("hel");
-  e.changeSelectedCandIndex(2);
-  e.changeSelectedCandIndex(1);
-  EXPECT_EQ(selections, QList<int>{3});
-  e.addInput(QStringLiteral("l"));
-  e.changeSelectedCandIndex(0);
-  EXPECT_EQ(selections, (QList<int>{3, 4}));
-  e.pageDown();
-  e.selectNextCandidate();
-  EXPECT_EQ(selections.size(), 2) << "moving the selection does not select again";
+  m_engine.changeSelectedCandIndex(2);
+  m_engine.changeSelectedCandIndex(1);
+  EXPECT_EQ(m_selections, QList<int>{3});
+  m_engine.addInput(QStringLiteral("l"));
+  m_engine.changeSelectedCandIndex(0);
+  EXPECT_EQ(m_selections, (QList<int>{3, 4}));
+  m_engine.pageDown();
+  m_engine.selectNextCandidate();
+  EXPECT_EQ(m_selections.size(), 2) << "moving the selection does not select again";
 }
 
 TEST_F(EnEngineTest, ChoosingAppendsTheWordAndNeverOutOfRange) {
   type("hel");
-  EXPECT_FALSE(e.selectCandidateAtIndex(3, false, false));
-  EXPECT_EQ(e.selectedCandIndex(), -1);
-  EXPECT_TRUE(e.committedText().isEmpty());
-  e.changeSelectedCandIndex(1);
-  EXPECT_TRUE(e.committCurrenCandidate());
-  EXPECT_EQ(e.committedText(), QStringLiteral("help"));
-  EXPECT_EQ(e.selectedCandIndex(), -1);
-  e.deleteBackward();
-  EXPECT_EQ(e.rawInput(), QStringLiteral("hel")) << "after a choice, delete waits for the reset";
+  EXPECT_FALSE(m_engine.selectCandidateAtIndex(3, false, false));
+  EXPECT_EQ(m_engine.selectedCandIndex(), -1);
+  EXPECT_TRUE(m_engine.committedText().isEmpty());
+  m_engine.changeSelectedCandIndex(1);
+  EXPECT_TRUE(m_engine.committCurrenCandidate());
+  EXPECT_EQ(m_engine.committedText(), QStringLiteral("help"));
+  EXPECT_EQ(m_engine.selectedCandIndex(), -1);
+  m_engine.deleteBackward();
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("hel")) << "after a choice, delete waits for the reset";
 }
 
 TEST_F(EnEngineTest, AnEmptyLookupAsksTheAgentAndKeepsTheStaleList) {
   type("hel");
   type("x");
-  EXPECT_EQ(sent, QStringList{QStringLiteral("helx")});
-  EXPECT_EQ(e.getEnCloudCandStatus(), 10);
-  EXPECT_EQ(wordsOf(e.candidates()), (QStringList{"hello", "help", "helmet"}));
+  EXPECT_EQ(m_sent, QStringList{QStringLiteral("helx")});
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), 10);
+  EXPECT_EQ(wordsOf(m_engine.candidates()), (QStringList{"hello", "help", "helmet"}));
 
-  agentAccepts = false;
-  e.reset();
+  m_agentAccepts = false;
+  m_engine.reset();
   type("qqq");
-  EXPECT_EQ(e.getEnCloudCandStatus(), 0) << "not accepted: the status stays";
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), 0) << "not accepted: the status stays";
 }
 
 TEST_F(EnEngineTest, CloudAnswersCountOnlyForTheCurrentInputAndKeepPlainWords) {
@@ -217,32 +217,32 @@ TEST_F(EnEngineTest, CloudAnswersCountOnlyForTheCurrentInputAndKeepPlainWords) {
       {{QVariant(QStringLiteral("not a dictionary")), entry("Help")}, {"Help"}, 20},
   };
   for (const Case& c : cases) {
-    e.reset();
+    m_engine.reset();
     type("helx");
-    const int before = refreshes;
+    const int before = m_refreshes;
     const qint64 east1 = countOf(QStringLiteral("east1"));
-    e.receiveEngCloudResult(c.answer, QStringLiteral("helx"), false);
-    EXPECT_EQ(wordsOf(e.candidates()), c.kept);
-    EXPECT_EQ(e.getEnCloudCandStatus(), c.status);
-    EXPECT_EQ(refreshes, before + 1);
+    m_engine.receiveEngCloudResult(c.answer, QStringLiteral("helx"), false);
+    EXPECT_EQ(wordsOf(m_engine.candidates()), c.kept);
+    EXPECT_EQ(m_engine.getEnCloudCandStatus(), c.status);
+    EXPECT_EQ(m_refreshes, before + 1);
     EXPECT_EQ(countOf(QStringLiteral("east1")), east1 + 1);
   }
 
-  e.reset();
+  m_engine.reset();
   type("helxo");
-  const QList<QVariantMap> stale = e.candidates();
-  const int status = e.getEnCloudCandStatus();
-  const int before = refreshes;
-  e.receiveEngCloudResult({entry("helxa")}, QStringLiteral("helx"), false);
-  e.receiveEngCloudResultForFail({}, QStringLiteral("helx"));
-  EXPECT_EQ(e.candidates(), stale);
-  EXPECT_EQ(e.getEnCloudCandStatus(), status);
-  EXPECT_EQ(refreshes, before);
+  const QList<QVariantMap> stale = m_engine.candidates();
+  const int status = m_engine.getEnCloudCandStatus();
+  const int before = m_refreshes;
+  m_engine.receiveEngCloudResult({entry("helxa")}, QStringLiteral("helx"), false);
+  m_engine.receiveEngCloudResultForFail({}, QStringLiteral("helx"));
+  EXPECT_EQ(m_engine.candidates(), stale);
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), status);
+  EXPECT_EQ(m_refreshes, before);
 
   const qint64 east2 = countOf(QStringLiteral("east2"));
-  e.receiveEngCloudResultForFail({}, QStringLiteral("helxo"));
-  EXPECT_FALSE(e.hasCandidates());
-  EXPECT_EQ(e.getEnCloudCandStatus(), 0);
+  m_engine.receiveEngCloudResultForFail({}, QStringLiteral("helxo"));
+  EXPECT_FALSE(m_engine.hasCandidates());
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), 0);
   EXPECT_EQ(countOf(QStringLiteral("east2")), east2 + 1);
 }
 
@@ -280,30 +280,30 @@ class CloudAgentStandIn {
 };
 
 TEST_F(EnEngineTest, TheCloudAgentAcceptsAnEmptyLookupAndTheStaleListStays) {
-  e.setCloudSender({});  // the real request to the agent
+  m_engine.setCloudSender({});  // the real request to the agent
   CloudAgentStandIn agent;
   ASSERT_TRUE(agent.ready());
   type("hel");
   type("x");
-  EXPECT_EQ(e.getEnCloudCandStatus(), 10);
-  EXPECT_EQ(wordsOf(e.candidates()), (QStringList{"hello", "help", "helmet"}));
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), 10);
+  EXPECT_EQ(wordsOf(m_engine.candidates()), (QStringList{"hello", "help", "helmet"}));
 
   // Without an agent the request fails and no status changes.
   agent.stop();
-  e.reset();
+  m_engine.reset();
   type("qqq");
-  EXPECT_EQ(e.getEnCloudCandStatus(), 0);
-  e.reset();
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), 0);
+  m_engine.reset();
   type("hel");
   type("x");
-  EXPECT_EQ(e.getEnCloudCandStatus(), 0);
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), 0);
 }
 
 // An agent that owns the name and never answers holds no key: the request
 // goes out and typing goes on at once; the unanswered request ends when the
 // call gives up.
 TEST_F(EnEngineTest, AnAgentThatNeverAnswersHoldsNoKey) {
-  e.setCloudSender({});
+  m_engine.setCloudSender({});
   CloudAgentStandIn agent(QStringLiteral("serve-stuck"));
   ASSERT_TRUE(agent.ready());
   type("hel");
@@ -314,11 +314,11 @@ TEST_F(EnEngineTest, AnAgentThatNeverAnswersHoldsNoKey) {
   // A blocking request would hold each of these keys for the call's ten
   // seconds.
   EXPECT_LT(held.elapsed(), 3000);
-  EXPECT_EQ(e.rawInput(), QStringLiteral("helxq"));
-  EXPECT_EQ(e.getEnCloudCandStatus(), 10);
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("helxq"));
+  EXPECT_EQ(m_engine.getEnCloudCandStatus(), 10);
   // The agent ends without an answer: the wait for it ends too.
   agent.stop();
-  EXPECT_TRUE(jxqt::spinUntil([&] { return e.getEnCloudCandStatus() == 0; }, 15000));
+  EXPECT_TRUE(jxqt::spinUntil([&] { return m_engine.getEnCloudCandStatus() == 0; }, 15000));
 }
 
 }  // namespace

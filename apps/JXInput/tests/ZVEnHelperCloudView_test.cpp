@@ -17,24 +17,24 @@ class EnCircleTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    observer = JXNotificationCenter::defaultCenter().addObserver(QLatin1String(kNotificationAnimationComplete),
-                                                                 [this](const JXNotification&) { ++announced; });
-    circle = std::make_unique<ZVCircleView>(JXRect{0, 0, 30, 30});
+    m_observer = JXNotificationCenter::defaultCenter().addObserver(QLatin1String(kNotificationAnimationComplete),
+                                                                   [this](const JXNotification&) { ++m_announced; });
+    m_circle = std::make_unique<ZVCircleView>(JXRect{0, 0, 30, 30});
     // It starts shrunk, and says nothing about it.
-    scheduler->advance(1);
+    m_scheduler->advance(1);
   }
   void TearDown() override {
-    circle.reset();
-    JXNotificationCenter::defaultCenter().removeObserver(observer);
+    m_circle.reset();
+    JXNotificationCenter::defaultCenter().removeObserver(m_observer);
   }
   // Moves the clock to `t` seconds after `start`.
-  void at(double t) { scheduler->advance(start + t - scheduler->now()); }
+  void at(double t) { m_scheduler->advance(m_start + t - m_scheduler->now()); }
 
-  JXScopedManualScheduler scheduler;
-  std::unique_ptr<ZVCircleView> circle;
-  int observer = 0;
-  int announced = 0;
-  double start = 1;
+  JXScopedManualScheduler m_scheduler;
+  std::unique_ptr<ZVCircleView> m_circle;
+  int m_observer = 0;
+  int m_announced = 0;
+  double m_start = 1;
 };
 
 struct Step {
@@ -62,19 +62,19 @@ TEST(EnCircle, AnInRightAfterTheStartPlaysWhole) {
 }
 
 TEST_F(EnCircleTest, TheCircleStartsShrunkWithoutAnnouncing) {
-  EXPECT_NEAR(circle->presentedScale(), 0.01, 1e-9);
-  EXPECT_FALSE(circle->hasInZoomOut());
-  EXPECT_FALSE(circle->isTicking());
-  scheduler->advance(5);
-  EXPECT_EQ(announced, 0);
-  EXPECT_EQ(circle->innerRect(), (JXRect{2, 2, 22, 22}));
+  EXPECT_NEAR(m_circle->presentedScale(), 0.01, 1e-9);
+  EXPECT_FALSE(m_circle->hasInZoomOut());
+  EXPECT_FALSE(m_circle->isTicking());
+  m_scheduler->advance(5);
+  EXPECT_EQ(m_announced, 0);
+  EXPECT_EQ(m_circle->innerRect(), (JXRect{2, 2, 22, 22}));
 }
 
 TEST_F(EnCircleTest, InGrowsSettlesAndBreathesThenOutSwellsShrinksAndAnnounces) {
-  circle->animationByType(QStringLiteral("In"));
-  EXPECT_TRUE(circle->queue().isEmpty()) << "an In leaves the queue when it starts";
-  EXPECT_TRUE(circle->hasInZoomOut());
-  EXPECT_TRUE(circle->isTicking());
+  m_circle->animationByType(QStringLiteral("In"));
+  EXPECT_TRUE(m_circle->queue().isEmpty()) << "an In leaves the queue when it starts";
+  EXPECT_TRUE(m_circle->hasInZoomOut());
+  EXPECT_TRUE(m_circle->isTicking());
   const Step grow[] = {
       {0.25, -1, false, 0}, {0.5, 1.2, false, 0}, {0.99, 1.2, false, 0}, {1.125, -1, false, 0}, {1.25, 1.0, true, 0},
   };
@@ -83,24 +83,24 @@ TEST_F(EnCircleTest, InGrowsSettlesAndBreathesThenOutSwellsShrinksAndAnnounces) 
     if (!outQueued && s.t > 0.9) {
       // The answer arrives before the first tick.
       at(0.9);
-      circle->animationByType(QStringLiteral("Out"));
+      m_circle->animationByType(QStringLiteral("Out"));
       outQueued = true;
     }
     at(s.t);
     if (s.scale < 0) {
-      EXPECT_GT(circle->presentedScale(), 0.01) << s.t;
-      EXPECT_LT(circle->presentedScale(), 1.2) << s.t;
+      EXPECT_GT(m_circle->presentedScale(), 0.01) << s.t;
+      EXPECT_LT(m_circle->presentedScale(), 1.2) << s.t;
     } else {
-      EXPECT_NEAR(circle->presentedScale(), s.scale, 1e-6) << s.t;
+      EXPECT_NEAR(m_circle->presentedScale(), s.scale, 1e-6) << s.t;
     }
-    EXPECT_EQ(circle->isBreathing(), s.breathing) << s.t;
+    EXPECT_EQ(m_circle->isBreathing(), s.breathing) << s.t;
   }
   // The breathing runs between 0.3 and 0.8.
   double low = 1, high = 0;
   for (int i = 0; i < 4; ++i) {
     at(1.26 + 0.01 * i);
-    low = std::min(low, circle->presentedCloudOpacity());
-    high = std::max(high, circle->presentedCloudOpacity());
+    low = std::min(low, m_circle->presentedCloudOpacity());
+    high = std::max(high, m_circle->presentedCloudOpacity());
   }
   EXPECT_GE(low, 0.3 - 1e-9);
   EXPECT_LE(high, 0.8 + 1e-9);
@@ -109,135 +109,135 @@ TEST_F(EnCircleTest, InGrowsSettlesAndBreathesThenOutSwellsShrinksAndAnnounces) 
   // shrink, then the tick stops, the queue empties, and 1 s later the end
   // is announced.
   at(1.29);
-  EXPECT_NEAR(circle->presentedScale(), 1.0, 1e-6);
+  EXPECT_NEAR(m_circle->presentedScale(), 1.0, 1e-6);
   at(1.5);
-  EXPECT_GT(circle->presentedScale(), 1.15) << "swollen towards 1.2";
-  EXPECT_EQ(circle->queue(), QVariantList{QStringLiteral("Out")});
-  EXPECT_TRUE(circle->isTicking());
+  EXPECT_GT(m_circle->presentedScale(), 1.15) << "swollen towards 1.2";
+  EXPECT_EQ(m_circle->queue(), QVariantList{QStringLiteral("Out")});
+  EXPECT_TRUE(m_circle->isTicking());
   at(1.75);
-  EXPECT_LT(circle->presentedScale(), 1.15);
+  EXPECT_LT(m_circle->presentedScale(), 1.15);
   at(2.0);
-  EXPECT_NEAR(circle->presentedScale(), 0.01, 1e-6);
-  EXPECT_FALSE(circle->isTicking());
-  EXPECT_TRUE(circle->queue().isEmpty());
-  EXPECT_FALSE(circle->hasInZoomOut());
+  EXPECT_NEAR(m_circle->presentedScale(), 0.01, 1e-6);
+  EXPECT_FALSE(m_circle->isTicking());
+  EXPECT_TRUE(m_circle->queue().isEmpty());
+  EXPECT_FALSE(m_circle->hasInZoomOut());
   at(2.99);
-  EXPECT_EQ(announced, 0);
+  EXPECT_EQ(m_announced, 0);
   at(3.0);
-  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(m_announced, 1);
   at(10);
-  EXPECT_EQ(announced, 1);
-  EXPECT_NEAR(circle->presentedScale(), 0.01, 1e-6);
+  EXPECT_EQ(m_announced, 1);
+  EXPECT_NEAR(m_circle->presentedScale(), 0.01, 1e-6);
 }
 
 TEST_F(EnCircleTest, ATickWithNothingQueuedReturnsTheCircleToFullSize) {
-  circle->animationByType(QStringLiteral("In"));
+  m_circle->animationByType(QStringLiteral("In"));
   at(1.25);
-  EXPECT_NEAR(circle->presentedScale(), 1.0, 1e-6);
+  EXPECT_NEAR(m_circle->presentedScale(), 1.0, 1e-6);
   // A second "In" now does not replay the growth.
-  circle->animationByType(QStringLiteral("In"));
+  m_circle->animationByType(QStringLiteral("In"));
   at(1.76);
-  EXPECT_NEAR(circle->presentedScale(), 1.0, 1e-6);
+  EXPECT_NEAR(m_circle->presentedScale(), 1.0, 1e-6);
   at(2.26);
-  EXPECT_NEAR(circle->presentedScale(), 1.0, 1e-6) << "the typeless close keeps the size";
-  EXPECT_FALSE(circle->isTicking());
+  EXPECT_NEAR(m_circle->presentedScale(), 1.0, 1e-6) << "the typeless close keeps the size";
+  EXPECT_FALSE(m_circle->isTicking());
   at(3.26);
-  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(m_announced, 1);
 }
 
 TEST_F(EnCircleTest, CancellingDropsAPendingAnnouncementButNotOneStillToCome) {
   // The announcement already scheduled: cancelling removes it.
-  circle->animationByType(QStringLiteral("In"));
+  m_circle->animationByType(QStringLiteral("In"));
   at(0.9);
-  circle->animationByType(QStringLiteral("Out"));
+  m_circle->animationByType(QStringLiteral("Out"));
   at(2.5);
-  circle->cancelAnimation();
-  EXPECT_FALSE(circle->isCloudAttached());
-  EXPECT_FALSE(circle->isBreathing());
-  EXPECT_FALSE(circle->cloudLayer()->hasRunningAnimations()) << "nothing ticks for a hidden window";
+  m_circle->cancelAnimation();
+  EXPECT_FALSE(m_circle->isCloudAttached());
+  EXPECT_FALSE(m_circle->isBreathing());
+  EXPECT_FALSE(m_circle->cloudLayer()->hasRunningAnimations()) << "nothing ticks for a hidden window";
   at(5);
-  EXPECT_EQ(announced, 0);
+  EXPECT_EQ(m_announced, 0);
 
   // During the shrink: its end schedules the announcement afterwards. The
   // tick and the queue are left alone.
-  start = scheduler->now();
-  circle->animationByType(QStringLiteral("In"));
+  m_start = m_scheduler->now();
+  m_circle->animationByType(QStringLiteral("In"));
   at(0.9);
-  circle->animationByType(QStringLiteral("Out"));
+  m_circle->animationByType(QStringLiteral("Out"));
   at(1.7);
-  circle->cancelAnimation();
-  EXPECT_TRUE(circle->isTicking());
-  EXPECT_EQ(circle->queue(), QVariantList{QStringLiteral("Out")});
-  EXPECT_FALSE(circle->hasInZoomOut());
+  m_circle->cancelAnimation();
+  EXPECT_TRUE(m_circle->isTicking());
+  EXPECT_EQ(m_circle->queue(), QVariantList{QStringLiteral("Out")});
+  EXPECT_FALSE(m_circle->hasInZoomOut());
   at(3.0);
-  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(m_announced, 1);
 
   // An "Out" after the timer stopped plays nothing until the next "In".
-  start = scheduler->now();
-  circle->animationByType(QStringLiteral("Out"));
+  m_start = m_scheduler->now();
+  m_circle->animationByType(QStringLiteral("Out"));
   at(3);
-  EXPECT_NEAR(circle->presentedScale(), 0.01, 1e-6);
-  EXPECT_EQ(announced, 1);
+  EXPECT_NEAR(m_circle->presentedScale(), 0.01, 1e-6);
+  EXPECT_EQ(m_announced, 1);
 }
 
 class EnCloudViewTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    parent = std::make_unique<QWidget>();
-    parent->resize(364, 133);
-    view = new ZVEnHelperCloudView(parent.get());
-    view->setDataSource(&source);
+    m_parent = std::make_unique<QWidget>();
+    m_parent->resize(364, 133);
+    m_view = new ZVEnHelperCloudView(m_parent.get());
+    m_view->setDataSource(&m_source);
   }
-  JXScopedManualScheduler scheduler;
-  ZVEnFakeSource source;
-  std::unique_ptr<QWidget> parent;
-  ZVEnHelperCloudView* view = nullptr;
+  JXScopedManualScheduler m_scheduler;
+  ZVEnFakeSource m_source;
+  std::unique_ptr<QWidget> m_parent;
+  ZVEnHelperCloudView* m_view = nullptr;
 };
 
 TEST_F(EnCloudViewTest, EachStatusShowsItsPart) {
-  source.cloud = 0;
-  EXPECT_FALSE(view->updateView());
-  EXPECT_EQ(view->logout(), JXRect{});
+  m_source.cloud = 0;
+  EXPECT_FALSE(m_view->updateView());
+  EXPECT_EQ(m_view->logout(), JXRect{});
 
   // 10 without play: the still circle, nothing queued.
-  source.cloud = 10;
-  source.play = false;
-  EXPECT_TRUE(view->updateView());
-  EXPECT_EQ(view->logout(), (JXRect{0, 0, 30, 30}));
-  EXPECT_FALSE(view->animationView()->isHidden());
-  EXPECT_TRUE(view->imageView()->isHidden());
-  EXPECT_FALSE(view->animationView()->isTicking());
-  EXPECT_FALSE(view->animationView()->hasInZoomOut());
+  m_source.cloud = 10;
+  m_source.play = false;
+  EXPECT_TRUE(m_view->updateView());
+  EXPECT_EQ(m_view->logout(), (JXRect{0, 0, 30, 30}));
+  EXPECT_FALSE(m_view->animationView()->isHidden());
+  EXPECT_TRUE(m_view->imageView()->isHidden());
+  EXPECT_FALSE(m_view->animationView()->isTicking());
+  EXPECT_FALSE(m_view->animationView()->hasInZoomOut());
 
   // 10 with play: "In".
-  source.play = true;
-  EXPECT_TRUE(view->updateView());
-  EXPECT_TRUE(view->animationView()->hasInZoomOut());
+  m_source.play = true;
+  EXPECT_TRUE(m_view->updateView());
+  EXPECT_TRUE(m_view->animationView()->hasInZoomOut());
 
   // 20 without play: the result image at once, 88 x 60, its top-right
   // corner where the view's was.
-  view->setFrame({334, 103, 30, 30});
-  source.cloud = 20;
-  source.play = false;
-  EXPECT_TRUE(view->updateView());
-  EXPECT_EQ(view->logout(), (JXRect{276, 73, 88, 60}));
-  EXPECT_TRUE(view->animationView()->isHidden());
-  EXPECT_FALSE(view->imageView()->isHidden());
-  EXPECT_EQ(view->geometry(), QRect(276, 0, 88, 60));
+  m_view->setFrame({334, 103, 30, 30});
+  m_source.cloud = 20;
+  m_source.play = false;
+  EXPECT_TRUE(m_view->updateView());
+  EXPECT_EQ(m_view->logout(), (JXRect{276, 73, 88, 60}));
+  EXPECT_TRUE(m_view->animationView()->isHidden());
+  EXPECT_FALSE(m_view->imageView()->isHidden());
+  EXPECT_EQ(m_view->geometry(), QRect(276, 0, 88, 60));
 
   // 20 with play: "Out" queued behind the circle; the end notice brings
   // the image.
-  source.cloud = 10;
-  source.play = true;
-  view->updateView();
-  source.cloud = 20;
-  view->updateView();
-  EXPECT_FALSE(view->animationView()->isHidden());
-  EXPECT_EQ(view->animationView()->queue().last(), QVariant(QStringLiteral("Out")));
-  scheduler->advance(5);
-  EXPECT_FALSE(view->imageView()->isHidden());
-  EXPECT_EQ(view->logout().size(), (JXSize{88, 60}));
+  m_source.cloud = 10;
+  m_source.play = true;
+  m_view->updateView();
+  m_source.cloud = 20;
+  m_view->updateView();
+  EXPECT_FALSE(m_view->animationView()->isHidden());
+  EXPECT_EQ(m_view->animationView()->queue().last(), QVariant(QStringLiteral("Out")));
+  m_scheduler->advance(5);
+  EXPECT_FALSE(m_view->imageView()->isHidden());
+  EXPECT_EQ(m_view->logout().size(), (JXSize{88, 60}));
 }
 
 TEST(EnDrawingCategories, PathsCloseTheirLastSubpathAndColoursRoundTrip) {

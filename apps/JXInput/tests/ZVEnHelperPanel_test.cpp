@@ -34,9 +34,9 @@ class EnPanelTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    panel = std::make_unique<ZVEnHelperView>();
-    panel->setDataSource(&source);
-    panel->setDelegate(&controller);
+    m_panel = std::make_unique<ZVEnHelperView>();
+    m_panel->setDataSource(&m_source);
+    m_panel->setDelegate(&m_controller);
   }
   void TearDown() override {
     ZVEnHelperCandView::setMeasurerForTesting(nullptr);
@@ -45,49 +45,49 @@ class EnPanelTest : public testing::Test {
   // The rows shown, top first.
   QList<ZVEnHelperCandView*> rows() const {
     QList<ZVEnHelperCandView*> out;
-    ZVEnHelperTextView* list = panel->textView();
+    ZVEnHelperTextView* list = m_panel->textView();
     for (int i = 0; i < 9; ++i)
       if (list->row(i) != nullptr && !list->row(i)->isHidden()) out << list->row(i);
     return out;
   }
 
-  JXScopedManualScheduler scheduler;
-  ZVEnFakeSource source;
-  ZVEnFakeController controller;
-  std::unique_ptr<ZVEnHelperView> panel;
+  JXScopedManualScheduler m_scheduler;
+  ZVEnFakeSource m_source;
+  ZVEnFakeController m_controller;
+  std::unique_ptr<ZVEnHelperView> m_panel;
 };
 
 TEST_F(EnPanelTest, LaysOutThreeRowsAboveTheButtonsWithTheCloudInTheCorner) {
-  source.fill(3);
+  m_source.fill(3);
   for (qint32 cloud : {0, 10}) {
-    source.cloud = cloud;
-    panel->updateView();
-    const ZVEnHelperLayoutEngine& layout = panel->layoutEngine();
+    m_source.cloud = cloud;
+    m_panel->updateView();
+    const ZVEnHelperLayoutEngine& layout = m_panel->layoutEngine();
     EXPECT_EQ(layout.textRect(), (JXRect{1, 50, 350, 72})) << cloud;
     EXPECT_EQ(layout.pageUpRect(), (JXRect{11, 7, 30, 17})) << cloud;
     EXPECT_EQ(layout.pageDownRect(), (JXRect{41, 7, 30, 17})) << cloud;
     EXPECT_EQ(layout.stateBtnRect(), (JXRect{317, 7, 19, 17})) << cloud;
     EXPECT_EQ(layout.wholeRect(), (JXRect{0, 0, 364, 133})) << cloud;
-    EXPECT_EQ(panel->panelFrame(), layout.wholeRect());
-    EXPECT_EQ(QSize(panel->width(), panel->height()), QSize(364, 133));
+    EXPECT_EQ(m_panel->panelFrame(), layout.wholeRect());
+    EXPECT_EQ(QSize(m_panel->width(), m_panel->height()), QSize(364, 133));
   }
   // The circle's 30 x 30 in the top-right corner; in Qt the rows start
   // below it, 133 - 50 - 72 = 11 from the top.
-  EXPECT_EQ(panel->layoutEngine().cloudRect(), (JXRect{334, 103, 30, 30}));
-  EXPECT_EQ(panel->cloudView()->geometry(), QRect(334, 0, 30, 30));
-  EXPECT_EQ(panel->textView()->geometry(), QRect(1, 11, 350, 72));
-  EXPECT_EQ(panel->pageUpBtn()->geometry(), QRect(11, 133 - 7 - 17, 30, 17));
+  EXPECT_EQ(m_panel->layoutEngine().cloudRect(), (JXRect{334, 103, 30, 30}));
+  EXPECT_EQ(m_panel->cloudView()->geometry(), QRect(334, 0, 30, 30));
+  EXPECT_EQ(m_panel->textView()->geometry(), QRect(1, 11, 350, 72));
+  EXPECT_EQ(m_panel->pageUpBtn()->geometry(), QRect(11, 133 - 7 - 17, 30, 17));
 
   // Nothing to show: the panel hides with an empty frame.
-  source.prompts.clear();
-  source.cloud = 0;
-  panel->updateView();
-  EXPECT_TRUE(panel->panelFrame().isEmpty());
-  EXPECT_TRUE(panel->isHidden());
+  m_source.prompts.clear();
+  m_source.cloud = 0;
+  m_panel->updateView();
+  EXPECT_TRUE(m_panel->panelFrame().isEmpty());
+  EXPECT_TRUE(m_panel->isHidden());
   // A cloud status alone keeps the panel up, without rows.
-  source.cloud = 10;
-  panel->updateView();
-  EXPECT_EQ(panel->panelFrame(), (JXRect{0, 0, 364, 28 + 14}));
+  m_source.cloud = 10;
+  m_panel->updateView();
+  EXPECT_EQ(m_panel->panelFrame(), (JXRect{0, 0, 364, 28 + 14}));
 }
 
 TEST_F(EnPanelTest, PagesOfNineRowsAndThePageButtons) {
@@ -103,89 +103,89 @@ TEST_F(EnPanelTest, PagesOfNineRowsAndThePageButtons) {
       {10, 9, 1, false, true, false, 1}, {10, -1, 9, false, false, true, 0}, {20, 12, 9, false, true, true, 4},
   };
   for (const Case& c : cases) {
-    source.fill(c.candidates);
-    source.selection = c.selection;
-    panel->updateView();
+    m_source.fill(c.candidates);
+    m_source.selection = c.selection;
+    m_panel->updateView();
     const QList<ZVEnHelperCandView*> shown = rows();
     ASSERT_EQ(shown.size(), c.rows) << c.candidates << " " << c.selection;
-    EXPECT_EQ(panel->textView()->startIndex(), std::abs(c.selection) / 9 * 9);
-    EXPECT_EQ(panel->pageUpBtn()->isHidden(), c.buttonsHidden) << c.candidates << " " << c.selection;
-    EXPECT_EQ(panel->pageDownBtn()->isHidden(), c.buttonsHidden) << c.candidates << " " << c.selection;
+    EXPECT_EQ(m_panel->textView()->startIndex(), std::abs(c.selection) / 9 * 9);
+    EXPECT_EQ(m_panel->pageUpBtn()->isHidden(), c.buttonsHidden) << c.candidates << " " << c.selection;
+    EXPECT_EQ(m_panel->pageDownBtn()->isHidden(), c.buttonsHidden) << c.candidates << " " << c.selection;
     if (!c.buttonsHidden) {
-      EXPECT_EQ(panel->pageUpBtn()->isEnabled(), c.upEnabled) << c.candidates << " " << c.selection;
-      EXPECT_EQ(panel->pageDownBtn()->isEnabled(), c.downEnabled) << c.candidates << " " << c.selection;
+      EXPECT_EQ(m_panel->pageUpBtn()->isEnabled(), c.upEnabled) << c.candidates << " " << c.selection;
+      EXPECT_EQ(m_panel->pageDownBtn()->isEnabled(), c.downEnabled) << c.candidates << " " << c.selection;
     }
     for (ZVEnHelperCandView* row : shown)
       EXPECT_EQ(row->isHighlighted(), row->rowIndex() == c.highlightedRow) << c.selection << " " << row->rowIndex();
     // Rows are numbered from the top, each with its page's candidate.
     EXPECT_EQ(shown.first()->rowIndex(), 1);
-    EXPECT_EQ(shown.first()->restText(), QStringLiteral("d%1").arg(panel->textView()->startIndex()));
+    EXPECT_EQ(shown.first()->restText(), QStringLiteral("d%1").arg(m_panel->textView()->startIndex()));
     EXPECT_EQ(shown.first()->geometry().top(), 0);
-    EXPECT_EQ(panel->textView()->frame().height, 24.0 * c.rows);
+    EXPECT_EQ(m_panel->textView()->frame().height, 24.0 * c.rows);
   }
   // The disabled page-up shows its pale image.
-  source.fill(10);
-  source.selection = 0;
-  panel->updateView();
-  EXPECT_EQ(panel->pageUpBtn()->currentImage().pixelColor(15, 6), QColor(200, 200, 200));
+  m_source.fill(10);
+  m_source.selection = 0;
+  m_panel->updateView();
+  EXPECT_EQ(m_panel->pageUpBtn()->currentImage().pixelColor(15, 6), QColor(200, 200, 200));
 }
 
 TEST_F(EnPanelTest, RowsAreMadeOnceAndMadeAgainWhenTakenAway) {
-  source.fill(9);
-  panel->updateView();
-  ZVEnHelperCandView* first = panel->textView()->row(0);
-  source.fill(4);
-  panel->updateView();
-  EXPECT_EQ(panel->textView()->row(0), first) << "reused";
-  EXPECT_TRUE(panel->textView()->row(6)->isHidden());
-  for (QWidget* child : panel->textView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
-  panel->updateView();
+  m_source.fill(9);
+  m_panel->updateView();
+  ZVEnHelperCandView* first = m_panel->textView()->row(0);
+  m_source.fill(4);
+  m_panel->updateView();
+  EXPECT_EQ(m_panel->textView()->row(0), first) << "reused";
+  EXPECT_TRUE(m_panel->textView()->row(6)->isHidden());
+  for (QWidget* child : m_panel->textView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+  m_panel->updateView();
   EXPECT_EQ(rows().size(), 4) << "made again";
 }
 
 TEST_F(EnPanelTest, PagingButtonsMoveThePageAndStopTheCloud) {
-  source.fill(20);
-  source.play = true;
+  m_source.fill(20);
+  m_source.play = true;
   JXSize resized;
-  panel->setWindowResizer([&](double w, double h) { resized = {w, h}; });
-  panel->updateView();
-  panel->pageDownBtn()->click();
-  EXPECT_EQ(source.selection, 9);
-  EXPECT_FALSE(source.play) << "no cloud animation after paging";
+  m_panel->setWindowResizer([&](double w, double h) { resized = {w, h}; });
+  m_panel->updateView();
+  m_panel->pageDownBtn()->click();
+  EXPECT_EQ(m_source.selection, 9);
+  EXPECT_FALSE(m_source.play) << "no cloud animation after paging";
   EXPECT_EQ(resized.height, 47 + 9 * 24 + 14);
-  panel->pageDownBtn()->click();
-  EXPECT_EQ(source.selection, 18);
+  m_panel->pageDownBtn()->click();
+  EXPECT_EQ(m_source.selection, 18);
   EXPECT_EQ(rows().size(), 2);
   EXPECT_EQ(resized.height, 47 + 2 * 24 + 14);
-  panel->pageUpBtn()->click();
-  EXPECT_EQ(source.selection, 9);
+  m_panel->pageUpBtn()->click();
+  EXPECT_EQ(m_source.selection, 9);
 }
 
 TEST_F(EnPanelTest, TheViewStateSwitchHidesTheCloudAtTheNextUpdate) {
   ZVEnHelperContentView content;
-  content.setDataSource(&source);
-  content.setDelegate(&controller);
-  source.fill(3);
-  source.cloud = 10;
-  source.state = 1;
+  content.setDataSource(&m_source);
+  content.setDelegate(&m_controller);
+  m_source.fill(3);
+  m_source.cloud = 10;
+  m_source.state = 1;
   content.updateView();
   QAbstractButton* toggle = content.enHelperView()->stateBtn();
   EXPECT_TRUE(toggle->isChecked());
   EXPECT_FALSE(content.enHelperView()->cloudView()->isHidden());
   toggle->click();
-  EXPECT_EQ(source.state, 0);
+  EXPECT_EQ(m_source.state, 0);
   content.updateView();
   EXPECT_TRUE(content.enHelperView()->cloudView()->isHidden());
   toggle->click();
-  EXPECT_EQ(source.state, 1);
+  EXPECT_EQ(m_source.state, 1);
   content.updateView();
   EXPECT_FALSE(content.enHelperView()->cloudView()->isHidden());
 }
 
 TEST_F(EnPanelTest, TheContentViewAnswersYesOnlyForTheSwitchToTheFullPanel) {
   ZVEnHelperContentView content;
-  content.setDataSource(&source);
-  source.fill(3);
+  content.setDataSource(&m_source);
+  m_source.fill(3);
   struct Step {
     bool preferred;
     bool answer;
@@ -194,7 +194,7 @@ TEST_F(EnPanelTest, TheContentViewAnswersYesOnlyForTheSwitchToTheFullPanel) {
   const Step steps[] = {{true, false, {260, 32}},   {true, false, {260, 32}}, {false, true, {364, 133}},
                         {false, false, {364, 133}}, {true, false, {260, 32}}, {false, true, {364, 133}}};
   for (const Step& s : steps) {
-    source.preferred = s.preferred;
+    m_source.preferred = s.preferred;
     EXPECT_EQ(content.updateView(), s.answer) << s.preferred;
     EXPECT_EQ(content.size(), s.size);
     EXPECT_EQ(content.preferredView()->isHidden(), !s.preferred);
@@ -220,10 +220,10 @@ TEST_F(EnPanelTest, RowsSplitTheWordIntoPrefixTypedLettersAndRest) {
       {"abcdefghijklmnopqrstuvwxyz1234", "", "abc", "", "abc", "defghijklmnopqrstuv..."},
   };
   for (const Case& c : cases) {
-    source.prompts = {{{QStringLiteral("word"), QString::fromLatin1(c.word)}}};
-    source.left = QString::fromLatin1(c.left);
-    source.mid = QString::fromLatin1(c.mid);
-    panel->updateView();
+    m_source.prompts = {{{QStringLiteral("word"), QString::fromLatin1(c.word)}}};
+    m_source.left = QString::fromLatin1(c.left);
+    m_source.mid = QString::fromLatin1(c.mid);
+    m_panel->updateView();
     ZVEnHelperCandView* row = rows().value(0);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->numText(), QStringLiteral("1.")) << c.word;
@@ -234,10 +234,10 @@ TEST_F(EnPanelTest, RowsSplitTheWordIntoPrefixTypedLettersAndRest) {
 }
 
 TEST_F(EnPanelTest, RowsDrawTheTypedLettersOrangeAndTheRestDark) {
-  source.prompts = {{{QStringLiteral("word"), QStringLiteral("HelHelHel")}}};
-  source.mid = QStringLiteral("HelHel");
-  source.selection = -1;
-  panel->updateView();
+  m_source.prompts = {{{QStringLiteral("word"), QStringLiteral("HelHelHel")}}};
+  m_source.mid = QStringLiteral("HelHel");
+  m_source.selection = -1;
+  m_panel->updateView();
   ZVEnHelperCandView* row = rows().value(0);
   ASSERT_NE(row, nullptr);
   const QImage picture = row->grab().toImage();
@@ -272,10 +272,10 @@ TEST_F(EnPanelTest, TheMeaningLinkIsRightAlignedAndAtMost160PointsWide) {
       {"wordwordwordwordwordwordwordwo", 20, 96 + 4},  // cut at 22 + "...": room 350 - 15 - 239 = 96
   };
   for (const Case& c : cases) {
-    source.mid = QStringLiteral("wor");
-    source.prompts = {{{QStringLiteral("word"), QString::fromLatin1(c.word)},
-                       {QStringLiteral("means"), QString(c.meaningChars, QChar(u'义'))}}};
-    panel->updateView();
+    m_source.mid = QStringLiteral("wor");
+    m_source.prompts = {{{QStringLiteral("word"), QString::fromLatin1(c.word)},
+                         {QStringLiteral("means"), QString(c.meaningChars, QChar(u'义'))}}};
+    m_panel->updateView();
     ZVEnHelperCandView* row = rows().value(0);
     ASSERT_NE(row, nullptr);
     const JXRect link = row->chineseRect();
@@ -297,9 +297,9 @@ TEST_F(EnPanelTest, TheMeaningOpensTheEscapedWordAndIsCountedEvenWithoutAnAddres
     if (!base.isEmpty()) addresses.insert(QStringLiteral("enDictionary"), base);
     ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(), addresses));
     opened.clear();
-    controller.chineseClicks = 0;
-    source.prompts = {{{QStringLiteral("word"), word}, {QStringLiteral("means"), QStringLiteral("摇滚")}}};
-    panel->updateView();
+    m_controller.chineseClicks = 0;
+    m_source.prompts = {{{QStringLiteral("word"), word}, {QStringLiteral("means"), QStringLiteral("摇滚")}}};
+    m_panel->updateView();
     ZVEnHelperCandView* row = rows().value(0);
     ASSERT_NE(row, nullptr);
     ZVLinkButton* link = row->linkButton();
@@ -316,61 +316,61 @@ TEST_F(EnPanelTest, TheMeaningOpensTheEscapedWordAndIsCountedEvenWithoutAnAddres
       EXPECT_EQ(opened,
                 QStringList{base + QStringLiteral("/rock%2Froll%3F%20a%23b%25") + QString(20, QLatin1Char('x'))});
     }
-    EXPECT_EQ(controller.chineseClicks, 1) << base.toStdString();
-    EXPECT_TRUE(controller.commits.isEmpty()) << "a click on the meaning commits nothing";
+    EXPECT_EQ(m_controller.chineseClicks, 1) << base.toStdString();
+    EXPECT_TRUE(m_controller.commits.isEmpty()) << "a click on the meaning commits nothing";
   }
 }
 
 TEST_F(EnPanelTest, ACandidateWithoutAMeaningClearsItsRowsLink) {
   QVariantMap addresses{{QStringLiteral("enDictionary"), QStringLiteral("https://dict.example")}};
   ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(), addresses));
-  source.prompts = {
+  m_source.prompts = {
       {{QStringLiteral("word"), QStringLiteral("hello")}, {QStringLiteral("means"), QStringLiteral("你好")}}};
-  panel->updateView();
+  m_panel->updateView();
   ZVEnHelperCandView* row = rows().value(0);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->linkButton()->theURLString(), QStringLiteral("https://dict.example/hello"));
-  EXPECT_EQ(panel->creditLine(), ZVEnHelperView::kCreditLine);
-  source.prompts = {{{QStringLiteral("word"), QStringLiteral("helmet")}}};
-  panel->updateView();
+  EXPECT_EQ(m_panel->creditLine(), ZVEnHelperView::kCreditLine);
+  m_source.prompts = {{{QStringLiteral("word"), QStringLiteral("helmet")}}};
+  m_panel->updateView();
   EXPECT_EQ(rows().value(0), row);
   EXPECT_TRUE(row->linkButton()->theURLString().isEmpty()) << "never the previous word's page";
   EXPECT_TRUE(row->linkButton()->text().isEmpty());
   EXPECT_TRUE(row->linkButton()->isHidden());
   EXPECT_TRUE(row->chineseRect().isEmpty());
-  EXPECT_TRUE(panel->creditLine().isEmpty()) << "no meanings, nothing to credit";
+  EXPECT_TRUE(m_panel->creditLine().isEmpty()) << "no meanings, nothing to credit";
   // Only the word commits now; the empty right end does nothing.
   row->clickedAt({340, 12});
-  EXPECT_TRUE(controller.commits.isEmpty());
+  EXPECT_TRUE(m_controller.commits.isEmpty());
   row->clickedAt({row->rightRect().x + 2, 12});
-  EXPECT_EQ(controller.commits, QList<qint32>{0});
+  EXPECT_EQ(m_controller.commits, QList<qint32>{0});
 }
 
 TEST_F(EnPanelTest, HoverSelectsTheRowUnderThePointerAndAClickCommitsIt) {
-  source.fill(20);
-  source.selection = 9;
-  panel->updateView();
-  ZVEnHelperTextView* list = panel->textView();
+  m_source.fill(20);
+  m_source.selection = 9;
+  m_panel->updateView();
+  ZVEnHelperTextView* list = m_panel->textView();
   // The fourth row of the second page: 9 rows of 24, counted from the top.
   const JXPoint fourth{100, 9 * 24 - 3 * 24 - 12};
   list->hoverAt(fourth);
-  EXPECT_EQ(source.selection, 12);
+  EXPECT_EQ(m_source.selection, 12);
   EXPECT_TRUE(list->row(3)->isHighlighted());
   EXPECT_FALSE(list->row(0)->isHighlighted());
-  const int sets = source.selectionSets;
+  const int sets = m_source.selectionSets;
   list->hoverAt({120, fourth.y + 5});
-  EXPECT_EQ(source.selectionSets, sets) << "moving within the same row changes nothing";
-  EXPECT_EQ(source.selection, 12);
-  EXPECT_TRUE(controller.commits.isEmpty()) << "hovering never commits";
+  EXPECT_EQ(m_source.selectionSets, sets) << "moving within the same row changes nothing";
+  EXPECT_EQ(m_source.selection, 12);
+  EXPECT_TRUE(m_controller.commits.isEmpty()) << "hovering never commits";
   list->row(3)->clickedAt({40, 12});
-  EXPECT_EQ(controller.commits, QList<qint32>{12});
+  EXPECT_EQ(m_controller.commits, QList<qint32>{12});
 }
 
 TEST_F(EnPanelTest, OnlyTheFirstRowsHighlightHasRoundTopCorners) {
-  source.fill(3);
+  m_source.fill(3);
   for (qint32 selection : {0, 1}) {
-    source.selection = selection;
-    panel->updateView();
+    m_source.selection = selection;
+    m_panel->updateView();
     ZVEnHelperCandView* row = rows().value(selection);
     ASSERT_TRUE(row->isHighlighted());
     const QPainterPath path = row->highlightPath();
@@ -396,18 +396,18 @@ void save(const QImage& picture, const char* name) {
 #endif
 
 TEST_F(EnPanelTest, GrabsOfThePanelAndTheStripForReview) {
-  source.prompts = {
+  m_source.prompts = {
       {{QStringLiteral("word"), QStringLiteral("Hello")}, {QStringLiteral("means"), QStringLiteral("你好")}},
       {{QStringLiteral("word"), QStringLiteral("Help")}, {QStringLiteral("means"), QStringLiteral("帮助；救命")}},
       {{QStringLiteral("word"), QStringLiteral("Helmet")}, {QStringLiteral("means"), QStringLiteral("头盔")}},
   };
-  source.mid = QStringLiteral("Hel");
-  source.selection = 0;
+  m_source.mid = QStringLiteral("Hel");
+  m_source.selection = 0;
   for (qint32 cloud : {0, 20}) {
     ZVEnHelperContentView content;
-    content.setDataSource(&source);
-    source.cloud = cloud;
-    source.play = false;
+    content.setDataSource(&m_source);
+    m_source.cloud = cloud;
+    m_source.play = false;
     content.updateView();
     const QImage picture = content.grab().toImage();
     ASSERT_EQ(picture.size(), QSize(364, 133));
@@ -429,11 +429,11 @@ TEST_F(EnPanelTest, GrabsOfThePanelAndTheStripForReview) {
   // The circle while the agent is asked: grown in, the cloud breathing.
   {
     ZVEnHelperContentView content;
-    content.setDataSource(&source);
-    source.cloud = 10;
-    source.play = true;
+    content.setDataSource(&m_source);
+    m_source.cloud = 10;
+    m_source.play = true;
     content.updateView();
-    scheduler->advance(1.6);
+    m_scheduler->advance(1.6);
     ASSERT_TRUE(content.enHelperView()->cloudView()->animationView()->isBreathing());
     const QImage picture = content.grab().toImage();
     EXPECT_EQ(content.enHelperView()->cloudView()->geometry(), QRect(334, 0, 30, 30));
@@ -444,9 +444,9 @@ TEST_F(EnPanelTest, GrabsOfThePanelAndTheStripForReview) {
 #endif
   }
 
-  source.preferred = true;
+  m_source.preferred = true;
   ZVEnHelperContentView content;
-  content.setDataSource(&source);
+  content.setDataSource(&m_source);
   content.updateView();
   const QImage strip = content.grab().toImage();
   ASSERT_EQ(strip.size(), QSize(260, 32));

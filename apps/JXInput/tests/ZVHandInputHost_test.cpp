@@ -95,7 +95,7 @@ class HandInputHostTest : public JXInputSessionTest {
     writeGuide(resources + QStringLiteral("/guide-handAnim@2x.png"), 3, 16);
   }
   void TearDown() override {
-    if (PadControls pad(folder); pad.loaded()) pad.reset();
+    if (PadControls pad(m_folder); pad.loaded()) pad.reset();
     // The input method stops before the fixture's own members go.
     client.reset();
     server.reset();
@@ -104,7 +104,7 @@ class HandInputHostTest : public JXInputSessionTest {
   // Waits until the server's calls to the client before now have arrived.
   void settle() { ASSERT_TRUE(client->sync()); }
 
-  ZVTestPlugInFolder folder{{{kPad, kPad}}};
+  ZVTestPlugInFolder m_folder{{{kPad, kPad}}};
 };
 
 TEST_F(HandInputHostTest, FirstUseOpensWithThePlayingGuideAndLaterUsesPlainly) {
@@ -116,7 +116,7 @@ TEST_F(HandInputHostTest, FirstUseOpensWithThePlayingGuideAndLaterUsesPlainly) {
   ZevraInputController* c = &menuOwner;
 
   c->setHandInput();
-  PadControls pad(folder);
+  PadControls pad(m_folder);
   ASSERT_TRUE(pad.loaded());
   EXPECT_EQ(pad.log(), "make\nopen:0,0,guide=1,view=1\n");
   EXPECT_EQ(stat.valueForKey(QStringLiteral("openItem")).toString(), QStringLiteral("9"));
@@ -137,7 +137,7 @@ TEST_F(HandInputHostTest, FirstUseOpensWithThePlayingGuideAndLaterUsesPlainly) {
 
 TEST_F(HandInputHostTest, CommitsCountTheirModeAndReachTheClient) {
   ZVHandUtil::openHandInput(false);
-  PadControls pad(folder);
+  PadControls pad(m_folder);
   ASSERT_TRUE(pad.loaded());
   ASSERT_TRUE(client->type("nihao"));
   ASSERT_FALSE(client->markedText.isEmpty());
@@ -191,7 +191,7 @@ TEST_F(HandInputHostTest, TwoOpensRelayEachTextOnceAndTheCloseEndsTheRelay) {
   ZVHandUtil::openHandInput(false);
   ZVHandUtil::openHandInput(false);
   ZVHandUtil::openHandInput(true);
-  PadControls pad(folder);
+  PadControls pad(m_folder);
   ASSERT_TRUE(pad.loaded());
   pad.commit(1, "字");
   settle();
@@ -234,7 +234,7 @@ TEST_F(HandInputHostTest, GuideFollowsTheScreenScale) {
   {
     ScopedScreenScale retina(2);
     ZVHandUtil::openHandInput(true);
-    PadControls pad(folder);
+    PadControls pad(m_folder);
     ASSERT_TRUE(pad.loaded());
     auto* guide = dynamic_cast<ZVAnimImageView*>(static_cast<QWidget*>(pad.guideView()));
     ASSERT_NE(guide, nullptr);

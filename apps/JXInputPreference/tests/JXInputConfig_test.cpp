@@ -39,9 +39,9 @@ class JXInputConfigTest : public testing::Test {
   void TearDown() override {
     QDir(GetUserImPath()).removeRecursively();
     QDir().mkpath(GetUserImPath());
-    config.loadConfig();
+    m_config.loadConfig();
   }
-  JXInputConfig& config = JXInputConfig::sharedInstance();
+  JXInputConfig& m_config = JXInputConfig::sharedInstance();
 };
 
 TEST_F(JXInputConfigTest, PhrasesLoadAsTheEngineWritesThemAndSaveBack) {
@@ -51,9 +51,9 @@ TEST_F(JXInputConfigTest, PhrasesLoadAsTheEngineWritesThemAndSaveBack) {
   writeFile(JXInputConfig::phrasesPath(),
             utf16(QStringLiteral("; comment\r\nyx,-3=youxiang@example.com\r\neq,1=a=b=c\r\nnocomma=只有短语\r\n"
                                  "dd,2=第一行\r\n第二行\r\n")));
-  config.loadConfig();
-  EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("0"));
-  const QVariantList phrases = config.objectForKey(QStringLiteral("phraseArray")).toList();
+  m_config.loadConfig();
+  EXPECT_EQ(m_config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("0"));
+  const QVariantList phrases = m_config.objectForKey(QStringLiteral("phraseArray")).toList();
   ASSERT_EQ(phrases.size(), 4);
   EXPECT_EQ(phrases[0].toMap(), phrase(QStringLiteral("yx"), QStringLiteral("youxiang@example.com"), "3"));
   EXPECT_EQ(phrases[1].toMap(), phrase(QStringLiteral("eq"), QStringLiteral("a=b=c"), "1"));
@@ -62,12 +62,12 @@ TEST_F(JXInputConfigTest, PhrasesLoadAsTheEngineWritesThemAndSaveBack) {
 
   // Enabled again, the positions are written positive; the phrase with "="
   // comes back whole and the entry without a trigger is left out.
-  config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
-  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  m_config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
+  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
   EXPECT_EQ(savedPhrases(), QStringLiteral("yx,3=youxiang@example.com\neq,1=a=b=c\ndd,2=第一行\n第二行\n"));
-  config.loadConfig();
-  EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
-  EXPECT_EQ(config.objectForKey(QStringLiteral("phraseArray")).toList().value(1).toMap(),
+  m_config.loadConfig();
+  EXPECT_EQ(m_config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
+  EXPECT_EQ(m_config.objectForKey(QStringLiteral("phraseArray")).toList().value(1).toMap(),
             phrase(QStringLiteral("eq"), QStringLiteral("a=b=c"), "1"));
 }
 
@@ -106,12 +106,12 @@ TEST_F(JXInputConfigTest, AnUnreadablePhraseFileIsKeptAsItIs) {
     EXPECT_EQ(failure.kind, c.kind) << c.what;
     EXPECT_FALSE(failure.reason.isEmpty()) << c.what;
 
-    config.loadConfig();
-    EXPECT_TRUE(config.phrasesError().startsWith(path)) << c.what;
-    config.setObject(QVariantList{phrase(QStringLiteral("new"), QStringLiteral("新"), "1")},
-                     QStringLiteral("phraseArray"));
-    EXPECT_FALSE(config.saveConfig(QStringLiteral("phraseArray"))) << c.what;
-    EXPECT_FALSE(config.saveError().isEmpty()) << c.what;
+    m_config.loadConfig();
+    EXPECT_TRUE(m_config.phrasesError().startsWith(path)) << c.what;
+    m_config.setObject(QVariantList{phrase(QStringLiteral("new"), QStringLiteral("新"), "1")},
+                       QStringLiteral("phraseArray"));
+    EXPECT_FALSE(m_config.saveConfig(QStringLiteral("phraseArray"))) << c.what;
+    EXPECT_FALSE(m_config.saveError().isEmpty()) << c.what;
     if (c.form == File) {
       EXPECT_EQ(readFile(path), c.bytes) << c.what;
     }
@@ -121,10 +121,10 @@ TEST_F(JXInputConfigTest, AnUnreadablePhraseFileIsKeptAsItIs) {
 
   // The file turns bad after a good load: the save still leaves it alone.
   writeFile(path, utf16(QStringLiteral("a,1=甲\r\n")));
-  config.loadConfig();
-  EXPECT_TRUE(config.phrasesError().isEmpty());
+  m_config.loadConfig();
+  EXPECT_TRUE(m_config.phrasesError().isEmpty());
   writeFile(path, lone);
-  EXPECT_FALSE(config.saveConfig(QStringLiteral("phraseArray")));
+  EXPECT_FALSE(m_config.saveConfig(QStringLiteral("phraseArray")));
   EXPECT_EQ(readFile(path), lone);
 
   // Empty and missing are no errors: an empty list, and a missing file is
@@ -135,31 +135,35 @@ TEST_F(JXInputConfigTest, AnUnreadablePhraseFileIsKeptAsItIs) {
   QFile::remove(path);
   EXPECT_FALSE(JXInputConfig::readText(path, &failure).has_value());
   EXPECT_EQ(failure.kind, Failure::Missing);
-  config.loadConfig();
-  EXPECT_TRUE(config.phrasesError().isEmpty());
-  config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("甲"), "1")}, QStringLiteral("phraseArray"));
-  EXPECT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  m_config.loadConfig();
+  EXPECT_TRUE(m_config.phrasesError().isEmpty());
+  m_config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("甲"), "1")},
+                     QStringLiteral("phraseArray"));
+  EXPECT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
 
   // A list whose text would not decode again is not written either.
-  config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("A") + QChar(0xDC00), "1")},
-                   QStringLiteral("phraseArray"));
-  EXPECT_FALSE(config.saveConfig(QStringLiteral("phraseArray")));
+  m_config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("A") + QChar(0xDC00), "1")},
+                     QStringLiteral("phraseArray"));
+  EXPECT_FALSE(m_config.saveConfig(QStringLiteral("phraseArray")));
   EXPECT_EQ(savedPhrases(), QStringLiteral("a,1=甲\n"));
 }
 
 // Before each rewrite the file it replaces is kept, one copy, in Backup/.
 TEST_F(JXInputConfigTest, EachRewriteKeepsTheFileItReplaces) {
-  config.loadConfig();
-  config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("甲"), "1")}, QStringLiteral("phraseArray"));
-  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  m_config.loadConfig();
+  m_config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("甲"), "1")},
+                     QStringLiteral("phraseArray"));
+  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
   EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));  // nothing was replaced
   const QByteArray first = readFile(JXInputConfig::phrasesPath());
-  config.setObject(QVariantList{phrase(QStringLiteral("b"), QStringLiteral("乙"), "1")}, QStringLiteral("phraseArray"));
-  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  m_config.setObject(QVariantList{phrase(QStringLiteral("b"), QStringLiteral("乙"), "1")},
+                     QStringLiteral("phraseArray"));
+  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
   EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), first);
   const QByteArray second = readFile(JXInputConfig::phrasesPath());
-  config.setObject(QVariantList{phrase(QStringLiteral("c"), QStringLiteral("丙"), "1")}, QStringLiteral("phraseArray"));
-  ASSERT_TRUE(config.saveConfig(QStringLiteral("phraseArray")));
+  m_config.setObject(QVariantList{phrase(QStringLiteral("c"), QStringLiteral("丙"), "1")},
+                     QStringLiteral("phraseArray"));
+  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
   EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), second);
   EXPECT_EQ(QDir(JXInputConfig::userPath(QStringLiteral("Backup"))).entryList(QDir::Files),
             QStringList{QStringLiteral("Phrases.ini")});
@@ -198,9 +202,9 @@ TEST_F(JXInputConfigTest, EngineWrittenListsGiveDictionariesAndSettings) {
             utf16(QStringLiteral("[101]\r\nid=101\r\nscdcitem=2500\r\n")));
   writeFile(userFile(QStringLiteral("env.ini")),
             utf16(QStringLiteral("[Setting]\r\nCurSkinPath=ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457\r\nFuzzy=0\r\n")));
-  config.loadConfig();
+  m_config.loadConfig();
 
-  const QVariantList dicts = config.objectForKey(QStringLiteral("jxDictArray")).toList();
+  const QVariantList dicts = m_config.objectForKey(QStringLiteral("jxDictArray")).toList();
   ASSERT_EQ(dicts.size(), 2);
   QVariantMap byId;
   for (const QVariant& d : dicts) byId.insert(d.toMap().value(QStringLiteral("id")).toString(), d);
@@ -210,14 +214,14 @@ TEST_F(JXInputConfigTest, EngineWrittenListsGiveDictionariesAndSettings) {
   EXPECT_EQ(first.value(QStringLiteral("isEnabled")).toString(), QStringLiteral("yes"));
   EXPECT_FALSE(byId.value(QStringLiteral("102")).toMap().contains(QStringLiteral("phraseCount")));
 
-  const QVariantMap env = config.objectForKey(QStringLiteral("encSet")).toMap();
+  const QVariantMap env = m_config.objectForKey(QStringLiteral("encSet")).toMap();
   EXPECT_EQ(env.value(QStringLiteral("CurSkinPath")).toString(),
             QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123457"));
-  EXPECT_EQ(config.objectForKey(QStringLiteral("SkinID")).toString(),
+  EXPECT_EQ(m_config.objectForKey(QStringLiteral("SkinID")).toString(),
             QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456"));
   // No phrase file: no list, and custom phrases count as on.
-  EXPECT_FALSE(config.objectForKey(QStringLiteral("phraseArray")).isValid());
-  EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
+  EXPECT_FALSE(m_config.objectForKey(QStringLiteral("phraseArray")).isValid());
+  EXPECT_EQ(m_config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
 }
 
 TEST_F(JXInputConfigTest, TextIsReadInTheFirstEncodingThatFits) {
@@ -248,35 +252,35 @@ TEST_F(JXInputConfigTest, SkinListFollowsTheSkinFolder) {
                                         QVariantMap{{QStringLiteral("SkinArray"), listed}}));
   for (const char* file : {"kept.skn", "twice.skn", "twice.bak", ".hidden", "stranger.skn"})
     writeFile(userFile(QStringLiteral("Skin/") + QString::fromLatin1(file)), "x");
-  config.loadConfig();
+  m_config.loadConfig();
   QStringList ids;
-  for (const QVariant& v : config.objectForKey(QStringLiteral("SkinArray")).toList())
+  for (const QVariant& v : m_config.objectForKey(QStringLiteral("SkinArray")).toList())
     ids << v.toMap().value(QStringLiteral("id")).toString();
   ids.sort();
   // The removed skin is gone, the hidden file (empty before its ".")
   // matches nothing, two extensions give the row twice.
   EXPECT_EQ(ids, (QStringList{QStringLiteral("kept"), QStringLiteral("twice"), QStringLiteral("twice")}));
 
-  config.setObject(QVariantList{listed[0]}, QStringLiteral("SkinArray"));
-  ASSERT_TRUE(config.saveConfig(QStringLiteral("SkinArray")));
+  m_config.setObject(QVariantList{listed[0]}, QStringLiteral("SkinArray"));
+  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("SkinArray")));
   EXPECT_EQ(JXInputConfig::skinArray().size(), 1);
 }
 
 TEST_F(JXInputConfigTest, SwitchingSymbolsOffNeedsTheList) {
-  EXPECT_FALSE(config.saveConfig(QStringLiteral("symbolSubsituteArray")));
+  EXPECT_FALSE(m_config.saveConfig(QStringLiteral("symbolSubsituteArray")));
   EXPECT_FALSE(QFile::exists(userFile(QStringLiteral("symbolSubsitute.plist"))));
   const QVariantList list = {
       QVariantMap{{QStringLiteral("key"), "."}, {QStringLiteral("value"), "。"}, {QStringLiteral("isCheck"), "1"}},
       QVariantMap{{QStringLiteral("key"), ","}, {QStringLiteral("value"), "，"}, {QStringLiteral("isCheck"), true}}};
   ASSERT_TRUE(JXPropertyList::writeFile(userFile(QStringLiteral("symbolSubsitute.plist")), list));
-  ASSERT_TRUE(config.saveConfig(QStringLiteral("symbolSubsituteArray")));
+  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("symbolSubsituteArray")));
   const QVariantList saved = JXPropertyList::readArray(userFile(QStringLiteral("symbolSubsitute.plist"))).value();
   ASSERT_EQ(saved.size(), 2);
   for (const QVariant& v : saved) {
     EXPECT_EQ(v.toMap().value(QStringLiteral("isCheck")).toString(), QStringLiteral("0"));
     EXPECT_FALSE(v.toMap().value(QStringLiteral("value")).toString().isEmpty());
   }
-  EXPECT_FALSE(config.saveConfig(QStringLiteral("encSet")));
+  EXPECT_FALSE(m_config.saveConfig(QStringLiteral("encSet")));
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ class WindowsTest : public testing::Test {
  protected:
   void SetUp() override {
     forgetRecordedVersions();
-    delegate.exitHandler = [this](int status) { exits.push_back(status); };
-    delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
-    zvui::urlOpener() = [this](const QString& url) { opened << url; };
+    m_delegate.exitHandler = [this](int status) { m_exits.push_back(status); };
+    m_delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
+    zvui::urlOpener() = [this](const QString& url) { m_opened << url; };
   }
   void TearDown() override {
     zvui::urlOpener() = nullptr;
@@ -52,11 +52,11 @@ class WindowsTest : public testing::Test {
     QFile::remove(GetUserImPath() + QStringLiteral("pub.dat"));
   }
 
-  preftest::BusLock lock;
-  preftest::BusSpy spy;
-  ZevraPreferenceAppDelegate delegate;
-  std::vector<int> exits;
-  QStringList opened;
+  preftest::BusLock m_lock;
+  preftest::BusSpy m_spy;
+  ZevraPreferenceAppDelegate m_delegate;
+  std::vector<int> m_exits;
+  QStringList m_opened;
 };
 
 // The cloud agent stand-in: the platform's test peer under the agent's
@@ -100,16 +100,16 @@ TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {
       {"no user info", {}, "NetworkErrorWhileCheckUpdate", false, false},
   };
   for (const Case& c : cases) {
-    spy.settle();
-    spy.clear();
-    ZVAbout about(&delegate);
+    m_spy.settle();
+    m_spy.clear();
+    ZVAbout about(&m_delegate);
     EXPECT_TRUE(about.errorImage->isHidden()) << c.what;
-    ASSERT_TRUE(spy.settle());
-    EXPECT_EQ(spy.named(kManualCheckUpdate).size(), 1u) << c.what;
+    ASSERT_TRUE(m_spy.settle());
+    EXPECT_EQ(m_spy.named(kManualCheckUpdate).size(), 1u) << c.what;
     JXDistributedNotificationCenter::defaultCenter().post({kManualCheckResult, {}, c.answer});
     ASSERT_TRUE(jxqt::spinUntil([&] { return about.updateCheckIndicator->isHidden(); })) << c.what;
     ZVStatistician::waitForBackgroundWrites();
-    spy.settle();
+    m_spy.settle();
     if (c.status) {
       EXPECT_FALSE(about.statusLabel->isHidden()) << c.what;
       EXPECT_EQ(about.statusLabel->text(), zvui::localized(QString::fromLatin1(c.status))) << c.what;
@@ -121,7 +121,7 @@ TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {
       EXPECT_EQ(about.updateBtn->theURLString(), QStringLiteral("https://download.example.com/")) << c.what;
     }
     const auto pub = ZVStatistician::getPubDataByKey(QStringLiteral("ZevraInputNewVersion"));
-    const auto notes = spy.named(kRemoteVersion);
+    const auto notes = m_spy.named(kRemoteVersion);
     if (c.recorded) {
       ASSERT_EQ(notes.size(), 1u) << c.what;
       EXPECT_EQ(notes[0].value(QStringLiteral("version")), c.answer.value(QStringLiteral("version"))) << c.what;
@@ -138,30 +138,30 @@ TEST_F(WindowsTest, AboutClosedBeforeTheAnswerIgnoresIt) {
   QFile::remove(GetUserImPath() + QStringLiteral("pub.dat"));
   FakeAgent agent;
   ASSERT_TRUE(agent.ready());
-  delegate.loadXib(kAboutWindow, {});
-  QPointer<QWidget> about = delegate.window(kAboutWindow);
+  m_delegate.loadXib(kAboutWindow, {});
+  QPointer<QWidget> about = m_delegate.window(kAboutWindow);
   ASSERT_TRUE(about);
   about->close();
-  ASSERT_TRUE(spy.settle());
-  EXPECT_EQ(spy.named(kManualCheckUpdate).size(), 1u);
+  ASSERT_TRUE(m_spy.settle());
+  EXPECT_EQ(m_spy.named(kManualCheckUpdate).size(), 1u);
   JXDistributedNotificationCenter::defaultCenter().post(
       {kManualCheckResult, {}, {{QStringLiteral("version"), QStringLiteral("9.9.9.9")}}});
-  ASSERT_TRUE(spy.settle());
+  ASSERT_TRUE(m_spy.settle());
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(spy.settle());
-  EXPECT_TRUE(spy.named(kRemoteVersion).empty());
+  ASSERT_TRUE(m_spy.settle());
+  EXPECT_TRUE(m_spy.named(kRemoteVersion).empty());
   EXPECT_FALSE(ZVStatistician::getPubDataByKey(QStringLiteral("ZevraInputNewVersion")).has_value());
 }
 
 TEST_F(WindowsTest, AboutWithoutTheAgentAsksNothing) {
-  ZVAbout about(&delegate);
+  ZVAbout about(&m_delegate);
   EXPECT_EQ(about.statusLabel->text(), zvui::localized(QStringLiteral("CloudFail")));
   EXPECT_FALSE(about.errorImage->isHidden());
   EXPECT_TRUE(about.updateCheckIndicator->isHidden());
   EXPECT_TRUE(about.m_TxtCtrlAbout->text().startsWith(zvui::localized(QStringLiteral("ZevraInputMethodVersion"))));
-  ASSERT_TRUE(spy.settle());
-  EXPECT_TRUE(spy.notes.empty());
+  ASSERT_TRUE(m_spy.settle());
+  EXPECT_TRUE(m_spy.notes.empty());
 }
 
 TEST_F(WindowsTest, UpdateWindowFollowsItsMode) {
@@ -175,9 +175,9 @@ TEST_F(WindowsTest, UpdateWindowFollowsItsMode) {
       {"UpdateByPkg", true, QStringLiteral("泽维输入法 最版本 2.0.0.1")},
   };
   for (const Case& c : cases) {
-    delegate.preDict().insert(QStringLiteral("UpdateMode"), QString::fromLatin1(c.mode));
-    delegate.preDict().insert(QStringLiteral("UpdateVersion"), QStringLiteral("2.0.0.1"));
-    ZVUpdateDetail w(&delegate);
+    m_delegate.preDict().insert(QStringLiteral("UpdateMode"), QString::fromLatin1(c.mode));
+    m_delegate.preDict().insert(QStringLiteral("UpdateVersion"), QStringLiteral("2.0.0.1"));
+    ZVUpdateDetail w(&m_delegate);
     EXPECT_EQ(w.okBtn->isHidden(), c.choices) << c.mode;
     for (QPushButton* b : {w.updateBtn, w.promptLaterBtn, w.ignoreThisBtn})
       EXPECT_EQ(b->isHidden(), !c.choices) << c.mode;
@@ -187,13 +187,13 @@ TEST_F(WindowsTest, UpdateWindowFollowsItsMode) {
 }
 
 TEST_F(WindowsTest, ARepeatedUpdateRequestRearrangesTheWindow) {
-  delegate.loadXibNotification({kLoadXib,
-                                {},
-                                {{kXibName, kUpdateWindow},
-                                 {QStringLiteral("UpdateMode"), QStringLiteral("UpdateByPkg")},
-                                 {QStringLiteral("UpdateVersion"), QStringLiteral("2.0.0.1")},
-                                 {QStringLiteral("UpdatePkgPath"), QString()}}});
-  auto* w = static_cast<ZVUpdateDetail*>(delegate.window(kUpdateWindow));
+  m_delegate.loadXibNotification({kLoadXib,
+                                  {},
+                                  {{kXibName, kUpdateWindow},
+                                   {QStringLiteral("UpdateMode"), QStringLiteral("UpdateByPkg")},
+                                   {QStringLiteral("UpdateVersion"), QStringLiteral("2.0.0.1")},
+                                   {QStringLiteral("UpdatePkgPath"), QString()}}});
+  auto* w = static_cast<ZVUpdateDetail*>(m_delegate.window(kUpdateWindow));
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->okBtn->isHidden());
   JXDistributedNotificationCenter::defaultCenter().post(
@@ -202,8 +202,8 @@ TEST_F(WindowsTest, ARepeatedUpdateRequestRearrangesTheWindow) {
        {{kXibName, kUpdateWindow},
         {QStringLiteral("UpdateMode"), QStringLiteral("Silent")},
         {QStringLiteral("UpdateVersion"), QStringLiteral("2.0.0.2")}}});
-  ASSERT_TRUE(spy.settle());
-  EXPECT_EQ(delegate.window(kUpdateWindow), w);
+  ASSERT_TRUE(m_spy.settle());
+  EXPECT_EQ(m_delegate.window(kUpdateWindow), w);
   EXPECT_FALSE(w->okBtn->isHidden());
   EXPECT_TRUE(w->updateBtn->isHidden());
   EXPECT_EQ(w->sloganString->text(), QStringLiteral("泽维输入法 已经升至2.0.0.2"));
@@ -211,31 +211,31 @@ TEST_F(WindowsTest, ARepeatedUpdateRequestRearrangesTheWindow) {
   // The empty package path opens nothing; the window closes and, being the
   // last, ends the program.
   w->installPackage();
-  EXPECT_TRUE(opened.isEmpty());
-  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_TRUE(m_opened.isEmpty());
+  EXPECT_EQ(m_exits, std::vector<int>{0});
 }
 
 TEST_F(WindowsTest, ChoicesKeepTheFilesOtherKeys) {
   ASSERT_TRUE(JXPropertyList::writeFile(ZVUpdateDetail::choiceFilePath(),
                                         QVariantMap{{QStringLiteral("pkgPath"), QStringLiteral("/x.pkg")}}));
-  delegate.preDict().insert(QStringLiteral("UpdateMode"), QStringLiteral("UpdateByPkg"));
-  delegate.preDict().insert(QStringLiteral("UpdatePkgPath"), QStringLiteral("/tmp/new package.deb"));
+  m_delegate.preDict().insert(QStringLiteral("UpdateMode"), QStringLiteral("UpdateByPkg"));
+  m_delegate.preDict().insert(QStringLiteral("UpdatePkgPath"), QStringLiteral("/tmp/new package.deb"));
   for (const auto& [click, choice] : {std::pair{&ZVUpdateDetail::ignoreThisVersion, "ignore"},
                                       std::pair{&ZVUpdateDetail::promptLater, "promptLater"}}) {
-    auto* w = new ZVUpdateDetail(&delegate);
+    auto* w = new ZVUpdateDetail(&m_delegate);
     (w->*click)();
     EXPECT_EQ(JXPropertyList::readDictionary(ZVUpdateDetail::choiceFilePath()).value_or(QVariantMap()),
               (QVariantMap{{QStringLiteral("pkgPath"), QStringLiteral("/x.pkg")},
                            {QStringLiteral("notifyType"), QString::fromLatin1(choice)}}));
   }
-  auto* w = new ZVUpdateDetail(&delegate);
+  auto* w = new ZVUpdateDetail(&m_delegate);
   w->installPackage();
-  EXPECT_EQ(opened, QStringList{QStringLiteral("file:///tmp/new%20package.deb")});
+  EXPECT_EQ(m_opened, QStringList{QStringLiteral("file:///tmp/new%20package.deb")});
 }
 
 TEST_F(WindowsTest, WithoutAChangeLogAddressTheOfflinePageShows) {
   testing::internal::CaptureStdout();
-  ZVUpdateDetail w(&delegate);
+  ZVUpdateDetail w(&m_delegate);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Not OK"), std::string::npos);
   EXPECT_TRUE(w.webView->toPlainText().contains(QStringLiteral("暂时无法读取更新说明")));
@@ -245,14 +245,14 @@ TEST_F(WindowsTest, WithoutAChangeLogAddressTheOfflinePageShows) {
 }
 
 TEST_F(WindowsTest, AuthorisationPromptClosesAndEndsTheProgramWhenLast) {
-  delegate.loadXibNotification({kLoadXib, {}, {{kXibName, kAuthorizeWindow}}});
-  QWidget* prompt = delegate.window(kAuthorizeWindow);
+  m_delegate.loadXibNotification({kLoadXib, {}, {{kXibName, kAuthorizeWindow}}});
+  QWidget* prompt = m_delegate.window(kAuthorizeWindow);
   ASSERT_NE(prompt, nullptr);
   EXPECT_TRUE(prompt->windowFlags() & Qt::FramelessWindowHint);
-  delegate.loadXibNotification({kLoadXib, {}, {{kXibName, kAuthorizeWindow}}});
-  EXPECT_EQ(delegate.window(kAuthorizeWindow), prompt);
+  m_delegate.loadXibNotification({kLoadXib, {}, {{kXibName, kAuthorizeWindow}}});
+  EXPECT_EQ(m_delegate.window(kAuthorizeWindow), prompt);
   static_cast<ZVAuthorize*>(prompt)->closeButton->click();
-  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_EQ(m_exits, std::vector<int>{0});
 }
 
 TEST(ZVSmallViews, IconCellPlacesItsTitle) {

@@ -14,13 +14,13 @@ namespace {
 class AutoEngTest : public testing::Test {
  protected:
   void SetUp() override {
-    delegate.exitHandler = [](int) {};
-    delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
-    apps = QDir::homePath() + QStringLiteral("/apps");
-    QDir().mkpath(apps);
+    m_delegate.exitHandler = [](int) {};
+    m_delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
+    m_apps = QDir::homePath() + QStringLiteral("/apps");
+    QDir().mkpath(m_apps);
   }
   QString entry(const QString& file, const QByteArray& bytes) {
-    const QString path = apps + QLatin1Char('/') + file;
+    const QString path = m_apps + QLatin1Char('/') + file;
     preftest::writeFile(path, bytes);
     return path;
   }
@@ -34,14 +34,14 @@ class AutoEngTest : public testing::Test {
     return ids;
   }
 
-  preftest::BusLock lock;
-  preftest::BusSpy spy;
-  ZevraPreferenceAppDelegate delegate;
-  QString apps;
+  preftest::BusLock m_lock;
+  preftest::BusSpy m_spy;
+  ZevraPreferenceAppDelegate m_delegate;
+  QString m_apps;
 };
 
 TEST_F(AutoEngTest, AddingApplicationsSavesOnceAndSkipsTheUnfit) {
-  ZVAutoEngSet list(&delegate, nullptr);
+  ZVAutoEngSet list(&m_delegate, nullptr);
   const qsizetype shipped = list.list().size();
   const QString icon = entry(QStringLiteral("icon.png"), "png");
   const QString editor =
@@ -49,10 +49,10 @@ TEST_F(AutoEngTest, AddingApplicationsSavesOnceAndSkipsTheUnfit) {
   const QString noName = entry(QStringLiteral("org.example.Tool.desktop"), "[Desktop Entry]\nExec=/usr/bin/tool -x\n");
   const QString noId = entry(QStringLiteral(".desktop"), "[Desktop Entry]\nName=Nameless\n");
   const QString notAnEntry = entry(QStringLiteral("notes.desktop"), "just text\n");
-  spy.settle();
-  spy.clear();
+  m_spy.settle();
+  m_spy.clear();
   list.addApps({editor, noId, noName, notAnEntry, editor});
-  spy.settle();
+  m_spy.settle();
 
   ASSERT_EQ(list.list().size(), shipped + 2);
   const QVariantMap added = list.list()[shipped].toMap();
@@ -63,43 +63,43 @@ TEST_F(AutoEngTest, AddingApplicationsSavesOnceAndSkipsTheUnfit) {
   EXPECT_EQ(added.value(QStringLiteral("isCheck")).toString(), QStringLiteral("1"));
   // Without a name, the program of its command line.
   EXPECT_EQ(list.list()[shipped + 1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("tool"));
-  EXPECT_EQ(spy.named(zvpref::kAutoEngChange).size(), 1u);
+  EXPECT_EQ(m_spy.named(zvpref::kAutoEngChange).size(), 1u);
   EXPECT_TRUE(savedIds().contains(QStringLiteral("org.example.Editor:1")));
   EXPECT_EQ(list.m_autoEngSetTableView->rowCount(), shipped + 2);
 }
 
 TEST_F(AutoEngTest, ClickAndDeleteSaveAndTellTheInputMethod) {
-  ZVAutoEngSet list(&delegate, nullptr);
+  ZVAutoEngSet list(&m_delegate, nullptr);
   list.addApps({entry(QStringLiteral("org.example.A.desktop"), "[Desktop Entry]\nName=A\n")});
   const int row = static_cast<int>(list.list().size()) - 1;
-  spy.settle();
-  spy.clear();
+  m_spy.settle();
+  m_spy.clear();
 
   // A click on a box that shows on.
   QTableWidgetItem* box = list.m_autoEngSetTableView->item(row, 0);
   ASSERT_EQ(box->checkState(), Qt::Checked);
   box->setCheckState(Qt::Unchecked);
-  spy.settle();
+  m_spy.settle();
   EXPECT_TRUE(savedIds().contains(QStringLiteral("org.example.A:0")));
-  EXPECT_EQ(spy.named(zvpref::kAutoEngChange).size(), 1u);
+  EXPECT_EQ(m_spy.named(zvpref::kAutoEngChange).size(), 1u);
 
   // Delete with nothing selected: nothing changes, nothing is sent.
-  spy.clear();
+  m_spy.clear();
   list.m_autoEngSetTableView->clearSelection();
   list.delelteApp();
-  spy.settle();
-  EXPECT_TRUE(spy.notes.empty());
+  m_spy.settle();
+  EXPECT_TRUE(m_spy.notes.empty());
   EXPECT_EQ(list.list().size(), row + 1);
 
   list.m_autoEngSetTableView->selectRow(row);
   list.delelteApp();
-  spy.settle();
+  m_spy.settle();
   EXPECT_EQ(list.list().size(), row);
   EXPECT_FALSE(savedIds().join(QLatin1Char(' ')).contains(QStringLiteral("org.example.A")));
-  EXPECT_EQ(spy.named(zvpref::kAutoEngChange).size(), 1u);
+  EXPECT_EQ(m_spy.named(zvpref::kAutoEngChange).size(), 1u);
 
   // The next load reads what was saved.
-  ZVAutoEngSet again(&delegate, nullptr);
+  ZVAutoEngSet again(&m_delegate, nullptr);
   EXPECT_EQ(again.list(), list.list());
 }
 

@@ -37,43 +37,43 @@ namespace {
 class PanesTest : public testing::Test {
  protected:
   void SetUp() override {
-    delegate.exitHandler = [](int) {};
+    m_delegate.exitHandler = [](int) {};
   }
 
   // Opens the preferences window with the default set and `values` over it.
   ZVPreferenceController* open(const QVariantMap& values = {}) {
-    delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
+    m_delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
     QVariantMap request = ZevraPreferenceAppDelegate::defaultPreferences();
     request.remove(kCurrentFont);
     request.insert(values);
     request.insert(kXibName, kPreferencesWindow);
-    delegate.loadXibNotification({kLoadXib, {}, request});
-    scheduler->runPending();
-    return static_cast<ZVPreferenceController*>(delegate.window(kPreferencesWindow));
+    m_delegate.loadXibNotification({kLoadXib, {}, request});
+    m_scheduler->runPending();
+    return static_cast<ZVPreferenceController*>(m_delegate.window(kPreferencesWindow));
   }
   // A request through the bus, as the input method sends it; returns once
   // every observer has had it.
   void request(const QVariantMap& info) {
     JXDistributedNotificationCenter::defaultCenter().post({kLoadXib, {}, info});
-    spy.settle();
+    m_spy.settle();
   }
   // The pairs sent by what `act` does.
   std::vector<std::string> sent(const std::function<void()>& act) {
-    spy.settle();
-    spy.clear();
+    m_spy.settle();
+    m_spy.clear();
     act();
-    spy.settle();
-    return spy.pairs();
+    m_spy.settle();
+    return m_spy.pairs();
   }
   template <typename T>
   T* pane(int n) {
-    return static_cast<T*>(static_cast<ZVPreferenceController*>(delegate.window(kPreferencesWindow))->pane(n));
+    return static_cast<T*>(static_cast<ZVPreferenceController*>(m_delegate.window(kPreferencesWindow))->pane(n));
   }
 
-  preftest::BusLock lock;
-  preftest::BusSpy spy;
-  JXScopedManualScheduler scheduler;
-  ZevraPreferenceAppDelegate delegate;
+  preftest::BusLock m_lock;
+  preftest::BusSpy m_spy;
+  JXScopedManualScheduler m_scheduler;
+  ZevraPreferenceAppDelegate m_delegate;
 };
 
 TEST_F(PanesTest, FirstTabComesFromThePreferenceSet) {
@@ -104,27 +104,27 @@ TEST_F(PanesTest, ARepeatedRequestClosesSheetsAndSwitchesTab) {
   w->show();
   auto* keys = pane<ZVKeyPressSet>(1);
   keys->openAutoEngSet();
-  auto* sheet = qobject_cast<ZVAutoEngSet*>(delegate.hasOpenWindow().value(0).data());
+  auto* sheet = qobject_cast<ZVAutoEngSet*>(m_delegate.hasOpenWindow().value(0).data());
   ASSERT_NE(sheet, nullptr);
   sheet->selectApps();
   QPointer<QFileDialog> chooser = sheet->chooser();
   ASSERT_TRUE(chooser && chooser->isVisible());
-  ASSERT_EQ(delegate.hasOpenWindow().size(), 2);
+  ASSERT_EQ(m_delegate.hasOpenWindow().size(), 2);
 
   // About: the sheets close, the tab stays.
   request({{kXibName, kAboutWindow}});
-  scheduler->runPending();
+  m_scheduler->runPending();
   EXPECT_TRUE(!chooser || !chooser->isVisible());
-  EXPECT_TRUE(delegate.hasOpenWindow().isEmpty());
+  EXPECT_TRUE(m_delegate.hasOpenWindow().isEmpty());
   EXPECT_EQ(w->currentView(), w->pane(1));
-  delegate.window(kAboutWindow)->close();
+  m_delegate.window(kAboutWindow)->close();
 
   // The preferences again with tab 0: the general pane, after one turn.
   keys->openAutoEngSet();
   request({{kXibName, kPreferencesWindow}, {kPreferenceTab, QStringLiteral("0")}});
-  EXPECT_TRUE(delegate.hasOpenWindow().isEmpty());
+  EXPECT_TRUE(m_delegate.hasOpenWindow().isEmpty());
   EXPECT_EQ(w->currentView(), w->pane(1));
-  scheduler->runPending();
+  m_scheduler->runPending();
   EXPECT_EQ(w->currentView(), w->pane(0));
   EXPECT_EQ(w->selectedItem(), 0);
 }
@@ -206,8 +206,8 @@ TEST_F(PanesTest, GeneralPaneSendsOnePairPerChange) {
   EXPECT_TRUE(general->m_ctrPyMode->button(0)->isChecked());
   EXPECT_FALSE(general->doublePinyinModePopUp->isEnabled());
   EXPECT_EQ(general->spNameFromIndex(general->doublePinyinModePopUp->currentIndex()), QStringLiteral("Zevra"));
-  spy.settle();
-  EXPECT_TRUE(spy.pairs().empty());
+  m_spy.settle();
+  EXPECT_TRUE(m_spy.pairs().empty());
 
   QCheckBox* z = general->fuzzyBoxes[0];
   QCheckBox* an = general->fuzzyBoxes[6];
@@ -249,7 +249,7 @@ TEST_F(PanesTest, SchemePopupListsTheEnginesSchemesAndShowsTheOneInUse) {
             (std::vector<std::string>{"spChemeName=Mine"}));
   QFile::remove(mine);
   // The user's own scheme is gone: shown again, the pane offers the others.
-  delegate.preDict().insert(QStringLiteral("spChemeName"), QStringLiteral("ZiRanMa"));
+  m_delegate.preDict().insert(QStringLiteral("spChemeName"), QStringLiteral("ZiRanMa"));
   general->reloadPreSet();
   EXPECT_EQ(popup->count(), 7);
   EXPECT_EQ(popup->currentText(), QStringLiteral("自然码"));
@@ -287,7 +287,7 @@ TEST_F(PanesTest, KeysPaneSendsPagingSwitchAndHotKeys) {
   EXPECT_EQ(keys->recorders[1]->keySequence().toString(QKeySequence::PortableText), shown[1]);
   // A stored value with bits the input method does not know: a box sends
   // the known bits only.
-  delegate.preDict().insert(QStringLiteral("keyPressValue"), QStringLiteral("255"));
+  m_delegate.preDict().insert(QStringLiteral("keyPressValue"), QStringLiteral("255"));
   keys->reloadPreSet();
   EXPECT_EQ(sent([&] { keys->pagingBoxes[0]->click(); }), std::vector<std::string>{"keyPressValue=30"});
 }
@@ -363,10 +363,10 @@ TEST_F(PanesTest, AdvancedPaneModesAndSymbolSwitch) {
             }),
             (std::vector<std::string>{"keyDefaultCnEn=0", "keyDefaultJianFan=1", "keyCnUseCnSymbol=1"}));
 
-  spy.clear();
+  m_spy.clear();
   adv->m_symbolSubsituteButton->click();
-  spy.settle();
-  EXPECT_EQ(spy.named(kSymbolSubChange).size(), 1u);
+  m_spy.settle();
+  EXPECT_EQ(m_spy.named(kSymbolSubChange).size(), 1u);
   const QVariantList saved =
       JXPropertyList::readArray(preftest::userFile(QStringLiteral("symbolSubsitute.plist"))).value_or(QVariantList());
   ASSERT_EQ(saved.size(), 2);
@@ -398,23 +398,23 @@ TEST_F(PanesTest, RestoreWithAnAccountSwitchesBothListsOff) {
   EXPECT_EQ(adv->symbolSubPath(), sync + QStringLiteral("/symbolSubsitute.plist"));
 
   // "Cancel" does nothing; the default button restores.
-  spy.settle();
-  spy.clear();
+  m_spy.settle();
+  m_spy.clear();
   adv->restoreButton->click();
   auto* box = adv->window()->findChild<QMessageBox*>(QStringLiteral("restoreAllAlert"));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->informativeText(), QStringLiteral("您确认全部恢复为默认设置？"));
   box->buttons().value(box->buttonRole(box->buttons()[0]) == QMessageBox::RejectRole ? 0 : 1)->click();
-  spy.settle();
-  EXPECT_TRUE(spy.notes.empty());
+  m_spy.settle();
+  EXPECT_TRUE(m_spy.notes.empty());
   adv->restoreButton->click();
   box = adv->window()->findChild<QMessageBox*>(QStringLiteral("restoreAllAlert"));
   ASSERT_NE(box, nullptr);
   box->defaultButton()->click();
-  spy.settle();
-  EXPECT_EQ(spy.named(kSymbolSubChange).size(), 2u);
-  EXPECT_EQ(spy.named(kAbbrChange).size(), 1u);
-  EXPECT_EQ(delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("5"));
+  m_spy.settle();
+  EXPECT_EQ(m_spy.named(kSymbolSubChange).size(), 2u);
+  EXPECT_EQ(m_spy.named(kAbbrChange).size(), 1u);
+  EXPECT_EQ(m_delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("5"));
   for (const QString& path :
        {preftest::userFile(QStringLiteral("symbolSubsitute.plist")), sync + QStringLiteral("/symbolSubsitute.plist")})
     EXPECT_EQ(JXPropertyList::readArray(path).value().value(0).toMap().value(QStringLiteral("isCheck")).toString(),
@@ -440,7 +440,7 @@ TEST_F(PanesTest, ICloudBoxSendsItsState) {
 TEST_F(PanesTest, ShowingAPaneReloadsItOnlyWhenItWasHidden) {
   ZVPreferenceController* w = open();
   auto* general = pane<ZVCommomSet>(0);
-  delegate.preDict().insert(QStringLiteral("fuzzyCode"), QStringLiteral("1"));
+  m_delegate.preDict().insert(QStringLiteral("fuzzyCode"), QStringLiteral("1"));
   w->showPane(0);
   EXPECT_FALSE(general->fuzzyBoxes[0]->isChecked());
   w->showPane(1);

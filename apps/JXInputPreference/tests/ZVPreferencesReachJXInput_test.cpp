@@ -50,7 +50,7 @@ class PreferencesReachJXInputTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    delegate.exitHandler = [](int) {};
+    m_delegate.exitHandler = [](int) {};
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.start(QStringLiteral(JX_INPUT_PROGRAM), {m_name});
     ASSERT_TRUE(m_program.waitForStarted(10000));
@@ -82,29 +82,29 @@ class PreferencesReachJXInputTest : public testing::Test {
   }
 
   ZVPreferenceController* open() {
-    delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
+    m_delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
     QVariantMap request = ZevraPreferenceAppDelegate::defaultPreferences();
     request.remove(kCurrentFont);
     request.insert(kXibName, kPreferencesWindow);
-    delegate.loadXibNotification({kLoadXib, {}, request});
-    scheduler->runPending();
-    return static_cast<ZVPreferenceController*>(delegate.window(kPreferencesWindow));
+    m_delegate.loadXibNotification({kLoadXib, {}, request});
+    m_scheduler->runPending();
+    return static_cast<ZVPreferenceController*>(m_delegate.window(kPreferencesWindow));
   }
   template <typename T>
   T* pane(int n) {
-    return static_cast<T*>(static_cast<ZVPreferenceController*>(delegate.window(kPreferencesWindow))->pane(n));
+    return static_cast<T*>(static_cast<ZVPreferenceController*>(m_delegate.window(kPreferencesWindow))->pane(n));
   }
 
   // Does what a control does, then waits until JXInput answers every pair
   // it sent (the keys of its preference set) with the value sent; the pairs
   // JXInput did not take are returned.
   std::vector<std::string> notTaken(const std::function<void()>& act) {
-    spy.settle();
-    spy.clear();
+    m_spy.settle();
+    m_spy.clear();
     act();
-    spy.settle();
+    m_spy.settle();
     std::vector<std::string> out;
-    for (const QVariantMap& pairs : spy.named(kSetPreferences)) {
+    for (const QVariantMap& pairs : m_spy.named(kSetPreferences)) {
       for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
         if (!NotifyKeys().contains(it.key())) continue;
         const QString sent = it.value().toString();
@@ -136,12 +136,12 @@ class PreferencesReachJXInputTest : public testing::Test {
     return keys;
   }
 
-  preftest::BusLock lock;
+  preftest::BusLock m_lock;
   // JXInput starts on fresh folders: a fresh install.
-  jxtest::ScopedUserFolders folders;
-  preftest::BusSpy spy;
-  JXScopedManualScheduler scheduler;
-  ZevraPreferenceAppDelegate delegate;
+  jxtest::ScopedUserFolders m_folders;
+  preftest::BusSpy m_spy;
+  JXScopedManualScheduler m_scheduler;
+  ZevraPreferenceAppDelegate m_delegate;
   const QString m_name = QStringLiteral("JXInput_prefs_%1").arg(QCoreApplication::applicationPid());
   const QString m_server = m_name + QStringLiteral("_NOTIFY");
   QProcess m_program;
@@ -218,10 +218,10 @@ TEST_F(PreferencesReachJXInputTest, EveryValueAPaneSendsIsTakenAndRestoreAllGive
 
   // Restore All: JXInput holds what it held on a fresh install, setting by
   // setting.
-  spy.settle();
-  spy.clear();
-  delegate.restoreAll();
-  spy.settle();
+  m_spy.settle();
+  m_spy.clear();
+  m_delegate.restoreAll();
+  m_spy.settle();
   QVariantMap restored;
   jxqt::spinUntil(
       [&] {

@@ -78,7 +78,7 @@ class SheetTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    delegate.exitHandler = [](int) {};
+    m_delegate.exitHandler = [](int) {};
     ASSERT_TRUE(JXPropertyList::writeFile(
         preftest::userFile(QStringLiteral("symbolSubsitute.plist")),
         QVariantList{
@@ -86,8 +86,8 @@ class SheetTest : public testing::Test {
                 {QStringLiteral("key"), "."}, {QStringLiteral("value"), "。"}, {QStringLiteral("isCheck"), "1"}},
             QVariantMap{
                 {QStringLiteral("key"), ","}, {QStringLiteral("value"), "，"}, {QStringLiteral("isCheck"), "1"}}}));
-    delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
-    pane = std::make_unique<ZVAdvanceSet>(&delegate);
+    m_delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
+    m_pane = std::make_unique<ZVAdvanceSet>(&m_delegate);
   }
   QStringList savedKeys() {
     QStringList keys;
@@ -98,9 +98,9 @@ class SheetTest : public testing::Test {
     return keys;
   }
 
-  preftest::BusLock lock;
-  ZevraPreferenceAppDelegate delegate;
-  std::unique_ptr<ZVAdvanceSet> pane;
+  preftest::BusLock m_lock;
+  ZevraPreferenceAppDelegate m_delegate;
+  std::unique_ptr<ZVAdvanceSet> m_pane;
 };
 
 TEST_F(SheetTest, SaveChecksItsFieldsInOrder) {
@@ -118,7 +118,7 @@ TEST_F(SheetTest, SaveChecksItsFieldsInOrder) {
        QString()},
   };
   for (const Case& c : cases) {
-    ZVSymbolSubsitute sheet(pane.get(), c.symbolId);
+    ZVSymbolSubsitute sheet(m_pane.get(), c.symbolId);
     // Set the texts past the fields' checks, as a paste of the whole text would.
     sheet.key->setValidator(nullptr);
     sheet.value->setValidator(nullptr);
@@ -134,7 +134,7 @@ TEST_F(SheetTest, SaveChecksItsFieldsInOrder) {
 TEST_F(SheetTest, AddingAndEditingSaveTheList) {
   preftest::BusSpy spy;
   {
-    ZVSymbolSubsitute sheet(pane.get(), -1);
+    ZVSymbolSubsitute sheet(m_pane.get(), -1);
     sheet.show();
     // Typing: the letter is refused, the sign taken (and the messages cleared).
     sheet.tips->setText(QStringLiteral("old"));
@@ -149,7 +149,7 @@ TEST_F(SheetTest, AddingAndEditingSaveTheList) {
   EXPECT_EQ(savedKeys(), (QStringList{QStringLiteral(".。"), QStringLiteral(",，"), QStringLiteral("#＃")}));
   {
     // Editing an entry and keeping its own symbol saves.
-    ZVSymbolSubsitute sheet(pane.get(), 0);
+    ZVSymbolSubsitute sheet(m_pane.get(), 0);
     EXPECT_EQ(sheet.key->text(), QStringLiteral("."));
     sheet.value->setText(QStringLiteral("…"));
     sheet.save();

@@ -69,32 +69,32 @@ class DelegateTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    delegate.exitHandler = [this](int status) { exits.push_back(status); };
+    m_delegate.exitHandler = [this](int status) { m_exits.push_back(status); };
   }
   void launch(const QStringList& args) {
-    delegate.applicationDidFinishLaunching(QStringList{QStringLiteral("/usr/bin/JXInputPreference")} + args);
+    m_delegate.applicationDidFinishLaunching(QStringList{QStringLiteral("/usr/bin/JXInputPreference")} + args);
   }
 
-  preftest::BusLock lock;
-  JXScopedManualScheduler scheduler;
-  ZevraPreferenceAppDelegate delegate;
-  std::vector<int> exits;
+  preftest::BusLock m_lock;
+  JXScopedManualScheduler m_scheduler;
+  ZevraPreferenceAppDelegate m_delegate;
+  std::vector<int> m_exits;
 };
 
 TEST_F(DelegateTest, LaunchArgumentsFillThePreferenceSet) {
   const QVariantMap set = inputMethodSet();
   launch(ZVPreferenceArguments(set));
-  ASSERT_NE(delegate.window(kPreferencesWindow), nullptr);
-  EXPECT_TRUE(delegate.userInfo().contains(kPreferencesWindow));
+  ASSERT_NE(m_delegate.window(kPreferencesWindow), nullptr);
+  EXPECT_TRUE(m_delegate.userInfo().contains(kPreferencesWindow));
   for (auto it = set.cbegin(); it != set.cend(); ++it) {
     if (it.key() == kCurrentFont || it.key() == kDefaultFont) continue;
-    EXPECT_EQ(delegate.preDict().value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+    EXPECT_EQ(m_delegate.preDict().value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
   }
   // Each font's size and name become one font.
-  const QFont current = delegate.preDict().value(kCurrentFont).value<QFont>();
+  const QFont current = m_delegate.preDict().value(kCurrentFont).value<QFont>();
   EXPECT_EQ(current.family(), QStringLiteral("Noto Sans CJK SC"));
   EXPECT_EQ(current.pointSize(), 18);
-  const QFont byDefault = delegate.preDict().value(kDefaultFont).value<QFont>();
+  const QFont byDefault = m_delegate.preDict().value(kDefaultFont).value<QFont>();
   EXPECT_EQ(byDefault.family(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(byDefault.pointSize(), 14);
   // The window opened on the tab the set names.
@@ -150,36 +150,36 @@ TEST_F(DelegateTest, UpdateArgumentsLoseOneHyphenEach) {
   // As the input method's launcher builds them: every value with a hyphen.
   launch({QStringLiteral("-ZVUpdateDetail"), QStringLiteral("--/tmp/p.deb"), QStringLiteral("-UpdateByPkg"),
           QStringLiteral("2.0.0.1")});
-  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdatePkgPath")).toString(), QStringLiteral("-/tmp/p.deb"));
-  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdateMode")).toString(), QStringLiteral("UpdateByPkg"));
-  EXPECT_EQ(delegate.preDict().value(QStringLiteral("UpdateVersion")).toString(), QStringLiteral("2.0.0.1"));
-  EXPECT_NE(delegate.window(kUpdateWindow), nullptr);
-  EXPECT_EQ(delegate.userInfo().value(kUpdateWindow).value(QStringLiteral("arg0")).toString(),
+  EXPECT_EQ(m_delegate.preDict().value(QStringLiteral("UpdatePkgPath")).toString(), QStringLiteral("-/tmp/p.deb"));
+  EXPECT_EQ(m_delegate.preDict().value(QStringLiteral("UpdateMode")).toString(), QStringLiteral("UpdateByPkg"));
+  EXPECT_EQ(m_delegate.preDict().value(QStringLiteral("UpdateVersion")).toString(), QStringLiteral("2.0.0.1"));
+  EXPECT_NE(m_delegate.window(kUpdateWindow), nullptr);
+  EXPECT_EQ(m_delegate.userInfo().value(kUpdateWindow).value(QStringLiteral("arg0")).toString(),
             QStringLiteral("/usr/bin/JXInputPreference"));
 }
 
 TEST_F(DelegateTest, RequestsOpenWindowsOnceAndTheLastCloseEndsTheProgram) {
   launch({});
-  EXPECT_EQ(delegate.window(kPreferencesWindow), nullptr);
-  delegate.loadXibNotification({kLoadXib, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
-  QWidget* prefs = delegate.window(kPreferencesWindow);
+  EXPECT_EQ(m_delegate.window(kPreferencesWindow), nullptr);
+  m_delegate.loadXibNotification({kLoadXib, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
+  QWidget* prefs = m_delegate.window(kPreferencesWindow);
   ASSERT_NE(prefs, nullptr);
-  EXPECT_EQ(delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("Noto Sans CJK SC"));
+  EXPECT_EQ(m_delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("Noto Sans CJK SC"));
 
   // A second request for an open window opens nothing; About opens beside it.
-  delegate.loadXibNotification({kLoadXib, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
-  EXPECT_EQ(delegate.window(kPreferencesWindow), prefs);
-  delegate.loadXibNotification({kLoadXib, {}, {{kXibName, kAboutWindow}}});
-  QWidget* about = delegate.window(kAboutWindow);
+  m_delegate.loadXibNotification({kLoadXib, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
+  EXPECT_EQ(m_delegate.window(kPreferencesWindow), prefs);
+  m_delegate.loadXibNotification({kLoadXib, {}, {{kXibName, kAboutWindow}}});
+  QWidget* about = m_delegate.window(kAboutWindow);
   ASSERT_NE(about, nullptr);
   // A name nobody knows is ignored while windows are open.
-  delegate.loadXibNotification({kLoadXib, {}, {{kXibName, QStringLiteral("ZVNothing")}}});
-  EXPECT_EQ(delegate.userInfo().size(), 2);
+  m_delegate.loadXibNotification({kLoadXib, {}, {{kXibName, QStringLiteral("ZVNothing")}}});
+  EXPECT_EQ(m_delegate.userInfo().size(), 2);
 
   about->close();
-  EXPECT_TRUE(exits.empty());
+  EXPECT_TRUE(m_exits.empty());
   prefs->close();
-  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_EQ(m_exits, std::vector<int>{0});
 }
 
 TEST_F(DelegateTest, AWholeSetFromTheInputMethodIsMergedAndAnnounced) {
@@ -187,20 +187,20 @@ TEST_F(DelegateTest, AWholeSetFromTheInputMethodIsMergedAndAnnounced) {
   int announced = 0;
   const int token =
       JXNotificationCenter::defaultCenter().addObserver(kUserChangeNoti, [&](const JXNotification&) { ++announced; });
-  delegate.handleEnvChange({kEnvChange, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
+  m_delegate.handleEnvChange({kEnvChange, {}, ZVPreferenceNotificationInfo(inputMethodSet())});
   JXNotificationCenter::defaultCenter().removeObserver(token);
   EXPECT_EQ(announced, 1);
-  EXPECT_EQ(delegate.preDict().value(QStringLiteral("spChemeName")).toString(), QStringLiteral("XiaoHe"));
-  EXPECT_EQ(delegate.preDict().value(kDefaultFont).value<QFont>().pointSize(), 14);
+  EXPECT_EQ(m_delegate.preDict().value(QStringLiteral("spChemeName")).toString(), QStringLiteral("XiaoHe"));
+  EXPECT_EQ(m_delegate.preDict().value(kDefaultFont).value<QFont>().pointSize(), 14);
 }
 
 TEST_F(DelegateTest, EveryChangeIsOneNotice) {
   preftest::BusSpy spy;
   launch({QStringLiteral("-ZVPreferences")});
-  delegate.changePreferenceSet({{QStringLiteral("candPageSize"), QStringLiteral("7")}});
+  m_delegate.changePreferenceSet({{QStringLiteral("candPageSize"), QStringLiteral("7")}});
   ASSERT_TRUE(spy.settle());
   EXPECT_EQ(spy.pairs(), std::vector<std::string>{"candPageSize=7"});
-  EXPECT_EQ(delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("7"));
+  EXPECT_EQ(m_delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("7"));
 }
 
 TEST_F(DelegateTest, RestoreAllSendsTheDefaultsAndRewritesTheLists) {
@@ -211,8 +211,8 @@ TEST_F(DelegateTest, RestoreAllSendsTheDefaultsAndRewritesTheLists) {
           {QStringLiteral("key"), "."}, {QStringLiteral("value"), "。"}, {QStringLiteral("isCheck"), "1"}}}));
   preftest::BusSpy spy;
   launch({QStringLiteral("-ZVPreferences")});
-  delegate.preDict().insert(QStringLiteral("candPageSize"), QStringLiteral("9"));
-  delegate.restoreAll();
+  m_delegate.preDict().insert(QStringLiteral("candPageSize"), QStringLiteral("9"));
+  m_delegate.restoreAll();
   ASSERT_TRUE(spy.settle());
 
   std::vector<std::string> expected;
@@ -244,8 +244,8 @@ TEST_F(DelegateTest, RestoreAllSendsTheDefaultsAndRewritesTheLists) {
   EXPECT_TRUE(spy.notes[20].userInfo.isEmpty());
   EXPECT_EQ(spy.notes[21].name, kSymbolSubChange);
 
-  EXPECT_EQ(delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("5"));
-  EXPECT_EQ(delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("动态字体"));
+  EXPECT_EQ(m_delegate.preDict().value(QStringLiteral("candPageSize")).toString(), QStringLiteral("5"));
+  EXPECT_EQ(m_delegate.preDict().value(kCurrentFont).value<QFont>().family(), QStringLiteral("动态字体"));
   const QByteArray phrases = preftest::readFile(JXInputConfig::phrasesPath());
   EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(phrases.constData() + 2), (phrases.size() - 2) / 2),
             QStringLiteral("yx,3=邮箱\nsj,1=手机\n"));
@@ -262,7 +262,7 @@ TEST_F(DelegateTest, AFailedListWriteSuppressesOnlyItsNotice) {
   QFile::remove(preftest::userFile(QStringLiteral("symbolSubsitute.plist")));
   preftest::BusSpy spy;
   launch({});
-  delegate.restoreAll();
+  m_delegate.restoreAll();
   ASSERT_TRUE(spy.settle());
   EXPECT_EQ(spy.named(kAbbrChange).size(), 1u);
   EXPECT_EQ(spy.named(kSymbolSubChange).size(), 0u);

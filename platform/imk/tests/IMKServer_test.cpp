@@ -19,25 +19,25 @@ class IMKServerTest : public testing::Test {
   void SetUp() override {
     jxqt::app();
     // Parallel test processes share the bus: a connection name of our own.
-    name = QStringLiteral("JXInput_test_%1").arg(QCoreApplication::applicationPid());
-    server = std::make_unique<IMKServer>(name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
-                                         [this](IMKServer& s, IMKTextClient& c) {
-                                           auto controller = std::make_unique<IMKEchoController>(s, c);
-                                           controllers.push_back(controller.get());
-                                           clients.push_back(&c);
-                                           return controller;
-                                         });
-    ASSERT_TRUE(server->start());
+    m_name = QStringLiteral("JXInput_test_%1").arg(QCoreApplication::applicationPid());
+    m_server = std::make_unique<IMKServer>(m_name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+                                           [this](IMKServer& s, IMKTextClient& c) {
+                                             auto controller = std::make_unique<IMKEchoController>(s, c);
+                                             m_controllers.push_back(controller.get());
+                                             m_clients.push_back(&c);
+                                             return controller;
+                                           });
+    ASSERT_TRUE(m_server->start());
   }
 
-  QString name;
-  std::unique_ptr<IMKServer> server;
-  std::vector<IMKEchoController*> controllers;
-  std::vector<IMKTextClient*> clients;
+  QString m_name;
+  std::unique_ptr<IMKServer> m_server;
+  std::vector<IMKEchoController*> m_controllers;
+  std::vector<IMKTextClient*> m_clients;
 };
 
 TEST_F(IMKServerTest, TypingGivesMarkedTextCandidatesAndInsertion) {
-  IMKRecordingClient client(name);
+  IMKRecordingClient client(m_name);
   ASSERT_TRUE(client.open());
   ASSERT_TRUE(client.activate());
   EXPECT_EQ(client.typeKey(45, QStringLiteral("n")), true);
@@ -55,7 +55,7 @@ TEST_F(IMKServerTest, TypingGivesMarkedTextCandidatesAndInsertion) {
 }
 
 TEST_F(IMKServerTest, LoneShiftTapIsSeenAndASpoiledOneIsNot) {
-  IMKRecordingClient client(name);
+  IMKRecordingClient client(m_name);
   ASSERT_TRUE(client.open());
   client.typeKey(45, QStringLiteral("n"));
   client.log.clear();
@@ -63,8 +63,8 @@ TEST_F(IMKServerTest, LoneShiftTapIsSeenAndASpoiledOneIsNot) {
   EXPECT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);
   EXPECT_EQ(client.log,
             (QStringList{QStringLiteral("insert:n"), QStringLiteral("marked:@0,0"), QStringLiteral("candidates:#-1")}));
-  ASSERT_EQ(controllers.size(), 1u);
-  EXPECT_TRUE(controllers[0]->englishMode());
+  ASSERT_EQ(m_controllers.size(), 1u);
+  EXPECT_TRUE(m_controllers[0]->englishMode());
   EXPECT_EQ(client.typeKey(0, QStringLiteral("a")), false);  // English: the application types
 
   // Shift held while a key is typed is no tap.
@@ -75,11 +75,11 @@ TEST_F(IMKServerTest, LoneShiftTapIsSeenAndASpoiledOneIsNot) {
   client.typeKey(0, QStringLiteral("A"), IMKKeyEvent::kShift);
   shift.modifierFlags = 0;
   client.send(shift);
-  EXPECT_TRUE(controllers[0]->englishMode());
+  EXPECT_TRUE(m_controllers[0]->englishMode());
 }
 
 TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
-  IMKRecordingClient client(name);
+  IMKRecordingClient client(m_name);
   ASSERT_TRUE(client.open());
   IMKClientState& st = client.session().state;
   st.bundleIdentifier = QStringLiteral("org.gnome.TextEditor");
@@ -89,15 +89,15 @@ TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
   st.selectedRange = {7, 3};
   st.acceptsInsertion = false;
   ASSERT_TRUE(client.activate());
-  ASSERT_EQ(clients.size(), 1u);
-  EXPECT_EQ(clients[0]->windowLevel(), 0);  // normal unless the client reports one
+  ASSERT_EQ(m_clients.size(), 1u);
+  EXPECT_EQ(m_clients[0]->windowLevel(), 0);  // normal unless the client reports one
   st.windowLevel = 2147483640;
   ASSERT_TRUE(client.activate());
-  EXPECT_EQ(clients[0]->windowLevel(), 2147483640);
-  EXPECT_EQ(clients[0]->bundleIdentifier(), QStringLiteral("org.gnome.TextEditor"));
-  EXPECT_EQ(clients[0]->selectedRange(), (IMKRange{7, 3}));
-  EXPECT_EQ(clients[0]->caretRect(), (IMKRect{100, 1010, 2, 20}));  // bottom-left origin, points
-  EXPECT_FALSE(clients[0]->acceptsInsertion());
+  EXPECT_EQ(m_clients[0]->windowLevel(), 2147483640);
+  EXPECT_EQ(m_clients[0]->bundleIdentifier(), QStringLiteral("org.gnome.TextEditor"));
+  EXPECT_EQ(m_clients[0]->selectedRange(), (IMKRange{7, 3}));
+  EXPECT_EQ(m_clients[0]->caretRect(), (IMKRect{100, 1010, 2, 20}));  // bottom-left origin, points
+  EXPECT_FALSE(m_clients[0]->acceptsInsertion());
   // A client that refuses insertion gets no text.
   client.typeKey(45, QStringLiteral("n"));
   client.typeKey(36, QStringLiteral("\r"));
@@ -105,11 +105,11 @@ TEST_F(IMKServerTest, ClientStateIsAnsweredFromThePushedCopyInPoints) {
 }
 
 TEST_F(IMKServerTest, SessionsAreSeparateAndEndWithTheirClient) {
-  auto first = std::make_unique<IMKRecordingClient>(name);
-  IMKRecordingClient second(name);
+  auto first = std::make_unique<IMKRecordingClient>(m_name);
+  IMKRecordingClient second(m_name);
   ASSERT_TRUE(first->open());
   ASSERT_TRUE(second.open());
-  EXPECT_EQ(server->sessionCount(), 2u);
+  EXPECT_EQ(m_server->sessionCount(), 2u);
   first->typeKey(45, QStringLiteral("n"));
   EXPECT_TRUE(second.log.isEmpty());  // the other session saw nothing
   EXPECT_EQ(second.typeKey(0, QStringLiteral("a")), true);
@@ -117,11 +117,11 @@ TEST_F(IMKServerTest, SessionsAreSeparateAndEndWithTheirClient) {
   EXPECT_EQ(first->markedText, QStringLiteral("n"));
 
   first.reset();  // closes its session and leaves the bus
-  EXPECT_TRUE(jxqt::spinUntil([&] { return server->sessionCount() == 1; }));
+  EXPECT_TRUE(jxqt::spinUntil([&] { return m_server->sessionCount() == 1; }));
 }
 
 TEST_F(IMKServerTest, MenuComesBackAndItsActionsRun) {
-  IMKRecordingClient client(name);
+  IMKRecordingClient client(m_name);
   ASSERT_TRUE(client.open());
   auto items = client.menu();
   ASSERT_TRUE(items.has_value());
@@ -207,42 +207,42 @@ TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
 // after the call they arrived in, through the controller first, then into
 // the client's document when not consumed.
 TEST_F(IMKServerTest, PostedKeysGoThroughTheControllerThenIntoTheDocument) {
-  IMKRecordingClient client(name);
+  IMKRecordingClient client(m_name);
   ASSERT_TRUE(client.open());
   ASSERT_TRUE(client.activate());
   ASSERT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);  // English: keys reach the document
-  ASSERT_TRUE(controllers[0]->englishMode());
+  ASSERT_TRUE(m_controllers[0]->englishMode());
   for (const char* c : {"a", "b", "c"}) client.typeKey(0, QString::fromLatin1(c));
   EXPECT_EQ(client.document.text(), QStringLiteral("abc"));
 
   // Two Shift+Left select "bc"; the Shift they hold is no tap, so the mode
   // stays; the selection reaches the server with the next call.
   client.log.clear();
-  clients[0]->postSelectBackward(2);
+  m_clients[0]->postSelectBackward(2);
   ASSERT_TRUE(client.sync());
   EXPECT_EQ(client.log, (QStringList{QStringLiteral("posted:flags 20000"), QStringLiteral("posted:down 123"),
                                      QStringLiteral("posted:up 123"), QStringLiteral("posted:down 123"),
                                      QStringLiteral("posted:up 123"), QStringLiteral("posted:flags 0")}));
   EXPECT_EQ(client.document.selectedText(), QStringLiteral("bc"));
-  EXPECT_TRUE(controllers[0]->englishMode());
+  EXPECT_TRUE(m_controllers[0]->englishMode());
   ASSERT_TRUE(client.sync());
-  EXPECT_EQ(clients[0]->selectedRange(), (IMKRange{1, 2}));
+  EXPECT_EQ(m_clients[0]->selectedRange(), (IMKRange{1, 2}));
   // A typed "x" replaces the selection.
   EXPECT_EQ(client.typeKey(7, QStringLiteral("x")), false);
   EXPECT_EQ(client.document.text(), QStringLiteral("ax"));
 
   // One Delete press removes the character before the caret.
-  clients[0]->postDeletePress();
+  m_clients[0]->postDeletePress();
   ASSERT_TRUE(client.sync());
   EXPECT_EQ(client.document.text(), QStringLiteral("a"));
 
   // A key the controller consumes never reaches the document: in Chinese
   // mode a posted Delete edits the composition.
   ASSERT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);
-  ASSERT_FALSE(controllers[0]->englishMode());
+  ASSERT_FALSE(m_controllers[0]->englishMode());
   client.typeKey(45, QStringLiteral("n"));
   client.typeKey(34, QStringLiteral("i"));
-  clients[0]->postDeletePress();
+  m_clients[0]->postDeletePress();
   ASSERT_TRUE(client.sync());
   EXPECT_EQ(client.markedText, QStringLiteral("n"));
   EXPECT_EQ(client.document.text(), QStringLiteral("a"));
@@ -250,8 +250,8 @@ TEST_F(IMKServerTest, PostedKeysGoThroughTheControllerThenIntoTheDocument) {
   // Posted keys are typed in the order posted, before the client's later keys.
   client.typeKey(53, QStringLiteral("\x1b"));
   ASSERT_EQ(client.tapModifier(IMKKeyEvent::kShift), false);
-  clients[0]->postKeyPress(11, QStringLiteral("b"));
-  clients[0]->postKeyPress(8, QStringLiteral("c"));
+  m_clients[0]->postKeyPress(11, QStringLiteral("b"));
+  m_clients[0]->postKeyPress(8, QStringLiteral("c"));
   ASSERT_TRUE(client.sync());
   EXPECT_EQ(client.typeKey(0, QStringLiteral("!")), false);
   EXPECT_EQ(client.document.text(), QStringLiteral("abc!"));
@@ -328,19 +328,19 @@ TEST_F(IMKServerTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
   const QString peerName = QStringLiteral("jx-imk-limits-peer-%1").arg(QCoreApplication::applicationPid());
   QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
   auto call = [&](const QString& member, const QVariantList& args) {
-    QDBusMessage m = QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
+    QDBusMessage m = QDBusMessage::createMethodCall(IMKServer::serviceName(m_name), IMKServer::objectPath(),
                                                     IMKServer::interfaceName(), member);
     m.setArguments(args);
     const QDBusMessage r = peer.call(m, QDBus::BlockWithGui);
     return r.type() == QDBusMessage::ErrorMessage ? r.errorName() : QStringLiteral("ok");
   };
   const QDBusMessage opened =
-      peer.call(QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
+      peer.call(QDBusMessage::createMethodCall(IMKServer::serviceName(m_name), IMKServer::objectPath(),
                                                IMKServer::interfaceName(), QStringLiteral("Open")),
                 QDBus::BlockWithGui);
   ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage);
   const QVariant session = opened.arguments().value(0);
-  ASSERT_EQ(clients.size(), 1u);
+  ASSERT_EQ(m_clients.size(), 1u);
   const QString refused = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
 
   auto stateOf = [](const QString& id) {
@@ -359,7 +359,7 @@ TEST_F(IMKServerTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
   for (const auto& c : ids) {
     for (const QString& member : {QStringLiteral("Activate"), QStringLiteral("Deactivate")})
       EXPECT_EQ(call(member, {session, stateOf(c.id)}), c.ok ? QStringLiteral("ok") : refused) << c.id.size();
-    EXPECT_EQ(clients[0]->bundleIdentifier(), atLimit);
+    EXPECT_EQ(m_clients[0]->bundleIdentifier(), atLimit);
   }
 
   const IMKKeyEvent key{IMKKeyEvent::kKeyDown, 0, 0, QStringLiteral("a"), QStringLiteral("a")};
@@ -393,16 +393,16 @@ TEST_F(IMKServerTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
   EXPECT_GT(sent, 500);
 
   // A front door inside the process is held to the same limits.
-  const quint32 local = server->openLocalSession([](const QString&, const QVariantList&) {});
+  const quint32 local = m_server->openLocalSession([](const QString&, const QVariantList&) {});
   IMKClientState longState;
   longState.bundleIdentifier = QString(256, QLatin1Char('f'));
-  server->activate(local, longState);
-  EXPECT_NE(server->textClient(local)->bundleIdentifier(), longState.bundleIdentifier);
-  EXPECT_FALSE(server->handleEvent(local, key, longState));
+  m_server->activate(local, longState);
+  EXPECT_NE(m_server->textClient(local)->bundleIdentifier(), longState.bundleIdentifier);
+  EXPECT_FALSE(m_server->handleEvent(local, key, longState));
   IMKKeyEvent longKey = key;
   longKey.characters = sixtyFive;
-  EXPECT_FALSE(server->handleEvent(local, longKey, IMKClientState()));
-  server->closeSession(local);
+  EXPECT_FALSE(m_server->handleEvent(local, longKey, IMKClientState()));
+  m_server->closeSession(local);
   QDBusConnection::disconnectFromBus(peerName);
 }
 

@@ -23,7 +23,7 @@ class LinkButtonTest : public testing::Test {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     jxqt::guiApp();
-    JXLinkStyle::setOpenerForTesting([this](const QString& url) { opened.push_back(url); });
+    JXLinkStyle::setOpenerForTesting([this](const QString& url) { m_opened.push_back(url); });
   }
   void TearDown() override { JXLinkStyle::setOpenerForTesting(nullptr); }
 
@@ -33,7 +33,7 @@ class LinkButtonTest : public testing::Test {
     QCoreApplication::sendEvent(&w, &e);
   }
 
-  std::vector<QString> opened;
+  std::vector<QString> m_opened;
 };
 
 TEST_F(LinkButtonTest, ZVLinkButtonOpensOnEveryMouseUpAndTellsTheDelegate) {
@@ -43,17 +43,17 @@ TEST_F(LinkButtonTest, ZVLinkButtonOpensOnEveryMouseUpAndTellsTheDelegate) {
   int told = 0;
   link.setDelegate([&](QMouseEvent*) { ++told; });
   send(link, QEvent::MouseButtonPress, {5, 5});
-  EXPECT_TRUE(opened.empty()) << "a mouse-down does nothing";
+  EXPECT_TRUE(m_opened.empty()) << "a mouse-down does nothing";
   // A release whose press happened elsewhere opens all the same.
   send(link, QEvent::MouseButtonRelease, {200, 50});
   send(link, QEvent::MouseButtonRelease, {5, 5});
-  EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("https://example.org/credit"),
-                                          QStringLiteral("https://example.org/credit")}));
+  EXPECT_EQ(m_opened, (std::vector<QString>{QStringLiteral("https://example.org/credit"),
+                                            QStringLiteral("https://example.org/credit")}));
   EXPECT_EQ(told, 2);
   // An empty address opens nothing; the delegate still hears of it.
   link.setTheURLString(QString());
   send(link, QEvent::MouseButtonRelease, {5, 5});
-  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(m_opened.size(), 2u);
   EXPECT_EQ(told, 3);
 }
 
@@ -62,10 +62,10 @@ TEST_F(LinkButtonTest, HyperLinkButtonOpensOnAClickAndTakesTheLayoutsAddress) {
   link.setProperty("urlstring", QStringLiteral("https://example.org/download"));
   EXPECT_EQ(link.theURLString(), QStringLiteral("https://example.org/download"));
   link.click();
-  EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("https://example.org/download")});
+  EXPECT_EQ(m_opened, std::vector<QString>{QStringLiteral("https://example.org/download")});
   link.setTheURLString(QString());
   link.click();
-  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(m_opened.size(), 1u);
 }
 
 // A layout's address is opened only when it is a web link: a file, a path
@@ -84,13 +84,13 @@ TEST_F(LinkButtonTest, LinkButtonsOpenOnlyWebLinks) {
   for (const auto& c : cases) {
     const QString url = QString::fromLatin1(c.url);
     for (JXLinkButton* b : {static_cast<JXLinkButton*>(&hyper), static_cast<JXLinkButton*>(&grey)}) {
-      opened.clear();
+      m_opened.clear();
       b->setTheURLString(url);
       if (b == &hyper)
         hyper.click();
       else
         send(grey, QEvent::MouseButtonRelease, {5, 5});
-      EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url << b->metaObject()->className();
+      EXPECT_EQ(m_opened.size(), c.opens ? 1u : 0u) << c.url << b->metaObject()->className();
     }
   }
 }

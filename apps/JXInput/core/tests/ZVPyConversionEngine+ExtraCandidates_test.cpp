@@ -17,39 +17,39 @@ class ExtraCandidatesTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(JXInputTestName("extra"));
-    ASSERT_TRUE(server);
-    e = ConversionEngine::sharedConversionEngine().currentEngine();
-    e->clearInput();
-    e->setCandPageSize(5);
+    m_server = JXInputStartUp(JXInputTestName("extra"));
+    ASSERT_TRUE(m_server);
+    m_engine = ConversionEngine::sharedConversionEngine().currentEngine();
+    m_engine->clearInput();
+    m_engine->setCandPageSize(5);
   }
-  void TearDown() override { e->clearInput(); }
+  void TearDown() override { m_engine->clearInput(); }
   void type(const char* letters) {
-    for (const char* p = letters; *p; ++p) e->addInput(QString(QLatin1Char(*p)));
+    for (const char* p = letters; *p; ++p) m_engine->addInput(QString(QLatin1Char(*p)));
   }
 
-  std::unique_ptr<IMKServer> server;
-  ZVPyConversionEngine* e = nullptr;
+  std::unique_ptr<IMKServer> m_server;
+  ZVPyConversionEngine* m_engine = nullptr;
 };
 
 TEST_F(ExtraCandidatesTest, EmojiTakesTheFifthPlaceAndStaysOnFetchingMore) {
   type("dangao");
-  const QStringList shown = e->candidates();
+  const QStringList shown = m_engine->candidates();
   ASSERT_GT(shown.size(), 5);
-  const QString emoji = e->foundEmojiFromCandidate();
+  const QString emoji = m_engine->foundEmojiFromCandidate();
   ASSERT_FALSE(emoji.isEmpty());
   // foundEmojiFromCandidate only reads the list; put it back as shown.
-  e->clearInput();
+  m_engine->clearInput();
   type("dangao");
-  ASSERT_EQ(e->candidates(), shown);
+  ASSERT_EQ(m_engine->candidates(), shown);
   EXPECT_EQ(shown.indexOf(emoji), 4);
-  EXPECT_EQ(e->emojiCandidateIndex(), 4) << "蛋糕 has more than one emoji";
+  EXPECT_EQ(m_engine->emojiCandidateIndex(), 4) << "蛋糕 has more than one emoji";
 
   // The window's fetch on the last page: the list grows behind what was shown.
-  ASSERT_TRUE(e->fetchMoreCandidates(0));
-  EXPECT_EQ(e->candidates().mid(0, shown.size()), shown);
-  EXPECT_EQ(e->candidates().count(emoji), 1);
-  EXPECT_EQ(e->emojiCandidateIndex(), 4);
+  ASSERT_TRUE(m_engine->fetchMoreCandidates(0));
+  EXPECT_EQ(m_engine->candidates().mid(0, shown.size()), shown);
+  EXPECT_EQ(m_engine->candidates().count(emoji), 1);
+  EXPECT_EQ(m_engine->emojiCandidateIndex(), 4);
 }
 
 // Paging forward shows every candidate once and paging back shows the same
@@ -58,14 +58,14 @@ TEST_F(ExtraCandidatesTest, EmojiTakesTheFifthPlaceAndStaysOnFetchingMore) {
 TEST_F(ExtraCandidatesTest, PagingThroughFetchesShowsEveryCandidateOnce) {
   for (const char* input : {"shi", "dangao"}) {
     SCOPED_TRACE(input);
-    e->clearInput();
+    m_engine->clearInput();
     type(input);
-    const QStringList first = e->candidates();
+    const QStringList first = m_engine->candidates();
     ASSERT_GT(first.size(), 10) << "a batch of ten with the emoji";
     const QString emoji = first[4];
-    const auto page = [&] { return e->candidates().mid(e->selectedCandIndex() / 5 * 5, 5); };
+    const auto page = [&] { return m_engine->candidates().mid(m_engine->selectedCandIndex() / 5 * 5, 5); };
     std::vector<QStringList> pages{page()};
-    while (pages.size() < 6 && e->pageDown()) pages.push_back(page());
+    while (pages.size() < 6 && m_engine->pageDown()) pages.push_back(page());
     ASSERT_EQ(pages.size(), 6u);
     QStringList seen;
     for (const QStringList& p : pages) seen << p;
@@ -73,11 +73,11 @@ TEST_F(ExtraCandidatesTest, PagingThroughFetchesShowsEveryCandidateOnce) {
     EXPECT_EQ(seen.count(emoji), 1);
     EXPECT_EQ(seen.removeDuplicates(), 0) << seen.join(QLatin1Char(' ')).toStdString();
     // Every candidate of the engine's list is among them, in its order.
-    QStringList engineOrder = e->converPinYinForTest(QString::fromLatin1(input), 29);
+    QStringList engineOrder = m_engine->converPinYinForTest(QString::fromLatin1(input), 29);
     seen.removeAll(emoji);
     EXPECT_EQ(seen, engineOrder);
     for (size_t k = pages.size() - 1; k-- > 0;) {
-      ASSERT_TRUE(e->pageUp());
+      ASSERT_TRUE(m_engine->pageUp());
       EXPECT_EQ(page(), pages[k]) << "page " << k;
     }
   }
@@ -85,17 +85,17 @@ TEST_F(ExtraCandidatesTest, PagingThroughFetchesShowsEveryCandidateOnce) {
 
 TEST_F(ExtraCandidatesTest, CloudResultsWithoutAPendingRequestChangeNothing) {
   type("nihao");
-  const QStringList before = e->candidates();
-  e->receiveCloudResult(QByteArray("data"), 1234, true);
-  e->receiveCloudResultForFail(QByteArray(), 0);
-  EXPECT_EQ(e->getCloudCandidateStatus(), 0);
-  EXPECT_EQ(e->candidates(), before);
+  const QStringList before = m_engine->candidates();
+  m_engine->receiveCloudResult(QByteArray("data"), 1234, true);
+  m_engine->receiveCloudResultForFail(QByteArray(), 0);
+  EXPECT_EQ(m_engine->getCloudCandidateStatus(), 0);
+  EXPECT_EQ(m_engine->candidates(), before);
 }
 
 TEST_F(ExtraCandidatesTest, PendingCloudResultTakesTheSecondPlace) {
   using namespace cloud_fixture;
   type("nihao");
-  const QStringList before = e->candidates();
+  const QStringList before = m_engine->candidates();
   ASSERT_GT(before.size(), 2);
   const std::u16string first = before[0].toStdU16String();
   const std::u16string second = before[1].toStdU16String();
@@ -120,25 +120,25 @@ TEST_F(ExtraCandidatesTest, PendingCloudResultTakesTheSecondPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e->clearInput();
+    m_engine->clearInput();
     type("nihao");
-    e->setCloudCandidateStatus(10);  // the request a conversion sends
-    e->receiveCloudResult(
+    m_engine->setCloudCandidateStatus(10);  // the request a conversion sends
+    m_engine->receiveCloudResult(
         QByteArray(reinterpret_cast<const char*>(c.packet.data()), static_cast<qsizetype>(c.packet.size())), 0, false);
-    EXPECT_EQ(e->getCloudCandidateStatus(), c.status);
+    EXPECT_EQ(m_engine->getCloudCandidateStatus(), c.status);
     QStringList expected = before;
     if (!c.atSecond.isEmpty()) expected[1] = c.atSecond;
-    EXPECT_EQ(e->candidates(), expected);
+    EXPECT_EQ(m_engine->candidates(), expected);
   }
   // Another request's answer is not read.
-  e->clearInput();
+  m_engine->clearInput();
   type("nihao");
-  e->setCloudCandidateStatus(10);
+  m_engine->setCloudCandidateStatus(10);
   const Bytes packet = Packet({{u"泥濠", u"ni hao", u"ni'hao"}});
-  e->receiveCloudResult(QByteArray(reinterpret_cast<const char*>(packet.data()), static_cast<qsizetype>(packet.size())),
-                        77, false);
-  EXPECT_EQ(e->getCloudCandidateStatus(), 10);
-  EXPECT_EQ(e->candidates(), before);
+  m_engine->receiveCloudResult(
+      QByteArray(reinterpret_cast<const char*>(packet.data()), static_cast<qsizetype>(packet.size())), 77, false);
+  EXPECT_EQ(m_engine->getCloudCandidateStatus(), 10);
+  EXPECT_EQ(m_engine->candidates(), before);
 }
 
 }  // namespace

@@ -19,21 +19,21 @@ class EngineSettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(JXInputTestName("settings"));
-    ASSERT_TRUE(server);
-    e = ConversionEngine::sharedConversionEngine().currentEngine();
-    ASSERT_NE(e, nullptr);
-    e->setEngMode(false);
+    m_server = JXInputStartUp(JXInputTestName("settings"));
+    ASSERT_TRUE(m_server);
+    m_engine = ConversionEngine::sharedConversionEngine().currentEngine();
+    ASSERT_NE(m_engine, nullptr);
+    m_engine->setEngMode(false);
   }
   void TearDown() override {
-    e->setEngMode(false);
-    e->setKeyAutoSpaces(0);
-    e->setLastCommitType(0);
-    e->reSetFanTi();
-    e->reSetQuanBanJiao();
+    m_engine->setEngMode(false);
+    m_engine->setKeyAutoSpaces(0);
+    m_engine->setLastCommitType(0);
+    m_engine->reSetFanTi();
+    m_engine->reSetQuanBanJiao();
   }
-  std::unique_ptr<IMKServer> server;
-  ZVPyConversionEngine* e = nullptr;
+  std::unique_ptr<IMKServer> m_server;
+  ZVPyConversionEngine* m_engine = nullptr;
 };
 
 TEST_F(EngineSettingsTest, AutomaticSpaceSeparatesChineseAndLatinWords) {
@@ -41,20 +41,20 @@ TEST_F(EngineSettingsTest, AutomaticSpaceSeparatesChineseAndLatinWords) {
     const char16_t* text;
     bool space;
   };
-  e->setKeyAutoSpaces(1);
-  e->setLastCommitType(0);
+  m_engine->setKeyAutoSpaces(1);
+  m_engine->setLastCommitType(0);
   const Step steps[] = {
       {u"你好", false}, {u"abc", true},  {u"def", false}, {u"中文", true}, {u"世界", false}, {u"1a", false},
       {u"abc", false},  {u"!中", false}, {u"中", false},  {u"abc", true},  {u"中", true},
   };
   for (const Step& s : steps)
-    EXPECT_EQ(e->shouldInsetSpacesWithInsertStr(QString::fromUtf16(s.text)), s.space)
+    EXPECT_EQ(m_engine->shouldInsetSpacesWithInsertStr(QString::fromUtf16(s.text)), s.space)
         << QString::fromUtf16(s.text).toStdString();
 
-  e->setKeyAutoSpaces(0);
-  e->setLastCommitType(2);
-  EXPECT_FALSE(e->shouldInsetSpacesWithInsertStr(u"abc"_qs));
-  EXPECT_EQ(e->lastCommitType(), 2) << "left alone while automatic spaces are off";
+  m_engine->setKeyAutoSpaces(0);
+  m_engine->setLastCommitType(2);
+  EXPECT_FALSE(m_engine->shouldInsetSpacesWithInsertStr(u"abc"_qs));
+  EXPECT_EQ(m_engine->lastCommitType(), 2) << "left alone while automatic spaces are off";
 }
 
 TEST_F(EngineSettingsTest, ChineseCharacterTest) {
@@ -65,16 +65,16 @@ TEST_F(EngineSettingsTest, ChineseCharacterTest) {
 }
 
 TEST_F(EngineSettingsTest, TemporarySymbolSwitchFlipsFromTheSetting) {
-  e->setChUseCnSymbol(true);
-  EXPECT_TRUE(e->isChUseCnMode());
-  e->setTempCnEnSymbolState(1);
-  EXPECT_FALSE(e->isChUseCnMode());
-  e->setTempCnEnSymbolState(1);
-  EXPECT_TRUE(e->isChUseCnMode());
-  e->setTempCnEnSymbolState(1);
-  EXPECT_FALSE(e->isChUseCnMode());
-  e->setTempCnEnSymbolState(0);
-  EXPECT_TRUE(e->isChUseCnMode()) << "state 0 reads the setting again";
+  m_engine->setChUseCnSymbol(true);
+  EXPECT_TRUE(m_engine->isChUseCnMode());
+  m_engine->setTempCnEnSymbolState(1);
+  EXPECT_FALSE(m_engine->isChUseCnMode());
+  m_engine->setTempCnEnSymbolState(1);
+  EXPECT_TRUE(m_engine->isChUseCnMode());
+  m_engine->setTempCnEnSymbolState(1);
+  EXPECT_FALSE(m_engine->isChUseCnMode());
+  m_engine->setTempCnEnSymbolState(0);
+  EXPECT_TRUE(m_engine->isChUseCnMode()) << "state 0 reads the setting again";
 }
 
 TEST_F(EngineSettingsTest, CapsLockStateIsTheKeyStateGivenExceptForTheLoginClients) {
@@ -88,51 +88,51 @@ TEST_F(EngineSettingsTest, CapsLockStateIsTheKeyStateGivenExceptForTheLoginClien
       {u"com.apple.loginwindow", true, false}, {u"com.apple.SecurityAgent", true, false},
   };
   for (const Case& c : cases) {
-    e->setModuleName(QString::fromUtf16(c.client));
-    EXPECT_EQ(e->capsLockState(c.key), c.state) << QString::fromUtf16(c.client).toStdString() << " " << c.key;
+    m_engine->setModuleName(QString::fromUtf16(c.client));
+    EXPECT_EQ(m_engine->capsLockState(c.key), c.state) << QString::fromUtf16(c.client).toStdString() << " " << c.key;
   }
 }
 
 TEST_F(EngineSettingsTest, SettingsWrittenToTheSettingsObjectReachTheComposition) {
-  const quint32 before = e->settings().keyPressValue();
-  e->settings().setKeyPressValue(8 | 2);
-  EXPECT_TRUE(e->checkCandPgInput(8));
-  EXPECT_TRUE(e->checkCandPgInput(8 | 2));
-  EXPECT_FALSE(e->checkCandPgInput(8 | 1));
-  e->setKeyPressValue(0);
-  EXPECT_EQ(e->settings().mirror().keyPressValue, 0u);
-  EXPECT_FALSE(e->checkCandPgInput(8));
-  e->settings().setKeyAutoSpaces(1);
-  EXPECT_EQ(e->keyAutoSpaces(), 1);
-  e->setKeyPressValue(before);
+  const quint32 before = m_engine->settings().keyPressValue();
+  m_engine->settings().setKeyPressValue(8 | 2);
+  EXPECT_TRUE(m_engine->checkCandPgInput(8));
+  EXPECT_TRUE(m_engine->checkCandPgInput(8 | 2));
+  EXPECT_FALSE(m_engine->checkCandPgInput(8 | 1));
+  m_engine->setKeyPressValue(0);
+  EXPECT_EQ(m_engine->settings().mirror().keyPressValue, 0u);
+  EXPECT_FALSE(m_engine->checkCandPgInput(8));
+  m_engine->settings().setKeyAutoSpaces(1);
+  EXPECT_EQ(m_engine->keyAutoSpaces(), 1);
+  m_engine->setKeyPressValue(before);
 }
 
 TEST_F(EngineSettingsTest, ReturnFlagIsReadOnce) {
-  e->setIsCommtiByReturn(true);
-  EXPECT_TRUE(e->isCommitByReturn());
-  EXPECT_FALSE(e->isCommitByReturn());
+  m_engine->setIsCommtiByReturn(true);
+  EXPECT_TRUE(m_engine->isCommitByReturn());
+  EXPECT_FALSE(m_engine->isCommitByReturn());
 }
 
 TEST_F(EngineSettingsTest, PunctuationTableFollowsLanguageScriptAndWidth) {
-  e->setEngMode(true);
-  if (e->isQuanJiaoMode()) e->setQuanJiaoMode();
-  EXPECT_EQ(e->currentSymbolDict(), nullptr) << "English at half width has no table";
-  e->setQuanJiaoMode();
-  ASSERT_NE(e->currentSymbolDict(), nullptr);
-  EXPECT_EQ(e->currentSymbolDict(), &e->engSymbolDict());
+  m_engine->setEngMode(true);
+  if (m_engine->isQuanJiaoMode()) m_engine->setQuanJiaoMode();
+  EXPECT_EQ(m_engine->currentSymbolDict(), nullptr) << "English at half width has no table";
+  m_engine->setQuanJiaoMode();
+  ASSERT_NE(m_engine->currentSymbolDict(), nullptr);
+  EXPECT_EQ(m_engine->currentSymbolDict(), &m_engine->engSymbolDict());
 
-  e->setEngMode(false);
-  e->setQuanJiaoMode();  // back to half width
-  if (e->isFanTi()) e->setFanTiMode();
-  const QVariantMap* simplified = e->currentSymbolDict();
+  m_engine->setEngMode(false);
+  m_engine->setQuanJiaoMode();  // back to half width
+  if (m_engine->isFanTi()) m_engine->setFanTiMode();
+  const QVariantMap* simplified = m_engine->currentSymbolDict();
   ASSERT_NE(simplified, nullptr);
   EXPECT_EQ(simplified->value(u","_qs).toString(), u"，"_qs);
   EXPECT_EQ(simplified->value(u"\""_qs).toString().size(), 2) << "both halves of the quote pair";
 
   // The full-width tables carry the digits and letters as well.
-  EXPECT_EQ(e->quanJiaoSymbol().value(u"5"_qs).toString(), u"５"_qs);
-  EXPECT_EQ(e->engQuanJiaoSymbol().value(u"a"_qs).toString(), u"ａ"_qs);
-  EXPECT_TRUE(e->engQuanJiaoChar().contains(u'a'));
+  EXPECT_EQ(m_engine->quanJiaoSymbol().value(u"5"_qs).toString(), u"５"_qs);
+  EXPECT_EQ(m_engine->engQuanJiaoSymbol().value(u"a"_qs).toString(), u"ａ"_qs);
+  EXPECT_TRUE(m_engine->engQuanJiaoChar().contains(u'a'));
 }
 
 TEST_F(EngineSettingsTest, CheckedSubstitutionsOnlyAndTheLaterOneWins) {
@@ -146,17 +146,17 @@ TEST_F(EngineSettingsTest, CheckedSubstitutionsOnlyAndTheLaterOneWins) {
       folder + u"/symbolSubsitute.plist"_qs,
       QVariantList{item(u"a", u"first", true), item(u"b", u"unused", false), item(u"a", u"second", true),
                    item(u"c", u"third", false), item(u"c", u"kept", true)}));
-  e->reloadSymbolSub();
-  const QVariantMap& table = e->symbolSubDict();
+  m_engine->reloadSymbolSub();
+  const QVariantMap& table = m_engine->symbolSubDict();
   EXPECT_EQ(table.size(), 2);
   EXPECT_EQ(table.value(u"a"_qs).toString(), u"second"_qs);
   EXPECT_EQ(table.value(u"c"_qs).toString(), u"kept"_qs);
-  EXPECT_TRUE(e->isSymbolSub());
-  EXPECT_EQ(e->symbolSubCharSet(), (QSet<QChar>{u'a', u'c'}));
+  EXPECT_TRUE(m_engine->isSymbolSub());
+  EXPECT_EQ(m_engine->symbolSubCharSet(), (QSet<QChar>{u'a', u'c'}));
 
   ASSERT_TRUE(JXPropertyList::writeFile(folder + u"/symbolSubsitute.plist"_qs, QVariantList{}));
-  e->reloadSymbolSub();
-  EXPECT_FALSE(e->isSymbolSub());
+  m_engine->reloadSymbolSub();
+  EXPECT_FALSE(m_engine->isSymbolSub());
 }
 
 }  // namespace

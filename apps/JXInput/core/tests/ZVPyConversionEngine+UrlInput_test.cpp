@@ -14,27 +14,27 @@ class UrlInputTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    server = JXInputStartUp(JXInputTestName("url"));
-    ASSERT_TRUE(server);
-    e = ConversionEngine::sharedConversionEngine().currentEngine();
-    ASSERT_NE(e, nullptr);
-    e->clearInput();
-    e->setKeyPressValue(0);
-    e->setCandPageSize(5);
-    e->setMaxPinyinLength(63);
+    m_server = JXInputStartUp(JXInputTestName("url"));
+    ASSERT_TRUE(m_server);
+    m_engine = ConversionEngine::sharedConversionEngine().currentEngine();
+    ASSERT_NE(m_engine, nullptr);
+    m_engine->clearInput();
+    m_engine->setKeyPressValue(0);
+    m_engine->setCandPageSize(5);
+    m_engine->setMaxPinyinLength(63);
   }
   void TearDown() override {
-    e->clearInput();
-    e->setKeyPressValue(0);
-    e->setMaxPinyinLength(63);
+    m_engine->clearInput();
+    m_engine->setKeyPressValue(0);
+    m_engine->setMaxPinyinLength(63);
   }
   // Types `letters` as pinyin.
   void type(const char* letters) {
-    for (const char* p = letters; *p; ++p) e->addInput(QString(QLatin1Char(*p)));
+    for (const char* p = letters; *p; ++p) m_engine->addInput(QString(QLatin1Char(*p)));
   }
 
-  std::unique_ptr<IMKServer> server;
-  ZVPyConversionEngine* e = nullptr;
+  std::unique_ptr<IMKServer> m_server;
+  ZVPyConversionEngine* m_engine = nullptr;
 };
 
 TEST_F(UrlInputTest, CharactersThatStartTheUrlMode) {
@@ -48,107 +48,107 @@ TEST_F(UrlInputTest, CharactersThatStartTheUrlMode) {
       {"n", "@", true},   {"ni", "/", true},   {"ni", "?", false}, {"ni", "-", true},   {"ni", "=", true},
   };
   for (const Case& c : cases) {
-    e->clearInput();
+    m_engine->clearInput();
     type(c.typed);
-    const QString before = e->rawInput();
-    EXPECT_EQ(e->checkUrlInput(QString::fromLatin1(c.c), false), c.taken) << c.typed << c.c;
-    EXPECT_EQ(e->isUrlMode(), c.taken) << c.typed << c.c;
-    EXPECT_EQ(e->rawInput(), c.taken ? before + QString::fromLatin1(c.c) : before) << c.typed << c.c;
+    const QString before = m_engine->rawInput();
+    EXPECT_EQ(m_engine->checkUrlInput(QString::fromLatin1(c.c), false), c.taken) << c.typed << c.c;
+    EXPECT_EQ(m_engine->isUrlMode(), c.taken) << c.typed << c.c;
+    EXPECT_EQ(m_engine->rawInput(), c.taken ? before + QString::fromLatin1(c.c) : before) << c.typed << c.c;
     if (c.taken) {
-      EXPECT_EQ(e->composingText(), e->rawInput()) << "shown without separators";
-      EXPECT_TRUE(e->commitUrlInput());
-      EXPECT_EQ(e->committedText(), e->rawInput());
+      EXPECT_EQ(m_engine->composingText(), m_engine->rawInput()) << "shown without separators";
+      EXPECT_TRUE(m_engine->commitUrlInput());
+      EXPECT_EQ(m_engine->committedText(), m_engine->rawInput());
     }
   }
 }
 
 TEST_F(UrlInputTest, ForcedOrContinuedUrlModeTakesAnything) {
   type("ab");
-  EXPECT_TRUE(e->checkUrlInput(u"?"_qs, true));
-  EXPECT_TRUE(e->checkUrlInput(u"x"_qs, false));
-  EXPECT_EQ(e->rawInput(), u"ab?x"_qs);
-  e->clearInput();
-  EXPECT_FALSE(e->isUrlMode());
-  EXPECT_FALSE(e->commitUrlInput());
+  EXPECT_TRUE(m_engine->checkUrlInput(u"?"_qs, true));
+  EXPECT_TRUE(m_engine->checkUrlInput(u"x"_qs, false));
+  EXPECT_EQ(m_engine->rawInput(), u"ab?x"_qs);
+  m_engine->clearInput();
+  EXPECT_FALSE(m_engine->isUrlMode());
+  EXPECT_FALSE(m_engine->commitUrlInput());
 }
 
 TEST_F(UrlInputTest, EqualsStartsItOnlyWhenItDoesNotPage) {
-  e->setKeyPressValue(2);  // minus and equals page
+  m_engine->setKeyPressValue(2);  // minus and equals page
   type("ni");
-  EXPECT_FALSE(e->checkUrlInput(u"="_qs, false));
-  e->setKeyPressValue(1 | 4);
-  EXPECT_TRUE(e->checkUrlInput(u"="_qs, false));
+  EXPECT_FALSE(m_engine->checkUrlInput(u"="_qs, false));
+  m_engine->setKeyPressValue(1 | 4);
+  EXPECT_TRUE(m_engine->checkUrlInput(u"="_qs, false));
 }
 
 TEST_F(UrlInputTest, MinusStartsItOnlyOnTheFirstPageBeforePaging) {
   type("shi");
-  ASSERT_GT(e->candidates().size(), 5);
-  ASSERT_TRUE(e->pageDown());
-  EXPECT_FALSE(e->checkUrlInput(u"-"_qs, false));
-  EXPECT_FALSE(e->isUrlMode());
+  ASSERT_GT(m_engine->candidates().size(), 5);
+  ASSERT_TRUE(m_engine->pageDown());
+  EXPECT_FALSE(m_engine->checkUrlInput(u"-"_qs, false));
+  EXPECT_FALSE(m_engine->isUrlMode());
 }
 
 TEST_F(UrlInputTest, NotAtTheHeadAfterACandidateWasChosen) {
   type("nihao");
-  ASSERT_FALSE(e->candidates().isEmpty());
+  ASSERT_FALSE(m_engine->candidates().isEmpty());
   // Choose a candidate that leaves pinyin over: the last one of the first batch is short.
-  for (quint32 i = static_cast<quint32>(e->candidates().size()); i-- > 0;) {
-    e->clearInput();
+  for (quint32 i = static_cast<quint32>(m_engine->candidates().size()); i-- > 0;) {
+    m_engine->clearInput();
     type("nihao");
-    if (!e->selectCandidateAtIndex(i, true, false)) break;
+    if (!m_engine->selectCandidateAtIndex(i, true, false)) break;
   }
-  ASSERT_FALSE(e->committedText().isEmpty());
-  EXPECT_FALSE(e->checkUrlInput(u"@"_qs, false));
-  EXPECT_FALSE(e->checkUrlInput(u"/"_qs, false));
+  ASSERT_FALSE(m_engine->committedText().isEmpty());
+  EXPECT_FALSE(m_engine->checkUrlInput(u"@"_qs, false));
+  EXPECT_FALSE(m_engine->checkUrlInput(u"/"_qs, false));
 }
 
 TEST_F(UrlInputTest, AtTheLengthLimitTheCharacterIsSwallowed) {
-  e->setMaxPinyinLength(3);
+  m_engine->setMaxPinyinLength(3);
   type("www");
-  EXPECT_TRUE(e->checkUrlInput(u"."_qs, false));
-  EXPECT_TRUE(e->isUrlMode());
-  EXPECT_EQ(e->rawInput(), u"www"_qs);
+  EXPECT_TRUE(m_engine->checkUrlInput(u"."_qs, false));
+  EXPECT_TRUE(m_engine->isUrlMode());
+  EXPECT_EQ(m_engine->rawInput(), u"www"_qs);
 }
 
 TEST_F(UrlInputTest, DigitsThatSelectNothingStartTheNumberMode) {
   type("nihao");
-  ASSERT_GE(e->candidates().size(), 5);
-  EXPECT_FALSE(e->checkNumInput(u"3"_qs)) << "3 chooses the third candidate";
-  EXPECT_FALSE(e->checkNumInput(u"a"_qs));
-  EXPECT_FALSE(e->isNumMode());
-  EXPECT_TRUE(e->checkNumInput(u"7"_qs)) << "beyond a page of five";
-  EXPECT_TRUE(e->isNumMode());
-  EXPECT_TRUE(e->checkNumInput(u"a"_qs)) << "the mode continues";
-  EXPECT_EQ(e->rawInput(), u"nihao7a"_qs);
-  EXPECT_TRUE(e->commitNumInput());
-  EXPECT_EQ(e->committedText(), u"nihao7a"_qs);
+  ASSERT_GE(m_engine->candidates().size(), 5);
+  EXPECT_FALSE(m_engine->checkNumInput(u"3"_qs)) << "3 chooses the third candidate";
+  EXPECT_FALSE(m_engine->checkNumInput(u"a"_qs));
+  EXPECT_FALSE(m_engine->isNumMode());
+  EXPECT_TRUE(m_engine->checkNumInput(u"7"_qs)) << "beyond a page of five";
+  EXPECT_TRUE(m_engine->isNumMode());
+  EXPECT_TRUE(m_engine->checkNumInput(u"a"_qs)) << "the mode continues";
+  EXPECT_EQ(m_engine->rawInput(), u"nihao7a"_qs);
+  EXPECT_TRUE(m_engine->commitNumInput());
+  EXPECT_EQ(m_engine->committedText(), u"nihao7a"_qs);
 
-  e->clearInput();
+  m_engine->clearInput();
   type("nihao");
-  EXPECT_TRUE(e->checkNumInput(u"0"_qs));
+  EXPECT_TRUE(m_engine->checkNumInput(u"0"_qs));
 }
 
 TEST_F(UrlInputTest, AnUntakenDotJoinsTheFollowingNumber) {
   type("abc");
-  EXPECT_FALSE(e->checkUrlInput(u"."_qs, false));
-  EXPECT_TRUE(e->checkNumInput(u"5"_qs));
-  EXPECT_EQ(e->rawInput(), u"abc.5"_qs);
-  EXPECT_EQ(e->composingText(), u"abc.5"_qs);
+  EXPECT_FALSE(m_engine->checkUrlInput(u"."_qs, false));
+  EXPECT_TRUE(m_engine->checkNumInput(u"5"_qs));
+  EXPECT_EQ(m_engine->rawInput(), u"abc.5"_qs);
+  EXPECT_EQ(m_engine->composingText(), u"abc.5"_qs);
 
   // Two dots in a row are no decimal point.
-  e->clearInput();
+  m_engine->clearInput();
   type("abc");
-  EXPECT_FALSE(e->checkUrlInput(u"."_qs, false));
-  EXPECT_FALSE(e->checkUrlInput(u"."_qs, false));
-  EXPECT_TRUE(e->checkNumInput(u"0"_qs));
-  EXPECT_EQ(e->rawInput(), u"abc0"_qs);
+  EXPECT_FALSE(m_engine->checkUrlInput(u"."_qs, false));
+  EXPECT_FALSE(m_engine->checkUrlInput(u"."_qs, false));
+  EXPECT_TRUE(m_engine->checkNumInput(u"0"_qs));
+  EXPECT_EQ(m_engine->rawInput(), u"abc0"_qs);
 }
 
 TEST_F(UrlInputTest, PagingKeyBitsMustAllBeSet) {
-  e->setKeyPressValue(1 | 8);
-  EXPECT_TRUE(e->checkCandPgInput(1));
-  EXPECT_TRUE(e->checkCandPgInput(1 | 8));
-  EXPECT_FALSE(e->checkCandPgInput(1 | 2));
+  m_engine->setKeyPressValue(1 | 8);
+  EXPECT_TRUE(m_engine->checkCandPgInput(1));
+  EXPECT_TRUE(m_engine->checkCandPgInput(1 | 8));
+  EXPECT_FALSE(m_engine->checkCandPgInput(1 | 2));
 }
 
 }  // namespace

@@ -56,36 +56,36 @@ class ZVPyConversionEngineTest : public testing::Test {
     jxqt::app();
     static const bool started = core_init(JXFolders::resources() + QLatin1Char('/'), GetUserImPath(), 0);
     ASSERT_TRUE(started);
-    engine.clearInput();
-    engine.setMaxPinyinLength(63);
+    m_engine.clearInput();
+    m_engine.setMaxPinyinLength(63);
   }
   void type(const char* letters) {
-    for (const char* p = letters; *p; ++p) engine.addInput(QString(QLatin1Char(*p)));
+    for (const char* p = letters; *p; ++p) m_engine.addInput(QString(QLatin1Char(*p)));
   }
 
-  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+  ZVPyConversionEngine& m_engine = *ConversionEngine::sharedConversionEngine().currentEngine();
 };
 
 TEST_F(ZVPyConversionEngineTest, ApostropheIsNeverFirstNorDoubled) {
-  engine.addInput(QStringLiteral("'"));
-  EXPECT_FALSE(engine.hasInput());
+  m_engine.addInput(QStringLiteral("'"));
+  EXPECT_FALSE(m_engine.hasInput());
   type("ni''hao");
-  EXPECT_EQ(engine.rawInput(), QStringLiteral("ni'hao"));
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("ni'hao"));
   // The typed separator is not doubled by the one the segmentation adds.
-  EXPECT_EQ(engine.composingText(), QStringLiteral("ni'hao"));
-  EXPECT_EQ(engine.candidates().value(0), QStringLiteral("你好"));
+  EXPECT_EQ(m_engine.composingText(), QStringLiteral("ni'hao"));
+  EXPECT_EQ(m_engine.candidates().value(0), QStringLiteral("你好"));
 }
 
 TEST_F(ZVPyConversionEngineTest, LettersPastTheLimitAreIgnored) {
-  engine.setMaxPinyinLength(5);
+  m_engine.setMaxPinyinLength(5);
   type("nihaoma");
-  EXPECT_EQ(engine.rawInput(), QStringLiteral("nihao"));
-  EXPECT_EQ(engine.cursorLocation(), 5u);
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("nihao"));
+  EXPECT_EQ(m_engine.cursorLocation(), 5u);
 }
 
 TEST_F(ZVPyConversionEngineTest, CursorJumpsBySyllableAndWraps) {
   type("nihao");
-  EXPECT_EQ(engine.displayCursorLocation(), 6u);  // after "ni'hao"
+  EXPECT_EQ(m_engine.displayCursorLocation(), 6u);  // after "ni'hao"
   const struct {
     bool left;
     quint32 cursor, display;
@@ -97,36 +97,36 @@ TEST_F(ZVPyConversionEngineTest, CursorJumpsBySyllableAndWraps) {
       {false, 1, 1}, {false, 2, 2}, {false, 3, 4},  // past the separator the display cursor is one ahead
   };
   for (const auto& s : steps) {
-    s.left ? engine.moveCursorLeft() : engine.moveCursorRight();
-    EXPECT_EQ(engine.cursorLocation(), s.cursor);
-    EXPECT_EQ(engine.displayCursorLocation(), s.display);
+    s.left ? m_engine.moveCursorLeft() : m_engine.moveCursorRight();
+    EXPECT_EQ(m_engine.cursorLocation(), s.cursor);
+    EXPECT_EQ(m_engine.displayCursorLocation(), s.display);
   }
-  EXPECT_TRUE(engine.gotoEnd());
-  EXPECT_FALSE(engine.gotoEnd());
-  EXPECT_TRUE(engine.gotoHome());
-  EXPECT_FALSE(engine.gotoHome());
+  EXPECT_TRUE(m_engine.gotoEnd());
+  EXPECT_FALSE(m_engine.gotoEnd());
+  EXPECT_TRUE(m_engine.gotoHome());
+  EXPECT_FALSE(m_engine.gotoHome());
   // Typing at the cursor inserts there.
-  engine.addInput(QStringLiteral("w"));
-  EXPECT_EQ(engine.rawInput(), QStringLiteral("wnihao"));
+  m_engine.addInput(QStringLiteral("w"));
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("wnihao"));
 }
 
 TEST_F(ZVPyConversionEngineTest, PartialChoiceKeepsTheRestAndBackspaceTakesItBack) {
   type("nihao");
-  const qsizetype single = engine.candidates().indexOf(QStringLiteral("你"));
+  const qsizetype single = m_engine.candidates().indexOf(QStringLiteral("你"));
   ASSERT_GE(single, 0);
-  EXPECT_FALSE(engine.selectCandidateAtIndex(static_cast<quint32>(single), false, false));
-  EXPECT_EQ(engine.committedText(), QStringLiteral("你"));
-  EXPECT_EQ(engine.composingText(), QStringLiteral("你hao"));
-  EXPECT_EQ(engine.rawInput(), QStringLiteral("nihao"));
-  EXPECT_EQ(engine.cursorLocation(), 4u);
-  EXPECT_EQ(engine.usePinyinLength(), 2u);
+  EXPECT_FALSE(m_engine.selectCandidateAtIndex(static_cast<quint32>(single), false, false));
+  EXPECT_EQ(m_engine.committedText(), QStringLiteral("你"));
+  EXPECT_EQ(m_engine.composingText(), QStringLiteral("你hao"));
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("nihao"));
+  EXPECT_EQ(m_engine.cursorLocation(), 4u);
+  EXPECT_EQ(m_engine.usePinyinLength(), 2u);
   // Home goes to the boundary; Left there takes the choice back, like Backspace.
-  EXPECT_TRUE(engine.gotoHome());
-  EXPECT_EQ(engine.cursorLocation(), 1u);
-  engine.moveCursorLeft();
-  EXPECT_EQ(engine.committedText(), QString());
-  EXPECT_EQ(engine.composingText(), QStringLiteral("ni'hao"));
-  EXPECT_EQ(engine.committedCandEntrySize(), 0u);
+  EXPECT_TRUE(m_engine.gotoHome());
+  EXPECT_EQ(m_engine.cursorLocation(), 1u);
+  m_engine.moveCursorLeft();
+  EXPECT_EQ(m_engine.committedText(), QString());
+  EXPECT_EQ(m_engine.composingText(), QStringLiteral("ni'hao"));
+  EXPECT_EQ(m_engine.committedCandEntrySize(), 0u);
 }
 
 // In traditional output two candidates can become one text (后 and 後 both
@@ -143,17 +143,17 @@ TEST_F(ZVPyConversionEngineTest, TraditionalOutputShowsEachTextOnce) {
     }
     ZVPyConversionEngine& engine;
     bool was;
-  } traditional(engine);
+  } traditional(m_engine);
 
   // The traditional forms come late in a syllable's list: 後 after 后 under
   // hou, 臺 after 台 under tai.
   for (const char* typed : {"houlai", "hou", "tai"}) {
     SCOPED_TRACE(typed);
-    engine.clearInput();
+    m_engine.clearInput();
     type(typed);
-    while (engine.candidates().size() < 120 && engine.fetchMoreCandidates(0)) {
+    while (m_engine.candidates().size() < 120 && m_engine.fetchMoreCandidates(0)) {
     }
-    const QStringList shown = engine.candidates();
+    const QStringList shown = m_engine.candidates();
     ASSERT_GE(shown.size(), 20);
     QStringList repeated;
     bool inStep = true;  // up to an inserted emoji, place i holds entry i
@@ -161,7 +161,7 @@ TEST_F(ZVPyConversionEngineTest, TraditionalOutputShowsEachTextOnce) {
       if (shown.indexOf(shown[i]) != i) repeated << shown[i];
       inStep = inStep && !shown[i].isEmpty() && shown[i].front().unicode() >= 0x3400 && !shown[i].front().isSurrogate();
       if (!inStep) continue;
-      const QString word = engine.entryWordForTesting(static_cast<int32_t>(i));
+      const QString word = m_engine.entryWordForTesting(static_cast<int32_t>(i));
       EXPECT_EQ(core_jian2fan(word, static_cast<int>(word.size())), shown[i]) << "place " << i;
     }
     EXPECT_TRUE(repeated.isEmpty()) << repeated.join(u' ').toStdString();
@@ -169,17 +169,17 @@ TEST_F(ZVPyConversionEngineTest, TraditionalOutputShowsEachTextOnce) {
 
   // 後 is on the first page once; choosing a later single character by its
   // place gives that character and leaves the rest of the input.
-  engine.clearInput();
+  m_engine.clearInput();
   type("houlai");
-  const QStringList page = engine.candidates().mid(0, 9);
+  const QStringList page = m_engine.candidates().mid(0, 9);
   EXPECT_EQ(page.count(QStringLiteral("後")), 1) << page.join(u' ').toStdString();
   const qsizetype thick = page.indexOf(QStringLiteral("厚"));
   ASSERT_GE(thick, 0) << page.join(u' ').toStdString();
-  EXPECT_FALSE(engine.selectCandidateAtIndex(static_cast<quint32>(thick), false, false));
-  EXPECT_EQ(engine.committedText(), QStringLiteral("厚"));
-  EXPECT_EQ(engine.rawInput(), QStringLiteral("houlai"));
-  EXPECT_EQ(engine.usePinyinLength(), 3u);
-  engine.clearInput();
+  EXPECT_FALSE(m_engine.selectCandidateAtIndex(static_cast<quint32>(thick), false, false));
+  EXPECT_EQ(m_engine.committedText(), QStringLiteral("厚"));
+  EXPECT_EQ(m_engine.rawInput(), QStringLiteral("houlai"));
+  EXPECT_EQ(m_engine.usePinyinLength(), 3u);
+  m_engine.clearInput();
 }
 
 // Without a downloaded copy the merge only backs the local dictionary up and
@@ -187,12 +187,12 @@ TEST_F(ZVPyConversionEngineTest, TraditionalOutputShowsEachTextOnce) {
 // extension dictionary and offers the example words.
 TEST_F(ZVPyConversionEngineTest, MergeAndCellUpdateRunOnTheEngineAndReportBack) {
   static NoticeRecorder merge;  // outlives the thread that calls it
-  engine.combine_user_dict(&merge);
+  m_engine.combine_user_dict(&merge);
   const std::string notice = merge.waitFirst();
   EXPECT_TRUE(notice == "upload" || notice == "no-upload") << notice;
 
   static NoticeRecorder update;
-  engine.update_scd(&update);
+  m_engine.update_scd(&update);
   EXPECT_EQ(update.waitFirst(), "examples");
 }
 

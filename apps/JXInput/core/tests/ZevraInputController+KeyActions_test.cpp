@@ -19,44 +19,44 @@ class KeyActionsTest : public JXInputSessionTest {
   void SetUp() override {
     jxqt::app();
     ASSERT_NO_FATAL_FAILURE(start("actions"));
-    e = ConversionEngine::sharedConversionEngine().currentEngine();
-    e->clearInput();
+    m_engine = ConversionEngine::sharedConversionEngine().currentEngine();
+    m_engine->clearInput();
     ZevraInputController::setEnMode(false);
   }
   void TearDown() override {
-    e->clearInput();
-    e->setKeyEnCnSwitch(0);
-    e->setKeyQuanBanSwitch(1);
-    e->setKeyJianFanSwitch(1);
+    m_engine->clearInput();
+    m_engine->setKeyEnCnSwitch(0);
+    m_engine->setKeyQuanBanSwitch(1);
+    m_engine->setKeyJianFanSwitch(1);
     ZevraInputController::setEnMode(false);
   }
   QStringList inserts() const { return client->log.filter(QRegularExpression(u"^insert:"_qs)); }
 
-  ZVPyConversionEngine* e = nullptr;
+  ZVPyConversionEngine* m_engine = nullptr;
 };
 
 TEST_F(KeyActionsTest, QuotesAlternateBetweenOpeningAndClosing) {
-  e->setChUseCnSymbol(true);
+  m_engine->setChUseCnSymbol(true);
   client->log.clear();
   ASSERT_TRUE(client->type("\"\"\"''"));
   EXPECT_EQ(inserts(), (QStringList{u"insert:“"_qs, u"insert:”"_qs, u"insert:“"_qs, u"insert:‘"_qs, u"insert:’"_qs}));
 }
 
 TEST_F(KeyActionsTest, DigitChoosesOnTheHighlightedPage) {
-  e->setCandPageSize(5);
+  m_engine->setCandPageSize(5);
   ASSERT_TRUE(client->type("shi"));
-  ASSERT_GT(e->candidates().size(), 7);
+  ASSERT_GT(m_engine->candidates().size(), 7);
   ASSERT_TRUE(client->pageDown());
-  const QString sixth = e->candidates()[5];
+  const QString sixth = m_engine->candidates()[5];
   client->log.clear();
   ASSERT_TRUE(client->type("1"));
   EXPECT_EQ(inserts(), QStringList{u"insert:"_qs + sixth});
 }
 
 TEST_F(KeyActionsTest, MenuFollowsTheSwitchSettings) {
-  e->setKeyEnCnSwitch(3);
-  e->setKeyQuanBanSwitch(0);
-  e->setKeyJianFanSwitch(1);
+  m_engine->setKeyEnCnSwitch(3);
+  m_engine->setKeyQuanBanSwitch(0);
+  m_engine->setKeyJianFanSwitch(1);
   ZevraInputController::setEnMode(true);
   const auto items = client->menu();
   ASSERT_TRUE(items);
@@ -70,30 +70,30 @@ TEST_F(KeyActionsTest, MenuFollowsTheSwitchSettings) {
   EXPECT_EQ(items->at(5).title, u"版本检测"_qs);
   EXPECT_EQ(items->at(6).title, u"意见反馈"_qs);
 
-  e->setKeyEnCnSwitch(0);
-  e->setKeyQuanBanSwitch(1);
-  const bool wasFanTi = e->isFanTi();
+  m_engine->setKeyEnCnSwitch(0);
+  m_engine->setKeyQuanBanSwitch(1);
+  const bool wasFanTi = m_engine->isFanTi();
   const auto again = client->menu();
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->at(0).enabled);
   EXPECT_TRUE(again->at(0).title.endsWith(u"⇧"_qs));
   EXPECT_TRUE(again->at(2).title.endsWith(u"⇧空格键"_qs));
   ASSERT_TRUE(client->chooseMenuItem(1));
-  EXPECT_NE(e->isFanTi(), wasFanTi);
-  e->setFanTiMode();
+  EXPECT_NE(m_engine->isFanTi(), wasFanTi);
+  m_engine->setFanTiMode();
 }
 
 // In a password field the hot keys are the field's: Control+Shift+F and
 // E, Control+Period and Shift+Space reach it as typed and switch nothing.
 TEST_F(KeyActionsTest, HotKeysInASecureClientAreTheClientsKeys) {
-  ZVEngineSettings& settings = e->settings();
+  ZVEngineSettings& settings = m_engine->settings();
   const quint32 emoji = settings.keyEmojiSwitch(), symbols = settings.keyTempCnEnSymbolSwitch();
   const quint32 growl = settings.keyGrowlSwitch();
   settings.setKeyGrowlSwitch(0);  // no mode badge: it would outlive the test
   settings.setKeyEmojiSwitch(1);
   settings.setKeyTempCnEnSymbolSwitch(1);
-  e->setKeyJianFanSwitch(1);
-  e->setKeyQuanBanSwitch(1);
+  m_engine->setKeyJianFanSwitch(1);
+  m_engine->setKeyQuanBanSwitch(1);
   constexpr quint32 kCtrlShift = IMKKeyEvent::kControl | IMKKeyEvent::kShift;
   const struct {
     quint16 code;
@@ -104,20 +104,20 @@ TEST_F(KeyActionsTest, HotKeysInASecureClientAreTheClientsKeys) {
   ASSERT_TRUE(client->deactivate());
   client->session().state.secureInput = true;
   ASSERT_TRUE(client->activate());
-  const bool fanTi = e->isFanTi(), fullWidth = e->isQuanJiaoMode();
+  const bool fanTi = m_engine->isFanTi(), fullWidth = m_engine->isQuanJiaoMode();
   for (const auto& k : hotKeys)
     EXPECT_EQ(client->typeKey(k.code, QString::fromLatin1(k.chars), k.flags), false) << k.chars;
-  EXPECT_EQ(e->isFanTi(), fanTi);
-  EXPECT_EQ(e->isQuanJiaoMode(), fullWidth);
+  EXPECT_EQ(m_engine->isFanTi(), fanTi);
+  EXPECT_EQ(m_engine->isQuanJiaoMode(), fullWidth);
   EXPECT_EQ(client->document.text(), QStringLiteral(" "));  // the Control keys type nothing
   // An ordinary field: Control+Shift+F switches the script, and back.
   ASSERT_TRUE(client->deactivate());
   client->session().state.secureInput = false;
   ASSERT_TRUE(client->activate());
   EXPECT_EQ(client->typeKey(3, QStringLiteral("F"), kCtrlShift), true);
-  EXPECT_NE(e->isFanTi(), fanTi);
+  EXPECT_NE(m_engine->isFanTi(), fanTi);
   EXPECT_EQ(client->typeKey(3, QStringLiteral("F"), kCtrlShift), true);
-  EXPECT_EQ(e->isFanTi(), fanTi);
+  EXPECT_EQ(m_engine->isFanTi(), fanTi);
   settings.setKeyEmojiSwitch(emoji);
   settings.setKeyTempCnEnSymbolSwitch(symbols);
   settings.setKeyGrowlSwitch(growl);

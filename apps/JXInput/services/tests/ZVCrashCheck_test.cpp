@@ -28,11 +28,11 @@ class CrashCheckTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::app();
-    now = QDateTime::currentDateTime();
+    m_now = QDateTime::currentDateTime();
     QDir(ZVCrashCheck::reportsFolder()).removeRecursively();
-    ZVCrashCheck::setInstallDateForTesting(now.addDays(-10));
+    ZVCrashCheck::setInstallDateForTesting(m_now.addDays(-10));
     ZVCrashCheck::setLauncherForTesting([this](const QString& program, const QStringList& arguments) {
-      launches.push_back({program, arguments});
+      m_launches.push_back({program, arguments});
       return true;
     });
     ZVStatistician::setPubDataValue(QStringLiteral("org.example.editor"), QStringLiteral("lastSender"));
@@ -56,25 +56,25 @@ class CrashCheckTest : public testing::Test {
     return path;
   }
 
-  QDateTime now;
-  std::vector<Launch> launches;
+  QDateTime m_now;
+  std::vector<Launch> m_launches;
 };
 
 TEST_F(CrashCheckTest, SendsTheNewestReportOnceStamped) {
-  report(QStringLiteral("JXInput_old.crash"), now.addDays(-20));  // before the installation
-  report(QStringLiteral("JXInput_a.crash"), now.addDays(-5));
-  report(QStringLiteral("deep/JXInput_b.crash"), now.addDays(-1), "the report\n");
-  report(QStringLiteral("Other_c.crash"), now.addSecs(-3600));  // another program
-  report(QStringLiteral("JXInput_d.log"), now.addSecs(-3600));  // not a crash report
-  report(QStringLiteral("JXInput_e.crash"), now.addDays(1));    // dated after now
+  report(QStringLiteral("JXInput_old.crash"), m_now.addDays(-20));  // before the installation
+  report(QStringLiteral("JXInput_a.crash"), m_now.addDays(-5));
+  report(QStringLiteral("deep/JXInput_b.crash"), m_now.addDays(-1), "the report\n");
+  report(QStringLiteral("Other_c.crash"), m_now.addSecs(-3600));  // another program
+  report(QStringLiteral("JXInput_d.log"), m_now.addSecs(-3600));  // not a crash report
+  report(QStringLiteral("JXInput_e.crash"), m_now.addDays(1));    // dated after now
 
   const QString sent = ZVCrashCheck::checkCrashReportNow(QStringLiteral("JXInput"));
   const QString stamped = JXFolders::crossProcess() + QStringLiteral("/JXInput_b.crash");
   EXPECT_EQ(sent.toStdString(), stamped.toStdString());
-  ASSERT_EQ(launches.size(), 1u);
-  EXPECT_EQ(launches[0].program, ZVProgramPath(QStringLiteral("ZevraHelper")));
+  ASSERT_EQ(m_launches.size(), 1u);
+  EXPECT_EQ(m_launches[0].program, ZVProgramPath(QStringLiteral("ZevraHelper")));
   EXPECT_EQ(
-      launches[0].arguments.join(QLatin1Char(' ')).toStdString(),
+      m_launches[0].arguments.join(QLatin1Char(' ')).toStdString(),
       QStringList({QStringLiteral("send"), stamped, QStringLiteral("crash")}).join(QLatin1Char(' ')).toStdString());
   QFile copy(stamped);
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -84,30 +84,30 @@ TEST_F(CrashCheckTest, SendsTheNewestReportOnceStamped) {
   EXPECT_EQ(QFileInfo(stamped).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
   const QDateTime stored =
       ZVStatistician::getPubDataByKey(QStringLiteral("JXInputlastCrash")).value_or(QVariant()).toDateTime();
-  EXPECT_EQ(stored.toSecsSinceEpoch(), now.addDays(-1).toSecsSinceEpoch());
+  EXPECT_EQ(stored.toSecsSinceEpoch(), m_now.addDays(-1).toSecsSinceEpoch());
 
   // A second run sends nothing new; a newer report is sent then.
   EXPECT_TRUE(ZVCrashCheck::checkCrashReportNow(QStringLiteral("JXInput")).isEmpty());
-  EXPECT_EQ(launches.size(), 1u);
-  report(QStringLiteral("JXInput_f.crash"), now.addSecs(-60));
+  EXPECT_EQ(m_launches.size(), 1u);
+  report(QStringLiteral("JXInput_f.crash"), m_now.addSecs(-60));
   EXPECT_TRUE(
       ZVCrashCheck::checkCrashReportNow(QStringLiteral("JXInput")).endsWith(QStringLiteral("/JXInput_f.crash")));
-  EXPECT_EQ(launches.size(), 2u);
+  EXPECT_EQ(m_launches.size(), 2u);
 }
 
 TEST_F(CrashCheckTest, NothingIsSentBeforeTheInstallationOrWithoutASender) {
-  report(QStringLiteral("JXInput_old.crash"), now.addDays(-20));
+  report(QStringLiteral("JXInput_old.crash"), m_now.addDays(-20));
   // A stored date before the installation does not lower the threshold.
-  ZVStatistician::setPubDataValue(now.addDays(-30), QStringLiteral("JXInputlastCrash"));
+  ZVStatistician::setPubDataValue(m_now.addDays(-30), QStringLiteral("JXInputlastCrash"));
   ZVStatistician::waitForBackgroundWrites();
   EXPECT_TRUE(ZVCrashCheck::checkCrashReportNow(QStringLiteral("JXInput")).isEmpty());
-  EXPECT_TRUE(launches.empty());
+  EXPECT_TRUE(m_launches.empty());
 
-  report(QStringLiteral("JXInput_new.crash"), now.addDays(-1));
+  report(QStringLiteral("JXInput_new.crash"), m_now.addDays(-1));
   ZVStatistician::setPubDataValue(QString(), QStringLiteral("lastSender"));
   ZVStatistician::waitForBackgroundWrites();
   EXPECT_TRUE(ZVCrashCheck::checkCrashReportNow(QStringLiteral("JXInput")).isEmpty());
-  EXPECT_TRUE(launches.empty());
+  EXPECT_TRUE(m_launches.empty());
 }
 
 TEST_F(CrashCheckTest, PingsTheConfiguredAddress) {
@@ -115,7 +115,7 @@ TEST_F(CrashCheckTest, PingsTheConfiguredAddress) {
   server.answer(200);
   ASSERT_TRUE(
       JXPropertyList::writeFile(JXAddresses::filePath(), QVariantMap{{QStringLiteral("crashPing"), server.url()}}));
-  report(QStringLiteral("JXInput_a.crash"), now.addDays(-1));
+  report(QStringLiteral("JXInput_a.crash"), m_now.addDays(-1));
   ASSERT_FALSE(ZVCrashCheck::checkCrashReportNow(QStringLiteral("JXInput")).isEmpty());
   ASSERT_EQ(server.requests().size(), 1);
   const QByteArray line = server.requests()[0].left(server.requests()[0].indexOf('\r'));
@@ -127,7 +127,7 @@ TEST_F(CrashCheckTest, PingsTheConfiguredAddress) {
 
 // An unreadable report goes out as it is.
 TEST_F(CrashCheckTest, UnreadableReportIsSentUnstamped) {
-  const QString path = report(QStringLiteral("JXInput_a.crash"), now.addDays(-1));
+  const QString path = report(QStringLiteral("JXInput_a.crash"), m_now.addDays(-1));
   EXPECT_EQ(ZVCrashCheck::markDeviceInfo(path + QStringLiteral(".missing")), path + QStringLiteral(".missing"));
 }
 

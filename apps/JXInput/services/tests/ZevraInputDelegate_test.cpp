@@ -54,10 +54,10 @@ class HandOverTest : public testing::Test {
     // A GUI application: the post-update notice shows in the notification
     // centre's window.
     jxqt::guiApp();
-    ASSERT_TRUE(dir.isValid());
-    bundle = dir.path() + QStringLiteral("/JXInput.app");
-    touch(bundle + QStringLiteral("/Contents/old"), "old");
-    d().setBundleFolderForTesting(bundle);
+    ASSERT_TRUE(m_dir.isValid());
+    m_bundle = m_dir.path() + QStringLiteral("/JXInput.app");
+    touch(m_bundle + QStringLiteral("/Contents/old"), "old");
+    d().setBundleFolderForTesting(m_bundle);
   }
   void TearDown() override {
     d().setBundleFolderForTesting(QString());
@@ -66,31 +66,31 @@ class HandOverTest : public testing::Test {
   static ZevraInputDelegate& d() { return ZevraInputDelegate::sharedInstance(); }
   void report(const QString& newContents) {
     ASSERT_TRUE(
-        JXPropertyList::writeFile(bundle + QStringLiteral("/Contents/report"),
+        JXPropertyList::writeFile(m_bundle + QStringLiteral("/Contents/report"),
                                   QVariantMap{{QStringLiteral("newContentsPath"), newContents},
-                                              {QStringLiteral("switchPath"), bundle + QStringLiteral("/switch")},
+                                              {QStringLiteral("switchPath"), m_bundle + QStringLiteral("/switch")},
                                               {QStringLiteral("needNotify"), QStringLiteral("YES")}}));
   }
   QString fresh(const QString& name) {
-    const QString path = bundle + QLatin1Char('/') + name;
+    const QString path = m_bundle + QLatin1Char('/') + name;
     touch(path + QStringLiteral("/new"), "new");
     return path;
   }
 
-  QTemporaryDir dir;
-  QString bundle;
+  QTemporaryDir m_dir;
+  QString m_bundle;
 };
 
 TEST_F(HandOverTest, NewerContentsAreSwappedIn) {
   const QString folder = fresh(QStringLiteral("Contents1.0.0.1"));
-  touch(bundle + QStringLiteral("/switch"), "#!/bin/sh\ntouch ran\n");
+  touch(m_bundle + QStringLiteral("/switch"), "#!/bin/sh\ntouch ran\n");
   report(folder);
   d().installNewContents();
-  EXPECT_EQ(read(bundle + QStringLiteral("/Contents/new")), "new");
-  EXPECT_EQ(read(bundle + QStringLiteral("/.Contents/old")), "old");
-  EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/.Contents/report")));
+  EXPECT_EQ(read(m_bundle + QStringLiteral("/Contents/new")), "new");
+  EXPECT_EQ(read(m_bundle + QStringLiteral("/.Contents/old")), "old");
+  EXPECT_TRUE(QFileInfo::exists(m_bundle + QStringLiteral("/.Contents/report")));
   EXPECT_FALSE(QFileInfo::exists(folder));
-  EXPECT_FALSE(QFileInfo(bundle + QStringLiteral("/switch")).isExecutable()) << "the switch program is never run";
+  EXPECT_FALSE(QFileInfo(m_bundle + QStringLiteral("/switch")).isExecutable()) << "the switch program is never run";
 
   // The next start: the notice shows on the main loop and .Contents goes.
   // The centre is the process's: notices of earlier tests may be there.
@@ -98,7 +98,7 @@ TEST_F(HandOverTest, NewerContentsAreSwappedIn) {
   ASSERT_NE(centre, nullptr);
   const std::size_t before = centre->deliveredNotifications().size();
   EXPECT_TRUE(d().notificationUserUpdateInfoNow());
-  EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("/.Contents")));
+  EXPECT_FALSE(QFileInfo::exists(m_bundle + QStringLiteral("/.Contents")));
   ASSERT_TRUE(jxqt::spinUntil([&] { return centre->deliveredNotifications().size() > before; }));
   const ZVUserNotification& notice = *centre->deliveredNotifications().back();
   EXPECT_EQ(notice.title, QStringLiteral("泽维输入法 更新成功"));
@@ -113,32 +113,32 @@ TEST_F(HandOverTest, OlderOrShortVersionsAreDeletedWithTheReport) {
     report(folder);
     d().installNewContents();
     EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("/Contents/report")));
-    EXPECT_EQ(read(bundle + QStringLiteral("/Contents/old")), "old");
+    EXPECT_FALSE(QFileInfo::exists(m_bundle + QStringLiteral("/Contents/report")));
+    EXPECT_EQ(read(m_bundle + QStringLiteral("/Contents/old")), "old");
   }
 }
 
 TEST_F(HandOverTest, ReportsNamingOtherFoldersChangeNothing) {
   QTemporaryDir outside;
   touch(outside.path() + QStringLiteral("/Contents9.0.0.0/keep"));
-  const QString linked = bundle + QStringLiteral("/Contents8.0.0.0");
+  const QString linked = m_bundle + QStringLiteral("/Contents8.0.0.0");
   ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("/Contents9.0.0.0"), linked));
-  touch(bundle + QStringLiteral("/.Contents/keep"));
+  touch(m_bundle + QStringLiteral("/.Contents/keep"));
   const QString cases[] = {
       outside.path() + QStringLiteral("/Contents9.0.0.0"),  // outside the bundle
       linked,                                               // a link
-      bundle + QStringLiteral("/Contents"),                 // the running tree
-      bundle + QStringLiteral("/.Contents"),
-      bundle + QStringLiteral("/Contents/../Contents"),
-      bundle + QStringLiteral("/Contents7.0.0.0"),  // missing
+      m_bundle + QStringLiteral("/Contents"),               // the running tree
+      m_bundle + QStringLiteral("/.Contents"),
+      m_bundle + QStringLiteral("/Contents/../Contents"),
+      m_bundle + QStringLiteral("/Contents7.0.0.0"),  // missing
   };
   for (const QString& named : cases) {
     SCOPED_TRACE(named.toStdString());
     report(named);
     d().installNewContents();
-    EXPECT_EQ(read(bundle + QStringLiteral("/Contents/old")), "old");
-    EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/Contents/report")));
-    EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/.Contents/keep")));
+    EXPECT_EQ(read(m_bundle + QStringLiteral("/Contents/old")), "old");
+    EXPECT_TRUE(QFileInfo::exists(m_bundle + QStringLiteral("/Contents/report")));
+    EXPECT_TRUE(QFileInfo::exists(m_bundle + QStringLiteral("/.Contents/keep")));
     EXPECT_TRUE(QFileInfo::exists(outside.path() + QStringLiteral("/Contents9.0.0.0/keep")));
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
   }
@@ -154,7 +154,7 @@ TEST_F(HandOverTest, FailedSecondRenamePutsContentsBack) {
   });
   d().installNewContents();
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(read(bundle + QStringLiteral("/Contents/old")), "old");
+  EXPECT_EQ(read(m_bundle + QStringLiteral("/Contents/old")), "old");
   EXPECT_EQ(read(folder + QStringLiteral("/new")), "new");
 }
 
@@ -163,7 +163,7 @@ TEST_F(HandOverTest, MoveFolderComparesTheVersionAsText) {
   const std::pair<const char*, int> cases[] = {{"2.5", 1}, {"10.0", 1}, {"3.0", 2}, {"2.6.1", 2}, {"2.6", 0}};
   for (const auto& [version, expected] : cases) {
     ASSERT_TRUE(
-        JXPropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+        JXPropertyList::writeFile(m_bundle + QStringLiteral("/Contents/Info.plist"),
                                   QVariantMap{{QStringLiteral("CFBundleFullVersion"), QString::fromLatin1(version)}}));
     EXPECT_EQ(d().isMoveFolder(), expected) << version;
   }

@@ -27,8 +27,8 @@ class AboutTest : public testing::Test {
     jxqt::guiApp();
     AboutController::setTaskRunner([](std::function<void()> task) { task(); });
     AboutController::setFetcher([this](const QString& url, int timeoutMs) {
-      requests.push_back({url, timeoutMs});
-      return reply;
+      m_requests.push_back({url, timeoutMs});
+      return m_reply;
     });
     QFile::remove(JXAddresses::filePath());
   }
@@ -51,8 +51,8 @@ class AboutTest : public testing::Test {
     return r;
   }
 
-  JXWebRequest::Reply reply;
-  std::vector<Request> requests;
+  JXWebRequest::Reply m_reply;
+  std::vector<Request> m_requests;
 };
 
 TEST_F(AboutTest, ShowsTheVersionThenTheOutcomeOfTheCheck) {
@@ -77,8 +77,8 @@ TEST_F(AboutTest, ShowsTheVersionThenTheOutcomeOfTheCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    requests.clear();
-    reply = c.reply;
+    m_requests.clear();
+    m_reply = c.reply;
     AboutController about(QStringLiteral("3.2.0"));
     about.showWindow();
     EXPECT_TRUE(about.isVisible());
@@ -86,9 +86,9 @@ TEST_F(AboutTest, ShowsTheVersionThenTheOutcomeOfTheCheck) {
     EXPECT_EQ(about.verCheckTF()->text(), QStringLiteral("正在检查版本..."));
     EXPECT_FALSE(about.theNewVersionTipBtn()->isVisible());
     QCoreApplication::processEvents();  // the reply comes back through the main loop
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].url, QStringLiteral("http://ver.test/macjxversion.php"));
-    EXPECT_EQ(requests[0].timeoutMs, 20000);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].url, QStringLiteral("http://ver.test/macjxversion.php"));
+    EXPECT_EQ(m_requests[0].timeoutMs, 20000);
     EXPECT_EQ(about.theNewVersionTipBtn()->isVisible(), c.link);
     EXPECT_EQ(about.verCheckTF()->isVisible(), !c.link);
     if (c.link) {
@@ -103,7 +103,7 @@ TEST_F(AboutTest, EmptyEndpointSendsNothingAndSaysNoCheckIsConfigured) {
   AboutController about(QStringLiteral("3.2.0"));
   about.showWindow();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(m_requests.empty());
   EXPECT_EQ(about.requestCount(), 0);
   EXPECT_EQ(about.verCheckTF()->text(), QStringLiteral("未配置版本检查地址，不检查新版本"));
   EXPECT_TRUE(about.verCheckTF()->isVisibleTo(&about));

@@ -58,33 +58,33 @@ class CandidateViewTest : public JXInputSessionTest {
     client->session().state.devicePixelRatio = 2;
     ASSERT_TRUE(client->open());
     ASSERT_TRUE(client->activate());
-    e = ConversionEngine::sharedConversionEngine().currentEngine();
-    e->clearInput();
-    e->setCandPageSize(5);
-    CandidatesWindow::sharedCandidatesWindow().setCandidateView(&view);
+    m_engine = ConversionEngine::sharedConversionEngine().currentEngine();
+    m_engine->clearInput();
+    m_engine->setCandPageSize(5);
+    CandidatesWindow::sharedCandidatesWindow().setCandidateView(&m_view);
   }
   void TearDown() override {
     CandidatesWindow::sharedCandidatesWindow().setCandidateView(nullptr);
-    e->setObserver(&CandidatesWindow::sharedCandidatesWindow());
-    e->clearInput();
+    m_engine->setObserver(&CandidatesWindow::sharedCandidatesWindow());
+    m_engine->clearInput();
   }
   void type(const char* letters) {
-    for (const char* p = letters; *p; ++p) e->addInput(QString(QLatin1Char(*p)));
+    for (const char* p = letters; *p; ++p) m_engine->addInput(QString(QLatin1Char(*p)));
   }
   // A cloud result for the request a conversion leaves pending (hash 0).
   void cloudResultArrives() {
-    e->setCloudCandidateStatus(10);
-    e->receiveCloudResult(QByteArray("data"), 0, false);
+    m_engine->setCloudCandidateStatus(10);
+    m_engine->receiveCloudResult(QByteArray("data"), 0, false);
   }
 
-  ZVPyConversionEngine* e = nullptr;
-  RecordingView view;
+  ZVPyConversionEngine* m_engine = nullptr;
+  RecordingView m_view;
 };
 
 TEST_F(CandidateViewTest, TypingHandsTheViewThePageTheCompositionAndTheCaret) {
   ASSERT_TRUE(client->type("nihao"));
-  ASSERT_FALSE(view.shown.empty());
-  const RecordingView::Shown& first = view.shown.back();
+  ASSERT_FALSE(m_view.shown.empty());
+  const RecordingView::Shown& first = m_view.shown.back();
   ASSERT_EQ(first.page.candidates.size(), 5);
   EXPECT_EQ(first.page.candidates.first(), QStringLiteral("你好"));
   EXPECT_EQ(first.page.labels, QStringList({u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}));
@@ -100,52 +100,52 @@ TEST_F(CandidateViewTest, TypingHandsTheViewThePageTheCompositionAndTheCaret) {
   EXPECT_TRUE(client->lastPage().isEmpty());
 
   ASSERT_TRUE(client->pageDown().value_or(false));
-  const RecordingView::Shown& second = view.shown.back();
+  const RecordingView::Shown& second = m_view.shown.back();
   EXPECT_EQ(second.page.firstIndex, 5u);
   EXPECT_TRUE(second.page.hasPrevious);
   EXPECT_EQ(second.page.highlighted, 0);
-  EXPECT_EQ(second.page.candidates, e->candidates().mid(5, 5));
+  EXPECT_EQ(second.page.candidates, m_engine->candidates().mid(5, 5));
   EXPECT_EQ(second.composition, first.composition);
 
-  EXPECT_EQ(view.hidden, 0);
+  EXPECT_EQ(m_view.hidden, 0);
   ASSERT_TRUE(client->escape().value_or(false));
-  EXPECT_EQ(view.hidden, 1);
+  EXPECT_EQ(m_view.hidden, 1);
   EXPECT_EQ(client->markedText, QString());
 }
 
 TEST_F(CandidateViewTest, CompositionObjectAnnouncesOnlyTheChangesItMakesOnItsOwn) {
   RecordingObserver observer;
-  e->setObserver(&observer);
+  m_engine->setObserver(&observer);
   type("nihao");
-  e->moveCursorLeft();
+  m_engine->moveCursorLeft();
   EXPECT_EQ(observer.composition, 0) << "key handling shows its own changes";
   EXPECT_EQ(observer.candidates, 0);
 
-  e->setCompStyle(e->compStyle());
+  m_engine->setCompStyle(m_engine->compStyle());
   EXPECT_EQ(observer.composition, 1);
 
   cloudResultArrives();
   EXPECT_EQ(observer.candidates, 1);
-  e->setCloudCandidateStatus(10);
-  e->receiveCloudResultForFail(QByteArray(), 0);
+  m_engine->setCloudCandidateStatus(10);
+  m_engine->receiveCloudResultForFail(QByteArray(), 0);
   EXPECT_EQ(observer.candidates, 2);
   // A result for no pending request changes nothing and says nothing.
-  e->receiveCloudResult(QByteArray("data"), 1234, false);
+  m_engine->receiveCloudResult(QByteArray("data"), 1234, false);
   EXPECT_EQ(observer.candidates, 2);
   EXPECT_EQ(observer.composition, 1);
 }
 
 TEST_F(CandidateViewTest, TheWindowRedrawsTheShownPageOnTheNotices) {
-  e->setCompStyle(e->compStyle());
-  EXPECT_TRUE(view.shown.empty()) << "no page is shown, none is drawn";
+  m_engine->setCompStyle(m_engine->compStyle());
+  EXPECT_TRUE(m_view.shown.empty()) << "no page is shown, none is drawn";
 
   ASSERT_TRUE(client->type("nihao"));
-  const size_t shown = view.shown.size();
+  const size_t shown = m_view.shown.size();
   cloudResultArrives();
-  ASSERT_EQ(view.shown.size(), shown + 1);
-  e->setCompStyle(e->compStyle());
-  ASSERT_EQ(view.shown.size(), shown + 2);
-  EXPECT_EQ(view.shown.back().page, view.shown[shown - 1].page);
+  ASSERT_EQ(m_view.shown.size(), shown + 1);
+  m_engine->setCompStyle(m_engine->compStyle());
+  ASSERT_EQ(m_view.shown.size(), shown + 2);
+  EXPECT_EQ(m_view.shown.back().page, m_view.shown[shown - 1].page);
 }
 
 TEST(CompositionObjectFilesTest, NameNeitherTheWindowNorTheController) {

@@ -43,7 +43,7 @@ int countGrey(const QImage& image, int grey) {
 class StatusToastTest : public testing::Test {
  protected:
   void SetUp() override { jxqt::guiApp(); }
-  JXScopedManualScheduler clock;
+  JXScopedManualScheduler m_clock;
 };
 
 TEST_F(StatusToastTest, SitsAtTheTopRightOfThePrimaryScreenAtTheScreenSaverLevel) {
@@ -71,13 +71,13 @@ TEST_F(StatusToastTest, SecondShowKeepsItUntilTwoSecondsLaterThenItFades) {
   std::unique_ptr<StatusToast> toast(StatusToast::initAsRightTopCorner());
   toast->show(QStringLiteral("登录失败"));
   EXPECT_TRUE(toast->isVisible());
-  clock->advance(1.0);
+  m_clock->advance(1.0);
   toast->show(QStringLiteral("同步完成"));
   EXPECT_EQ(toast->tipView()->title(), QStringLiteral("同步完成"));
-  clock->advance(1.99);  // 2.99: the first show's two seconds are long past
+  m_clock->advance(1.99);  // 2.99: the first show's two seconds are long past
   EXPECT_TRUE(toast->isVisible());
   EXPECT_DOUBLE_EQ(toast->alphaValue(), 1.0);
-  clock->advance(0.01 + StatusToast::kFadeSeconds / 2);  // half way through the fade
+  m_clock->advance(0.01 + StatusToast::kFadeSeconds / 2);  // half way through the fade
   EXPECT_TRUE(toast->isVisible());
   EXPECT_GT(toast->alphaValue(), 0.0);
   EXPECT_LT(toast->alphaValue(), 1.0);
@@ -88,10 +88,10 @@ TEST_F(StatusToastTest, SecondShowKeepsItUntilTwoSecondsLaterThenItFades) {
   // A show during the fade stops it: fully visible again for two seconds.
   toast->show(QStringLiteral("再来"));
   EXPECT_DOUBLE_EQ(toast->alphaValue(), 1.0);
-  clock->advance(1.9);
+  m_clock->advance(1.9);
   EXPECT_TRUE(toast->isVisible());
   EXPECT_DOUBLE_EQ(toast->alphaValue(), 1.0);
-  clock->advance(0.1 + StatusToast::kFadeSeconds);
+  m_clock->advance(0.1 + StatusToast::kFadeSeconds);
   EXPECT_FALSE(toast->isVisible());
   EXPECT_DOUBLE_EQ(toast->alphaValue(), 0.0);
   EXPECT_FALSE(toast->hasPendingHide());
@@ -100,7 +100,7 @@ TEST_F(StatusToastTest, SecondShowKeepsItUntilTwoSecondsLaterThenItFades) {
 TEST_F(StatusToastTest, TipsShowWithoutTimerAndHideAtOnce) {
   std::unique_ptr<StatusToast> toast(StatusToast::initAsRightTopCorner());
   toast->showTips(QStringLiteral("提示"));
-  clock->advance(10);
+  m_clock->advance(10);
   EXPECT_TRUE(toast->isVisible());
   toast->hideTips();
   EXPECT_FALSE(toast->isVisible());
@@ -110,7 +110,7 @@ TEST_F(StatusToastTest, TipsShowWithoutTimerAndHideAtOnce) {
   toast->hideTips();
   EXPECT_FALSE(toast->isVisible());
   EXPECT_TRUE(toast->hasPendingHide());
-  clock->advance(3);
+  m_clock->advance(3);
   EXPECT_FALSE(toast->isVisible());
   EXPECT_FALSE(toast->hasPendingHide());
 }
@@ -192,12 +192,12 @@ class HummingTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    popup = ZVInputHummingWindow::sharedInstance();
-    ASSERT_NE(popup, nullptr);
+    m_popup = ZVInputHummingWindow::sharedInstance();
+    ASSERT_NE(m_popup, nullptr);
     JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 1}});
     ZVInputHummingWindow::setMouseLocationForTesting(JXPoint{600, 400});
     takeDown();
-    popup->setIsWhiteGrow(true);
+    m_popup->setIsWhiteGrow(true);
   }
   void TearDown() override {
     takeDown();
@@ -207,17 +207,17 @@ class HummingTest : public testing::Test {
   // The shared badge down, its animations and timer gone, on the default
   // nodes: a badge left up would make the next show skip its fade-in.
   void takeDown() {
-    popup->showHummingWithType(-1);
-    popup->setHummingNodes({}, nullptr);
+    m_popup->showHummingWithType(-1);
+    m_popup->setHummingNodes({}, nullptr);
   }
   // The opacity the badge shows with now.
   double shownOpacity() {
-    if (!popup->isVisible()) return 0;
-    JXAnimLayer* layer = popup->customView()->layer();
-    return popup->alphaValue() * popup->customView()->alphaValue() * layer->presentation().opacity;
+    if (!m_popup->isVisible()) return 0;
+    JXAnimLayer* layer = m_popup->customView()->layer();
+    return m_popup->alphaValue() * m_popup->customView()->alphaValue() * layer->presentation().opacity;
   }
-  JXScopedManualScheduler clock;
-  ZVInputHummingWindow* popup = nullptr;
+  JXScopedManualScheduler m_clock;
+  ZVInputHummingWindow* m_popup = nullptr;
 };
 
 TEST_F(HummingTest, BadgesOfBothStyles) {
@@ -291,60 +291,60 @@ TEST_F(HummingTest, PlacementKeepsTheBadgeOnTheScreenHoldingTheCaret) {
 
 TEST_F(HummingTest, ShowFadesInHoldsOneSecondAndFadesOut) {
   ZVNotification::showGrowWithType(1);
-  EXPECT_TRUE(popup->isVisible());
-  EXPECT_TRUE(popup->isShowing());
-  EXPECT_EQ(popup->level(), JXWindowLevel::kInputMethod);
-  EXPECT_EQ(popup->customView()->bgImage(), ZVInputHummingWindow::generateJXIMHummingImage(1, true));
+  EXPECT_TRUE(m_popup->isVisible());
+  EXPECT_TRUE(m_popup->isShowing());
+  EXPECT_EQ(m_popup->level(), JXWindowLevel::kInputMethod);
+  EXPECT_EQ(m_popup->customView()->bgImage(), ZVInputHummingWindow::generateJXIMHummingImage(1, true));
   // Below the (mouse) caret, offset (5, 5).
-  EXPECT_EQ(popup->frame(), (JXRect{605, 400 - 32, 34, 27}));
+  EXPECT_EQ(m_popup->frame(), (JXRect{605, 400 - 32, 34, 27}));
   EXPECT_NEAR(shownOpacity(), 0, 1e-9);
-  clock->advance(0.375);
+  m_clock->advance(0.375);
   EXPECT_NEAR(shownOpacity(), 0.5, 0.05);
-  clock->advance(0.375);
+  m_clock->advance(0.375);
   EXPECT_NEAR(shownOpacity(), 1, 1e-9);
-  clock->advance(0.99);  // 1.74: held
+  m_clock->advance(0.99);  // 1.74: held
   EXPECT_NEAR(shownOpacity(), 1, 1e-9);
-  clock->advance(0.01 + 0.375);
+  m_clock->advance(0.01 + 0.375);
   EXPECT_GT(shownOpacity(), 0.05);
   EXPECT_LT(shownOpacity(), 0.95);
-  clock->advance(0.375);
+  m_clock->advance(0.375);
   EXPECT_NEAR(shownOpacity(), 0, 1e-9);
-  EXPECT_FALSE(popup->isShowing());
-  EXPECT_FALSE(popup->isVisible());
-  EXPECT_EQ(clock->pendingCount() > 0 && popup->customView()->layer()->hasRunningAnimations(), false);
+  EXPECT_FALSE(m_popup->isShowing());
+  EXPECT_FALSE(m_popup->isVisible());
+  EXPECT_EQ(m_clock->pendingCount() > 0 && m_popup->customView()->layer()->hasRunningAnimations(), false);
 }
 
 // Where no compositor runs, the window is clipped to the rounded badge, so
 // its clear corners do not show black.
 TEST_F(HummingTest, WithoutACompositorTheWindowIsClippedToTheBadge) {
   JXOverlayWindow::setCompositingForTesting(0);
-  popup->setFrame({});  // the shared popup was made before: a new size takes the answer
+  m_popup->setFrame({});  // the shared popup was made before: a new size takes the answer
   ZVNotification::showGrowWithType(0);
-  ASSERT_EQ(popup->size(), QSize(34, 27));
-  EXPECT_TRUE(popup->isMasked());
-  const QRegion mask = popup->mask();
+  ASSERT_EQ(m_popup->size(), QSize(34, 27));
+  EXPECT_TRUE(m_popup->isMasked());
+  const QRegion mask = m_popup->mask();
   for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(32, 1), QPoint(1, 25), QPoint(32, 25)})
     EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
   for (const QPoint inside : {QPoint(17, 13), QPoint(5, 2), QPoint(2, 13), QPoint(31, 13), QPoint(17, 25)})
     EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
   JXOverlayWindow::setCompositingForTesting(-1);
-  clock->advance(3);
+  m_clock->advance(3);
 }
 
 TEST_F(HummingTest, ASecondSwitchWithinASecondSkipsTheFadeInAndRestartsTheHold) {
   ZVNotification::showGrowWithType(1);
-  clock->advance(0.5);
+  m_clock->advance(0.5);
   ZVNotification::showGrowWithType(0);
-  EXPECT_EQ(popup->customView()->bgImage(), ZVInputHummingWindow::generateJXIMHummingImage(0, true));
+  EXPECT_EQ(m_popup->customView()->bgImage(), ZVInputHummingWindow::generateJXIMHummingImage(0, true));
   EXPECT_NEAR(shownOpacity(), 1, 1e-9);
   // Drawn at full opacity: the grab shows the white fill.
-  const QImage grab = popup->grab().toImage();
+  const QImage grab = m_popup->grab().toImage();
   EXPECT_TRUE(near(pixelAt(grab, 4, 4), 245)) << pixelAt(grab, 4, 4).name().toStdString();
-  clock->advance(0.99);
+  m_clock->advance(0.99);
   EXPECT_NEAR(shownOpacity(), 1, 1e-9);
-  clock->advance(0.01 + 0.75);
+  m_clock->advance(0.01 + 0.75);
   EXPECT_NEAR(shownOpacity(), 0, 1e-9);
-  EXPECT_FALSE(popup->isShowing());
+  EXPECT_FALSE(m_popup->isShowing());
   // Idle again: the next show fades in.
   ZVNotification::showGrowWithType(2);
   EXPECT_NEAR(shownOpacity(), 0, 1e-9);
@@ -353,25 +353,25 @@ TEST_F(HummingTest, ASecondSwitchWithinASecondSkipsTheFadeInAndRestartsTheHold) 
 TEST_F(HummingTest, StatesOutsideTheTableShowNothing) {
   for (int state : {6, -1, 100}) {
     ZVNotification::showGrowWithType(3);
-    clock->advance(0.8);
+    m_clock->advance(0.8);
     ZVNotification::showGrowWithType(state);
-    EXPECT_FALSE(popup->isVisible()) << state;
-    EXPECT_FALSE(popup->isShowing()) << state;
-    clock->advance(5);
-    EXPECT_FALSE(popup->isVisible()) << state;
+    EXPECT_FALSE(m_popup->isVisible()) << state;
+    EXPECT_FALSE(m_popup->isShowing()) << state;
+    m_clock->advance(5);
+    EXPECT_FALSE(m_popup->isVisible()) << state;
   }
 }
 
 TEST_F(HummingTest, StyleFollowsTheFlagAtTheNextShow) {
-  popup->setIsWhiteGrow(false);
+  m_popup->setIsWhiteGrow(false);
   ZVNotification::showGrowWithType(4);
-  clock->advance(0.75);
-  QImage grab = popup->grab().toImage();
+  m_clock->advance(0.75);
+  QImage grab = m_popup->grab().toImage();
   EXPECT_TRUE(near(pixelAt(grab, 4, 4), 68));
   EXPECT_TRUE(near(pixelAt(grab, 16, 13), 255));
-  popup->setIsWhiteGrow(true);
+  m_popup->setIsWhiteGrow(true);
   ZVNotification::showGrowWithType(4);
-  grab = popup->grab().toImage();
+  grab = m_popup->grab().toImage();
   EXPECT_TRUE(near(pixelAt(grab, 4, 4), 245));
   EXPECT_TRUE(near(pixelAt(grab, 16, 13), 102));
 }
@@ -379,7 +379,7 @@ TEST_F(HummingTest, StyleFollowsTheFlagAtTheNextShow) {
 TEST_F(HummingTest, TheSkinLoaderMakesTheBadgeDarkOnlyForTheBlackSkin) {
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   ZVHummingViewSettingProtocol* previous = loader.hummingView();
-  loader.setHummingView(popup);
+  loader.setHummingView(m_popup);
   struct Case {
     QString id;
     int fill;
@@ -394,8 +394,8 @@ TEST_F(HummingTest, TheSkinLoaderMakesTheBadgeDarkOnlyForTheBlackSkin) {
   for (const Case& c : cases) {
     EXPECT_TRUE(loader.loadJXSkinWithID(c.id));
     ZVNotification::showGrowWithType(0);
-    clock->advance(0.75);
-    const QImage grab = popup->grab().toImage();
+    m_clock->advance(0.75);
+    const QImage grab = m_popup->grab().toImage();
     EXPECT_TRUE(near(pixelAt(grab, 4, 4), c.fill)) << c.id.toStdString();
   }
   loader.setHummingView(previous);
@@ -421,23 +421,23 @@ TEST_F(HummingTest, SkinNodesReplaceDefaultsByIndex) {
   std::vector<std::shared_ptr<ZVHummingStateNode>> nodes(8);
   nodes[2] = skinNode;
   nodes[7] = skinNode;
-  popup->setHummingNodes(nodes, nullptr);
-  EXPECT_EQ(popup->hummingNodes()[2], skinNode);
-  EXPECT_EQ(popup->hummingNodes()[1], defaults[1]);
-  EXPECT_EQ(popup->hummingNodes().size(), 6u);
+  m_popup->setHummingNodes(nodes, nullptr);
+  EXPECT_EQ(m_popup->hummingNodes()[2], skinNode);
+  EXPECT_EQ(m_popup->hummingNodes()[1], defaults[1]);
+  EXPECT_EQ(m_popup->hummingNodes().size(), 6u);
   // The node's offset moves the badge: its top-left corner 20 right of and
   // 30 below the caret.
   ZVNotification::showGrowWithType(2);
-  EXPECT_EQ(popup->frame(), (JXRect{620, 400 - 57, 34, 27}));
+  EXPECT_EQ(m_popup->frame(), (JXRect{620, 400 - 57, 34, 27}));
   // The skin-node image: the default 24 × 24 image, the text left off.
-  const QImage hidden = popup->getImagebyType(2, false);
+  const QImage hidden = m_popup->getImagebyType(2, false);
   EXPECT_EQ(hidden.size(), QSize(24, 24));
   EXPECT_TRUE(near(pixelAt(hidden, 12, 12), 68));
   // With text, the show string is drawn on it in the node's white.
-  const QImage withText = popup->getImageByType(0);
+  const QImage withText = m_popup->getImageByType(0);
   EXPECT_GT(countGrey(withText, 255), 3);
-  popup->setHummingNodes({}, nullptr);
-  EXPECT_EQ(popup->hummingNodes()[2], defaults[2]);
+  m_popup->setHummingNodes({}, nullptr);
+  EXPECT_EQ(m_popup->hummingNodes()[2], defaults[2]);
   EXPECT_TRUE(ZVInputHummingWindow::createImageWithSize({24, 24}) == hidden);
 }
 

@@ -146,15 +146,15 @@ class CandidatesWindowRenderTest : public JXInputSessionTest {
     jxqt::guiApp();
     ASSERT_NO_FATAL_FAILURE(start("render"));
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
-    window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
-    ASSERT_NE(window, nullptr);
+    m_window = CandidatesWindow::sharedCandidatesWindow().candidatesWindow();
+    ASSERT_NE(m_window, nullptr);
   }
   // The window is the process's: it is left hidden, with the white look,
   // as the next test expects to find it.
   void TearDown() override {
     ZVEngineSetCurSkinPath(QLatin1String(JXIMCandidateView::kWhiteSkinID));
     if (client) client->escape();
-    if (window != nullptr) window->hide();
+    if (m_window != nullptr) m_window->hide();
   }
 
   // Chooses the skin as the preferences program does, then types n i h a o.
@@ -162,11 +162,11 @@ class CandidatesWindowRenderTest : public JXInputSessionTest {
     ZVEngineSetCurSkinPath(skinID);
     CandidatesWindow::sharedCandidatesWindow().checkCurrentSkin();
     client->escape();
-    if (!client->type("nihao") || !window->isOrderedFront()) return {};
-    return window->grab().toImage();
+    if (!client->type("nihao") || !m_window->isOrderedFront()) return {};
+    return m_window->grab().toImage();
   }
 
-  ZVCandidatesWindow* window = nullptr;
+  ZVCandidatesWindow* m_window = nullptr;
 };
 
 using jxviewtest::at;
@@ -182,7 +182,7 @@ TEST_F(CandidatesWindowRenderTest, BuiltInLooksFillTheOutlineAndColourTheHighlig
     SCOPED_TRACE(c.id);
     const QImage image = typeWithSkin(QLatin1String(c.id));
     ASSERT_FALSE(image.isNull());
-    const JXAdaptCandidatesView& view = window->contentView();
+    const JXAdaptCandidatesView& view = m_window->contentView();
     EXPECT_EQ(image.size(), view.size());
     // Inside the inner outline, below the candidates; outside the rounded
     // corner nothing is drawn.
@@ -210,7 +210,7 @@ TEST_F(CandidatesWindowRenderTest, InstalledSkinShowsItsCornersAndPageButtonStat
   EXPECT_EQ(at(image, 1, 1), rgb(c[6]));
   EXPECT_EQ(at(image, W - 1, 1), rgb(c[8]));
   // The first page: page up disabled (fourth state), page down enabled.
-  const JXAdaptCandidatesView& view = window->contentView();
+  const JXAdaptCandidatesView& view = m_window->contentView();
   const JXRect up = view.pageUpBtnRect(), down = view.pageDownBtnRect();
   // (Candidate text may cross the buttons: count their pixels by state.)
   const auto count = [&](const JXRect& r, const sknkit::Rgba& state) {
@@ -227,33 +227,33 @@ TEST_F(CandidatesWindowRenderTest, FontAndSkinChangesShowNoHiddenWindow) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSize(21);
   facade.checkCurrentSkin();
-  EXPECT_FALSE(window->isOrderedFront());
+  EXPECT_FALSE(m_window->isOrderedFront());
   facade.setCurrentFont(font);
-  EXPECT_FALSE(window->isOrderedFront());
+  EXPECT_FALSE(m_window->isOrderedFront());
   EXPECT_EQ(facade.currentFont().pointSize(), 21);
   // The next composition is drawn with it.
   ASSERT_TRUE(client->type("nihao"));
-  ASSERT_TRUE(window->isOrderedFront());
-  EXPECT_EQ(window->contentView().candFont().pointSize(), 21);
-  const QSize before = window->size();
+  ASSERT_TRUE(m_window->isOrderedFront());
+  EXPECT_EQ(m_window->contentView().candFont().pointSize(), 21);
+  const QSize before = m_window->size();
   // A change while shown redraws at once.
   font.setPointSize(28);
   facade.setCurrentFont(font);
-  EXPECT_TRUE(window->isOrderedFront());
-  EXPECT_GT(window->width(), before.width());
+  EXPECT_TRUE(m_window->isOrderedFront());
+  EXPECT_GT(m_window->width(), before.width());
 }
 
 TEST_F(CandidatesWindowRenderTest, WithoutCompositingTheWindowIsClippedToTheLooksOutline) {
   JXOverlayWindow::setCompositingForTesting(0);
   ASSERT_FALSE(typeWithSkin(QLatin1String(JXIMCandidateView::kWhiteSkinID)).isNull());
-  const QRect all = window->rect();
-  EXPECT_TRUE(window->isMasked());
-  EXPECT_TRUE(window->mask().contains(all.center()));
-  EXPECT_FALSE(window->mask().contains(all.topLeft()));  // the rounded corner
+  const QRect all = m_window->rect();
+  EXPECT_TRUE(m_window->isMasked());
+  EXPECT_TRUE(m_window->mask().contains(all.center()));
+  EXPECT_FALSE(m_window->mask().contains(all.topLeft()));  // the rounded corner
   // An installed skin draws its whole rectangle.
   ASSERT_TRUE(jxviewtest::installSkin(QStringLiteral("good"), sknkit::GoodSkin()));
   ASSERT_FALSE(typeWithSkin(QStringLiteral("good")).isNull());
-  EXPECT_TRUE(window->mask().contains(window->rect().topLeft()));
+  EXPECT_TRUE(m_window->mask().contains(m_window->rect().topLeft()));
   JXOverlayWindow::setCompositingForTesting(-1);
 }
 

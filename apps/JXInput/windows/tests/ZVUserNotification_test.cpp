@@ -48,9 +48,9 @@ class NoticeTest : public testing::Test {
  protected:
   void SetUp() override {
     jxqt::guiApp();
-    ZVUserNotification::setOpener([this](const QString& target) { opened.push_back(target); });
+    ZVUserNotification::setOpener([this](const QString& target) { m_opened.push_back(target); });
     ZVUserNotification::setUpdateLauncher([this](const QString* path, const QString& mode, const QString& version) {
-      launched.push_back({path ? std::optional<QString>(*path) : std::nullopt, mode, version});
+      m_launched.push_back({path ? std::optional<QString>(*path) : std::nullopt, mode, version});
     });
   }
   void TearDown() override {
@@ -71,79 +71,79 @@ class NoticeTest : public testing::Test {
     return b;
   }
 
-  JXScopedManualScheduler clock;
-  std::vector<QString> opened;
-  std::vector<LaunchCall> launched;
+  JXScopedManualScheduler m_clock;
+  std::vector<QString> m_opened;
+  std::vector<LaunchCall> m_launched;
 };
 
 class CenterTest : public NoticeTest {
  protected:
   void SetUp() override {
     NoticeTest::SetUp();
-    center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, kScreen.height});
+    m_center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, kScreen.height});
   }
   void TearDown() override {
-    center.reset();
+    m_center.reset();
     NoticeTest::TearDown();
   }
   int visibleCount() const {
     int n = 0;
-    for (const auto& d : center->deliveredNotifications()) n += d->isVisible() ? 1 : 0;
+    for (const auto& d : m_center->deliveredNotifications()) n += d->isVisible() ? 1 : 0;
     return n;
   }
   // The show view's rectangle in the centre's window (Qt, top left).
   QRect shownRect(const ZVUserNotification& n) const {
-    return QRect(n.showView()->mapTo(center->showWindow(), QPoint(0, 0)), n.showView()->size());
+    return QRect(n.showView()->mapTo(m_center->showWindow(), QPoint(0, 0)), n.showView()->size());
   }
-  std::unique_ptr<ZVUserNotificationCenter> center;
+  std::unique_ptr<ZVUserNotificationCenter> m_center;
 };
 
 // ---------------------------------------------------------------------------
 // The centre
 
 TEST_F(CenterTest, WindowCoversTheRightHalfAtTheScreenSaverLevel) {
-  EXPECT_EQ(center->showWindow()->frame(), (JXRect{500, 0, 500, 800}));
-  EXPECT_EQ(center->showWindow()->level(), JXWindowLevel::kScreenSaver);
-  EXPECT_FALSE(center->showWindow()->isVisible());
+  EXPECT_EQ(m_center->showWindow()->frame(), (JXRect{500, 0, 500, 800}));
+  EXPECT_EQ(m_center->showWindow()->level(), JXWindowLevel::kScreenSaver);
+  EXPECT_FALSE(m_center->showWindow()->isVisible());
   // Shown, it never takes the keyboard focus from the client.
-  center->deliverNotification(make(2));
-  EXPECT_TRUE(center->showWindow()->isVisible());
-  EXPECT_TRUE(center->showWindow()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-  EXPECT_TRUE(center->showWindow()->testAttribute(Qt::WA_ShowWithoutActivating));
-  EXPECT_NE(QApplication::activeWindow(), center->showWindow());
+  m_center->deliverNotification(make(2));
+  EXPECT_TRUE(m_center->showWindow()->isVisible());
+  EXPECT_TRUE(m_center->showWindow()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_TRUE(m_center->showWindow()->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_NE(QApplication::activeWindow(), m_center->showWindow());
 }
 
 TEST_F(CenterTest, SecondBannerReplacesTheFirstAtOnceAndLeavesFiveSecondsLater) {
   auto first = make(1, QStringLiteral("一"));
-  center->deliverNotification(first);
+  m_center->deliverNotification(first);
   EXPECT_TRUE(first->isAnimating());  // slides in
-  EXPECT_TRUE(center->showWindow()->isVisible());
-  EXPECT_TRUE(center->isTimerRunning());
-  clock->advance(1);
+  EXPECT_TRUE(m_center->showWindow()->isVisible());
+  EXPECT_TRUE(m_center->isTimerRunning());
+  m_clock->advance(1);
   ASSERT_TRUE(first->isVisible());
   ASSERT_FALSE(first->isAnimating());
 
   auto second = make(1, QStringLiteral("二"));
-  center->deliverNotification(second);
+  m_center->deliverNotification(second);
   EXPECT_FALSE(first->isVisible());
   EXPECT_EQ(first->animationView(), nullptr);  // gone at once, not faded
-  EXPECT_EQ(center->deliveredNotifications().size(), 1u);
+  EXPECT_EQ(m_center->deliveredNotifications().size(), 1u);
   EXPECT_TRUE(second->isVisible());
   EXPECT_FALSE(second->isAnimating());  // shown in place without animation
   ASSERT_TRUE(second->finishAniDate());
   EXPECT_DOUBLE_EQ(*second->finishAniDate(), 1.0);
   EXPECT_EQ(shownRect(*second).topLeft().y(), 22);
 
-  clock->advance(4.5);  // 5.5
+  m_clock->advance(4.5);  // 5.5
   EXPECT_TRUE(second->isVisible());
-  clock->advance(1);  // the check at 6 finds its five seconds over
+  m_clock->advance(1);  // the check at 6 finds its five seconds over
   EXPECT_FALSE(second->isVisible());
-  clock->advance(1);  // 7.5: removed from the list by the check at 7
-  EXPECT_TRUE(center->deliveredNotifications().empty());
-  EXPECT_TRUE(center->isTimerRunning());
-  clock->advance(1);  // the next check stops the timer and closes the window
-  EXPECT_FALSE(center->isTimerRunning());
-  EXPECT_FALSE(center->showWindow()->isVisible());
+  m_clock->advance(1);  // 7.5: removed from the list by the check at 7
+  EXPECT_TRUE(m_center->deliveredNotifications().empty());
+  EXPECT_TRUE(m_center->isTimerRunning());
+  m_clock->advance(1);  // the next check stops the timer and closes the window
+  EXPECT_FALSE(m_center->isTimerRunning());
+  EXPECT_FALSE(m_center->showWindow()->isVisible());
 }
 
 TEST_F(CenterTest, EqualVisibleAlertsShowOnce) {
@@ -160,13 +160,13 @@ TEST_F(CenterTest, EqualVisibleAlertsShowOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.title + c.sub + c.action).toStdString());
-    center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, kScreen.height});
-    center->deliverNotification(make(2, QStringLiteral("更新"), QStringLiteral("新版本"),
-                                     button(QStringLiteral("关闭")), button(QStringLiteral("查看"))));
+    m_center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, kScreen.height});
+    m_center->deliverNotification(make(2, QStringLiteral("更新"), QStringLiteral("新版本"),
+                                       button(QStringLiteral("关闭")), button(QStringLiteral("查看"))));
     QVariantMap action;
     if (!c.action.isNull()) action = button(c.action);
-    center->deliverNotification(make(2, c.title, c.sub, button(QStringLiteral("关闭")), action));
-    EXPECT_EQ(center->deliveredNotifications().size(), c.delivered);
+    m_center->deliverNotification(make(2, c.title, c.sub, button(QStringLiteral("关闭")), action));
+    EXPECT_EQ(m_center->deliveredNotifications().size(), c.delivered);
     EXPECT_EQ(visibleCount(), static_cast<int>(c.delivered));
   }
   EXPECT_TRUE(ZVUserNotificationCenter::stringIsEqual(QString(), QString()));
@@ -175,31 +175,31 @@ TEST_F(CenterTest, EqualVisibleAlertsShowOnce) {
 
 TEST_F(CenterTest, AlertMakesVisibleBannersLeave) {
   auto banner = make(1);
-  center->deliverNotification(banner);
-  clock->advance(1);
+  m_center->deliverNotification(banner);
+  m_clock->advance(1);
   auto alert = make(2, QStringLiteral("提醒"));
-  center->deliverNotification(alert);
+  m_center->deliverNotification(alert);
   EXPECT_FALSE(banner->isVisible());
   EXPECT_TRUE(banner->isAnimating());  // with its own slide out
   EXPECT_TRUE(alert->isVisible());
-  clock->advance(3);
-  EXPECT_EQ(center->deliveredNotifications().size(), 1u);
+  m_clock->advance(3);
+  EXPECT_EQ(m_center->deliveredNotifications().size(), 1u);
   EXPECT_EQ(banner->animationView(), nullptr);
 }
 
 TEST_F(CenterTest, TwelveAlertsStackTenNewestFirstAndTheTwoOldestLeave) {
   // A screen tall enough for ten alerts.
-  center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, 1400});
+  m_center = std::make_unique<ZVUserNotificationCenter>(JXRect{0, 0, kScreen.width, 1400});
   std::vector<std::shared_ptr<ZVUserNotification>> alerts;
   for (int i = 0; i < 12; ++i) {
     alerts.push_back(make(2, QStringLiteral("提醒 %1").arg(i)));
-    center->deliverNotification(alerts.back());
+    m_center->deliverNotification(alerts.back());
   }
-  clock->advance(3);  // entrances and the moves that follow them are over
+  m_clock->advance(3);  // entrances and the moves that follow them are over
   EXPECT_FALSE(alerts[0]->isVisible());
   EXPECT_FALSE(alerts[1]->isVisible());
   EXPECT_EQ(visibleCount(), 10);
-  const int windowWidth = center->showWindow()->width();
+  const int windowWidth = m_center->showWindow()->width();
   const QRect newest = shownRect(*alerts[11]);
   EXPECT_EQ(newest.top(), 22);
   EXPECT_EQ(newest.left() + newest.width(), windowWidth - 12);
@@ -210,8 +210,8 @@ TEST_F(CenterTest, TwelveAlertsStackTenNewestFirstAndTheTwoOldestLeave) {
     EXPECT_EQ(older.top(), newer.top() + newer.height() + 6);
     EXPECT_EQ(older.left(), newer.left());
   }
-  clock->advance(2);
-  EXPECT_EQ(center->deliveredNotifications().size(), 10u);
+  m_clock->advance(2);
+  EXPECT_EQ(m_center->deliveredNotifications().size(), 10u);
 }
 
 // Ten alerts on an 800-point screen: as many as the screen holds stay,
@@ -220,10 +220,10 @@ TEST_F(CenterTest, StackedAlertsStayOnTheScreen) {
   std::vector<std::shared_ptr<ZVUserNotification>> alerts;
   for (int i = 0; i < 10; ++i) {
     alerts.push_back(make(2, QStringLiteral("提醒 %1").arg(i)));
-    center->deliverNotification(alerts.back());
+    m_center->deliverNotification(alerts.back());
   }
-  clock->advance(3);
-  const QRect screen = center->showWindow()->rect();
+  m_clock->advance(3);
+  const QRect screen = m_center->showWindow()->rect();
   ASSERT_EQ(screen.height(), 800);
   int shown = 0;
   for (const auto& a : alerts) {
@@ -238,66 +238,66 @@ TEST_F(CenterTest, StackedAlertsStayOnTheScreen) {
   EXPECT_LT(fits, 10) << "the case needs a screen that holds fewer than ten";
   EXPECT_EQ(shown, fits);
   for (int i = 9; i > 9 - fits; --i) EXPECT_TRUE(alerts[i]->isVisible()) << i;
-  clock->advance(2);
-  EXPECT_EQ(center->deliveredNotifications().size(), static_cast<size_t>(fits));
+  m_clock->advance(2);
+  EXPECT_EQ(m_center->deliveredNotifications().size(), static_cast<size_t>(fits));
 }
 
 TEST_F(CenterTest, AlertStaysUntilAButtonIsClickedAndClicksWaitForAnimations) {
   QVariantMap info{{QLatin1String(kZVNotifyButtonActionOpenFactor), QStringLiteral("https://example.org/news")}};
   auto alert = make(2, QStringLiteral("消息"), QStringLiteral("详情"), button(QStringLiteral("打开"), 1, info));
-  center->deliverNotification(alert);
-  clock->advance(100);
+  m_center->deliverNotification(alert);
+  m_clock->advance(100);
   ASSERT_TRUE(alert->isVisible());
   ASSERT_NE(alert->alertView(), nullptr);
 
-  center->deliverNotification(make(1));  // a banner slides in
+  m_center->deliverNotification(make(1));  // a banner slides in
   alert->alertView()->otherButton()->click();
   EXPECT_TRUE(alert->isVisible());
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(m_opened.empty());
 
-  clock->advance(1);
+  m_clock->advance(1);
   alert->alertView()->otherButton()->click();
   EXPECT_FALSE(alert->isVisible());
   EXPECT_EQ(alert->activationType(), 2);
-  EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("https://example.org/news")});
+  EXPECT_EQ(m_opened, std::vector<QString>{QStringLiteral("https://example.org/news")});
 }
 
 TEST_F(CenterTest, GrowlNoticeLeavesTwoSecondsAfterEnteringAndStaysInFront) {
   auto alert = make(2);
-  center->deliverNotification(alert);
-  clock->advance(0.5);
+  m_center->deliverNotification(alert);
+  m_clock->advance(0.5);
   auto growl = make(3);
-  center->deliverNotification(growl);
+  m_center->deliverNotification(growl);
   EXPECT_EQ(growl->title, QStringLiteral("中文"));
   EXPECT_FALSE(growl->isAnimating());  // enters without animation
   ASSERT_TRUE(growl->finishAniDate());
   auto later = make(2, QStringLiteral("另一个"));
-  center->deliverNotification(later);
-  const QObjectList& children = center->showWindow()->children();
+  m_center->deliverNotification(later);
+  const QObjectList& children = m_center->showWindow()->children();
   EXPECT_GT(children.indexOf(growl->animationView()), children.indexOf(later->animationView()));
-  clock->advance(1.5);  // 2.0: 1.5 s after entering
+  m_clock->advance(1.5);  // 2.0: 1.5 s after entering
   EXPECT_TRUE(growl->isVisible());
-  clock->advance(1);  // the check at 3
+  m_clock->advance(1);  // the check at 3
   EXPECT_FALSE(growl->isVisible());
 }
 
 TEST_F(CenterTest, ClicksPassThroughWhereNoNoticeIsDrawn) {
   auto alert = make(2);
-  center->deliverNotification(alert);
-  clock->advance(2);
-  const QRegion mask = center->showWindow()->mask();
+  m_center->deliverNotification(alert);
+  m_clock->advance(2);
+  const QRegion mask = m_center->showWindow()->mask();
   const QRect shown = shownRect(*alert);
   EXPECT_TRUE(mask.contains(shown.center()));
   EXPECT_FALSE(mask.contains(QPoint(10, 700)));
   alert->alertView()->otherButton()->click();
-  clock->advance(3);  // faded out, removed
-  EXPECT_FALSE(center->showWindow()->mask().contains(shown.center()));
+  m_clock->advance(3);  // faded out, removed
+  EXPECT_FALSE(m_center->showWindow()->mask().contains(shown.center()));
 }
 
 TEST_F(CenterTest, EmptyTitleAndSubtitleStillShowABanner) {
   auto banner = make(1, QString(), QString());
-  center->deliverNotification(banner);
-  clock->advance(1);
+  m_center->deliverNotification(banner);
+  m_clock->advance(1);
   EXPECT_TRUE(banner->isVisible());
   ASSERT_NE(banner->bannerView(), nullptr);
   EXPECT_EQ(banner->bannerView()->title(), QString());
@@ -323,7 +323,7 @@ TEST_F(CenterTest, AMacSkinStylesBannersAndGrowlNoticesUntilAPcSkinComes) {
 
   ZVSkinLoader& loader = ZVSkinLoader::defaultLoader();
   ZVNotifViewProtocol* const previous = loader.notifView();
-  loader.setNotifView(center.get());
+  loader.setNotifView(m_center.get());
   struct Restore {
     ZVSkinLoader& loader;
     ZVNotifViewProtocol* view;
@@ -332,12 +332,12 @@ TEST_F(CenterTest, AMacSkinStylesBannersAndGrowlNoticesUntilAPcSkinComes) {
   ZVSkinError error;
   ASSERT_TRUE(loader.loadSkinAtPath(dir.filePath(QStringLiteral("mac")), &error, false))
       << error.reason().toStdString();
-  ASSERT_NE(center->sourceLoader(), nullptr);
+  ASSERT_NE(m_center->sourceLoader(), nullptr);
 
   auto banner = make(1, QStringLiteral("标题"), QStringLiteral("副标题"));
-  center->deliverNotification(banner);
+  m_center->deliverNotification(banner);
   EXPECT_TRUE(banner->hasNewData);
-  EXPECT_EQ(banner->sourceLoader, center->sourceLoader());
+  EXPECT_EQ(banner->sourceLoader, m_center->sourceLoader());
   EXPECT_EQ(banner->bgImgName, QStringLiteral("banner.png"));
   EXPECT_EQ(banner->titlePos, (JXPoint{12, 30}));
   EXPECT_EQ(banner->subTitlePos, (JXPoint{12, 8}));
@@ -347,21 +347,21 @@ TEST_F(CenterTest, AMacSkinStylesBannersAndGrowlNoticesUntilAPcSkinComes) {
   const JXRect r = banner->bannerView()->bgImgRec();
   EXPECT_EQ(r, (JXRect{14, 19, 100, 30}));  // the skin's picture, not the built-in one
   EXPECT_TRUE(banner->isAnimating());       // the skin's fade in
-  clock->advance(1);
+  m_clock->advance(1);
   ASSERT_FALSE(banner->isAnimating());
   ASSERT_TRUE(banner->isVisible());
   // The skin's dark picture at its right end, away from the texts.
   const QColor inside = pixelYUp(banner->bannerView()->grab().toImage(), r.x + r.width - 4, r.y + 4);
   EXPECT_LT(inside.red(), 60);
   EXPECT_GE(inside.alpha(), 220);
-  clock->advance(5.5);  // the check at 6 lets it leave with the skin's fade out
+  m_clock->advance(5.5);  // the check at 6 lets it leave with the skin's fade out
   EXPECT_FALSE(banner->isVisible());
   EXPECT_TRUE(banner->isAnimating());
-  clock->advance(1);
+  m_clock->advance(1);
   EXPECT_EQ(banner->animationView(), nullptr);
 
   auto growl = make(3);
-  center->deliverNotification(growl);
+  m_center->deliverNotification(growl);
   EXPECT_TRUE(growl->hasNewData);
   EXPECT_EQ(growl->bgImgName, QStringLiteral("growl_0.png"));
   EXPECT_EQ(growl->titlePos, (JXPoint{30, 12}));
@@ -378,17 +378,17 @@ TEST_F(CenterTest, AMacSkinStylesBannersAndGrowlNoticesUntilAPcSkinComes) {
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.close();
   ASSERT_TRUE(loader.loadSkinAtPath(pc, &error));
-  EXPECT_EQ(center->sourceLoader(), nullptr);
-  EXPECT_EQ(center->bannerData(), nullptr);
+  EXPECT_EQ(m_center->sourceLoader(), nullptr);
+  EXPECT_EQ(m_center->bannerData(), nullptr);
   auto plain = make(1);
-  center->deliverNotification(plain);
+  m_center->deliverNotification(plain);
   EXPECT_FALSE(plain->hasNewData);
   EXPECT_EQ(plain->sourceLoader, nullptr);
   EXPECT_TRUE(plain->isAnimating());  // the built-in slide
   ASSERT_NE(plain->bannerView(), nullptr);
   EXPECT_EQ(plain->bannerView()->bgImgRec().width, JXImagePointSize(JXBundleImage(QStringLiteral("banner"))).width);
   auto plainGrowl = make(3);
-  center->deliverNotification(plainGrowl);
+  m_center->deliverNotification(plainGrowl);
   EXPECT_FALSE(plainGrowl->hasNewData);
   EXPECT_EQ(plainGrowl->animOut, 2);
 }
@@ -400,40 +400,40 @@ TEST_F(CenterTest, AGrowlStateWithoutANodeKeepsTheNoticeAsItIs) {
   node->animIn = 0;
   node->animOut = 0;
   // State 0 has no node, state 1 has one; the notice's state is 0.
-  center->setBannerData(nullptr, {nullptr, node}, source.get());
+  m_center->setBannerData(nullptr, {nullptr, node}, source.get());
   auto growl = make(3);
-  center->deliverNotification(growl);
+  m_center->deliverNotification(growl);
   EXPECT_FALSE(growl->hasNewData);
   EXPECT_EQ(growl->animIn, 1);  // untouched: skins have no animation 1
   EXPECT_FALSE(growl->isAnimating());
   // A banner without the skin's banner node keeps the built-in numbers and
   // asks the skin for them, which has none: it enters at once.
   auto banner = make(1);
-  center->deliverNotification(banner);
+  m_center->deliverNotification(banner);
   EXPECT_FALSE(banner->hasNewData);
   EXPECT_EQ(banner->animIn, 3);
   EXPECT_FALSE(banner->isAnimating());
   // A source loader not owned by a shared pointer cannot be kept.
   ZVSkinSourceLoader unshared;
-  center->setBannerData(nullptr, {}, &unshared);
-  EXPECT_EQ(center->sourceLoader(), nullptr);
+  m_center->setBannerData(nullptr, {}, &unshared);
+  EXPECT_EQ(m_center->sourceLoader(), nullptr);
 }
 
 TEST_F(CenterTest, RemovingAllEmptiesTheListAndSchedulingDoesNothing) {
   auto alert = make(2);
   auto banner = make(1);
-  center->deliverNotification(alert);
-  center->deliverNotification(banner);
-  clock->advance(1);
-  ASSERT_EQ(center->deliveredNotifications().size(), 2u);
-  center->removeAllDeliveredNotifications();
-  EXPECT_TRUE(center->deliveredNotifications().empty());
-  clock->advance(1);  // the next check finds the list empty
-  EXPECT_FALSE(center->isTimerRunning());
-  EXPECT_FALSE(center->showWindow()->isVisible());
-  center->scheduleNotification(make(1));
-  EXPECT_TRUE(center->deliveredNotifications().empty());
-  EXPECT_FALSE(center->isTimerRunning());
+  m_center->deliverNotification(alert);
+  m_center->deliverNotification(banner);
+  m_clock->advance(1);
+  ASSERT_EQ(m_center->deliveredNotifications().size(), 2u);
+  m_center->removeAllDeliveredNotifications();
+  EXPECT_TRUE(m_center->deliveredNotifications().empty());
+  m_clock->advance(1);  // the next check finds the list empty
+  EXPECT_FALSE(m_center->isTimerRunning());
+  EXPECT_FALSE(m_center->showWindow()->isVisible());
+  m_center->scheduleNotification(make(1));
+  EXPECT_TRUE(m_center->deliveredNotifications().empty());
+  EXPECT_FALSE(m_center->isTimerRunning());
 }
 
 TEST_F(NoticeTest, ViewAnimationsByNumber) {
@@ -629,11 +629,11 @@ TEST_F(NoticeTest, PresentingTwiceWhileEnteringOnlyRefreshesTheDate) {
   n->animIn = 3;
   n->updateShowView(&window);
   n->presentedNotification();
-  clock->advance(0.3);
+  m_clock->advance(0.3);
   n->presentedNotification();
   EXPECT_DOUBLE_EQ(*n->actualDeliveryDate(), 0.3);
   EXPECT_TRUE(n->isAnimating());
-  clock->advance(0.5);  // 0.8: the first entrance ended at 0.75
+  m_clock->advance(0.5);  // 0.8: the first entrance ended at 0.75
   EXPECT_FALSE(n->isAnimating());
   ASSERT_TRUE(n->finishAniDate());
   EXPECT_LT(*n->finishAniDate(), 0.8);
@@ -670,26 +670,26 @@ TEST_F(NoticeTest, ButtonActionsOpenTargetsOrShowUpdateDetails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index * 100 + c.action.toInt());
-    opened.clear();
-    launched.clear();
+    m_opened.clear();
+    m_launched.clear();
     auto n = make(2);
     const QVariantMap b = button(QStringLiteral("b"), c.action, c.info);
     n->actionButtonInfo = b;
     n->otherButtonInfo = b;
     n->buttonClick(c.index);
-    EXPECT_EQ(opened, c.opened);
-    ASSERT_EQ(launched.size(), c.launchedPaths.size());
-    for (std::size_t i = 0; i < launched.size(); ++i) EXPECT_EQ(launched[i].path, c.launchedPaths[i]);
+    EXPECT_EQ(m_opened, c.opened);
+    ASSERT_EQ(m_launched.size(), c.launchedPaths.size());
+    for (std::size_t i = 0; i < m_launched.size(); ++i) EXPECT_EQ(m_launched[i].path, c.launchedPaths[i]);
     EXPECT_EQ(n->activationType(), c.activation);
   }
   // The mode and version come from the additional information.
-  launched.clear();
+  m_launched.clear();
   auto n = make(2);
   n->actionButtonInfo = button(QStringLiteral("详情"), 2, full);
   n->buttonClick(1);
-  ASSERT_EQ(launched.size(), 1u);
-  EXPECT_EQ(launched[0].mode, QStringLiteral("1"));
-  EXPECT_EQ(launched[0].version, QStringLiteral("3.2.0"));
+  ASSERT_EQ(m_launched.size(), 1u);
+  EXPECT_EQ(m_launched[0].mode, QStringLiteral("1"));
+  EXPECT_EQ(m_launched[0].version, QStringLiteral("3.2.0"));
 }
 
 // ---------------------------------------------------------------------------
