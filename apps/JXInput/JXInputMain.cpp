@@ -93,9 +93,15 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   ZVNotificationListener::init();
 
   const QString bundleId = JXBundle::main().infoString(QStringLiteral("CFBundleIdentifier")).value_or(JX_BUNDLE_ID);
-  auto server = std::make_unique<IMKServer>(connectionName, bundleId, [](IMKServer& s, IMKTextClient& c) {
-    return std::make_unique<JXInputController>(s, c);
-  });
+  // The input-method door takes the keys on a bus connection of its own.
+  // A connection delivers its messages in order, so on the connection that
+  // also serves the distributed object and hears the notices, a key would
+  // wait until a large call or notice ahead of it had been read whole. This
+  // one listens to no notices and serves nothing else.
+  auto server = std::make_unique<IMKServer>(
+      connectionName, bundleId,
+      [](IMKServer& s, IMKTextClient& c) { return std::make_unique<JXInputController>(s, c); },
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("JXInputMethodDoor")));
   server->onPanelAction = JXInputPanelAction;
   const bool started = server->start();
   if (served != nullptr)

@@ -14,12 +14,16 @@
 #include "apps/JXInput/windows/CandidatesWindow.h"
 #include "apps/JXInput/windows/ZVCandidatesWindow.h"
 #include "common/ZVStatistician.h"
+#include "platform/JXDistributedNotificationCenter.h"
+#include "platform/JXDistributedObjectServer.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXOverlayWindow.h"
 #include "platform/window/JXScreens.h"
 #include "platform/window/JXWindowLevel.h"
 #include "ui/skin/data/ZVSkinPreferedFont.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -506,6 +510,47 @@ TEST_F(JXInputRoadTest, ClickOnTheSecondCandidateChoosesIt) {
   EXPECT_TRUE(window.isOrderedFront());
   EXPECT_TRUE(window.contentView().composeString().startsWith(part));
   EXPECT_FALSE(client->lastPage().isEmpty());
+}
+
+// The keys come in on a bus connection of their own, apart from the one
+// that serves the distributed object and hears the notices. A connection
+// hands over its messages in order: on a shared one a key sent behind
+// megabytes of a notice waits until all of them have been read.
+TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
+  QDBusConnectionInterface* daemon = QDBusConnection::sessionBus().interface();
+  const std::string door = daemon->serviceOwner(IMKServer::serviceName(name)).value().toStdString();
+  ASSERT_FALSE(door.empty());
+  const QString notifyServer = JXDistributedObjectServer::busName(JXInputNotifyServerName(name));
+  EXPECT_NE(door, daemon->serviceOwner(notifyServer).value().toStdString());
+  EXPECT_NE(door, QDBusConnection::sessionBus().baseService().toStdString());
+
+  auto& center = JXDistributedNotificationCenter::defaultCenter();
+  const QString notice = name + QStringLiteral("_ahead");
+  int arrived = 0;
+  const int token = center.addObserver(notice, [&arrived](const JXNotification&) { ++arrived; });
+  const QString peerName = QStringLiteral("jx-notice-ahead-%1").arg(QCoreApplication::applicationPid());
+  QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
+  auto posted = [&](const QByteArray& payload) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/com/zevra/inputmethod/jx/Notifications"),
+                                   QStringLiteral("com.zevra.inputmethod.jx.Notifications"), QStringLiteral("Posted"));
+    signal << notice << QString() << payload;
+    return signal;
+  };
+  // Eight megabytes, dropped unparsed once read, then one that arrives.
+  ASSERT_TRUE(peer.send(posted(QByteArray(8 << 20, 'x'))));
+  ASSERT_TRUE(peer.send(posted(QByteArray())));
+  // When the bus answers this, it has sent both on their way to the
+  // notices' connection; the key goes to the bus after them.
+  const QDBusMessage ping =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+  ASSERT_EQ(peer.call(ping, QDBus::Block, 30000).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(client->escape());
+  EXPECT_EQ(arrived, 0);
+  EXPECT_TRUE(jxqt::spinUntil([&] { return arrived == 1; }, 30000));
+  center.removeObserver(token);
+  QDBusConnection::disconnectFromBus(peerName);
 }
 
 TEST(JXInputStartUpTest, UserIdIsTheLastFolderNameInHexadecimal) {
