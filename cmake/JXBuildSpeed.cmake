@@ -110,13 +110,13 @@ endif()
 
 # Unity builds of the engine (JX_UNITY_ENGINE). An engine file reads 65,000
 # lines of standard headers for a few hundred of its own; its layers, the
-# data builders and the tools compile in batches of JX_UNITY_TESTS_BATCH
+# data builders, the driver's tools, the test support, the benchmarks and
+# the language-model exporter compile in batches of JX_UNITY_TESTS_BATCH
 # files like the Qt side. Each file's local helpers, constants and holder
-# types have names of their own, so that a batch of files compiles as one;
-# the few files listed in JX_UNITY_ENGINE_ALONE are compiled on their own.
-# (The front door's check compiles each header alone, by design.)
+# types have names of their own and a file's macros end with it, so a batch
+# compiles as its files did alone. (The front door's check compiles each
+# header alone, by design.)
 option(JX_UNITY_ENGINE "Compile the engine's libraries and programs in batches (unity build)" ON)
-set(JX_UNITY_ENGINE_ALONE)
 if(JX_UNITY_ENGINE)
   jx_all_targets(${CMAKE_SOURCE_DIR} jx_unity_targets)
   foreach(target ${jx_unity_targets})
@@ -128,15 +128,6 @@ if(JX_UNITY_ENGINE)
        AND dir MATCHES "^(engine|tools/datagen)(/|$)" AND NOT unity
        AND NOT target STREQUAL "jx_engine_front_door_check")
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JX_UNITY_TESTS_BATCH})
-    endif()
-  endforeach()
-  foreach(entry ${JX_UNITY_ENGINE_ALONE})
-    string(REPLACE "|" ";" entry "${entry}")
-    list(GET entry 0 target)
-    list(GET entry 1 file)
-    if(TARGET ${target})
-      set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
-                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endif()
