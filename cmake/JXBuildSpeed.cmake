@@ -78,8 +78,7 @@ endfunction()
 # another file's in an anonymous namespace is compiled on its own, and so
 # are the libraries where many files do. The input method's library
 # (JXInputCore) is batched too: its files' local helpers have names of
-# their own. The engine is compiled file by file: many of its files keep
-# helpers of the same name.
+# their own.
 option(JX_UNITY_QT "Compile the Qt side's libraries and programs in batches (unity build)" ON)
 set(JX_UNITY_QT_SKIP jx_anim_codec jx_skn jx_skn_kit)
 set(JX_UNITY_QT_ALONE
@@ -105,6 +104,30 @@ if(JX_UNITY_QT)
     if(TARGET ${target})
       set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endif()
+
+# Unity builds of the engine (JX_UNITY_ENGINE). An engine file reads 65,000
+# lines of standard headers for a few hundred of its own; its layers, the
+# data builders, the driver's tools, the test support, the benchmarks and
+# the language-model exporter compile in batches of JX_UNITY_TESTS_BATCH
+# files like the Qt side. Each file's local helpers, constants and holder
+# types have names of their own and a file's macros end with it, so a batch
+# compiles as its files did alone. (The front door's check compiles each
+# header alone, by design.)
+option(JX_UNITY_ENGINE "Compile the engine's libraries and programs in batches (unity build)" ON)
+if(JX_UNITY_ENGINE)
+  jx_all_targets(${CMAKE_SOURCE_DIR} jx_unity_targets)
+  foreach(target ${jx_unity_targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
+       AND dir MATCHES "^(engine|tools/datagen)(/|$)" AND NOT unity
+       AND NOT target STREQUAL "jx_engine_front_door_check")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JX_UNITY_TESTS_BATCH})
     endif()
   endforeach()
 endif()

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char16_t* c_blockBase = n_crossProcessNames::c_phraseBlock;
+constexpr const char16_t* c_abbrBlockBase = n_crossProcessNames::c_phraseBlock;
 constexpr const char16_t* c_userFile = u"Phrases.ini";
 constexpr const char16_t* c_extFile = u"Phrases_ext.ini";
 constexpr unsigned int c_codePageGbk = 936;
@@ -81,7 +81,7 @@ bool t_abbrMap::Create(t_error&) {
 
 bool t_abbrMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
   char16_t name[t_versionReg::c_nameUnits];
-  if (t_interface::MakeFilemapName(name, t_versionReg::c_nameUnits, c_blockBase, newVersion) < 0 ||
+  if (t_interface::MakeFilemapName(name, t_versionReg::c_nameUnits, c_abbrBlockBase, newVersion) < 0 ||
       !LoadData(err, name)) {
     Destroy();
     return err << u"加载自定义短语失败";

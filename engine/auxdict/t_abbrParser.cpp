@@ -2,8 +2,8 @@
 
 namespace {
 
-bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAbbrLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAbbrDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 const char16_t* SkipBlanks(const char16_t* p) {
@@ -18,9 +18,9 @@ const char16_t* ParseExplicitPosition(const char16_t* p, int16_t& position) {
   ++p;
   const bool negative = *p == u'-';
   if (negative) ++p;
-  if (!IsDigit(*p)) return nullptr;
+  if (!IsAbbrDigit(*p)) return nullptr;
   uint16_t value = 0;
-  while (IsDigit(*p)) value = static_cast<uint16_t>(value * 10u + static_cast<uint16_t>(*p++ - u'0'));
+  while (IsAbbrDigit(*p)) value = static_cast<uint16_t>(value * 10u + static_cast<uint16_t>(*p++ - u'0'));
   if (*p != u'=') return nullptr;
   if (negative) value = static_cast<uint16_t>(0u - value);
   position = static_cast<int16_t>(value);
@@ -31,8 +31,8 @@ const char16_t* ParseExplicitPosition(const char16_t* p, int16_t& position) {
 
 bool t_abbrParser::IsNewAbbrLine(const char16_t* line) {
   const char16_t* p = SkipBlanks(line);
-  if (!IsLetter(*p)) return false;
-  while (IsLetter(*p)) ++p;
+  if (!IsAbbrLetter(*p)) return false;
+  while (IsAbbrLetter(*p)) ++p;
   p = SkipBlanks(p);
   if (*p == u'=') return true;
   int16_t ignored = 0;
@@ -69,7 +69,7 @@ int t_abbrParser::getNextAbbr(t_fileTextRead& reader, char16_t* trigger, t_str& 
 
   // Trigger: letters from column 0.
   const char16_t* p = line;
-  while (IsLetter(*p)) ++p;
+  while (IsAbbrLetter(*p)) ++p;
   const long triggerLen = p - line;
   if (triggerLen == 0 || triggerLen > c_maxTriggerLen || *p == 0) return e_noEntry;
   p = SkipBlanks(p);
@@ -105,7 +105,7 @@ int t_abbrParser::getNextAbbr(t_fileTextRead& reader, char16_t* trigger, t_str& 
   if (plain) {
     while (end > phraseStart && IsBlank(end[-1])) --end;
     // A trailing digit after a blank is the position.
-    if (end - phraseStart >= 2 && IsDigit(end[-1]) && IsBlank(end[-2])) {
+    if (end - phraseStart >= 2 && IsAbbrDigit(end[-1]) && IsBlank(end[-2])) {
       position = static_cast<int16_t>(end[-1] - u'0');
       end -= 1;
       while (end > phraseStart && IsBlank(end[-1])) --end;

@@ -7,7 +7,7 @@
 #include "base/t_versionReg.h"
 
 namespace {
-constexpr const char16_t* c_blockBase = n_crossProcessNames::c_cloudCacheBlock;
+constexpr const char16_t* c_cloudBlockBase = n_crossProcessNames::c_cloudCacheBlock;
 }  // namespace
 
 t_cloudCache* cloudCacheSingleton() { return &t_singleton<t_cloudCache>::Get(); }
@@ -19,7 +19,7 @@ bool t_cloudCache::Init(t_error& err, t_lockerMemSharable& lock) {
   const unsigned longSize =
       t_keyValueCacheFixedLen::GetTotalContentSize(c_longKey, c_longValue, c_longCount, c_hashMask);
   char16_t name[t_versionReg::c_nameUnits];
-  if (t_versionReg::t_interface::MakeFilemapName(name, t_versionReg::c_nameUnits, c_blockBase, 0) < 0 ||
+  if (t_versionReg::t_interface::MakeFilemapName(name, t_versionReg::c_nameUnits, c_cloudBlockBase, 0) < 0 ||
       !m_block.CreateMem(err, lock, name, shortSize + longSize, false))
     return err << u"初始化云计算Cache失败";
   if (m_block.GetSize() < shortSize + longSize) return err << u"已存在的云缓存共享内存过小";

@@ -10,22 +10,22 @@
 
 namespace {
 
-constexpr const char16_t* c_blockName = n_crossProcessNames::c_deletedWordBlock;
-constexpr const char16_t* c_fileName = u"ruzu_delWord.bin";
-constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
+constexpr const char16_t* c_delWordBlockName = n_crossProcessNames::c_deletedWordBlock;
+constexpr const char16_t* c_delWordFileName = u"ruzu_delWord.bin";
+constexpr unsigned int c_delWordNoSuffix = 0xFFFFFFFF;
 
-t_delWordDictHeader* Header(unsigned char* image) { return reinterpret_cast<t_delWordDictHeader*>(image); }
+t_delWordDictHeader* DelWordHeader(unsigned char* image) { return reinterpret_cast<t_delWordDictHeader*>(image); }
 
-using t_holder = t_singleton<t_delWordDict, e_singletonLife::untilDestroy>;
-using t_renewerHolder = t_singleton<t_delWordRenewer, e_singletonLife::untilDestroy>;
+using t_delWordDictHolder = t_singleton<t_delWordDict, e_singletonLife::untilDestroy>;
+using t_delWordRenewerHolder = t_singleton<t_delWordRenewer, e_singletonLife::untilDestroy>;
 
 }  // namespace
 
-t_delWordRenewer::t_delWordRenewer() : t_renewerLoadAdp(c_fileName, false), m_mutex(c_blockName) {}
+t_delWordRenewer::t_delWordRenewer() : t_renewerLoadAdp(c_delWordFileName, false), m_mutex(c_delWordBlockName) {}
 
 bool t_delWordRenewer::Load(t_error& err, const t_path& path, unsigned char*& data, unsigned long& size) {
   if (t_delWordDictHeader::TxtDictLoad(err, path, data, size)) {
-    Header(data)->modified = 0;
+    DelWordHeader(data)->modified = 0;
     return t_error::SUCCEED();
   }
   err << u"4.1版删词表加载失败";
@@ -57,17 +57,18 @@ bool t_delWordRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage, 
   return t_error::SUCCEED();
 }
 
-t_delWordDict* t_delWordDict::Instance() { return &t_holder::Get(); }
+t_delWordDict* t_delWordDict::Instance() { return &t_delWordDictHolder::Get(); }
 
 void t_delWordDict::DestroyInstance() {
-  t_holder::Destroy();
-  t_renewerHolder::Destroy();
+  t_delWordDictHolder::Destroy();
+  t_delWordRenewerHolder::Destroy();
 }
 
-t_delWordRenewer& t_delWordDict::Renewer() { return t_renewerHolder::Get(); }
+t_delWordRenewer& t_delWordDict::Renewer() { return t_delWordRenewerHolder::Get(); }
 
 // The renewer is made before the table, and outlives it.
-t_delWordDict::t_delWordDict() : t_renewableMemory(&Renewer(), c_blockName, t_versionReg::vrDelWord, c_noSuffix) {}
+t_delWordDict::t_delWordDict()
+    : t_renewableMemory(&Renewer(), c_delWordBlockName, t_versionReg::vrDelWord, c_delWordNoSuffix) {}
 
 bool t_delWordDict::Add(t_error& err, t_lockerMemSharable& lock, const unsigned char*, const unsigned char* word) {
   unsigned char* image = nullptr;
@@ -75,19 +76,19 @@ bool t_delWordDict::Add(t_error& err, t_lockerMemSharable& lock, const unsigned 
   if (image == nullptr) return t_error::SUCCEED();
   // A word longer than the free room asks for a block that holds it.
   const int bytes = n_lstring::GetCBLen(word);
-  if (!t_delWordDictOperator::Fits(*Header(image), bytes)) {
-    const unsigned long need = Header(image)->GetTotalSize() +
+  if (!t_delWordDictOperator::Fits(*DelWordHeader(image), bytes)) {
+    const unsigned long need = DelWordHeader(image)->GetTotalSize() +
                                2ul * (static_cast<unsigned long>(bytes) + 2 + t_delWordDictHeader::c_minFree + 20);
     if (!Access(err, lock, image, need) || image == nullptr) return err << u"删词表已满，删词项目没有保存";
   }
-  return t_delWordDictOperator(Header(image)).Add(err, word);
+  return t_delWordDictOperator(DelWordHeader(image)).Add(err, word);
 }
 
 bool t_delWordDict::Delete(t_error& err, t_lockerMemSharable& lock, const unsigned char*, const unsigned char* word) {
   unsigned char* image = nullptr;
   if (!Access(err, lock, image, 0)) return false;
   if (image == nullptr) return t_error::SUCCEED();
-  return t_delWordDictOperator(Header(image)).Delete(err, word);
+  return t_delWordDictOperator(DelWordHeader(image)).Delete(err, word);
 }
 
 bool t_delWordDict::Reset(t_error& err) {
@@ -97,7 +98,7 @@ bool t_delWordDict::Reset(t_error& err) {
     unsigned char* image = nullptr;
     if (!Access(err, lock, image, 0)) return err << u"清空删词表时删词表尚未成功加载";
     if (image == nullptr) return t_error::SUCCEED();
-    if (!t_delWordDictOperator(Header(image)).Reset(err, static_cast<unsigned long>(GetSize()))) return false;
+    if (!t_delWordDictOperator(DelWordHeader(image)).Reset(err, static_cast<unsigned long>(GetSize()))) return false;
   }
   if (!Save(err)) return err << u"清空删词表失败";
   return t_error::SUCCEED();
@@ -117,13 +118,13 @@ bool t_delWordDict::Save(t_error& err) {
     copy.assign(image, image + GetSize());
   }
   // A rebuild after this point sees the saved file; the block keeps its image.
-  return t_delWordDictOperator(Header(copy.data())).Save(err, copy.size(), path);
+  return t_delWordDictOperator(DelWordHeader(copy.data())).Save(err, copy.size(), path);
 }
 
 bool t_delWordDict::Access(t_error& err, t_lockerMemSharable& lock, unsigned char*& image, unsigned long minSize) {
   const bool ok = GetBasePtr(err, lock, image, minSize);
   // A rebuild or a growth moves the image: the kept pointer follows it.
-  if (m_checked != nullptr) m_checked = ok ? Header(image) : nullptr;
+  if (m_checked != nullptr) m_checked = ok ? DelWordHeader(image) : nullptr;
   return ok;
 }
 
@@ -132,7 +133,7 @@ bool t_delWordDict::CheckVersion(t_error& err, t_lockerMemSharable& lock, bool& 
   available = false;
   unsigned char* image = nullptr;
   if (!GetBasePtr(err, lock, image, 0)) return err << u"查询删词项目时删词表尚未成功加载";
-  m_checked = Header(image);
+  m_checked = DelWordHeader(image);
   available = image != nullptr;
   return t_error::SUCCEED();
 }

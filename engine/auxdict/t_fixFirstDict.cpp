@@ -20,20 +20,20 @@
 
 namespace {
 
-constexpr const char16_t* c_blockName = n_crossProcessNames::c_fixFirstBlock;
-constexpr const char16_t* c_fileName = u"ruzu_fixFirst.bin";
-constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
+constexpr const char16_t* c_fixFirstBlockName = n_crossProcessNames::c_fixFirstBlock;
+constexpr const char16_t* c_fixFirstFileName = u"ruzu_fixFirst.bin";
+constexpr unsigned int c_fixFirstNoSuffix = 0xFFFFFFFF;
 
-void* Malloc(std::size_t n) { return std::malloc(n); }
+void* FixFirstMalloc(std::size_t n) { return std::malloc(n); }
 
-t_fixFirstDataHeader* Header(unsigned char* image) { return reinterpret_cast<t_fixFirstDataHeader*>(image); }
+t_fixFirstDataHeader* FixFirstHeader(unsigned char* image) { return reinterpret_cast<t_fixFirstDataHeader*>(image); }
 
-using t_holder = t_singleton<t_fixFirstDict, e_singletonLife::untilDestroy>;
-using t_renewerHolder = t_singleton<t_fixFirstRenewer, e_singletonLife::untilDestroy>;
+using t_fixFirstDictHolder = t_singleton<t_fixFirstDict, e_singletonLife::untilDestroy>;
+using t_fixFirstRenewerHolder = t_singleton<t_fixFirstRenewer, e_singletonLife::untilDestroy>;
 
 }  // namespace
 
-t_fixFirstRenewer::t_fixFirstRenewer() : t_renewerLoadAdp(c_fileName, true), m_mutex(c_blockName) {}
+t_fixFirstRenewer::t_fixFirstRenewer() : t_renewerLoadAdp(c_fixFirstFileName, true), m_mutex(c_fixFirstBlockName) {}
 
 bool t_fixFirstRenewer::Load(t_error& err, unsigned char*& data, unsigned long& size) {
   t_path user;
@@ -42,13 +42,13 @@ bool t_fixFirstRenewer::Load(t_error& err, unsigned char*& data, unsigned long& 
   if (!fromSystem) return t_renewerLoadAdp::Load(err, data, size);
   if (Load(err, GetLoadPath(), data, size)) return t_error::SUCCEED();
   std::free(data);
-  if (!t_fixFirstDataHeader::MakeEmptyDataMem(32, data, size, Malloc)) return err << u"创建初始的空数据失败";
+  if (!t_fixFirstDataHeader::MakeEmptyDataMem(32, data, size, FixFirstMalloc)) return err << u"创建初始的空数据失败";
   return t_error::SUCCEED();
 }
 
 bool t_fixFirstRenewer::Load(t_error& err, const t_path& path, unsigned char*& data, unsigned long& size) {
-  if (!BinDictLoad<t_fixFirstDataHeader>(err, path, data, size, Malloc)) return false;
-  if (!Header(data)->CheckItems()) {
+  if (!BinDictLoad<t_fixFirstDataHeader>(err, path, data, size, FixFirstMalloc)) return false;
+  if (!FixFirstHeader(data)->CheckItems()) {
     std::free(data);
     data = nullptr;
     size = 0;
@@ -86,17 +86,18 @@ bool t_fixFirstRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage,
   return t_error::SUCCEED();
 }
 
-t_fixFirstDict* t_fixFirstDict::Instance() { return &t_holder::Get(); }
+t_fixFirstDict* t_fixFirstDict::Instance() { return &t_fixFirstDictHolder::Get(); }
 
 void t_fixFirstDict::DestroyInstance() {
-  t_holder::Destroy();
-  t_renewerHolder::Destroy();
+  t_fixFirstDictHolder::Destroy();
+  t_fixFirstRenewerHolder::Destroy();
 }
 
-t_fixFirstRenewer& t_fixFirstDict::Renewer() { return t_renewerHolder::Get(); }
+t_fixFirstRenewer& t_fixFirstDict::Renewer() { return t_fixFirstRenewerHolder::Get(); }
 
 // The renewer is made before the table, and outlives it.
-t_fixFirstDict::t_fixFirstDict() : t_renewableMemory(&Renewer(), c_blockName, t_versionReg::vrFixFirst, c_noSuffix) {}
+t_fixFirstDict::t_fixFirstDict()
+    : t_renewableMemory(&Renewer(), c_fixFirstBlockName, t_versionReg::vrFixFirst, c_fixFirstNoSuffix) {}
 
 bool t_fixFirstDict::Get(t_error& err, t_lockerMemSharable& lock, t_heap& heap, const char16_t* input,
                          t_candEntry*& entry) {
@@ -104,7 +105,7 @@ bool t_fixFirstDict::Get(t_error& err, t_lockerMemSharable& lock, t_heap& heap, 
   unsigned char* image = nullptr;
   if (!GetBasePtr(err, lock, image, 0)) return err << u"查询固首词时数据尚未成功加载";
   if (image == nullptr) return t_error::SUCCEED();
-  const t_fixFirstMatcher::t_result* pin = t_fixFirstMatcher(heap, *Header(image)).Match(input);
+  const t_fixFirstMatcher::t_result* pin = t_fixFirstMatcher(heap, *FixFirstHeader(image)).Match(input);
   if (pin == nullptr) return t_error::SUCCEED();
   auto* e = heap.New<t_candEntry>();
   if (e == nullptr) return err << u"查询固首词时内存分配失败";
@@ -128,7 +129,7 @@ bool t_fixFirstDict::Set(t_error& err, t_lockerMemSharable& lock, const char16_t
   unsigned char* image = nullptr;
   if (!GetBasePtr(err, lock, image, 0)) return err << u"查询固首词时数据尚未成功加载";
   if (image == nullptr) return t_error::SUCCEED();
-  t_fixFirstSetter setter(*Header(image));
+  t_fixFirstSetter setter(*FixFirstHeader(image));
   if (setter.SetFix(input, word, pys, segs)) return t_error::SUCCEED();
   err << u"设置固首词失败";
   if (setter.IsFull()) err << u"固首词内存不足";
@@ -143,7 +144,7 @@ bool t_fixFirstDict::Delete(t_error& err, t_lockerMemSharable& lock, const char1
   if (image == nullptr) return t_error::SUCCEED();
   if (!t_fixFileDeparter(image, static_cast<unsigned long>(GetSize())).IsHeadDataOk())
     return err << u"固首词内存数据错误";
-  deleted = t_fixFirstSetter(*Header(image)).DeleteFix(input, word);
+  deleted = t_fixFirstSetter(*FixFirstHeader(image)).DeleteFix(input, word);
   return t_error::SUCCEED();
 }
 
@@ -175,7 +176,7 @@ bool t_fixFirstDict::PrintAll(t_error& err) {
   if (!GetBasePtr(err, lock, image, 0) || image == nullptr) return err << u"打印固首词时数据尚未成功加载";
   if (!t_fixFileDeparter(image, static_cast<unsigned long>(GetSize())).IsHeadDataOk())
     return err << u"固首词内存数据错误";
-  const t_fixFirstDataHeader& h = *Header(image);
+  const t_fixFirstDataHeader& h = *FixFirstHeader(image);
   if (h.m_count == 0) {
     crt_fwprintf(stdout, u"固首词数据为空\n");
     return t_error::SUCCEED();

@@ -18,16 +18,16 @@
 
 namespace {
 
-constexpr const char16_t* c_blockName = n_crossProcessNames::c_inputStatisticsBlock;
-constexpr const char16_t* c_fileName = u"InputStaticstics.dat";
+constexpr const char16_t* c_statisticsBlockName = n_crossProcessNames::c_inputStatisticsBlock;
+constexpr const char16_t* c_statisticsFileName = u"InputStaticstics.dat";
 constexpr const char16_t* c_saveFailed = u"保存字数统计数据失败";
-constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
+constexpr unsigned int c_statisticsNoSuffix = 0xFFFFFFFF;
 
 // Moves the entries of a newest-first array d places older: entry i takes
 // the old entry i - d; entries with no source become zero. A negative d
 // (the clock went back) moves them the other way.
 template <typename T>
-void Shift(T* entries, int n, int64_t d) {
+void ShiftBuckets(T* entries, int n, int64_t d) {
   if (d == 0) return;
   if (d >= n || d <= -n) {
     std::memset(static_cast<void*>(entries), 0, sizeof(T) * static_cast<size_t>(n));
@@ -105,8 +105,8 @@ void t_inputStatistics::t_data::AddWord(uint32_t k) {
 void t_inputStatistics::t_data::AddWordAt(uint32_t k, int64_t now, uint32_t nowTick) {
   if (start < 1000000000 || start > now) start = now;
   if (last < start) last = start;
-  Shift(seconds, c_seconds, now - last);
-  Shift(hours, c_hours, now / 3600 - last / 3600);
+  ShiftBuckets(seconds, c_seconds, now - last);
+  ShiftBuckets(hours, c_hours, now / 3600 - last / 3600);
   seconds[0] += k;
   hours[0].local += k;
   totals.local += k;
@@ -240,7 +240,7 @@ int64_t t_inputStatistics::t_data::DayBreakAt(int n, int64_t now) {
 
 // ---- t_renewAble -----------------------------------------------------------
 
-t_inputStatistics::t_renewAble::t_renewAble() : m_mutex(c_blockName) {}
+t_inputStatistics::t_renewAble::t_renewAble() : m_mutex(c_statisticsBlockName) {}
 
 bool t_inputStatistics::t_renewAble::PrepareLoadPath(t_error& err) {
   uint32_t id = 0;
@@ -268,7 +268,8 @@ bool t_inputStatistics::t_renewAble::Load(t_error& err, unsigned char*& data, un
 // ---- t_inputStatistics -----------------------------------------------------
 
 t_inputStatistics::t_inputStatistics()
-    : m_memory(&m_renewer, c_blockName, t_versionReg::vrInputStatistics, c_noSuffix, t_blockMode::shared) {}
+    : m_memory(&m_renewer, c_statisticsBlockName, t_versionReg::vrInputStatistics, c_statisticsNoSuffix,
+               t_blockMode::shared) {}
 
 t_inputStatistics* inputStatisticsSingleton() { return &t_singleton<t_inputStatistics>::Get(); }
 
@@ -279,7 +280,9 @@ uint32_t t_inputStatistics::CountHz(const char16_t* text) {
   return n;
 }
 
-t_path t_inputStatistics::FilePath(uint32_t uid) { return t_path(UserManagerSingleton()->GetUserDir(uid), c_fileName); }
+t_path t_inputStatistics::FilePath(uint32_t uid) {
+  return t_path(UserManagerSingleton()->GetUserDir(uid), c_statisticsFileName);
+}
 
 t_inputStatistics::t_data* t_inputStatistics::GetData(t_error& err, t_lockerMemSharable& lock) {
   unsigned char* image = nullptr;

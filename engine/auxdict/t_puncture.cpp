@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char16_t* c_blockBase = n_crossProcessNames::c_punctuationBlock;
+constexpr const char16_t* c_punctureBlockBase = n_crossProcessNames::c_punctuationBlock;
 constexpr int c_decodeUnits = 1024;
 
 // Copies at most c_textUnits - 1 units of text and terminates the field.
@@ -70,7 +70,7 @@ bool t_puncture::Create(t_error& err) {
   if (!lock.Lock(err)) return false;
   char16_t name[t_versionReg::c_nameUnits];
   if (!m_mutex.Create(err, c_szNameMutexProc) ||
-      t_interface::MakeFilemapName(name, t_versionReg::c_nameUnits, c_blockBase, 0) < 0 ||
+      t_interface::MakeFilemapName(name, t_versionReg::c_nameUnits, c_punctureBlockBase, 0) < 0 ||
       (!m_block.IsValid() && !m_block.CreateMem(err, lock, name, sizeof(t_data), false)) ||
       m_block.GetSize() < sizeof(t_data))
     return err << u"标点配置初始化失败";

@@ -13,24 +13,24 @@
 
 namespace {
 
-constexpr const char16_t* c_blockName = n_crossProcessNames::c_quickInputUsageBlock;
-constexpr const char16_t* c_fileName = u"ruzu_qiud.bin";
-constexpr unsigned int c_noSuffix = 0xFFFFFFFF;
+constexpr const char16_t* c_qiudBlockName = n_crossProcessNames::c_quickInputUsageBlock;
+constexpr const char16_t* c_qiudFileName = u"ruzu_qiud.bin";
+constexpr unsigned int c_qiudNoSuffix = 0xFFFFFFFF;
 
-void* Malloc(std::size_t n) { return std::malloc(n); }
+void* QiudMalloc(std::size_t n) { return std::malloc(n); }
 
-t_qiudHeader* Header(unsigned char* image) { return reinterpret_cast<t_qiudHeader*>(image); }
+t_qiudHeader* QiudHeader(unsigned char* image) { return reinterpret_cast<t_qiudHeader*>(image); }
 
-using t_holder = t_singleton<t_qiudDict, e_singletonLife::untilDestroy>;
-using t_renewerHolder = t_singleton<t_qiudRenewer, e_singletonLife::untilDestroy>;
+using t_qiudDictHolder = t_singleton<t_qiudDict, e_singletonLife::untilDestroy>;
+using t_qiudRenewerHolder = t_singleton<t_qiudRenewer, e_singletonLife::untilDestroy>;
 
 }  // namespace
 
-t_qiudRenewer::t_qiudRenewer() : t_renewerLoadAdp(c_fileName, false), m_mutex(c_blockName) {}
+t_qiudRenewer::t_qiudRenewer() : t_renewerLoadAdp(c_qiudFileName, false), m_mutex(c_qiudBlockName) {}
 
 bool t_qiudRenewer::Load(t_error& err, const t_path& path, unsigned char*& data, unsigned long& size) {
-  if (!BinDictLoad<t_qiudHeader>(err, path, data, size, Malloc)) return false;
-  if (!Header(data)->CheckRecords()) {
+  if (!BinDictLoad<t_qiudHeader>(err, path, data, size, QiudMalloc)) return false;
+  if (!QiudHeader(data)->CheckRecords()) {
     std::free(data);
     data = nullptr;
     size = 0;
@@ -61,7 +61,7 @@ bool t_qiudRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage, uns
   h.m_strCapa += moreStr;
   if (!h.Verify() || h.GetTotalSize() > newSize) return err << u"快捷输入用户数据头部错误";
   std::memcpy(newImage, &h, sizeof h);
-  auto* grown = Header(newImage);
+  auto* grown = QiudHeader(newImage);
   const auto n = static_cast<size_t>(old->m_count);
   std::memcpy(grown->Times(), old->Times(), sizeof(t_qiudTimeIndex) * n);
   std::memcpy(grown->Items(), old->Items(), sizeof(t_qiudItem) * n);
@@ -69,17 +69,18 @@ bool t_qiudRenewer::ReLayoutMem(t_error& err, const unsigned char* oldImage, uns
   return t_error::SUCCEED();
 }
 
-t_qiudDict* t_qiudDict::Instance() { return &t_holder::Get(); }
+t_qiudDict* t_qiudDict::Instance() { return &t_qiudDictHolder::Get(); }
 
 void t_qiudDict::DestroyInstance() {
-  t_holder::Destroy();
-  t_renewerHolder::Destroy();
+  t_qiudDictHolder::Destroy();
+  t_qiudRenewerHolder::Destroy();
 }
 
-t_qiudRenewer& t_qiudDict::Renewer() { return t_renewerHolder::Get(); }
+t_qiudRenewer& t_qiudDict::Renewer() { return t_qiudRenewerHolder::Get(); }
 
 // The renewer is made before the table, and outlives it.
-t_qiudDict::t_qiudDict() : t_renewableMemory(&Renewer(), c_blockName, t_versionReg::vrQuickInputUsage, c_noSuffix) {}
+t_qiudDict::t_qiudDict()
+    : t_renewableMemory(&Renewer(), c_qiudBlockName, t_versionReg::vrQuickInputUsage, c_qiudNoSuffix) {}
 
 bool t_qiudDict::Add(t_error& err, t_lockerMemSharable& lock, int32_t type, int32_t value, const unsigned char* text1,
                      const unsigned char* text2, const unsigned char* content, int32_t time) {
@@ -87,7 +88,7 @@ bool t_qiudDict::Add(t_error& err, t_lockerMemSharable& lock, int32_t type, int3
   unsigned char* image = nullptr;
   if (!GetBasePtr(err, lock, image, 0)) return err << u"添加快捷输入使用记录失败";
   if (image == nullptr) return t_error::SUCCEED();
-  return t_qiudDictOperator(*Header(image)).Add(err, type, value, text1, text2, content, time);
+  return t_qiudDictOperator(*QiudHeader(image)).Add(err, type, value, text1, text2, content, time);
 }
 
 bool t_qiudDict::AddBySysDict(t_error& err, t_lockerMemSharable& lock, int index, int32_t time) {
@@ -104,7 +105,7 @@ bool t_qiudDict::GetLastUsed(t_error& err, t_lockerMemSharable& lock, t_heap& he
   unsigned char* image = nullptr;
   if (!GetBasePtr(err, lock, image, 0)) return err << u"查询最近使用的快捷输入失败";
   if (image == nullptr) return t_error::SUCCEED();
-  return t_qiudDictOperator(*Header(image)).GetLastUsed(err, heap, onlyArt, out, max, count);
+  return t_qiudDictOperator(*QiudHeader(image)).GetLastUsed(err, heap, onlyArt, out, max, count);
 }
 
 bool t_qiudDict::Save(t_error& err) {
@@ -121,10 +122,10 @@ bool t_qiudDict::Save(t_error& err) {
       err.Reset();
       return t_error::SUCCEED();
     }
-    if (Header(image)->m_changed == 0) return t_error::SUCCEED();
+    if (QiudHeader(image)->m_changed == 0) return t_error::SUCCEED();
     copy.assign(image, image + GetSize());
   }
-  Header(copy.data())->m_changed = 0;
+  QiudHeader(copy.data())->m_changed = 0;
   if (!BinDictSave<t_qiudHeader>(err, copy.data(), copy.size(), path)) return err << u"保存快捷输入用户数据失败";
   return t_error::SUCCEED();
 }

@@ -6,14 +6,14 @@
 
 namespace {
 
-bool LstrInside(const unsigned char* store, int32_t used, int32_t offset) {
+bool QiudLstrInside(const unsigned char* store, int32_t used, int32_t offset) {
   if (offset < 0 || static_cast<int64_t>(offset) + 2 > used) return false;
   const int32_t len = store[offset] | (store[offset + 1] << 8);
   return static_cast<int64_t>(offset) + 2 + len <= used;
 }
 
 bool TextInside(const unsigned char* store, int32_t used, int32_t offset) {
-  return offset == -1 || LstrInside(store, used, offset);
+  return offset == -1 || QiudLstrInside(store, used, offset);
 }
 
 }  // namespace
@@ -27,12 +27,12 @@ bool t_qiudHeader::CheckRecords() const {
   const unsigned char* store = Store();
   for (int32_t i = 0; i < m_count; ++i) {
     const t_qiudTimeIndex& t = Times()[i];
-    if (!LstrInside(store, m_strUsed, t.m_content) || !TextInside(store, m_strUsed, t.m_text1) ||
+    if (!QiudLstrInside(store, m_strUsed, t.m_content) || !TextInside(store, m_strUsed, t.m_text1) ||
         !TextInside(store, m_strUsed, t.m_text2))
       return false;
     if (i > 0 && Times()[i - 1].m_time >= t.m_time) return false;
     const t_qiudItem& item = Items()[i];
-    if (!LstrInside(store, m_strUsed, item.m_content)) return false;
+    if (!QiudLstrInside(store, m_strUsed, item.m_content)) return false;
     if (i > 0 && n_lstring::Compare(store + Items()[i - 1].m_content, store + item.m_content) >= 0) return false;
   }
   return true;

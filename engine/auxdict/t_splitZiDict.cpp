@@ -5,18 +5,18 @@
 
 namespace {
 
-using t_holder = t_singleton<t_splitZiDict, e_singletonLife::untilDestroy>;
+using t_splitZiDictHolder = t_singleton<t_splitZiDict, e_singletonLife::untilDestroy>;
 
 }  // namespace
 
 t_splitZiDict* t_splitZiDict::Instance() {
-  return &t_holder::Get([] {
+  return &t_splitZiDictHolder::Get([] {
     const char16_t* system = ZVGetSystemDictPath();
     return new t_splitZiDict(system != nullptr ? t_path(system, u"ruzu_splitzi.bin") : t_path());
   });
 }
 
-void t_splitZiDict::DestroyInstance() { t_holder::Destroy(); }
+void t_splitZiDict::DestroyInstance() { t_splitZiDictHolder::Destroy(); }
 
 t_splitZiDict::t_splitZiDict(const t_path& path) {
   t_error err;

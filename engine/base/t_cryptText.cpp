@@ -17,11 +17,11 @@ namespace {
 
 constexpr unsigned long kBlock = n_crypto::kAesBlockSize;
 
-struct FreeDeleter {
+struct CryptFreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 template <typename T>
-using MallocPtr = std::unique_ptr<T, FreeDeleter>;
+using CryptMallocPtr = std::unique_ptr<T, CryptFreeDeleter>;
 
 template <typename T>
 T* Allocate(unsigned long count) {
@@ -49,7 +49,7 @@ Ch* t_cryptText::EncodeAs(const unsigned char* data, unsigned long length) const
   const unsigned long prefix = m_randomPrefix ? kBlock : 0;
   unsigned long padded = static_cast<unsigned long>(n_crypto::GetPaddingLen(length, kBlock));
   const unsigned long total = prefix + padded;
-  MallocPtr<unsigned char> cipher(Allocate<unsigned char>(total));
+  CryptMallocPtr<unsigned char> cipher(Allocate<unsigned char>(total));
   if (!cipher) return nullptr;
   if (prefix != 0) n_crypto::Random(cipher.get(), static_cast<int>(prefix));
   n_crypto::Padding(cipher.get() + prefix, &padded, data, length, kBlock);
@@ -72,7 +72,7 @@ unsigned char* t_cryptText::DecodeFrom(const Ch* record, unsigned long& length) 
   const int decoded = n_crypto::GetBase64OrgLen(record);
   const auto size = static_cast<unsigned long>(decoded);
   if (decoded <= 0 || size % kBlock != 0 || size < prefix + kBlock) return nullptr;
-  MallocPtr<unsigned char> raw(Allocate<unsigned char>(size));
+  CryptMallocPtr<unsigned char> raw(Allocate<unsigned char>(size));
   if (!raw || n_crypto::Decode_Base64(raw.get(), size, record) != decoded) return nullptr;
 
   unsigned char iv[kBlock];
@@ -152,7 +152,7 @@ bool decryptBin(t_error& err, const char16_t* inPath, const char16_t* outPath) {
     while (n > 0 && (line[n - 1] == '\r' || line[n - 1] == '\n')) line[--n] = 0;
     if (n == 0) continue;
     unsigned long length = 0;
-    const MallocPtr<unsigned char> plain(crypt.DecodeBin(line, length));
+    const CryptMallocPtr<unsigned char> plain(crypt.DecodeBin(line, length));
     if (!plain) continue;
     if (!out.Write(err, plain.get(), length)) {
       err << u"无法写入解压数据";

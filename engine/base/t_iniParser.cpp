@@ -17,11 +17,11 @@ namespace {
 
 constexpr unsigned long kHeapTrunkSize = 0x8000;
 
-struct FreeDeleter {
+struct IniFreeDeleter {
   void operator()(void* p) const { free(p); }
 };
 template <typename T>
-using MallocPtr = std::unique_ptr<T, FreeDeleter>;
+using MallocPtr = std::unique_ptr<T, IniFreeDeleter>;
 
 const char16_t* DupInHeap(t_heap* heap, const char16_t* text) {
   if (text == nullptr) return nullptr;

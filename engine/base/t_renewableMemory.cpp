@@ -17,7 +17,7 @@ constexpr unsigned long kMaxImage = UINT32_MAX - t_memSharableBase::c_headerSize
 // from 0, so it starts from the minimum asked for, or from this many bytes.
 constexpr unsigned long kFirstGrowth = 64;
 
-struct FreeDeleter {
+struct BlockFreeDeleter {
   void operator()(unsigned char* p) const { std::free(p); }
 };
 
@@ -120,7 +120,7 @@ bool t_renewableMemory::CBUpdate(t_error& err, int32_t version, bool) {
   unsigned char* raw = nullptr;
   unsigned long size = 0;
   const bool loaded = m_renewer->Load(err, raw, size);
-  const std::unique_ptr<unsigned char, FreeDeleter> data(raw);
+  const std::unique_ptr<unsigned char, BlockFreeDeleter> data(raw);
   if (!loaded || (data == nullptr && size > 0)) return err << u"加载文件失败";
   if (!memLock.Lock(err)) return err << u"加对象锁失败";
 

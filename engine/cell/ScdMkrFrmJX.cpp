@@ -13,7 +13,7 @@
 namespace {
 
 template <typename T>
-void Put(std::vector<unsigned char>& out, T v) {
+void PutScdBytes(std::vector<unsigned char>& out, T v) {
   const auto* p = reinterpret_cast<const unsigned char*>(&v);
   out.insert(out.end(), p, p + sizeof v);
 }
@@ -66,27 +66,27 @@ bool ScdMkrFrmJX::WriteScdData(t_error&, std::vector<unsigned char>& image) {
   m_header.contentVersion = static_cast<int32_t>(std::time(nullptr));
   std::vector<unsigned char> body;
   const t_sysCopusPy& table = t_sysCopusPy::Instance();
-  Put(body, static_cast<int32_t>(table.Count()));
+  PutScdBytes(body, static_cast<int32_t>(table.Count()));
   for (int16_t i = 0; i < table.Count(); ++i) {
     const char16_t* text = table.Sz(i);
     const size_t units = text != nullptr ? crt_wcslen(text) : 0;
-    Put(body, i);
-    Put(body, static_cast<int16_t>(2 * units));
+    PutScdBytes(body, i);
+    PutScdBytes(body, static_cast<int16_t>(2 * units));
     PutText(body, text, units);
   }
   for (const auto& [pinyin, words] : m_readings) {
-    Put(body, static_cast<int16_t>(words.size()));
-    Put(body, static_cast<int16_t>(2 * pinyin.size()));
-    for (int16_t id : pinyin) Put(body, id);
+    PutScdBytes(body, static_cast<int16_t>(words.size()));
+    PutScdBytes(body, static_cast<int16_t>(2 * pinyin.size()));
+    for (int16_t id : pinyin) PutScdBytes(body, id);
     for (const t_word& w : words) {
-      Put(body, static_cast<int16_t>(2 * w.text.size()));
+      PutScdBytes(body, static_cast<int16_t>(2 * w.text.size()));
       PutText(body, w.text.data(), w.text.size());
       // Extension: length 10, frequency (earlier words higher), no fixed
       // position, no score adjustment.
-      Put(body, int16_t{10});
-      Put(body, static_cast<int32_t>(m_header.groupWordCount - w.ordinal));
-      Put(body, int16_t{0});
-      Put(body, 0.0f);
+      PutScdBytes(body, int16_t{10});
+      PutScdBytes(body, static_cast<int32_t>(m_header.groupWordCount - w.ordinal));
+      PutScdBytes(body, int16_t{0});
+      PutScdBytes(body, 0.0f);
     }
   }
   n_crypto::Hash(m_header.md5, body.data(), body.size());

@@ -86,7 +86,7 @@ bool HasListSection(t_iniParser& ini) { return ini.GetSection(c_listSection) != 
 
 namespace {
 
-std::u16string SectionName(size_t k) {
+std::u16string FolderSectionName(size_t k) {
   const std::string digits = std::to_string(k);
   return u"scd" + ZVFromUtf8(digits);
 }
@@ -109,7 +109,7 @@ bool Value(t_iniParser& ini, t_iniParser::Section* section, const char16_t* key,
 std::vector<t_listEntry> ReadEntries(t_iniParser& ini) {
   std::vector<t_listEntry> out;
   for (size_t k = 0;; ++k) {
-    t_iniParser::Section* section = ini.GetSection(SectionName(k).c_str());
+    t_iniParser::Section* section = ini.GetSection(FolderSectionName(k).c_str());
     if (section == nullptr) break;
     t_listEntry e;
     e.hasId = Value(ini, section, u"id", e.id);
@@ -125,7 +125,7 @@ bool SaveListV2(t_error& err, const t_path& path, const std::vector<t_listEntry>
   t_iniParser ini;
   if (!ini.SetKeyValue(c_listSection, u"version", u"2")) return err << u"细胞词库列表写入失败";
   for (size_t k = 0; k < entries.size(); ++k) {
-    const std::u16string name = SectionName(k);
+    const std::u16string name = FolderSectionName(k);
     const t_listEntry& e = entries[k];
     bool ok = ini.SetKeyValue(name.c_str(), u"id", OneLine(e.id.sz()).c_str()) &&
               ini.SetKeyValue(name.c_str(), u"name", OneLine(e.name.sz()).c_str()) &&

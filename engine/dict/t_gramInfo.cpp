@@ -13,8 +13,8 @@ using namespace n_byteCoding;
 
 namespace {
 
-constexpr const char16_t* kMappingName = n_crossProcessNames::c_coreDictMap;
-constexpr unsigned long kFallbackSize = 104857600;
+constexpr const char16_t* kGramMappingName = n_crossProcessNames::c_coreDictMap;
+constexpr unsigned long kGramFallbackSize = 104857600;
 constexpr int kMinModelBytes = 64;
 
 // Whole answers of GetBigram searched from the start of a's pairs: with the
@@ -44,12 +44,12 @@ bool t_gramInfo::Fail(t_error& err, const char16_t* message) {
 
 bool t_gramInfo::Attach(t_error& err, t_lockerMemSharable& lock, const char16_t* path, bool sizeFallback) {
   Detach();
-  if (!m_mapping.OpenFile(err, lock, path, kMappingName)) return false;
+  if (!m_mapping.OpenFile(err, lock, path, kGramMappingName)) return false;
   unsigned long fileSize = 0;
   if (!t_path(path).GetFileSize(err, fileSize)) {
     if (!sizeFallback) return Fail(err, u"二元文件获取文件长度失败");
     err.Reset();
-    fileSize = kFallbackSize;
+    fileSize = kGramFallbackSize;
   }
   const int64_t limit = std::min<int64_t>(static_cast<int64_t>(fileSize), m_mapping.GetLength());
   const int64_t start = t_sysDict::Instance().GetSize();

@@ -4,15 +4,15 @@
 
 namespace {
 
-using t_holder = t_singleton<t_kernelResult, e_singletonLife::untilDestroy>;
+using t_kernelResultHolder = t_singleton<t_kernelResult, e_singletonLife::untilDestroy>;
 
 }  // namespace
 
 t_kernelResult* t_kernelResult::GetInstance() {
-  return &t_holder::Get([] { return new t_kernelResult(); });
+  return &t_kernelResultHolder::Get([] { return new t_kernelResult(); });
 }
 
-void t_kernelResult::DestroyInstance() { t_holder::Destroy(); }
+void t_kernelResult::DestroyInstance() { t_kernelResultHolder::Destroy(); }
 
 void t_kernelResult::SetLoadError(const char16_t* file, const char16_t* reason) {
   m_loadError.clear();

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int c_nameUnits = t_pyBinRecord::c_units;
-constexpr unsigned c_codePage = 936;
+constexpr unsigned c_pyHzCodePage = 936;
 
 bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool IsAsciiLetter(char16_t c) { return IsLower(c) || (c >= u'A' && c <= u'Z'); }
@@ -85,7 +85,7 @@ bool ParseProbLine(const char16_t* line, int names, char16_t (&x)[c_nameUnits], 
   return p != nullptr && IsRealToEnd(p);
 }
 
-std::span<const unsigned char> Bytes(const void* data, size_t n) {
+std::span<const unsigned char> PyHzBytes(const void* data, size_t n) {
   return {static_cast<const unsigned char*>(data), n};
 }
 
@@ -112,7 +112,7 @@ bool t_pyHzBinMaker::ResetBuffer() {
 bool t_pyHzBinMaker::LoadPy(const char16_t* path) {
   t_error err;
   t_fileTextRead file;
-  if (!file.Open(err, path, nullptr, c_codePage)) return false;
+  if (!file.Open(err, path, nullptr, c_pyHzCodePage)) return false;
   const char16_t* line = file.GetNextLine(false);
   m_magic = line != nullptr ? crt__wtoi(line) : 0;
   if (m_magic != t_pyBinHeader::c_magic) return false;
@@ -152,7 +152,7 @@ bool t_pyHzBinMaker::LoadModel(const char16_t* path, bool bigram) {
   const char16_t* what = bigram ? u"bigram" : u"unigram";
   t_error err;
   t_fileTextRead file;
-  if (!file.Open(err, path, nullptr, c_codePage)) return false;
+  if (!file.Open(err, path, nullptr, c_pyHzCodePage)) return false;
   uint16_t* table = bigram ? m_bgm.get() : m_ugm.get();
   // Slots filled so far: a repeated line neither counts twice nor lets
   // another syllable go without a value.
@@ -203,7 +203,7 @@ bool t_pyHzBinMaker::LoadHz(t_heap& heap, const char16_t* path) {
   if (m_sectionCount[0] <= 0 || m_sectionCount[1] <= 0) return false;
   t_error err;
   t_fileTextRead file;
-  if (!file.Open(err, path, nullptr, c_codePage)) return false;
+  if (!file.Open(err, path, nullptr, c_pyHzCodePage)) return false;
   const char16_t* first = file.GetNextLine(false);
   m_hzValue0 = first != nullptr ? crt__wtoi(first) : 0;
   while (char16_t* line = file.GetNextLineMutable(false)) {
@@ -255,8 +255,9 @@ int32_t t_pyHzBinMaker::DumpPy(const char16_t* path) {
   // The spell-model block is not written; readers never need it.
   if (!t_fileWrite::WriteReplacing(
           err, path,
-          {Bytes(&header, sizeof(header)), Bytes(m_records.get(), sizeof(t_pyBinRecord) * header.count),
-           Bytes(m_bgm.get(), 2 * t_pyBinHeader::c_bgmEntries), Bytes(m_ugm.get(), 2 * t_pyBinHeader::c_ugmEntries)}))
+          {PyHzBytes(&header, sizeof(header)), PyHzBytes(m_records.get(), sizeof(t_pyBinRecord) * header.count),
+           PyHzBytes(m_bgm.get(), 2 * t_pyBinHeader::c_bgmEntries),
+           PyHzBytes(m_ugm.get(), 2 * t_pyBinHeader::c_ugmEntries)}))
     return -1;
   return header.size;
 }
@@ -288,8 +289,8 @@ int32_t t_pyHzBinMaker::DumpHz(const char16_t* path) {
   t_error err;
   if (!t_fileWrite::WriteReplacing(
           err, path,
-          {Bytes(&header, sizeof(header)), Bytes(records.data(), sizeof(t_hzBinRecord) * records.size()),
-           Bytes(readings.data(), sizeof(int16_t) * readings.size())}))
+          {PyHzBytes(&header, sizeof(header)), PyHzBytes(records.data(), sizeof(t_hzBinRecord) * records.size()),
+           PyHzBytes(readings.data(), sizeof(int16_t) * readings.size())}))
     return -1;
   return m_charCount;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char16_t* c_mapName = n_crossProcessNames::c_strokeMap;
+constexpr const char16_t* c_bhBshMapName = n_crossProcessNames::c_strokeMap;
 constexpr char16_t c_noSplitMark = u'*';
 constexpr char16_t c_hiddenChar = u'@';
 
@@ -76,7 +76,7 @@ void t_sysBhBsh::Detach() {
 
 bool t_sysBhBsh::Attach(t_error& err, const t_lockerMemSharable& lock, const char16_t* path) {
   Detach();
-  if (!m_map.OpenFile(err, lock, path, c_mapName)) return false;
+  if (!m_map.OpenFile(err, lock, path, c_bhBshMapName)) return false;
   m_map.AdviseSparseUse();
   if (AttachMemory(err, m_map.GetBasePtr(), m_map.GetLength(), path)) {
     // Checked whole once; stroke and component queries read a few pages.

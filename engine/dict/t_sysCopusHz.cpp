@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char16_t* c_mapName = n_crossProcessNames::c_hanziListMap;
+constexpr const char16_t* c_copusHzMapName = n_crossProcessNames::c_hanziListMap;
 
 // Records strictly ascending, each run of readings right after the previous
 // one and inside the array, every reading a syllable id.
@@ -42,7 +42,7 @@ void t_sysCopusHz::Reset() {
 bool t_sysCopusHz::Attach(t_error& err, const t_lockerMemSharable& lock, const char16_t* path) {
   Reset();
   m_map.Destroy();
-  if (!m_map.OpenFile(err, lock, path, c_mapName)) return false;
+  if (!m_map.OpenFile(err, lock, path, c_copusHzMapName)) return false;
   if (AttachMemory(err, m_map.GetBasePtr(), m_map.GetLength(), path)) return true;
   m_map.Destroy();
   return false;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char16_t* c_mapName = n_crossProcessNames::c_pinyinListMap;
+constexpr const char16_t* c_copusPyMapName = n_crossProcessNames::c_pinyinListMap;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ void t_sysCopusPy::Reset() {
 bool t_sysCopusPy::Attach(t_error& err, const t_lockerMemSharable& lock, const char16_t* path) {
   Reset();
   m_map.Destroy();
-  if (!m_map.OpenFile(err, lock, path, c_mapName)) return false;
+  if (!m_map.OpenFile(err, lock, path, c_copusPyMapName)) return false;
   if (AttachMemory(err, m_map.GetBasePtr(), m_map.GetLength(), path)) return true;
   if (m_header == nullptr) m_map.Destroy();
   return false;

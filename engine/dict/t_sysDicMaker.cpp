@@ -16,7 +16,7 @@ constexpr int kMaxSkip = 32767;
 
 bool ValidId(int id) { return id >= 0 && id <= kMaxPinyinId; }
 
-bool ReadCount(t_error& err, t_fileBufRead& src, int32_t& v) { return src.ReadInt(err, v) && v >= 0; }
+bool ReadMakerCount(t_error& err, t_fileBufRead& src, int32_t& v) { return src.ReadInt(err, v) && v >= 0; }
 
 }  // namespace
 
@@ -84,15 +84,15 @@ bool t_sysDicMaker::unCompressToBin(t_error& err, t_fileBufRead& src, std::vecto
 // entries and the whole item records.
 bool t_sysDicMaker::ReadPacked(t_error& err, t_fileBufRead& src) {
   int32_t packed = 0;
-  if (!src.ReadInt(err, m_version) || !src.ReadInt(err, m_format) || !ReadCount(err, src, packed))
+  if (!src.ReadInt(err, m_version) || !src.ReadInt(err, m_format) || !ReadMakerCount(err, src, packed))
     return err << u"系统词库头信息错误";
   if (m_format != kFormatNew) return err << u"系统词库格式错误";
   int64_t sum = 0;
   for (int32_t& c : m_counts) {
-    if (!ReadCount(err, src, c)) return err << u"系统词库头信息错误";
+    if (!ReadMakerCount(err, src, c)) return err << u"系统词库头信息错误";
   }
   for (int k = 1; k <= kMaxSyllables; ++k) sum += m_counts[k];
-  if (!ReadCount(err, src, m_nWhole) || sum != packed || packed + int64_t{m_nWhole} > kMaxItems ||
+  if (!ReadMakerCount(err, src, m_nWhole) || sum != packed || packed + int64_t{m_nWhole} > kMaxItems ||
       int64_t{packed} * 5 + int64_t{m_nWhole} * kItemRecordSize > src.GetRemain())
     return err << u"系统词库头信息错误";
 
@@ -149,7 +149,8 @@ bool t_sysDicMaker::ReadPacked(t_error& err, t_fileBufRead& src) {
     if (!src.ReadWord(err, m_items[i].m_gramLow)) return false;
   }
   int32_t names = 0;
-  if (!ReadCount(err, src, names) || names > kMaxNameRecords || int64_t{names} * 12 > src.GetRemain()) return false;
+  if (!ReadMakerCount(err, src, names) || names > kMaxNameRecords || int64_t{names} * 12 > src.GetRemain())
+    return false;
   for (int k = 0; k < names; ++k) {
     int32_t index = 0;
     if (!src.ReadInt(err, index) || index < 0 || index >= packed) return false;
@@ -177,7 +178,8 @@ bool t_sysDicMaker::ReadPacked(t_error& err, t_fileBufRead& src) {
 }
 
 bool t_sysDicMaker::ReadJianpin(t_error& err, t_fileBufRead& src) {
-  if (!src.Read(err, m_jpIndex, kJpIndexSize) || !ReadCount(err, src, m_nJp) || m_nJp > kMaxJpRecords) return false;
+  if (!src.Read(err, m_jpIndex, kJpIndexSize) || !ReadMakerCount(err, src, m_nJp) || m_nJp > kMaxJpRecords)
+    return false;
   m_jpRecords.resize(static_cast<size_t>(m_nJp) * kJpRecordSize);
   return m_nJp == 0 || src.Read(err, m_jpRecords.data(), m_jpRecords.size());
 }

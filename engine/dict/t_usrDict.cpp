@@ -36,15 +36,15 @@ t_usrDict::~t_usrDict() {
 
 namespace {
 
-using t_holder = t_singleton<t_usrDict, e_singletonLife::untilDestroy>;
+using t_usrDictHolder = t_singleton<t_usrDict, e_singletonLife::untilDestroy>;
 
 }  // namespace
 
 t_usrDict* t_usrDict::GetInstance(const char16_t* appName) {
-  return &t_holder::Get([appName] { return new t_usrDict(appName); });
+  return &t_usrDictHolder::Get([appName] { return new t_usrDict(appName); });
 }
 
-void t_usrDict::DestroyInstance() { t_holder::Destroy(); }
+void t_usrDict::DestroyInstance() { t_usrDictHolder::Destroy(); }
 
 bool t_usrDict::Create(t_error& err, t_lockerMemSharable& lock) {
   if (!m_main->Create(err, lock) || !m_address->Create(err, lock) || !m_app->Create(err, lock))

@@ -25,14 +25,14 @@ namespace n_convertor {
 
 namespace {
 
-int Units(const char16_t* text) {
+int DispatchUnits(const char16_t* text) {
   return text != nullptr ? static_cast<int>(std::char_traits<char16_t>::length(text)) : 0;
 }
 
 // Appends a calculator result as an entry without frequency; false when
 // the arena is out.
 bool AddResult(const char16_t* text, t_candEntry** results, int& n) {
-  const unsigned char* word = g_convertorHeap.DupStrToLstr(text, Units(text));
+  const unsigned char* word = g_convertorHeap.DupStrToLstr(text, DispatchUnits(text));
   auto* entry = g_convertorHeap.New<t_candEntry>();
   if (word == nullptr || entry == nullptr) return false;
   entry->SetCandShow(word, nullptr);
@@ -102,7 +102,7 @@ int PlaceWithPhrases(const t_env& env, const char16_t* comp, t_candEntry** resul
     entry->m_freqType = t_candEntry::e_freqCost;
     entry->m_sysFreq = static_cast<int16_t>(i + 1);
     entry->m_posGate = 0;
-    if (!scoreOne || entry->m_cComp == 0) entry->m_cComp = Units(comp);
+    if (!scoreOne || entry->m_cComp == 0) entry->m_cComp = DispatchUnits(comp);
     bool deleted = false;
     if (!list.AddFreqWord(entry, deleted)) break;
   }
@@ -115,7 +115,7 @@ int CopyOrPinyin(t_env& env, const char16_t* comp, t_candEntry** results, int n,
                  int first, int capacity, uint16_t& status) {
   int count = 0;
   for (; count < n && count < capacity; ++count) {
-    results[count]->m_cComp = Units(comp);
+    results[count]->m_cComp = DispatchUnits(comp);
     out[count] = results[count];
   }
   if (count == 0 && IsPurePy(comp)) {
@@ -197,7 +197,7 @@ bool Convert(t_error& err, t_env& env, t_candLast& last, e_convertType kind, t_c
     case e_convertDigital:
       out.count = ConvertDigital(env, in.comp, in.codes, in.flag, out.entries, in.first, capacity, out.digitResults,
                                  out.status);
-      if (out.count > 0 || Units(in.comp) == 1) break;
+      if (out.count > 0 || DispatchUnits(in.comp) == 1) break;
       in.stringFlags = e_strUrl;
       [[fallthrough]];
     case e_convertStringFill:

@@ -21,7 +21,7 @@ namespace n_convertor {
 
 namespace {
 
-int Units(const char16_t* text) { return static_cast<int>(std::char_traits<char16_t>::length(text)); }
+int KeyMapLearnUnits(const char16_t* text) { return static_cast<int>(std::char_traits<char16_t>::length(text)); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ bool LearnGrayFuzzy(t_error& err, uint32_t userId, const t_env& env, const char1
     if (!lock.Lock(err)) return err << u"学习模糊音失败：加锁失败";
     t_keyMap& keyMap = t_keyMap::GetInstance();
     keyMap.SetGrayFuzzyEnable(true);
-    const int compUnits = Units(comp);
+    const int compUnits = KeyMapLearnUnits(comp);
     int prevEnd = 0;
     for (int i = 0; i < segCount; ++i) {
       const int end = n_lstring::UnitAt(segs, i);

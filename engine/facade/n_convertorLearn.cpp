@@ -37,7 +37,7 @@ int64_t Now() {
   return now;
 }
 
-int Length(const char16_t* text) {
+int LearnLength(const char16_t* text) {
   return text == nullptr ? 0 : static_cast<int>(std::char_traits<char16_t>::length(text));
 }
 
@@ -63,14 +63,14 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 
 // The word as an lstring in out (c_wordLstrBytes); false for more than 255 units.
 bool WordLstr(unsigned char* out, const char16_t* word) {
-  const int units = Length(word);
+  const int units = LearnLength(word);
   return units <= 255 && n_lstring::Make(out, c_wordLstrBytes, word, units);
 }
 
 // Puts the word into the learn record, counting a repeat of the same word
 // and pinyin. Words or pinyin that do not fit are not recorded.
 bool RecordWord(const char16_t* word, const unsigned char* pys, uint32_t dictName) {
-  const int units = Length(word);
+  const int units = LearnLength(word);
   const int pysBytes = PysLen(pys) + 2;
   if (units > t_unSubmittedUsrWord::c_wordUnits || pysBytes > t_unSubmittedUsrWord::c_pysBytes) return false;
   const int64_t now = Now();
@@ -96,7 +96,7 @@ bool RecordWord(const char16_t* word, const unsigned char* pys, uint32_t dictNam
 
 // A string without pinyin, pending with the current time_t beside it.
 void RecordString(const char16_t* text, uint32_t dictName) {
-  const int units = Length(text);
+  const int units = LearnLength(text);
   t_unSubmittedUsrWord& rec = g_lastWord;
   std::memcpy(rec.m_word, text, 2 * units);
   rec.m_word[units] = 0;
@@ -151,7 +151,7 @@ namespace n_convertor {
 
 void LearnStringFillDelay_prepare(const t_env& env, const char16_t* text) {
   g_lastWord.ClearPending();
-  if (!env.GetValueBool(BOOL_MailUrlFill) || Length(text) >= t_unSubmittedUsrWord::c_wordUnits) return;
+  if (!env.GetValueBool(BOOL_MailUrlFill) || LearnLength(text) >= t_unSubmittedUsrWord::c_wordUnits) return;
   RecordString(text, g_lastWord.m_dictName);
 }
 
@@ -240,7 +240,7 @@ void LearnEngInput_delay(const t_env& env, const char16_t* text) {
   g_lastWord.ClearPending();
   const bool learnFreq = env.GetValueBool(BOOL_EnglishInput_LearnFreq);
   if (!learnFreq && !env.GetValueBool(BOOL_EnglishInput_LearnNewWord)) return;
-  if (Length(text) >= t_unSubmittedUsrWord::c_wordUnits) return;
+  if (LearnLength(text) >= t_unSubmittedUsrWord::c_wordUnits) return;
   RecordString(text, (g_lastWord.m_dictName & ~0xFFu) | (learnFreq ? 0u : 1u));
 }
 
@@ -335,7 +335,7 @@ void AddWord2UserDict(const char16_t* word, int length) {
 bool IsLearnAbleChinese(const unsigned char* pys, const char16_t* word) {
   if (pys == nullptr || word == nullptr) return false;
   const int count = n_lstring::GetLen(pys) / 2;
-  if (count == 0 || count != Length(word)) return false;
+  if (count == 0 || count != LearnLength(word)) return false;
   for (int i = 0; i < count; ++i) {
     const int16_t id = static_cast<int16_t>(pys[2 + 2 * i] | (pys[3 + 2 * i] << 8));
     if (id < 0 || id > c_maxPyId) return false;

@@ -27,7 +27,7 @@ constexpr int c_selectKeys = 8;
 constexpr int c_selectReadings = 80;
 constexpr int c_segUnits = 1024;
 
-int Units(const char16_t* text) { return static_cast<int>(std::char_traits<char16_t>::length(text)); }
+int LegendUnits(const char16_t* text) { return static_cast<int>(std::char_traits<char16_t>::length(text)); }
 
 int16_t IdAt(const unsigned char* lstr, int i) { return static_cast<int16_t>(n_lstring::UnitAt(lstr, i)); }
 
@@ -37,7 +37,7 @@ unsigned char* UnitsLstr(t_heap& heap, const char16_t* units, int n) { return he
 t_candEntry* MakeLegendEntry(t_heap& heap, const t_preBigInfo& p, const unsigned char* pys, int k, int place) {
   auto* entry = heap.New<t_candEntry>();
   if (entry == nullptr) return nullptr;
-  const int n = p.single ? 1 : Units(p.word);
+  const int n = p.single ? 1 : LegendUnits(p.word);
   entry->m_lstrCand = p.single ? UnitsLstr(heap, &p.hz, 1) : UnitsLstr(heap, p.word, n);
   if (entry->m_lstrCand == nullptr) return nullptr;
   entry->m_freqType = t_candEntry::e_freqCost;
@@ -117,7 +117,7 @@ int PYSelect(const char16_t* comp, std::vector<std::u16string>& out) {
   std::set<std::u16string, decltype(less)> found(less);
   const t_keyMap& keyMap = t_keyMap::GetInstance();
   const t_sysCopusPy& syllables = t_sysCopusPy::Instance();
-  const int n = Units(comp);
+  const int n = LegendUnits(comp);
   for (int length = 1; length <= c_selectKeys && length <= n; ++length) {
     unsigned char key[2 + 2 * c_selectKeys];
     if (!n_lstring::Make(key, sizeof(key), comp, length)) continue;
@@ -144,8 +144,8 @@ int PYSelect(const char16_t* comp, std::vector<std::u16string>& out) {
 int ChangeTop(t_candEntry** entries, int count, const char16_t* word, const char16_t* show, const unsigned char* pys,
               const unsigned char* segs, int length) {
   if (entries == nullptr || word == nullptr) return 0;
-  const unsigned char* lstrWord = g_convertorHeap.DupStrToLstr(word, Units(word));
-  const unsigned char* lstrShow = show != nullptr ? g_convertorHeap.DupStrToLstr(show, Units(show)) : nullptr;
+  const unsigned char* lstrWord = g_convertorHeap.DupStrToLstr(word, LegendUnits(word));
+  const unsigned char* lstrShow = show != nullptr ? g_convertorHeap.DupStrToLstr(show, LegendUnits(show)) : nullptr;
   if (lstrWord == nullptr) return 0;
   const int held = count < c_changeTopPlaces ? count : c_changeTopPlaces;
   for (int i = 0; i < held; ++i) {
@@ -183,7 +183,7 @@ const char16_t* GetSegString(const t_candEntry* entry, const char16_t* comp) {
   const unsigned char* segs = entry->m_lstrSegs;
   const int ids = n_lstring::GetTcharLen(pys);
   const int ends = n_lstring::GetTcharLen(segs);
-  const int compUnits = Units(comp);
+  const int compUnits = LegendUnits(comp);
   const t_sysCopusPy& syllables = t_sysCopusPy::Instance();
   std::u16string text;
   int prevEnd = 0;
@@ -234,7 +234,7 @@ void MakePysToString(t_str& out, const unsigned char* pys) {
 bool IsLastName(const unsigned char* pys, const char16_t* word) {
   if (pys == nullptr || word == nullptr) return false;
   unsigned char lstr[2 + 2 * 255];
-  if (!n_lstring::Make(lstr, sizeof(lstr), word, Units(word))) return false;
+  if (!n_lstring::Make(lstr, sizeof(lstr), word, LegendUnits(word))) return false;
   const t_sysDict& dict = t_sysDict::Instance();
   int index = 0;
   int textOffset = 0;

@@ -45,7 +45,7 @@ bool HasCapital(const char16_t* text, int length, bool& allCapitals) {
   return capitals > 0;
 }
 
-int Length(const char16_t* text) {
+int PyInputLength(const char16_t* text) {
   int n = 0;
   while (text[n] != 0) ++n;
   return n;
@@ -163,7 +163,7 @@ int ConvertPy(t_error& err, const t_env& env, const char16_t* input, int compLen
               i_candidateFilter* filter) {
   inputHistorySingleton().inc();
   if (input == nullptr || input[0] == 0 || entries == nullptr || max <= 0) return 0;
-  const int length = Length(input);
+  const int length = PyInputLength(input);
   const bool lowerOnly = IsOnlyLowerLetter(input);
   static t_convertPyParams params;
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char16_t* c_lockFailed = u"查询快捷输入使用数据时加锁失败";
 
-int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
+int32_t QuickInputNow() { return static_cast<int32_t>(std::time(nullptr)); }
 
 // The system table as dictionary loading attached it; null when it could not.
 const t_quickInputDict* QuickInputDict() {
@@ -61,14 +61,15 @@ int GetQuickInputLastUsed(t_error& err, e_quickTypeL1 type, t_quickInputEntry**&
 bool LearnQuickInputBySysIndex(t_error& err, int index) {
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return err << c_lockFailed;
-  return t_qiudDict::Instance()->AddBySysDict(err, lock, index, Now());
+  return t_qiudDict::Instance()->AddBySysDict(err, lock, index, QuickInputNow());
 }
 
 bool LearnQuickInput(t_error& err, e_quickTypeL1 type, int value, const unsigned char* text1,
                      const unsigned char* text2, const unsigned char* content) {
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return err << c_lockFailed;
-  return t_qiudDict::Instance()->Add(err, lock, static_cast<int32_t>(type), value, text1, text2, content, Now());
+  return t_qiudDict::Instance()->Add(err, lock, static_cast<int32_t>(type), value, text1, text2, content,
+                                     QuickInputNow());
 }
 
 bool LearnQuickInput(t_error& err, e_quickTypeL1 type, int value, const char16_t* text1, const char16_t* text2,

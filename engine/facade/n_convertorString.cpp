@@ -32,13 +32,13 @@ namespace {
 
 constexpr int16_t c_stringFreq = 29999;
 
-int Units(const char16_t* text) { return static_cast<int>(std::char_traits<char16_t>::length(text)); }
+int StringUnits(const char16_t* text) { return static_cast<int>(std::char_traits<char16_t>::length(text)); }
 
 char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 bool EqualsIgnoringCase(const unsigned char* lstr, const char16_t* text) {
   const int n = n_lstring::GetTcharLen(lstr);
-  if (n != Units(text)) return false;
+  if (n != StringUnits(text)) return false;
   for (int i = 0; i < n; ++i) {
     if (Fold(n_lstring::UnitAt(lstr, i)) != Fold(text[i])) return false;
   }
@@ -195,7 +195,7 @@ bool ConvertStringInput(t_error& err, const char16_t* typed, int, unsigned flags
     if (!lock.Lock(err)) return err << u"加锁失败";
     const bool url = (flags & e_strUrl) != 0;
     for (; made < matches; ++made) {
-      entries[made] = MakeStringEntry(lock, glosses, texts[made], fromUser[made], url, Units(typed));
+      entries[made] = MakeStringEntry(lock, glosses, texts[made], fromUser[made], url, StringUnits(typed));
       if (entries[made] == nullptr) break;
     }
   }
@@ -241,7 +241,7 @@ int GuideUrl(t_error& err, const t_candRecover* cands, int, int count, const cha
     const bool tried = t == 2 || t == 11 || t == 12 || t == 14 || t == 17 || c.score >= 0.9995 || c.score <= 0.0001;
     if (!tried || c.text == nullptr) continue;
     unsigned char lstr[2 + 2 * 255];
-    if (!n_lstring::Make(lstr, sizeof(lstr), c.text, Units(c.text))) continue;
+    if (!n_lstring::Make(lstr, sizeof(lstr), c.text, StringUnits(c.text))) continue;
     const t_urlTipData* found = searcher.MatchCand(lstr);
     if (found != nullptr && (found->browserOnly == 0 || inBrowser) && (found->notFirstToo != 0 || i == 0)) {
       tip = found;
@@ -250,8 +250,8 @@ int GuideUrl(t_error& err, const t_candRecover* cands, int, int count, const cha
   if (tip == nullptr) return 1;
   const char16_t* text = searcher.GetSzHint(tip);
   const char16_t* url = searcher.GetSzUrl(tip);
-  if (text == nullptr || url == nullptr || Units(text) >= t_urlHint::c_hintUnits ||
-      Units(url) > t_urlHint::c_urlUnits - 1) {
+  if (text == nullptr || url == nullptr || StringUnits(text) >= t_urlHint::c_hintUnits ||
+      StringUnits(url) > t_urlHint::c_urlUnits - 1) {
     return Unavailable(err, u"网址数据字符串过长");
   }
   crt_wcscpy_s(hint.hint, t_urlHint::c_hintUnits, text);
@@ -290,7 +290,7 @@ bool EngInputToDefault(t_error& err, uint32_t userId) {
 bool MakePysForComp(t_error& err, const char16_t* typed, const unsigned char*& pys) {
   pys = nullptr;
   if (typed == nullptr || !IsPureEng(typed)) return err << u"输入串注音补充失败：输入串不是全英文";
-  const int n = Units(typed);
+  const int n = StringUnits(typed);
   const unsigned char* text = g_convertorHeap.DupStrToLstr(typed, n);
   auto* ids = static_cast<unsigned char*>(g_convertorHeap.Alloc(2ul * n + 2));
   if (text == nullptr || ids == nullptr) return err << u"输入串注音补充失败：分配内存失败";

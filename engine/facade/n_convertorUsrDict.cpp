@@ -27,7 +27,7 @@ t_usrDict* MainDict() {
 }
 
 // The word as an lstring in out (outSize bytes); false when it does not fit.
-bool WordLstr(const char16_t* word, unsigned char* out, int outSize) {
+bool UsrDictWordLstr(const char16_t* word, unsigned char* out, int outSize) {
   if (word == nullptr) return false;
   const size_t units = crt_wcslen(word);
   return units < 32768 && n_lstring::Make(out, outSize, word, static_cast<int>(units));
@@ -100,7 +100,7 @@ bool ForEachAddressReading(const char16_t* word, const std::function<bool(const 
 uint16_t CheckUserNameTag(const char16_t* word, const unsigned char* pys, uint16_t nameTag) {
   if (nameTag != e_nameAsk) return nameTag;
   unsigned char lstr[kWordLstrBytes];
-  if (!WordLstr(word, lstr, sizeof(lstr))) return e_nameNone;
+  if (!UsrDictWordLstr(word, lstr, sizeof(lstr))) return e_nameNone;
   return t_sysDict::Instance().JudgeNamePysWord(pys, lstr) ? e_nameYes : e_nameNone;
 }
 
@@ -123,7 +123,7 @@ bool UsrDict_Add_FromiCloud(t_error& err, const unsigned char* pys, const char16
 
 int WordIdOfDict(t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word, int32_t& id) {
   unsigned char lstr[kWordLstrBytes];
-  if (!WordLstr(word, lstr, sizeof(lstr))) return 0;
+  if (!UsrDictWordLstr(word, lstr, sizeof(lstr))) return 0;
   int index = -1, offset = 0, gram = 0;
   if (t_sysDict::Instance().IsAttached() && t_sysDict::Instance().FindPysWord(pys, lstr, index, offset, gram)) {
     id = index;
@@ -180,7 +180,7 @@ bool UsrDict_Del_OneAddress(t_error& err, const unsigned char* pys, const char16
   t_usrDict* dict = MainDict();
   if (dict == nullptr || !dict->CheckVersion(err, false)) return false;
   unsigned char lstr[kDelWordBytes];
-  if (!WordLstr(word, lstr, sizeof(lstr))) return false;
+  if (!UsrDictWordLstr(word, lstr, sizeof(lstr))) return false;
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return false;
   return dict->DeleteOneAdrress(lock, pys, lstr);

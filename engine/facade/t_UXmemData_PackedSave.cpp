@@ -15,7 +15,7 @@
 namespace {
 
 // The units of a record text, aligned, zero-terminated.
-std::u16string Units(const unsigned char* bytes, uint32_t count) {
+std::u16string PackedSaveUnits(const unsigned char* bytes, uint32_t count) {
   std::u16string text(count, u'\0');
   if (count != 0) std::memcpy(text.data(), bytes, 2 * static_cast<size_t>(count));
   return text;
@@ -59,9 +59,9 @@ std::vector<unsigned char> t_UXmemData_PackedSave::PackRecord(const t_record& re
   std::vector<unsigned char> out(5, 0);
   n_byteCoding::SetS32(out.data(), seconds);
   out[4] = static_cast<unsigned char>((elapsedMs % 1000 + 1000) % 1000 / 10);
-  if (!ToGbk(Units(record.text, record.textUnits), out)) return {};
+  if (!ToGbk(PackedSaveUnits(record.text, record.textUnits), out)) return {};
   out.push_back(0);  // reserved
-  if (!ToGbk(Units(record.module, record.moduleUnits), out)) return {};
+  if (!ToGbk(PackedSaveUnits(record.module, record.moduleUnits), out)) return {};
   return out;
 }
 

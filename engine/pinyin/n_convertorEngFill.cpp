@@ -12,7 +12,7 @@ namespace n_convertor {
 namespace {
 
 constexpr int16_t kFillFreq = 29999;
-constexpr int32_t kRealTypeUserEng = 7;
+constexpr int32_t kFillRealTypeUserEng = 7;
 constexpr int32_t kRealTypeSysEng = 8;
 
 }  // namespace
@@ -43,7 +43,7 @@ t_candEntry* MakeEngFillCandEntry(t_heap& heap, const unsigned char* word, bool 
   CompleteEngCandEntry(heap, *entry, typedLen);
   entry->m_szScript = g_bShowScript ? label : nullptr;
   entry->m_freqType = t_candEntry::e_freqFixPos;
-  entry->m_realType = fromUser ? kRealTypeUserEng : kRealTypeSysEng;
+  entry->m_realType = fromUser ? kFillRealTypeUserEng : kRealTypeSysEng;
   entry->m_cComp = typedLen;
   entry->m_sysFreq = kFillFreq;
   return entry;

@@ -49,7 +49,7 @@ void MergeBySpelling(const t_keyMapSaver::t_py_file* a, int na, const t_keyMapSa
   }
 }
 
-std::string Narrow(std::u16string_view text) {
+std::string SaverNarrow(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
   return out;
@@ -296,10 +296,10 @@ void t_keyMapSaver::Dump(const t_buffer& file) {
   const t_key* keys = KeysOf(file.data());
   const t_py_file* pys = PysOf<t_py_file>(file.data());
   for (int32_t k = 0; k < header.keyCount; ++k) {
-    std::printf("%s --> \n", Narrow({keys[k].text, size_t(keys[k].Length())}).c_str());
+    std::printf("%s --> \n", SaverNarrow({keys[k].text, size_t(keys[k].Length())}).c_str());
     for (int i = 0; i < keys[k].pyCount; ++i) {
       const t_py_file& py = pys[keys[k].firstPy + i];
-      std::printf("\t%s, %d ", Narrow(SpellingOf(py)).c_str(), py.hit);
+      std::printf("\t%s, %d ", SaverNarrow(SpellingOf(py)).c_str(), py.hit);
     }
     std::printf("\n");
   }

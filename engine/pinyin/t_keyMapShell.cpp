@@ -12,11 +12,11 @@ constexpr int c_maxPartners = 5;
 constexpr int c_maxCorrections = 6;
 constexpr float c_fuzzyWeight = 0.9f;
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t ShellLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
+bool ShellEqualNoCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char16_t x, char16_t y) { return ShellLower(x) == ShellLower(y); });
 }
 
 }  // namespace
@@ -127,11 +127,12 @@ bool t_keyMapShell::Construct(t_error& err, t_keyMapSettings& settings, const t_
 bool t_keyMapShell::CreatePyListFromU2VRule(const t_pyInfoNode& node, t_pyInfoNode& out) {
   const std::u16string_view ini = node.initial;
   const std::u16string_view fin = node.final;
-  const bool jqxy =
-      EqualNoCase(ini, u"j") || EqualNoCase(ini, u"q") || EqualNoCase(ini, u"x") || EqualNoCase(ini, u"y");
-  const bool ln = EqualNoCase(ini, u"l") || EqualNoCase(ini, u"n");
-  const bool applies = (jqxy && (EqualNoCase(fin, u"u") || EqualNoCase(fin, u"un") || EqualNoCase(fin, u"uan"))) ||
-                       ((jqxy || ln) && EqualNoCase(fin, u"ue"));
+  const bool jqxy = ShellEqualNoCase(ini, u"j") || ShellEqualNoCase(ini, u"q") || ShellEqualNoCase(ini, u"x") ||
+                    ShellEqualNoCase(ini, u"y");
+  const bool ln = ShellEqualNoCase(ini, u"l") || ShellEqualNoCase(ini, u"n");
+  const bool applies =
+      (jqxy && (ShellEqualNoCase(fin, u"u") || ShellEqualNoCase(fin, u"un") || ShellEqualNoCase(fin, u"uan"))) ||
+      ((jqxy || ln) && ShellEqualNoCase(fin, u"ue"));
   if (!applies) return false;
   out = node;
   out.final[0] = u'v';

@@ -23,7 +23,7 @@ bool Append(unsigned char* out, int capacity, const char16_t* text, int units) {
   return true;
 }
 
-int Length(const char16_t* text) {
+int InjectorLength(const char16_t* text) {
   int n = 0;
   while (text[n] != 0) ++n;
   return n;
@@ -100,8 +100,9 @@ unsigned char* t_pyInjector::MakeMohuTip(t_heap& heap, const char16_t* compositi
         const char16_t* text = reinterpret_cast<const char16_t*>(entry->m_lstrCand + 2);
         if (!Append(out, capacity, text, cand.GetNGotChar())) return nullptr;
       }
-      if (spelling != nullptr && !(Append(out, capacity, u"(", 1) &&
-                                   Append(out, capacity, spelling, Length(spelling)) && Append(out, capacity, u")", 1)))
+      if (spelling != nullptr &&
+          !(Append(out, capacity, u"(", 1) && Append(out, capacity, spelling, InjectorLength(spelling)) &&
+            Append(out, capacity, u")", 1)))
         break;
     }
     pyIndex += n;

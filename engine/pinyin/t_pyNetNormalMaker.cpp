@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char16_t kSeparator = u'\'';
-constexpr double kStepDamping = 0.999;
+constexpr char16_t kNormalSeparator = u'\'';
+constexpr double kNormalStepDamping = 0.999;
 
 // Key-map answers, from the cache when there is one.
 class t_keyLookup {
@@ -106,7 +106,7 @@ std::vector<double> BackwardOf(const std::vector<t_pyNetNormalMaker::t_flatArc>&
   std::vector<double> back(static_cast<size_t>(n) + 1, 0.0);
   back[static_cast<size_t>(n)] = 1.0;
   for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) {
-    const double candidate = back[static_cast<size_t>(it->end)] * static_cast<double>(it->weight) * kStepDamping;
+    const double candidate = back[static_cast<size_t>(it->end)] * static_cast<double>(it->weight) * kNormalStepDamping;
     if (candidate > back[static_cast<size_t>(it->start)]) back[static_cast<size_t>(it->start)] = candidate;
   }
   return back;
@@ -132,7 +132,7 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
 
   // Raises forward(end) by the step from pos with weight w.
   auto raise = [&](int pos, int end, float w) {
-    const double candidate = net.GetPrFore(pos) * static_cast<double>(w) * kStepDamping;
+    const double candidate = net.GetPrFore(pos) * static_cast<double>(w) * kNormalStepDamping;
     if (candidate <= net.GetPrFore(end)) return false;
     net.SetPrFore(end, candidate);
     return true;
@@ -145,7 +145,7 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
     } else {
       mark(pos, state);
     }
-    if (keys[pos] == kSeparator) continue;
+    if (keys[pos] == kNormalSeparator) continue;
     bool hop = false;
     if (net.GetPrFore(pos) == 0) {
       if (!bTolerant) continue;
@@ -163,7 +163,7 @@ void ForwardPass(t_error& err, const t_lockerMemSharable& lock, t_keyLookup& map
     int skipped = 0;
     bool separatorSeen = false;
     for (int j = 1; end <= n && j <= c_maxKeyLen; ++j, ++end) {
-      while (end < n && keys[end] == kSeparator) {
+      while (end < n && keys[end] == kNormalSeparator) {
         separatorSeen = true;
         ++skipped;
         ++end;
@@ -274,7 +274,7 @@ void t_pyNetNormalMaker::RecordStrict(t_error& err, const t_lockerMemSharable& l
   // A separator lets a reading reach past its window: keep it simple and
   // measure such keys from the start.
   for (int i = 0; i < keyCount; ++i)
-    if (keys[i] == kSeparator) return;
+    if (keys[i] == kNormalSeparator) return;
   t_flatNet net(keyCount);
   t_keyLookup map(t_keyMap::GetInstance(), cache);
   out.marks.reserve(static_cast<size_t>(keyCount));
@@ -309,7 +309,7 @@ bool t_pyNetNormalMaker::EndsAtMost(t_error& err, const t_lockerMemSharable& loc
   const int same = std::max(head, keyCount - tail);
   // The recorded keys hold no separator; nor may the edited ones.
   for (int i = head; i < same; ++i)
-    if (keys[i] == kSeparator) return false;
+    if (keys[i] == kNormalSeparator) return false;
 
   t_foreOnly net(keyCount);
   t_keyLookup map(t_keyMap::GetInstance(), cache);

@@ -5,11 +5,11 @@
 namespace {
 
 // One arc entry: pinyin id (2), end node, covered, weight.
-constexpr int kArcBytes = 5;
+constexpr int kSerialArcBytes = 5;
 // Node index and arc count before a node's entries.
 constexpr int kNodeHeadBytes = 2;
 // Length (2), version, key count, record count, checksum.
-constexpr int kFixedBytes = 6;
+constexpr int kSerialFixedBytes = 6;
 // Node indexes and the key count travel as single bytes.
 constexpr int kMaxNodes = 255;
 
@@ -38,7 +38,7 @@ int t_pyNetSerializer::CalcSerializedLength() {
   const int n = KeyCount();
   // A longer input cannot be written in the byte-wide fields.
   if (n > kMaxNodes) return 0;
-  int length = n + kFixedBytes;
+  int length = n + kSerialFixedBytes;
   bool any = false;
   for (int i = 0; i < n; ++i) {
     int arcs = 0;
@@ -46,7 +46,7 @@ int t_pyNetSerializer::CalcSerializedLength() {
       if (bSerilizableArc(m_net.GetArcOut(i, pos))) ++arcs;
     if (arcs == 0) continue;
     any = true;
-    length += kNodeHeadBytes + kArcBytes * arcs;
+    length += kNodeHeadBytes + kSerialArcBytes * arcs;
   }
   if (!any) return 0;
   m_length = length;

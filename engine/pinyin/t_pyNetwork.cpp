@@ -8,7 +8,7 @@
 namespace {
 
 // Each step of a path damps the product of its weights.
-constexpr double kStepDamping = 0.999;
+constexpr double kNetworkStepDamping = 0.999;
 // Tolerant seeds decay by this factor per node away from the end.
 constexpr double kSeedDecay = 0.98;
 // The cost reported when no reading of the whole input can be costed.
@@ -91,7 +91,7 @@ void t_pyNetwork::CalcPrBack(bool bTolerant) {
     for (t_pos pos = GetHeadArcInPos(a); *pos != nullptr; pos = GetNextArcInPos(a, pos)) {
       const t_arcPy* arc = ArcAt(pos);
       if (arc->IsRemoved()) continue;
-      const double candidate = GetPrBack(a) * static_cast<double>(arc->GetPr()) * kStepDamping;
+      const double candidate = GetPrBack(a) * static_cast<double>(arc->GetPr()) * kNetworkStepDamping;
       if (candidate > GetPrBack(arc->GetNodeStart())) SetPrBack(arc->GetNodeStart(), candidate);
     }
   }

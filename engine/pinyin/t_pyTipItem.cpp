@@ -4,14 +4,14 @@
 
 namespace {
 
-int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+int CompareSign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 }  // namespace
 
 int t_pyTipItem::ComparePysWordToTipItem(const uint8_t* reading, const uint8_t* word, const t_pyTipItem& item) {
   const int byReading = n_lstring::Compare(reading, item.reading);
-  if (byReading != 0) return 2 * Sign(byReading);
-  return Sign(n_lstring::Compare(word, item.word));
+  if (byReading != 0) return 2 * CompareSign(byReading);
+  return CompareSign(n_lstring::Compare(word, item.word));
 }
 
 int t_pyTipItem::Compare(const t_pyTipItem& a, const t_pyTipItem& b) {

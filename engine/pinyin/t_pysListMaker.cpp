@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char16_t kSeparator = u'\'';
+constexpr char16_t kPysListSeparator = u'\'';
 // The weight of a jianpin arc from the system dictionary's tail data.
 constexpr float kJianpinWeight = 0.01f;
 // Longest syllable walk that can spell a split character.
@@ -93,10 +93,10 @@ bool t_pysListMaker::FillSysJp(int start) {
   if (m_keys == nullptr || k < 1 || k > 2 || !m_sysDict.IsAttached()) return false;
   char16_t a = m_keys[start];
   char16_t b = k == 2 ? m_keys[start + 1] : 0;
-  if (k == 2 && a == kSeparator) {
+  if (k == 2 && a == kPysListSeparator) {
     a = b;
     k = 1;
-  } else if (k == 2 && b == kSeparator) {
+  } else if (k == 2 && b == kPysListSeparator) {
     k = 1;
   }
   const s_jpData* records = nullptr;

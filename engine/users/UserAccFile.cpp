@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr unsigned char c_aMagic[4] = {'U', 'a', 'c', 'c'};
+constexpr unsigned char c_accFileMagic[4] = {'U', 'a', 'c', 'c'};
 constexpr int c_headSize = 16;  // magic, version, max id, current user
 
 }  // namespace
@@ -26,7 +26,7 @@ void UserAccFile::Property2Data() {
   const int size = c_headSize + block;
   auto* image = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(size), 1));
   if (image == nullptr) return;
-  std::memcpy(image, c_aMagic, sizeof c_aMagic);
+  std::memcpy(image, c_accFileMagic, sizeof c_accFileMagic);
   n_varBytes::PutU32(image + 4, c_fileVersion);
   m_maxId.Save(image + 8);
   m_currentUser.Save(image + 12);
@@ -38,7 +38,7 @@ bool UserAccFile::Data2Property() {
   DestroyProperty();
   int length = 0;
   const unsigned char* image = GetData(&length);
-  if (image == nullptr || length < 8 || std::memcmp(image, c_aMagic, sizeof c_aMagic) != 0) return false;
+  if (image == nullptr || length < 8 || std::memcmp(image, c_accFileMagic, sizeof c_accFileMagic) != 0) return false;
   unsigned long pos = 8;
   const auto rest = [&] { return static_cast<unsigned long>(length) - pos; };
   for (VarBase* field : {static_cast<VarBase*>(&m_maxId), static_cast<VarBase*>(&m_currentUser)}) {

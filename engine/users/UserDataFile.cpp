@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr unsigned char c_aMagic[4] = {'U', 'd', 'a', 't'};
+constexpr unsigned char c_dataFileMagic[4] = {'U', 'd', 'a', 't'};
 constexpr int c_headerSize = 8;
 
 }  // namespace
@@ -66,7 +66,7 @@ bool UserDataFile::Property2DataV2(const t_header& header, unsigned char*& image
 void UserDataFile::Property2Data() {
   using t_writer = bool (UserDataFile::*)(const t_header&, unsigned char*&, int&) const;
   static constexpr t_writer c_aWriters[] = {&UserDataFile::Property2DataV1, &UserDataFile::Property2DataV2};
-  t_header header = {c_aMagic[0], c_aMagic[1], c_aMagic[2], c_aMagic[3]};
+  t_header header = {c_dataFileMagic[0], c_dataFileMagic[1], c_dataFileMagic[2], c_dataFileMagic[3]};
   n_varBytes::PutU32(header + 4, c_version);
   unsigned char* image = nullptr;
   int size = 0;
@@ -105,7 +105,8 @@ bool UserDataFile::Data2Property() {
   DestroyProperty();
   int length = 0;
   const unsigned char* image = GetData(&length);
-  if (image == nullptr || length < c_headerSize || std::memcmp(image, c_aMagic, sizeof c_aMagic) != 0) return false;
+  if (image == nullptr || length < c_headerSize || std::memcmp(image, c_dataFileMagic, sizeof c_dataFileMagic) != 0)
+    return false;
   const std::uint32_t version = n_varBytes::GetU32(image + 4);
   const unsigned char* payload = image + c_headerSize;
   const auto rest = static_cast<unsigned long>(length - c_headerSize);

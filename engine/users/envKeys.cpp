@@ -46,6 +46,7 @@ constexpr t_envPreferenceLink c_aAllLinks[] = {
 #undef JX_ENV_DWORD
 #undef JX_ENV_STR
 #undef JX_ENV_LINK
+#undef JX_ENV_DEFINE
 
 constexpr std::size_t CountLinks() {
   std::size_t n = 0;

@@ -45,14 +45,14 @@ const std::vector<std::vector<uint8_t>>& Keys() {
 }
 
 // A private folder for the user's key-map files, removed at exit.
-struct t_userFolder {
+struct t_keyMapBenchFolder {
   std::string path;
-  t_userFolder() {
+  t_keyMapBenchFolder() {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/keymap-bench-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path = pattern;
   }
-  ~t_userFolder() {
+  ~t_keyMapBenchFolder() {
     std::error_code ec;
     if (!path.empty()) std::filesystem::remove_all(path, ec);
   }
@@ -68,7 +68,7 @@ bool AttachPinyinTable() {
 }
 
 void BM_KeyMapMatchPrefix(benchmark::State& state) {
-  static t_userFolder folder;
+  static t_keyMapBenchFolder folder;
   if (!AttachPinyinTable() || folder.path.empty()) {
     state.SkipWithError("no pinyin table or user folder");
     return;

@@ -27,14 +27,14 @@ namespace {
 constexpr int kPageSize = 9;
 
 // A private folder for the key map's user files, removed at exit.
-struct t_userFolder {
+struct t_convertorBenchFolder {
   std::string path;
-  t_userFolder() {
+  t_convertorBenchFolder() {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/convertor-bench-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path = pattern;
   }
-  ~t_userFolder() {
+  ~t_convertorBenchFolder() {
     std::error_code ec;
     if (!path.empty()) std::filesystem::remove_all(path, ec);
   }
@@ -43,7 +43,7 @@ struct t_userFolder {
 // Attaches the built tables and builds the key map of the shipped rules;
 // false when the data is missing.
 bool LoadData() {
-  static t_userFolder folder;
+  static t_convertorBenchFolder folder;
   static const bool loaded = [] {
     const char16_t* dir = ZVGetSystemDictPath();
     if (dir == nullptr || folder.path.empty()) return false;
