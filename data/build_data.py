@@ -139,7 +139,7 @@ def main(argv):
     stats["libime dictionary rows unreadable"] = bad
     step.done("libime dictionary")
 
-    unihan = sources.read_unihan(sources.UNIHAN_READINGS, sources.UNIHAN_READING_FIELDS)
+    unihan = sources.read_unihan(sources.UNIHAN_READINGS, sources.UNIHAN_READING_FIELDS + ("kDefinition",))
     irg_fields = sources.read_unihan(sources.UNIHAN_IRG, ("kTotalStrokes", "kRSUnicode"))
     irg = irg_fields["kTotalStrokes"]
     rime = sources.read_rime_strokes(sources.RIME_STROKE)
@@ -274,7 +274,8 @@ def main(argv):
     textio.write_lines(os.path.join(out, "names.txt"),
                        names.build(cedict_entries, inv_set, in_dictionary, stats=stats), bom=True)
     textio.write_lines(os.path.join(out, "english_glosses.txt"),
-                       glosses.build(cedict_entries, reading_weight, inv_set, stats), bom=True)
+                       glosses.build(cedict_entries, reading_weight, inv_set, stats, unihan["kDefinition"]),
+                       bom=True)
     stats["cedict entries"] = len(cedict_entries)
     step.done("names and glosses")
 

@@ -18,6 +18,16 @@ number of senses (将 "will; to take" beside 将 "general"), times its share
 of the entry, which halves with each place (之's "him", after its particle sense, does not outweigh 他's "he or
 him"), less for a remark that narrows it (喂's "hello (when answering the
 phone)" after 你好's "hello").
+Single characters are then weighed against two more witnesses, since the
+weights and the sense order alone cannot tell a frequent character's minor
+sense from a less frequent character's main one (与 "and; to give" before
+给 "to; for; ...; to give"). A character's sense is backed when
+Unihan's definition names the word in its first group ("give; by, for") and
+the words built on the character that give it (交给, 给予, 送给) weigh at least
+BACKED_SHARE of the character; it is unbacked when neither holds (与: "and;
+with; to; for; give, grant", and only 赠与). A backed character goes ahead of
+the unbacked characters right before it that lead it by less than
+BACKED_WINDOW; words and every other character keep their place.
 """
 
 import math
@@ -46,6 +56,11 @@ OBJECT_FORM = {"I": "me", "he": "him", "she": "her", "we": "us", "they": "them"}
 # The possessive follows the pronoun's object form ("her": 她, then 她的).
 POSSESSIVE_LOSS = 0.1
 POSSESSIVE = {"I": "my", "you": "your", "he": "his", "she": "her", "it": "its", "we": "our", "they": "their"}
+# A character's sense is carried by the words built on it when their weight
+# is at least this share of the character's; a backed character passes
+# unbacked ones that lead it by less than this many log10 units.
+BACKED_SHARE = 0.05
+BACKED_WINDOW = 2.0
 
 _WORD = re.compile(r"^[A-Za-z][a-z]*(?:-[a-z]+)*$")
 # A stand-in for the object: "(sth)", "(do sth)", "(sb)", "(of sb)", "(sth etc)".
@@ -122,17 +137,76 @@ def place_share(place, count):
     return math.log10(PLACE_DECAY ** place * (1 - PLACE_DECAY) / (1 - PLACE_DECAY ** count))
 
 
-def build(entries, reading_weight, inventory, stats=None):
+def first_definition(definition):
+    """The words of the first group of a Unihan definition ("give; by, for"
+    gives give; "be at, in, on; consist in" gives "be at", in and on), with
+    remarks and a leading "to", "a", "an" or "the" dropped."""
+    out = set()
+    for item in definition.split(";")[0].split(","):
+        text = re.sub(r"\s+", " ", _REMARK.sub("", item)).strip()
+        out.add(_LEAD.sub("", text))
+    return out
+
+
+def compound_weights(entries, reading_weight, inventory):
+    """{(character, english): weight} of the words of two or more characters
+    (of the system dictionary, under their entry's reading, not proper names)
+    that hold the character and give the English word, each word once."""
+    seen = set()
+    out = {}
+    for e in entries:
+        reading = reading_of(e, inventory)
+        if reading is None or len(e.text) < 2 or cedict.capitalised(e.syllables[0]):
+            continue
+        w = reading_weight.get((e.text, reading))
+        if w is None:
+            continue
+        for sense in e.senses:
+            for english, _ in sense_words(sense):
+                if (e.text, reading, english) in seen:
+                    continue
+                seen.add((e.text, reading, english))
+                for ch in set(e.text):
+                    out[(ch, english)] = out.get((ch, english), 0.0) + 10 ** w
+    return out
+
+
+def backed_first(english, order, words, definitions, compounds):
+    """order (Chinese words by weight, first first) with each backed single
+    character moved ahead of the unbacked characters right before it that
+    lead it by less than BACKED_WINDOW. words: {text: (log10 weight, log10
+    weight of the word itself)}."""
+
+    def witness(text):
+        if len(text) != 1 or text not in definitions:
+            return 0
+        named = english in first_definition(definitions[text])
+        built = compounds.get((text, english), 0.0) >= BACKED_SHARE * 10 ** words[text][1]
+        return 1 if named and built else -1 if not named and not built else 0
+
+    order = list(order)
+    for i in range(1, len(order)):
+        if witness(order[i]) != 1:
+            continue
+        j = i
+        while j > 0 and witness(order[j - 1]) == -1 and words[order[j - 1]][0] - words[order[i]][0] < BACKED_WINDOW:
+            j -= 1
+        order.insert(j, order.pop(i))
+    return order
+
+
+def build(entries, reading_weight, inventory, stats=None, definitions=None):
     """Lines "english TAB 词、词、词", ordered by English word (code units).
     reading_weight: log10 weight of each (word, syllables) of the system
-    dictionary: the word's weight times the reading's share."""
-    best = {}  # english -> {chinese: key}
+    dictionary: the word's weight times the reading's share. definitions:
+    Unihan's definition of each character (kDefinition), or None to rank by
+    the weights alone."""
+    best = {}  # english -> {chinese: (log10 weight, log10 weight of the word)}
 
-    def offer(english, text, weight):
+    def offer(english, text, weight, own):
         words = best.setdefault(english, {})
-        key = (-weight, text)
-        if text not in words or key < words[text]:
-            words[text] = key
+        if text not in words or weight > words[text][0]:
+            words[text] = (weight, own)
 
     # The entries of a word under one reading (将 "will; to take" and 将
     # "general") share its weight by their number of senses; a proper name's
@@ -148,6 +222,7 @@ def build(entries, reading_weight, inventory, stats=None):
         w = reading_weight.get((e.text, reading)) if reading is not None else None
         if w is None:
             continue
+        own = w
         if (e.text, reading) in senses and not cedict.capitalised(e.syllables[0]):
             w += math.log10(min(1.0, len(e.senses) / senses[(e.text, reading)]))
         # An entry that is also a variant of another form of the same word
@@ -157,17 +232,21 @@ def build(entries, reading_weight, inventory, stats=None):
         for place, sense in enumerate(e.senses):
             share = place_share(place, len(e.senses))
             for english, loss in sense_words(sense):
-                offer(english, e.text, w + share - loss)
+                offer(english, e.text, w + share - loss, own)
                 # A pronoun's possessive is the pronoun and 的 (你的 for
                 # your, 他的 for his), as common as the pronoun; only for a
                 # word that is a pronoun first (not 之, whose "it" is its
                 # fourth sense).
                 if english in POSSESSIVE and place == 0:
-                    offer(POSSESSIVE[english], e.text + "的", w + share - loss - POSSESSIVE_LOSS)
+                    offer(POSSESSIVE[english], e.text + "的", w + share - loss - POSSESSIVE_LOSS, own)
+    compounds = compound_weights(entries, reading_weight, inventory) if definitions else {}
     lines = []
     for english in sorted(best):
-        chosen = sorted(best[english].values())[:MAX_SHOWN]
-        lines.append("%s\t%s" % (english, "、".join(k[1] for k in chosen)))
+        words = best[english]
+        order = sorted(words, key=lambda text: (-words[text][0], text))
+        if definitions:
+            order = backed_first(english, order, words, definitions, compounds)
+        lines.append("%s\t%s" % (english, "、".join(order[:MAX_SHOWN])))
     if stats is not None:
         stats["english glosses"] = len(lines)
     return lines

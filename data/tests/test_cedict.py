@@ -221,6 +221,58 @@ class GlossRankTest(unittest.TestCase):
         self.assertEqual(lines["her"].split("、")[:2], ["她", "她的"])
         self.assertIn("之", lines["him"])
 
+    def test_a_character_backed_by_its_definition_and_its_words_passes_one_backed_by_neither(self):
+        entries = cedict.parse(GIVE_LINES)
+        table = [
+            # 给's "to give", its fourth sense, is the first of its Unihan
+            # definition and of 交给 and 给予; 与's is neither.
+            ({}, GIVE_DEFINITIONS, {"give": "给", "use": "用", "and": "和", "know": "知道"}),
+            # Without the definitions the weights alone rank.
+            ({}, None, {"give": "与", "use": "以", "and": "和", "know": "知道"}),
+            # A backed character far behind stays behind.
+            ({("给", ("gei",)): -5.4}, GIVE_DEFINITIONS, {"give": "与"}),
+        ]
+        for changed, definitions, expected in table:
+            weights = {**GIVE_WEIGHTS, **changed}
+            lines = dict(line.split("\t") for line in
+                         glosses.build(entries, weights, GIVE_INVENTORY, definitions=definitions))
+            first = {english: lines[english].split("、")[0] for english in expected}
+            self.assertEqual(first, expected, (changed, definitions is None))
+        lines = dict(line.split("\t") for line in
+                     glosses.build(entries, GIVE_WEIGHTS, GIVE_INVENTORY, definitions=GIVE_DEFINITIONS))
+        # 及, backed by 以及 but not by its definition ("extend; reach; ...;
+        # and"), does not pass 和; 知, backed by both, does not pass the word 知道.
+        self.assertEqual(lines["and"], "和、与、及")
+        self.assertEqual(lines["know"], "知道、知")
+
+
+GIVE_LINES = """與 与 [yu3] /and/to give/together with/
+給 给 [gei3] /to/for/for the benefit of/to give/to allow/to do sth (for sb)/(grammatical equivalent of 被)/
+交給 交给 [jiao1 gei3] /to give/to deliver/to hand over/
+給予 给予 [ji3 yu3] /to give/to accord/to render/
+贈與 赠与 [zeng4 yu3] /to give/to present/
+和 和 [he2] /and/together with/with/sum/union/peace/harmony/
+及 及 [ji2] /and/to reach/up to/in time for/
+以及 以及 [yi3 ji2] /as well as/too/and/
+知 知 [zhi1] /to know/to be aware/
+知道 知道 [zhi1 dao5] /to know/to become aware of/
+以 以 [yi3] /to use/by means of/according to/in order to/
+用 用 [yong4] /to use/to employ/to have to/to eat or drink/
+使用 使用 [shi3 yong4] /to use/to employ/to apply/to make use of/
+""".splitlines()
+
+GIVE_WEIGHTS = {("与", ("yu",)): -2.71, ("给", ("gei",)): -3.13, ("交给", ("jiao", "gei")): -4.33,
+                ("给予", ("ji", "yu")): -4.38, ("赠与", ("zeng", "yu")): -6.0, ("和", ("he",)): -2.42,
+                ("及", ("ji",)): -2.88, ("以及", ("yi", "ji")): -3.2, ("知", ("zhi",)): -4.3,
+                ("知道", ("zhi", "dao")): -3.4, ("以", ("yi",)): -3.0, ("用", ("yong",)): -3.1,
+                ("使用", ("shi", "yong")): -3.5}
+GIVE_INVENTORY = {"yu", "gei", "jiao", "ji", "zeng", "he", "yi", "zhi", "dao", "yong", "shi"}
+# Unihan's definitions (kDefinition) of the characters.
+GIVE_DEFINITIONS = {"与": "and; with; to; for; give, grant", "给": "give; by, for", "和": "harmony, peace; peaceful, calm",
+                    "及": "extend; reach; come up to; and", "知": "know, perceive, comprehend",
+                    "以": "by means of; thereby, therefore; consider as; in order to",
+                    "用": "use, employ, apply, operate; use"}
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -398,7 +398,9 @@ TEST_F(AuxConvertTest, CommittedTextCountsItsChineseCharactersInTheStatistics) {
 // The shipped glosses lead with the word an English speaker means: the
 // senses are ranked by the weight of the reading their entry gives (那 read
 // nuo is "beautiful" only in old texts) and by their place in the entry, and
-// "I'm sorry", "to be sorry" and "sorry!" count for sorry.
+// "I'm sorry", "to be sorry" and "sorry!" count for sorry; a character whose
+// sense both its Unihan definition and the words built on it carry passes a
+// close one whose sense neither carries.
 TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
   EXPECT_EQ(InEngine([] {
               t_error err;
@@ -421,7 +423,12 @@ TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
                            {u"your", u"你的"},
                            {u"them", u"他们"},
                            {u"about", u"关于"},
-                           {u"his", u"他的"}};
+                           {u"his", u"他的"},
+                           // 与's "to give" comes before 给's in their
+                           // entries, but only 给 has it first in its Unihan
+                           // definition and in the words built on it.
+                           {u"give", u"给"},
+                           {u"use", u"用"}};
               int k = 0;
               for (const auto& c : cases) {
                 ++k;
