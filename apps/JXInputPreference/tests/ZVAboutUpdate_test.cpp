@@ -29,10 +29,6 @@ using namespace zvpref;
 
 namespace {
 
-void writeAddresses(const QVariantMap& addresses) {
-  ASSERT_TRUE(JXPropertyList::writeFile(JXFolders::userConfig() + QStringLiteral("/addresses.plist"), addresses));
-}
-
 class WindowsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +78,9 @@ class FakeAgent {
 TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {
   FakeAgent agent;
   ASSERT_TRUE(agent.ready());
-  writeAddresses({{QStringLiteral("downloadPage"), QStringLiteral("https://download.example.com/")}});
+  const preftest::ScopedAddresses addresses(
+      {{QStringLiteral("downloadPage"), QStringLiteral("https://download.example.com/")}});
+  ASSERT_TRUE(addresses.written());
   const QString installed = GetInputMethodVersion().value_or(QString());
   struct Case {
     const char* what;
@@ -240,7 +238,9 @@ TEST_F(WindowsTest, WithoutAChangeLogAddressTheOfflinePageShows) {
   EXPECT_NE(out.find("Not OK"), std::string::npos);
   EXPECT_TRUE(w.webView->toPlainText().contains(QStringLiteral("暂时无法读取更新说明")));
   EXPECT_TRUE(ZVUpdateDetail::changeLogAddress().isEmpty());
-  writeAddresses({{QStringLiteral("changeLogHost"), QStringLiteral("https://www.example.com")}});
+  const preftest::ScopedAddresses addresses(
+      {{QStringLiteral("changeLogHost"), QStringLiteral("https://www.example.com")}});
+  ASSERT_TRUE(addresses.written());
   EXPECT_EQ(ZVUpdateDetail::changeLogAddress(), QStringLiteral("https://www.example.com/mac/proxy/"));
 }
 
@@ -284,8 +284,10 @@ TEST(ZVSmallViews, LinksOpenTheirAddressOrNothing) {
   HyperLinkButton none(QStringLiteral("link"));
   none.click();  // no home page configured: nothing opens
   EXPECT_TRUE(opened.isEmpty());
-  writeAddresses({{QStringLiteral("homePage"), QStringLiteral("https://home.example.com/")},
-                  {QStringLiteral("productSite"), QStringLiteral("https://www.example.com")}});
+  const preftest::ScopedAddresses addresses(
+      {{QStringLiteral("homePage"), QStringLiteral("https://home.example.com/")},
+       {QStringLiteral("productSite"), QStringLiteral("https://www.example.com")}});
+  ASSERT_TRUE(addresses.written());
   HyperLinkButton byDefault(QStringLiteral("link"));
   HyperLinkButton own(QStringLiteral("link"));
   own.setProperty("urlstring", QStringLiteral("https://own.example.com/"));

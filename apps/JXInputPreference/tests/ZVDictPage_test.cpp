@@ -147,11 +147,9 @@ TEST_F(DictPageTest, TheInstallCopiesRegularFilesOnly) {
 }
 
 TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
-  const QString addresses =
-      QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("JXInput/addresses.plist"));
-  QDir().mkpath(QFileInfo(addresses).absolutePath());
-  ASSERT_TRUE(JXPropertyList::writeFile(
-      addresses, QVariantMap{{QStringLiteral("cellDictPage"), QStringLiteral("https://dict.example.invalid/")}}));
+  const preftest::ScopedAddresses addresses(
+      {{QStringLiteral("cellDictPage"), QStringLiteral("https://dict.example.invalid/")}});
+  ASSERT_TRUE(addresses.written());
   ZVDictPage page(&m_delegate);
   JXDictCateViewController* list = page.cateController();
   EXPECT_TRUE(list->linkButton()->isEnabled());
@@ -175,7 +173,6 @@ TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
   list->linkButton()->click();
   EXPECT_EQ(m_opened.size(), 2);
   EXPECT_EQ(m_opened.value(1), QStringLiteral("https://dict.example.invalid/"));
-  QFile::remove(addresses);
 }
 
 TEST_F(DictPageTest, LimitsSwitchAndBuiltIns) {

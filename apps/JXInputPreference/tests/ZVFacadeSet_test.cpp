@@ -287,17 +287,15 @@ TEST_F(AppearanceTest, TheGalleryLinkOpensItsNamedAddressOnly) {
   more->click();
   pane->moreSkin();
   EXPECT_EQ(opened, QStringList());
-  const QString addresses = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/JXInput/addresses.plist");
-  QDir().mkpath(QFileInfo(addresses).absolutePath());
-  ASSERT_TRUE(JXPropertyList::writeFile(
-      addresses, QVariantMap{{QStringLiteral("skinGallery"), QStringLiteral("https://skins.example.invalid/")},
-                             {QStringLiteral("homePage"), QStringLiteral("https://home.example.invalid/")}}));
+  const preftest::ScopedAddresses addresses(
+      {{QStringLiteral("skinGallery"), QStringLiteral("https://skins.example.invalid/")},
+       {QStringLiteral("homePage"), QStringLiteral("https://home.example.invalid/")}});
+  ASSERT_TRUE(addresses.written());
   pane->reloadPreSet();  // the pane shown again
   EXPECT_TRUE(more->isEnabled());
   EXPECT_TRUE(preftest::drawsLinkBlue(more));
   more->click();
   EXPECT_EQ(opened, QStringList{QStringLiteral("https://skins.example.invalid/")});
-  QFile::remove(addresses);
   zvui::urlOpener() = nullptr;
 }
 
