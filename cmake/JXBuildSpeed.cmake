@@ -85,18 +85,26 @@ set(JX_UNITY_QT_ALONE
   "JXIMK|platform/imk/IMKTypes.cpp"
   "JXSkinData|ui/skin/data/ZVSkinPackageGenerator.cpp"
   "JXUIDraw|ui/draw/ZVImageFunctions.cpp")
-if(JX_UNITY_QT)
-  jx_all_targets(${CMAKE_SOURCE_DIR} jx_unity_targets)
-  foreach(target ${jx_unity_targets})
+# Puts every library and program of the folders `dirs` matches (a regular
+# expression over the folder below the source root) in unity batches of
+# JX_UNITY_TESTS_BATCH files, except those named after it and those that
+# already say how they compile.
+function(jx_unity_batches dirs)
+  jx_all_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
     get_target_property(unity ${target} UNITY_BUILD)
     if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
-       AND dir MATCHES "^(platform|common|ui|apps)(/|$)" AND NOT unity AND NOT target IN_LIST JX_UNITY_QT_SKIP)
+       AND dir MATCHES "^(${dirs})(/|$)" AND NOT unity AND NOT target IN_LIST ARGN)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JX_UNITY_TESTS_BATCH})
     endif()
   endforeach()
+endfunction()
+
+if(JX_UNITY_QT)
+  jx_unity_batches("platform|common|ui|apps" ${JX_UNITY_QT_SKIP})
   foreach(entry ${JX_UNITY_QT_ALONE})
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 target)
@@ -118,18 +126,7 @@ endif()
 # header alone, by design.)
 option(JX_UNITY_ENGINE "Compile the engine's libraries and programs in batches (unity build)" ON)
 if(JX_UNITY_ENGINE)
-  jx_all_targets(${CMAKE_SOURCE_DIR} jx_unity_targets)
-  foreach(target ${jx_unity_targets})
-    get_target_property(type ${target} TYPE)
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
-    get_target_property(unity ${target} UNITY_BUILD)
-    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
-       AND dir MATCHES "^(engine|tools/datagen)(/|$)" AND NOT unity
-       AND NOT target STREQUAL "jx_engine_front_door_check")
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JX_UNITY_TESTS_BATCH})
-    endif()
-  endforeach()
+  jx_unity_batches("engine|tools/datagen" jx_engine_front_door_check)
 endif()
 
 if(JX_PCH)
