@@ -8,6 +8,8 @@
 #   tools/tests/check_tree_includes.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tools/tests/planted.sh
+source "$here/tools/tests/planted.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -52,13 +54,7 @@ failed=0
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expect <<<"$c"
   said=$(grep -F "$file:1: " "$work/out" || true)
-  if [ -z "$expect" ] && [ -n "$said" ]; then
-    echo "FAILED: $file with '$line' should pass; the check said: $said" >&2
-    failed=1
-  elif [ -n "$expect" ] && ! grep -qF "$expect" <<<"$said"; then
-    echo "FAILED: $file with '$line' should fail saying '$expect'; the check said: ${said:-nothing}" >&2
-    failed=1
-  fi
+  judge_planted "$file with '$line'" "$said" "$expect" || failed=1
 done
 [ $failed -eq 0 ] && echo "check-tree include rules: ${#cases[@]} planted includes judged as expected"
 exit $failed

@@ -10,6 +10,8 @@
 #   tools/tests/check_tree_members.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tools/tests/planted.sh
+source "$here/tools/tests/planted.sh"
 if ! command -v run-clang-tidy >/dev/null 2>&1; then
   echo "FAILED: clang-tidy is missing: run ./install-deps.sh" >&2
   exit 1
@@ -99,13 +101,7 @@ failed=0
 for e in "${expect[@]}"; do
   IFS='|' read -r where says <<<"$e"
   said=$(grep -F "$copy/$where:" "$work/out" || true)
-  if [ -z "$says" ] && [ -n "$said" ]; then
-    echo "FAILED: $where should pass; the check said: $said" >&2
-    failed=1
-  elif [ -n "$says" ] && ! grep -qF "$says" <<<"$said"; then
-    echo "FAILED: $where should fail saying '$says'; the check said: ${said:-nothing}" >&2
-    failed=1
-  fi
+  judge_planted "$where" "$said" "$says" || failed=1
 done
 # Only those: the well-named members and the names apps/ keeps pass.
 count=$(grep -c 'invalid case style' "$work/out" || true)
