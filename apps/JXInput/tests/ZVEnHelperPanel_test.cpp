@@ -12,9 +12,8 @@
 #include "apps/JXInput/EnHelper/ZVEnHelperTextView.h"
 #include "apps/JXInput/EnHelper/ZVEnHelperView.h"
 #include "apps/JXInput/EnHelper/ZVStateBtn.h"
-#include "platform/JXAddresses.h"
-#include "platform/JXPropertyList.h"
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXScopedAddresses.h"
 #include "platform/window/JXScheduler.h"
 #include "ui/link/HyperLinkButton.h"
 
@@ -292,10 +291,11 @@ TEST_F(EnPanelTest, TheMeaningOpensTheEscapedWordAndIsCountedEvenWithoutAnAddres
   QStringList opened;
   JXLinkStyle::setOpenerForTesting([&](const QString& url) { opened << url; });
   const QString word = QStringLiteral("rock/roll? a#b%") + QString(20, QLatin1Char('x'));
+  jxtest::ScopedAddresses addresses({});
   for (const QString& base : {QStringLiteral("https://dict.example/w"), QString()}) {
-    QVariantMap addresses;
-    if (!base.isEmpty()) addresses.insert(QStringLiteral("enDictionary"), base);
-    ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(), addresses));
+    QVariantMap set;
+    if (!base.isEmpty()) set.insert(QStringLiteral("enDictionary"), base);
+    ASSERT_TRUE(addresses.set(set));
     opened.clear();
     m_controller.chineseClicks = 0;
     m_source.prompts = {{{QStringLiteral("word"), word}, {QStringLiteral("means"), QStringLiteral("摇滚")}}};
@@ -322,8 +322,8 @@ TEST_F(EnPanelTest, TheMeaningOpensTheEscapedWordAndIsCountedEvenWithoutAnAddres
 }
 
 TEST_F(EnPanelTest, ACandidateWithoutAMeaningClearsItsRowsLink) {
-  QVariantMap addresses{{QStringLiteral("enDictionary"), QStringLiteral("https://dict.example")}};
-  ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(), addresses));
+  const jxtest::ScopedAddresses addresses({{QStringLiteral("enDictionary"), QStringLiteral("https://dict.example")}});
+  ASSERT_TRUE(addresses.written());
   m_source.prompts = {
       {{QStringLiteral("word"), QStringLiteral("hello")}, {QStringLiteral("means"), QStringLiteral("你好")}}};
   m_panel->updateView();

@@ -19,11 +19,10 @@
 #include "apps/JXInput/core/ZVPyConversionEngine.h"
 #include "apps/JXInput/core/ZevraInputController.h"
 #include "common/ZVStatistician.h"
-#include "platform/JXAddresses.h"
-#include "platform/JXPropertyList.h"
 #include "platform/imk/IMKTextClient.h"
 #include "platform/imk/IMKTypes.h"
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXScopedAddresses.h"
 #include "platform/window/JXScheduler.h"
 #include "platform/window/JXScreens.h"
 #include "ui/link/HyperLinkButton.h"
@@ -754,10 +753,11 @@ TEST_F(EnHandOffTest, ThePointerSelectsCommitsAndOpensTheMeaning) {
   // address is set, nothing without; counted either way; nothing commits.
   QStringList opened;
   JXLinkStyle::setOpenerForTesting([&](const QString& url) { opened << url; });
+  jxtest::ScopedAddresses addresses({});
   for (const QString& base : {QStringLiteral("https://dict.example/en"), QString()}) {
-    QVariantMap addresses;
-    if (!base.isEmpty()) addresses.insert(QStringLiteral("enDictionary"), base);
-    ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(), addresses));
+    QVariantMap set;
+    if (!base.isEmpty()) set.insert(QStringLiteral("enDictionary"), base);
+    ASSERT_TRUE(addresses.set(set));
     opened.clear();
     client->document = {};
     ASSERT_TRUE(client->type("hel"));

@@ -12,6 +12,7 @@
 #include "platform/JXPropertyList.h"
 #include "platform/tests/JXPrivateBus.h"
 #include "platform/tests/JXQtGuiTestApp.h"
+#include "platform/tests/JXScopedAddresses.h"
 #include "platform/window/JXScheduler.h"
 
 #include <QDir>
@@ -51,24 +52,6 @@ class BusLock {
 
  private:
   int m_fd = -1;
-};
-
-// The service addresses (JXAddresses) a test sets while it lives; the file
-// goes when it ends, so that a later test (in a shuffled order too) does not
-// find addresses it did not set, and no window opened later sends a request.
-class ScopedAddresses {
- public:
-  explicit ScopedAddresses(const QVariantMap& addresses) {
-    QDir().mkpath(QFileInfo(JXAddresses::filePath()).absolutePath());
-    m_written = JXPropertyList::writeFile(JXAddresses::filePath(), addresses);
-  }
-  ~ScopedAddresses() { QFile::remove(JXAddresses::filePath()); }
-  ScopedAddresses(const ScopedAddresses&) = delete;
-  ScopedAddresses& operator=(const ScopedAddresses&) = delete;
-  bool written() const { return m_written; }
-
- private:
-  bool m_written = false;
 };
 
 // Records the notices this program sends (by name) as the bus delivers

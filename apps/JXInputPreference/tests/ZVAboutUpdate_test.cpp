@@ -78,7 +78,7 @@ class FakeAgent {
 TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {
   FakeAgent agent;
   ASSERT_TRUE(agent.ready());
-  const preftest::ScopedAddresses addresses(
+  const jxtest::ScopedAddresses addresses(
       {{QStringLiteral("downloadPage"), QStringLiteral("https://download.example.com/")}});
   ASSERT_TRUE(addresses.written());
   const QString installed = GetInputMethodVersion().value_or(QString());
@@ -238,7 +238,7 @@ TEST_F(WindowsTest, WithoutAChangeLogAddressTheOfflinePageShows) {
   EXPECT_NE(out.find("Not OK"), std::string::npos);
   EXPECT_TRUE(w.webView->toPlainText().contains(QStringLiteral("暂时无法读取更新说明")));
   EXPECT_TRUE(ZVUpdateDetail::changeLogAddress().isEmpty());
-  const preftest::ScopedAddresses addresses(
+  const jxtest::ScopedAddresses addresses(
       {{QStringLiteral("changeLogHost"), QStringLiteral("https://www.example.com")}});
   ASSERT_TRUE(addresses.written());
   EXPECT_EQ(ZVUpdateDetail::changeLogAddress(), QStringLiteral("https://www.example.com/mac/proxy/"));
@@ -284,9 +284,8 @@ TEST(ZVSmallViews, LinksOpenTheirAddressOrNothing) {
   HyperLinkButton none(QStringLiteral("link"));
   none.click();  // no home page configured: nothing opens
   EXPECT_TRUE(opened.isEmpty());
-  const preftest::ScopedAddresses addresses(
-      {{QStringLiteral("homePage"), QStringLiteral("https://home.example.com/")},
-       {QStringLiteral("productSite"), QStringLiteral("https://www.example.com")}});
+  const jxtest::ScopedAddresses addresses({{QStringLiteral("homePage"), QStringLiteral("https://home.example.com/")},
+                                           {QStringLiteral("productSite"), QStringLiteral("https://www.example.com")}});
   ASSERT_TRUE(addresses.written());
   HyperLinkButton byDefault(QStringLiteral("link"));
   HyperLinkButton own(QStringLiteral("link"));

@@ -147,7 +147,7 @@ TEST_F(DictPageTest, TheInstallCopiesRegularFilesOnly) {
 }
 
 TEST_F(DictPageTest, AnOldDictionaryShowsTheUpgradeAlertAndInstallsNothing) {
-  const preftest::ScopedAddresses addresses(
+  const jxtest::ScopedAddresses addresses(
       {{QStringLiteral("cellDictPage"), QStringLiteral("https://dict.example.invalid/")}});
   ASSERT_TRUE(addresses.written());
   ZVDictPage page(&m_delegate);

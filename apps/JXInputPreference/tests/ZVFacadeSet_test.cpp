@@ -287,7 +287,7 @@ TEST_F(AppearanceTest, TheGalleryLinkOpensItsNamedAddressOnly) {
   more->click();
   pane->moreSkin();
   EXPECT_EQ(opened, QStringList());
-  const preftest::ScopedAddresses addresses(
+  const jxtest::ScopedAddresses addresses(
       {{QStringLiteral("skinGallery"), QStringLiteral("https://skins.example.invalid/")},
        {QStringLiteral("homePage"), QStringLiteral("https://home.example.invalid/")}});
   ASSERT_TRUE(addresses.written());
