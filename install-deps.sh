@@ -8,8 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache clang-format
   # the linker the builds use (much faster than the default one)
   lld
-  # the members' naming check of tools/check-tree.sh
-  clang-tidy
+  # the members' naming check of tools/check-tree.sh (libclang from Python)
+  python3-clang-14
   # fuzz targets (tools/fuzz.sh): clang with libFuzzer and the sanitizer
   # runtimes, and the symbolizer for their reports
   clang libclang-rt-dev llvm

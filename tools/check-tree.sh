@@ -13,10 +13,10 @@
 #    apps/; common/ nothing of ui/ or apps/; ui/ nothing of apps/;
 #  - every C++ file is laid out as .clang-format says (when clang-format is
 #    installed);
-#  - classes outside the engine write their members m_name (the .clang-tidy
-#    of apps/, platform/, ui/ and common/, clang-tidy's naming check), once
-#    a build tree is built: clang-tidy reads its compile commands
-#    (JX_BUILD_DIR, else build/) and the files they generate. With
+#  - classes outside the engine write their members m_name (the naming
+#    check the .clang-tidy of apps/, platform/, ui/ and common/ configures),
+#    once a build tree is built: tools/check_members.py reads its compile
+#    commands (JX_BUILD_DIR, else build/) and the files they generate. With
 #    --before-build this check is left for a later run.
 # With --includes only the engine's front door and the include lines are
 # checked (tools/tests/check_tree_includes.sh plants includes and runs so);
@@ -32,45 +32,32 @@ members_only=0
 [ "${1:-}" = --includes ] && includes_only=1
 [ "${1:-}" = --members ] && members_only=1
 
-# The members of the classes outside the engine, checked by clang-tidy over
-# the build tree's compile commands. Most of the Qt side compiles in batches
-# (cmake/JXBuildSpeed.cmake, cmake/JXTesting.cmake): a batch is a file of the
-# build tree (<build>/<folder>/CMakeFiles/<target>.dir/Unity/unity_N_cxx.cxx)
-# that includes its sources, so the batches of apps/, platform/, ui/ and
-# common/ are checked with the files compiled on their own, and the header
-# filter shows what is said of the sources and headers they include. A batch
-# has no .clang-tidy above it, so the command line names the one check (the
-# default checks would run instead, slower and off the point) and a warning
-# is a failure here (the folders' WarningsAsErrors applies only to a file
-# checked from its own folder). The naming check reads its options from the
-# .clang-tidy of the folder where each name is declared, so the names that
-# apps/.clang-tidy lets keep their spelling stay allowed in apps/ alone.
+# The members of the classes outside the engine, checked over the build
+# tree's compile commands by tools/check_members.py: libclang (the compiler's
+# own parser) reads each file of apps/, platform/, ui/ and common/ as it is
+# compiled. Most of the Qt side compiles in batches (cmake/JXBuildSpeed.cmake,
+# cmake/JXTesting.cmake): a batch is a file of the build tree
+# (<build>/<folder>/CMakeFiles/<target>.dir/Unity/unity_N_cxx.cxx) that
+# includes its sources, so the batches are read with the files compiled on
+# their own. The rule is clang-tidy's naming check as the .clang-tidy of each
+# folder configures it (the prefix m_, and the names apps/.clang-tidy lets
+# keep their spelling, in apps/ alone); it is read from the folder where
+# each member is declared. (clang-tidy itself, run over the same files, takes
+# two and a half times as long: its naming check matches every use of every
+# name.)
 check_members() {
   local build_dir=${JX_BUILD_DIR:-build}
-  if ! command -v run-clang-tidy >/dev/null 2>&1; then
-    echo "error: clang-tidy is missing: run ./install-deps.sh" >&2
+  if ! /usr/bin/python3 -c 'import clang.cindex' >/dev/null 2>&1; then
+    echo "error: libclang's Python module is missing: run ./install-deps.sh" >&2
     return 1
   elif [ ! -f "$build_dir/compile_commands.json" ]; then
     echo "note: members not checked: no compile commands in $build_dir (configure first)" >&2
     return 0
   fi
-  local build_abs out rc=0
-  build_abs=$(cd "$build_dir" && pwd)
-  out=$(mktemp)
-  run-clang-tidy -p "$build_dir" -j "$(nproc)" -quiet -checks='-*,readability-identifier-naming' \
-    -extra-arg=-Wno-unknown-warning-option -header-filter="$PWD/(apps|platform|ui|common)/.*" \
-    "$PWD/(apps|platform|ui|common)/.*\.cpp\$" \
-    "$build_abs/(apps|platform|ui|common)/.*/Unity/unity_[0-9]+_cxx\.cxx\$" >"$out" 2>&1 || rc=1
-  local said
-  said=$(sed 's/\x1b\[[0-9;]*m//g' "$out" | grep -E ': (warning|error): ' | sort -u || true)
-  [ -n "$said" ] && rc=1
-  if [ $rc != 0 ]; then
-    # (A run that failed without a diagnostic says why in its own words.)
-    if [ -n "$said" ]; then echo "$said" >&2; else tail -n 20 "$out" >&2; fi
+  if ! /usr/bin/python3 tools/check_members.py "$build_dir" "$PWD" >&2; then
     echo "error: members of classes outside the engine are written m_name (.clang-tidy of apps/, platform/, ui/, common/)" >&2
+    return 1
   fi
-  rm -f "$out"
-  return $rc
 }
 if [ $members_only = 1 ]; then
   check_members && exit 0 || exit 1

@@ -12,8 +12,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/tests/planted.sh
 source "$here/tools/tests/planted.sh"
-if ! command -v run-clang-tidy >/dev/null 2>&1; then
-  echo "FAILED: clang-tidy is missing: run ./install-deps.sh" >&2
+if ! /usr/bin/python3 -c 'import clang.cindex' >/dev/null 2>&1; then
+  echo "FAILED: libclang's Python module is missing: run ./install-deps.sh" >&2
   exit 1
 fi
 work=$(mktemp -d)
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 
 copy=$work/tree
 mkdir -p "$copy"
-(cd "$here" && cp --parents -t "$copy" tools/check-tree.sh apps/.clang-tidy platform/.clang-tidy ui/.clang-tidy \
+(cd "$here" && cp --parents -t "$copy" tools/check-tree.sh tools/check_members.py apps/.clang-tidy platform/.clang-tidy ui/.clang-tidy \
   common/.clang-tidy)
 build=$copy/build
 
@@ -31,11 +31,12 @@ build=$copy/build
 # their headers) and one of the engine's, which the rule leaves alone.
 files=(
   "platform/planted/JXPlantedWidget.h|header|class JXPlantedWidget { public: int size() const { return m_size + bad_; } private: int m_size = 0; int bad_ = 0; };"
-  "platform/planted/JXPlantedWidget.cpp|apps|#include \"platform/planted/JXPlantedWidget.h\""
+  "platform/planted/JXPlantedWidget.cpp|apps|#include \"platform/planted/JXPlantedWidget.h\"\n#include \"platform/planted/JXPlantedBox.h\""
   "platform/planted/JXPlantedKept.h|header|class JXPlantedKept { int zvCandView = 0; public: int get() const { return zvCandView; } };"
   "apps/Planted/JXPlantedWindow.h|header|class JXPlantedWindow { public: int get() const { return m_width + zvCandView + bad_; } private: int m_width = 0; int zvCandView = 0; int bad_ = 0; };"
   "apps/Planted/JXPlantedWindow.cpp|apps|#include \"apps/Planted/JXPlantedWindow.h\"\n#include \"platform/planted/JXPlantedKept.h\""
-  "apps/Planted/tests/JXPlantedWindow_test.cpp|apps|class JXPlantedFixture { protected: int server = 0; int m_engine = 0; };"
+  "apps/Planted/tests/JXPlantedWindow_test.cpp|apps|class JXPlantedFixture { protected: int server = 0; int m_engine = 0; };\nint JXPlantedLocal() { class Local { public: int get() const { return count_; } private: int count_ = 1; }; return Local().get(); }"
+  "platform/planted/JXPlantedBox.h|header|template <typename T> class JXPlantedBox { public: T get() const { return m_item + value_; } private: T m_item{}; T value_{}; };"
   "ui/planted/JXPlantedAlone.cpp|alone|class JXPlantedAlone { protected: int bad_ = 0; int m_good = 0; };"
   "common/planted/JXPlantedFine.cpp|alone|class JXPlantedFine { int m_count = 0; public: int get() const { return m_count; } };"
   "engine/planted/planted.cpp|engine|class PlantedEngine { int count_ = 0; public: int get() const { return count_; } };"
@@ -46,6 +47,8 @@ expect=(
   "platform/planted/JXPlantedKept.h:1|private member 'zvCandView'"
   "apps/Planted/JXPlantedWindow.h:1|private member 'bad_'"
   "apps/Planted/tests/JXPlantedWindow_test.cpp:1|protected member 'server'"
+  "apps/Planted/tests/JXPlantedWindow_test.cpp:2|private member 'count_'"
+  "platform/planted/JXPlantedBox.h:1|private member 'value_'"
   "ui/planted/JXPlantedAlone.cpp:1|protected member 'bad_'"
   "common/planted/JXPlantedFine.cpp:1|"
   "engine/planted/planted.cpp:1|"
@@ -60,7 +63,7 @@ plant() {
   for entry in "${files[@]}"; do
     IFS='|' read -r file where text <<<"$entry"
     if [ "$clean" = clean ]; then
-      text=$(sed -E 's/\bbad_\b/m_bad/g; s/\bserver\b/m_server/g; s/\bcount_\b/m_count/g' <<<"$text")
+      text=$(sed -E 's/\bbad_\b/m_bad/g; s/\bserver\b/m_server/g; s/\bcount_\b/m_count/g; s/\bvalue_\b/m_value/g' <<<"$text")
       [[ $file == platform/* ]] && text=${text//zvCandView/m_candView}
     fi
     mkdir -p "$(dirname "$copy/$file")"
@@ -105,9 +108,9 @@ for e in "${expect[@]}"; do
 done
 # Only those: the well-named members and the names apps/ keeps pass.
 count=$(grep -c 'invalid case style' "$work/out" || true)
-if [ "$count" != 5 ]; then
+if [ "$count" != 7 ]; then
   cat "$work/out"
-  echo "FAILED: the check named $count members, not the 5 planted" >&2
+  echo "FAILED: the check named $count members, not the 7 planted" >&2
   failed=1
 fi
 [ $failed -eq 0 ] && echo "check-tree member rule: ${#expect[@]} planted files judged as expected"
