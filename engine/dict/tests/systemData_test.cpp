@@ -38,9 +38,14 @@ using sysCoreTest::TextLstr;
 
 // The TAB-separated fields of every line of a text input, the byte-order
 // mark dropped; `keep` selects lines by their first field (all when empty).
-std::vector<std::vector<std::string>> ReadFields(const std::string& path, const std::string& keep = "") {
+// The inputs are large (words.txt holds every word of the dictionary) and
+// several tests read the same one: each is read once per process.
+const std::vector<std::vector<std::string>>& ReadFields(const std::string& path, const std::string& keep = "") {
+  static std::map<std::pair<std::string, std::string>, std::vector<std::vector<std::string>>> read;
+  const auto [known, added] = read.try_emplace({path, keep});
+  if (!added) return known->second;
   std::ifstream in(path);
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<std::string>>& rows = known->second;
   std::string line;
   while (std::getline(in, line)) {
     if (rows.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
@@ -71,9 +76,11 @@ class SystemDataTest : public ::testing::Test {
 #else
     m_data = JX_SYSTEM_DATA_DIR;
     m_text = JX_SYSTEM_DATA_TEXT;
-    for (const char* name : {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_pytip.bin"})
-      ASSERT_FALSE(ReadBytes(m_data + "/" + name).empty())
+    for (const char* name : {"ruzu_py.bin", "ruzu_hz.bin", "ruzu_core.bin", "sysmodel.bin", "ruzu_pytip.bin"}) {
+      struct stat st {};
+      ASSERT_TRUE(stat((m_data + "/" + name).c_str(), &st) == 0 && st.st_size > 0)
           << m_data << "/" << name << " is missing: build the target jx_system_data (part of all)";
+    }
     ASSERT_TRUE(m_py.Attach(m_err, m_lock, U16(m_data + "/ruzu_py.bin").c_str()));
 #endif
   }
@@ -102,8 +109,10 @@ class SystemDataTest : public ::testing::Test {
     }
   }
 
-  std::vector<t_textWord> TextWords() {
-    std::vector<t_textWord> words;
+  // The words of words.txt, read once per process like the fields.
+  const std::vector<t_textWord>& TextWords() {
+    static std::vector<t_textWord> words;
+    if (!words.empty()) return words;
     for (const auto& f : ReadFields(m_text + "/words.txt")) {
       EXPECT_EQ(f.size(), 4u);
       if (f.size() == 4) words.push_back({U16(f[0]), f[1], std::stoi(f[2]), std::stoi(f[3])});
@@ -167,9 +176,9 @@ TEST_F(SystemDataTest, PinyinAndHanziTablesHaveTheReferenceShape) {
 
 TEST_F(SystemDataTest, DictionaryFindsWordsUnderTheirPinyinWithTheirGrams) {
   ASSERT_TRUE(AttachCore());
-  const std::vector<t_textWord> words = TextWords();
+  const std::vector<t_textWord>& words = TextWords();
   EXPECT_EQ(t_sysDict::Instance().GetWordCount(), static_cast<int>(words.size()));
-  const auto grams = ReadFields(m_text + "/grams.txt");
+  const auto& grams = ReadFields(m_text + "/grams.txt");
   EXPECT_EQ(t_gramInfo::Instance().GetCount(), static_cast<int>(grams.size()) + 1);
 
   const struct {
@@ -204,7 +213,7 @@ TEST_F(SystemDataTest, DictionaryFindsWordsUnderTheirPinyinWithTheirGrams) {
 
 TEST_F(SystemDataTest, WordsOfOnePinyinComeMostFrequentFirst) {
   ASSERT_TRUE(AttachCore());
-  const std::vector<t_textWord> words = TextWords();
+  const std::vector<t_textWord>& words = TextWords();
   // The run of one pinyin holds exactly the words of the text with that
   // pinyin, ordered by frequency code (ties in any order).
   for (const std::string pinyin : {"shi", "yi", "zhong'guo", "shi'jian", "ni'hao"}) {
@@ -229,7 +238,7 @@ TEST_F(SystemDataTest, WordsOfOnePinyinComeMostFrequentFirst) {
 
 TEST_F(SystemDataTest, TwoInitialJianpinListsHoldTheMostFrequentWords) {
   ASSERT_TRUE(AttachCore());
-  const std::vector<t_textWord> words = TextWords();
+  const std::vector<t_textWord>& words = TextWords();
   const struct {
     char16_t a, b;
     std::u16string word;
@@ -273,7 +282,7 @@ TEST_F(SystemDataTest, TwoInitialJianpinListsHoldTheMostFrequentWords) {
 
 TEST_F(SystemDataTest, BigramGivesStoredLevelsAndTheNeutralCostOtherwise) {
   ASSERT_TRUE(AttachCore());
-  const auto grams = ReadFields(m_text + "/grams.txt");
+  const auto& grams = ReadFields(m_text + "/grams.txt");
   std::map<std::string, int> gramId;
   for (size_t i = 0; i < grams.size(); ++i) gramId.emplace(grams[i][0], static_cast<int>(i) + 1);
   const int first = gramId.at("中国");
@@ -350,7 +359,7 @@ TEST_F(SystemDataTest, StrokeTableHoldsTheStrokesAndSplitsOfTheText) {
 #endif
   t_sysBhBsh annex;
   ASSERT_TRUE(annex.Attach(m_err, m_lock, U16(m_data + "/ruzu_annex.bin").c_str()));
-  const auto strokeLines = ReadFields(m_text + "/char_strokes.txt");
+  const auto& strokeLines = ReadFields(m_text + "/char_strokes.txt");
   EXPECT_GE(annex.HzBhCount(), static_cast<int32_t>(strokeLines.size()));
   // 中 is szhs: vertical, turning, horizontal, vertical.
   uint8_t strokes[t_bhBshCommon::c_lstrBytes] = {};
@@ -375,7 +384,7 @@ TEST_F(SystemDataTest, TipTableHoldsTheMisreadWordsAndLicencesTravelWithTheData)
     return out;
   };
   EXPECT_EQ(at(0), 20081105);
-  const auto rows = ReadFields(m_text + "/pinyin_tips.txt");
+  const auto& rows = ReadFields(m_text + "/pinyin_tips.txt");
   EXPECT_GE(rows.size(), 150u);
   ASSERT_EQ(at(8), static_cast<int>(rows.size()));  // items
   const size_t tipBase = 16 + 36 * rows.size();
@@ -407,7 +416,7 @@ TEST_F(SystemDataTest, TipTableHoldsTheMisreadWordsAndLicencesTravelWithTheData)
 // before 呼吁 (hu yu).
 TEST_F(SystemDataTest, TipWordsComeAfterTheWordOfTheTypedReading) {
   ASSERT_TRUE(AttachCore());
-  const auto rows = ReadFields(m_text + "/pinyin_tips.txt");
+  const auto& rows = ReadFields(m_text + "/pinyin_tips.txt");
   ASSERT_GE(rows.size(), 150u);
   int shared = 0;
   for (const auto& f : rows) {
