@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test in the normal build, then once more
-# in the AddressSanitizer + UndefinedBehaviorSanitizer build (which leaves
-# out the data build and builds only the test programs, the programs' tests
-# included, with the programs they start). Before the tests, each fuzz
-# target runs for 20 seconds (tools/fuzz.sh); a fault it finds fails the
-# run. First checks the tree's own rules (tools/check-tree.sh). In the normal
-# build and then in the sanitizer build, CTest runs each test program whole,
+# Builds the project and runs every test in the AddressSanitizer +
+# UndefinedBehaviorSanitizer build (which leaves out the data build and
+# builds only the test programs, the programs' tests included, with the
+# programs they start), then in the normal build. Beside the sanitizer
+# build's tests, each fuzz target runs for 20 seconds (tools/fuzz.sh); a
+# fault it finds fails the run. First checks the tree's own rules
+# (tools/check-tree.sh). In each build CTest runs each test program whole,
 # once, in one process, its tests shuffled, so that state one test leaves for
 # the next is seen, and the script checks. Ends with CTest's summary.
 set -euo pipefail
@@ -30,7 +30,8 @@ tools/check-tree.sh
 # The system data is built once, in the normal build; the sanitizer build's
 # tests over the real tables read the normal build's tables and their text.
 # The sanitizer build is made by clang and also holds the fuzz targets, so
-# the engine is compiled once for both (with the fuzzer's coverage hooks).
+# the engine is compiled once for both (with the fuzzer's coverage hooks,
+# which only the fuzz targets and the code they link carry).
 # The programs are asked for by name, so that a sanitizer tree configured
 # without them before does not keep them out through its cache.
 configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
@@ -71,10 +72,20 @@ echo "whole runs: tests shuffled with seed $JX_TEST_SEED (JX_TEST_SEED=$JX_TEST_
 asan_skip='^(JXInputIBus|JXInputFcitx5|JXInputInstall|JXInputXvfb|JXInputTerminal|JXTerminalClient|IMKTerminalClient)\.|^JXInputCleaner\.InstallList'
 
 status=0
-JX_FUZZ_BUILD=build-asan tools/fuzz.sh 20 || status=1
-dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure -LE '^gtest$' || status=1
-# Under the sanitizers likewise: every program's tests (the Qt programs'
-# included) whole, and the script checks.
+# The fuzz targets run while the sanitizer build's tests do, at the lowest
+# priority: the tests wait for the programs they start and for timers much
+# of the time, and the fuzzers take the processor time they leave. Their
+# report follows the tests'.
+fuzz_log=build-asan/fuzz-run.log
+JX_FUZZ_BUILD=build-asan nice -n 19 tools/fuzz.sh 20 >"$fuzz_log" 2>&1 &
+fuzz=$!
+# Under the sanitizers: every program's tests (the Qt programs' included)
+# whole, and the script checks.
 dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE '^gtest$' -E "$asan_skip" ||
   status=1
+wait "$fuzz" || status=1
+cat "$fuzz_log"
+# The normal build likewise, the installation and the desktop frameworks'
+# checks included.
+dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure -LE '^gtest$' || status=1
 exit $status
