@@ -4,6 +4,9 @@
 #include "platform/JXAtomicFile.h"
 #include "platform/JXFolders.h"
 #include "platform/JXPropertyList.h"
+#include "platform/limits/JXIniLimits.h"
+
+#include "base/ZVRegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +70,17 @@ int ZVCopyAbbrUserSetFile(const QString& sync, const QString& fileName) {
   const QString target = sync.isEmpty() ? user : sync + QLatin1Char('/') + fileName;
   if (QFile::exists(target)) return 0;
   const QString source = !sync.isEmpty() && QFile::exists(user) ? user : resource(QStringLiteral("phrases_user.ini"));
+  // Copied only from a regular file, read without blocking and at most as
+  // large as an INI file may be: a FIFO or device in its place would hold
+  // JXInput's start. As before, whether the copy worked is not the answer.
+  const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(source).toStdString(),
+                                             static_cast<std::uint64_t>(jxlimits::kMaxIniFileBytes));
+  if (file.status != ZVReadStatus::Ok) {
+    qWarning("%s not read: %s", qUtf8Printable(source), ZVReadStatusText(file.status, file.error).c_str());
+    return 1;
+  }
   QDir().mkpath(QFileInfo(target).absolutePath());
-  JXAtomicFile::copy(source, target);
+  JXAtomicFile::write(target, QByteArray::fromStdString(file.bytes));
   return 1;
 }
 

@@ -23,10 +23,4 @@ bool write(const QString& path, const QByteArray& bytes) {
   return f.commit();
 }
 
-bool copy(const QString& from, const QString& to) {
-  QFile src(from);
-  if (!src.open(QIODevice::ReadOnly)) return false;
-  return write(to, src.readAll());
-}
-
 }  // namespace JXAtomicFile

@@ -13,8 +13,4 @@ namespace JXAtomicFile {
 // False (and the target untouched) when any step fails.
 bool write(const QString& path, const QByteArray& bytes);
 
-// Copies the file `from` to `to` the same way. False when `from` cannot be
-// read or `to` not replaced.
-bool copy(const QString& from, const QString& to);
-
 }  // namespace JXAtomicFile

@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 namespace {
 
 // The per-user copies these tests make or read; each test starts without
@@ -93,6 +100,27 @@ TEST_F(ZVListFiles, PhraseFileIsSeededFromTheDefaultOnlyWhenMissing) {
   seeded.close();
   EXPECT_EQ(ZVCopyAbbrUserSetFile(QString(), QStringLiteral("Phrases.ini")), 0);
   EXPECT_EQ(QFileInfo(seeded).size(), 0);
+}
+
+// A FIFO where the user copy should be: the seeding of the synchronised
+// folder neither waits for a writer nor copies anything, and leaves the FIFO.
+TEST_F(ZVListFiles, AFifoAsThePhraseFileHoldsNothingAndIsNotCopied) {
+  const QString user = GetUserImPath() + QStringLiteral("Phrases.ini");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(user).constData(), 0600), 0);
+  const QString account = GetUserImPath() + QStringLiteral("users/0000001f");
+  auto seeding =
+      std::async(std::launch::async, [&] { return ZVCopyAbbrUserSetFile(account, QStringLiteral("Phrases.ini")); });
+  if (seeding.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the seeding waits for a writer of the FIFO";
+    // Let the waiting open go, so that the test ends.
+    const int writer = ::open(QFile::encodeName(user).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_EQ(seeding.get(), 1);  // the attempt was made (its outcome is not the answer)
+  EXPECT_FALSE(QFileInfo::exists(account + QStringLiteral("/Phrases.ini")));
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(user).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -60,10 +60,6 @@ TEST(JXFolders, PerUserFoldersAndFilesAreTheUsersAlone) {
   ASSERT_EQ(::chmod(open.toUtf8().constData(), 0644), 0);
   ASSERT_TRUE(JXAtomicFile::write(open, "b"));
   EXPECT_EQ(modeOf(open), 0600u);
-  ASSERT_EQ(::chmod(open.toUtf8().constData(), 0644), 0);
-  const QString copied = data + QStringLiteral("/copied.plist");
-  ASSERT_TRUE(JXAtomicFile::copy(open, copied));
-  EXPECT_EQ(modeOf(copied), 0600u);
 }
 
 TEST(JXFolders, ResourcesLieBesideTheExecutable) {
