@@ -39,9 +39,11 @@ void ZVEngineSettings::setPinYinMode(int v) {
 }
 int ZVEngineSettings::pinYinMode() { return m_mirror.pyMode = core_pyMode(); }
 
+// The engine refuses a text it cannot store on one row of env.ini: the
+// mirror takes what the engine holds after the change, not what was asked.
 void ZVEngineSettings::setSpChemeName(const QString& v) {
-  m_mirror.spSchemeName = v;
   core_set_spSchemeName(v);
+  m_mirror.spSchemeName = core_spSchemeName();
 }
 QString ZVEngineSettings::spSchemeName() { return m_mirror.spSchemeName = core_spSchemeName(); }
 
@@ -114,8 +116,8 @@ int ZVEngineSettings::keyQuanBanSwitch() {
 }
 
 void ZVEngineSettings::setKeyboardName(const QString& v) {
-  m_mirror.keyboardName = v;
   core_set_keyboardName(v);
+  m_mirror.keyboardName = core_keyboardName();
 }
 QString ZVEngineSettings::keyboardName() { return m_mirror.keyboardName = core_keyboardName(); }
 

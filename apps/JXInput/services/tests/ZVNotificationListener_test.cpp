@@ -171,6 +171,9 @@ TEST_F(ZVNotificationListenerTest, NamesWithLineBreaksForgeNoSettingsRows) {
   const QString keyboard = composition().settings().keyboardName();
   postPreferences({{zvprefkey::kSpChemeName, QStringLiteral("Zevra\r\nKeyEnCnSwitch=9\r\nPageSize=2")},
                    {zvprefkey::kKeyboardSelected, QStringLiteral("us\nKeyEnCnSwitch=9")}});
+  // What typing reads (the mirror) keeps the names too, not only the engine.
+  EXPECT_EQ(composition().settings().mirror().spSchemeName, scheme);
+  EXPECT_EQ(composition().settings().mirror().keyboardName, keyboard);
   EXPECT_EQ(composition().settings().spSchemeName(), scheme);
   EXPECT_EQ(composition().settings().keyboardName(), keyboard);
   QFile env(GetUserImPath() + QStringLiteral("env.ini"));
