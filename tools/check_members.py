@@ -68,7 +68,7 @@ def read_options(config):
         if prefix is None:
             continue
         ignored = values.get(kind + "IgnoredRegexp")
-        rules[access] = (kind, prefix, re.compile(ignored) if ignored else None)
+        rules[access] = (prefix, re.compile(ignored) if ignored else None)
     return rules
 
 
@@ -76,7 +76,8 @@ def check_unit(job):
     """The members one compile command's file declares in the folders,
     with what the rule says of each."""
     root, entry = job
-    ci.Config.loaded or ci.Config.set_library_file(LIBCLANG)
+    if not ci.Config.loaded:
+        ci.Config.set_library_file(LIBCLANG)
     args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
     args = args[1:]
     kept = []
@@ -127,8 +128,8 @@ def main():
     said = []
     failed = False
     cache = {}
-    workers = int(os.environ.get("JX_CHECK_JOBS", os.cpu_count() or 1))
-    with concurrent.futures.ProcessPoolExecutor(workers) as pool:
+    # One parse per processor this process may run on (as nproc counts them).
+    with concurrent.futures.ProcessPoolExecutor(len(os.sched_getaffinity(0))) as pool:
         for file, errors, found in pool.map(check_unit, jobs):
             if errors:
                 failed = True
@@ -142,12 +143,11 @@ def main():
                 rule = rules.get(access) if rules else None
                 if rule is None or not name:
                     continue
-                kind, prefix, ignored = rule
+                prefix, ignored = rule
                 if name.startswith(prefix) or (ignored and ignored.search(name)):
                     continue
-                said.append(f"{path}:{line}:{column}: warning: invalid case style for "
-                            f"{'private' if kind == 'PrivateMember' else 'protected'} member '{name}' "
-                            "[readability-identifier-naming]")
+                said.append(f"{path}:{line}:{column}: warning: invalid case style for {access.lower()} member "
+                            f"'{name}' [readability-identifier-naming]")
     for line in sorted(said):
         print(line)
     if failed:
