@@ -28,6 +28,12 @@ BACKED_SHARE of the character; it is unbacked when neither holds (与: "and;
 with; to; for; give, grant", and only 赠与). A backed character goes ahead of
 the unbacked characters right before it that lead it by less than
 BACKED_WINDOW; words and every other character keep their place.
+A character's entry that opens with a run of plain verbs (拿 "to hold; to
+seize; to catch; to apprehend; to take") glosses one meaning several ways,
+and the order inside the run says little: the verb of the run that Unihan's
+definition names first ("take, hold, grasp") and that the character's words
+carry (BACKED_SHARE, as above) weighs as the entry's first sense, so 拿 leads
+take before 取 ("to take; to get; ...", a less frequent character).
 """
 
 import math
@@ -72,6 +78,7 @@ _BE = re.compile(r"^be ")
 _END = re.compile(r"\s*[!?]+$")
 _VARIANT = re.compile(r"variant of [^|\[\s]+\|([^\[\s]+)\[")
 _OR = re.compile(r"^(\S+) or (\S+)$")
+_PLAIN_VERB = re.compile(r"^to ([A-Za-z][a-z]*(?:-[a-z]+)*)$")
 _PARTICLE = re.compile(r"^(\S+) (?:at|after|for|up|out|into|over|on|off|in|away|down|back|around)$")
 
 
@@ -148,6 +155,25 @@ def first_definition(definition):
     return out
 
 
+def definition_head(definition):
+    """The first word of a Unihan definition ("take, hold, grasp; bring"
+    gives take), as first_definition spells it."""
+    text = re.sub(r"\s+", " ", _REMARK.sub("", definition.split(";")[0].split(",")[0])).strip()
+    return _LEAD.sub("", text)
+
+
+def leading_verbs(senses):
+    """The verbs of the run of plain-verb senses ("to hold", "to take") that
+    opens an entry, in order; a sense with anything more ends the run."""
+    out = []
+    for sense in senses:
+        verb = _PLAIN_VERB.match(sense.strip())
+        if not verb:
+            break
+        out.append(verb.group(1))
+    return out
+
+
 def compound_weights(entries, reading_weight, inventory):
     """{(character, english): weight} of the words of two or more characters
     (of the system dictionary, under their entry's reading, not proper names)
@@ -217,6 +243,7 @@ def build(entries, reading_weight, inventory, stats=None, definitions=None):
         if (reading is not None and not cedict.capitalised(e.syllables[0])
                 and any(sense_words(sense) for sense in e.senses)):
             senses[(e.text, reading)] = senses.get((e.text, reading), 0) + len(e.senses)
+    compounds = compound_weights(entries, reading_weight, inventory) if definitions else {}
     for e in entries:
         reading = reading_of(e, inventory)
         w = reading_weight.get((e.text, reading)) if reading is not None else None
@@ -229,8 +256,16 @@ def build(entries, reading_weight, inventory, stats=None, definitions=None):
         # (于 "to go; to take", beside 於 "in; at") has little of its weight.
         if own_variant(e):
             w += math.log10(RARE_FORM)
+        # The main verb of a character's leading run of plain verbs, named
+        # first by Unihan and carried by the character's words, weighs as the
+        # entry's first sense (拿's "to take", fifth after "to hold").
+        main_verb = None
+        if definitions and len(e.text) == 1 and e.text in definitions:
+            head = definition_head(definitions[e.text])
+            if head in leading_verbs(e.senses) and compounds.get((e.text, head), 0.0) >= BACKED_SHARE * 10 ** own:
+                main_verb = "to " + head
         for place, sense in enumerate(e.senses):
-            share = place_share(place, len(e.senses))
+            share = place_share(0 if sense.strip() == main_verb else place, len(e.senses))
             for english, loss in sense_words(sense):
                 offer(english, e.text, w + share - loss, own)
                 # A pronoun's possessive is the pronoun and 的 (你的 for
@@ -239,7 +274,6 @@ def build(entries, reading_weight, inventory, stats=None, definitions=None):
                 # fourth sense).
                 if english in POSSESSIVE and place == 0:
                     offer(POSSESSIVE[english], e.text + "的", w + share - loss - POSSESSIVE_LOSS, own)
-    compounds = compound_weights(entries, reading_weight, inventory) if definitions else {}
     lines = []
     for english in sorted(best):
         words = best[english]

@@ -245,6 +245,31 @@ class GlossRankTest(unittest.TestCase):
         self.assertEqual(lines["and"], "和、与、及")
         self.assertEqual(lines["know"], "知道、知")
 
+    def test_the_main_verb_of_a_run_of_verbs_that_opens_an_entry_weighs_as_its_first_sense(self):
+        entries = cedict.parse(TAKE_LINES)
+        table = [
+            # 拿's "to take", fifth in the run of verbs that opens its entry,
+            # is the first word of its Unihan definition and of 拿出 and 拿走:
+            # it passes 取, whose "to take" is first. 别's "to separate" is
+            # first in Unihan too, but no word of 别 gives it: 分离 stays.
+            ({}, TAKE_DEFINITIONS, {"take": "拿", "separate": "分离", "hold": "拿"}),
+            # Without the definitions the places alone rank.
+            ({}, None, {"take": "取", "separate": "分离"}),
+            # Without the words that carry it, 拿's "to take" keeps its place.
+            ({("拿出", ("na", "chu")): None, ("拿走", ("na", "zou")): None}, TAKE_DEFINITIONS, {"take": "取"}),
+            # The first word of a definition counts only inside the run: as
+            # "hold, take", 拿's "to take" stays fifth.
+            ({}, {**TAKE_DEFINITIONS, "拿": "hold, take; grasp"}, {"take": "取", "hold": "拿"}),
+        ]
+        for changed, definitions, expected in table:
+            weights = {key: value for key, value in {**TAKE_WEIGHTS, **changed}.items() if value is not None}
+            lines = dict(line.split("\t") for line in
+                         glosses.build(entries, weights, TAKE_INVENTORY, definitions=definitions))
+            first = {english: lines[english].split("、")[0] for english in expected}
+            self.assertEqual(first, expected, (changed, definitions))
+        self.assertEqual(glosses.leading_verbs(["to hold", "to take", "handle", "to grasp"]), ["hold", "take"])
+        self.assertEqual(glosses.leading_verbs(["as (in the capacity of)", "to do"]), [])
+
 
 GIVE_LINES = """與 与 [yu3] /and/to give/together with/
 給 给 [gei3] /to/for/for the benefit of/to give/to allow/to do sth (for sb)/(grammatical equivalent of 被)/
@@ -272,6 +297,24 @@ GIVE_DEFINITIONS = {"与": "and; with; to; for; give, grant", "给": "give; by, 
                     "及": "extend; reach; come up to; and", "知": "know, perceive, comprehend",
                     "以": "by means of; thereby, therefore; consider as; in order to",
                     "用": "use, employ, apply, operate; use"}
+
+TAKE_LINES = """拿 拿 [na2] /to hold/to seize/to catch/to apprehend/to take/(used in the same way as 把[ba3]: to mark the following noun as a direct object)/
+取 取 [qu3] /to take/to get/to choose/to fetch/
+拿出 拿出 [na2 chu1] /to take out/to put out/to provide/to put forward (a proposal)/to come up with (evidence)/
+拿走 拿走 [na2 zou3] /to take away/
+取出 取出 [qu3 chu1] /to take out/to extract/to draw out/
+採取 采取 [cai3 qu3] /to adopt or carry out (measures, policies, course of action)/to take/
+別 别 [bie2] /to leave/to depart/to separate/to distinguish/to classify/other/another/don't ...!/to pin/to stick (sth) in/
+彆 别 [bie4] /to make sb change their ways, opinions etc/
+分離 分离 [fen1 li2] /to separate/
+""".splitlines()
+
+TAKE_WEIGHTS = {("拿", ("na",)): -3.69, ("取", ("qu",)): -4.03, ("拿出", ("na", "chu")): -4.5,
+                ("拿走", ("na", "zou")): -4.8, ("取出", ("qu", "chu")): -4.68, ("采取", ("cai", "qu")): -4.15,
+                ("别", ("bie",)): -3.76, ("分离", ("fen", "li")): -4.25}
+TAKE_INVENTORY = {"na", "qu", "chu", "zou", "cai", "bie", "fen", "li"}
+TAKE_DEFINITIONS = {"拿": "take, hold, grasp; bring; with", "取": "take, receive, obtain; select",
+                    "别": "separate, other; do not"}
 
 
 if __name__ == "__main__":

@@ -400,7 +400,9 @@ TEST_F(AuxConvertTest, CommittedTextCountsItsChineseCharactersInTheStatistics) {
 // nuo is "beautiful" only in old texts) and by their place in the entry, and
 // "I'm sorry", "to be sorry" and "sorry!" count for sorry; a character whose
 // sense both its Unihan definition and the words built on it carry passes a
-// close one whose sense neither carries.
+// close one whose sense neither carries. In the run of plain verbs that opens
+// a character's entry, the verb Unihan names first and the character's words
+// carry weighs as the entry's first sense.
 TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
   EXPECT_EQ(InEngine([] {
               t_error err;
@@ -428,7 +430,20 @@ TEST_F(AuxConvertTest, EnglishGlossesLeadWithTheWordOfTheEntryReading) {
                            // entries, but only 给 has it first in its Unihan
                            // definition and in the words built on it.
                            {u"give", u"给"},
-                           {u"use", u"用"}};
+                           {u"use", u"用"},
+                           // 拿's "to take" is the fifth of "to hold; to
+                           // seize; to catch; to apprehend; to take", the
+                           // run of verbs that opens its entry, and the first
+                           // word of its Unihan definition: it passes 取,
+                           // whose "to take" is first.
+                           {u"take", u"拿"},
+                           // Only that verb moves: counting every verb of a
+                           // run as one place would lead with 获得, 想, 认为
+                           // and 有 here.
+                           {u"get", u"得到"},
+                           {u"want", u"要"},
+                           {u"think", u"想"},
+                           {u"be", u"是"}};
               int k = 0;
               for (const auto& c : cases) {
                 ++k;
