@@ -13,6 +13,12 @@ The rules are those of the calendar as China publishes it:
     apparent longitude a multiple of 30 deg) is the leap month and takes the
     number of the month before it.
 
+New moons and solar terms are found to a tenth of a second on PyEphem's
+terrestrial time; UT follows from TT - UT, measured up to 2019 and modelled
+after it (see delta_t). Far ahead that guess decides the few events within a
+minute or so of a midnight; --check lists each event within 10 minutes of
+one with the change of TT - UT that would move it to another day.
+
 Each lunar year (from its first month to the month before the next first
 month) gives one entry: bits 12..0 (13 months) or 11..0 (12 months) hold the
 month lengths, the first month in the highest bit, a set bit for 30 days;
@@ -25,7 +31,8 @@ Usage:
       compares every entry of the table in SOURCE.cpp from that year on with
       the computed one, reports the years before it (local mean time and
       UTC+8) and the new moons and solar terms within 10 minutes of a
-      midnight; exits 1 on a difference.
+      midnight; exits 1 on a difference (the ctest
+      LunarTable.MatchesTheComputedCalendar).
   lunar_table.py --years 2021 2050
       lists each year's New Year's Day and leap month.
 
@@ -53,6 +60,9 @@ SYNODIC_MONTH = 29.530588861
 TROPICAL_YEAR = 365.242189
 # ephem dates count days from 1899-12-31 12:00 UT.
 EPHEM_EPOCH = datetime.date(1899, 12, 31)
+# TT - UT from 2019 on: its value then, and the year (see delta_t).
+DELTA_T_FROM = 2019.0
+DELTA_T_AT = 69.35
 # How close to a midnight an event is reported as risky.
 RISKY_MINUTES = 10
 
@@ -92,13 +102,30 @@ def _root(f, t, rate):
     return t1
 
 
+def delta_t(t):
+    """TT - UT in seconds. PyEphem's own values are the measured ones up to
+    2019; after that it extrapolates a rise (73.8 s in 2026, 122 s in 2057)
+    that did not happen: the Earth's rotation has kept TT - UT near 69 s.
+    From 2019 on the value is held there and grows with the long-term tidal
+    braking only (32 s per century squared)."""
+    year = 2000.0 + (t - ephem.Date("2000/1/1")) / 365.2425
+    if year < DELTA_T_FROM:
+        return ephem.delta_t(t)
+    return DELTA_T_AT + 32.0 * ((year - DELTA_T_FROM) / 100.0) ** 2
+
+
+def _ut(t):
+    """The UT of an event PyEphem found at t on its own TT - UT."""
+    return t + (ephem.delta_t(t) - delta_t(t)) / 86400.0
+
+
 def new_moon_near(t):
-    return _root(lambda x: _wrap(_apparent_longitude(_moon, x) - _apparent_longitude(_sun, x)), t,
-                 360.0 / SYNODIC_MONTH)
+    return _ut(_root(lambda x: _wrap(_apparent_longitude(_moon, x) - _apparent_longitude(_sun, x)), t,
+                     360.0 / SYNODIC_MONTH))
 
 
 def solar_term_near(longitude, t):
-    return _root(lambda x: _wrap(_apparent_longitude(_sun, x) - longitude), t, 360.0 / TROPICAL_YEAR)
+    return _ut(_root(lambda x: _wrap(_apparent_longitude(_sun, x) - longitude), t, 360.0 / TROPICAL_YEAR))
 
 
 def zone_hours(t):
@@ -153,7 +180,7 @@ class Calendar:
         day, minutes = day_of(t, hours)
         if minutes < RISKY_MINUTES:
             local = ephem.Date(t + hours / 24.0).datetime()
-            self.risky.append((local, what, minutes))
+            self.risky.append((local, what, minutes, delta_t(t)))
         return day
 
     def _number_months(self):
@@ -245,8 +272,12 @@ def check(path, first_year, from_year):
         lmt = sum(calendar.year_entry(y)[0] == shipped[y - first_year] for y in range(first_year, ZONE_FROM_YEAR))
         print(f"{first_year}-{ZONE_FROM_YEAR - 1}: {lmt} of {ZONE_FROM_YEAR - first_year} entries agree on "
               f"Beijing local mean time, {same} on UTC+8")
-    for local, what, minutes in calendar.risky:
-        print(f"near midnight: {what} at {local:%Y-%m-%d %H:%M:%S} local ({minutes:.1f} min)")
+    # An event before midnight moves to the next day when TT - UT is smaller
+    # than assumed, one after midnight to the day before when it is larger.
+    for local, what, minutes, dt in calendar.risky:
+        change = "smaller" if local.hour == 23 else "larger"
+        print(f"near midnight: {what} at {local:%Y-%m-%d %H:%M:%S} local ({minutes:.1f} min; "
+              f"TT - UT {dt:.1f} s, another day if it is {minutes * 60:.0f} s {change})")
     checked = last_year - max(first_year, from_year) + 1
     print(f"{checked - failures} of {checked} entries from {max(first_year, from_year)} to {last_year} agree")
     return 1 if failures else 0
