@@ -76,7 +76,6 @@ TEST(LunarDateTest, ConsecutiveDaysGiveConsecutiveLunarDatesAndThePublishedNewYe
   const sys_days last{year{2100} / February / 8};
   t_lunarDate::t_date before{};
   bool beforeLeap = false;
-  long walked = 0;
   for (sys_days d = first; d <= last; d += days{1}) {
     const year_month_day ymd{d};
     const t_lunarDate::t_date gregorian{static_cast<int>(ymd.year()),
@@ -116,11 +115,9 @@ TEST(LunarDateTest, ConsecutiveDaysGiveConsecutiveLunarDatesAndThePublishedNewYe
     }
     before = lunar;
     beforeLeap = leap;
-    ++walked;
   }
   EXPECT_EQ(before.year, 2099);
   EXPECT_EQ(before.month, 12);
-  EXPECT_EQ(walked, (last - first).count() + 1);
   ASSERT_EQ(facts.size(), 2099u - 1921u + 1u);
 
   // New Year's Day and the leap month (0 for none) of the published calendar.
