@@ -29,6 +29,9 @@ PACKAGES=(
   # readings and strokes, rime stroke sequences and word counts
   libime-data libime-data-language-model libime-bin libimecore-dev libfcitx5utils-dev
   libboost-dev unicode-data rime-data-stroke rime-data-pinyin-simp python3
+  # sun and moon positions for the lunar table's generator and its check
+  # (tools/datagen/lunar_table.py)
+  python3-ephem
   # Chinese emoji keywords behind the input method's emoji tables
   unicode-cldr-core
   # English words and simplified-to-traditional tables

@@ -1,5 +1,6 @@
-// Gregorian dates between 1921-02-08 and the end of lunar year 2020 turned
-// into Chinese lunar month and day and their text (正月初一, 闰四月十五).
+// Gregorian dates between 1921-02-08 and 2100-02-08 (lunar years 1921 to
+// 2099) turned into Chinese lunar month and day and their text (正月初一,
+// 闰四月十五).
 // Stateless; results go into the caller's records and buffers. Any thread.
 #pragma once
 

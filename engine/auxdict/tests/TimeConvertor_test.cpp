@@ -75,7 +75,7 @@ TEST(TimeConvertorTest, TextWithoutMacrosComesBackUnchanged) {
 
 TEST(TimeConvertorTest, MacroThatExpandsToNothingLeavesNoText) {
   std::tm outOfTable = Morning();
-  outOfTable.tm_year = 130;  // 2030: past the lunar table
+  outOfTable.tm_year = 200;  // 2100: past the lunar table
   EXPECT_EQ(Expand(u"$LUNARDATE", outOfTable), "<null>");
   EXPECT_EQ(Expand(u"农历$LUNARDATE", outOfTable), "农历");
 }

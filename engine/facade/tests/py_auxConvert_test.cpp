@@ -230,9 +230,8 @@ TEST_F(AuxConvertTest, QuickInputFollowsItsTriggerWordAndUsesAreSaved) {
 }
 
 // The shipped date and time rows on a fixed clock, an evening and two
-// mornings, all Sundays: every row that expands, and what the trigger words
-// bring. The lunar row has no text for dates past its table (2026) and is
-// left out there.
+// mornings, all Sundays: every row that expands, the lunar date last, and
+// what the trigger words bring.
 TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
   const auto at = [](int year, int month, int day, int hour, int minute) {
     std::tm t{};
@@ -250,12 +249,12 @@ TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
     std::vector<std::pair<std::u16string, std::string>> typed;
   } cases[] = {
       {at(2026, 12, 13, 20, 54),
-       {"2026年12月13日", "二〇二六年十二月十三日", "2026-12-13", "星期日", "20:54", "下午08点54分"},
-       {{u"riqi", "2026-12-13"}, {u"xingqi", "星期日"}, {u"shijian", "下午08点54分"}}},
+       {"2026年12月13日", "二〇二六年十二月十三日", "2026-12-13", "星期日", "20:54", "下午08点54分", "十一月初五"},
+       {{u"riqi", "2026-12-13"}, {u"xingqi", "星期日"}, {u"shijian", "下午08点54分"}, {u"nongli", "十一月初五"}}},
       {at(2026, 3, 1, 9, 5),
-       {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "09:05", "上午09点05分"},
+       {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "09:05", "上午09点05分", "正月十三"},
        {{u"riqi", "二〇二六年三月一日"}, {u"xingqi", "星期日"}, {u"shijian", "上午09点05分"}}},
-      // A Sunday morning within the lunar table.
+      // A Sunday morning within the lunar years the table first had.
       {at(2020, 1, 5, 8, 30),
        {"2020年01月05日", "二〇二〇年一月五日", "2020-01-05", "星期日", "08:30", "上午08点30分", "腊月十一"},
        {{u"nongli", "腊月十一"}}},
