@@ -8,11 +8,11 @@ takes the emoji with a keyword equal to it; only where none is equal, a
 compound keyword that still names its thing (运动鞋 for 运动, not
 运动型多用途车); never a name that negates it (不高兴 for 高兴) or forbids,
 nor a sign of the zodiac outside the zodiac words. Where no keyword holds
-the word, a shorter keyword inside it counts: one of two or more characters,
-or the one character that names the word's thing, its last (水蜜桃 is a
-peach, 桃, not water, 水) or the one before a noun suffix (桃子). A short
-hand-made list covers words CLDR does not name that way, and the tables are
-then shaped so that:
+the word, a shorter keyword inside it counts: one of two or more characters
+(the emoji whose keywords cover most of the word), or the one character
+that names the word's thing, its last (水蜜桃 is a peach, 桃, not water, 水)
+or the one before a noun suffix (桃子). A short hand-made list covers words
+CLDR does not name that way, and the tables are then shaped so that:
   - a word lists 1 to 12 emoji, best first, none twice;
   - every emoji key except the last-resort one is used by some word;
   - an emoji lists 0 to 5 words, each of which lists that emoji;
@@ -192,6 +192,15 @@ HAND = {
     # 公牛), a green leaf (not 落叶), a red flag (红色旗帜, not a country's),
     # red wine (葡萄酒), snowing (not the snow sports).
     "母鸡": "🐔", "母牛": "🐄", "绿叶": "🍃", "红旗": "🚩", "红酒": "🍷", "下雪": "❄️ ⛄️",
+    # Words that hold a keyword of another thing than theirs: 面包车 is a van
+    # (小巴), not bread; 喷水池 a fountain (喷泉), not a whale or a shower
+    # (喷水); 女士帽 a woman's hat (女帽), not the women's room (女士); 游戏机 a
+    # game console (电子游戏), not a slot machine or billiards (游戏); 禁止通话
+    # no phones (禁止使用手机), not under-18s (禁止); 爱情旅馆 the love hotel
+    # (情人旅馆); 橘色书本 and 红色书本 the orange and red books, not any book
+    # (书本); 双蜂骆驼 the two-humped camel (双峰骆驼).
+    "面包车": "🚐", "喷水池": "⛲️", "女士帽": "👒", "游戏机": "🎮", "禁止通话": "📵 🚫",
+    "爱情旅馆": "🏩", "橘色书本": "📙", "红色书本": "📕", "双蜂骆驼": "🐫",
 }
 
 # Characters that negate or forbid: a name holding one says the opposite of
@@ -286,10 +295,15 @@ def score(word, emoji, cldr, loose=False):
     if len(word) >= 2 and any(word in n and (loose or compound_of(n, word)) for n in names):
         return 2
     # A shorter keyword inside the word, where none names it whole: one of
-    # two or more characters anywhere (十点 in 十点钟); one character only
-    # where it is the word's head, the thing the word names (see head()).
-    if any(len(n) >= 2 and n in word for n in names):
-        return 1
+    # two or more characters anywhere (十点 in 十点钟), ranked by how much of
+    # the word the emoji's keywords cover (十一点 over 一点 for 十一点钟; 火车
+    # and 车站 over 火车 alone for 火车站); one character only where it is the
+    # word's head, the thing the word names (see head()).
+    inside = [n for n in names if len(n) >= 2 and n in word]
+    if inside:
+        covered = {i for n in inside for s in range(len(word)) if word.startswith(n, s)
+                   for i in range(s, s + len(n))}
+        return 1 + 0.01 * len(covered)
     if any(len(n) == 1 and n == head(word) for n in names):
         return 0.5
     return 0
