@@ -7,8 +7,12 @@ Chinese emoji keywords of CLDR (Debian package unicode-cldr-core): a word
 takes the emoji with a keyword equal to it; only where none is equal, a
 compound keyword that still names its thing (运动鞋 for 运动, not
 运动型多用途车); never a name that negates it (不高兴 for 高兴) or forbids,
-nor a sign of the zodiac outside the zodiac words. A short hand-made list
-covers words CLDR does not name, and the tables are then shaped so that:
+nor a sign of the zodiac outside the zodiac words. Where no keyword holds
+the word, a shorter keyword inside it counts: one of two or more characters
+(the emoji whose keywords cover most of the word), or the one character
+that names the word's thing, its last (水蜜桃 is a peach, 桃, not water, 水)
+or the one before a noun suffix (桃子). A short hand-made list covers words
+CLDR does not name that way, and the tables are then shaped so that:
   - a word lists 1 to 12 emoji, best first, none twice;
   - every emoji key except the last-resort one is used by some word;
   - an emoji lists 0 to 5 words, each of which lists that emoji;
@@ -123,9 +127,10 @@ ZODIAC = "♈️ ♉️ ♊️ ♋️ ♌️ ♍️ ♎️ ♏️ ♐️ ♑️ 
 ZODIAC_WORDS = "白羊座 金牛座 双子座 巨蟹座 狮子座 处女座 天秤座 天蝎座 射手座 摩羯座 水瓶座 双鱼座".split()
 # Rows fixed by hand: emoji -> words, in order.
 FIXED_EMOJI = {"🚢": "轮船 游轮 邮轮 船 交通"}
-# Words whose array must hold an emoji (the emoji's fixed row needs them).
+# Words whose array must hold an emoji: the emoji's fixed row needs them,
+# or no word is named by the emoji's keywords (😁, 嘻嘻, is a grin).
 EXTRA = {"交通": "🚢", "笔记": "📝", "手": "👐", "有": "🈶", "不行": "🆖",
-         "比赛": "🆚", "地铁": "Ⓜ️", "睡觉": "💤"}
+         "比赛": "🆚", "地铁": "Ⓜ️", "睡觉": "💤", "笑": "😁"}
 
 # Words CLDR's Chinese keywords do not name.
 HAND = {
@@ -161,12 +166,49 @@ HAND = {
     "处": "🏢",
     # CLDR gives 比赛 only as a keyword of the horse (horse racing).
     "比赛": "🆚 🏆 🏁",
+    # Words whose head no keyword names, each given the emoji whose CLDR name
+    # says the word: 兔女郎 (戴兔耳朵的人), 火锅 (一锅食物), 打车 (出租车), 头像
+    # (人像), 旗杆 (旗杆上的三角旗), 龙卷风 (旋风), 稻穗 (稻), 阴天 (阴), 女性
+    # (女人, 女士, as 男性). 肉丸: CLDR's meatball is not among the keys;
+    # balls on a skewer (串) are.
+    "兔女郎": "👯", "火锅": "🍲", "打车": "🚕 🚖", "头像": "👤", "旗杆": "🚩", "龙卷风": "🌀",
+    "稻穗": "🌾", "阴天": "☁️ ⛅️", "肉丸": "🍢", "女性": "👩 🚺",
+    # Two characters of one meaning (哭泣, 困倦, 票据, 惊叹) and a verb with
+    # its object (爱你): the first character names the word.
+    "哭泣": "😢 😭", "困倦": "😪", "票据": "🎫", "惊叹": "😲 ❗️", "爱你": "😍 ❤️ 💓",
+    # Words whose last character names another thing than the word: 汗水 is
+    # sweat, not water (🚰); 惊叹号 and 歌记号 are marks (感叹号, 庵点), not a
+    # horn (号角); 红桃 the hearts of a card deck, not a peach; 树袋熊 the koala
+    # (考拉), not a bear; 一箭穿心 the heart with an arrow (心中箭了) and
+    # 一见钟情 love at first sight (花痴, 心中箭了), not a clock (钟); 鬼脸 a
+    # face poked fun with (开玩笑), not any face; 骷髅头 a skull (头骨), not
+    # an animal's head; 星光 shining stars, not a torch (光); 祖母 a
+    # grandmother, not the ladybird (母).
+    "汗水": "💦 😓", "惊叹号": "❗️ ❕ ‼️", "歌记号": "〽️", "红桃": "❤️", "树袋熊": "🐨",
+    "一箭穿心": "💘", "一见钟情": "😍 💘", "鬼脸": "😜 😝", "骷髅头": "💀", "星光": "🌟 ✨",
+    "祖母": "👵",
+    # Words naming one kind of the thing their last character names, where
+    # CLDR names other kinds too: a hen (not 公鸡, 小鸡), a cow (奶牛, not
+    # 公牛), a green leaf (not 落叶), a red flag (红色旗帜, not a country's),
+    # red wine (葡萄酒), snowing (not the snow sports).
+    "母鸡": "🐔", "母牛": "🐄", "绿叶": "🍃", "红旗": "🚩", "红酒": "🍷", "下雪": "❄️ ⛄️",
+    # Words that hold a keyword of another thing than theirs: 面包车 is a van
+    # (小巴), not bread; 喷水池 a fountain (喷泉), not a whale or a shower
+    # (喷水); 女士帽 a woman's hat (女帽), not the women's room (女士); 游戏机 a
+    # game console (电子游戏), not a slot machine or billiards (游戏); 禁止通话
+    # no phones (禁止使用手机), not under-18s (禁止); 爱情旅馆 the love hotel
+    # (情人旅馆); 橘色书本 and 红色书本 the orange and red books, not any book
+    # (书本); 双蜂骆驼 the two-humped camel (双峰骆驼).
+    "面包车": "🚐", "喷水池": "⛲️", "女士帽": "👒", "游戏机": "🎮", "禁止通话": "📵 🚫",
+    "爱情旅馆": "🏩", "橘色书本": "📙", "红色书本": "📕", "双蜂骆驼": "🐫",
 }
 
 # Characters that negate or forbid: a name holding one says the opposite of
 # a word without it.
 NEGATIONS = "不没禁反无非"
 FORBIDS = "禁"
+# Endings that add nothing to what the character before them names.
+NOUN_SUFFIXES = "子类朵"
 # The most characters a compound keyword may add to a word it holds.
 COMPOUND_EXTRA = 2
 # Words that frame a symbol's name without adding to what it names.
@@ -216,6 +258,15 @@ def negates(name, word):
     return any(n + word in name for n in NEGATIONS if n not in word)
 
 
+def head(word):
+    """The character naming the thing of a word: a Chinese compound names the
+    thing of its last part (水蜜桃 is a kind of 桃, not of 水; 旗杆 a pole,
+    not a 旗), before a noun suffix (桃子, 球类, 花朵)."""
+    if len(word) >= 2 and word[-1] in NOUN_SUFFIXES:
+        return word[-2]
+    return word[-1]
+
+
 def score(word, emoji, cldr, loose=False):
     # The signs of the zodiac belong to the zodiac words alone (the fixed
     # rows), not to a common character of their names (处, 鱼).
@@ -243,9 +294,17 @@ def score(word, emoji, cldr, loose=False):
     # otherwise goes to the word that any keyword holds (loose).
     if len(word) >= 2 and any(word in n and (loose or compound_of(n, word)) for n in names):
         return 2
-    if any(len(n) >= 2 and n in word for n in names):
-        return 1
-    if any(len(n) == 1 and n in word for n in names):
+    # A shorter keyword inside the word, where none names it whole: one of
+    # two or more characters anywhere (十点 in 十点钟), ranked by how much of
+    # the word the emoji's keywords cover (十一点 over 一点 for 十一点钟; 火车
+    # and 车站 over 火车 alone for 火车站); one character only where it is the
+    # word's head, the thing the word names (see head()).
+    inside = [n for n in names if len(n) >= 2 and n in word]
+    if inside:
+        covered = {i for n in inside for s in range(len(word)) if word.startswith(n, s)
+                   for i in range(s, s + len(n))}
+        return 1 + 0.01 * len(covered)
+    if any(len(n) == 1 and n == head(word) for n in names):
         return 0.5
     return 0
 

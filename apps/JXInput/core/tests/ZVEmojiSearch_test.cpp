@@ -79,7 +79,10 @@ TEST(ZVEmojiSearchTest, WordsGetEmojiNamingThemNotHoldingTheirCharacters) {
 // Common words offer only emoji that mean them: no emoji of a keyword that
 // negates the word (不高兴 😒 for 高兴, the forbidden phone 📵 for 电话), of
 // a compound naming another thing (救火车 🚒 for 火车, 运动型多用途车 🚙 for
-// 运动) or of a sign of the zodiac (♍️ for 处, ♓️ for 鱼).
+// 运动), of a sign of the zodiac (♍️ for 处, ♓️ for 鱼), or of a keyword
+// inside the word that is not the thing it names (水 in 水蜜桃, a peach; 旗
+// in 旗杆, a pole; 母 in 祖母, a keyword of the ladybird; 面包 in 面包车, a
+// van; 一点 in 十一点钟).
 TEST(ZVEmojiSearchTest, CommonWordsOfferOnlyEmojiThatMeanThem) {
   const struct {
     QString word;
@@ -117,6 +120,32 @@ TEST(ZVEmojiSearchTest, CommonWordsOfferOnlyEmojiThatMeanThem) {
       {u"比赛"_qs, u"🆚 🏆 🏁"_qs},
       {u"加油"_qs, u"⛽️"_qs},
       {u"处"_qs, u"🏢"_qs},
+      {u"水蜜桃"_qs, u"🍑"_qs},
+      {u"旗杆"_qs, u"🚩"_qs},
+      {u"红旗"_qs, u"🚩"_qs},
+      {u"水稻"_qs, u"🌾"_qs},
+      {u"汗水"_qs, u"💦 😓 😰"_qs},
+      {u"火锅"_qs, u"🍲"_qs},
+      {u"打车"_qs, u"🚕 🚖"_qs},
+      {u"祖母"_qs, u"👵"_qs},
+      {u"母鸡"_qs, u"🐔"_qs},
+      {u"母牛"_qs, u"🐄"_qs},
+      {u"红酒"_qs, u"🍷"_qs},
+      {u"下雪"_qs, u"❄️ ⛄️"_qs},
+      {u"头像"_qs, u"👤"_qs},
+      {u"骷髅头"_qs, u"💀"_qs},
+      {u"惊叹号"_qs, u"❗️ ❕ ‼️"_qs},
+      {u"龙卷风"_qs, u"🌀"_qs},
+      {u"面包车"_qs, u"🚐"_qs},
+      {u"喷水池"_qs, u"⛲️"_qs},
+      {u"十一点钟"_qs, u"🕚"_qs},
+      {u"火车站"_qs, u"🚉"_qs},
+      {u"意大利面条"_qs, u"🍝 🍜"_qs},
+      {u"女士帽"_qs, u"👒"_qs},
+      // A noun suffix leaves the character before it the word's head.
+      {u"桃子"_qs, u"🍑"_qs},
+      {u"鞋子"_qs, u"👞 👟 👠 👡 👢"_qs},
+      {u"花朵"_qs, u"🌷 🌸 🌹 🌺 🌻 💐"_qs},
   };
   const ZVEmojiSearch& search = ZVEmojiSearch::sharedInstance();
   for (const auto& c : cases) {
