@@ -1,12 +1,10 @@
-// What the key round-trip programs share: the clock, the Qt loop between
-// keys, the US keys' evdev codes, and a private ibus-daemon whose only
-// engine is JXInput (private folders and address, in-memory configuration,
-// JXInput's program serving a connection name of its own). The daemon
+// The key round-trip programs' Qt loop between keys and a private
+// ibus-daemon whose only engine is JXInput (private folders and address,
+// in-memory configuration, JXInput's program serving a connection name of
+// its own). The daemon
 // starts `JXInput --ibus <name>` on first use; that JXInput also serves the
 // input-method door and the notification server of that name on the
-// session bus. Needs JX_BUILD_DIR (the build tree with JXInput's component);
-// JX_BENCH_BUILD_DIR names another build tree whose JXInput is started in
-// its place (the same benchmark before and after a change).
+// session bus. The component is that of jxbench::buildDir().
 #pragma once
 
 #include <ibus.h>
@@ -15,8 +13,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,13 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "apps/JXInput/bench/JXBenchCommon.h"
+
 namespace jxbench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // Runs the Qt loop (and with it GLib's) for `ms` milliseconds, at least once.
 inline void pump(int ms) {
@@ -42,23 +34,6 @@ inline void pump(int ms) {
   do {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   } while (msSince(t0) < ms);
-}
-
-// evdev codes of the US keys typed: the letters and space.
-inline guint evdevOf(char c) {
-  static const char* const kRow = "qwertyuiop";
-  static const char* const kHome = "asdfghjkl";
-  static const char* const kBottom = "zxcvbnm";
-  if (c == ' ') return 57;
-  if (const char* p = std::strchr(kRow, c)) return 16 + static_cast<guint>(p - kRow);
-  if (const char* p = std::strchr(kHome, c)) return 30 + static_cast<guint>(p - kHome);
-  if (const char* p = std::strchr(kBottom, c)) return 44 + static_cast<guint>(p - kBottom);
-  return 0;
-}
-
-[[noreturn]] inline void fail(const char* program, const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n", program, why.c_str());
-  std::exit(1);
 }
 
 // A private ibus-daemon with JXInput as its one engine. Construct it before
@@ -83,8 +58,7 @@ class PrivateIBus {
     const std::string components = dir + "/components";
     ::mkdir(components.c_str(), 0700);
     {
-      const QString build = qEnvironmentVariable("JX_BENCH_BUILD_DIR", QStringLiteral(JX_BUILD_DIR));
-      QFile in(build + QStringLiteral("/share/ibus/component/jxinput.xml"));
+      QFile in(QString::fromStdString(buildDir() + "/share/ibus/component/jxinput.xml"));
       QFile out(QString::fromStdString(components + "/jxinput.xml"));
       if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         fail(m_program, "cannot copy JXInput's component");

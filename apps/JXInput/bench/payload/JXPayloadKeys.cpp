@@ -8,7 +8,9 @@
 //           session bus (Open, Activate, HandleEvent);
 //   direct  the same calls over a direct connection to JXInput, at the
 //           address its door answers to PeerAddress; skipped, and said so,
-//           when the door offers none.
+//           when the door offers none;
+//   Fcitx 5 a D-Bus client of fcitx5, whose jxinput addon asks the door
+//           (when fcitx5 is there; the press is timed).
 // While a path types, a thread with a bus connection of its own sends one
 // payload after the other for the time given (each once the one before has
 // been taken); the keys go on until the last has been taken:
@@ -29,7 +31,11 @@
 //   dbus-run-session -- build/bench/jx_payload_keys [seconds per run, default 2]
 #include <dbus/dbus.h>
 
+#include "apps/JXInput/bench/JXBenchCommon.h"
 #include "apps/JXInput/bench/JXBenchIBus.h"
+#ifdef JX_FCITX5_PROGRAM
+#include "apps/JXInput/bench/JXBenchFcitx5.h"
+#endif
 #include "platform/JXDistributedObjectServer.h"
 #include "platform/imk/IMKClientSession.h"
 #include "platform/imk/IMKServer.h"
@@ -47,7 +53,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,14 +258,21 @@ class Flood {
 // ---------------------------------------------------------------------------
 // The paths a key takes
 
+// The answer to one key: how long it took (negative when none came) and
+// whether the input method took the key (an untaken letter reaches the
+// application as it is).
+struct KeyAnswer {
+  double ms = -1;
+  bool taken = false;
+};
+
 class KeyPath {
  public:
   virtual ~KeyPath() = default;
   virtual const char* label() const = 0;
   virtual void begin() = 0;
-  // Sends one key (a letter or space) and returns how long its answer took,
-  // or nothing when none came.
-  virtual std::optional<double> type(char c) = 0;
+  // Sends one key (a letter or space) and waits for its answer.
+  virtual KeyAnswer type(char c) = 0;
   // Drops the composition in progress (untimed) and leaves the client.
   virtual void end() = 0;
 };
@@ -273,7 +285,7 @@ class IBusPath : public KeyPath {
     ibus_input_context_focus_in(m_context);
     jxbench::pump(20);
   }
-  std::optional<double> type(char c) override {
+  KeyAnswer type(char c) override {
     const auto t0 = Clock::now();
     const bool consumed =
         ibus_input_context_process_key_event(m_context, static_cast<guint>(c), jxbench::evdevOf(c), 0);
@@ -281,8 +293,7 @@ class IBusPath : public KeyPath {
     ibus_input_context_process_key_event(m_context, static_cast<guint>(c), jxbench::evdevOf(c), IBUS_RELEASE_MASK);
     // The preedit and the lookup table that came with the answer.
     QCoreApplication::processEvents();
-    if (!consumed) return std::nullopt;
-    return ms;
+    return {ms, consumed};
   }
   void end() override {
     ibus_input_context_process_key_event(m_context, IBUS_KEY_Escape, 1, 0);
@@ -294,6 +305,29 @@ class IBusPath : public KeyPath {
  private:
   IBusInputContext* m_context;
 };
+
+#ifdef JX_FCITX5_PROGRAM
+class FcitxPath : public KeyPath {
+ public:
+  explicit FcitxPath(jxbench::Fcitx5Context& context) : m_context(context) {}
+  const char* label() const override { return "Fcitx 5"; }
+  void begin() override { m_context.focusIn(); }
+  KeyAnswer type(char c) override {
+    bool handled = false;
+    const double ms = m_context.key(c, false, &handled);
+    m_context.key(c, true);
+    return {ms, handled};
+  }
+  void end() override {
+    m_context.key(0xff1b, 9, false);  // Escape
+    m_context.key(0xff1b, 9, true);
+    m_context.focusOut();
+  }
+
+ private:
+  jxbench::Fcitx5Context& m_context;
+};
+#endif
 
 // The actions JXInput sends a door client are not looked at: only the
 // answers to its calls are timed.
@@ -325,7 +359,7 @@ class DoorPath : public KeyPath {
     m_session.activate();
     sync();
   }
-  std::optional<double> type(char c) override {
+  KeyAnswer type(char c) override {
     QByteArray pending(1, c);
     const QList<IMKTerminalKey> keys = IMKTerminalKeys::decode(pending);
     if (keys.size() != 1 || keys[0].kind != IMKTerminalKey::Event) fail(std::string("no key for ") + c);
@@ -335,10 +369,8 @@ class DoorPath : public KeyPath {
       handled = h;
       done = true;
     });
-    if (!wait(done, 60000)) return std::nullopt;
-    const double ms = msSince(t0);
-    if (!handled) return std::nullopt;
-    return ms;
+    if (!wait(done, 60000)) return {};
+    return {msSince(t0), handled};
   }
   void end() override {
     QByteArray escape("\x1b");
@@ -378,6 +410,7 @@ struct Run {
   const char* path;
   std::vector<double> waits;
   int unanswered = 0;
+  int untaken = 0;  // answered, but the input method did not take the key
   long payloads = 0;
   double payloadMs = 0;
   long peakKiB = -1;
@@ -403,7 +436,7 @@ bool resetPeak(pid_t pid) {
 
 Run measure(const Scenario& scenario, KeyPath& path, const std::string& notifyBusName, pid_t jxinput, double seconds,
             bool* peakReset) {
-  Run run{scenario.label, path.label(), {}, 0, 0, 0, -1, {}};
+  Run run{scenario.label, path.label(), {}, 0, 0, 0, 0, -1, {}};
   Flood flood(scenario.payload, notifyBusName);
   path.begin();
   *peakReset = resetPeak(jxinput) && *peakReset;
@@ -418,11 +451,13 @@ Run measure(const Scenario& scenario, KeyPath& path, const std::string& notifyBu
       stopping = true;
     }
     const std::string text = std::string(jxbench::kPinyinLines[line]) + " ";
-    const std::optional<double> ms = path.type(text[at]);
-    if (ms)
-      run.waits.push_back(*ms);
-    else
+    const KeyAnswer answer = path.type(text[at]);
+    if (answer.ms < 0) {
       ++run.unanswered;
+    } else {
+      run.waits.push_back(answer.ms);
+      if (!answer.taken) ++run.untaken;
+    }
     if (++at == text.size()) {
       at = 0;
       line = (line + 1) % std::size(jxbench::kPinyinLines);
@@ -446,7 +481,8 @@ void print(const Run& run) {
   std::printf("%-16s %-7s %6zu %9.3f %9.3f %10.3f %7ld %9ld %9.0f %9.1f", run.scenario, run.path, ms.size(), at(0.5),
               at(0.99), ms.empty() ? 0.0 : ms.back(), static_cast<long>(slow), run.payloads, run.payloadMs,
               run.peakKiB / 1024.0);
-  if (run.unanswered > 0) std::printf("  (%d keys not answered or not consumed)", run.unanswered);
+  if (run.unanswered > 0) std::printf("  (%d keys not answered)", run.unanswered);
+  if (run.untaken > 0) std::printf("  (%d keys not taken: they reach the application as typed)", run.untaken);
   if (!run.failure.empty()) std::printf("  (payloads stopped: %s)", run.failure.c_str());
   std::printf("\n");
 }
@@ -465,6 +501,10 @@ int main(int argc, char** argv) {
   dbus_threads_init_default();
   const std::string name = "JXInput_payload_bench_" + std::to_string(::getpid());
   jxbench::PrivateIBus ibus(kProgram, name);
+#ifdef JX_FCITX5_PROGRAM
+  const std::string scratch = std::getenv("XDG_CACHE_HOME");
+  if (!jxbench::prepareFcitx5(std::getenv("XDG_CONFIG_HOME"), name)) fail("cannot write fcitx5's profile");
+#endif
   QCoreApplication app(argc, argv);
   const std::string loadBefore = loadAverage();
   IBusInputContext* context = ibus.connect();
@@ -513,6 +553,21 @@ int main(int argc, char** argv) {
       paths.push_back(std::move(direct));
   }
 
+  std::string fcitxNote;
+#ifdef JX_FCITX5_PROGRAM
+  // fcitx5's addon asks the JXInput already running.
+  const pid_t fcitx5 = jxbench::startChild(jxbench::fcitx5Command(), scratch + "/fcitx5.log");
+  jxbench::Fcitx5Context fcitx;
+  if (fcitx5 < 0)
+    fcitxNote = "Fcitx 5: fcitx5 did not start";
+  else if (const std::string failure = fcitx.open("jx-payload-keys"); !failure.empty())
+    fcitxNote = "Fcitx 5: " + failure;
+  else
+    paths.push_back(std::make_unique<FcitxPath>(fcitx));
+#else
+  fcitxNote = "Fcitx 5: not built with fcitx5";
+#endif
+
   char exe[4096] = {};
   const std::string link = "/proc/" + std::to_string(jxinput) + "/exe";
   if (::readlink(link.c_str(), exe, sizeof exe - 1) < 0) exe[0] = '\0';
@@ -521,6 +576,7 @@ int main(int argc, char** argv) {
       "each line)\n",
       exe, static_cast<int>(jxinput), seconds);
   if (!directNote.empty()) std::printf("%s\n", directNote.c_str());
+  if (!fcitxNote.empty()) std::printf("%s\n", fcitxNote.c_str());
   std::printf("%-16s %-7s %6s %9s %9s %10s %7s %9s %9s %9s\n", "payload", "path", "keys", "median", "p99", "longest",
               "keys", "payloads", "longest", "peak RSS");
   std::printf("%-16s %-7s %6s %9s %9s %10s %7s %9s %9s %9s\n", "", "", "", "ms", "ms", "ms", ">100ms", "sent",
@@ -535,5 +591,11 @@ int main(int argc, char** argv) {
   std::printf("load average before: %s, after: %s; %ld processors\n", loadBefore.c_str(), loadAverage().c_str(),
               ::sysconf(_SC_NPROCESSORS_ONLN));
   paths.clear();
+#ifdef JX_FCITX5_PROGRAM
+  if (fcitx5 > 0) {
+    fcitx.exitFcitx5();
+    jxbench::reap(fcitx5);
+  }
+#endif
   return 0;
 }
