@@ -24,10 +24,12 @@
 //                 five million CJK characters (15 MB of UTF-8), paced alike;
 //   40 MB elsewhere  the 40 MB call to a bus name nobody holds: only the
 //                 bus daemon reads it.
-// Prints per payload and path the keys typed, the median, 99th percentile
-// and longest wait, the keys that waited more than 100 ms, the payloads
-// sent and the longest one took to be taken (ms), and JXInput's peak resident memory
-// during that run (VmHWM, reset before it). Run it under dbus-run-session:
+// Prints per payload and path the keys answered, the median, 99th
+// percentile and longest wait, the keys that waited more than 100 ms, the
+// payloads sent and the longest one took to be taken, and JXInput's peak
+// resident memory during that run (VmHWM, reset before it); and the keys
+// answered but not taken (Fcitx 5's addon lets a key through when JXInput
+// is late). Run it under dbus-run-session:
 //   dbus-run-session -- build/bench/jx_payload_keys [seconds per run, default 2]
 #include <dbus/dbus.h>
 
@@ -352,7 +354,7 @@ class DoorPath : public KeyPath {
       ok = r;
       done = true;
     });
-    return wait(done, 10000) && ok;
+    return wait(done, kWaitMs) && ok;
   }
   const char* label() const override { return m_label; }
   void begin() override {
@@ -369,7 +371,7 @@ class DoorPath : public KeyPath {
       handled = h;
       done = true;
     });
-    if (!wait(done, 60000)) return {};
+    if (!wait(done, kWaitMs)) return {};
     return {msSince(t0), handled};
   }
   void end() override {
@@ -377,13 +379,17 @@ class DoorPath : public KeyPath {
     for (const IMKTerminalKey& key : IMKTerminalKeys::flush(escape)) {
       bool done = false;
       m_session.handleEvent(key.event, [&](bool) { done = true; });
-      wait(done, 60000);
+      wait(done, kWaitMs);
     }
     m_session.deactivate();
     sync();
   }
 
  private:
+  // Longer than the bus's own timeout of a call (25 s): each callback has
+  // run, with or without an answer, before the flag it sets goes.
+  static constexpr int kWaitMs = 60000;
+
   static bool wait(const bool& flag, int ms) {
     QDeadlineTimer deadline(ms);
     while (!flag && !deadline.hasExpired())
@@ -394,7 +400,7 @@ class DoorPath : public KeyPath {
   void sync() {
     bool done = false;
     m_session.menu([&](const QList<IMKMenuItem>&) { done = true; });
-    wait(done, 60000);
+    wait(done, kWaitMs);
   }
 
   const char* m_label;
