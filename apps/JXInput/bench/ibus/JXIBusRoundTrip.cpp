@@ -17,25 +17,18 @@
 // line (a tab ends it, as in an evaluation set); by default a fixed list.
 // With JX_IBUS_BENCH_X11=1 and a display, JXInput draws its own candidate
 // window (as in an X11 session) in place of IBus's panel.
-#include <ibus.h>
-
+#include "apps/JXInput/bench/JXBenchIBus.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "apps/JXInput/bench/JXBenchPinyinLines.h"
@@ -44,37 +37,18 @@ namespace {
 
 const auto& kLines = jxbench::kPinyinLines;
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "jx_ibus_roundtrip: %s\n", why.c_str());
-  std::exit(1);
-}
+[[noreturn]] void fail(const std::string& why) { jxbench::fail("jx_ibus_roundtrip", why); }
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+using jxbench::Clock;
+using jxbench::evdevOf;
+using jxbench::msSince;
+using jxbench::pump;
 
 void report(const char* path, const char* what, std::vector<double> ms) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
   std::printf("%-40s %-8s %6zu keys: median %.3f ms, p99 %.3f ms\n", path, what, ms.size(), at(0.5), at(0.99));
-}
-
-// evdev codes of the US keys typed.
-guint evdevOf(char c) {
-  static const char* const kRow = "qwertyuiop";
-  static const char* const kHome = "asdfghjkl";
-  static const char* const kBottom = "zxcvbnm";
-  if (const char* p = std::strchr(kRow, c)) return 16 + static_cast<guint>(p - kRow);
-  if (const char* p = std::strchr(kHome, c)) return 30 + static_cast<guint>(p - kHome);
-  if (const char* p = std::strchr(kBottom, c)) return 44 + static_cast<guint>(p - kBottom);
-  return 0;
-}
-
-void pump(int ms) {
-  const auto t0 = Clock::now();
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  } while (msSince(t0) < ms);
 }
 
 std::vector<std::string> readLines(const char* file) {
@@ -99,80 +73,10 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const int pauseMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
   const std::vector<std::string> lines = readLines(argc > 3 ? argv[3] : nullptr);
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) fail("no session bus: run it under dbus-run-session");
-
-  // Private folders, so that neither the user's data nor their IBus is touched.
-  QTemporaryDir home;
-  if (!home.isValid()) fail("no temporary folder");
-  const std::string dir = home.path().toStdString();
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-    const std::string sub = dir + "/" + var;
-    ::mkdir(sub.c_str(), 0700);
-    ::setenv(var, sub.c_str(), 1);
-  }
-  const std::string components = dir + "/components";
-  ::mkdir(components.c_str(), 0700);
   const std::string name = "JXInput_ibus_bench_" + std::to_string(::getpid());
-  {
-    QFile in(QStringLiteral(JX_BUILD_DIR "/share/ibus/component/jxinput.xml"));
-    QFile out(QString::fromStdString(components + "/jxinput.xml"));
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) fail("cannot copy JXInput's component");
-    QByteArray xml = in.readAll();
-    xml.replace("--ibus</exec>", QByteArray("--ibus ") + name.c_str() + "</exec>");
-    out.write(xml);
-  }
-  QFile::copy(QStringLiteral("/usr/share/ibus/component/memconf.xml"),
-              QString::fromStdString(components + "/memconf.xml"));
-  const std::string address = "unix:path=" + dir + "/ibus.sock";
-  ::setenv("IBUS_COMPONENT_PATH", components.c_str(), 1);
-  ::setenv("IBUS_ADDRESS", address.c_str(), 1);
-  ::setenv("IBUS_ADDRESS_FILE", (dir + "/ibus-address").c_str(), 1);
-  ::setenv("GSETTINGS_BACKEND", "memory", 1);
-  // JX_IBUS_BENCH_X11=1 keeps DISPLAY: JXInput then shows the candidates
-  // in its own window at the caret, as in an X11 session.
-  if (qEnvironmentVariableIntValue("JX_IBUS_BENCH_X11") != 1) ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-
-  const pid_t daemon = ::fork();
-  if (daemon == 0) {
-    const std::string log = dir + "/daemon.log";
-    if (std::freopen(log.c_str(), "w", stdout) == nullptr || std::freopen(log.c_str(), "a", stderr) == nullptr)
-      std::_Exit(127);
-    const std::string arg = "--address=" + address;
-    ::execlp("ibus-daemon", "ibus-daemon", arg.c_str(), "--cache=none", "--panel=disable", "--emoji-extension=disable",
-             "--config=default", "--desktop=none", "--verbose", static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  if (daemon < 0) fail("cannot start ibus-daemon");
-  struct Stop {
-    pid_t pid;
-    ~Stop() {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } stop{daemon};
-
+  jxbench::PrivateIBus ibus("jx_ibus_roundtrip", name);
   QCoreApplication app(argc, argv);
-  ibus_init();
-  IBusBus* bus = ibus_bus_new();
-  for (int i = 0; i < 400 && !ibus_bus_is_connected(bus); ++i) pump(25);
-  if (!ibus_bus_is_connected(bus)) fail("ibus-daemon did not start");
-  IBusInputContext* ctx = ibus_bus_create_input_context(bus, "gtk3-im:jx-ibus-bench");
-  // GTK 3's module: the lookup table goes to the panel (none here).
-  ibus_input_context_set_capabilities(
-      ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS | IBUS_CAP_SURROUNDING_TEXT | IBUS_CAP_SYNC_PROCESS_KEY);
-  ibus_input_context_focus_in(ctx);
-  ibus_input_context_set_engine(ctx, "jxinput");
-  bool ready = false;
-  for (int i = 0; i < 600 && !ready; ++i) {
-    pump(25);
-    IBusEngineDesc* desc = ibus_input_context_get_engine(ctx);
-    ready = desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
-  }
-  if (!ready) fail("JXInput did not become the context's engine");
-  ibus_input_context_focus_out(ctx);
-  ibus_input_context_focus_in(ctx);
-  pump(200);
+  IBusInputContext* ctx = ibus.connect();
 
   std::vector<double> press, release;
   int unanswered = 0;
@@ -250,7 +154,5 @@ int main(int argc, char** argv) {
   report("terminal client (bus front door)", "press", terminal);
   if (noPreedit > 0) std::printf("(%d presses brought no preedit within 100 ms)\n", noPreedit);
   if (unanswered > 0) std::printf("(%d keys not consumed or not answered)\n", unanswered);
-  g_object_unref(ctx);
-  g_object_unref(bus);
   return 0;
 }
