@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace {
+
+std::atomic<ZVOpenObserverForTesting> g_openObserver{nullptr};
 
 ZVReadStatus StatusOfOpenError(int error) {
   if (error == ENOENT || error == ENOTDIR) return ZVReadStatus::Missing;
@@ -28,6 +31,7 @@ int ZVOpenRegularFile(const std::string& path, ZVReadStatus* status, int* error)
     *error = ENOENT;
     return -1;
   }
+  if (ZVOpenObserverForTesting observer = g_openObserver.load()) observer(path);
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -101,6 +105,8 @@ ZVFileBytes ZVReadRegularFile(const std::string& path, std::uint64_t maxBytes) {
   out.status = ZVReadStatus::Ok;
   return out;
 }
+
+void ZVSetOpenObserverForTesting(ZVOpenObserverForTesting observer) { g_openObserver.store(observer); }
 
 bool ZVIsRegularFile(const std::string& path) {
   struct stat st {};

@@ -38,6 +38,12 @@ int ZVOpenRegularFile(const std::string& path, ZVReadStatus* status, int* error 
 // opening it.
 bool ZVIsRegularFile(const std::string& path);
 
+// Test hook: when set, called with the path of every open that
+// ZVOpenRegularFile (and so ZVReadRegularFile and the engine's own file
+// reads) makes, on the opening thread. Null, the default, for none.
+using ZVOpenObserverForTesting = void (*)(const std::string& path);
+void ZVSetOpenObserverForTesting(ZVOpenObserverForTesting observer);
+
 // A short English reason for logs and errors: "no such file", "not a
 // regular file", "larger than the limit", or strerror of the error.
 std::string ZVReadStatusText(ZVReadStatus status, int error = 0);

@@ -12,6 +12,7 @@
 #include "facade/n_convertorLearn.h"
 #include "facade/n_convertorSupport.h"
 #include "facade/n_convertorUserData.h"
+#include "facade/n_settingsReload.h"
 #include "facade/py_api.h"
 #include "facade/t_engineLock.h"
 #include "users/UserManager.h"
@@ -156,12 +157,15 @@ int py_get_current_user() {
 }
 
 void py_switch_current_user(unsigned userId) {
+  // The new user's env.ini is read before the lock is taken; the switch and
+  // the load into the cleared settings set happen under it together.
+  const n_settingsReload::t_read settings = n_settingsReload::Read(userId);
   t_engineLock::t_hold entrance;
   UserManager* users = UserManagerSingleton();
   if (!users->IsInited()) return;
   t_error err;
   users->SwitchCurrentUser_simple(err, userId);
-  py_swtich_settings();
+  n_settingsReload::Apply(settings, t_env::e_loadReset);
 }
 
 bool py_save_DBG() {

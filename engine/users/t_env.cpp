@@ -199,10 +199,18 @@ void t_env::SetValueStr(const char16_t* name, const char16_t* v) {
   if (const auto* entry = FindByName<const char16_t*>(name)) SetByEntry(*entry, v, false);
 }
 
+ZVFileBytes t_env::ReadFile(const t_path& path) { return ZVReadRegularFile(ZVToUtf8(path.sz()), c_maxFileBytes); }
+
 bool t_env::LoadFromFile(t_error& err, const t_path& path, e_modeLoad mode) {
+  return LoadFromBytes(err, ReadFile(path), mode);
+}
+
+bool t_env::LoadFromBytes(t_error& err, const ZVFileBytes& file, e_modeLoad mode) {
   if (mode == e_loadReset) ResetToDefault();
+  if (file.status != ZVReadStatus::Ok) return err << u"加载环境配置文件失败";
   t_iniParser ini(false);
-  if (!ini.Parse(err, path, ZV_CP_GBK)) return err << u"加载环境配置文件失败";
+  const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
+  if (!ini.ParseMem(data, file.bytes.size(), ZV_CP_GBK)) return err << u"加载环境配置文件失败";
   t_iniSection* setting = ini.GetSection(c_szSetting);
   t_iniSection* syncMode = ini.GetSection(c_szSyncMode);
   if (setting == nullptr) return err << u"环境配置文件缺少[setting]节";

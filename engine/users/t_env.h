@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/ImmAutoBasePtr.h"
+#include "base/ZVRegularFile.h"
 #include "base/t_error.h"
 #include "base/t_heap.h"
 #include "base/t_path.h"
@@ -59,9 +60,19 @@ class t_env {
   void SetValueDword(const char16_t* name, unsigned int v);
   void SetValueStr(const char16_t* name, const char16_t* v);
 
+  // The most bytes env.ini is read with: the limit of every engine file
+  // read (a file of 4 GiB or more is refused).
+  static constexpr std::uint64_t c_maxFileBytes = 0xFFFFFFFFu;
+  // Reads the bytes of env.ini at path, as a regular file without blocking
+  // and at most c_maxFileBytes of it. Touches no store: a caller may read
+  // here without the lock it holds while it loads.
+  static ZVFileBytes ReadFile(const t_path& path);
   // Reads env.ini; see e_modeLoad. Fails for a missing or unreadable file
-  // and for one without a [Setting] section.
+  // and for one without a [Setting] section. ReadFile, then LoadFromBytes.
   bool LoadFromFile(t_error& err, const t_path& path, e_modeLoad mode);
+  // Loads what ReadFile gave, as LoadFromFile loads the file: a read that
+  // failed fails as an unreadable file does (mode 1 still empties the store).
+  bool LoadFromBytes(t_error& err, const ZVFileBytes& file, e_modeLoad mode);
   // Replaces env.ini whole (side file, then rename).
   bool Save(t_error& err, const t_path& path) const;
   // Makes sure the folder of path exists.

@@ -5,15 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "base/ZVRegularFile.h"
 #include "base/ZVos.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 #include "facade/n_convertorSupport.h"
+#include "facade/n_settingsReload.h"
 #include "facade/py_api.h"
+#include "facade/t_Hybrid.h"
+#include "facade/t_engineLock.h"
 #include "testsupport/jx_test_support.h"
 #include "users/UserEnv.h"
 #include "users/UserManager.h"
@@ -48,6 +55,21 @@ bool WaitForFile(const std::string& path) {
     ::usleep(5000);
   }
   return false;
+}
+
+// Opens of env.ini, and opens of any file made while the engine lock was
+// held, seen through the file reader's hook.
+std::atomic<int> g_envOpens{0};
+std::atomic<int> g_opensUnderLock{0};
+
+void CountOpen(const std::string& path) {
+  if (path.size() >= 8 && path.compare(path.size() - 8, 8, "/env.ini") == 0) ++g_envOpens;
+  if (t_engineLock::HeldHere()) ++g_opensUnderLock;
+}
+
+// Writes env.ini as plain text (read with the GBK code page).
+void WriteEnvIni(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 class SettingsTest : public ::testing::Test {
@@ -185,6 +207,112 @@ TEST_F(SettingsTest, FifoAsTheSettingsFileGivesTheDefaults) {
               ::alarm(60);
               StartSettings();
               return py_pageSize() == 5 && std::u16string(py_spSchemeName()) == u"Zevra" ? 0 : 1;
+            }),
+            0);
+}
+
+// A key waits on the engine lock: the reload after a change reads env.ini
+// with the lock released and only applies it under the lock, for every way
+// the settings are reloaded.
+TEST_F(SettingsTest, ReloadsReadTheSettingsFileOutsideTheEngineLock) {
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"py_change_settings", [] { py_change_settings(); }},
+      {"py_swtich_settings", [] { py_swtich_settings(); }},
+      {"py_switch_current_user", [] { py_switch_current_user(0); }},
+      {"py_set_pageSize", [] { py_set_pageSize(7); }},
+      {"py_set_keyboardName", [] { py_set_keyboardName(u"com.apple.keylayout.ABC"); }},
+      {"py_set_currentFont", [] { py_set_currentFont(u"Sans", 18); }},
+      {"py_set_pyMode", [] { py_set_pyMode(1); }},
+      {"SetKeyboardType", [] { SetKeyboardType(e_keyboardDigits); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(jxtest::RunInChild([&] {
+                if (!StartSettings()) return 2;
+                py_set_compStyle(0);  // env.ini exists from here on
+                g_envOpens = 0;
+                g_opensUnderLock = 0;
+                ZVSetOpenObserverForTesting(&CountOpen);
+                c.call();
+                ZVSetOpenObserverForTesting(nullptr);
+                if (g_envOpens == 0) return 3;
+                return g_opensUnderLock == 0 ? 0 : 1;
+              }),
+              0);
+  }
+}
+
+// What a reload takes from env.ini: a change on disk is applied over the
+// current values, or into a cleared set after a switch; an unreadable file
+// (a FIFO) keeps the current values, or leaves the defaults after a switch.
+TEST_F(SettingsTest, ReloadAppliesTheFileOrKeepsWhatItHasWhenTheFileIsUnreadable) {
+  struct Case {
+    const char* name;
+    bool fifo;
+    bool reset;
+    int pageSize;
+    int compStyle;
+  };
+  const Case cases[] = {
+      {"changed file, kept values", false, false, 8, 0},
+      {"changed file, cleared set", false, true, 8, 1},
+      {"FIFO, kept values", true, false, 9, 0},
+      {"FIFO, cleared set", true, true, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(jxtest::RunInChild([&] {
+                ::alarm(60);
+                if (!StartSettings()) return 2;
+                py_set_compStyle(0);
+                py_set_pageSize(9);
+                const std::string path = m_root + "env.ini";
+                ::unlink(path.c_str());
+                if (c.fifo) {
+                  if (::mkfifo(path.c_str(), 0600) != 0) return 3;
+                } else {
+                  WriteEnvIni(path, "[Setting]\r\nPageSize=8\r\n");
+                }
+                if (c.reset) {
+                  py_swtich_settings();
+                } else {
+                  py_change_settings();
+                }
+                if (py_pageSize() != c.pageSize) return 4;
+                return py_compStyle() == c.compStyle ? 0 : 1;
+              }),
+              0);
+  }
+}
+
+// Reloads that overtake each other end with the file's last state: a read
+// taken before env.ini changed is not loaded over a later one, and a read of
+// another user's env.ini is not loaded into the current user's settings.
+TEST_F(SettingsTest, AnOvertakenOrForeignReadLoadsNothing) {
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!StartSettings()) return 2;
+              py_set_pageSize(9);
+              const std::string path = m_root + "env.ini";
+              WriteEnvIni(path, "[Setting]\r\nPageSize=6\r\n");
+              const n_settingsReload::t_read early = n_settingsReload::Read();
+              WriteEnvIni(path, "[Setting]\r\nPageSize=7\r\n");
+              const n_settingsReload::t_read late = n_settingsReload::Read();
+              n_settingsReload::Apply(late, t_env::e_loadKeep);
+              if (py_pageSize() != 7) return 3;
+              n_settingsReload::Apply(early, t_env::e_loadKeep);
+              if (py_pageSize() != 7) return 4;
+
+              const std::string other = jxtest::Utf8(UserManagerSingleton()->GetUserDir(0x1234).sz());
+              std::filesystem::create_directories(other);
+              WriteEnvIni(other + "/env.ini", "[Setting]\r\nPageSize=3\r\n");
+              const n_settingsReload::t_read foreign = n_settingsReload::Read(0x1234);
+              if (foreign.file.status != ZVReadStatus::Ok) return 5;
+              n_settingsReload::Apply(foreign, t_env::e_loadReset);
+              return py_pageSize() == 7 ? 0 : 1;
             }),
             0);
 }

@@ -1,5 +1,7 @@
 #include "users/t_env.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,7 +206,12 @@ TEST(Env, FailedLoadsKeepOrEmptyTheStoreByMode) {
   const std::string dir = jxtest::MakeTempDir("envmissing");
   const t_path missing(U16(dir + "/none.ini").c_str());
   const t_path noSetting = WriteIni(dir, u"[Other]\r\nPageSize=3\r\n");
-  for (const t_path* path : {&missing, &noSetting}) {
+  // Special files are unreadable and never waited on.
+  const t_path fifo(U16(dir + "/fifo.ini").c_str());
+  ASSERT_EQ(::mkfifo((dir + "/fifo.ini").c_str(), 0600), 0);
+  const t_path folder(U16(dir).c_str());
+  for (const t_path* path : {&missing, &noSetting, &fifo, &folder}) {
+    SCOPED_TRACE(jxtest::Utf8(path->sz()));
     t_env env;
     env.SetValueInt(INT_PageSize, 9);
     t_error err;
