@@ -325,13 +325,13 @@ IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
   dbus_message_unref(call);
   Result result = Result::Ok;
   if (answer == nullptr) {
-    if (dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT))
-      result = Result::TimedOut;
-    else if (dbus_error_has_name(&error, DBUS_ERROR_INVALID_ARGS))
-      result = Result::NoSession;
-    else if (connection == m_direct && !dbus_connection_get_is_connected(m_direct))
+    if (connection == m_direct && !dbus_connection_get_is_connected(m_direct))
       // The server closed it (it quit or restarted): its sessions went with
       // it, and the next session is opened wherever the name's owner says.
+      result = Result::NoSession;
+    else if (dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT))
+      result = Result::TimedOut;
+    else if (dbus_error_has_name(&error, DBUS_ERROR_INVALID_ARGS))
       result = Result::NoSession;
     else
       result = Result::NoServer;
