@@ -22,7 +22,7 @@
 #include <cstdlib>
 
 struct IMKServer::Session {
-  QString owner;  // the client's unique bus name
+  QString owner;  // the client's unique bus name, or "peer:N" for a direct connection
   std::unique_ptr<IMKTextClient> client;
   std::unique_ptr<IMKInputController> controller;
   QList<IMKMenuItem> lastMenu;
@@ -37,6 +37,7 @@ struct IMKServer::Session {
 //   Menu(u) -> ay (property-list array of {title, separator, checked, enabled})
 //   MenuAction(u, i index)
 //   PanelAction(u, i action, i index) (IMKPanelAction's values)
+//   PeerAddress() -> s: where to connect directly ("" when not listening)
 // and sends each client its actions as signals addressed to it alone:
 //   MarkedText(u, s, x selLoc, x selLen, x replLoc, x replLen)
 //   InsertText(u, s, x replLoc, x replLen)
