@@ -15,6 +15,13 @@ IMKClientSession::IMKClientSession(const QString& connectionName, IMKClientSink&
                   SLOT(onAction(QDBusMessage)));
 }
 
+IMKClientSession::IMKClientSession(IMKClientSink& sink, QDBusConnection direct)
+    : m_sink(sink), m_bus(std::move(direct)) {
+  for (const char* action : {"MarkedText", "InsertText", "Candidates", "EnHelperWords", "PostKey"})
+    m_bus.connect(QString(), IMKServer::objectPath(), IMKServer::interfaceName(), QString::fromLatin1(action), this,
+                  SLOT(onAction(QDBusMessage)));
+}
+
 IMKClientSession::~IMKClientSession() {
   if (m_session != 0) {
     QDBusMessage m = QDBusMessage::createMethodCall(m_service, IMKServer::objectPath(), IMKServer::interfaceName(),

@@ -19,6 +19,9 @@ class IMKClientSession : public QObject {
  public:
   IMKClientSession(const QString& connectionName, IMKClientSink& sink,
                    QDBusConnection bus = QDBusConnection::sessionBus());
+  // A session on a direct connection to the server (its PeerAddress): no
+  // bus name, and the actions come from the connection's other end alone.
+  IMKClientSession(IMKClientSink& sink, QDBusConnection direct);
   ~IMKClientSession() override;
 
   IMKClientState state;

@@ -7,6 +7,16 @@
 // is past its limit (platform/limits/JXBusLimits.h) gets a bus error and
 // reaches no controller. Lives on the main thread, which must run the Qt
 // event loop.
+//
+// Besides the bus name, the server listens for direct connections of the
+// same user (GDBus, at the address the bus call PeerAddress answers): the
+// same calls and actions without the bus daemon, and read on GDBus's own
+// thread rather than Qt's D-Bus thread, so that a large message another
+// program sends through the bus or to this process holds no client's
+// keys. A session opened on a direct connection answers only that
+// connection and ends when it closes. The GLib main context of the main
+// thread is Qt's event loop (its GLib dispatcher), so the calls of both
+// transports run on the main thread.
 #pragma once
 
 #include "IMKInputController.h"
@@ -34,6 +44,10 @@ class IMKServer {
   bool start();
 
   const QString& bundleIdentifier() const { return m_bundleIdentifier; }
+
+  // The address a client of this user connects to directly; empty when the
+  // server does not listen (before start, or it could not).
+  QString peerAddress() const;
 
   // The Caps Lock state of the keyboard, as the latest event of any client
   // carried it.
@@ -72,8 +86,27 @@ class IMKServer {
 
  private:
   class Object;
+  class Door;
   struct Session;
   friend class Object;
+  friend class Door;
+
+  // Who makes a call: a bus client (its unique name, actions sent on the
+  // bus) or a direct connection (a name of the form "peer:N", which no bus
+  // name has, and the sender of its connection).
+  struct Caller {
+    QString owner;
+    std::function<IMKTextClient::Sender(quint32 session)> sender;  // empty: the bus
+  };
+  // The answer to one call, whichever transport carried it: a value (or
+  // none), or an error's name and message.
+  struct Answer {
+    QVariant value;
+    QString error;
+    QString message;
+  };
+  // The calls of the interface, for both transports.
+  Answer dispatch(const Caller& caller, const QString& member, const QVariantList& arguments);
 
   // A bus client's session (`send` empty) or a local one (`owner` empty).
   quint32 openSession(const QString& owner, IMKTextClient::Sender send);
@@ -81,6 +114,8 @@ class IMKServer {
   Session* localSession(quint32 id) const;
   // Ends a session, deactivating its controller first when it is active.
   void endSession(quint32 id);
+  // Ends every session of a bus client or direct connection that left.
+  void endSessionsOf(const QString& owner);
   // Sends the actions of a session to its bus client.
   IMKTextClient::Sender busSender(const QString& owner, quint32 id) const;
   static void activate(Session& s, const IMKClientState& state);
@@ -93,6 +128,7 @@ class IMKServer {
   QDBusConnection m_bus;
   std::unique_ptr<Object> m_object;
   std::unique_ptr<QObject> m_watcher;
+  std::unique_ptr<Door> m_door;
   std::map<quint32, std::unique_ptr<Session>> m_sessions;
   quint32 m_nextSession = 1;
   bool m_capsLock = false;

@@ -16,6 +16,7 @@
 #include "common/ZVStatistician.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXDistributedObjectServer.h"
+#include "platform/imk/IMKClientSession.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXOverlayWindow.h"
 #include "platform/window/JXScreens.h"
@@ -24,6 +25,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -550,6 +552,60 @@ TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
   EXPECT_EQ(arrived, 0);
   EXPECT_TRUE(jxqt::spinUntil([&] { return arrived == 1; }, 30000));
   center.removeObserver(token);
+  QDBusConnection::disconnectFromBus(peerName);
+}
+
+// The door's direct connection does not go through the bus daemon. A call
+// of 32 megabytes to a name nobody holds, then a small one behind it: the
+// daemon answers the small one only once it has read and routed the large
+// one. A key sent on the direct connection after both is answered first.
+TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALargeOne) {
+  const QDBusMessage asked = QDBusConnection::sessionBus().call(
+      QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(), IMKServer::interfaceName(),
+                                     QStringLiteral("PeerAddress")),
+      QDBus::BlockWithGui);
+  ASSERT_EQ(asked.type(), QDBusMessage::ReplyMessage) << asked.errorMessage().toStdString();
+  const QString address = asked.arguments().value(0).toString();
+  ASSERT_FALSE(address.isEmpty());
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  const QString directName = QStringLiteral("jx-road-direct-") + tag, peerName = QStringLiteral("jx-road-large-") + tag;
+  {
+    struct Sink : IMKClientSink {
+      void setMarkedText(const QString& text, IMKRange, IMKRange) override { marked = text; }
+      void insertText(const QString&, IMKRange) override {}
+      void showCandidates(const QStringList&, int) override {}
+      QString marked;
+    } sink;
+    IMKClientSession direct(sink, QDBusConnection::connectToPeer(address, directName));
+    std::optional<bool> opened;
+    direct.open([&](bool ok) { opened = ok; });
+    ASSERT_TRUE(jxqt::spinUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(*opened);
+    direct.activate();
+
+    QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
+    QDBusMessage large =
+        QDBusMessage::createMethodCall(QStringLiteral("com.zevra.inputmethod.jx.nobody"), QStringLiteral("/x"),
+                                       QStringLiteral("com.zevra.inputmethod.jx.Nobody"), QStringLiteral("Take"));
+    large << QByteArray(32 << 20, 'x');
+    QDBusPendingCall largeCall = peer.asyncCall(large, 120000);
+    QDBusPendingCall behind = peer.asyncCall(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+        120000);
+    std::optional<bool> answer;
+    direct.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, 45, 0, QStringLiteral("n"), QStringLiteral("n")},
+                       [&](bool handled) { answer = handled; });
+    ASSERT_TRUE(jxqt::spinUntil([&] { return answer.has_value() || behind.isFinished(); }, 120000));
+    EXPECT_TRUE(answer.has_value()) << "the call behind the large one was answered first";
+    EXPECT_FALSE(behind.isFinished());
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(sink.marked, QStringLiteral("n"));
+    EXPECT_TRUE(jxqt::spinUntil([&] { return behind.isFinished() && largeCall.isFinished(); }, 120000));
+    direct.deactivate();
+    ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
+  }
+  QDBusConnection::disconnectFromPeer(directName);
   QDBusConnection::disconnectFromBus(peerName);
 }
 

@@ -21,11 +21,13 @@
 #include <fcitx/instance.h>
 #include <testfrontend_public.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +148,18 @@ void scenario(Instance& instance) {
   check(tapChar(' '), "space is consumed");
   check(g_committed == "你好", "space commits 你好");
   check(preedit().empty() && candidates().empty(), "preedit and candidates gone after the commit");
+
+  // The addon's calls go on its direct connection to JXInput, not through
+  // the bus: with the bus daemon stopped (JX_BUS_DAEMON_PID, the check's
+  // own), keys are still answered.
+  if (const char* daemon = std::getenv("JX_BUS_DAEMON_PID"); daemon != nullptr && std::atoi(daemon) > 0) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(daemon));
+    g_committed.clear();
+    ::kill(pid, SIGSTOP);
+    const bool typed = type("nihao") && preedit() == "ni'hao" && tapChar(' ') && g_committed == "你好";
+    ::kill(pid, SIGCONT);
+    check(typed, "with the bus daemon stopped, nihao and space commit 你好");
+  }
 
   g_committed.clear();
   type("zhongwen");

@@ -266,6 +266,20 @@ class JXInputEngine : public InputMethodEngineV2 {
         m_bus.dispatch();
         return true;
       });
+    // The direct connection to JXInput, watched as the bus is, from when it
+    // is made until it goes.
+    m_bus.onDirectSocket = [this] {
+      // This may run inside the old watch's own callback: that watch is
+      // switched off here and deleted with the next key.
+      if (m_directIo) m_directIo->setEnabled(false);
+      m_retiredIo = std::move(m_directIo);
+      if (m_bus.directFd() >= 0)
+        m_directIo = m_instance->eventLoop().addIOEvent(m_bus.directFd(), IOEventFlag::In,
+                                                        [this](EventSourceIO*, int, IOEventFlags) {
+                                                          m_bus.dispatch();
+                                                          return true;
+                                                        });
+    };
     // Before Fcitx's hot keys (Shift_L switches input methods by default):
     // modifier keys go to the controller here, and a Shift the controller
     // saw goes no further in Fcitx, though the application still gets it.
@@ -307,6 +321,7 @@ class JXInputEngine : public InputMethodEngineV2 {
 
   ~JXInputEngine() override {
     m_bus.onAction = nullptr;
+    m_bus.onDirectSocket = nullptr;
     for (auto& [ic, c] : m_contexts) {
       if (c.session == 0) continue;
       if (c.active) m_bus.deactivate(c.session, {});
@@ -445,6 +460,7 @@ class JXInputEngine : public InputMethodEngineV2 {
   // the controller did not get it (the key passes through).
   bool sendKey(InputContext* ic, const KeyEvent& event, bool& handled) {
     handled = false;
+    m_retiredIo.reset();
     // Keys the input method typed before this one come first.
     typePosted();
     if (!ic->hasFocus()) {
@@ -651,6 +667,8 @@ class JXInputEngine : public InputMethodEngineV2 {
   std::unique_ptr<EventSource> m_postedEvent;
   bool m_typingPosted = false;
   std::unique_ptr<EventSourceIO> m_io;
+  std::unique_ptr<EventSourceIO> m_directIo;
+  std::unique_ptr<EventSourceIO> m_retiredIo;  // a switched-off watch of a closed direct connection
   std::vector<std::unique_ptr<HandlerTableEntry<EventHandler>>> m_watchers;
   std::unordered_map<InputContext*, Context> m_contexts;
 };

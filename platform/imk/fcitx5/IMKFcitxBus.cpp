@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -157,10 +158,10 @@ bool readEvent(DBusMessageIter* it, IMKFcitxBus::Event& e) {
   return true;
 }
 
-DBusHandlerResult filter(DBusConnection*, DBusMessage* message, void* self) {
+DBusHandlerResult filter(DBusConnection* connection, DBusMessage* message, void* self) {
   if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL || !dbus_message_has_interface(message, kInterface))
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-  static_cast<IMKFcitxBus*>(self)->handle(message);
+  static_cast<IMKFcitxBus*>(self)->handle(message, dbus_bus_get_unique_name(connection) == nullptr);
   return DBUS_HANDLER_RESULT_HANDLED;
 }
 
@@ -190,6 +191,11 @@ std::string IMKFcitxBus::serviceName(const std::string& connectionName) {
 IMKFcitxBus::IMKFcitxBus(const std::string& connectionName) : m_service(serviceName(connectionName)) {}
 
 IMKFcitxBus::~IMKFcitxBus() {
+  if (m_direct != nullptr) {
+    dbus_connection_remove_filter(m_direct, &filter, this);
+    dbus_connection_close(m_direct);
+    dbus_connection_unref(m_direct);
+  }
   if (m_connection == nullptr) return;
   dbus_connection_remove_filter(m_connection, &filter, this);
   dbus_connection_close(m_connection);
@@ -217,11 +223,71 @@ int IMKFcitxBus::fd() const {
   return fd;
 }
 
+int IMKFcitxBus::directFd() const {
+  int fd = -1;
+  if (m_direct == nullptr || !dbus_connection_get_unix_fd(m_direct, &fd)) return -1;
+  return fd;
+}
+
 void IMKFcitxBus::dispatch() {
-  if (m_connection == nullptr) return;
-  dbus_connection_read_write(m_connection, 0);
-  while (dbus_connection_dispatch(m_connection) == DBUS_DISPATCH_DATA_REMAINS) {
+  for (DBusConnection* c : {m_connection, m_direct}) {
+    if (c == nullptr) continue;
+    dbus_connection_read_write(c, 0);
+    while (dbus_connection_dispatch(c) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
   }
+  // The server went away: the next call asks again.
+  if (m_direct != nullptr && !dbus_connection_get_is_connected(m_direct)) dropDirect();
+}
+
+void IMKFcitxBus::dropDirect() {
+  if (m_direct == nullptr) return;
+  DBusConnection* gone = std::exchange(m_direct, nullptr);
+  // A connection that never answered (it was refused) is not tried again
+  // for this server.
+  m_asked = !m_directAnswered;
+  // The caller stops watching the socket while it is still open.
+  if (onDirectSocket) onDirectSocket();
+  dbus_connection_remove_filter(gone, &filter, this);
+  dbus_connection_close(gone);
+  dbus_connection_unref(gone);
+}
+
+IMKFcitxBus::Result IMKFcitxBus::connectDirect() {
+  if (m_direct != nullptr || m_asked || m_connection == nullptr) return Result::Ok;
+  DBusMessage* ask = dbus_message_new_method_call(m_service.c_str(), kPath, kInterface, "PeerAddress");
+  if (ask == nullptr) return Result::Ok;
+  dbus_message_set_auto_start(ask, FALSE);
+  DBusError error;
+  dbus_error_init(&error);
+  DBusMessage* answer = dbus_connection_send_with_reply_and_block(m_connection, ask, timeoutMs(), &error);
+  dbus_message_unref(ask);
+  if (answer == nullptr) {
+    const bool late =
+        dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT);
+    // A server without direct connections keeps to the bus; an absent one
+    // is asked again next time.
+    if (dbus_error_has_name(&error, DBUS_ERROR_UNKNOWN_METHOD)) m_asked = true;
+    dbus_error_free(&error);
+    return late ? Result::TimedOut : Result::Ok;
+  }
+  m_asked = true;
+  const char* sender = dbus_message_get_sender(answer);
+  m_askedOf = sender != nullptr ? sender : "";
+  const char* address = nullptr;
+  if (dbus_message_get_args(answer, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) && address != nullptr &&
+      *address != '\0') {
+    m_direct = dbus_connection_open_private(address, &error);
+    dbus_error_free(&error);
+    if (m_direct != nullptr) {
+      m_directAnswered = false;
+      dbus_connection_set_exit_on_disconnect(m_direct, FALSE);
+      dbus_connection_add_filter(m_direct, &filter, this, nullptr);
+      if (onDirectSocket) onDirectSocket();
+    }
+  }
+  dbus_message_unref(answer);
+  return Result::Ok;
 }
 
 DBusMessage* IMKFcitxBus::newCall(const char* method) const {
@@ -246,25 +312,41 @@ IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
     dbus_message_unref(call);
     return Result::NoServer;
   }
+  if (connectDirect() == Result::TimedOut) {
+    dbus_message_unref(call);
+    return Result::TimedOut;
+  }
+  DBusConnection* connection = m_direct != nullptr ? m_direct : m_connection;
+  // A direct connection has no bus names: the call has no destination.
+  dbus_message_set_destination(call, m_direct != nullptr ? nullptr : m_service.c_str());
   DBusError error;
   dbus_error_init(&error);
-  DBusMessage* answer = dbus_connection_send_with_reply_and_block(m_connection, call, timeoutMs(), &error);
+  DBusMessage* answer = dbus_connection_send_with_reply_and_block(connection, call, timeoutMs(), &error);
   dbus_message_unref(call);
   Result result = Result::Ok;
   if (answer == nullptr) {
-    if (dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT))
+    if (connection == m_direct && !dbus_connection_get_is_connected(m_direct))
+      // The server closed it (it quit or restarted): its sessions went with
+      // it, and the next session is opened wherever the name's owner says.
+      result = Result::NoSession;
+    else if (dbus_error_has_name(&error, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&error, DBUS_ERROR_TIMEOUT))
       result = Result::TimedOut;
     else if (dbus_error_has_name(&error, DBUS_ERROR_INVALID_ARGS))
       result = Result::NoSession;
     else
       result = Result::NoServer;
-  } else if (const char* sender = dbus_message_get_sender(answer)) {
+  } else if (connection == m_direct) {
+    m_directAnswered = true;
+  } else if (const char* sender = dbus_message_get_sender(answer); sender != nullptr) {
     m_serverName = sender;
+    // Another server took the name: it is asked for its address.
+    if (m_asked && m_askedOf != sender) m_asked = false;
   }
   dbus_error_free(&error);
   // The actions the call caused came before its answer.
-  while (dbus_connection_dispatch(m_connection) == DBUS_DISPATCH_DATA_REMAINS) {
+  while (dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) {
   }
+  if (connection == m_direct && !dbus_connection_get_is_connected(m_direct)) dropDirect();
   if (reply != nullptr)
     *reply = answer;
   else if (answer != nullptr)
@@ -292,8 +374,10 @@ void IMKFcitxBus::close(std::uint32_t session) {
   }
   appendSession(m, session);
   dbus_message_set_no_reply(m, TRUE);
-  dbus_connection_send(m_connection, m, nullptr);
-  dbus_connection_flush(m_connection);
+  DBusConnection* connection = m_direct != nullptr ? m_direct : m_connection;
+  if (m_direct != nullptr) dbus_message_set_destination(m, nullptr);
+  dbus_connection_send(connection, m, nullptr);
+  dbus_connection_flush(connection);
   dbus_message_unref(m);
 }
 
@@ -345,9 +429,9 @@ IMKFcitxBus::Result IMKFcitxBus::panelAction(std::uint32_t session, int action, 
   return send(m);
 }
 
-void IMKFcitxBus::handle(DBusMessage* m) {
+void IMKFcitxBus::handle(DBusMessage* m, bool direct) {
   const char* sender = dbus_message_get_sender(m);
-  if (!onAction || sender == nullptr || m_serverName != sender) return;
+  if (!onAction || (!direct && (sender == nullptr || m_serverName != sender))) return;
   Action a;
   dbus_uint32_t session = 0;
   const char* text = nullptr;

@@ -7,6 +7,14 @@
 // so they are handed over before the call returns; actions that come on
 // their own are handed over when `dispatch` runs (the connection's socket
 // became readable). Strings are UTF-8. One thread.
+//
+// The calls go on a direct connection to the server when it offers one (its
+// PeerAddress, asked once per server: again when its connection closes or
+// another owner of the name answers), so that what else travels on the bus
+// does not hold the keys; on the bus otherwise. A session belongs to the
+// connection it was opened on: when the direct connection appears or goes,
+// the server no longer knows the sessions (NoSession) and they are opened
+// anew.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +83,12 @@ class IMKFcitxBus {
 
   // Connects to the session bus; false when it cannot.
   bool connect();
-  // The connection's socket, -1 before connect.
+  // The bus connection's socket, -1 before connect.
   int fd() const;
+  // The direct connection's socket, -1 while there is none; `onDirectSocket`
+  // learns each change, for the caller to watch it as it watches fd().
+  int directFd() const;
+  std::function<void()> onDirectSocket;
   // Reads what arrived and hands the actions over.
   void dispatch();
 
@@ -90,15 +102,20 @@ class IMKFcitxBus {
 
   std::function<void(const Action&)> onAction;
 
-  // Hands over the action a signal of the server carries (the connection's
-  // message filter calls it).
-  void handle(DBusMessage* message);
+  // Hands over the action a signal of the server carries (the connections'
+  // message filter calls it): on the bus only from the server that answered
+  // last, on the direct connection from its other end.
+  void handle(DBusMessage* message, bool direct = false);
 
   // The server's bus name of a connection name (IMKServer::serviceName).
   static std::string serviceName(const std::string& connectionName);
 
  private:
   DBusMessage* newCall(const char* method) const;
+  // Connects directly to the server when it has an address and none was
+  // asked of it yet. TimedOut when it did not answer.
+  Result connectDirect();
+  void dropDirect();
   // Sends `call` (taking it), waits for the answer and hands over the
   // actions that came before it; `reply` (when given) gets the answer,
   // which the caller then releases.
@@ -107,4 +124,8 @@ class IMKFcitxBus {
   std::string m_service;
   std::string m_serverName;  // the unique name that answered last; actions from others are ignored
   DBusConnection* m_connection = nullptr;
+  DBusConnection* m_direct = nullptr;
+  bool m_asked = false;   // the server that answers the name was asked for its address
+  std::string m_askedOf;  // its unique name
+  bool m_directAnswered = false;
 };

@@ -18,6 +18,11 @@
 // own); Ctrl-C or Ctrl-D quits. When no input method serves the name, the
 // status line says so and keys are typed as they are; the client opens a
 // new session as soon as the name has an owner again.
+//
+// The session runs on a direct connection to the input method (the address
+// its PeerAddress call answers, asked once per owner of the name), so that
+// what else travels on the bus does not hold the keys; on the bus when the
+// input method has no such address or the connection cannot be made.
 #include "IMKTerminalCaret.h"
 #include "IMKTerminalKeys.h"
 #include "platform/imk/IMKClientSession.h"
@@ -26,6 +31,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -144,16 +151,42 @@ class Link {
                      });
     m_screen.onPosted = [this](const IMKKeyEvent& event) { key(IMKTerminalKey{IMKTerminalKey::Event, event}); };
   }
-  ~Link() { delete m_session; }
+  ~Link() {
+    delete m_session;
+    if (!m_direct.isEmpty()) QDBusConnection::disconnectFromPeer(m_direct);
+  }
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
 
   void open() {
     m_state = State::Connecting;
     retire();
-    m_session = new IMKClientSession(m_name, m_screen);
-    m_session->state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
     const quint64 attempt = ++m_attempt;
+    QDBusMessage ask = QDBusMessage::createMethodCall(m_service, IMKServer::objectPath(), IMKServer::interfaceName(),
+                                                      QStringLiteral("PeerAddress"));
+    auto* answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask));
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, [this, answer, attempt] {
+      answer->deleteLater();
+      if (attempt != m_attempt) return;  // an answer to an attempt given up
+      const QDBusPendingReply<QString> address = *answer;
+      openSession(address.isValid() && !address.isError() ? address.value() : QString(), attempt);
+    });
+  }
+
+  // Opens the session on a direct connection to `address`, else on the bus.
+  void openSession(const QString& address, quint64 attempt) {
+    if (!address.isEmpty()) {
+      const QString name = QStringLiteral("jx-terminal-direct-%1").arg(attempt);
+      QDBusConnection direct = QDBusConnection::connectToPeer(address, name);
+      if (direct.isConnected()) {
+        m_direct = name;
+        m_session = new IMKClientSession(m_screen, direct);
+      } else {
+        QDBusConnection::disconnectFromPeer(name);
+      }
+    }
+    if (m_session == nullptr) m_session = new IMKClientSession(m_name, m_screen);
+    m_session->state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
     m_session->open([this, attempt](bool ok) {
       if (attempt != m_attempt) return;  // an answer to an attempt given up
       if (!ok) {
@@ -219,10 +252,13 @@ class Link {
     m_screen.draw();
   }
 
-  // The old session goes once its pending calls have returned to the loop.
+  // The old session goes once its pending calls have returned to the loop;
+  // its direct connection closes with it.
   void retire() {
     if (m_session) m_session->deleteLater();
     m_session = nullptr;
+    if (!m_direct.isEmpty()) QDBusConnection::disconnectFromPeer(m_direct);
+    m_direct.clear();
   }
 
   void send(const IMKTerminalKey& key) {
@@ -284,6 +320,7 @@ class Link {
   Screen& m_screen;
   QDBusServiceWatcher m_watcher;
   IMKClientSession* m_session = nullptr;  // deleted later, see retire
+  QString m_direct;                       // the name of the session's direct connection, if any
   State m_state = State::Connecting;
   quint64 m_attempt = 0;
   QList<IMKTerminalKey> m_waiting;  // typed while a session opens

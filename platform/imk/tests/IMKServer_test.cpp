@@ -2,15 +2,32 @@
 // transport, with the echo controller.
 #include "platform/imk/IMKServer.h"
 #include "IMKEchoController.h"
+#include "platform/imk/IMKClientSession.h"
 #include "platform/imk/IMKDocument.h"
 #include "platform/imk/IMKRecordingClient.h"
 #include "platform/imk/terminal/IMKTerminalKeys.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -201,6 +218,333 @@ TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
   quiet.reset();
   ASSERT_TRUE(jxqt::spinUntil([&] { return server.sessionCount() == 0; }));
   EXPECT_EQ(ended->size(), 1);
+}
+
+// What a controller did to a client of a direct connection.
+class LoggingSink : public IMKClientSink {
+ public:
+  void setMarkedText(const QString& text, IMKRange, IMKRange) override { log << QStringLiteral("marked:") + text; }
+  void insertText(const QString& text, IMKRange) override { log << QStringLiteral("insert:") + text; }
+  void showCandidates(const QStringList& candidates, int) override {
+    log << QStringLiteral("candidates:") + candidates.join(QLatin1Char('|'));
+  }
+  QStringList log;
+};
+
+// Blocking helpers over a session of the client library.
+bool openSession(IMKClientSession& session) {
+  std::optional<bool> opened;
+  session.open([&](bool ok) { opened = ok; });
+  return jxqt::spinUntil([&] { return opened.has_value(); }) && *opened;
+}
+
+std::optional<bool> typeKey(IMKClientSession& session, quint16 keyCode, const QString& chars) {
+  std::optional<bool> answer;
+  session.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, keyCode, 0, chars, chars},
+                      [&](bool handled) { answer = handled; });
+  jxqt::spinUntil([&] { return answer.has_value(); });
+  return answer;
+}
+
+// A call on a connection, run to its answer: "ok", or the error's name.
+QString callOn(const QDBusConnection& connection, const QString& service, const QString& member,
+               const QVariantList& args, QVariant* value = nullptr) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service, IMKServer::objectPath(), IMKServer::interfaceName(), member);
+  m.setArguments(args);
+  const QDBusMessage r = connection.call(m, QDBus::BlockWithGui);
+  if (r.type() == QDBusMessage::ErrorMessage) return r.errorName();
+  if (value != nullptr) *value = r.arguments().value(0);
+  return QStringLiteral("ok");
+}
+
+class IMKServerDirectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    m_name = QStringLiteral("JXInput_direct_%1").arg(QCoreApplication::applicationPid());
+    m_server = std::make_unique<IMKServer>(m_name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+                                           [this](IMKServer& s, IMKTextClient& c) {
+                                             m_clients.push_back(&c);
+                                             return std::make_unique<RecordingController>(s, c, m_ended);
+                                           });
+    ASSERT_TRUE(m_server->start());
+  }
+  void TearDown() override {
+    for (const QString& name : m_connections) QDBusConnection::disconnectFromPeer(name);
+  }
+
+  // A new direct connection to the server, at the address the bus call
+  // answers.
+  QDBusConnection connect(const QString& tag) {
+    QVariant address;
+    EXPECT_EQ(callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(m_name), QStringLiteral("PeerAddress"), {},
+                     &address),
+              QStringLiteral("ok"));
+    const QString name = QStringLiteral("jx-direct-%1-%2").arg(tag).arg(QCoreApplication::applicationPid());
+    m_connections << name;
+    return QDBusConnection::connectToPeer(address.toString(), name);
+  }
+
+  QString m_name;
+  std::shared_ptr<QStringList> m_ended = std::make_shared<QStringList>();
+  std::unique_ptr<IMKServer> m_server;
+  std::vector<IMKTextClient*> m_clients;
+  QStringList m_connections;
+};
+
+// A session opened on a direct connection answers that connection alone,
+// gets its actions there, and ends with a deactivation when the
+// connection closes.
+TEST_F(IMKServerDirectTest, SessionsBelongToTheirConnectionAndEndWithIt) {
+  ASSERT_FALSE(m_server->peerAddress().isEmpty());
+  QDBusConnection first = connect(QStringLiteral("first"));
+  QDBusConnection second = connect(QStringLiteral("second"));
+  ASSERT_TRUE(first.isConnected());
+  ASSERT_TRUE(second.isConnected());
+
+  LoggingSink firstSink, secondSink;
+  IMKClientSession a(firstSink, first), b(secondSink, second);
+  ASSERT_TRUE(openSession(a));
+  ASSERT_TRUE(openSession(b));
+  EXPECT_EQ(m_server->sessionCount(), 2u);
+  a.activate();
+  EXPECT_EQ(typeKey(a, 45, QStringLiteral("n")), true);
+  EXPECT_EQ(typeKey(a, 34, QStringLiteral("i")), true);
+  EXPECT_EQ(firstSink.log, (QStringList{QStringLiteral("marked:n"), QStringLiteral("candidates:N|[n]"),
+                                        QStringLiteral("marked:ni"), QStringLiteral("candidates:NI|[ni]")}));
+  EXPECT_TRUE(secondSink.log.isEmpty());
+  EXPECT_EQ(typeKey(b, 0, QStringLiteral("a")), true);
+  EXPECT_EQ(secondSink.log.value(0), QStringLiteral("marked:a"));
+  EXPECT_EQ(firstSink.log.size(), 4);
+
+  // The other connection, and a bus client, cannot reach the first's session.
+  const QString refused = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+  const IMKKeyEvent key{IMKKeyEvent::kKeyDown, 11, 0, QStringLiteral("b"), QStringLiteral("b")};
+  const QVariantMap state = IMKClientState().toMap();
+  const QVariant session = QVariant::fromValue(quint32(1));
+  ASSERT_EQ(m_clients.size(), 2u);
+  for (const QString& member : {QStringLiteral("HandleEvent"), QStringLiteral("Activate"), QStringLiteral("Close")}) {
+    const QVariantList args = member == QLatin1String("HandleEvent") ? QVariantList{session, key.toMap(), state}
+                              : member == QLatin1String("Activate")  ? QVariantList{session, state}
+                                                                     : QVariantList{session};
+    EXPECT_EQ(callOn(second, QString(), member, args), refused) << member.toStdString();
+    EXPECT_EQ(callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(m_name), member, args), refused)
+        << member.toStdString();
+  }
+  EXPECT_EQ(m_server->sessionCount(), 2u);
+  EXPECT_EQ(m_clients[0]->markedText(), QStringLiteral("ni"));
+
+  // Arguments of other types are refused by the connection's interface.
+  EXPECT_EQ(callOn(first, QString(), QStringLiteral("HandleEvent"), {session, QStringLiteral("n"), state}), refused);
+
+  // A connection that closes in the middle of a composition (its client
+  // crashed): it sends nothing more.
+  {
+    QDBusConnection closing = connect(QStringLiteral("closing"));
+    QVariant opened;
+    ASSERT_EQ(callOn(closing, QString(), QStringLiteral("Open"), {}, &opened), QStringLiteral("ok"));
+    ASSERT_EQ(callOn(closing, QString(), QStringLiteral("Activate"), {opened, state}), QStringLiteral("ok"));
+    QVariant handled;
+    ASSERT_EQ(callOn(closing, QString(), QStringLiteral("HandleEvent"), {opened, key.toMap(), state}, &handled),
+              QStringLiteral("ok"));
+    EXPECT_TRUE(handled.toBool());
+    EXPECT_EQ(m_server->sessionCount(), 3u);
+  }
+  QDBusConnection::disconnectFromPeer(m_connections.takeLast());
+  ASSERT_TRUE(jxqt::spinUntil([&] { return m_server->sessionCount() == 2; }));
+  EXPECT_EQ(*m_ended, QStringList{QStringLiteral("b")});
+  // The others go on.
+  EXPECT_EQ(typeKey(a, 11, QStringLiteral("b")), true);
+  EXPECT_EQ(typeKey(b, 11, QStringLiteral("b")), true);
+  EXPECT_EQ(m_clients[0]->markedText(), QStringLiteral("nib"));
+}
+
+// Over a direct connection the same limits hold as on the bus.
+TEST_F(IMKServerDirectTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
+  QDBusConnection direct = connect(QStringLiteral("limits"));
+  ASSERT_TRUE(direct.isConnected());
+  QVariant session;
+  ASSERT_EQ(callOn(direct, QString(), QStringLiteral("Open"), {}, &session), QStringLiteral("ok"));
+  const QString refused = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+  auto stateOf = [](const QString& id) {
+    IMKClientState s;
+    s.bundleIdentifier = id;
+    return s.toMap();
+  };
+  auto keyOf = [](const QString& chars) { return IMKKeyEvent{IMKKeyEvent::kKeyDown, 0, 0, chars, chars}.toMap(); };
+  const QString atLimit(255, QLatin1Char('a'));
+  const QVariantMap plain = stateOf(atLimit);
+  const struct {
+    QString member;
+    QVariantList args;
+    QString answer;
+  } cases[] = {
+      {QStringLiteral("Activate"), {session, stateOf(atLimit)}, QStringLiteral("ok")},
+      {QStringLiteral("Activate"), {session, stateOf(QString(256, QLatin1Char('b')))}, refused},
+      {QStringLiteral("Deactivate"), {session, stateOf(QString(85, QChar(u'拼')) + QLatin1Char('c'))}, refused},
+      {QStringLiteral("Deactivate"), {session, stateOf(QString(5000000, QLatin1Char('d')))}, refused},
+      {QStringLiteral("HandleEvent"), {session, keyOf(QString(64, QLatin1Char('x'))), plain}, QStringLiteral("ok")},
+      {QStringLiteral("HandleEvent"), {session, keyOf(QString(65, QLatin1Char('x'))), plain}, refused},
+      {QStringLiteral("HandleEvent"), {session, keyOf(QString(5000000, QLatin1Char('x'))), plain}, refused},
+      {QStringLiteral("HandleEvent"),
+       {session, keyOf(QStringLiteral("a")), stateOf(QString(256, QLatin1Char('e')))},
+       refused},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(callOn(direct, QString(), c.member, c.args), c.answer) << c.member.toStdString() << " " << c.args.size();
+  ASSERT_EQ(m_clients.size(), 1u);
+  EXPECT_EQ(m_clients[0]->bundleIdentifier(), atLimit);
+}
+
+// The address of a server's direct connections: its socket's path.
+QString socketPathOf(const QString& address) {
+  const qsizetype at = address.indexOf(QStringLiteral("path="));
+  if (!address.startsWith(QStringLiteral("unix:")) || at < 0) return {};
+  return address.mid(at + 5).section(QLatin1Char(','), 0, 0);
+}
+
+// The answer of the server to an EXTERNAL authentication from a child
+// process of user `uid` (its own when negative): 0 accepted, 1 rejected,
+// 2 the socket could not be reached.
+int authenticateAs(const QString& socketPath, int uid) {
+  // Made before the fork: the child of a threaded process only makes
+  // system calls.
+  const QByteArray path = QFile::encodeName(socketPath);
+  const uid_t as = uid >= 0 ? static_cast<uid_t>(uid) : ::getuid();
+  const QByteArray hello = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(as).toHex() + "\r\n";
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  if (static_cast<std::size_t>(path.size()) >= sizeof where.sun_path) return -1;
+  std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);  // a server that never answers fails the check rather than hanging it
+    if (uid >= 0 && (::setgid(as) != 0 || ::setuid(as) != 0)) ::_exit(3);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) ::_exit(4);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) ::_exit(errno == EACCES ? 5 : 2);
+    if (::write(fd, hello.constData(), static_cast<std::size_t>(hello.size())) != hello.size()) ::_exit(2);
+    char answer[256] = {};
+    std::size_t got = 0;
+    while (got < sizeof answer - 1) {
+      const ssize_t n = ::read(fd, answer + got, sizeof answer - 1 - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+      if (std::memchr(answer, '\n', got) != nullptr) break;
+    }
+    ::_exit(std::strncmp(answer, "OK ", 3) == 0 ? 0 : 1);
+  }
+  // The server accepts on the main loop: it runs while the child waits.
+  int status = 0;
+  if (child < 0 || !jxqt::spinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000) ||
+      !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+// Only a connection of the server's user is taken, even where another
+// user can reach the socket.
+TEST(IMKServerDirect, AnotherUserCannotConnect) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  jxqt::app();
+  // A server whose socket lies where everyone can reach it (the test's
+  // temporary folder is the user's alone).
+  QTemporaryDir open(QStringLiteral("/tmp/jx-imk-open-XXXXXX"));
+  ASSERT_TRUE(open.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
+  const QString bus = QStringLiteral("jx-exposed-%1").arg(QCoreApplication::applicationPid());
+  IMKServer exposed(
+      QStringLiteral("JXInput_exposed_%1").arg(QCoreApplication::applicationPid()),
+      QStringLiteral("com.kelvane.inputmethod.JXInput"),
+      [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
+  const bool started = exposed.start();
+  if (had)
+    qputenv("XDG_RUNTIME_DIR", saved);
+  else
+    qunsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(started);
+  const QString socket = socketPathOf(exposed.peerAddress());
+  ASSERT_TRUE(socket.startsWith(open.path())) << exposed.peerAddress().toStdString();
+  ASSERT_EQ(::chmod(QFile::encodeName(socket).constData(), 0777), 0);
+
+  const struct {
+    int uid;
+    int answer;
+  } cases[] = {{-1, 0}, {65534, 1}};
+  for (const auto& c : cases) EXPECT_EQ(authenticateAs(socket, c.uid), c.answer) << c.uid;
+  QDBusConnection::disconnectFromBus(bus);
+}
+
+// Stops a process for as long as it lives; ends it at the end.
+struct Stopped {
+  explicit Stopped(qint64 pid) : pid(static_cast<pid_t>(pid)) { ::kill(this->pid, SIGSTOP); }
+  ~Stopped() { ::kill(pid, SIGCONT); }
+  pid_t pid;
+};
+
+// A direct connection does not go through the bus daemon: while the daemon
+// routes nothing (it is stopped here, holding a large call it was sent and
+// a call sent after it), a key is answered, before the later call.
+TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
+  jxqt::app();
+  // A bus daemon of the test's own.
+  QProcess daemon;
+  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+  ASSERT_TRUE(daemon.waitForStarted());
+  ASSERT_TRUE(daemon.waitForReadyRead(10000));
+  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  const QString serverBus = QStringLiteral("jx-own-bus-server-") + tag,
+                clientBus = QStringLiteral("jx-own-bus-client-") + tag,
+                senderBus = QStringLiteral("jx-own-bus-sender-") + tag,
+                direct = QStringLiteral("jx-own-bus-direct-") + tag;
+  {
+    const QString name = QStringLiteral("JXInput_held_") + tag;
+    IMKServer server(
+        name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+        [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
+        QDBusConnection::connectToBus(address, serverBus));
+    ASSERT_TRUE(server.start());
+    QVariant peerAddress;
+    ASSERT_EQ(callOn(QDBusConnection::connectToBus(address, clientBus), IMKServer::serviceName(name),
+                     QStringLiteral("PeerAddress"), {}, &peerAddress),
+              QStringLiteral("ok"));
+    LoggingSink sink;
+    IMKClientSession session(sink, QDBusConnection::connectToPeer(peerAddress.toString(), direct));
+    ASSERT_TRUE(openSession(session));
+
+    // Sixteen megabytes to a name nobody holds, and a call behind it.
+    QDBusConnection sender = QDBusConnection::connectToBus(address, senderBus);
+    QDBusMessage large =
+        QDBusMessage::createMethodCall(QStringLiteral("com.zevra.inputmethod.jx.nobody"), QStringLiteral("/x"),
+                                       QStringLiteral("com.zevra.inputmethod.jx.Nobody"), QStringLiteral("Take"));
+    large << QByteArray(16 << 20, 'x');
+    QDBusPendingCall largeCall = sender.asyncCall(large, 60000);
+    QDBusPendingCall marker = sender.asyncCall(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+        60000);
+    {
+      Stopped held(daemon.processId());
+      session.activate();
+      EXPECT_EQ(typeKey(session, 45, QStringLiteral("n")), true);
+      EXPECT_EQ(sink.log.value(0), QStringLiteral("marked:n"));
+      EXPECT_FALSE(marker.isFinished());
+    }
+    EXPECT_TRUE(jxqt::spinUntil([&] { return marker.isFinished(); }, 60000));
+    EXPECT_TRUE(marker.isValid() && !marker.isError());
+    EXPECT_TRUE(jxqt::spinUntil([&] { return largeCall.isFinished(); }, 60000));
+  }
+  for (const QString& name : {serverBus, clientBus, senderBus}) QDBusConnection::disconnectFromBus(name);
+  QDBusConnection::disconnectFromPeer(direct);
+  daemon.terminate();
+  daemon.waitForFinished();
 }
 
 // Synthetic keys the server posts into a session: typed by the client

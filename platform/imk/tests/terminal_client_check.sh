@@ -13,12 +13,21 @@ export TMUX_TMPDIR=$scratch
 name=JXInput_term_check_$$
 session=jxterm$$
 
+# A bus daemon of the check's own: it is stopped below, to show that the
+# keys travel on the client's direct connection to the server and not
+# through the bus.
+dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
+bus=$(sed -n 2p "$scratch/bus")
+
 "$bin/jx_imk_echo_server" "$name" > "$scratch/server.out" &
 server=$!
 cleanup() {
+  kill -CONT "$bus" 2>/dev/null || true
   tmux kill-session -t "$session" 2>/dev/null || true
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
+  kill "$bus" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -46,6 +55,13 @@ tmux send-keys -t "$session" n i BSpace Enter
 expect_screen '^committed:  \[ni\]haoxyn$'
 tmux send-keys -t "$session" PageUp PageDown Up Home End 3
 expect_screen '^committed:  \[ni\]haoxyn3$'
+# While the bus routes nothing, keys are still answered.
+kill -STOP "$bus"
+tmux send-keys -t "$session" n i
+expect_screen '^composing:  ni$'
+tmux send-keys -t "$session" Escape
+expect_screen '^composing: *$'
+kill -CONT "$bus"
 
 # The server goes away: one notice, the keys in order as they are.
 kill "$server"
@@ -64,6 +80,13 @@ tmux send-keys -t "$session" h i
 expect_screen '^composing:  hi$'
 tmux send-keys -t "$session" 1
 expect_screen '^committed:  \[ni\]haoxyn3abcdefHI$'
+# The restarted server's direct connection.
+kill -STOP "$bus"
+tmux send-keys -t "$session" n i
+expect_screen '^composing:  ni$'
+tmux send-keys -t "$session" Escape
+expect_screen '^composing: *$'
+kill -CONT "$bus"
 # The document: two Shift+Left select "HI" (shown in reverse video, so the
 # plain capture still reads the text), a typed "x" replaces them.
 tmux send-keys -t "$session" C-t

@@ -1,0 +1,145 @@
+// The Fcitx 5 addon's client of the input-method server against the
+// demonstration server in a process of its own (the client's calls block).
+#include "platform/imk/fcitx5/IMKFcitxBus.h"
+#include "platform/tests/JXQtTestApp.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The demonstration server serving `name`, started with `env`; it has
+// printed "ready" when this returns.
+std::unique_ptr<QProcess> startServer(const QString& name, const QProcessEnvironment& env) {
+  auto server = std::make_unique<QProcess>();
+  server->setProcessEnvironment(env);
+  server->start(QStringLiteral(JX_IMK_ECHO_SERVER), {name});
+  if (!server->waitForStarted()) return nullptr;
+  QByteArray out;
+  while (!out.contains("ready\n") && server->waitForReadyRead(30000)) out += server->readAllStandardOutput();
+  return out.contains("ready\n") ? std::move(server) : nullptr;
+}
+
+void stop(std::unique_ptr<QProcess>& server) {
+  server->terminate();
+  server->waitForFinished();
+  server.reset();
+}
+
+class IMKFcitxBusTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    jxqt::app();
+    // A loaded machine answers later than a desktop's 150 ms.
+    m_hadTimeout = qEnvironmentVariableIsSet("JX_IMK_TIMEOUT_MS");
+    m_timeout = qgetenv("JX_IMK_TIMEOUT_MS");
+    qputenv("JX_IMK_TIMEOUT_MS", "5000");
+  }
+  void TearDown() override {
+    if (m_hadTimeout)
+      qputenv("JX_IMK_TIMEOUT_MS", m_timeout);
+    else
+      qunsetenv("JX_IMK_TIMEOUT_MS");
+  }
+
+  // Types "n" into a session: the controller takes it and shows it marked.
+  static void typeN(IMKFcitxBus& bus, std::uint32_t session, std::vector<std::string>& marked) {
+    IMKFcitxBus::Event e;
+    e.type = 10;
+    e.keyCode = 45;
+    e.characters = e.charactersIgnoringModifiers = "n";
+    bool handled = false;
+    marked.clear();
+    ASSERT_EQ(bus.handleEvent(session, e, {}, handled), IMKFcitxBus::Result::Ok);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(marked, std::vector<std::string>{"n"});
+  }
+
+  bool m_hadTimeout = false;
+  QByteArray m_timeout;
+};
+
+// The calls go on the server's direct connection when it offers one, on the
+// bus when it does not; the actions come back either way.
+TEST_F(IMKFcitxBusTest, CallsGoDirectWhenOfferedAndOnTheBusOtherwise) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  QProcessEnvironment offering = QProcessEnvironment::systemEnvironment();
+  offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
+  // A runtime folder whose path is too long for a socket's: nowhere to
+  // listen.
+  const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+  ASSERT_TRUE(QDir().mkpath(deep));
+  QProcessEnvironment nowhere = QProcessEnvironment::systemEnvironment();
+  nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+  const struct {
+    const char* what;
+    QProcessEnvironment env;
+    bool direct;
+  } cases[] = {{"offered", offering, true}, {"not offered", nowhere, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("JXInput_fcitxbus_%1").arg(QCoreApplication::applicationPid());
+    auto server = startServer(name, c.env);
+    ASSERT_TRUE(server);
+    IMKFcitxBus bus(name.toStdString());
+    std::vector<std::string> marked;
+    bus.onAction = [&](const IMKFcitxBus::Action& a) {
+      if (a.kind == IMKFcitxBus::Action::Kind::MarkedText) marked.push_back(a.text);
+    };
+    ASSERT_TRUE(bus.connect());
+    std::uint32_t session = 0;
+    ASSERT_EQ(bus.open(session), IMKFcitxBus::Result::Ok);
+    EXPECT_EQ(bus.directFd() >= 0, c.direct);
+    ASSERT_EQ(bus.activate(session, {}), IMKFcitxBus::Result::Ok);
+    typeN(bus, session, marked);
+    stop(server);
+  }
+}
+
+// A restarted server has none of the old sessions: the client learns that
+// from its first call, opens a new session on the new server's direct
+// connection, and types on.
+TEST_F(IMKFcitxBusTest, FollowsTheServerThroughARestart) {
+  const QString name = QStringLiteral("JXInput_fcitxbus_restart_%1").arg(QCoreApplication::applicationPid());
+  auto server = startServer(name, QProcessEnvironment::systemEnvironment());
+  ASSERT_TRUE(server);
+  IMKFcitxBus bus(name.toStdString());
+  std::vector<std::string> marked;
+  bus.onAction = [&](const IMKFcitxBus::Action& a) {
+    if (a.kind == IMKFcitxBus::Action::Kind::MarkedText) marked.push_back(a.text);
+  };
+  int changes = 0;
+  bus.onDirectSocket = [&] { ++changes; };
+  ASSERT_TRUE(bus.connect());
+  std::uint32_t session = 0;
+  ASSERT_EQ(bus.open(session), IMKFcitxBus::Result::Ok);
+  ASSERT_GE(bus.directFd(), 0);
+  EXPECT_EQ(changes, 1);
+  typeN(bus, session, marked);
+
+  stop(server);
+  server = startServer(name, QProcessEnvironment::systemEnvironment());
+  ASSERT_TRUE(server);
+  IMKFcitxBus::Event e;
+  bool handled = true;
+  EXPECT_EQ(bus.handleEvent(session, e, {}, handled), IMKFcitxBus::Result::NoSession);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(bus.directFd(), -1);
+  EXPECT_EQ(changes, 2);
+  ASSERT_EQ(bus.open(session), IMKFcitxBus::Result::Ok);
+  EXPECT_GE(bus.directFd(), 0);
+  EXPECT_EQ(changes, 3);
+  typeN(bus, session, marked);
+  stop(server);
+}
+
+}  // namespace
