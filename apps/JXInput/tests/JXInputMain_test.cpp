@@ -17,6 +17,7 @@
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXDistributedObjectServer.h"
 #include "platform/imk/IMKClientSession.h"
+#include "platform/tests/JXBusLoadTestSupport.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXOverlayWindow.h"
 #include "platform/window/JXScreens.h"
@@ -584,15 +585,9 @@ TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALar
     direct.activate();
 
     QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
-    QDBusMessage large =
-        QDBusMessage::createMethodCall(QStringLiteral("com.zevra.inputmethod.jx.nobody"), QStringLiteral("/x"),
-                                       QStringLiteral("com.zevra.inputmethod.jx.Nobody"), QStringLiteral("Take"));
-    large << QByteArray(32 << 20, 'x');
-    QDBusPendingCall largeCall = peer.asyncCall(large, 120000);
-    QDBusPendingCall behind = peer.asyncCall(
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
-        120000);
+    const jxqt::LargeCallAndMarker load = jxqt::sendLargeCallAndMarker(peer, 32 << 20, 120000);
+    QDBusPendingCall largeCall = load.large;
+    QDBusPendingCall behind = load.marker;
     std::optional<bool> answer;
     direct.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, 45, 0, QStringLiteral("n"), QStringLiteral("n")},
                        [&](bool handled) { answer = handled; });

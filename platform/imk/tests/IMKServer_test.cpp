@@ -6,6 +6,7 @@
 #include "platform/imk/IMKDocument.h"
 #include "platform/imk/IMKRecordingClient.h"
 #include "platform/imk/terminal/IMKTerminalKeys.h"
+#include "platform/tests/JXBusLoadTestSupport.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <QDBusConnection>
@@ -521,15 +522,9 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
 
     // Sixteen megabytes to a name nobody holds, and a call behind it.
     QDBusConnection sender = QDBusConnection::connectToBus(address, senderBus);
-    QDBusMessage large =
-        QDBusMessage::createMethodCall(QStringLiteral("com.zevra.inputmethod.jx.nobody"), QStringLiteral("/x"),
-                                       QStringLiteral("com.zevra.inputmethod.jx.Nobody"), QStringLiteral("Take"));
-    large << QByteArray(16 << 20, 'x');
-    QDBusPendingCall largeCall = sender.asyncCall(large, 60000);
-    QDBusPendingCall marker = sender.asyncCall(
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
-        60000);
+    const jxqt::LargeCallAndMarker load = jxqt::sendLargeCallAndMarker(sender, 16 << 20, 60000);
+    QDBusPendingCall largeCall = load.large;
+    QDBusPendingCall marker = load.marker;
     {
       Stopped held(daemon.processId());
       session.activate();
