@@ -32,6 +32,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# While the bus routes nothing, keys are still composed and cleared.
+keys_while_the_bus_is_stopped() {
+  kill -STOP "$bus"
+  tmux send-keys -t "$session" n i
+  expect_screen '^composing:  ni$'
+  tmux send-keys -t "$session" Escape
+  expect_screen '^composing: *$'
+  kill -CONT "$bus"
+}
+
 # The server says "ready" once its name is on the bus; under a loaded
 # machine or a sanitizer build that can take seconds.
 wait_ready "$server" "$scratch/server.out"
@@ -55,13 +65,7 @@ tmux send-keys -t "$session" n i BSpace Enter
 expect_screen '^committed:  \[ni\]haoxyn$'
 tmux send-keys -t "$session" PageUp PageDown Up Home End 3
 expect_screen '^committed:  \[ni\]haoxyn3$'
-# While the bus routes nothing, keys are still answered.
-kill -STOP "$bus"
-tmux send-keys -t "$session" n i
-expect_screen '^composing:  ni$'
-tmux send-keys -t "$session" Escape
-expect_screen '^composing: *$'
-kill -CONT "$bus"
+keys_while_the_bus_is_stopped
 
 # The server goes away: one notice, the keys in order as they are.
 kill "$server"
@@ -81,12 +85,7 @@ expect_screen '^composing:  hi$'
 tmux send-keys -t "$session" 1
 expect_screen '^committed:  \[ni\]haoxyn3abcdefHI$'
 # The restarted server's direct connection.
-kill -STOP "$bus"
-tmux send-keys -t "$session" n i
-expect_screen '^composing:  ni$'
-tmux send-keys -t "$session" Escape
-expect_screen '^composing: *$'
-kill -CONT "$bus"
+keys_while_the_bus_is_stopped
 # The document: two Shift+Left select "HI" (shown in reverse video, so the
 # plain capture still reads the text), a typed "x" replaces them.
 tmux send-keys -t "$session" C-t
