@@ -1,5 +1,7 @@
 #include "IMKFcitxBus.h"
 
+#include "platform/imk/IMKDirectAddress.h"
+
 #include <dbus/dbus.h>
 
 #include <cstdlib>
@@ -276,7 +278,7 @@ IMKFcitxBus::Result IMKFcitxBus::connectDirect() {
   m_askedOf = sender != nullptr ? sender : "";
   const char* address = nullptr;
   if (dbus_message_get_args(answer, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) && address != nullptr &&
-      *address != '\0') {
+      IMKIsDirectAddress(address)) {
     m_direct = dbus_connection_open_private(address, &error);
     dbus_error_free(&error);
     if (m_direct != nullptr) {

@@ -26,6 +26,7 @@
 #include "IMKTerminalCaret.h"
 #include "IMKTerminalKeys.h"
 #include "platform/imk/IMKClientSession.h"
+#include "platform/imk/IMKDirectAddress.h"
 #include "platform/imk/IMKDocument.h"
 #include "platform/imk/IMKServer.h"
 
@@ -175,7 +176,7 @@ class Link {
 
   // Opens the session on a direct connection to `address`, else on the bus.
   void openSession(const QString& address, quint64 attempt) {
-    if (!address.isEmpty()) {
+    if (IMKIsDirectAddress(address.toStdString())) {
       const QString name = QStringLiteral("jx-terminal-direct-%1").arg(attempt);
       QDBusConnection direct = QDBusConnection::connectToPeer(address, name);
       if (direct.isConnected()) {

@@ -1,6 +1,7 @@
 // The Fcitx 5 addon's client of the input-method server against the
 // demonstration server in a process of its own (the client's calls block).
 #include "platform/imk/fcitx5/IMKFcitxBus.h"
+#include "platform/imk/IMKDirectAddress.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <QDir>
@@ -143,3 +144,26 @@ TEST_F(IMKFcitxBusTest, FollowsTheServerThroughARestart) {
 }
 
 }  // namespace
+
+// The address a client connects to comes in a bus answer: only one Unix
+// socket is taken, never an address that runs a program, leaves the
+// machine or lists several to try.
+TEST(IMKDirectAddressTest, OnlyOneUnixSocketIsTaken) {
+  const struct {
+    const char* address;
+    bool taken;
+  } cases[] = {
+      {"unix:path=/run/user/1000/dbus-AbCdEf12", true},
+      {"unix:abstract=/tmp/dbus-AbCdEf12", true},
+      {"unix:path=/run/user/1000/dbus-a,guid=0123456789abcdef0123456789abcdef", true},
+      {"", false},
+      {"unix:path=", false},
+      {"unixexec:path=/bin/sh,argv1=-c,argv2=touch%20/tmp/x", false},
+      {"tcp:host=192.0.2.1,port=4000", false},
+      {"nonce-tcp:host=localhost,port=4000", false},
+      {"autolaunch:", false},
+      {"unix:path=/run/user/1000/bus;unixexec:path=/bin/sh", false},
+      {"UNIX:path=/run/user/1000/bus", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IMKIsDirectAddress(c.address), c.taken) << c.address;
+}

@@ -3,6 +3,7 @@
 #include "platform/imk/IMKServer.h"
 #include "IMKEchoController.h"
 #include "platform/imk/IMKClientSession.h"
+#include "platform/imk/IMKDirectAddress.h"
 #include "platform/imk/IMKDocument.h"
 #include "platform/imk/IMKRecordingClient.h"
 #include "platform/imk/terminal/IMKTerminalKeys.h"
@@ -516,6 +517,7 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
     ASSERT_EQ(callOn(QDBusConnection::connectToBus(address, clientBus), IMKServer::serviceName(name),
                      QStringLiteral("PeerAddress"), {}, &peerAddress),
               QStringLiteral("ok"));
+    EXPECT_TRUE(IMKIsDirectAddress(peerAddress.toString().toStdString())) << peerAddress.toString().toStdString();
     LoggingSink sink;
     IMKClientSession session(sink, QDBusConnection::connectToPeer(peerAddress.toString(), direct));
     ASSERT_TRUE(openSession(session));

@@ -1,0 +1,17 @@
+// Which direct-connection addresses a client of the input-method server
+// connects to. The address comes in a bus answer, and a D-Bus address can
+// name more than a socket: "unixexec:" runs a program, "tcp:" leaves the
+// machine, and a list separated by ";" is tried in turn. The server only
+// ever answers one Unix socket, by path or abstract name, so that is all a
+// client takes. Header-only: the Fcitx 5 addon links no Qt.
+#pragma once
+
+#include <string_view>
+
+inline bool IMKIsDirectAddress(std::string_view address) {
+  constexpr std::string_view kPath = "unix:path=";
+  constexpr std::string_view kAbstract = "unix:abstract=";
+  const bool socket = (address.starts_with(kPath) && address.size() > kPath.size()) ||
+                      (address.starts_with(kAbstract) && address.size() > kAbstract.size());
+  return socket && address.find(';') == std::string_view::npos;
+}
