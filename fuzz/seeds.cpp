@@ -33,6 +33,10 @@
 // skinplist_seeds.cpp
 std::string JXFuzzMacSkinDescriptionXml();
 #endif
+#ifdef JX_FUZZ_IMK
+// imkcall_seeds.cpp
+std::vector<std::string> JXFuzzIMKCalls();
+#endif
 
 namespace {
 
@@ -292,6 +296,13 @@ void PcSkinSeeds() {
   Seed("pcskin", "gb18030", pcskin::Encode(skin, pcskin::Encoding::Gb18030));
 }
 
+#ifdef JX_FUZZ_IMK
+void IMKCallSeeds() {
+  int n = 0;
+  for (const std::string& call : JXFuzzIMKCalls()) Seed("imkcall", "call" + std::to_string(++n), call);
+}
+#endif
+
 #ifdef JX_FUZZ_SKIN_DATA
 void SkinPlistSeeds() {
   // Mode byte: bit 0 the description in a skin folder (else its bytes).
@@ -426,6 +437,9 @@ int main(int argc, char** argv) {
   CloudSeeds();
 #ifdef JX_FUZZ_SKIN_DATA
   SkinPlistSeeds();
+#endif
+#ifdef JX_FUZZ_IMK
+  IMKCallSeeds();
 #endif
   std::error_code ec;
   fs::remove_all(jxfuzz::PrivateRoot(), ec);

@@ -59,8 +59,12 @@ QVariant toQVariant(GVariant* v) {
       GVariant* key = g_variant_get_child_value(entry, 0);
       GVariant* value = g_variant_get_child_value(entry, 1);
       const QVariant converted = toQVariant(value);
-      // A value of a type outside the list is left out, as a missing one.
-      if (converted.isValid()) map.insert(toQString(key), converted);
+      // A value of a type outside the list is left out, as a missing one;
+      // of a key that repeats, the last entry counts.
+      if (converted.isValid())
+        map.insert(toQString(key), converted);
+      else
+        map.remove(toQString(key));
       g_variant_unref(value);
       g_variant_unref(key);
       g_variant_unref(entry);
