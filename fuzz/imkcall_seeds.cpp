@@ -25,9 +25,9 @@ std::vector<std::string> JXFuzzIMKCalls() {
   odd.insert(QStringLiteral("nested"), QVariantMap{{QStringLiteral("list"), QStringList{QStringLiteral("x")}},
                                                    {QStringLiteral("bytes"), QByteArray("\0\1", 2)}});
   std::vector<std::string> out;
-  for (const QVariantList& call : {QVariantList{1u, key.toMap(), state.toMap()},
-                                   QVariantList{2u, key.toMap(), secure.toMap()},
-                                   QVariantList{3u, odd, QVariantMap()}}) {
+  for (const QVariantList& call :
+       {QVariantList{1u, key.toMap(), state.toMap()}, QVariantList{2u, key.toMap(), secure.toMap()},
+        QVariantList{3u, odd, QVariantMap()}}) {
     GVariant* value = g_variant_ref_sink(IMKGVariant::tupleOf(call));
     out.emplace_back(static_cast<const char*>(g_variant_get_data(value)), g_variant_get_size(value));
     g_variant_unref(value);
