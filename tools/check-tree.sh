@@ -63,6 +63,14 @@ if [ $members_only = 1 ]; then
   check_members && exit 0 || exit 1
 fi
 
+# The tree's C++ files: those git tracks and new ones not yet added (not
+# ignored), so that a check run before a commit sees a new file as CI will;
+# a tracked file deleted in the work tree is left out. NUL-separated.
+cxx_files() {
+  git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp' '*.hpp' '*.cc' |
+    while IFS= read -r -d '' f; do [ -f "$f" ] && printf '%s\0' "$f"; done
+}
+
 # L"..." literals: an L that is not part of a word or of another literal.
 if grep -rnP '\bwchar_t\b|(?<![\w"])L"|std::wstring' engine/ --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc'; then
   echo "error: the engine uses the 32-bit wide character type; use char16_t and u\"...\"" >&2
@@ -73,7 +81,7 @@ fi
 front_door=$(sed -n '/^set(JX_ENGINE_PUBLIC_HEADERS/,/)/p' engine/CMakeLists.txt |
   grep -oE '(base|users|dict|auxdict|pinyin|facade|cell)/[A-Za-z0-9_+.-]+\.h' | sort -u)
 layers='base|users|dict|auxdict|pinyin|facade|cell'
-outside=$(git ls-files -- '*.h' '*.cpp' '*.hpp' '*.cc' | grep -vE '^(engine|fuzz)/' || true)
+outside=$(cxx_files | tr '\0' '\n' | grep -vE '^(engine|fuzz)/' || true)
 if [ -n "$outside" ]; then
   while IFS=: read -r file line include; do
     header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$include")
@@ -89,7 +97,7 @@ fi
 # tree is named in double quotes by its path from the root (the test
 # support's as "testsupport/..."), never in angle brackets and never through
 # "." or ".." (a path such as "common/../ui/..." leaves its folder).
-if ! git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc' | python3 -c '
+if ! cxx_files | python3 -c '
 import os, re, sys
 every = [f for f in sys.stdin.read().split("\0") if f]
 files = [f for f in every if not f.startswith("engine/")]
@@ -149,7 +157,7 @@ fi
 
 if command -v clang-format >/dev/null 2>&1 && [ -f .clang-format ]; then
   # --dry-run names each file and line that the layout would change.
-  if ! git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc' | xargs -0 clang-format --dry-run -Werror 2>/tmp/check-tree-format.$$; then
+  if ! cxx_files | xargs -0 clang-format --dry-run -Werror 2>/tmp/check-tree-format.$$; then
     grep -oE '^[^:]+\.(h|cpp|hpp|cc):[0-9]+' /tmp/check-tree-format.$$ | sort -u -t: -k1,1 |
       sed 's/$/: not laid out as .clang-format says (clang-format -i fixes it)/' >&2
     status=1

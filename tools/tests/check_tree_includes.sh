@@ -39,12 +39,14 @@ cases=(
   "common/JXPlantedRoot.cpp|#include \"platform/draw/JXImages.h\"|"
   "common/JXPlantedBeside.cpp|#include \"ZVSharedNames.h\"|"
   "common/tests/JXPlantedRootSupport_test.cpp|#include \"testsupport/jx_test_support.h\"|"
+  "common/JXPlantedUntracked.cpp|#include <JXImages.h>|names the tree header JXImages.h in angle brackets"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expect <<<"$c"
   mkdir -p "$(dirname "$copy/$file")"
   printf '%s\n' "$line" >"$copy/$file"
-  git -C "$copy" add "$file"
+  # A new file not yet added is checked too, as CI will see it once committed.
+  [[ $file == *Untracked* ]] || git -C "$copy" add "$file"
 done
 if check; then
   echo "FAILED: the check passed the planted includes" >&2
