@@ -8,6 +8,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <algorithm>
+
 IMKClientSession::IMKClientSession(const QString& connectionName, IMKClientSink& sink, QDBusConnection bus)
     : m_service(IMKServer::serviceName(connectionName)), m_sink(sink), m_bus(std::move(bus)) {
   for (const char* action : {"MarkedText", "InsertText", "Candidates", "EnHelperWords", "PostKey"})
@@ -32,11 +34,11 @@ IMKClientSession::~IMKClientSession() {
 }
 
 void IMKClientSession::call(const QString& method, const QVariantList& args,
-                            std::function<void(const QDBusMessage&)> done) {
+                            std::function<void(const QDBusMessage&)> done, int timeoutMs) {
   QDBusMessage m =
       QDBusMessage::createMethodCall(m_service, IMKServer::objectPath(), IMKServer::interfaceName(), method);
   m.setArguments(args);
-  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(m), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(m, timeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
     if (done) done(watcher->reply());
     watcher->deleteLater();
@@ -60,12 +62,17 @@ void IMKClientSession::deactivate() {
 }
 
 void IMKClientSession::handleEvent(const IMKKeyEvent& event, std::function<void(bool)> done) {
-  call(QStringLiteral("HandleEvent"), {QVariant::fromValue(m_session), event.toMap(), state.toMap()},
-       [done = std::move(done)](const QDBusMessage& r) {
-         const bool handled =
-             r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() && r.arguments()[0].toBool();
-         if (done) done(handled);
-       });
+  const int wait = std::clamp(keyWaitMs, 1, int(IMKKeyEvent::kMaxDeadlineAheadUs / 1000));
+  IMKKeyEvent sent = event;
+  sent.deadline = IMKKeyEvent::deadlineIn(wait);
+  call(
+      QStringLiteral("HandleEvent"), {QVariant::fromValue(m_session), sent.toMap(), state.toMap()},
+      [done = std::move(done)](const QDBusMessage& r) {
+        const bool handled =
+            r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() && r.arguments()[0].toBool();
+        if (done) done(handled);
+      },
+      wait + IMKKeyEvent::kKeyAnswerGraceMs);
 }
 
 void IMKClientSession::menu(std::function<void(const QList<IMKMenuItem>&)> done) {

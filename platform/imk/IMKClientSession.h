@@ -34,8 +34,14 @@ class IMKClientSession : public QObject {
   void deactivate();
 
   // Sends one event; `done` gets the controller's answer (false also when
-  // the server did not answer).
+  // the server did not answer). The event carries the moment the session
+  // stops waiting, keyWaitMs from now, as its deadline (the server leaves a
+  // key it reads later alone: the caller acts on it); the call waits
+  // IMKKeyEvent::kKeyAnswerGraceMs longer, so that a key the server began
+  // in time is answered before the session gives up on it.
   void handleEvent(const IMKKeyEvent& event, std::function<void(bool handled)> done);
+  static constexpr int kDefaultKeyWaitMs = 20000;
+  int keyWaitMs = kDefaultKeyWaitMs;
 
   // Asks for the input menu; `done` gets its items (titles, check marks,
   // enabled flags; no actions: choose an item with chooseMenuItem).
@@ -46,7 +52,9 @@ class IMKClientSession : public QObject {
   void onAction(const QDBusMessage& message);
 
  private:
-  void call(const QString& method, const QVariantList& args, std::function<void(const QDBusMessage&)> done);
+  // `timeoutMs` -1: D-Bus's own.
+  void call(const QString& method, const QVariantList& args, std::function<void(const QDBusMessage&)> done,
+            int timeoutMs = -1);
 
   QString m_service;
   IMKClientSink& m_sink;

@@ -265,6 +265,8 @@ IMKServer::Answer IMKServer::dispatch(const Caller& caller, const QString& membe
     const IMKKeyEvent event = IMKKeyEvent::fromMap(mapArg(1));
     const IMKClientState state = IMKClientState::fromMap(mapArg(2));
     if (!event.withinLimits()) return refuse("key text longer than %1 UTF-16 units", jxlimits::kMaxKeyEventTextUnits);
+    if (!event.deadlineWithinLimits(IMKKeyEvent::monotonicNow()))
+      return error(QDBusError::LimitsExceeded, QStringLiteral("key deadline is no time within a minute"));
     if (!state.withinLimits()) return refuseIdentifier();
     reply = handleEvent(*s, event, state);
   } else if (member == QLatin1String("Menu")) {
@@ -403,6 +405,12 @@ void IMKServer::deactivate(Session& s, const IMKClientState& state) {
 }
 
 bool IMKServer::handleEvent(Session& s, const IMKKeyEvent& e, const IMKClientState& state) {
+  // A key whose sender has stopped waiting (it was held in a socket while
+  // this process was stopped or starved) is the application's now: it is
+  // answered not handled and changes nothing, not even the client state it
+  // carries. A key begun before its deadline is answered within the grace
+  // its sender waits beyond it (IMKKeyEvent::kKeyAnswerGraceMs).
+  if (e.expired(IMKKeyEvent::monotonicNow())) return false;
   s.client->updateState(state);
   m_capsLock = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;
   const quint32 wanted = s.controller->recognizedEvents();
@@ -422,7 +430,8 @@ void IMKServer::deactivate(quint32 id, const IMKClientState& state) {
 
 bool IMKServer::handleEvent(quint32 id, const IMKKeyEvent& event, const IMKClientState& state) {
   Session* s = localSession(id);
-  return s != nullptr && event.withinLimits() && state.withinLimits() && handleEvent(*s, event, state);
+  return s != nullptr && event.withinLimits() && event.deadlineWithinLimits(IMKKeyEvent::monotonicNow()) &&
+         state.withinLimits() && handleEvent(*s, event, state);
 }
 
 QList<IMKMenuItem> IMKServer::menu(quint32 id) {

@@ -2,6 +2,8 @@
 
 #include "platform/limits/JXBusLimits.h"
 
+#include <time.h>
+
 namespace {
 
 QVariant num(qint64 v) { return QVariant::fromValue(v); }
@@ -9,11 +11,13 @@ QVariant num(qint64 v) { return QVariant::fromValue(v); }
 }  // namespace
 
 QVariantMap IMKKeyEvent::toMap() const {
-  return {{QStringLiteral("type"), type},
-          {QStringLiteral("keyCode"), int(keyCode)},
-          {QStringLiteral("flags"), num(modifierFlags)},
-          {QStringLiteral("chars"), characters},
-          {QStringLiteral("charsIgnoringModifiers"), charactersIgnoringModifiers}};
+  QVariantMap m{{QStringLiteral("type"), type},
+                {QStringLiteral("keyCode"), int(keyCode)},
+                {QStringLiteral("flags"), num(modifierFlags)},
+                {QStringLiteral("chars"), characters},
+                {QStringLiteral("charsIgnoringModifiers"), charactersIgnoringModifiers}};
+  if (deadline != kNoDeadline) m.insert(QStringLiteral("deadline"), num(deadline));
+  return m;
 }
 
 IMKKeyEvent IMKKeyEvent::fromMap(const QVariantMap& m) {
@@ -23,7 +27,39 @@ IMKKeyEvent IMKKeyEvent::fromMap(const QVariantMap& m) {
   e.modifierFlags = static_cast<quint32>(m.value(QStringLiteral("flags")).toLongLong());
   e.characters = m.value(QStringLiteral("chars")).toString();
   e.charactersIgnoringModifiers = m.value(QStringLiteral("charsIgnoringModifiers")).toString();
+  // The deadline comes from another program: an integer of any D-Bus
+  // integer type, else no time at all.
+  const auto found = m.constFind(QStringLiteral("deadline"));
+  if (found != m.constEnd()) {
+    switch (found->typeId()) {
+      case QMetaType::UChar:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+        e.deadline = found->toLongLong();
+        break;
+      case QMetaType::ULongLong:
+        e.deadline =
+            found->toULongLong() <= quint64(std::numeric_limits<qint64>::max()) ? found->toLongLong() : kBadDeadline;
+        break;
+      default:
+        e.deadline = kBadDeadline;
+    }
+    if (e.deadline <= 0) e.deadline = kBadDeadline;
+  }
   return e;
+}
+
+bool IMKKeyEvent::deadlineWithinLimits(qint64 now) const {
+  return deadline == kNoDeadline || (deadline > 0 && deadline - now <= kMaxDeadlineAheadUs);
+}
+
+qint64 IMKKeyEvent::monotonicNow() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return qint64(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
 }
 
 QVariantMap IMKClientState::toMap() const {

@@ -48,12 +48,39 @@ struct IMKKeyEvent {
   quint32 modifierFlags = 0;  // the flags above, Caps Lock included
   QString characters;         // with modifiers applied
   QString charactersIgnoringModifiers;
+  // When the sender stops waiting for the answer and acts on the key
+  // itself (an application types it): CLOCK_MONOTONIC, which every process
+  // of the machine shares, in microseconds; kNoDeadline for a sender that
+  // waits as long as it takes. A key past its deadline is left alone (not
+  // handled, nothing changed), so that it is never acted on by both.
+  // The rule for a client: it waits a little longer than the deadline it
+  // sends (kKeyAnswerGraceMs), so that a key the server began before the
+  // deadline is answered before the client gives up.
+  qint64 deadline = kNoDeadline;
+
+  static constexpr qint64 kNoDeadline = 0;
+  // A deadline that is no time (a value of another type, or not above 0).
+  static constexpr qint64 kBadDeadline = -1;
+  // The farthest a deadline may lie ahead: one minute (a client waits
+  // milliseconds, the terminal client seconds).
+  static constexpr qint64 kMaxDeadlineAheadUs = 60'000'000;
+  // How much longer than its deadline a client waits for the answer.
+  static constexpr int kKeyAnswerGraceMs = 100;
 
   QVariantMap toMap() const;
   static IMKKeyEvent fromMap(const QVariantMap& map);
   // Whether both texts fit jxlimits::kMaxKeyEventTextUnits; the server
   // refuses a longer one.
   bool withinLimits() const;
+  // Whether the deadline is none or a time after 0 at most
+  // kMaxDeadlineAheadUs after `now`; the server refuses another.
+  bool deadlineWithinLimits(qint64 now) const;
+  // Whether the sender has stopped waiting at `now`.
+  bool expired(qint64 now) const { return deadline != kNoDeadline && now >= deadline; }
+  // CLOCK_MONOTONIC now, in microseconds.
+  static qint64 monotonicNow();
+  // A deadline `ms` milliseconds from now.
+  static qint64 deadlineIn(int ms) { return monotonicNow() + qint64(ms) * 1000; }
 };
 
 // What the client tells the server with each call. The caret rectangle is

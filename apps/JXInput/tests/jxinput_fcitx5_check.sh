@@ -23,7 +23,7 @@ server=$!
 bus=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
   org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.DBus | awk '{print $2}')
 cleanup() {
-  kill -CONT "$bus" 2>/dev/null || true
+  kill -CONT "$bus" "$server" 2>/dev/null || true
   kill -TERM "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   rm -rf "$scratch"
@@ -34,7 +34,9 @@ wait_ready "$server" "$scratch/server.out"
 status=0
 # A loaded test machine may take longer than the addon's 150 ms to answer a
 # key; the check is about what the answers do, so it allows two seconds.
-JX_BUS_DAEMON_PID=$bus JX_IMK_CONNECTION=$name JX_IMK_TIMEOUT_MS=2000 "$build/tests/jxinput_fcitx5_client" > "$scratch/client.log" 2>&1 || status=1
+# The client also stops JXInput (JX_SERVER_PID) past that wait.
+JX_BUS_DAEMON_PID=$bus JX_SERVER_PID=$server JX_IMK_CONNECTION=$name JX_IMK_TIMEOUT_MS=2000 \
+  "$build/tests/jxinput_fcitx5_client" > "$scratch/client.log" 2>&1 || status=1
 kill -TERM "$server" 2>/dev/null || true
 wait "$server" 2>/dev/null || true
 

@@ -161,6 +161,20 @@ void scenario(Instance& instance) {
     check(typed, "with the bus daemon stopped, nihao and space commit 你好");
   }
 
+  // JXInput stopped past the addon's wait (JX_SERVER_PID): the key typed
+  // meanwhile passes through to the application, the resumed JXInput
+  // composes nothing of it, and typing goes on.
+  if (const char* server = std::getenv("JX_SERVER_PID"); server != nullptr && std::atoi(server) > 0) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(server));
+    g_committed.clear();
+    ::kill(pid, SIGSTOP);
+    const bool consumed = tapChar('n');
+    ::kill(pid, SIGCONT);
+    check(!consumed, "a key sent while JXInput was stopped passes through");
+    const bool typed = type("nihao") && preedit() == "ni'hao" && tapChar(' ') && g_committed == "你好";
+    check(typed, "after JXInput resumed, nihao and space commit 你好 alone");
+  }
+
   g_committed.clear();
   type("zhongwen");
   auto shown = candidates();

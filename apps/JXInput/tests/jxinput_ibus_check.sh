@@ -23,6 +23,9 @@
 #     shows the composition of nihao sent as X key events (xdotool) and
 #     receives 你好 on space; the screen while composing and after the
 #     commit is kept as <scratch folder>/jxinput-gtk-entry-{1,2}.png.
+#   stopped: IBus waits 3 s for each key; with JXInput stopped longer than
+#     that, a key typed meanwhile goes to the application and the resumed
+#     JXInput composes nothing of it; typing then goes on.
 set -euo pipefail
 # The typing scenario posts a preference notice, which every input method
 # on the session bus would act on: it runs on a session bus of its own.
@@ -45,9 +48,16 @@ export IBUS_ADDRESS="unix:path=$scratch/ibus.sock" IBUS_ADDRESS_FILE="$scratch/i
 export XDG_CACHE_HOME="$scratch/cache" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 unset DISPLAY WAYLAND_DISPLAY
 
+# The daemon's wait for the engine, and the clients' and the engine's
+# (IBUS_TIMEOUT): 3 s where JXInput is stopped past it, else IBus's own.
+daemon_wait=()
+if [ "$scenario" = stopped ]; then
+  export IBUS_TIMEOUT=3000
+  daemon_wait=(--timeout=3000)
+fi
 start_daemon() {
   "$daemon_program" --address="$IBUS_ADDRESS" --cache=none --panel=disable --emoji-extension=disable \
-    --config=default --desktop=none --verbose >> "$scratch/daemon.log" 2>&1 &
+    --config=default --desktop=none --verbose "${daemon_wait[@]}" >> "$scratch/daemon.log" 2>&1 &
   daemon=$!
 }
 start_daemon
@@ -123,6 +133,14 @@ case $scenario in
     # A daemon that dies without stopping its engine process: that ends too.
     kill -KILL "$daemon"
     wait_engines "" || fail "JXInput outlived the daemon that started it"
+    exit 0
+    ;;
+  stopped)
+    "$client" nihao || fail "typing through IBus"
+    read -r engine _ <<< "$(engines)"
+    [ -n "${engine:-}" ] || fail "no JXInput served IBus"
+    others+=("$engine")
+    "$client" stopped "$engine" || fail "a key IBus gave up on while JXInput was stopped"
     exit 0
     ;;
   reconnect)

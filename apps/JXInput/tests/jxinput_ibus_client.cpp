@@ -15,9 +15,15 @@
 //                                      `served`, once an engine process
 //                                      serves JXInput's component (so that
 //                                      the daemon starts none for it)
+//   jxinput_ibus_client stopped <pid>  with the engine process <pid> stopped
+//                                      past IBus's wait, a key is left to
+//                                      the application and never composed
 #include <ibus.h>
 
+#include <signal.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -183,6 +189,23 @@ void nihao() {
   check(g_seen.committed == "你好", "nihao and space commit 你好");
 }
 
+// The engine process `pid` stopped past IBus's wait (IBUS_TIMEOUT and the
+// daemon's --timeout): a key typed meanwhile is not consumed, so the
+// application types it, and the resumed engine composes nothing of it.
+// Keys that come within a few seconds of such a stop may have been sent
+// during it and are left to the application too; after that, nihao commits
+// 你好 alone.
+void stopped(const char* pid) {
+  const auto engine = static_cast<pid_t>(std::strtol(pid, nullptr, 10));
+  check(engine > 0 && ::kill(engine, SIGSTOP) == 0, "the engine process stops");
+  const bool consumed = tap('n', evdevOf('n'));
+  ::kill(engine, SIGCONT);
+  check(!consumed, "a key sent while the engine was stopped is not consumed");
+  pump(6000);
+  check(g_seen.preedit.empty() && g_seen.committed.empty(), "the resumed engine composed nothing of it");
+  nihao();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,6 +265,8 @@ int main(int argc, char** argv) {
       recall(file);
     else if (mode == "nihao")
       nihao();
+    else if (mode == "stopped")
+      stopped(file);
     else
       check(false, "a known scenario");
     g_object_unref(g_ctx);

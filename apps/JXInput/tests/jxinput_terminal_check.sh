@@ -3,7 +3,8 @@
 # n i h a o shows the separated pinyin and 你好 first, space commits it,
 # Ctrl-T (a lone Shift tap) switches to English and back; an emoji that
 # another program commits (a distributed notice, sent by the platform's test
-# peer) lands in the line.
+# peer) lands in the line; with JXInput stopped past the client's wait, the
+# keys sent meanwhile are typed once and never composed too.
 #   jxinput_terminal_check.sh <bin folder> <scratch folder> [test peer]
 set -euo pipefail
 # The emoji notice reaches every input method on the session bus: the check
@@ -34,5 +35,25 @@ if [ -n "${3:-}" ]; then
   "$3" post kZVNotifyCommitEmojiDistribute "😀" from test
   expect_screen '^committed:  你好ab😀$'
 fi
+tmux send-keys -t "$session" C-c
+# A client that waits 3 s for each key: JXInput stopped longer than that,
+# the keys typed meanwhile are typed as they are once the client gives up,
+# the resumed JXInput leaves them alone, and the next keys compose.
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 100 -y 12 "JX_IMK_TIMEOUT_MS=3000 $bin/JXTerminalClient $name"
+expect_screen '^committed:'
+# Its session is open once a key composes.
+tmux send-keys -t "$session" a
+expect_screen '^composing:  a$'
+tmux send-keys -t "$session" Escape
+expect_screen '^composing: *$'
+kill -STOP "$server"
+tmux send-keys -t "$session" n i
+expect_screen '^committed:  ni$'
+kill -CONT "$server"
+tmux send-keys -t "$session" n i h a o
+expect_screen "^composing:  ni'hao$"
+tmux send-keys -t "$session" Space
+expect_screen '^committed:  ni你好$'
 tmux send-keys -t "$session" C-c
 echo "JXInput terminal check passed"

@@ -4,6 +4,8 @@
 
 #include <dbus/dbus.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -60,7 +62,16 @@ void appendState(DBusMessageIter* args, const IMKFcitxBus::State& s) {
   dbus_message_iter_close_container(args, &dict);
 }
 
-void appendEvent(DBusMessageIter* args, const IMKFcitxBus::Event& e) {
+// The moment the sender stops waiting for a key's answer (IMKKeyEvent's
+// deadline): CLOCK_MONOTONIC in microseconds, shared by every process of
+// the machine.
+std::int64_t deadlineIn(int ms) {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000 + std::int64_t(ms) * 1000;
+}
+
+void appendEvent(DBusMessageIter* args, const IMKFcitxBus::Event& e, std::int64_t deadline) {
   DBusMessageIter dict;
   dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
   const dbus_int32_t type = e.type, keyCode = e.keyCode;
@@ -69,6 +80,7 @@ void appendEvent(DBusMessageIter* args, const IMKFcitxBus::Event& e) {
   int64Entry(&dict, "flags", e.modifierFlags);
   stringEntry(&dict, "chars", e.characters);
   stringEntry(&dict, "charsIgnoringModifiers", e.charactersIgnoringModifiers);
+  int64Entry(&dict, "deadline", deadline);
   dbus_message_iter_close_container(args, &dict);
 }
 
@@ -308,7 +320,7 @@ int IMKFcitxBus::timeoutMs() {
   return timeout;
 }
 
-IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
+IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply, int waitMs) {
   if (call == nullptr) return Result::NoServer;
   if (m_connection == nullptr || !dbus_connection_get_is_connected(m_connection)) {
     dbus_message_unref(call);
@@ -323,7 +335,8 @@ IMKFcitxBus::Result IMKFcitxBus::send(DBusMessage* call, DBusMessage** reply) {
   dbus_message_set_destination(call, m_direct != nullptr ? nullptr : m_service.c_str());
   DBusError error;
   dbus_error_init(&error);
-  DBusMessage* answer = dbus_connection_send_with_reply_and_block(connection, call, timeoutMs(), &error);
+  DBusMessage* answer =
+      dbus_connection_send_with_reply_and_block(connection, call, waitMs > 0 ? waitMs : timeoutMs(), &error);
   dbus_message_unref(call);
   Result result = Result::Ok;
   if (answer == nullptr) {
@@ -411,10 +424,14 @@ IMKFcitxBus::Result IMKFcitxBus::handleEvent(std::uint32_t session, const Event&
   appendSession(m, session);
   DBusMessageIter args;
   dbus_message_iter_init_append(m, &args);
-  appendEvent(&args, event);
+  // The key carries the moment this call gives up on it and the key passes
+  // through to the application: JXInput leaves alone a key it reads later.
+  // The call waits a little longer than that, so that a key JXInput began
+  // before the deadline is answered before the call gives up.
+  appendEvent(&args, event, deadlineIn(timeoutMs()));
   appendState(&args, state);
   DBusMessage* reply = nullptr;
-  const Result r = send(m, &reply);
+  const Result r = send(m, &reply, timeoutMs() + kAnswerGraceMs);
   if (reply == nullptr) return r;
   dbus_bool_t answer = FALSE;
   if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &answer, DBUS_TYPE_INVALID)) handled = answer;

@@ -30,6 +30,9 @@ class IMKFcitxBus {
   // A call JXInput does not answer within this time fails: the key passes
   // through rather than freezing typing in every application.
   static constexpr int kTimeoutMs = 150;
+  // A key's call waits this much longer than the deadline it carries
+  // (IMKKeyEvent::kKeyAnswerGraceMs).
+  static constexpr int kAnswerGraceMs = 100;
   // The time allowed, from JX_IMK_TIMEOUT_MS in the environment (50 to
   // 5,000 ms; for checks on loaded machines) or kTimeoutMs.
   static int timeoutMs();
@@ -96,6 +99,9 @@ class IMKFcitxBus {
   void close(std::uint32_t session);  // sent without waiting
   Result activate(std::uint32_t session, const State& state);
   Result deactivate(std::uint32_t session, const State& state);
+  // The key carries the moment timeoutMs() from now as its deadline: a
+  // key JXInput reads later is left alone, and one that times out here
+  // (TimedOut, passed through) is never composed too.
   Result handleEvent(std::uint32_t session, const Event& event, const State& state, bool& handled);
   // IMKPanelAction's value and the place on the page.
   Result panelAction(std::uint32_t session, int action, int index);
@@ -119,7 +125,8 @@ class IMKFcitxBus {
   // Sends `call` (taking it), waits for the answer and hands over the
   // actions that came before it; `reply` (when given) gets the answer,
   // which the caller then releases.
-  Result send(DBusMessage* call, DBusMessage** reply = nullptr);
+  // `waitMs` (when above 0) replaces timeoutMs() for the answer.
+  Result send(DBusMessage* call, DBusMessage** reply = nullptr, int waitMs = 0);
 
   std::string m_service;
   std::string m_serverName;  // the unique name that answered last; actions from others are ignored

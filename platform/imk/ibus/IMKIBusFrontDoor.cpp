@@ -4,6 +4,7 @@
 
 #include "IMKDesktopIds.h"
 #include "IMKIBusFrontDoor.h"
+#include "IMKIBusKeyClock.h"
 
 #include "platform/imk/IMKKeyMap.h"
 #include "platform/imk/IMKTextClient.h"
@@ -97,6 +98,28 @@ qint64 utf16Units(const QString& text, quint32 chars) {
 }
 
 IBusText* ibusText(const QString& s) { return ibus_text_new_from_string(s.toUtf8().constData()); }
+
+// When IBus gives up on each key, for the whole process: the reader threads
+// of past connections may still run their filter.
+IMKIBusKeyClock& keyClock() {
+  static auto* clock = new IMKIBusKeyClock();
+  return *clock;
+}
+
+// The connection's filter, on its reader thread: stamps each key as it
+// arrives.
+GDBusMessage* stampKey(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
+      g_strcmp0(g_dbus_message_get_member(message), "ProcessKeyEvent") != 0 ||
+      g_strcmp0(g_dbus_message_get_interface(message), IBUS_INTERFACE_ENGINE) != 0)
+    return message;
+  GVariant* body = g_dbus_message_get_body(message);
+  if (body == nullptr || !g_variant_is_of_type(body, G_VARIANT_TYPE("(uuu)"))) return message;
+  guint32 keyval = 0, keycode = 0, state = 0;
+  g_variant_get(body, "(uuu)", &keyval, &keycode, &state);
+  keyClock().received(keyval, keycode, state, IMKKeyEvent::monotonicNow());
+  return message;
+}
 
 }  // namespace
 
@@ -253,6 +276,8 @@ struct IMKIBusFrontDoor::Impl {
   }
 
   bool processKey(IBusEngine* engine, guint keyval, guint keycode, guint state) {
+    // Past this, IBus has stopped waiting and the application types the key.
+    const qint64 deadline = keyClock().deadlineOf(keyval, keycode, state);
     if (state & IBUS_FORWARD_MASK) return false;  // a key we sent ourselves
     // Keys the input method typed before this one come first.
     typePosted();
@@ -291,6 +316,7 @@ struct IMKIBusFrontDoor::Impl {
     e.modifierFlags = mapped.modifierFlags;
     e.characters = QString::fromStdU16String(mapped.characters);
     e.charactersIgnoringModifiers = QString::fromStdU16String(mapped.charactersIgnoringModifiers);
+    e.deadline = deadline;
     if (!c->active) activate(*c);
     struct Holding {
       Context*& slot;
@@ -889,6 +915,13 @@ void IMKIBusFrontDoor::Impl::renewBus() {
 bool IMKIBusFrontDoor::Impl::serve() {
   GDBusConnection* connection = ibus_bus_get_connection(bus);
   if (connection == nullptr) return false;
+  // Each connection's keys are stamped once; the heartbeat starts before
+  // the first key.
+  if (g_object_get_data(G_OBJECT(connection), "jx-key-stamps") == nullptr) {
+    keyClock();
+    g_dbus_connection_add_filter(connection, stampKey, nullptr, nullptr);
+    g_object_set_data(G_OBJECT(connection), "jx-key-stamps", GINT_TO_POINTER(1));
+  }
   factory = ibus_factory_new(connection);
   g_object_ref_sink(factory);
   ibus_factory_add_engine(factory, engineName().toUtf8().constData(), jx_ibus_engine_get_type());

@@ -19,6 +19,11 @@
 // status line says so and keys are typed as they are; the client opens a
 // new session as soon as the name has an owner again.
 //
+// A key the input method has not answered within the session's wait
+// (JX_IMK_TIMEOUT_MS in the environment, 50 to 20,000 ms, else
+// IMKClientSession's) is typed as it is; the input method leaves such a
+// key alone when it reads it later (it was stopped meanwhile).
+//
 // The session runs on a direct connection to the input method (the address
 // its PeerAddress call answers, asked once per owner of the name), so that
 // what else travels on the bus does not hold the keys; on the bus when the
@@ -49,6 +54,12 @@
 #include <utility>
 
 namespace {
+
+int keyWaitMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("JX_IMK_TIMEOUT_MS", &ok);
+  return ok && ms >= 50 && ms <= 20000 ? ms : IMKClientSession::kDefaultKeyWaitMs;
+}
 
 class Screen : public IMKClientSink {
  public:
@@ -188,6 +199,7 @@ class Link {
     }
     if (m_session == nullptr) m_session = new IMKClientSession(m_name, m_screen);
     m_session->state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
+    m_session->keyWaitMs = keyWaitMs();
     m_session->open([this, attempt](bool ok) {
       if (attempt != m_attempt) return;  // an answer to an attempt given up
       if (!ok) {

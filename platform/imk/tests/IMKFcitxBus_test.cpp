@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +143,54 @@ TEST_F(IMKFcitxBusTest, FollowsTheServerThroughARestart) {
   EXPECT_EQ(changes, 3);
   typeN(bus, session, marked);
   stop(server);
+}
+
+// A key whose call gave up while the server was stopped passed through to
+// the application: the resumed server leaves it alone, and the keys after
+// it compose as before, on the direct connection and on the bus.
+TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  QProcessEnvironment offering = QProcessEnvironment::systemEnvironment();
+  offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
+  const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+  ASSERT_TRUE(QDir().mkpath(deep));
+  QProcessEnvironment nowhere = QProcessEnvironment::systemEnvironment();
+  nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+  const struct {
+    const char* what;
+    QProcessEnvironment env;
+  } cases[] = {{"direct", offering}, {"bus", nowhere}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("JXInput_fcitxbus_stop_%1").arg(QCoreApplication::applicationPid());
+    auto server = startServer(name, c.env);
+    ASSERT_TRUE(server);
+    IMKFcitxBus bus(name.toStdString());
+    std::vector<std::string> marked;
+    bus.onAction = [&](const IMKFcitxBus::Action& a) {
+      if (a.kind == IMKFcitxBus::Action::Kind::MarkedText) marked.push_back(a.text);
+    };
+    ASSERT_TRUE(bus.connect());
+    std::uint32_t session = 0;
+    ASSERT_EQ(bus.open(session), IMKFcitxBus::Result::Ok);
+    ASSERT_EQ(bus.activate(session, {}), IMKFcitxBus::Result::Ok);
+
+    const pid_t pid = static_cast<pid_t>(server->processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    IMKFcitxBus::Event x;
+    x.type = 10;
+    x.keyCode = 7;
+    x.characters = x.charactersIgnoringModifiers = "x";
+    bool handled = true;
+    const IMKFcitxBus::Result r = bus.handleEvent(session, x, {}, handled);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_EQ(r, IMKFcitxBus::Result::TimedOut);
+    EXPECT_FALSE(handled);
+    // The server reads the given-up key first: "n" alone is composed.
+    typeN(bus, session, marked);
+    stop(server);
+  }
 }
 
 }  // namespace

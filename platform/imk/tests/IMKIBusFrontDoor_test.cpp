@@ -4,6 +4,7 @@
 #include "platform/imk/ibus/IMKIBusFrontDoor.h"
 #include "IMKEchoController.h"
 #include "platform/imk/IMKServer.h"
+#include "platform/imk/ibus/IMKIBusKeyClock.h"
 #include "platform/tests/JXQtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,70 @@ TEST(IMKIBusFrontDoor, CaretWithoutScreensKeepsItsPixels) {
 
 // Sessions opened in process: the same factory, driven directly, their
 // actions delivered to the front door's sender; no bus client reaches them.
+// IBus's key carries no time: the engine reckons from when the key came
+// in, or, after this process stood still, from when it stopped. A key IBus
+// may have given up on (the process stood still longer than IBus waits,
+// and the key came in just after) is left to the application: the session
+// neither takes nor composes it. Keys that came in while the process ran,
+// or after a shorter stop, or long after one, compose.
+TEST(IMKIBusKeyClock, AKeyIBusMayHaveGivenUpOnIsLeftToTheApplication) {
+  jxqt::app();
+  const QString name = QStringLiteral("JXInput_ibus_clock_%1").arg(QCoreApplication::applicationPid());
+  IMKServer server(name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+                   [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); });
+  const qint64 s = 1'000'000;
+  const struct {
+    const char* what;
+    qint64 stallFrom, stallTo;  // before now; 0: no stall
+    bool composed;
+  } cases[] = {
+      {"running", 0, 0, true},
+      {"just after a stop longer than IBus waits", 20 * s, s / 10, false},
+      {"just after a shorter stop", 5 * s, s / 10, true},
+      {"long after a long stop", 60 * s, 30 * s, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    IMKIBusKeyClock clock(IMKIBusKeyClock::kDaemonWaitMs, false);
+    const qint64 now = IMKKeyEvent::monotonicNow();
+    if (c.stallFrom != 0) clock.stalled(now - c.stallFrom, now - c.stallTo);
+    clock.received(0x6e, 57, 0, now);
+    IMKKeyEvent n;
+    n.keyCode = 45;
+    n.characters = n.charactersIgnoringModifiers = QStringLiteral("n");
+    n.deadline = clock.deadlineOf(0x6e, 57, 0);
+    QStringList marked;
+    const quint32 id = server.openLocalSession([&](const QString& action, const QVariantList& args) {
+      if (action == QLatin1String("MarkedText")) marked << args.value(0).toString();
+    });
+    server.activate(id, {});
+    EXPECT_EQ(server.handleEvent(id, n, {}), c.composed);
+    EXPECT_EQ(marked, c.composed ? QStringList{QStringLiteral("n")} : QStringList{});
+    server.closeSession(id);
+  }
+}
+
+// The stamps pass in the order the keys came: a key the engine never took
+// (another engine object's, one IBus dropped) leaves no stamp for the next.
+TEST(IMKIBusKeyClock, StampsGoToTheKeysTheyCameWith) {
+  auto expired = [](qint64 deadline, qint64 now) {
+    IMKKeyEvent e;
+    e.deadline = deadline;
+    return e.expired(now);
+  };
+  IMKIBusKeyClock clock(IMKIBusKeyClock::kDaemonWaitMs, false);
+  const qint64 now = IMKKeyEvent::monotonicNow();
+  clock.received(0x61, 38, 0, now - 60'000'000);
+  clock.received(0x62, 56, 0, now);
+  const qint64 b = clock.deadlineOf(0x62, 56, 0);
+  EXPECT_FALSE(expired(b, now));
+  EXPECT_EQ(clock.deadlineOf(0x61, 38, 0), IMKKeyEvent::kNoDeadline);
+  // A wait shorter than the margin still leaves a key time to be answered.
+  IMKIBusKeyClock brief(200, false);
+  brief.received(0x61, 38, 0, now);
+  EXPECT_FALSE(expired(brief.deadlineOf(0x61, 38, 0), now));
+}
+
 TEST(IMKServerLocalSessions, ServeInProcessAndStayOutOfReachOfTheBus) {
   jxqt::app();
   const QString name = QStringLiteral("JXInput_local_%1").arg(QCoreApplication::applicationPid());

@@ -398,6 +398,71 @@ TEST_F(IMKServerDirectTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
   EXPECT_EQ(m_clients[0]->bundleIdentifier(), atLimit);
 }
 
+// A key carries the moment its sender stops waiting: one read after that is
+// answered not handled and changes nothing, on the bus as on a direct
+// connection; one without the field is handled as ever; a deadline that is
+// no time, or more than a minute ahead, is refused.
+TEST_F(IMKServerDirectTest, AKeyPastItsDeadlineIsLeftAlone) {
+  const QString busName = QStringLiteral("jx-imk-deadline-bus-%1").arg(QCoreApplication::applicationPid());
+  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName);
+  const struct {
+    const char* what;
+    QDBusConnection connection;
+    QString service;
+  } transports[] = {{"direct", connect(QStringLiteral("deadline")), QString()},
+                    {"bus", bus, IMKServer::serviceName(m_name)}};
+  const QString refused = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+  for (const auto& t : transports) {
+    SCOPED_TRACE(t.what);
+    QVariant session;
+    ASSERT_EQ(callOn(t.connection, t.service, QStringLiteral("Open"), {}, &session), QStringLiteral("ok"));
+    IMKTextClient* client = m_clients.back();
+    IMKClientState moved;
+    moved.caretPixels = {500, 600, 2, 20};
+    const qint64 now = IMKKeyEvent::monotonicNow();
+    const struct {
+      const char* what;
+      QVariant deadline;  // invalid: none
+      QString answer;
+      bool handled;
+      QString marked;
+    } cases[] = {
+        {"none", QVariant(), QStringLiteral("ok"), true, QStringLiteral("n")},
+        {"ahead", QVariant::fromValue(now + 10'000'000), QStringLiteral("ok"), true, QStringLiteral("nn")},
+        {"past", QVariant::fromValue(now - 1), QStringLiteral("ok"), false, QStringLiteral("nn")},
+        {"a minute ahead", QVariant::fromValue(now + 59'000'000), QStringLiteral("ok"), true, QStringLiteral("nnn")},
+        {"beyond a minute", QVariant::fromValue(now + 120'000'000), refused, false, QStringLiteral("nnn")},
+        {"zero", QVariant::fromValue(qint64(0)), refused, false, QStringLiteral("nnn")},
+        {"negative", QVariant::fromValue(qint64(-5)), refused, false, QStringLiteral("nnn")},
+        {"text", QVariant(QStringLiteral("soon")), refused, false, QStringLiteral("nnn")},
+        {"fraction", QVariant(1e18), refused, false, QStringLiteral("nnn")},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      QVariantMap key = IMKKeyEvent{IMKKeyEvent::kKeyDown, 45, 0, QStringLiteral("n"), QStringLiteral("n")}.toMap();
+      if (c.deadline.isValid()) key.insert(QStringLiteral("deadline"), c.deadline);
+      QVariant handled;
+      EXPECT_EQ(callOn(t.connection, t.service, QStringLiteral("HandleEvent"), {session, key, moved.toMap()}, &handled),
+                c.answer);
+      if (c.answer == QLatin1String("ok")) {
+        EXPECT_EQ(handled.toBool(), c.handled);
+      }
+      EXPECT_EQ(client->markedText(), c.marked);
+    }
+    // Nothing of a key left alone reaches the session, not even its state.
+    const QVariantMap late =
+        IMKKeyEvent{IMKKeyEvent::kKeyDown,          45, 0, QStringLiteral("n"), QStringLiteral("n"),
+                    IMKKeyEvent::monotonicNow() - 1}
+            .toMap();
+    IMKClientState elsewhere;
+    elsewhere.caretPixels = {10, 10, 2, 20};
+    ASSERT_EQ(callOn(t.connection, t.service, QStringLiteral("HandleEvent"), {session, late, elsewhere.toMap()}),
+              QStringLiteral("ok"));
+    EXPECT_EQ(client->caretRect().x, moved.caretPixels.x);
+  }
+  QDBusConnection::disconnectFromBus(busName);
+}
+
 // The address of a server's direct connections: its socket's path.
 QString socketPathOf(const QString& address) {
   const qsizetype at = address.indexOf(QStringLiteral("path="));
@@ -762,6 +827,37 @@ TEST(IMKKeyEvent, TravelsThroughItsMapUnchanged) {
   EXPECT_EQ(back.modifierFlags, e.modifierFlags);
   EXPECT_EQ(back.characters, e.characters);
   EXPECT_EQ(back.charactersIgnoringModifiers, e.charactersIgnoringModifiers);
+}
+
+// A deadline comes from another program: an integer of any D-Bus integer
+// type above 0 is a time, anything else none at all (refused).
+TEST(IMKKeyEvent, ADeadlineIsAPositiveIntegerOrNoTime) {
+  const struct {
+    const char* what;
+    QVariant value;  // invalid: no entry
+    qint64 deadline;
+  } cases[] = {
+      {"no entry", QVariant(), IMKKeyEvent::kNoDeadline},
+      {"int64", QVariant::fromValue(qint64(123456789)), 123456789},
+      {"uint64", QVariant::fromValue(quint64(123456789)), 123456789},
+      {"uint32", QVariant::fromValue(quint32(7)), 7},
+      {"int16", QVariant::fromValue(qint16(7)), 7},
+      {"uint64 past 2^63", QVariant::fromValue(quint64(1) << 63), IMKKeyEvent::kBadDeadline},
+      {"zero", QVariant::fromValue(qint64(0)), IMKKeyEvent::kBadDeadline},
+      {"negative", QVariant::fromValue(qint64(-1)), IMKKeyEvent::kBadDeadline},
+      {"double", QVariant(5.0), IMKKeyEvent::kBadDeadline},
+      {"text", QVariant(QStringLiteral("5")), IMKKeyEvent::kBadDeadline},
+      {"bool", QVariant(true), IMKKeyEvent::kBadDeadline},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantMap m = IMKKeyEvent{}.toMap();
+    if (c.value.isValid()) m.insert(QStringLiteral("deadline"), c.value);
+    const IMKKeyEvent e = IMKKeyEvent::fromMap(m);
+    EXPECT_EQ(e.deadline, c.deadline);
+    EXPECT_EQ(e.deadlineWithinLimits(100'000'000), c.deadline != IMKKeyEvent::kBadDeadline);
+    EXPECT_EQ(IMKKeyEvent::fromMap(e.toMap()).deadline, c.deadline);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 # Runs the terminal client inside tmux against the demonstration server and
 # checks that typed keys reach the server and its answers reach the screen:
 # a lone Escape is taken after a moment, Page Up and Page Down type nothing,
-# and when the server goes away the client says so once, types the keys in
-# order and takes the server back when it returns.
+# when the server goes away the client says so once, types the keys in
+# order and takes the server back when it returns; and keys the client gave
+# up on while the server was stopped are typed once, never composed too.
 #   terminal_client_check.sh <bin folder> <scratch folder>
 set -euo pipefail
 . "$(dirname "$0")/tmux_screen.sh"
@@ -24,6 +25,7 @@ bus=$(sed -n 2p "$scratch/bus")
 server=$!
 cleanup() {
   kill -CONT "$bus" 2>/dev/null || true
+  kill -CONT "$server" 2>/dev/null || true
   tmux kill-session -t "$session" 2>/dev/null || true
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
@@ -45,7 +47,8 @@ keys_while_the_bus_is_stopped() {
 # The server says "ready" once its name is on the bus; under a loaded
 # machine or a sanitizer build that can take seconds.
 wait_ready "$server" "$scratch/server.out"
-tmux new-session -d -s "$session" -x 100 -y 12 "$bin/JXTerminalClient $name"
+# A key the server has not answered within 3 s is typed as it is.
+tmux new-session -d -s "$session" -x 100 -y 12 "JX_IMK_TIMEOUT_MS=3000 $bin/JXTerminalClient $name"
 expect_screen '^committed:'
 tmux send-keys -t "$session" n i
 expect_screen '^composing:  ni$'
@@ -92,5 +95,20 @@ tmux send-keys -t "$session" C-t
 tmux send-keys -t "$session" S-Left S-Left
 tmux send-keys -t "$session" x
 expect_screen '^committed:  \[ni\]haoxyn3abcdefx$'
+# The server stopped past the client's wait: the keys sent meanwhile are
+# typed as they are once the client gives up, the resumed server leaves
+# them alone, and the next keys compose.
+tmux send-keys -t "$session" C-t q
+expect_screen '^composing:  q$'
+tmux send-keys -t "$session" Escape
+expect_screen '^composing: *$'
+kill -STOP "$server"
+tmux send-keys -t "$session" a b
+expect_screen '^committed:  \[ni\]haoxyn3abcdefxab$'
+kill -CONT "$server"
+tmux send-keys -t "$session" h i
+expect_screen '^composing:  hi$'
+tmux send-keys -t "$session" 1
+expect_screen '^committed:  \[ni\]haoxyn3abcdefxabHI$'
 tmux send-keys -t "$session" C-c
 echo "terminal client check passed"

@@ -47,6 +47,8 @@ start_jxinput_and_client() {
 
 stop_jxinput_and_client() {
   tmux kill-session -t "$session" 2>/dev/null || true
+  # A check may have stopped it.
+  kill -CONT "$server" 2>/dev/null || true
   kill -TERM "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   rm -rf "$scratch"

@@ -1,0 +1,73 @@
+#include "IMKIBusKeyClock.h"
+
+#include "platform/imk/IMKTypes.h"
+
+#include <algorithm>
+#include <chrono>
+
+IMKIBusKeyClock::IMKIBusKeyClock(int waitMs, bool beat) : m_waitUs(qint64(waitMs) * 1000) {
+  if (!beat) return;
+  m_lastBeat = IMKKeyEvent::monotonicNow();
+  m_heart = std::thread([this] { this->beat(); });
+}
+
+IMKIBusKeyClock::~IMKIBusKeyClock() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  if (m_heart.joinable()) m_heart.join();
+}
+
+int IMKIBusKeyClock::waitFromEnvironment() {
+  // The applications' IBus library waits IBUS_TIMEOUT milliseconds when
+  // set; the daemon's own wait is not known here, its default is taken.
+  bool ok = false;
+  const int client = qEnvironmentVariableIntValue("IBUS_TIMEOUT", &ok);
+  return ok && client > 0 ? std::min(client, kDaemonWaitMs) : kDaemonWaitMs;
+}
+
+void IMKIBusKeyClock::beat() {
+  std::unique_lock lock(m_mutex);
+  while (!m_stopping) {
+    m_wake.wait_for(lock, std::chrono::milliseconds(kBeatMs));
+    const qint64 now = IMKKeyEvent::monotonicNow();
+    if (now - m_lastBeat > kStallUs) {
+      m_stallFrom = m_lastBeat;
+      m_stallTo = now;
+    }
+    m_lastBeat = now;
+  }
+}
+
+void IMKIBusKeyClock::stalled(qint64 from, qint64 to) {
+  std::lock_guard lock(m_mutex);
+  m_stallFrom = from;
+  m_stallTo = to;
+}
+
+void IMKIBusKeyClock::received(quint32 keyval, quint32 keycode, quint32 state, qint64 now) {
+  std::lock_guard lock(m_mutex);
+  qint64 earliest = now;
+  // The heartbeat has not run for a while: this process is only now
+  // running again, and the key may have waited in the socket since the
+  // last beat.
+  if (m_lastBeat != 0 && now - m_lastBeat > kStallUs) earliest = std::min(earliest, m_lastBeat);
+  // Just after a stall the heartbeat saw, the key may have been sent
+  // during it.
+  if (m_stallTo != 0 && now - m_stallTo < kAfterStallUs) earliest = std::min(earliest, m_stallFrom);
+  if (m_stamps.size() >= kMaxStamps) m_stamps.pop_front();
+  m_stamps.push_back({keyval, keycode, state, earliest});
+}
+
+qint64 IMKIBusKeyClock::deadlineOf(quint32 keyval, quint32 keycode, quint32 state) {
+  std::lock_guard lock(m_mutex);
+  while (!m_stamps.empty()) {
+    const Stamp s = m_stamps.front();
+    m_stamps.pop_front();
+    if (s.keyval == keyval && s.keycode == keycode && s.state == state)
+      return std::max<qint64>(1, s.earliest + m_waitUs - std::min(qint64(kAnswerMarginMs) * 1000, m_waitUs / 4));
+  }
+  return IMKKeyEvent::kNoDeadline;
+}

@@ -1,0 +1,73 @@
+// When IBus stops waiting for the engine's answer to a key. ibus-daemon
+// waits for the engine's answer to ProcessKeyEvent for a while (15 s unless
+// it runs with --timeout) and then answers the application "not handled":
+// the application types the key itself. IBus's key carries no time, so the
+// engine reckons from the earliest moment the key can have been sent: when
+// the connection's reader thread took the message, or, when this process
+// was stopped or starved just before (a heartbeat thread missed its beats),
+// the last beat before that gap. A key whose answer could come after IBus
+// gave up gets a deadline already past, and the server leaves it alone
+// (IMKKeyEvent::deadline): the application alone acts on it.
+//
+// received() runs on the connection's reader thread, deadlineOf() on the
+// main thread; the stamps pass in the order the messages came.
+#pragma once
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+class IMKIBusKeyClock {
+ public:
+  // How long ibus-daemon waits for the engine by default, and how much
+  // sooner than that the engine must begin a key so that its answer (the
+  // key handled, its marked text) reaches the daemon in time.
+  static constexpr int kDaemonWaitMs = 15000;
+  static constexpr int kAnswerMarginMs = 1000;
+  // The heartbeat's period, the silence that counts as a stall, and how
+  // long after a stall a received key may have been sent during it.
+  static constexpr int kBeatMs = 100;
+  static constexpr qint64 kStallUs = 500'000;
+  static constexpr qint64 kAfterStallUs = 5'000'000;
+  // Stamps kept for keys the main thread has not taken yet.
+  static constexpr std::size_t kMaxStamps = 256;
+
+  // `waitMs`: how long IBus waits for the engine (IBUS_TIMEOUT when the
+  // environment sets a shorter one, kDaemonWaitMs otherwise). `beat` false:
+  // no heartbeat thread (tests tell the stalls).
+  explicit IMKIBusKeyClock(int waitMs = waitFromEnvironment(), bool beat = true);
+  ~IMKIBusKeyClock();
+  IMKIBusKeyClock(const IMKIBusKeyClock&) = delete;
+  IMKIBusKeyClock& operator=(const IMKIBusKeyClock&) = delete;
+
+  static int waitFromEnvironment();
+
+  // A ProcessKeyEvent call with these values came in at `now`
+  // (CLOCK_MONOTONIC, microseconds).
+  void received(quint32 keyval, quint32 keycode, quint32 state, qint64 now);
+  // The deadline of the key with these values (IMKKeyEvent::deadline): the
+  // oldest stamp that matches, those before it dropped; none when no stamp
+  // matches.
+  qint64 deadlineOf(quint32 keyval, quint32 keycode, quint32 state);
+  // The process did not run from `from` to `to` (the heartbeat saw it).
+  void stalled(qint64 from, qint64 to);
+
+ private:
+  struct Stamp {
+    quint32 keyval, keycode, state;
+    qint64 earliest;
+  };
+  void beat();
+
+  const qint64 m_waitUs;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stopping = false;
+  qint64 m_lastBeat = 0;  // 0: no heartbeat
+  qint64 m_stallFrom = 0, m_stallTo = 0;
+  std::deque<Stamp> m_stamps;
+  std::thread m_heart;
+};
