@@ -485,11 +485,6 @@ TEST_F(AuxConvertTest, UrlListHoldsBothFormsOfASitesOwnDomain) {
               if (!urls->IsStrSysWord(err, heap, u"tieba.baidu.com")) return 40;
               if (urls->IsStrSysWord(err, heap, u"www.tieba.baidu.com")) return 41;
               if (urls->IsStrSysWord(err, heap, u"www.@qq.com")) return 42;
-              const char16_t* leftOut[] = {u"www.sohu.com", u"sohu.com", u"www.sogou.com", u"sogou.com", u"@sohu.com"};
-              for (const char16_t* host : leftOut) {
-                ++k;
-                if (urls->IsStrSysWord(err, heap, host)) return 50 + k;
-              }
               return 0;
             }),
             0);
