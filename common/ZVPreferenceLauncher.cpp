@@ -6,8 +6,6 @@
 #include "platform/JXProcess.h"
 
 #include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cmath>
 
@@ -87,21 +85,15 @@ const QStringList kWBLaunchOrder = {
 
 QFont fontOf(const QVariantMap& prefs, const QString& key) { return prefs.value(key).value<QFont>(); }
 
-// The size in points the user sees: a font sized in pixels has no point
-// size of its own (-1), so its pixels are taken at the screen's resolution.
-double visiblePoints(const QFont& font) {
-  if (font.pointSizeF() > 0 || font.pixelSize() <= 0) return font.pointSizeF();
-  double dpi = 96;
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->logicalDotsPerInchY() > 0)
-      dpi = screen->logicalDotsPerInchY();
-  return font.pixelSize() * 72.0 / dpi;
-}
+// The size the candidate window draws the font at, in the unit of the
+// stored setting and of the appearance pane: a font sized in pixels (as
+// the window sizes its fonts) gives its pixels, another its points.
+double drawnSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
 
 QString launchValue(const QVariantMap& prefs, const QString& key) {
   if (key == kCurrentFontSize || key == kDefaultFontSize) {
     const QFont f = fontOf(prefs, key == kCurrentFontSize ? zvprefkey::kCurrentFont : zvprefkey::kDefaultFont);
-    return QString::number(static_cast<int>(std::trunc(visiblePoints(f))));
+    return QString::number(static_cast<int>(std::trunc(drawnSize(f))));
   }
   if (key == kCurrentFontName) return fontOf(prefs, zvprefkey::kCurrentFont).family();
   if (key == kDefaultFontName) return fontOf(prefs, zvprefkey::kDefaultFont).family();
@@ -147,9 +139,9 @@ QVariantMap ZVPreferenceNotificationInfo(const QVariantMap& prefs) {
   info.insert(zvprefkey::kXibName, zvwindow::kPreferences);
   const QFont current = fontOf(prefs, zvprefkey::kCurrentFont), byDefault = fontOf(prefs, zvprefkey::kDefaultFont);
   info.insert(zvprefkey::kNameOfCurrentFont, current.family());
-  info.insert(zvprefkey::kSizeOfCurrentFont, QString::asprintf("%f", visiblePoints(current)));
+  info.insert(zvprefkey::kSizeOfCurrentFont, QString::asprintf("%f", drawnSize(current)));
   info.insert(zvprefkey::kNameOfDefaultFont, byDefault.family());
-  info.insert(zvprefkey::kSizeOfDefaultFont, QString::asprintf("%f", visiblePoints(byDefault)));
+  info.insert(zvprefkey::kSizeOfDefaultFont, QString::asprintf("%f", drawnSize(byDefault)));
   info.remove(zvprefkey::kCurrentFont);
   info.remove(zvprefkey::kDefaultFont);
   return info;

@@ -189,6 +189,9 @@ inline const QString kNameOfCurrentFont = QStringLiteral("kNameOfCurrentFontInCa
 inline const QString kSizeOfCurrentFont = QStringLiteral("kSizeOfCurrentFontInCandidatesWindow");
 inline const QString kNameOfDefaultFont = QStringLiteral("kNameOfDefaultFontInCandidatesWindow");
 inline const QString kSizeOfDefaultFont = QStringLiteral("kSizeOfDefaultFontInCandidatesWindow");
+// The keys of a font's dictionary (the current and default fonts).
+inline const QString kFontName = QStringLiteral("fontName");
+inline const QString kFontSize = QStringLiteral("fontSize");
 // The font name that stands for no fixed font, the engine's default: the
 // candidates are drawn in the desktop's font at the size given.
 inline const QString kDynamicFontName = QStringLiteral("动态字体");

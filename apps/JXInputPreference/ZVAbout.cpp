@@ -58,7 +58,11 @@ ZVAbout::ZVAbout(ZevraPreferenceAppDelegate* delegate) : m_delegate(delegate) {
     move(g.topLeft());
   }
 
-  if (isZevraServiceProcessExit()) {
+  // Without a version-check address no check runs anywhere: the window says
+  // so (as the input method's version window does) and asks nothing.
+  if (JXAddresses::address(QStringLiteral("versionCheck")).isEmpty()) {
+    showFailure(QStringLiteral("NoVersionCheckAddress"));
+  } else if (isZevraServiceProcessExit()) {
     m_token = JXDistributedNotificationCenter::defaultCenter().addObserver(
         zvpref::kManualCheckResult, [this](const JXNotification& n) { newVersion(n); });
     SendDistributedNotification(zvpref::kManualCheckUpdate);

@@ -115,9 +115,11 @@ TEST_F(ZVPreferenceLauncherTest, NoticeCarriesFontsAsTextAndNoFontObjects) {
   EXPECT_EQ(info.value(QStringLiteral("keyboardSelected")).toString(), QStringLiteral("-US"));
 }
 
-// A font sized in pixels goes out at the size in points it shows at (16
-// pixels at 96 dots per inch are 12 points), not as -1.
-TEST_F(ZVPreferenceLauncherTest, FontSizedInPixelsGoesOutInPoints) {
+// A font sized in pixels, as the candidate window sizes its fonts, goes out
+// at the size the window draws it at, in the unit of the stored setting (16
+// pixels go out as 16, not as -1 nor as the 12 points Qt gives them at 96
+// dots per inch): the appearance pane shows and previews what is drawn.
+TEST_F(ZVPreferenceLauncherTest, FontSizedInPixelsGoesOutAtTheSizeItIsDrawnAt) {
   ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96);
   QVariantMap p = preferenceSet();
   QFont pixels(QStringLiteral("Noto Sans CJK SC"));
@@ -126,11 +128,11 @@ TEST_F(ZVPreferenceLauncherTest, FontSizedInPixelsGoesOutInPoints) {
   pixels.setPixelSize(20);
   p[QStringLiteral("defaultFontInCandidatesWindow")] = pixels;
   const QStringList args = ZVPreferenceArguments(p);
-  EXPECT_EQ(args.value(9), QStringLiteral("-12"));
-  EXPECT_EQ(args.value(15), QStringLiteral("-15"));
+  EXPECT_EQ(args.value(9), QStringLiteral("-16"));
+  EXPECT_EQ(args.value(15), QStringLiteral("-20"));
   const QVariantMap info = ZVPreferenceNotificationInfo(p);
-  EXPECT_EQ(info.value(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow")).toString(), QStringLiteral("12.000000"));
-  EXPECT_EQ(info.value(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow")).toString(), QStringLiteral("15.000000"));
+  EXPECT_EQ(info.value(QStringLiteral("kSizeOfCurrentFontInCandidatesWindow")).toString(), QStringLiteral("16.000000"));
+  EXPECT_EQ(info.value(QStringLiteral("kSizeOfDefaultFontInCandidatesWindow")).toString(), QStringLiteral("20.000000"));
 }
 
 TEST_F(ZVPreferenceLauncherTest, SiblingListHasTwentyFiveValues) {

@@ -86,6 +86,9 @@ int TimeConvertor::Expand(t_heap& heap, const t_part& part, const std::tm& now, 
   }
   char16_t plain[kExpansionUnits] = {};
   crt_wcsftime(plain, kExpansionUnits, s_szaTimeCode[part.type - c_yearYY], &now);
+  // The twelve-hour clock of the hour after midnight reads 00, not 12: with
+  // 上午 in front, 12 reads as noon.
+  if (part.type == c_halfHour && now.tm_hour == 0) CopyInto(plain, kExpansionUnits, u"00");
   const int plainLen = static_cast<int>(crt_wcslen(plain));
   const char16_t* result = plain;
   if (part.chinese) {

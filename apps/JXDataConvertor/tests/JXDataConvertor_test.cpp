@@ -206,6 +206,29 @@ TEST(ConverterRun, ArgvRedirectsTheSettingsImport) {
   for (const QString& file : {skins, elsewhere}) EXPECT_EQ(mode(file), 0600u) << file.toStdString();
 }
 
+// The default list as shipped: asked for, its quote rows come out switched
+// on and as shipped otherwise.
+TEST(ConverterRun, TheShippedSymbolListComesOutWithItsQuotesOn) {
+  Converter c("shippedsymbols");
+  const QVariantList shipped = AppConfig::readArray(c.resources() + "/symbolSubsitute.plist").value_or(QVariantList());
+  ASSERT_FALSE(shipped.isEmpty());
+  WritePlist(c.settingsSource(), QVariantMap{{"UseFanTiSymbol", true}});
+  ASSERT_EQ(c.Run(), 0);
+  const QVariantList written = AppConfig::readArray(c.support() + "/symbolSubsitute.plist").value_or(QVariantList());
+  ASSERT_EQ(written.size(), shipped.size());
+  QStringList quotesOn;
+  for (qsizetype i = 0; i < written.size(); ++i) {
+    QVariantMap expected = shipped[i].toMap();
+    const QString key = expected.value("key").toString();
+    if (!key.isEmpty() && QStringLiteral("\u201C\u201D\u2018\u2019").contains(key)) {
+      expected.insert("isCheck", "1");
+      quotesOn << key;
+    }
+    EXPECT_EQ(written[i], QVariant(expected)) << i;
+  }
+  EXPECT_EQ(quotesOn, (QStringList{"\u201C", "\u201D", "\u2018", "\u2019"}));
+}
+
 TEST(ConverterRun, AMissingSymbolListIsReportedAndTheRestImported) {
   Converter c("nosymbols");
   QFile::remove(c.resources() + "/symbolSubsitute.plist");

@@ -10,6 +10,7 @@
 #include "apps/JXInput/EnHelper/ZVEnInputController.h"
 #include "apps/JXInput/services/NotifyServer.h"
 #include "apps/JXInput/windows/AboutController.h"
+#include "apps/JXInput/windows/StatusToast.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVDistributedClient.h"
 #include "common/ZVPrograms.h"
@@ -40,11 +41,14 @@ void setOpenItemBit(int bit) {
 // default, and then nothing opens); the paths and queries are kept with
 // the actions.
 const QString kWebHost = QStringLiteral("webHost");
+const QString kNoFeedbackPage = QStringLiteral("未配置意见反馈地址，不打开反馈页面");
 
-void openMakerPage(const QString& pathAndQuery) {
+// Whether a page was asked to open (false without a host).
+bool openMakerPage(const QString& pathAndQuery) {
   const QString host = JXAddresses::address(kWebHost);
-  if (host.isEmpty()) return;
+  if (host.isEmpty()) return false;
   OpenUrlWithUrlString(QString::fromUtf8(QUrl(host + pathAndQuery).toEncoded()));
+  return true;
 }
 
 }  // namespace
@@ -113,7 +117,12 @@ void ZevraInputController::showAbout() {
   if (AboutController* about = AboutController::sharedController()) about->showWindow();
 }
 
-void ZevraInputController::ItemBBS_Action() { openMakerPage(QStringLiteral("/discuss/639_1.shtml")); }
+void ZevraInputController::ItemBBS_Action() {
+  if (openMakerPage(QStringLiteral("/discuss/639_1.shtml"))) return;
+  // The item the user picked opens nothing: the toast says why, as the
+  // version window does for its check.
+  if (StatusToast* shown = ensureToast()) shown->show(kNoFeedbackPage);
+}
 void ZevraInputController::ItemUserQuestion_Action() { openMakerPage(QStringLiteral("/mac/proxy/?f=feedback")); }
 
 void ZevraInputController::ItemMeagre_Action() {

@@ -12,7 +12,6 @@
 #include "common/ZVSharedNames.h"
 #include "ui/candidate/views/JXIMCandidateView.h"
 
-#include <QFontInfo>
 #include <QHash>
 
 #include <cmath>
@@ -188,9 +187,10 @@ QVariantMap NotifyServer::preferencesInZevraInput() const {
 }
 
 QVariantMap NotifyServer::fontToMap(const QFont& font) {
-  // A font set in pixels travels in the points it is drawn at.
-  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
-  return {{QStringLiteral("fontName"), font.family()}, {QStringLiteral("fontSize"), points}};
+  // The size in the setting's unit, the one the window draws by: a font set
+  // in pixels (as the window sets its fonts) travels as its pixels.
+  const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+  return {{zvprefkey::kFontName, font.family()}, {zvprefkey::kFontSize, size}};
 }
 
 std::optional<QFont> NotifyServer::fontFromMap(const QVariant& value) {

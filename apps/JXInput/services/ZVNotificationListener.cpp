@@ -145,11 +145,12 @@ const QHash<QString, PairRule>& pairRules() {
       {zvprefkey::kEnModeToZevraInputController,
        {[](const QVariant& v) { ZevraInputController::setEnMode(IV::boolValue(v)); }}},
       {zvprefkey::kCurrentFontToCandidatesWindow, {[](const QVariant& v) {
-         // The dynamic font is the desktop's, as the window draws on a
-         // fresh install.
+         // Drawn as the window draws the stored font at its start: the
+         // size in pixels, the dynamic font as the desktop's.
          if (auto font = fontValue(v))
-           CandidatesWindow::sharedCandidatesWindow().setCurrentFont(
-               font->family() == zvprefkey::kDynamicFontName ? JXSystemFont(font->pointSize()) : *font);
+           CandidatesWindow::sharedCandidatesWindow().setCurrentFont(font->family() == zvprefkey::kDynamicFontName
+                                                                         ? JXSystemFont(font->pointSize())
+                                                                         : JXFont(font->family(), font->pointSize()));
        }}},
       {zvprefkey::kUpdateTime, {[](const QVariant& v) { settings().setLastAutoUpSoftTime(IV::intValue(v)); }}},
       {zvprefkey::kToDaySecondsForAutoPingBack,

@@ -66,13 +66,13 @@ std::span<const TextRow> textRows() {
   static const TextRow kTextRows[] = {
       {zvprefkey::kSpChemeName, kMaxSchemeName},
       {zvprefkey::kKeyboardSelected, kMaxKeyboardName},
-      {u"skinPath", kMaxSkinPath},
-      {u"fontName", kMaxFontName},
-      {u"kDownloadUserDictPath", kMaxSkinPath},
-      {u"version", kMaxVersionText},
-      {u"count", kMaxCountText},
-      {u"maxItem", kMaxCountText},
-      {u"dictNum", kMaxCountText},
+      {zvnoticekey::kSkinPath, kMaxSkinPath},
+      {zvprefkey::kFontName, kMaxFontName},
+      {zvnoticekey::kDownloadUserDictPath, kMaxSkinPath},
+      {zvnoticekey::kVersion, kMaxVersionText},
+      {zvnoticekey::kCount, kMaxCountText},
+      {zvnoticekey::kMaxItem, kMaxCountText},
+      {zvnoticekey::kDictNum, kMaxCountText},
   };
   return kTextRows;
 }

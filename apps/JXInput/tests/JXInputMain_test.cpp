@@ -13,9 +13,12 @@
 #include "apps/JXInput/services/ZVUserDictSaver.h"
 #include "apps/JXInput/windows/CandidatesWindow.h"
 #include "apps/JXInput/windows/ZVCandidatesWindow.h"
+#include "common/ZVFolders.h"
 #include "common/ZVStatistician.h"
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXDistributedObjectServer.h"
+#include "platform/JXFolders.h"
+#include "platform/JXPropertyList.h"
 #include "platform/imk/IMKClientSession.h"
 #include "platform/tests/JXBusLoadTestSupport.h"
 #include "platform/tests/JXQtGuiTestApp.h"
@@ -231,6 +234,37 @@ TEST_F(JXInputRoadTest, TraditionalHotKeyMakesTheNextCommitTraditional) {
   ASSERT_EQ(client->typeKey(3, QStringLiteral("F"), IMKKeyEvent::kControl | IMKKeyEvent::kShift), true);
   ASSERT_TRUE(client->type("zhongguo "));
   EXPECT_EQ(client->committed, QStringLiteral("中國中国"));
+}
+
+// The shipped substitution list, switched on as the preferences' tick does
+// it, changes the quotes typed in Chinese punctuation (simplified output:
+// traditional output is left as typed).
+TEST_F(JXInputRoadTest, TheShippedSymbolSubstitutionsChangeTypedQuotes) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  auto shipped = JXPropertyList::readFile(JXFolders::resources() + QStringLiteral("/symbolSubsitute.plist"));
+  ASSERT_TRUE(shipped && shipped->typeId() == QMetaType::QVariantList);
+  QVariantList on;
+  for (const QVariant& row : shipped->toList()) {
+    QVariantMap entry = row.toMap();
+    entry.insert(QStringLiteral("isCheck"), QStringLiteral("1"));
+    on << entry;
+  }
+  // The copy the engine reads: the signed-in account's, else the user's.
+  const QString sync = ZVStatistician::getSynUserPath();
+  const QString list =
+      (sync.isEmpty() ? GetUserImPath() : sync + QLatin1Char('/')) + QStringLiteral("symbolSubsitute.plist");
+  const auto before = JXPropertyList::readFile(list);
+  ASSERT_TRUE(JXPropertyList::writeFile(list, on));
+  ZVPyConversionEngine& engine = *ConversionEngine::sharedConversionEngine().currentEngine();
+  ASSERT_FALSE(engine.isFanTi());
+  engine.reloadSymbolSub();
+  ASSERT_TRUE(client->type("\"'\"'"));
+  EXPECT_EQ(client->committed, QStringLiteral("「『」』"));
+  // The list and the engine as they were (a reload seeds a missing list).
+  if (before) JXPropertyList::writeFile(list, *before);
+  engine.reloadSymbolSub();
+  if (!before) QFile::remove(list);
 }
 
 TEST_F(JXInputRoadTest, CommandKeysPassThrough) {

@@ -44,7 +44,7 @@ void AboutController::setTaskRunner(TaskRunner fn) { runner() = fn ? std::move(f
 
 AboutController* AboutController::sharedController() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-  static AboutController* const controller = new AboutController(GetJXInputMethodVersion());  // never destroyed
+  static AboutController* const controller = new AboutController(GetInputMethodVersion());  // never destroyed
   return controller;
 }
 

@@ -10,6 +10,7 @@
 #include "common/ZVBundleInfo.h"
 #include "common/ZVDistributedClient.h"
 #include "common/ZVStatistician.h"
+#include "platform/JXAddresses.h"
 #include "platform/JXFolders.h"
 #include "platform/JXPropertyList.h"
 
@@ -79,7 +80,8 @@ TEST_F(WindowsTest, AboutShowsTheAgentsAnswer) {
   FakeAgent agent;
   ASSERT_TRUE(agent.ready());
   const jxtest::ScopedAddresses addresses(
-      {{QStringLiteral("downloadPage"), QStringLiteral("https://download.example.com/")}});
+      {{QStringLiteral("downloadPage"), QStringLiteral("https://download.example.com/")},
+       {QStringLiteral("versionCheck"), QStringLiteral("https://version.example.com")}});
   ASSERT_TRUE(addresses.written());
   const QString installed = GetInputMethodVersion().value_or(QString());
   struct Case {
@@ -136,6 +138,9 @@ TEST_F(WindowsTest, AboutClosedBeforeTheAnswerIgnoresIt) {
   QFile::remove(GetUserImPath() + QStringLiteral("pub.dat"));
   FakeAgent agent;
   ASSERT_TRUE(agent.ready());
+  const jxtest::ScopedAddresses addresses(
+      {{QStringLiteral("versionCheck"), QStringLiteral("https://version.example.com")}});
+  ASSERT_TRUE(addresses.written());
   m_delegate.loadXib(kAboutWindow, {});
   QPointer<QWidget> about = m_delegate.window(kAboutWindow);
   ASSERT_TRUE(about);
@@ -153,6 +158,9 @@ TEST_F(WindowsTest, AboutClosedBeforeTheAnswerIgnoresIt) {
 }
 
 TEST_F(WindowsTest, AboutWithoutTheAgentAsksNothing) {
+  const jxtest::ScopedAddresses addresses(
+      {{QStringLiteral("versionCheck"), QStringLiteral("https://version.example.com")}});
+  ASSERT_TRUE(addresses.written());
   ZVAbout about(&m_delegate);
   EXPECT_EQ(about.statusLabel->text(), zvui::localized(QStringLiteral("CloudFail")));
   EXPECT_FALSE(about.errorImage->isHidden());
@@ -160,6 +168,25 @@ TEST_F(WindowsTest, AboutWithoutTheAgentAsksNothing) {
   EXPECT_TRUE(about.m_TxtCtrlAbout->text().startsWith(zvui::localized(QStringLiteral("ZevraInputMethodVersion"))));
   ASSERT_TRUE(m_spy.settle());
   EXPECT_TRUE(m_spy.notes.empty());
+}
+
+// Without a version-check address (a fresh install) the window gives the
+// reason the input method's version window gives, with the version it
+// shows, and asks the agent nothing even when it runs.
+TEST_F(WindowsTest, AboutWithoutAVersionCheckAddressSaysSoAndAsksNothing) {
+  FakeAgent agent;
+  ASSERT_TRUE(agent.ready());
+  QFile::remove(JXAddresses::filePath());
+  m_spy.settle();
+  m_spy.clear();
+  ZVAbout about(&m_delegate);
+  EXPECT_EQ(about.statusLabel->text(), QStringLiteral("未配置版本检查地址，不检查新版本"));
+  EXPECT_FALSE(about.errorImage->isHidden());
+  EXPECT_TRUE(about.updateCheckIndicator->isHidden());
+  EXPECT_EQ(about.m_TxtCtrlAbout->text(), zvui::localized(QStringLiteral("ZevraInputMethodVersion")) +
+                                              GetInputMethodVersion().value_or(QStringLiteral("?")));
+  ASSERT_TRUE(m_spy.settle());
+  EXPECT_TRUE(m_spy.named(kManualCheckUpdate).empty());
 }
 
 TEST_F(WindowsTest, UpdateWindowFollowsItsMode) {

@@ -9,7 +9,9 @@
 #include "apps/JXInputPreference/ZVPreferenceUI.h"
 #include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
 #include "common/ZVDistributedClient.h"
+#include "common/ZVPreferenceLauncher.h"
 #include "platform/JXPropertyList.h"
+#include "platform/draw/JXFonts.h"
 #include "platform/limits/JXSkinPackageLimits.h"
 #include "ui/candidate/views/JXAdaptCandidatesView.h"
 #include "ui/skn/tests/kit/skin_builder.h"
@@ -315,6 +317,37 @@ TEST_F(AppearanceTest, TheDefaultFontShowsTheFamilyQtDrawsWith) {
   ASSERT_TRUE(spy.settle());
   EXPECT_TRUE(spy.pairs().empty());
   EXPECT_FALSE(m_delegate.preDict().contains(kCurrentFont));
+}
+
+// JXInput hands the pane its candidate window's font, sized in pixels as the
+// window sizes its fonts (the desktop's family at 16 on a fresh install),
+// when it starts the program and when it asks the running one: the pane
+// shows and previews the size the window draws, and after a change the size
+// it sends.
+TEST_F(AppearanceTest, TheFontIsShownAndPreviewedAtTheSizeJXInputDrawsIt) {
+  const QFont drawn = JXSystemFont(16);
+  QVariantMap set = ZevraPreferenceAppDelegate::defaultPreferences();
+  set.insert(kCurrentFont, QVariant::fromValue(drawn));
+  set.insert(kDefaultFont, QVariant::fromValue(drawn));
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "asked while running" : "started");
+    if (running) {
+      m_delegate.preDict().remove(kCurrentFont);
+      m_delegate.handleEnvChange({kEnvChange, {}, ZVPreferenceNotificationInfo(set)});
+    } else {
+      m_delegate.applicationDidFinishLaunching(QStringList{QStringLiteral("JXInputPreference")} +
+                                               ZVPreferenceArguments(set));
+    }
+    auto pane = makePane();
+    EXPECT_EQ(pane->fontNameField()->text(), QFontInfo(drawn).family());
+    EXPECT_EQ(pane->fontSizeField()->text(), QStringLiteral("16pt"));
+    EXPECT_EQ(pane->preView()->candidatesView()->currentFont().pixelSize(), 16);
+    QFont chosen(QStringLiteral("DejaVu Sans"));
+    chosen.setPointSize(20);
+    pane->changeFont(chosen);
+    EXPECT_EQ(pane->fontSizeField()->text(), QStringLiteral("20pt"));
+    EXPECT_EQ(pane->preView()->candidatesView()->currentFont().pixelSize(), 20);
+  }
 }
 
 TEST_F(AppearanceTest, TheReloadNoticeRebuildsTheList) {

@@ -64,6 +64,23 @@ TEST(TimeConvertorTest, AfternoonAndSundayForms) {
   EXPECT_EQ(Expand(u"$AMPM_cn $WEEKDAY_cn $HALFHOUR", at), "下午 日 03");
 }
 
+// The twelve-hour clock reads 00 in the hour after midnight and 12 in the
+// hour after noon, so that "上午12点" never stands for a time past midnight.
+TEST(TimeConvertorTest, TheHourAfterMidnightIsNotTwelve) {
+  const struct {
+    int hour;
+    const char* expected;
+  } cases[] = {
+      {0, "上午00点05分 00 〇 AM"},    {1, "上午01点05分 01 〇一 AM"},  {11, "上午11点05分 11 十一 AM"},
+      {12, "下午12点05分 12 十二 PM"}, {13, "下午01点05分 01 〇一 PM"}, {23, "下午11点05分 11 十一 PM"},
+  };
+  std::tm at = Morning();
+  for (const auto& c : cases) {
+    at.tm_hour = c.hour;
+    EXPECT_EQ(Expand(u"$ampm_cn$HALFHOUR点$MINUTE分 $HALFHOUR $HALFHOUR_cn $AMPM", at), c.expected) << c.hour;
+  }
+}
+
 TEST(TimeConvertorTest, TextWithoutMacrosComesBackUnchanged) {
   t_heap heap(4096);
   TimeConvertor conv;

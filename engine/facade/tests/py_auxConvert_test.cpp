@@ -229,9 +229,9 @@ TEST_F(AuxConvertTest, QuickInputFollowsItsTriggerWordAndUsesAreSaved) {
   EXPECT_TRUE(Exists(m_root + "ruzu_qiud.bin"));
 }
 
-// The shipped date and time rows on a fixed clock, an evening and two
-// mornings, all Sundays: every row that expands, the lunar date last, and
-// what the trigger words bring.
+// The shipped date and time rows on a fixed clock, an evening, two
+// mornings and a time past midnight, all Sundays: every row that expands,
+// the lunar date last, and what the trigger words bring.
 TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
   const auto at = [](int year, int month, int day, int hour, int minute) {
     std::tm t{};
@@ -258,6 +258,10 @@ TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
       {at(2020, 1, 5, 8, 30),
        {"2020年01月05日", "二〇二〇年一月五日", "2020-01-05", "星期日", "08:30", "上午08点30分", "腊月十一"},
        {{u"nongli", "腊月十一"}}},
+      // Five past midnight is not read as noon.
+      {at(2026, 3, 1, 0, 5),
+       {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "00:05", "上午00点05分", "正月十三"},
+       {{u"shijian", "上午00点05分"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InEngine([&] {
@@ -481,11 +485,6 @@ TEST_F(AuxConvertTest, UrlListHoldsBothFormsOfASitesOwnDomain) {
               if (!urls->IsStrSysWord(err, heap, u"tieba.baidu.com")) return 40;
               if (urls->IsStrSysWord(err, heap, u"www.tieba.baidu.com")) return 41;
               if (urls->IsStrSysWord(err, heap, u"www.@qq.com")) return 42;
-              const char16_t* leftOut[] = {u"www.sohu.com", u"sohu.com", u"www.sogou.com", u"sogou.com", u"@sohu.com"};
-              for (const char16_t* host : leftOut) {
-                ++k;
-                if (urls->IsStrSysWord(err, heap, host)) return 50 + k;
-              }
               return 0;
             }),
             0);

@@ -11,6 +11,7 @@
 #include "apps/JXInput/services/ZVSyncHelper.h"
 #include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
+#include "apps/JXInput/windows/CandidatesWindow.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVFolders.h"
 #include "common/ZVSharedNames.h"
@@ -159,6 +160,23 @@ TEST_F(ZVNotificationListenerTest, PreferencePairsApplyByKeyAndTheRestAreIgnored
   ASSERT_TRUE(font.has_value());
   EXPECT_EQ(font->family(), QStringLiteral("Noto Sans"));
   EXPECT_EQ(font->pointSize(), 14);
+}
+
+// A font the appearance pane chooses is drawn at the size the window draws
+// the stored font at when it starts, in pixels, named or dynamic alike; and
+// JXInput hands the pane back that size.
+TEST_F(ZVNotificationListenerTest, AChosenFontIsDrawnAtTheSizeTheStoredOneIsDrawnAt) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  CandidatesWindow& window = CandidatesWindow::sharedCandidatesWindow();
+  for (const QString& name : {QStringLiteral("Noto Sans"), zvprefkey::kDynamicFontName}) {
+    ZVNotificationListener::sharedInstance()->setPreferencesInZevraInput(
+        {{zvprefkey::kCurrentFontToCandidatesWindow,
+          QVariantMap{{zvprefkey::kFontName, name}, {zvprefkey::kFontSize, QStringLiteral("20.000000")}}}});
+    EXPECT_EQ(window.currentFont().pixelSize(), 20) << name.toStdString();
+    EXPECT_EQ(NotifyServer::fontToMap(window.currentFont()).value(zvprefkey::kFontSize), QVariant(20.0))
+        << name.toStdString();
+  }
 }
 
 // A scheme or keyboard name with line breaks, posted as the preferences

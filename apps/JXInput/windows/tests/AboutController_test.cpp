@@ -3,8 +3,11 @@
 // the input menu.
 #include "apps/JXInput/windows/AboutController.h"
 #include "apps/JXInput/JXInputMain.h"
+#include "apps/JXInput/core/ZevraInputController.h"
 #include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
+#include "apps/JXInput/windows/StatusToast.h"
+#include "common/ZVBundleInfo.h"
 #include "platform/JXAddresses.h"
 #include "platform/JXPropertyList.h"
 #include "platform/tests/JXQtGuiTestApp.h"
@@ -145,11 +148,35 @@ TEST_F(AboutTest, TheInputMenuOpensOneWindowAndReusesIt) {
   AboutController* about = AboutController::sharedController();
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->isVisible());
+  // The version the preferences' About window shows and the check compares.
+  EXPECT_EQ(about->versionTF()->text(),
+            QStringLiteral("版本号：") + GetInputMethodVersion().value_or(QStringLiteral("?")));
   about->hide();
   ASSERT_TRUE(client.chooseMenuItem(item));
   EXPECT_EQ(AboutController::sharedController(), about);
   EXPECT_TRUE(about->isVisible());
   about->hide();
+}
+
+// Without the maker's web address the feedback item opens nothing and the
+// toast says so.
+TEST_F(AboutTest, TheFeedbackItemWithoutAnAddressSaysSo) {
+  JXInputSession session;
+  ASSERT_NO_FATAL_FAILURE(session.start("feedback"));
+  JXInputTestClient& client = *session.client;
+  const auto menu = client.menu();
+  ASSERT_TRUE(menu);
+  int item = -1;
+  for (int i = 0; i < menu->size(); ++i)
+    if (menu->at(i).title == QStringLiteral("意见反馈")) item = i;
+  ASSERT_GE(item, 0);
+  if (StatusToast* toast = ZevraInputController::toast()) toast->hideTips();
+  ASSERT_TRUE(client.chooseMenuItem(item));
+  StatusToast* toast = ZevraInputController::toast();
+  ASSERT_NE(toast, nullptr);
+  EXPECT_TRUE(toast->isVisible());
+  EXPECT_EQ(toast->tipView()->title(), QStringLiteral("未配置意见反馈地址，不打开反馈页面"));
+  toast->hideTips();
 }
 
 }  // namespace
