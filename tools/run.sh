@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the project (Release, with the system data) and runs its main job:
+# Builds the main job (Release, with the system data) and runs it:
 # the input method JXInput in the background and the terminal client in the
 # foreground, connected over the session bus (one is started when there is
 # none). Type pinyin; space or a digit commits, Ctrl-T stands for a lone
@@ -16,8 +16,19 @@ cd "$(dirname "$0")/.."
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   exec dbus-run-session -- "$0" "$@"
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)"
+# The build tree is configured once; on later starts Ninja runs CMake again
+# by itself when a CMake file changed. A tree configured otherwise (another
+# build type or generator, or a configuration that stopped) is configured
+# again.
+if [ ! -f build/build.ninja ] || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' build/CMakeCache.txt ||
+  ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' build/CMakeCache.txt; then
+  echo "Configuring the build in build/ (about half a minute)"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+# Only what the main job runs (target jx_main_job): the programs, the
+# system data and the other resources; the tests and benchmarks are left
+# to tools/run-tests.sh.
+cmake --build build -j "$(nproc)" --target jx_main_job
 
 log=$(mktemp)
 build/bin/JXInput > "$log" 2>&1 &

@@ -23,6 +23,8 @@
 #include "ui/skin/ZVSkinLoader.h"
 #include "ui/skin/data/ZVSkinPreferedFont.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QTimer>
 
@@ -45,6 +47,13 @@ std::optional<ZVSkinFontChoice> enginePreferedFont() {
   const QString name = core_currentFontName();
   if (name.isEmpty()) return std::nullopt;
   return ZVSkinFontChoice{name, core_currentFontSize()};
+}
+
+// Whether another process owns the bus name of `connectionName`: a start
+// that could not serve it then says who is there instead of a bare refusal.
+bool nameTakenOnTheBus(const QString& connectionName) {
+  const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  return bus != nullptr && bus->isServiceRegistered(IMKServer::serviceName(connectionName)).value();
 }
 
 }  // namespace
@@ -107,7 +116,11 @@ std::unique_ptr<IMKServer> JXInputStartUp(const QString& connectionName, QString
   if (served != nullptr)
     *served = started;
   else if (!started)
-    return fail(QStringLiteral("cannot serve %1 on the session bus").arg(connectionName));
+    return fail(nameTakenOnTheBus(connectionName)
+                    ? QStringLiteral("another JXInput already serves this session (its connection %1 is taken "
+                                     "on the session bus); this one ends")
+                          .arg(connectionName)
+                    : QStringLiteral("cannot serve %1 on the session bus").arg(connectionName));
 
   const double end = absoluteSeconds();
   // Statistics counters change on the main thread only.

@@ -4,7 +4,8 @@
 // chosen word never reaches the program's output; without a system table
 // the program names the file and the reason (on both of its outputs), never
 // says it is ready and ends non-zero; a hostile cell dictionary in the
-// user's list does not stop it.
+// user's list does not stop it; a second program for a name one already
+// serves says so and ends.
 #include "JXInputProcessRun.h"
 #include "JXInputTestClient.h"
 #include "common/ZVFolders.h"
@@ -229,6 +230,35 @@ TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady)
     EXPECT_TRUE(line.contains(QByteArray("share/jxinput/") + c.file)) << line.toStdString();
     EXPECT_TRUE(line.contains(c.reason)) << line.toStdString();
   }
+}
+
+// A second program for a connection one already serves ends at once and
+// says that another JXInput serves this session, not only that the name
+// could not be served.
+TEST(JXInputRestartTest, ASecondProgramSaysAnotherAlreadyServesTheSessionAndEnds) {
+  jxqt::app();
+  const jxtest::ScopedUserFolders folders;
+  const QString name = QStringLiteral("JXInput_second_%1").arg(QCoreApplication::applicationPid());
+  QProcess first;
+  ASSERT_TRUE(startProgram(first, name));
+  QProcess second;
+  second.start(QStringLiteral(JX_INPUT_PROGRAM), {name});
+  ASSERT_TRUE(second.waitForStarted(10000));
+  const bool ended = second.waitForFinished(60000);
+  if (!ended) {
+    second.kill();
+    second.waitForFinished(10000);
+  }
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(30000));
+  ASSERT_TRUE(ended) << "the second program kept running";
+  const QByteArray out = second.readAllStandardOutput();
+  const QByteArray err = second.readAllStandardError();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(second.exitCode(), 0);
+  EXPECT_FALSE(out.contains("ready")) << out.toStdString();
+  EXPECT_TRUE(err.contains("another JXInput already serves this session")) << err.toStdString();
+  EXPECT_TRUE(err.contains(name.toUtf8())) << err.toStdString();
 }
 
 }  // namespace
