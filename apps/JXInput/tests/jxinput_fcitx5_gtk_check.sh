@@ -20,8 +20,17 @@ fcitx_addons=$4
 private_folders "$scratch"
 pids=()
 jxinput=
+# The bus name of JXInput's default connection, and the pid of a name's
+# owner on the session bus (none: empty).
+service=com.zevra.inputmethod.jx.imk.JXInput_1_Connection2
+owner() {
+  dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2> /dev/null | awk '{print $2}'
+}
 cleanup() {
-  [ -n "$jxinput" ] && kill -TERM "$jxinput" 2>/dev/null || true
+  # The JXInput the bus started, asked of the bus while it runs.
+  [ -n "$jxinput" ] || jxinput=$(owner "$service" 2> /dev/null || true)
+  if [ -n "$jxinput" ]; then kill -TERM "$jxinput" 2> /dev/null || true; fi
   for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$scratch"
@@ -77,11 +86,6 @@ done
 [ -s "$scratch/bus.address" ] || fail "the session bus did not start"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus.address")
 export DBUS_SESSION_BUS_ADDRESS
-service=com.zevra.inputmethod.jx.imk.JXInput_1_Connection2
-owner() {
-  dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2> /dev/null | awk '{print $2}'
-}
 
 # Fcitx 5 with the group keyboard-us, JX拼音, JX拼音 the input method it
 # switches to; Fcitx's own addons, and ours from the build tree.
