@@ -40,6 +40,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -551,10 +552,13 @@ class JXInputEngine : public InputMethodEngineV2 {
     bool release;
     bool forward;
   };
-  // At most this many keys for at most this long wait for JXInput's start;
-  // then they go to the application as typed.
+  // At most this many keys for at most this long (5 s, or ten calls' time
+  // where a loaded machine's checks allow calls longer) wait for JXInput's
+  // start; then they go to the application as typed.
   static constexpr std::size_t kMaxHeld = 256;
-  static constexpr std::uint64_t kHoldMicroseconds = 5'000'000;
+  static std::uint64_t holdMicroseconds() {
+    return std::max<std::uint64_t>(5'000'000, 10'000ULL * static_cast<std::uint64_t>(IMKFcitxBus::timeoutMs()));
+  }
 
   static std::string connectionName() {
     const char* name = std::getenv("JX_IMK_CONNECTION");
@@ -696,13 +700,14 @@ class JXInputEngine : public InputMethodEngineV2 {
       if (!m_held.empty()) releaseHeld();
       return false;
     }
+    if (m_contexts.count(ic) == 0) return false;
     if (m_held.size() >= kMaxHeld || m_holdOver) {
       m_holdTimer.reset();
       forwardHeld();
       return false;
     }
     if (m_held.empty())
-      m_holdTimer = m_instance->eventLoop().addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + kHoldMicroseconds, 0,
+      m_holdTimer = m_instance->eventLoop().addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + holdMicroseconds(), 0,
                                                          [this](EventSourceTime*, std::uint64_t) {
                                                            m_holdOver = true;
                                                            forwardHeld();
