@@ -52,8 +52,10 @@ PACKAGES=(
   # the IBus front door (libibus) and its check against a private ibus-daemon
   libibus-1.0-dev ibus
   # the Fcitx 5 addon (Fcitx's core, libdbus), its test through Fcitx's
-  # test frontend and the daemon of its benchmark
-  fcitx5 libfcitx5core-dev fcitx5-modules-dev libdbus-1-dev
+  # test frontend and the daemon of its benchmark; GTK 3's Fcitx module
+  # (its check under Xvfb, and the desktop's applications) and Fcitx's
+  # configuration tool, which the README's Fcitx 5 steps use
+  fcitx5 libfcitx5core-dev fcitx5-modules-dev libdbus-1-dev fcitx5-frontend-gtk3 fcitx5-config-qt
   # a GTK 3 window typed into through IBus under Xvfb, and a Chinese font
   # for its screenshot
   xvfb xdotool python3-gi gir1.2-gtk-3.0 ibus-gtk3

@@ -84,6 +84,9 @@ if [ -n "$fcitx_lib" ]; then
 
 Fcitx 5: restart it (\`fcitx5 -r -d\`), add "JX拼音" in fcitx5-configtool
 > Input Method (or add jxinput to the group in ~/.config/fcitx5/profile)
-and switch to it with Fcitx's trigger key.
+and switch to it with Fcitx's trigger key. The session bus starts JXInput
+when Fcitx first needs it (its service file is in
+$prefix/share/dbus-1/services; log in again if a session begun before the
+install does not find it).
 EOF
 fi

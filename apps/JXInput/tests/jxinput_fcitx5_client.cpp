@@ -244,6 +244,20 @@ void scenario(Instance& instance) {
   check(preedit() == "a" && g_committed.empty(), "the next composition starts afresh");
   tap(FcitxKey_Escape, 9);
 
+  // A click in the text (the client resets its input context) commits the
+  // composition as shown, once, and the context stays JXInput's.
+  g_committed.clear();
+  type("nihao");
+  g_ic->reset();
+  check(g_committed == "ni'hao", "a reset commits the composition as shown");
+  if (g_committed != "ni'hao") std::printf("  committed \"%s\"\n", g_committed.c_str());
+  check(preedit().empty() && candidates().empty(), "and leaves no preedit or candidates");
+  g_committed.clear();
+  check(type("a") && preedit() == "a" && g_committed.empty(), "after a reset the next composition starts afresh");
+  tap(FcitxKey_Escape, 9);
+  g_ic->reset();
+  check(g_committed.empty(), "a reset without a composition commits nothing");
+
   // The English helper: in English mode it takes the letters and types
   // them; the first Down selects them with Shift+Left presses that the
   // input method types, which pass its controller and reach the

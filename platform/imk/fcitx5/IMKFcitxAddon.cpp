@@ -11,6 +11,12 @@
 // hot keys, so that a lone Shift tap reaches the controller; the
 // application still gets them. A call JXInput does not answer in time
 // passes the key through. No Qt: the fcitx5 process runs its own loop.
+//
+// When JXInput is not running, the first call asks the bus to start it
+// (its D-Bus service file) and no call waits for it: the keys typed
+// meanwhile are held, a bounded number for a bounded time, and go to
+// JXInput in their order once it owns its name (to the application, when
+// not consumed or when it did not start).
 #include "IMKFcitxBus.h"
 #include "platform/imk/IMKKeyMap.h"
 #include "platform/limits/JXBusLimits.h"
@@ -32,6 +38,9 @@
 #include <fcitx/text.h>
 #include <fcitx/userinterface.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -61,6 +70,7 @@ enum class Fault {
   NotUnicode,
   BadSurrounding,
   NoServer,
+  NotStarted,
   TimedOut,
   UnsendableKey,
   Count
@@ -86,6 +96,9 @@ void logOnce(Fault fault) {
       break;
     case Fault::NoServer:
       JX_WARN() << "JXInput is not running; keys pass through until it is";
+      break;
+    case Fault::NotStarted:
+      JX_WARN() << "JXInput could not be started through the session bus (its service file); keys pass through";
       break;
     case Fault::TimedOut:
       JX_WARN() << "JXInput did not answer in time; such keys pass through";
@@ -201,6 +214,98 @@ bool isModifierKey(KeySym sym) {
   }
 }
 
+// ---- the X screen the caret is on --------------------------------------------
+
+// The height in device pixels of each X display's screen, which a
+// client's caret (root coordinates, y growing downwards) is flipped
+// around, as the IBus front door and the terminal client flip theirs. One
+// connection per display, kept for the addon's life; the root window's
+// size follows the screen's changes (RandR) through its configure events.
+class XScreens {
+ public:
+  XScreens() = default;
+  XScreens(const XScreens&) = delete;
+  XScreens& operator=(const XScreens&) = delete;
+  ~XScreens() {
+    for (auto& [name, screen] : m_screens)
+      if (screen.c != nullptr) xcb_disconnect(screen.c);
+  }
+
+  // The screen's height for a context's display (Fcitx's "x11:NAME", with
+  // the process's DISPLAY for an empty name); 0 on Wayland or when the
+  // display cannot be reached.
+  double height(const std::string& display) {
+    std::string name;
+    if (display.rfind("x11:", 0) == 0) {
+      name = display.substr(4);
+    } else if (!display.empty()) {
+      return 0;
+    }
+    if (name.empty()) {
+      const char* env = std::getenv("DISPLAY");
+      if (env == nullptr || *env == '\0') return 0;
+      name = env;
+    }
+    auto it = m_screens.find(name);
+    if (it != m_screens.end() && it->second.c != nullptr && xcb_connection_has_error(it->second.c)) {
+      xcb_disconnect(it->second.c);
+      m_screens.erase(it);
+      it = m_screens.end();
+    }
+    if (it == m_screens.end()) {
+      if (m_screens.size() >= kMaxDisplays) return 0;
+      it = m_screens.emplace(name, connect(name)).first;
+    }
+    Screen& s = it->second;
+    if (s.c == nullptr) return 0;
+    // Only the root window's configure events are asked for; a bounded
+    // number are read per call.
+    for (int i = 0; i < 64; ++i) {
+      xcb_generic_event_t* e = xcb_poll_for_event(s.c);
+      if (e == nullptr) break;
+      if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (configure->window == s.root) s.height = configure->height;
+      }
+      std::free(e);
+    }
+    return s.height;
+  }
+
+ private:
+  static constexpr std::size_t kMaxDisplays = 4;
+  struct Screen {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    double height = 0;
+  };
+
+  static Screen connect(const std::string& name) {
+    Screen s;
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(name.c_str(), &number);
+    if (c == nullptr || xcb_connection_has_error(c)) {
+      if (c != nullptr) xcb_disconnect(c);
+      return s;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem > 0; ++i) xcb_screen_next(&it);
+    if (it.rem <= 0) {
+      xcb_disconnect(c);
+      return s;
+    }
+    s.c = c;
+    s.root = it.data->root;
+    s.height = it.data->height_in_pixels;
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, s.root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    return s;
+  }
+
+  std::unordered_map<std::string, Screen> m_screens;
+};
+
 class JXInputEngine;
 
 // A candidate of the page; choosing it runs the controller's choice.
@@ -261,6 +366,23 @@ class JXInputEngine : public InputMethodEngineV2 {
  public:
   explicit JXInputEngine(Instance* instance) : m_instance(instance), m_bus(connectionName()) {
     m_bus.onAction = [this](const IMKFcitxBus::Action& a) { apply(a); };
+    // The held keys go on from the loop, not from inside the call whose
+    // dispatch brought the bus's answer.
+    m_bus.onStarted = [this](bool started) {
+      if (!started) logOnce(Fault::NotStarted);
+      // One deferred source, run once each time it is enabled.
+      if (!m_releaseHeld)
+        m_releaseHeld = m_instance->eventLoop().addDeferEvent([this](EventSource*) {
+          // An entrance from the loop's C code, which no exception may cross.
+          try {
+            releaseHeld();
+          } catch (const std::bad_alloc&) {
+            JX_WARN() << "out of memory while passing on the keys held for JXInput's start";
+          }
+          return true;
+        });
+      m_releaseHeld->setOneShot();
+    };
     if (m_bus.connect() && m_bus.fd() >= 0)
       m_io = m_instance->eventLoop().addIOEvent(m_bus.fd(), IOEventFlag::In, [this](EventSourceIO*, int, IOEventFlags) {
         m_bus.dispatch();
@@ -289,8 +411,14 @@ class JXInputEngine : public InputMethodEngineV2 {
           InputContext* ic = key.inputContext();
           const KeySym sym = key.rawKey().sym();
           if (!isModifierKey(sym) || !ic->hasFocus() || m_instance->inputMethod(ic) != kInputMethod) return;
+          // While JXInput starts, the controller gets it later; the
+          // application has it already.
+          if (hold(ic, key.rawKey(), key.isRelease(), false)) {
+            if (sym == FcitxKey_Shift_L || sym == FcitxKey_Shift_R) key.filter();
+            return;
+          }
           bool handled = false;
-          if (!sendKey(ic, key, handled)) return;
+          if (!sendKey(ic, key.rawKey(), key.isRelease(), handled)) return;
           if (sym == FcitxKey_Shift_L || sym == FcitxKey_Shift_R) key.filter();
         }));
     m_watchers.push_back(
@@ -322,6 +450,7 @@ class JXInputEngine : public InputMethodEngineV2 {
   ~JXInputEngine() override {
     m_bus.onAction = nullptr;
     m_bus.onDirectSocket = nullptr;
+    m_bus.onStarted = nullptr;
     for (auto& [ic, c] : m_contexts) {
       if (c.session == 0) continue;
       if (c.active) m_bus.deactivate(c.session, {});
@@ -356,17 +485,42 @@ class JXInputEngine : public InputMethodEngineV2 {
     clearPanel(ic, c);
   }
 
-  void reset(const InputMethodEntry&, InputContextEvent&) override {}
+  // A click in the text, or the application's own reset: the composition
+  // is committed as the client shows it, as on a focus change, and the
+  // controller's composition ends without a commit of its own; the context
+  // stays current. Nothing happens without a composition shown.
+  void reset(const InputMethodEntry&, InputContextEvent& event) override {
+    InputContext* ic = event.inputContext();
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end() || !it->second.active || !it->second.preeditShown) return;
+    Context& c = it->second;
+    const std::string shown = c.preeditText;
+    c.keys.reset();
+    c.dropInsertions = true;
+    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
+    c.dropInsertions = false;
+    clearPanel(ic, c);
+    ic->commitString(shown);
+    call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
+  }
 
   void keyEvent(const InputMethodEntry&, KeyEvent& event) override {
     InputContext* ic = event.inputContext();
     if (isModifierKey(event.rawKey().sym())) return;  // seen before the hot keys
+    if (hold(ic, event.rawKey(), event.isRelease(), true)) {
+      event.filterAndAccept();
+      return;
+    }
     bool handled = false;
-    if (sendKey(ic, event, handled) && handled) {
+    const bool sent = sendKey(ic, event.rawKey(), event.isRelease(), handled);
+    if (sent && handled) {
       event.filterAndAccept();
       // The application never gets this key: the keys it caused the
       // input method to type can follow at once.
       typePosted();
+    } else if (!sent && m_bus.starting() && hold(ic, event.rawKey(), event.isRelease(), true)) {
+      // The key that found JXInput absent waits for it with the ones after.
+      event.filterAndAccept();
     }
   }
 
@@ -385,9 +539,26 @@ class JXInputEngine : public InputMethodEngineV2 {
     bool preeditShown = false;
     bool clientPreeditShown = false;  // drawn by the client, which Fcitx commits on focus out
     bool dropInsertions = false;
+    std::string preeditText;  // the composition as shown
     IMKKeyMap keys;
     std::deque<IMKFcitxBus::Event> posted;  // keys the input method typed, not yet handled
   };
+
+  // A key typed while JXInput starts. `forward`: the application has not
+  // had it (modifier keys it has had already).
+  struct HeldKey {
+    InputContext* ic;
+    Key key;
+    bool release;
+    bool forward;
+  };
+  // At most this many keys for at most this long (5 s, or ten calls' time
+  // where a loaded machine's checks allow calls longer) wait for JXInput's
+  // start; then they go to the application as typed.
+  static constexpr std::size_t kMaxHeld = 256;
+  static std::uint64_t holdMicroseconds() {
+    return std::max<std::uint64_t>(5'000'000, 10'000ULL * static_cast<std::uint64_t>(IMKFcitxBus::timeoutMs()));
+  }
 
   static std::string connectionName() {
     const char* name = std::getenv("JX_IMK_CONNECTION");
@@ -395,7 +566,7 @@ class JXInputEngine : public InputMethodEngineV2 {
   }
 
   // The context's state as the controller reads it.
-  static IMKFcitxBus::State state(InputContext* ic) {
+  IMKFcitxBus::State state(InputContext* ic) {
     IMKFcitxBus::State s;
     // A program name past JXInput's limit on bundle identifiers is sent as
     // none: the context is still served, as one of no known program.
@@ -406,6 +577,7 @@ class JXInputEngine : public InputMethodEngineV2 {
     s.caretY = caret.top();
     s.caretWidth = caret.width();
     s.caretHeight = caret.height();
+    s.screenHeight = m_screens.height(ic->display());
     s.devicePixelRatio = ic->scaleFactor() > 0 ? ic->scaleFactor() : 1;
     const CapabilityFlags caps = ic->capabilityFlags();
     const SurroundingText& surrounding = ic->surroundingText();
@@ -434,7 +606,8 @@ class JXInputEngine : public InputMethodEngineV2 {
           c.session = 0;
           continue;
         case IMKFcitxBus::Result::NoServer:
-          logOnce(Fault::NoServer);
+          // The bus starts JXInput; the keys meanwhile wait for it.
+          if (!m_bus.startServer() && !m_bus.starting()) logOnce(Fault::NoServer);
           return false;
         case IMKFcitxBus::Result::TimedOut:
           logOnce(Fault::TimedOut);
@@ -447,8 +620,13 @@ class JXInputEngine : public InputMethodEngineV2 {
   bool openSession(InputContext* ic, Context& c) {
     std::uint32_t session = 0;
     const IMKFcitxBus::Result r = m_bus.open(session);
+    if (r == IMKFcitxBus::Result::TimedOut) {
+      logOnce(Fault::TimedOut);
+      return false;
+    }
     if (r != IMKFcitxBus::Result::Ok) {
-      logOnce(r == IMKFcitxBus::Result::TimedOut ? Fault::TimedOut : Fault::NoServer);
+      // The bus starts JXInput; the keys meanwhile wait for it.
+      if (!m_bus.startServer() && !m_bus.starting()) logOnce(Fault::NoServer);
       return false;
     }
     c.session = session;
@@ -458,7 +636,7 @@ class JXInputEngine : public InputMethodEngineV2 {
 
   // Sends a key of a context where JXInput is the input method; false when
   // the controller did not get it (the key passes through).
-  bool sendKey(InputContext* ic, const KeyEvent& event, bool& handled) {
+  bool sendKey(InputContext* ic, const Key& raw, bool release, bool& handled) {
     handled = false;
     m_retiredIo.reset();
     // Keys the input method typed before this one come first.
@@ -472,12 +650,11 @@ class JXInputEngine : public InputMethodEngineV2 {
       logOnce(Fault::BadSurrounding);
       return false;
     }
-    const Key& raw = event.rawKey();
     IMKKeyMap::Key key;
     key.keysym = raw.sym();
     key.xKeyCode = static_cast<std::uint32_t>(raw.code());
     key.state = static_cast<std::uint32_t>(raw.states());
-    key.release = event.isRelease();
+    key.release = release;
     key.character = Key::keySymToUnicode(raw.sym());
     IMKKeyMap::Event mapped;
     switch (c.keys.translate(key, mapped)) {
@@ -511,7 +688,64 @@ class JXInputEngine : public InputMethodEngineV2 {
     return true;
   }
 
+  // ---- keys typed while JXInput starts ---------------------------------------
+
+  // Holds a key of a context where JXInput is the input method while the
+  // bus starts JXInput; false when it goes on now: nothing is starting, or
+  // the hold is full or over (then what is held goes to the application
+  // first, keeping the order).
+  bool hold(InputContext* ic, const Key& key, bool release, bool forward) {
+    if (!m_bus.starting()) {
+      // The start is over and its answer not yet acted on.
+      if (!m_held.empty()) releaseHeld();
+      return false;
+    }
+    if (m_contexts.count(ic) == 0) return false;
+    if (m_held.size() >= kMaxHeld || m_holdOver) {
+      m_holdTimer.reset();
+      forwardHeld();
+      return false;
+    }
+    if (m_held.empty())
+      m_holdTimer = m_instance->eventLoop().addTimeEvent(CLOCK_MONOTONIC, now(CLOCK_MONOTONIC) + holdMicroseconds(), 0,
+                                                         [this](EventSourceTime*, std::uint64_t) {
+                                                           m_holdOver = true;
+                                                           forwardHeld();
+                                                           return true;
+                                                         });
+    m_held.push_back({ic, key, release, forward});
+    return true;
+  }
+
+  // JXInput's start is over: the held keys go to it in their order, and
+  // to the application when it does not consume them or cannot be reached.
+  void releaseHeld() {
+    m_holdOver = false;
+    m_holdTimer.reset();
+    std::deque<HeldKey> held;
+    held.swap(m_held);
+    for (const HeldKey& k : held) {
+      if (m_contexts.count(k.ic) == 0) continue;  // the context is gone
+      bool handled = false;
+      if (m_instance->inputMethod(k.ic) == kInputMethod && sendKey(k.ic, k.key, k.release, handled) && handled) {
+        typePosted();
+        continue;
+      }
+      if (k.forward) k.ic->forwardKey(k.key, k.release);
+    }
+  }
+
+  // The held keys go to the application as typed.
+  void forwardHeld() {
+    std::deque<HeldKey> held;
+    held.swap(m_held);
+    for (const HeldKey& k : held)
+      if (k.forward && m_contexts.count(k.ic) != 0) k.ic->forwardKey(k.key, k.release);
+  }
+
   void forget(InputContext* ic) {
+    // Keys held for a context that goes go with it.
+    std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; });
     auto it = m_contexts.find(ic);
     if (it == m_contexts.end()) return;
     const std::uint32_t session = it->second.session;
@@ -639,6 +873,7 @@ class JXInputEngine : public InputMethodEngineV2 {
     ic->updatePreedit();
     ic->updateUserInterface(UserInterfaceComponent::InputPanel);
     c.preeditShown = !text.empty();
+    c.preeditText = text;
     c.clientPreeditShown = client && c.preeditShown;
   }
 
@@ -663,7 +898,12 @@ class JXInputEngine : public InputMethodEngineV2 {
   }
 
   Instance* m_instance;
+  XScreens m_screens;
   IMKFcitxBus m_bus;
+  std::deque<HeldKey> m_held;
+  bool m_holdOver = false;  // the hold's time passed while JXInput starts
+  std::unique_ptr<EventSourceTime> m_holdTimer;
+  std::unique_ptr<EventSource> m_releaseHeld;
   std::unique_ptr<EventSource> m_postedEvent;
   bool m_typingPosted = false;
   std::unique_ptr<EventSourceIO> m_io;

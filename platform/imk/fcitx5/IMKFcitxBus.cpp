@@ -205,6 +205,10 @@ std::string IMKFcitxBus::serviceName(const std::string& connectionName) {
 IMKFcitxBus::IMKFcitxBus(const std::string& connectionName) : m_service(serviceName(connectionName)) {}
 
 IMKFcitxBus::~IMKFcitxBus() {
+  if (m_start != nullptr) {
+    dbus_pending_call_cancel(m_start);
+    dbus_pending_call_unref(m_start);
+  }
   if (m_direct != nullptr) {
     dbus_connection_remove_filter(m_direct, &filter, this);
     dbus_connection_close(m_direct);
@@ -306,9 +310,53 @@ IMKFcitxBus::Result IMKFcitxBus::connectDirect() {
 
 DBusMessage* IMKFcitxBus::newCall(const char* method) const {
   DBusMessage* m = dbus_message_new_method_call(m_service.c_str(), kPath, kInterface, method);
-  // JXInput is started by the session, not by the bus on demand.
+  // A call never waits for JXInput to start (startServer asks for that):
+  // without an owner of the name it fails at once.
   if (m != nullptr) dbus_message_set_auto_start(m, FALSE);
   return m;
+}
+
+bool IMKFcitxBus::startServer() {
+  if (m_starting || m_connection == nullptr || !dbus_connection_get_is_connected(m_connection)) return false;
+  if (m_startFailed && std::chrono::steady_clock::now() - m_startFailedAt < kStartRetry) return false;
+  DBusMessage* m =
+      dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "StartServiceByName");
+  if (m == nullptr) return false;
+  const char* name = m_service.c_str();
+  const dbus_uint32_t flags = 0;
+  dbus_message_append_args(m, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &flags, DBUS_TYPE_INVALID);
+  // The bus answers once the name has an owner, or when the start failed
+  // (no service file, the program ended, the bus's own time limit passed).
+  DBusPendingCall* pending = nullptr;
+  const bool sent =
+      dbus_connection_send_with_reply(m_connection, m, &pending, DBUS_TIMEOUT_INFINITE) && pending != nullptr;
+  dbus_message_unref(m);
+  if (!sent) return false;
+  dbus_connection_flush(m_connection);
+  if (!dbus_pending_call_set_notify(pending, &IMKFcitxBus::started, this, nullptr)) {
+    dbus_pending_call_cancel(pending);
+    dbus_pending_call_unref(pending);
+    return false;
+  }
+  m_start = pending;
+  m_starting = true;
+  // The answer may have come already.
+  if (dbus_pending_call_get_completed(pending) && m_start == pending) started(pending, this);
+  return m_starting || !m_startFailed;
+}
+
+void IMKFcitxBus::started(DBusPendingCall* call, void* data) {
+  auto* self = static_cast<IMKFcitxBus*>(data);
+  if (self->m_start != call) return;
+  DBusMessage* reply = dbus_pending_call_steal_reply(call);
+  const bool ok = reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+  if (reply != nullptr) dbus_message_unref(reply);
+  dbus_pending_call_unref(self->m_start);
+  self->m_start = nullptr;
+  self->m_starting = false;
+  self->m_startFailed = !ok;
+  if (!ok) self->m_startFailedAt = std::chrono::steady_clock::now();
+  if (self->onStarted) self->onStarted(ok);
 }
 
 int IMKFcitxBus::timeoutMs() {

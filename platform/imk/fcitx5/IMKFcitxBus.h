@@ -15,8 +15,13 @@
 // connection it was opened on: when the direct connection appears or goes,
 // the server no longer knows the sessions (NoSession) and they are opened
 // anew.
+//
+// No call waits for JXInput to start: a call to a name nobody owns fails at
+// once (NoServer), and startServer asks the bus to start JXInput from its
+// service file (D-Bus activation) without waiting for it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +29,7 @@
 
 struct DBusConnection;
 struct DBusMessage;
+struct DBusPendingCall;
 
 class IMKFcitxBus {
  public:
@@ -49,7 +55,7 @@ class IMKFcitxBus {
   struct State {
     std::string bundleIdentifier;
     double caretX = 0, caretY = 0, caretWidth = 0, caretHeight = 0;
-    double screenHeight = 0;  // unknown to the addon
+    double screenHeight = 0;  // the X screen's height, which the caret's y is flipped around
     double devicePixelRatio = 1;
     std::int64_t selectionLocation = 0, selectionLength = 0;
     bool secureInput = false;
@@ -108,6 +114,16 @@ class IMKFcitxBus {
 
   std::function<void(const Action&)> onAction;
 
+  // Asks the bus to start the server (activation of its bus name) and
+  // returns at once; `onStarted` learns the outcome when the bus answers
+  // (true: the name has an owner now). False when no start was asked: one
+  // is under way, one failed less than kStartRetry ago, or there is no bus.
+  bool startServer();
+  // A start was asked and the bus has not answered yet.
+  bool starting() const { return m_starting; }
+  std::function<void(bool started)> onStarted;
+  static constexpr std::chrono::seconds kStartRetry{10};
+
   // Hands over the action a signal of the server carries (the connections'
   // message filter calls it): on the bus only from the server that answered
   // last, on the direct connection from its other end.
@@ -135,4 +151,9 @@ class IMKFcitxBus {
   bool m_asked = false;   // the server that answers the name was asked for its address
   std::string m_askedOf;  // its unique name
   bool m_directAnswered = false;
+  bool m_starting = false;
+  std::chrono::steady_clock::time_point m_startFailedAt;
+  bool m_startFailed = false;
+  DBusPendingCall* m_start = nullptr;
+  static void started(DBusPendingCall* call, void* self);
 };

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <signal.h>
 
@@ -191,6 +192,37 @@ TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
     typeN(bus, session, marked);
     stop(server);
   }
+}
+
+// The bus's answer to a start, read as the addon reads its socket.
+std::vector<bool> awaitStart(IMKFcitxBus& bus) {
+  std::vector<bool> outcomes;
+  bus.onStarted = [&](bool started) { outcomes.push_back(started); };
+  for (int i = 0; i < 600 && bus.starting(); ++i) {
+    pollfd p{bus.fd(), POLLIN, 0};
+    ::poll(&p, 1, 50);
+    bus.dispatch();
+  }
+  bus.onStarted = nullptr;
+  return outcomes;
+}
+
+// Asking the bus to start the server waits for nothing: a name no service
+// file provides fails, once, and is not asked again at once; the start of
+// a name the bus can start is the Fcitx 5 GTK check's
+// (jxinput_fcitx5_gtk_check.sh).
+TEST_F(IMKFcitxBusTest, AStartTheBusCannotMakeFailsOnceWithoutWaiting) {
+  const QString name = QStringLiteral("JXInput_fcitxbus_start_%1").arg(QCoreApplication::applicationPid());
+  IMKFcitxBus bus(name.toStdString());
+  ASSERT_TRUE(bus.connect());
+  std::uint32_t session = 0;
+  EXPECT_EQ(bus.open(session), IMKFcitxBus::Result::NoServer);
+  ASSERT_TRUE(bus.startServer());
+  EXPECT_TRUE(bus.starting());
+  EXPECT_FALSE(bus.startServer());  // one start at a time
+  EXPECT_EQ(awaitStart(bus), std::vector<bool>{false});
+  EXPECT_FALSE(bus.starting());
+  EXPECT_FALSE(bus.startServer());  // not again within kStartRetry
 }
 
 }  // namespace
