@@ -216,6 +216,30 @@ TEST_F(PyConvertorTest, WholeSyllableLeadsWithItsOwnCharacters) {
   }
 }
 
+// A name of a common surname leads the sentence that reads its surname as
+// a lone character, with the given name the sentence reads; the next
+// surname of the same syllable, a surname-only reading among them, makes
+// the name too.
+TEST_F(PyConvertorTest, NamesOfCommonSurnames) {
+  struct t_case {
+    std::u16string input;
+    std::u16string name;
+    int withinTop;
+  };
+  const t_case cases[] = {
+      {u"lixiaohong", u"李小红", 1},   {u"lixiaoming", u"李小明", 1},
+      {u"wangxiaohong", u"王小红", 1}, {u"xiexiaoming", u"解小明", 5},  // 解 read xie only as a surname
+      {u"qiuxiaoming", u"仇小明", 5},                                   // 仇 read qiu only as a surname
+  };
+  for (const t_case& c : cases) {
+    t_convertPyParams p = Params(c.input);
+    p.m_bMakeName = true;
+    const auto cands = Convert(p);
+    const int rank = RankOf(cands, c.name);
+    EXPECT_TRUE(rank >= 0 && rank < c.withinTop) << ZVToUtf8(c.input.c_str()) << ": " << Dump(cands);
+  }
+}
+
 // A word typed with a common misreading is offered, showing its right
 // reading; typed rightly it shows itself. Tips on, as the setting's default.
 TEST_F(PyConvertorTest, MisreadWordShowsItsRightReading) {
