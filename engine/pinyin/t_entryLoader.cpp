@@ -42,6 +42,22 @@ constexpr int32_t kUsrPlain = 8;
 constexpr int32_t kUsrFrequent = 16;
 constexpr int32_t kRaisedUsrWord = 32;
 constexpr int32_t kRaisedRecent = 128;
+// The weight a fresh key map gives an abbreviated reading. The initials
+// table's words for letters that also spell a whole syllable (ce: 从而,
+// e: 而) pay it, since the network reads those letters as the syllable
+// and charges no abbreviation there.
+constexpr float kInitialsOfWholeSyllable = 0.1f;
+
+// Whether the keys from start to end are read as one whole syllable: an
+// unabbreviated Chinese syllable arc spans them.
+bool ReadAsWholeSyllable(const t_pyNetwork& net, int start, int end) {
+  if (start < 0 || end > net.CountNode()) return false;
+  for (t_pyNetwork::t_pos pos = net.GetHeadArcOutPos(start); *pos != nullptr; pos = net.GetNextArcOutPos(start, pos)) {
+    const t_pyNetwork::t_arcPy* arc = net.GetArcOut(start, pos);
+    if (arc->GetNodeEnd() == end && !arc->IsRemoved() && !arc->IsCovered() && arc->IsHzPy()) return true;
+  }
+  return false;
+}
 constexpr int32_t kRaisedSentenceStart = 129;
 constexpr int kFrequentBonus = 2500;
 constexpr int kUsrRaise = 5000;
@@ -420,7 +436,7 @@ bool t_entryLoader::addExtEntry(int index, const unsigned char* pys, const unsig
   return produced;
 }
 
-bool t_entryLoader::addSysJpEntry(const s_jpData* records, int count, int end, double pr) {
+bool t_entryLoader::addSysJpEntry(const s_jpData* records, int count, int end, double pr, int16_t costAdjust) {
   const unsigned char* oneSegs = nullptr;
   const unsigned char* twoSegs = nullptr;
   if (end == 1 || end == 2) {
@@ -443,7 +459,7 @@ bool t_entryLoader::addSysJpEntry(const s_jpData* records, int count, int end, d
     e->m_posGate = static_cast<int16_t>(m_posGate);
     e->m_prPos = pr;
     e->m_freqType = t_candEntry::e_freqCost;
-    e->m_sysFreq = static_cast<int16_t>(r.get_freq());
+    e->m_sysFreq = static_cast<int16_t>(r.get_freq() + costAdjust);
     if (m_script) Label(e, (u"-简拼系统(" + Num(r.get_freq()) + u"," + Num(e->m_idGram) + u")&1.0").c_str());
     bool deleted = false;
     if (!m_list.AddFreqWord(e, deleted)) {
@@ -541,7 +557,8 @@ void t_entryLoader::fillWord(const t_pysList& list, const t_pyNetwork& net, bool
             made = addAddressEntry(arc->m_id, arc->m_pys, arc->m_ends, end, back, arc->m_weight, best, value);
             break;
           case kDictSourceSysJp:
-            made = addSysJpEntry(arc->JpData(), arc->m_syllables, end, back);
+            made = addSysJpEntry(arc->JpData(), arc->m_syllables, end, back,
+                                 ReadAsWholeSyllable(net, arc->m_start, end) ? LogPrKey(kInitialsOfWholeSyllable) : 0);
             break;
           case kDictSourceExt:
             made = addExtEntry(arc->m_id, arc->m_pys, arc->m_ends, end, back, arc->m_weight, back == 1.0);

@@ -84,7 +84,8 @@ class t_entryLoader {
   // candidate positions are honoured.
   bool addExtEntry(int index, const unsigned char* pys, const unsigned char* segs, int end, double pr, float readingPr,
                    bool positions);
-  bool addSysJpEntry(const s_jpData* records, int count, int end, double pr);
+  // costAdjust: added to every record's frequency code.
+  bool addSysJpEntry(const s_jpData* records, int count, int end, double pr, int16_t costAdjust);
   bool addSysName(int firstId, const unsigned char* pys, const unsigned char* segs, int end, double pr,
                   int16_t costAdjust);
 

@@ -11,4 +11,7 @@ struct t_nameEntry {
   t_nameArc* m_parts[3] = {nullptr, nullptr, nullptr};
   int32_t m_type = 0;
   int32_t m_score = 10000;
+  // The next surname of the same syllables by rank, or null: the name with
+  // it is offered too (谢小明, then 解小明).
+  t_nameArc* m_nextSurname = nullptr;
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/lstring.h"
+#include "dict/t_sysDict.h"
 #include "pinyin/n_nameSelect.h"
+#include "pinyin/t_wordArc.h"
 
 using n_nameSelect::t_namePath;
 using n_nameSelect::t_rankedArc;
@@ -38,6 +41,41 @@ t_nameArc* LowestOfRole(t_nameArc* first, int role, Fits fits, bool& ok) {
     if (best == nullptr || a->m_rank < best->m_rank) best = a;
   }
   return best;
+}
+
+// Whether a given-name part's characters are the sentence's own in the
+// places the part takes in the name (its length counts the characters of
+// the name up to its end).
+bool ReadsAsSentence(const t_nameArc* a, const unsigned char* sentence) {
+  if (sentence == nullptr || a->m_wordArc == nullptr) return false;
+  const unsigned char* text = t_sysDict::Instance().GetWordLstr(a->m_wordArc->m_wordId);
+  if (text == nullptr) return false;
+  const int n = n_lstring::GetTcharLen(text);
+  const int first = a->m_length - n;
+  if (first < 1 || a->m_length > n_lstring::GetTcharLen(sentence)) return false;
+  for (int i = 0; i < n; ++i)
+    if (n_lstring::UnitAt(text, i) != n_lstring::UnitAt(sentence, first + i)) return false;
+  return true;
+}
+
+// Whether a is a better given-name part than best: the sentence's own
+// characters first, then the lower rank.
+bool BetterGiven(const t_nameArc* a, const t_nameArc* best, const unsigned char* sentence) {
+  if (best == nullptr) return true;
+  const bool mine = ReadsAsSentence(a, sentence);
+  const bool theirs = ReadsAsSentence(best, sentence);
+  if (mine != theirs) return mine;
+  return a->m_rank < best->m_rank;
+}
+
+// The surname of the arcs from first ranked next after best, or null.
+t_nameArc* NextSurname(t_nameArc* first, const t_nameArc* best) {
+  t_nameArc* next = nullptr;
+  for (t_nameArc* a = first; a != nullptr; a = a->m_next) {
+    if (a == best || a->m_role != t_nameArc::kSurname || a->m_length != 1) continue;
+    if (next == nullptr || a->m_rank < next->m_rank) next = a;
+  }
+  return next;
 }
 
 void MarkUsed(t_namePath& p) {
@@ -179,11 +217,13 @@ void t_nameList::addName2Arc(int start, int end, const t_nameInfo& info, int sys
   }
 }
 
-bool t_nameList::GenNameMax(t_nameEntry& entry) { return m_bLastName ? genName2Max(entry) : genWholeNameMax(entry); }
+bool t_nameList::GenNameMax(t_nameEntry& entry, const unsigned char* sentence) {
+  return m_bLastName ? genName2Max(entry) : genWholeNameMax(entry, sentence);
+}
 
 bool t_nameList::GenNameCand(t_nameSet& set) { return m_bLastName ? genName2Cand(set) : genWholeNameCand(set); }
 
-bool t_nameList::genWholeNameMax(t_nameEntry& entry) {
+bool t_nameList::genWholeNameMax(t_nameEntry& entry, const unsigned char* sentence) {
   if (m_first[m_n] == nullptr || (m_longest != 2 && m_longest != 3)) return false;
   t_nameArc* bestOf[3] = {nullptr, nullptr, nullptr};  // single given, two-char given, second given
   for (t_nameArc* a = m_first[m_n]; a != nullptr; a = a->m_next) {
@@ -192,7 +232,7 @@ bool t_nameList::genWholeNameMax(t_nameEntry& entry) {
     if (a->m_role == t_nameArc::kTwoCharGiven && Shaped(a, 1, m_n, 3)) slot = 1;
     if (a->m_role == t_nameArc::kSecondGiven && Shaped(a, 1, m_n, 3)) slot = 2;
     if (slot < 0) return false;
-    if (bestOf[slot] == nullptr || a->m_rank < bestOf[slot]->m_rank) bestOf[slot] = a;
+    if (BetterGiven(a, bestOf[slot], sentence)) bestOf[slot] = a;
   }
   bool ok = true;
   auto surnameShape = [](const t_nameArc* a) { return Shaped(a, 0, 0, 1); };
@@ -204,21 +244,26 @@ bool t_nameList::genWholeNameMax(t_nameEntry& entry) {
     entry.m_parts[0] = surname;
     entry.m_parts[1] = given;
     entry.m_parts[2] = nullptr;
+    entry.m_nextSurname = NextSurname(m_first[given->m_start], surname);
     entry.m_type = 2;
     entry.m_score = Score(surname) + Score(given);
     return true;
   }
   t_nameArc* second = bestOf[2];
   if (second == nullptr) return false;
-  t_nameArc* first = LowestOfRole(
-      m_first[second->m_start], t_nameArc::kFirstGiven, [](const t_nameArc* a) { return Shaped(a, 1, kMaxNodes, 2); },
-      ok);
+  t_nameArc* first = nullptr;
+  for (t_nameArc* a = m_first[second->m_start]; a != nullptr; a = a->m_next) {
+    if (a->m_role != t_nameArc::kFirstGiven) continue;
+    if (!Shaped(a, 1, kMaxNodes, 2)) return false;
+    if (BetterGiven(a, first, sentence)) first = a;
+  }
   if (first == nullptr) return false;
   t_nameArc* surname = LowestOfRole(m_first[first->m_start], t_nameArc::kSurname, surnameShape, ok);
   if (surname == nullptr) return false;
   entry.m_parts[0] = surname;
   entry.m_parts[1] = first;
   entry.m_parts[2] = second;
+  entry.m_nextSurname = NextSurname(m_first[first->m_start], surname);
   entry.m_type = 3;
   entry.m_score = Score(surname) + Score(first) + Score(second);
   return true;

@@ -28,7 +28,12 @@ class t_nameList {
   // Offers a system word that carries name information and spans start..end.
   void AddNameArc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc);
 
-  bool GenNameMax(t_nameEntry& entry);
+  // sentence: the text the sentence search made of the whole input, or
+  // null. Of the given names the lattice allows, one whose characters are
+  // the sentence's own in the same places wins over the name ranks: the
+  // sentence read those syllables, and only the first character needs a
+  // surname.
+  bool GenNameMax(t_nameEntry& entry, const unsigned char* sentence = nullptr);
   bool GenNameCand(t_nameSet& set);
 
   int GetLongest() const { return m_longest; }
@@ -48,7 +53,7 @@ class t_nameList {
   t_nameArc* genNewArc(int start, int end, int role, uint8_t rank, int sysIndex, t_wordArc* wordArc, int length);
   void addPureNameArc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc);
   void addName2Arc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc);
-  bool genWholeNameMax(t_nameEntry& entry);
+  bool genWholeNameMax(t_nameEntry& entry, const unsigned char* sentence);
   bool genName2Max(t_nameEntry& entry);
   bool genWholeNameCand(t_nameSet& set);
   bool genName2Cand(t_nameSet& set);

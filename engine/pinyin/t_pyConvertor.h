@@ -102,6 +102,7 @@ class t_pyConvertor : public t_heap, private i_pyPassRunner {
   void fillWordSameAsComp(t_arrayWord& cands, const t_convertPyParams& params);
   // The best name of the lattice, when it competes with the primary sentence.
   void fillBestName(t_arrayWord& cands, int length, bool whole, bool bigramValid);
+  bool SurnameForFirstCharacter(const t_nameEntry& name) const;
   // The name-candidate builder over this driver's heap, lists and settings.
   t_nameCandMaker NameMaker();
 
@@ -145,6 +146,10 @@ class t_pyConvertor : public t_heap, private i_pyPassRunner {
   int8_t m_cGradeMaxLen = 12;
   bool m_bScript = false;
   int16_t m_primaryFreq = 2000;
+  // The text of the primary sentence of this conversion, or null.
+  const unsigned char* m_primaryText = nullptr;
+  // Whether that sentence starts with a word of one syllable.
+  bool m_primaryLoneFirst = false;
   bool m_bNeedNameTip = false;
   bool m_bHasName = false;
   t_entryDecorator m_decorator;

@@ -1,5 +1,6 @@
 // The passes of t_pyConvertor that work on the syllable network: dictionary
 // words with the leading capitals and long words, and the bigram sentences.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -9,11 +10,13 @@
 #include "dict/t_gramAdaptor.h"
 #include "dict/t_gramInfo.h"
 #include "dict/t_sysCopusPy.h"
+#include "dict/t_sysDict.h"
 #include "pinyin/n_convertorEngFill.h"
 #include "pinyin/n_showScript.h"
 #include "pinyin/t_arrayWord.h"
 #include "pinyin/t_bigramPhrase.h"
 #include "pinyin/t_entryLoader.h"
+#include "pinyin/t_nameArc.h"
 #include "pinyin/t_nameCandMaker.h"
 #include "pinyin/t_nameEntry.h"
 #include "pinyin/t_pyConvertor.h"
@@ -224,16 +227,52 @@ void t_pyConvertor::makePurePhrase(t_lockerMemSharable& lock, t_pysList& list, t
 
 void t_pyConvertor::fillBestName(t_arrayWord& cands, int length, bool whole, bool bigramValid) {
   t_nameEntry name;
-  if (!m_wordList.GenNameMax(name)) return;
+  if (!m_wordList.GenNameMax(name, m_primaryText)) return;
   m_bHasName = true;
   if (!whole && name.m_score - kNameAddGap < m_primaryFreq) {
-    // A name beside a valid sentence ranks just behind it.
-    if (bigramValid) name.m_score = m_primaryFreq + kNameAddGap;
+    // A name beside a valid sentence ranks just behind it; one that is the
+    // sentence with a surname for its first character ranks before it.
+    if (SurnameForFirstCharacter(name))
+      name.m_score = m_primaryFreq - 1;
+    else if (bigramValid)
+      name.m_score = m_primaryFreq + kNameAddGap;
     NameMaker().fillPrimNameEntry(cands, length, name);
+    // The same given name with the syllables' next surname follows both the
+    // name and the sentence.
+    if (name.m_nextSurname != nullptr) {
+      t_nameEntry other = name;
+      other.m_parts[0] = name.m_nextSurname;
+      other.m_score = std::max<int>(name.m_score, m_primaryFreq) + 1;
+      NameMaker().fillPrimNameEntry(cands, length, other);
+    }
     m_bNeedNameTip = true;
   } else if (name.m_score - kNameTipGap < m_primaryFreq) {
     m_bNeedNameTip = true;
   }
+}
+
+// Whether the name is the primary sentence but for its first character,
+// which the sentence reads as a lone character that the name reads as a
+// surname (里小红 and 李小红): a lone character before a word that the
+// name lattice takes for a given name is more likely a surname.
+bool t_pyConvertor::SurnameForFirstCharacter(const t_nameEntry& name) const {
+  if (m_primaryText == nullptr || !m_primaryLoneFirst || name.m_parts[0] == nullptr ||
+      name.m_parts[0]->m_wordArc == nullptr)
+    return false;
+  const t_sysDict& dict = t_sysDict::Instance();
+  std::u16string text;
+  for (const t_nameArc* part : name.m_parts) {
+    if (part == nullptr) continue;
+    if (part->m_wordArc == nullptr) return false;
+    const unsigned char* word = dict.GetWordLstr(part->m_wordArc->m_wordId);
+    if (word == nullptr) return false;
+    for (int i = 0; i < n_lstring::GetTcharLen(word); ++i) text.push_back(n_lstring::UnitAt(word, i));
+  }
+  if (static_cast<int>(text.size()) != n_lstring::GetTcharLen(m_primaryText) || text.size() < 2) return false;
+  if (text[0] == n_lstring::UnitAt(m_primaryText, 0)) return false;
+  for (size_t i = 1; i < text.size(); ++i)
+    if (text[i] != n_lstring::UnitAt(m_primaryText, static_cast<int>(i))) return false;
+  return true;
 }
 
 bool t_pyConvertor::TakePathBuffers(unsigned char*& pys, unsigned char*& segs, unsigned char*& text) {
@@ -283,6 +322,10 @@ void t_pyConvertor::fillPrimaryEntry(t_arrayWord& cands, int length, t_bigramPhr
   t_candEntry* entry = MakeSentenceEntry(pys, segs, text, end, last->m_pathCost, last);
   if (entry == nullptr) return;
   m_primaryFreq = entry->m_sysFreq;
+  m_primaryText = end == length ? text : nullptr;
+  const t_wordArc* head = last;
+  while (head->m_bestPrev != nullptr && head->m_bestPrev->m_kind != t_wordArc::kKindSentinel) head = head->m_bestPrev;
+  m_primaryLoneFirst = head->m_syllables == 1;
   entry->m_zuciInfo = flags;
 
   if (verdictFlag != nullptr) {

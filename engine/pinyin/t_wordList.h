@@ -40,7 +40,9 @@ class t_wordList {
   }
 
   void SetBLastName(bool lastName) { m_nameList.setBLastName(lastName); }
-  bool GenNameMax(t_nameEntry& entry) { return m_nameList.GenNameMax(entry); }
+  bool GenNameMax(t_nameEntry& entry, const unsigned char* sentence = nullptr) {
+    return m_nameList.GenNameMax(entry, sentence);
+  }
   bool GenNameCand(t_nameSet& set) { return m_nameList.GenNameCand(set); }
 
   int GetN() const { return m_n; }

@@ -165,6 +165,81 @@ TEST_F(PyConvertorTest, ExpectedWordsAppearNearTheTop) {
   }
 }
 
+// A syllable typed whole leads with its own characters: a word that the
+// initials table offers for the same letters (ce: 从而 c'e, e: 而 er) comes
+// after the syllable's commonest character and stays on the first two
+// pages; typed as initials only, those words lead as before.
+TEST_F(PyConvertorTest, WholeSyllableLeadsWithItsOwnCharacters) {
+  const t_sysCopusPy& table = t_sysCopusPy::Instance();
+  const t_sysDict& dict = t_sysDict::Instance();
+  std::string found;
+  int checked = 0;
+  for (int16_t id = 0; id < t_sysCopusPy::HzPyCount(); ++id) {
+    const char16_t* sz = table.Sz(id);
+    if (sz == nullptr) continue;
+    const std::u16string syllable(sz);
+    // What the initials table holds for the syllable's last one or two
+    // letters, the tail it is added for.
+    std::vector<std::u16string> initials;
+    for (int k = 1; k <= 2 && k <= static_cast<int>(syllable.size()); ++k) {
+      const char16_t a = syllable[syllable.size() - static_cast<size_t>(k)];
+      const char16_t b = k == 2 ? syllable.back() : char16_t{0};
+      const s_jpData* records = nullptr;
+      const int count = dict.GetJpDatas(a, b, k, records);
+      for (int i = 0; i < count && records != nullptr; ++i) {
+        const std::vector<int> pys = ReadShorts(records[i].Pys());
+        if (pys != std::vector<int>{id}) initials.push_back(convtest::Text(records[i].Word()));
+      }
+    }
+    const auto cands = Convert(syllable);
+    ++checked;
+    for (const t_cand& c : cands) {
+      if (c.pys == std::vector<int16_t>{id} && !c.word) break;  // the syllable's commonest character
+      if (std::find(initials.begin(), initials.end(), c.text) != initials.end())
+        found += ZVToUtf8(syllable.c_str()) + ": " + ZVToUtf8(c.text.c_str()) + " before its own characters (" +
+                 Dump(cands) + ")\n";
+    }
+  }
+  EXPECT_GE(checked, 400);
+  EXPECT_EQ("", found);
+
+  const int rank = RankOf(Convert(u"ce"), u"从而");
+  EXPECT_TRUE(rank >= 0 && rank < 10) << "ce: 从而 at " << rank << " in " << Dump(Convert(u"ce"));
+  struct t_case {
+    std::u16string input;
+    std::u16string word;
+  };
+  for (const t_case& c : {t_case{u"zg", u"中国"}, t_case{u"bj", u"北京"}}) {
+    const auto cands = Convert(c.input);
+    const int at = RankOf(cands, c.word);
+    EXPECT_TRUE(at >= 0 && at < 2) << ZVToUtf8(c.input.c_str()) << ": " << Dump(cands);
+  }
+}
+
+// A name of a common surname leads the sentence that reads its surname as
+// a lone character, with the given name the sentence reads; the next
+// surname of the same syllable, a surname-only reading among them, makes
+// the name too.
+TEST_F(PyConvertorTest, NamesOfCommonSurnames) {
+  struct t_case {
+    std::u16string input;
+    std::u16string name;
+    int withinTop;
+  };
+  const t_case cases[] = {
+      {u"lixiaohong", u"李小红", 1},   {u"lixiaoming", u"李小明", 1},
+      {u"wangxiaohong", u"王小红", 1}, {u"xiexiaoming", u"解小明", 5},  // 解 read xie only as a surname
+      {u"qiuxiaoming", u"仇小明", 5},                                   // 仇 read qiu only as a surname
+  };
+  for (const t_case& c : cases) {
+    t_convertPyParams p = Params(c.input);
+    p.m_bMakeName = true;
+    const auto cands = Convert(p);
+    const int rank = RankOf(cands, c.name);
+    EXPECT_TRUE(rank >= 0 && rank < c.withinTop) << ZVToUtf8(c.input.c_str()) << ": " << Dump(cands);
+  }
+}
+
 // A word typed with a common misreading is offered, showing its right
 // reading; typed rightly it shows itself. Tips on, as the setting's default.
 TEST_F(PyConvertorTest, MisreadWordShowsItsRightReading) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dict/t_sysDict.h"
+#include "dict/t_usrDict.h"
 #include "dict/tests/sysCoreFixture.h"
 #include "pinyin/t_pyNetNormalMaker.h"
 #include "pinyin/t_pysHeap.h"
@@ -27,6 +28,13 @@ struct t_pysListMakerTest : ::testing::Test {
     ASSERT_TRUE(t_memSharable_t<t_lockerMemSharable>::Init(err));
     ASSERT_TRUE(lock.Lock(err));
     ASSERT_TRUE(t_sysDict::Instance().Attach(err, lock, U16(core.core).c_str(), false));
+    // The walks read the process's user dictionary too: words another test
+    // of the program left in it would add runs of their own.
+    t_usrDict* usr = t_usrDict::GetInstance();
+    if (usr != nullptr && usr->IsValid()) {
+      ASSERT_TRUE(usr->CleanAll(err));
+      ASSERT_TRUE(usr->CheckVersion(err, false));
+    }
   }
   void TearDown() override { t_sysDict::Instance().Detach(); }
 
