@@ -132,7 +132,8 @@ DBusMessage* hugeKey(dbus_uint32_t session) {
   dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &map);
   char key[32];
   for (int i = 0; i < 1'000'000; ++i) {
-    std::snprintf(key, sizeof key, "clientState%07d", i);
+    // Entries of 24 and 32 bytes in turn: 28 MB in all.
+    std::snprintf(key, sizeof key, i % 2 == 0 ? "clientSt%06d" : "clientState%07d", i);
     appendEntry(&map, key, static_cast<dbus_uint32_t>(i));
   }
   dbus_message_iter_close_container(&args, &map);
