@@ -133,7 +133,7 @@ DBusMessage* hugeKey(dbus_uint32_t session) {
   char key[32];
   for (int i = 0; i < 1'000'000; ++i) {
     // Entries of 24 and 32 bytes in turn: 28 MB in all.
-    std::snprintf(key, sizeof key, i % 2 == 0 ? "clientSt%06d" : "clientState%07d", i);
+    std::snprintf(key, sizeof key, i % 2 == 0 ? "cs%010d" : "clientState%07d", i);
     appendEntry(&map, key, static_cast<dbus_uint32_t>(i));
   }
   dbus_message_iter_close_container(&args, &map);
