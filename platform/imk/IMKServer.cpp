@@ -130,24 +130,30 @@ std::optional<QVariant> plainValue(const QVariant& v, Budget& budget) {
 std::optional<QVariantMap> readMap(const QDBusArgument& argument, Budget& budget) {
   if (!budget.spend(1, 0)) return std::nullopt;
   QVariantMap map;
+  bool within = true;
+  // Every begin has its end, even when the limits stop the walk: an
+  // argument left inside a map keeps its message, all of it, alive.
   argument.beginMap();
-  while (!argument.atEnd()) {
+  while (within && !argument.atEnd()) {
     QString key;
     QDBusVariant value;
     argument.beginMapEntry();
     argument >> key;
     // The entry and its key are counted before its value is taken out.
-    if (!budget.spend(3, 2 * key.size())) return std::nullopt;
-    argument >> value;
+    within = budget.spend(3, 2 * key.size());
+    if (within) argument >> value;
     argument.endMapEntry();
+    if (!within) break;
     std::optional<QVariant> converted = plainValue(value.variant(), budget);
-    if (!converted) return std::nullopt;
+    within = converted.has_value();
+    if (!within) break;
     if (converted->isValid())
       map.insert(key, *converted);
     else
       map.remove(key);
   }
   argument.endMap();
+  if (!within) return std::nullopt;
   return map;
 }
 

@@ -216,7 +216,8 @@ class Flood {
       dbus_message_unref(open);
       dbus_uint32_t session = 0;
       if (reply == nullptr || !dbus_message_get_args(reply, &error, DBUS_TYPE_UINT32, &session, DBUS_TYPE_INVALID))
-        fail("the door opened no session for the payloads");
+        fail(std::string("the door opened no session for the payloads: ") +
+             (dbus_error_is_set(&error) ? error.message : "no session in the answer"));
       dbus_message_unref(reply);
       m_hugeKey = hugeKey(session);
       if (m_payload == Payload::KeyOnBus) dbus_message_set_destination(m_hugeKey, m_door.service.c_str());
