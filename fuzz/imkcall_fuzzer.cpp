@@ -3,9 +3,11 @@
 // maps may hold values of any type. Whatever the values, the server's
 // readers of the key event and the client state take them, and the
 // conversion to Qt's values and back (IMKGVariant) keeps exactly what it
-// says: each map entry of a type it names (u i x b d s as ay, a nested map
-// again), unwrapped from its variants, with its last value when a key
-// repeats; every other entry is left out.
+// says: each map entry of a type it names (y n q u i x t b d s as ay, a
+// nested map again), unwrapped from its variants, with its last value when
+// a key repeats; every other entry is left out. The count of its values
+// that the server checks first takes a limit as a limit: what is within
+// one is within every larger one.
 //
 // Input: the serialized GVariant of type (ua{sv}a{sv}). GDBus builds what it
 // hands over from the wire in normal form, so other inputs are left out.
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/imk/IMKGVariant.h"
 #include "platform/imk/IMKTypes.h"
@@ -36,7 +39,7 @@ GVariant* Unwrapped(GVariant* value) {
 }
 
 bool Plain(GVariant* v) {
-  for (const char* type : {"u", "i", "x", "b", "d", "s", "as", "ay"})
+  for (const char* type : {"y", "n", "q", "u", "i", "x", "t", "b", "d", "s", "as", "ay"})
     if (g_variant_is_of_type(v, G_VARIANT_TYPE(type))) return true;
   return false;
 }
@@ -84,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_variant_unref(call);
     return 0;
   }
+  for (const qint64 limit : {0, 1, 2, 7, 64, 1024})
+    if (IMKGVariant::withinValues(call, limit) && !IMKGVariant::withinValues(call, limit + 1)) std::abort();
+  if (!IMKGVariant::withinValues(call, std::numeric_limits<qint64>::max())) std::abort();
   const QVariantList arguments = IMKGVariant::argumentsOf(call);
   if (arguments.size() != 3) std::abort();
   // The server's checks before a controller sees the call.

@@ -24,6 +24,11 @@ std::vector<std::string> JXFuzzIMKCalls() {
   QVariantMap odd = key.toMap();
   odd.insert(QStringLiteral("nested"), QVariantMap{{QStringLiteral("list"), QStringList{QStringLiteral("x")}},
                                                    {QStringLiteral("bytes"), QByteArray("\0\1", 2)}});
+  // The flags and the other integers in every width a client may send.
+  odd.insert(QStringLiteral("flags"), QVariant::fromValue(qulonglong(0x60000)));
+  odd.insert(QStringLiteral("keyCode"), QVariant::fromValue(ushort(3)));
+  odd.insert(QStringLiteral("type"), QVariant::fromValue(uchar(10)));
+  odd.insert(QStringLiteral("level"), QVariant::fromValue(short(-1)));
   std::vector<std::string> out;
   for (const QVariantList& call :
        {QVariantList{1u, key.toMap(), state.toMap()}, QVariantList{2u, key.toMap(), secure.toMap()},

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -15,6 +16,31 @@ QString toQString(GVariant* v) {
   gsize length = 0;
   const gchar* text = g_variant_get_string(v, &length);
   return QString::fromUtf8(text, static_cast<qsizetype>(length));
+}
+
+// Counts the values of `v` off `left`; false once it goes below zero.
+bool spend(GVariant* v, qint64& left) {
+  if (--left < 0) return false;
+  if (!g_variant_is_container(v)) return true;
+  const gsize n = g_variant_n_children(v);
+  // An array of fixed-size values (ay, au...) is counted by its length
+  // alone: its elements need no walk.
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_ARRAY) && n > 0) {
+    const GVariantType* element = g_variant_type_element(g_variant_get_type(v));
+    if (g_variant_type_is_basic(element) && !g_variant_type_is_subtype_of(element, G_VARIANT_TYPE_STRING) &&
+        !g_variant_type_is_subtype_of(element, G_VARIANT_TYPE_OBJECT_PATH) &&
+        !g_variant_type_is_subtype_of(element, G_VARIANT_TYPE_SIGNATURE)) {
+      left -= static_cast<qint64>(std::min<gsize>(n, G_MAXINT32));
+      return left >= 0;
+    }
+  }
+  for (gsize i = 0; i < n; ++i) {
+    GVariant* child = g_variant_get_child_value(v, i);
+    const bool ok = spend(child, left);
+    g_variant_unref(child);
+    if (!ok) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -29,6 +55,10 @@ QVariant toQVariant(GVariant* v) {
     g_variant_unref(inner);
     return out;
   }
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_BYTE)) return QVariant::fromValue(uchar(g_variant_get_byte(v)));
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT16)) return QVariant::fromValue(short(g_variant_get_int16(v)));
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT16)) return QVariant::fromValue(ushort(g_variant_get_uint16(v)));
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT64)) return QVariant::fromValue(qulonglong(g_variant_get_uint64(v)));
   if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) return QVariant::fromValue(quint32(g_variant_get_uint32(v)));
   if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT32)) return QVariant::fromValue(int(g_variant_get_int32(v)));
   if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT64)) return QVariant::fromValue(qlonglong(g_variant_get_int64(v)));
@@ -86,8 +116,21 @@ QVariantList argumentsOf(GVariant* tuple) {
   return out;
 }
 
+bool withinValues(GVariant* value, qint64 maxValues) {
+  qint64 left = maxValues;
+  return value != nullptr && spend(value, left);
+}
+
 GVariant* fromQVariant(const QVariant& v) {
   switch (v.metaType().id()) {
+    case QMetaType::UChar:
+      return g_variant_new_byte(v.value<uchar>());
+    case QMetaType::Short:
+      return g_variant_new_int16(v.value<short>());
+    case QMetaType::UShort:
+      return g_variant_new_uint16(v.value<ushort>());
+    case QMetaType::ULongLong:
+      return g_variant_new_uint64(v.toULongLong());
     case QMetaType::UInt:
       return g_variant_new_uint32(v.toUInt());
     case QMetaType::Int:

@@ -1,6 +1,8 @@
 // GLib's headers come first: GLib names a member "signals", which Qt's
 // headers would take for a keyword.
 #include <gio/gio.h>
+#include <gio/gunixoutputstream.h>
+#include <gio/gunixsocketaddress.h>
 
 #include "IMKServer.h"
 
@@ -14,12 +16,19 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 struct IMKServer::Session {
   QString owner;  // the client's unique bus name, or "peer:N" for a direct connection
@@ -28,6 +37,127 @@ struct IMKServer::Session {
   QList<IMKMenuItem> lastMenu;
   bool active = false;  // between activateServer and deactivateServer
 };
+
+namespace {
+
+// The calls of the interface and the types of their arguments.
+const char* signatureOf(const QString& member) {
+  static const struct {
+    const char* member;
+    const char* signature;
+  } kCalls[] = {
+      {"Open", ""},
+      {"Close", "u"},
+      {"Activate", "ua{sv}"},
+      {"Deactivate", "ua{sv}"},
+      {"Menu", "u"},
+      {"MenuAction", "ui"},
+      {"PanelAction", "uii"},
+      {"PeerAddress", ""},
+      {"HandleEvent", "ua{sv}a{sv}"},
+  };
+  for (const auto& c : kCalls)
+    if (member == QLatin1String(c.member)) return c.signature;
+  return nullptr;
+}
+
+QString tooLarge() {
+  return QStringLiteral("call larger than %1 bytes or %2 values")
+      .arg(IMKServer::kMaxCallBytes)
+      .arg(IMKServer::kMaxCallValues);
+}
+
+// What is left of a bus call's limits while its values are converted.
+struct Budget {
+  qint64 values = IMKServer::kMaxCallValues;
+  qint64 bytes = IMKServer::kMaxCallBytes;
+  bool spend(qint64 v, qint64 b) {
+    values -= v;
+    bytes -= b;
+    return values >= 0 && bytes >= 0;
+  }
+};
+
+std::optional<QVariantMap> readMap(const QDBusArgument& argument, Budget& budget);
+
+// A value of a bus call's map as the server reads it: the types the direct
+// connection reads too (IMKGVariant), a nested map converted the same way;
+// an invalid QVariant for any other type. Nothing when the limits are spent.
+std::optional<QVariant> plainValue(const QVariant& v, Budget& budget) {
+  switch (v.metaType().id()) {
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+      return budget.spend(1, 8) ? std::optional<QVariant>(v) : std::nullopt;
+    case QMetaType::QString:
+      return budget.spend(1, 2 * v.toString().size()) ? std::optional<QVariant>(v) : std::nullopt;
+    case QMetaType::QByteArray:
+      return budget.spend(1, v.toByteArray().size()) ? std::optional<QVariant>(v) : std::nullopt;
+    case QMetaType::QStringList: {
+      const QStringList list = v.toStringList();
+      qint64 bytes = 0;
+      for (const QString& s : list) bytes += 2 * s.size();
+      return budget.spend(1 + list.size(), bytes) ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    default:
+      break;
+  }
+  if (v.userType() == qMetaTypeId<QDBusVariant>()) {
+    if (!budget.spend(1, 0)) return std::nullopt;
+    return plainValue(qvariant_cast<QDBusVariant>(v).variant(), budget);
+  }
+  if (v.userType() == qMetaTypeId<QDBusArgument>()) {
+    const QDBusArgument argument = qvariant_cast<QDBusArgument>(v);
+    if (argument.currentSignature() == QLatin1String("a{sv}")) {
+      std::optional<QVariantMap> map = readMap(argument, budget);
+      if (!map) return std::nullopt;
+      return QVariant(*map);
+    }
+  }
+  // Left out, as on the direct connection; it still counts.
+  return budget.spend(1, 0) ? std::optional<QVariant>(QVariant()) : std::nullopt;
+}
+
+// An a{sv} of a bus call, converted entry by entry while the limits last:
+// a value of a type outside the list is left out, of a key that repeats
+// the last entry counts.
+std::optional<QVariantMap> readMap(const QDBusArgument& argument, Budget& budget) {
+  if (!budget.spend(1, 0)) return std::nullopt;
+  QVariantMap map;
+  bool within = true;
+  // Every begin has its end, even when the limits stop the walk: an
+  // argument left inside a map keeps its message, all of it, alive.
+  argument.beginMap();
+  while (within && !argument.atEnd()) {
+    QString key;
+    QDBusVariant value;
+    argument.beginMapEntry();
+    argument >> key;
+    // The entry and its key are counted before its value is taken out.
+    within = budget.spend(3, 2 * key.size());
+    if (within) argument >> value;
+    argument.endMapEntry();
+    if (!within) break;
+    std::optional<QVariant> converted = plainValue(value.variant(), budget);
+    within = converted.has_value();
+    if (!within) break;
+    if (converted->isValid())
+      map.insert(key, *converted);
+    else
+      map.remove(key);
+  }
+  argument.endMap();
+  if (!within) return std::nullopt;
+  return map;
+}
+
+}  // namespace
 
 // Dispatches the calls of the interface:
 //   Open() -> u session
@@ -44,6 +174,8 @@ struct IMKServer::Session {
 //   Candidates(u, as, i highlighted)
 //   EnHelperWords(u, as, i highlighted)
 //   PostKey(u, a{sv} event): a synthetic key for the client to type
+// A call of another name gets UnknownMethod, of other argument types
+// InvalidArgs, as on a direct connection.
 class IMKServer::Object : public QDBusVirtualObject {
  public:
   explicit Object(IMKServer& server) : m_server(server) {}
@@ -58,12 +190,28 @@ class IMKServer::Object : public QDBusVirtualObject {
       bus.send(m.createErrorReply(QDBusError::AccessDenied, QStringLiteral("other user")));
       return true;
     }
+    const char* signature = signatureOf(m.member());
+    if (signature == nullptr) {
+      bus.send(m.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no method %1").arg(m.member())));
+      return true;
+    }
+    if (m.signature() != QLatin1String(signature)) {
+      bus.send(m.createErrorReply(QDBusError::InvalidArgs,
+                                  QStringLiteral("%1 takes (%2)").arg(m.member(), QLatin1String(signature))));
+      return true;
+    }
+    // The maps arrive as D-Bus arguments, still in their wire form; the
+    // dispatcher takes plain values, converted within the call's limits.
     QList<QVariant> arguments = m.arguments();
-    // The maps arrive as D-Bus arguments; the dispatcher takes plain values.
-    for (QVariant& a : arguments)
-      if (a.userType() == qMetaTypeId<QDBusArgument>() &&
-          qvariant_cast<QDBusArgument>(a).currentSignature() == QLatin1String("a{sv}"))
-        a = QVariant::fromValue(qdbus_cast<QVariantMap>(a));
+    Budget budget;
+    for (QVariant& a : arguments) {
+      std::optional<QVariant> converted = plainValue(a, budget);
+      if (!converted) {
+        bus.send(m.createErrorReply(QDBusError::LimitsExceeded, tooLarge()));
+        return true;
+      }
+      a = *converted;
+    }
     const Answer answer = m_server.dispatch(Caller{m.service(), {}}, m.member(), arguments);
     if (!answer.error.isEmpty())
       bus.send(m.createErrorReply(answer.error, answer.message));
@@ -76,22 +224,225 @@ class IMKServer::Object : public QDBusVirtualObject {
   IMKServer& m_server;
 };
 
-// The direct connections: a GDBus server at a fresh socket in the user's
-// runtime folder (or a 0700 folder of its own in the temporary folder),
-// taking only connections of this process's user. GDBus reads each
-// connection on its worker thread and runs the calls in the main context,
-// on the main thread. Each connection gets the interface at the object
-// path; its sessions belong to it and end when it closes.
+// The input side of a direct connection as GDBus reads it: the client's
+// bytes handed on message by message, except a message larger than
+// kMaxCallBytes. Its size is known from its first 16 bytes; the rest of it
+// is read past, never parsed (GDBus's parsing of a large message would
+// hold its worker thread, which reads every direct connection, for
+// seconds), and a method call among them gets the error LimitsExceeded.
+// Pollable, so that GDBus's reads wait on the socket in its worker thread.
+struct JXCappedInput {
+  GFilterInputStream parent;
+  enum State { kHeader, kReplay, kPass, kSkip } state;
+  guint8 header[16];
+  gsize have;                 // kHeader: the bytes of the header read
+  gsize replayed;             // kReplay: the bytes of the header handed on
+  gint64 left;                // kPass, kSkip: the bytes of the message still to come
+  GMainContext* context;      // where refusals are answered
+  GWeakRef connection;        // the connection reading from this stream
+  GSocketConnection* socket;  // what it reads; shut down when it closes
+};
+struct JXCappedInputClass {
+  GFilterInputStreamClass parent_class;
+};
+
+static void jx_capped_input_pollable_init(GPollableInputStreamInterface* iface);
+G_DEFINE_TYPE_WITH_CODE(JXCappedInput, jx_capped_input, G_TYPE_FILTER_INPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_INPUT_STREAM, jx_capped_input_pollable_init))
+
+namespace {
+
+JXCappedInput* cappedOf(gpointer stream) {
+  return G_TYPE_CHECK_INSTANCE_CAST(stream, jx_capped_input_get_type(), JXCappedInput);
+}
+
+GInputStream* baseOf(JXCappedInput* s) { return g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(s)); }
+
+gssize baseRead(JXCappedInput* s, void* buffer, gsize count, bool blocking, GCancellable* cancellable, GError** error) {
+  GInputStream* base = baseOf(s);
+  return blocking ? g_input_stream_read(base, buffer, count, cancellable, error)
+                  : g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(base), buffer, count, cancellable,
+                                                             error);
+}
+
+struct Refusal {
+  JXCappedInput* stream;
+  guint32 serial;
+};
+
+gboolean answerRefusal(gpointer data) {
+  auto* r = static_cast<Refusal*>(data);
+  if (GObject* found = static_cast<GObject*>(g_weak_ref_get(&r->stream->connection))) {
+    GDBusMessage* e = g_dbus_message_new();
+    g_dbus_message_set_message_type(e, G_DBUS_MESSAGE_TYPE_ERROR);
+    g_dbus_message_set_flags(e, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+    g_dbus_message_set_reply_serial(e, r->serial);
+    g_dbus_message_set_error_name(e, "org.freedesktop.DBus.Error.LimitsExceeded");
+    g_dbus_message_set_body(e, g_variant_new("(s)", tooLarge().toUtf8().constData()));
+    g_dbus_connection_send_message(G_DBUS_CONNECTION(found), e, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+    g_object_unref(e);
+    g_object_unref(found);
+  }
+  g_object_unref(r->stream);
+  delete r;
+  return G_SOURCE_REMOVE;
+}
+
+// A message too large: a method call that wants an answer gets the error,
+// sent on the main thread (this runs in GDBus's worker thread).
+void refuse(JXCappedInput* s) {
+  const guint8* h = s->header;
+  if (h[1] != G_DBUS_MESSAGE_TYPE_METHOD_CALL || (h[2] & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED) != 0) return;
+  const guint32 serial = h[0] == 'l' ? guint32(h[8]) | guint32(h[9]) << 8 | guint32(h[10]) << 16 | guint32(h[11]) << 24
+                                     : guint32(h[11]) | guint32(h[10]) << 8 | guint32(h[9]) << 16 | guint32(h[8]) << 24;
+  g_main_context_invoke(s->context, &answerRefusal, new Refusal{static_cast<JXCappedInput*>(g_object_ref(s)), serial});
+}
+
+gssize cappedRead(JXCappedInput* s, void* buffer, gsize count, bool blocking, GCancellable* cancellable,
+                  GError** error) {
+  if (count == 0) return 0;
+  for (;;) {
+    switch (s->state) {
+      case JXCappedInput::kHeader: {
+        const gssize n = baseRead(s, s->header + s->have, sizeof s->header - s->have, blocking, cancellable, error);
+        if (n <= 0) return n;  // an error, nothing yet, or the end
+        s->have += static_cast<gsize>(n);
+        if (s->have < sizeof s->header) continue;
+        s->have = 0;
+        const gssize total = g_dbus_message_bytes_needed(s->header, sizeof s->header, error);
+        if (total < 0) return -1;
+        s->left = total - gssize(sizeof s->header);
+        if (total > IMKServer::kMaxCallBytes) {
+          refuse(s);
+          s->state = JXCappedInput::kSkip;
+        } else {
+          s->replayed = 0;
+          s->state = JXCappedInput::kReplay;
+        }
+        continue;
+      }
+      case JXCappedInput::kReplay: {
+        const gsize n = std::min(count, sizeof s->header - s->replayed);
+        std::memcpy(buffer, s->header + s->replayed, n);
+        s->replayed += n;
+        if (s->replayed == sizeof s->header) s->state = s->left > 0 ? JXCappedInput::kPass : JXCappedInput::kHeader;
+        return gssize(n);
+      }
+      case JXCappedInput::kPass: {
+        const gssize n = baseRead(s, buffer, std::min<gsize>(count, gsize(s->left)), blocking, cancellable, error);
+        if (n > 0 && (s->left -= n) == 0) s->state = JXCappedInput::kHeader;
+        return n;
+      }
+      case JXCappedInput::kSkip: {
+        guint8 scratch[16384];
+        while (s->left > 0) {
+          const gssize n =
+              baseRead(s, scratch, std::min<gsize>(sizeof scratch, gsize(s->left)), blocking, cancellable, error);
+          if (n <= 0) return n;
+          s->left -= n;
+        }
+        s->state = JXCappedInput::kHeader;
+        continue;
+      }
+    }
+  }
+}
+
+gssize readBlocking(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable, GError** error) {
+  return cappedRead(cappedOf(stream), buffer, count, true, cancellable, error);
+}
+
+gboolean canPoll(GPollableInputStream* stream) {
+  return g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(baseOf(cappedOf(stream))));
+}
+
+gboolean isReadable(GPollableInputStream* stream) {
+  JXCappedInput* s = cappedOf(stream);
+  return s->state == JXCappedInput::kReplay || g_pollable_input_stream_is_readable(G_POLLABLE_INPUT_STREAM(baseOf(s)));
+}
+
+GSource* createSource(GPollableInputStream* stream, GCancellable* cancellable) {
+  JXCappedInput* s = cappedOf(stream);
+  GSource* base = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(baseOf(s)), cancellable);
+  GSource* source = g_pollable_source_new_full(stream, base, cancellable);
+  g_source_unref(base);
+  if (s->state == JXCappedInput::kReplay) g_source_set_ready_time(source, 0);  // bytes are waiting here
+  return source;
+}
+
+gssize readNonblocking(GPollableInputStream* stream, void* buffer, gsize count, GError** error) {
+  return cappedRead(cappedOf(stream), buffer, count, false, nullptr, error);
+}
+
+// GDBus closes its stream when the connection ends: the socket is shut
+// down then, so that the client sees the end at once (the socket itself
+// is closed when the last reference to it goes).
+gboolean closeCapped(GInputStream* stream, GCancellable*, GError**) {
+  JXCappedInput* s = cappedOf(stream);
+  if (s->socket != nullptr) g_socket_shutdown(g_socket_connection_get_socket(s->socket), TRUE, TRUE, nullptr);
+  return TRUE;
+}
+
+void finalizeCapped(GObject* object) {
+  JXCappedInput* s = cappedOf(object);
+  if (s->socket != nullptr) g_object_unref(s->socket);
+  g_weak_ref_clear(&s->connection);
+  g_main_context_unref(s->context);
+  G_OBJECT_CLASS(jx_capped_input_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void jx_capped_input_init(JXCappedInput* s) {
+  s->state = JXCappedInput::kHeader;
+  s->have = s->replayed = 0;
+  s->left = 0;
+  s->context = g_main_context_ref_thread_default();
+  g_weak_ref_init(&s->connection, nullptr);
+  s->socket = nullptr;
+}
+
+static void jx_capped_input_class_init(JXCappedInputClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = &finalizeCapped;
+  GInputStreamClass* input = G_INPUT_STREAM_CLASS(klass);
+  input->read_fn = &readBlocking;
+  input->close_fn = &closeCapped;
+  // The filter's skip would skip on the socket, past the framing: the
+  // stream's own reads do it.
+  input->skip = G_INPUT_STREAM_CLASS(g_type_class_peek(G_TYPE_INPUT_STREAM))->skip;
+}
+
+static void jx_capped_input_pollable_init(GPollableInputStreamInterface* iface) {
+  iface->can_poll = &canPoll;
+  iface->is_readable = &isReadable;
+  iface->create_source = &createSource;
+  iface->read_nonblocking = &readNonblocking;
+}
+
+// The direct connections: a Unix socket in the user's runtime folder, or in
+// a 0700 folder of its own in the temporary folder where there is none or
+// its path leaves no room for the socket's name in a socket address. Only
+// connections of this process's user are taken (the peer's credentials, as
+// the kernel gives them, checked on accepting; its EXTERNAL authentication
+// must name the same user). Each connection authenticates on the main
+// thread, then GDBus reads it (through a JXCappedInput) on its worker
+// thread and runs the calls in the main context, on the main thread. Each
+// connection gets the interface at the object path; its sessions belong to
+// it and end when it closes.
 class IMKServer::Door {
  public:
   explicit Door(IMKServer& server) : m_server(server) {}
   ~Door() {
     for (auto& [connection, peer] : m_peers) forget(connection, peer);
     m_peers.clear();
+    for (auto& [socket, handshake] : m_handshakes) drop(*handshake, true);
+    m_handshakes.clear();
     if (m_listener != nullptr) {
       g_signal_handlers_disconnect_by_data(m_listener, this);
-      g_dbus_server_stop(m_listener);
-      g_object_unref(m_listener);  // removes its socket
+      g_socket_service_stop(m_listener);
+      g_socket_listener_close(G_SOCKET_LISTENER(m_listener));
+      g_object_unref(m_listener);
+      ::unlink(m_socketPath.constData());
     }
     if (m_introspection != nullptr) g_dbus_node_info_unref(m_introspection);
     if (!m_ownFolder.isEmpty()) QDir().rmdir(m_ownFolder);
@@ -117,29 +468,45 @@ class IMKServer::Door {
     m_introspection = g_dbus_node_info_new_for_xml(kXml, nullptr);
     if (m_introspection == nullptr) return false;
 
+    // A fresh name, so that no one can have made it beforehand.
+    gchar* guid = g_dbus_generate_guid();
+    const QString name = QStringLiteral("/jxinput-door-") + QString::fromLatin1(guid + 16, 16);  // its random half
+    g_free(guid);
+    // A socket address holds a path of at most 107 bytes; a longer one
+    // would be cut short and the socket made elsewhere.
+    auto fits = [&](const QString& folder) {
+      return std::size_t(QFile::encodeName(folder + name).size()) < sizeof(sockaddr_un::sun_path);
+    };
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !fits(folder)) {
       // mkdtemp makes the folder 0700: only this user reaches the socket.
       QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/jxinput-door-XXXXXX"));
       if (::mkdtemp(pattern.data()) == nullptr) return false;
       m_ownFolder = folder = QFile::decodeName(pattern);
+      if (!fits(folder)) {
+        qWarning("IMKServer: no direct connections: the temporary folder's path is too long for a socket");
+        return false;
+      }
     }
-    gchar* escaped = g_dbus_address_escape_value(QFile::encodeName(folder).constData());
-    const QByteArray address = QByteArray("unix:dir=") + escaped;
-    g_free(escaped);
-    gchar* guid = g_dbus_generate_guid();
+    m_socketPath = QFile::encodeName(folder + name);
+    GSocketAddress* where = g_unix_socket_address_new(m_socketPath.constData());
+    m_listener = g_socket_service_new();
     GError* error = nullptr;
-    m_listener = g_dbus_server_new_sync(address.constData(), G_DBUS_SERVER_FLAGS_AUTHENTICATION_REQUIRE_SAME_USER, guid,
-                                        nullptr, nullptr, &error);
-    g_free(guid);
-    if (m_listener == nullptr) {
+    const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(m_listener), where, G_SOCKET_TYPE_STREAM,
+                                                         G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
+    g_object_unref(where);
+    if (!listening) {
       qWarning("IMKServer: no direct connections: %s", error != nullptr ? error->message : "?");
       g_clear_error(&error);
+      g_object_unref(m_listener);
+      m_listener = nullptr;
       return false;
     }
-    g_signal_connect(m_listener, "new-connection", G_CALLBACK(&Door::onNewConnection), this);
-    g_dbus_server_start(m_listener);
-    m_address = QString::fromUtf8(g_dbus_server_get_client_address(m_listener));
+    g_signal_connect(m_listener, "incoming", G_CALLBACK(&Door::onIncoming), this);
+    g_socket_service_start(m_listener);
+    gchar* escaped = g_dbus_address_escape_value(m_socketPath.constData());
+    m_address = QStringLiteral("unix:path=") + QString::fromUtf8(escaped);
+    g_free(escaped);
     return true;
   }
 
@@ -150,22 +517,157 @@ class IMKServer::Door {
     QString owner;
     guint registration = 0;
   };
+  // A connection authenticating: the lines of the client, read byte by byte
+  // so that nothing after its BEGIN is taken from GDBus.
+  struct Handshake {
+    GSocketConnection* socket = nullptr;
+    GSource* source = nullptr;
+    QByteArray line;
+    bool greeted = false;   // the leading NUL byte came
+    bool accepted = false;  // OK was sent
+    int lines = 0;
+  };
+  static constexpr int kMaxHandshakeLines = 16;
+  static constexpr int kMaxHandshakeLine = 512;
 
-  static gboolean onNewConnection(GDBusServer*, GDBusConnection* connection, gpointer self) {
+  static gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
     auto* door = static_cast<Door*>(self);
-    static const GDBusInterfaceVTable vtable = {&Door::onMethodCall, nullptr, nullptr, {}};
+    GSocket* socket = g_socket_connection_get_socket(connection);
+    GCredentials* peer = g_socket_get_credentials(socket, nullptr);
+    const bool sameUser = peer != nullptr && g_credentials_get_unix_user(peer, nullptr) == ::getuid();
+    if (peer != nullptr) g_object_unref(peer);
+    if (!sameUser) {
+      g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+      return TRUE;
+    }
+    auto handshake = std::make_unique<Handshake>();
+    handshake->socket = G_SOCKET_CONNECTION(g_object_ref(connection));
+    g_socket_set_blocking(socket, FALSE);
+    handshake->source = g_socket_create_source(socket, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
+    g_source_set_callback(handshake->source, G_SOURCE_FUNC(&Door::onHandshakeInput), door, nullptr);
+    g_source_attach(handshake->source, g_main_context_get_thread_default());
+    door->m_handshakes[socket] = std::move(handshake);
+    return TRUE;
+  }
+
+  static gboolean onHandshakeInput(GSocket* socket, GIOCondition, gpointer self) {
+    auto* door = static_cast<Door*>(self);
+    auto it = door->m_handshakes.find(socket);
+    if (it == door->m_handshakes.end()) return G_SOURCE_REMOVE;
+    Handshake& h = *it->second;
+    for (;;) {
+      char c = 0;
+      GError* error = nullptr;
+      const gssize n = g_socket_receive(socket, &c, 1, nullptr, &error);
+      if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+        g_clear_error(&error);
+        return G_SOURCE_CONTINUE;
+      }
+      g_clear_error(&error);
+      bool ok = n == 1;
+      bool begun = false;
+      if (ok && !h.greeted) {
+        ok = c == '\0';
+        h.greeted = true;
+      } else if (ok && c != '\n') {
+        h.line += c;
+        ok = h.line.size() <= kMaxHandshakeLine;
+      } else if (ok) {
+        ok = ++h.lines <= kMaxHandshakeLines && door->answer(h, &begun);
+        h.line.clear();
+      }
+      if (!ok || begun) {
+        // The source is destroyed with the handshake: its callback ends here.
+        std::unique_ptr<Handshake> done = std::move(it->second);
+        door->m_handshakes.erase(it);
+        if (ok) door->connect(done->socket);
+        drop(*done, !ok);
+        return G_SOURCE_REMOVE;
+      }
+    }
+  }
+
+  // Answers one line of the client's authentication; false when the
+  // connection is to end. `begun` once the client sent BEGIN after OK.
+  bool answer(Handshake& h, bool* begun) {
+    QByteArray line = h.line;
+    if (line.endsWith('\r')) line.chop(1);
+    const QList<QByteArray> words = line.split(' ');
+    QByteArray reply;
+    if (words[0] == "AUTH" && words.size() >= 2 && words.size() <= 3 && words[1] == "EXTERNAL" && !h.accepted) {
+      // The identity, when named, must be this user's (as decimal text in
+      // hexadecimal); the kernel's credentials were checked on accepting.
+      const QByteArray claimed = words.size() == 3 ? QByteArray::fromHex(words[2]) : QByteArray::number(::getuid());
+      if (claimed == QByteArray::number(::getuid())) {
+        gchar* guid = g_dbus_generate_guid();
+        reply = QByteArray("OK ") + guid;
+        g_free(guid);
+        h.accepted = true;
+      } else {
+        reply = "REJECTED EXTERNAL";
+      }
+    } else if ((words[0] == "AUTH" || words[0] == "CANCEL" || words[0] == "ERROR") && !h.accepted) {
+      reply = "REJECTED EXTERNAL";
+    } else if (words[0] == "NEGOTIATE_UNIX_FD" && h.accepted) {
+      reply = "ERROR file descriptors are not passed";
+    } else if (words[0] == "BEGIN" && h.accepted && words.size() == 1) {
+      *begun = true;
+      return true;
+    } else {
+      reply = "ERROR";
+    }
+    reply += "\r\n";
+    return g_socket_send(g_socket_connection_get_socket(h.socket), reply.constData(), gsize(reply.size()), nullptr,
+                         nullptr) == reply.size();
+  }
+
+  // Ends a handshake, and its connection when `close`.
+  static void drop(Handshake& h, bool close) {
+    if (h.source != nullptr) {
+      g_source_destroy(h.source);
+      g_source_unref(h.source);
+    }
+    if (close) g_io_stream_close(G_IO_STREAM(h.socket), nullptr, nullptr);
+    g_object_unref(h.socket);
+  }
+
+  // An authenticated connection: GDBus reads it from here on.
+  void connect(GSocketConnection* socket) {
+    GSocket* s = g_socket_connection_get_socket(socket);
+    g_socket_set_blocking(s, TRUE);
+    GInputStream* capped = G_INPUT_STREAM(g_object_new(jx_capped_input_get_type(), "base-stream",
+                                                       g_io_stream_get_input_stream(G_IO_STREAM(socket)),
+                                                       "close-base-stream", FALSE, nullptr));
+    cappedOf(capped)->socket = G_SOCKET_CONNECTION(g_object_ref(socket));
+    // GDBus writes a socket's output stream through the socket of a socket
+    // connection, which this stream is not: it writes a stream of the
+    // socket's descriptor of its own.
+    GOutputStream* output = g_unix_output_stream_new(::dup(g_socket_get_fd(s)), TRUE);
+    GIOStream* stream = g_simple_io_stream_new(capped, output);
+    g_object_unref(output);
     GError* error = nullptr;
-    const guint registration =
-        g_dbus_connection_register_object(connection, objectPath().toUtf8().constData(),
-                                          door->m_introspection->interfaces[0], &vtable, door, nullptr, &error);
+    GDBusConnection* connection = g_dbus_connection_new_sync(
+        stream, nullptr, G_DBUS_CONNECTION_FLAGS_DELAY_MESSAGE_PROCESSING, nullptr, nullptr, &error);
+    g_object_unref(stream);
+    if (connection == nullptr) {
+      g_clear_error(&error);
+      g_object_unref(capped);
+      return;
+    }
+    g_weak_ref_set(&cappedOf(capped)->connection, connection);
+    g_object_unref(capped);
+    static const GDBusInterfaceVTable vtable = {&Door::onMethodCall, nullptr, nullptr, {}};
+    const guint registration = g_dbus_connection_register_object(
+        connection, objectPath().toUtf8().constData(), m_introspection->interfaces[0], &vtable, this, nullptr, &error);
     if (registration == 0) {
       g_clear_error(&error);
-      return FALSE;
+      g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+      g_object_unref(connection);
+      return;
     }
-    g_object_ref(connection);
-    g_signal_connect(connection, "closed", G_CALLBACK(&Door::onClosed), door);
-    door->m_peers[connection] = Peer{QStringLiteral("peer:%1").arg(door->m_nextPeer++), registration};
-    return TRUE;
+    g_signal_connect(connection, "closed", G_CALLBACK(&Door::onClosed), this);
+    m_peers[connection] = Peer{QStringLiteral("peer:%1").arg(m_nextPeer++), registration};
+    g_dbus_connection_start_message_processing(connection);
   }
 
   static void onClosed(GDBusConnection* connection, gboolean, GError*, gpointer self) {
@@ -191,6 +693,13 @@ class IMKServer::Door {
     auto it = door->m_peers.find(connection);
     if (it == door->m_peers.end()) {
       g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Disconnected", "closed");
+      return;
+    }
+    // The message's bytes are within the limit (JXCappedInput); its values
+    // are counted before any is converted.
+    if (!IMKGVariant::withinValues(parameters, kMaxCallValues)) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.LimitsExceeded",
+                                                 tooLarge().toUtf8().constData());
       return;
     }
     Caller caller{it->second.owner, [connection](quint32 session) { return sender(connection, session); }};
@@ -224,10 +733,12 @@ class IMKServer::Door {
 
   IMKServer& m_server;
   GDBusNodeInfo* m_introspection = nullptr;
-  GDBusServer* m_listener = nullptr;
+  GSocketService* m_listener = nullptr;
+  QByteArray m_socketPath;
   QString m_address;
   QString m_ownFolder;
   std::map<GDBusConnection*, Peer> m_peers;
+  std::map<GSocket*, std::unique_ptr<Handshake>> m_handshakes;
   quint64 m_nextPeer = 1;
 };
 
@@ -240,6 +751,8 @@ IMKServer::Answer IMKServer::dispatch(const Caller& caller, const QString& membe
     return {QVariant::fromValue(openSession(caller.owner, caller.sender ? caller.sender(id) : nullptr)), {}, {}};
   }
   if (member == QLatin1String("PeerAddress")) return {peerAddress(), {}, {}};
+  if (signatureOf(member) == nullptr)
+    return error(QDBusError::UnknownMethod, QStringLiteral("no method %1").arg(member));
   Session* s = a.isEmpty() ? nullptr : session(a[0].toUInt(), caller.owner);
   if (!s) return error(QDBusError::InvalidArgs, QStringLiteral("no such session"));
   auto mapArg = [&](int i) { return i < a.size() ? a[i].toMap() : QVariantMap(); };
@@ -285,8 +798,6 @@ IMKServer::Answer IMKServer::dispatch(const Caller& caller, const QString& membe
     const int action = a.value(1).toInt();
     if (action >= int(IMKPanelAction::PageUp) && action <= int(IMKPanelAction::Choose) && onPanelAction)
       onPanelAction(*s->controller, *s->client, static_cast<IMKPanelAction>(action), a.value(2).toInt());
-  } else {
-    return error(QDBusError::UnknownMethod, member);
   }
   return {reply, {}, {}};
 }

@@ -45,6 +45,19 @@ class IMKServer {
 
   const QString& bundleIdentifier() const { return m_bundleIdentifier; }
 
+  // The limits of one call of the interface, on both transports. A key
+  // event with its client state, the largest call a client makes, is some
+  // 40 values in 1-2 KB (a 255-byte bundle identifier and key texts of 64
+  // units at most). On a direct connection a message larger than
+  // kMaxCallBytes is read past unparsed; its values are counted before any
+  // of them is converted. On the bus the message has been read by then (by
+  // Qt's D-Bus thread, the bus daemon having capped its size); its values
+  // and the bytes of its strings are counted as they are converted, and
+  // the conversion stops at the limit. Either way the call gets the error
+  // LimitsExceeded.
+  static constexpr qint64 kMaxCallBytes = 16 * 1024;
+  static constexpr qint64 kMaxCallValues = 1024;
+
   // The address a client of this user connects to directly; empty when the
   // server does not listen (before start, or it could not).
   QString peerAddress() const;

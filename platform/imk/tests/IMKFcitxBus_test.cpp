@@ -78,12 +78,13 @@ TEST_F(IMKFcitxBusTest, CallsGoDirectWhenOfferedAndOnTheBusOtherwise) {
   ASSERT_TRUE(scratch.isValid());
   QProcessEnvironment offering = QProcessEnvironment::systemEnvironment();
   offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
-  // A runtime folder whose path is too long for a socket's: nowhere to
-  // listen.
+  // A runtime folder and a temporary folder whose paths are too long for a
+  // socket's: nowhere to listen.
   const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
   ASSERT_TRUE(QDir().mkpath(deep));
   QProcessEnvironment nowhere = QProcessEnvironment::systemEnvironment();
   nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+  nowhere.insert(QStringLiteral("TMPDIR"), deep);
   const struct {
     const char* what;
     QProcessEnvironment env;

@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -463,6 +465,119 @@ TEST_F(IMKServerDirectTest, AKeyPastItsDeadlineIsLeftAlone) {
   QDBusConnection::disconnectFromBus(busName);
 }
 
+// A client state of `entries` more entries of `value` besides its own.
+QVariantMap swollenState(int entries, const QVariant& value) {
+  QVariantMap state = IMKClientState().toMap();
+  for (int i = 0; i < entries; ++i)
+    state.insert(QStringLiteral("clientState%1").arg(i, 7, 10, QLatin1Char('0')), value);
+  return state;
+}
+
+// A call past the door's limits, by its bytes or by its values, gets
+// LimitsExceeded on both transports and reaches no controller; the
+// connection and its session go on.
+TEST_F(IMKServerDirectTest, ACallPastTheLimitsIsRefusedOnBothTransports) {
+  QDBusConnection direct = connect(QStringLiteral("large"));
+  ASSERT_TRUE(direct.isConnected());
+  const QString refused = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+  const QVariantMap key = IMKKeyEvent{IMKKeyEvent::kKeyDown, 0, 0, QStringLiteral("a"), QStringLiteral("a")}.toMap();
+  const QVariantMap nested{{QStringLiteral("inner"), swollenState(1000, 1)}};
+  const struct {
+    const char* what;
+    QVariantMap state;
+  } cases[] = {
+      {"100,000 entries (2.5 MB)", swollenState(100000, true)},
+      {"400 entries (10 KB)", swollenState(400, 1)},
+      {"a list of 5,000 words", QVariantMap{{QStringLiteral("words"), QStringList(5000, QStringLiteral("w"))}}},
+      {"a text of 100 KB", QVariantMap{{QStringLiteral("bundleNote"), QString(100000, QLatin1Char('t'))}}},
+      {"a nested map of 1,000 entries", nested},
+  };
+  for (const bool onBus : {true, false}) {
+    const QDBusConnection connection = onBus ? QDBusConnection::sessionBus() : direct;
+    const QString service = onBus ? IMKServer::serviceName(m_name) : QString();
+    const char* transport = onBus ? "bus" : "direct";
+    QVariant session;
+    ASSERT_EQ(callOn(connection, service, QStringLiteral("Open"), {}, &session), QStringLiteral("ok"));
+    const std::size_t clients = m_clients.size();
+    for (const auto& c : cases) {
+      EXPECT_EQ(callOn(connection, service, QStringLiteral("HandleEvent"), {session, key, c.state}), refused)
+          << transport << ": " << c.what;
+      EXPECT_EQ(callOn(connection, service, QStringLiteral("Activate"), {session, c.state}), refused)
+          << transport << ": " << c.what;
+    }
+    // Nothing reached the controller; a call within the limits does.
+    ASSERT_EQ(m_clients.size(), clients);
+    EXPECT_TRUE(m_clients.back()->markedText().isEmpty()) << transport;
+    QVariant handled;
+    EXPECT_EQ(
+        callOn(connection, service, QStringLiteral("HandleEvent"), {session, key, swollenState(100, 1)}, &handled),
+        QStringLiteral("ok"))
+        << transport;
+    EXPECT_TRUE(handled.toBool()) << transport;
+    EXPECT_EQ(m_clients.back()->markedText(), QStringLiteral("a")) << transport;
+  }
+}
+
+// Both transports read the same value types into a client's state: the
+// integers of every width, and no other type.
+TEST_F(IMKServerDirectTest, BothTransportsReadTheSameValueTypes) {
+  QDBusConnection direct = connect(QStringLiteral("types"));
+  ASSERT_TRUE(direct.isConnected());
+  const struct {
+    const char* type;
+    QVariant level;
+    long read;
+  } cases[] = {
+      {"t", QVariant::fromValue(qulonglong(5)), 5},
+      {"q", QVariant::fromValue(ushort(6)), 6},
+      {"n", QVariant::fromValue(short(-7)), -7},
+      {"y", QVariant::fromValue(uchar(8)), 8},
+      {"x", QVariant::fromValue(qlonglong(9)), 9},
+      {"o", QVariant::fromValue(QDBusObjectPath(QStringLiteral("/a"))), 0},
+  };
+  for (const bool onBus : {true, false}) {
+    const QDBusConnection connection = onBus ? QDBusConnection::sessionBus() : direct;
+    const QString service = onBus ? IMKServer::serviceName(m_name) : QString();
+    QVariant session;
+    ASSERT_EQ(callOn(connection, service, QStringLiteral("Open"), {}, &session), QStringLiteral("ok"));
+    for (const auto& c : cases) {
+      QVariantMap state = IMKClientState().toMap();
+      state.insert(QStringLiteral("windowLevel"), c.level);
+      ASSERT_EQ(callOn(connection, service, QStringLiteral("Activate"), {session, state}), QStringLiteral("ok"));
+      EXPECT_EQ(m_clients.back()->windowLevel(), c.read) << (onBus ? "bus " : "direct ") << c.type;
+    }
+  }
+}
+
+// A call of no method of the interface gets UnknownMethod on both
+// transports, whatever its arguments; one of other argument types gets
+// InvalidArgs.
+TEST_F(IMKServerDirectTest, AnUnknownMethodIsAnsweredAsSuch) {
+  QDBusConnection direct = connect(QStringLiteral("unknown"));
+  ASSERT_TRUE(direct.isConnected());
+  for (const bool onBus : {true, false}) {
+    const QDBusConnection connection = onBus ? QDBusConnection::sessionBus() : direct;
+    const QString service = onBus ? IMKServer::serviceName(m_name) : QString();
+    const char* transport = onBus ? "bus" : "direct";
+    QVariant session;
+    ASSERT_EQ(callOn(connection, service, QStringLiteral("Open"), {}, &session), QStringLiteral("ok"));
+    const struct {
+      const char* member;
+      QVariantList args;
+      const char* answer;
+    } cases[] = {
+        {"Frobnicate", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"Frobnicate", {QVariant::fromValue(quint32(12345))}, "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"Frobnicate", {session}, "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"Close", {QStringLiteral("1")}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Menu", {session}, "ok"},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(callOn(connection, service, QLatin1String(c.member), c.args), QLatin1String(c.answer))
+          << transport << " " << c.member << " " << c.args.size();
+  }
+}
+
 // The address of a server's direct connections: its socket's path.
 QString socketPathOf(const QString& address) {
   const qsizetype at = address.indexOf(QStringLiteral("path="));
@@ -543,6 +658,55 @@ TEST(IMKServerDirect, AnotherUserCannotConnect) {
     int answer;
   } cases[] = {{-1, 0}, {65534, 1}};
   for (const auto& c : cases) EXPECT_EQ(authenticateAs(socket, c.uid), c.answer) << c.uid;
+  QDBusConnection::disconnectFromBus(bus);
+}
+
+// Where the runtime folder's path leaves no room for the socket's name in
+// a socket address, the socket goes into a private folder of the server's
+// own in the temporary folder (a cut address would make it beside the
+// runtime folder), and clients reach it there.
+TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
+  jxqt::app();
+  QTemporaryDir base(QDir::tempPath() + QStringLiteral("/jx-imk-long-XXXXXX"));
+  ASSERT_TRUE(base.isValid());
+  const QString deep(100, QLatin1Char('r'));
+  ASSERT_TRUE(QDir(base.path()).mkdir(deep));
+  const QString runtime = base.path() + QLatin1Char('/') + deep;
+  ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  const QString bus = QStringLiteral("jx-long-runtime-") + tag, peer = QStringLiteral("jx-long-runtime-peer-") + tag;
+  {
+    IMKServer server(
+        QStringLiteral("JXInput_long_runtime_") + tag, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+        [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
+    const bool started = server.start();
+    if (had)
+      qputenv("XDG_RUNTIME_DIR", saved);
+    else
+      qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(started);
+    const QString socket = socketPathOf(server.peerAddress());
+    ASSERT_FALSE(socket.isEmpty()) << server.peerAddress().toStdString();
+    EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
+    const QString folder = QFileInfo(socket).absolutePath();
+    EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QStringLiteral("/jxinput-door-"))) << folder.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    // Nothing was made beside the runtime folder.
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{deep});
+    LoggingSink sink;
+    IMKClientSession session(sink, QDBusConnection::connectToPeer(server.peerAddress(), peer));
+    EXPECT_TRUE(openSession(session));
+  }
+  QDBusConnection::disconnectFromPeer(peer);
   QDBusConnection::disconnectFromBus(bus);
 }
 

@@ -23,14 +23,21 @@
 //   long title    a notice asking JXInput to show an alert whose title is
 //                 five million CJK characters (15 MB of UTF-8), paced alike;
 //   40 MB elsewhere  the 40 MB call to a bus name nobody holds: only the
-//                 bus daemon reads it.
+//                 bus daemon reads it;
+//   28 MB key bus HandleEvent on the input-method door, on a session of
+//                 its own, whose client-state map holds 1,000,000 entries
+//                 (28 MB), sent on the session bus;
+//   28 MB key p2p the same call on a direct connection of its own to
+//                 JXInput (skipped when the door offers none).
 // Prints per payload and path the keys answered, the median, 99th
 // percentile and longest wait, the keys that waited more than 100 ms, the
 // payloads sent and the longest one took to be taken, and JXInput's peak
 // resident memory during that run (VmHWM, reset before it); and the keys
 // answered but not taken (Fcitx 5's addon lets a key through when JXInput
 // is late). Run it under dbus-run-session:
-//   dbus-run-session -- build/bench/jx_payload_keys [seconds per run, default 2]
+//   dbus-run-session -- build/bench/jx_payload_keys [seconds per run, default 2] [payloads]
+// where `payloads`, when given, runs only the payloads whose name starts
+// with it (for instance "28 MB").
 #include <dbus/dbus.h>
 
 #include "apps/JXInput/bench/JXBenchCommon.h"
@@ -75,7 +82,7 @@ using jxbench::msSince;
 // ---------------------------------------------------------------------------
 // The payloads
 
-enum class Payload { None, CallToServer, Notice, LongTitle, CallToNobody };
+enum class Payload { None, CallToServer, Notice, LongTitle, CallToNobody, KeyOnBus, KeyDirect };
 
 struct Scenario {
   Payload payload;
@@ -88,7 +95,50 @@ constexpr Scenario kScenarios[] = {
     {Payload::Notice, "40 MB notice"},
     {Payload::LongTitle, "long title"},
     {Payload::CallToNobody, "40 MB elsewhere"},
+    {Payload::KeyOnBus, "28 MB key bus"},
+    {Payload::KeyDirect, "28 MB key p2p"},
 };
+
+// Where the door's payloads go: JXInput's door on the bus and the address
+// of its direct connections ("" when it offers none).
+struct DoorTarget {
+  std::string service;
+  std::string address;
+};
+
+// Appends an a{sv} entry whose value is a uint32.
+void appendEntry(DBusMessageIter* map, const char* key, dbus_uint32_t value) {
+  DBusMessageIter entry, variant;
+  dbus_message_iter_open_container(map, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+  dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+  dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "u", &variant);
+  dbus_message_iter_append_basic(&variant, DBUS_TYPE_UINT32, &value);
+  dbus_message_iter_close_container(&entry, &variant);
+  dbus_message_iter_close_container(map, &entry);
+}
+
+// HandleEvent(session, a key event, a client state of 1,000,000 entries):
+// 28 MB.
+DBusMessage* hugeKey(dbus_uint32_t session) {
+  const std::string path = IMKServer::objectPath().toStdString(), iface = IMKServer::interfaceName().toStdString();
+  DBusMessage* m = dbus_message_new_method_call(nullptr, path.c_str(), iface.c_str(), "HandleEvent");
+  DBusMessageIter args, map;
+  dbus_message_iter_init_append(m, &args);
+  dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &session);
+  dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &map);
+  appendEntry(&map, "type", 10);
+  appendEntry(&map, "keyCode", 0);
+  dbus_message_iter_close_container(&args, &map);
+  dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &map);
+  char key[32];
+  for (int i = 0; i < 1'000'000; ++i) {
+    // Entries of 24 and 32 bytes in turn: 28 MB in all.
+    std::snprintf(key, sizeof key, i % 2 == 0 ? "cs%010d" : "clientState%07d", i);
+    appendEntry(&map, key, static_cast<dbus_uint32_t>(i));
+  }
+  dbus_message_iter_close_container(&args, &map);
+  return m;
+}
 
 constexpr char kPlistHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -126,16 +176,22 @@ std::string longTitle() {
 // through the Qt loop the keys are waited for in.
 class Flood {
  public:
-  Flood(Payload payload, const std::string& notifyBusName)
-      : m_payload(payload), m_notifyBusName(notifyBusName), m_nobody("com.zevra.inputmethod.jx.server.Nobody_") {
+  Flood(Payload payload, const std::string& notifyBusName, const DoorTarget& door)
+      : m_payload(payload),
+        m_notifyBusName(notifyBusName),
+        m_door(door),
+        m_nobody("com.zevra.inputmethod.jx.server.Nobody_") {
     m_nobody += std::to_string(::getpid());
     if (payload == Payload::LongTitle)
       m_bytes = longTitle();
-    else if (payload != Payload::None)
+    else if (payload == Payload::CallToServer || payload == Payload::Notice || payload == Payload::CallToNobody)
       m_bytes = manyTrues();
   }
 
-  ~Flood() { stop(); }
+  ~Flood() {
+    stop();
+    if (m_hugeKey != nullptr) dbus_message_unref(m_hugeKey);
+  }
 
   void start() {
     if (m_payload == Payload::None) {
@@ -144,9 +200,29 @@ class Flood {
     }
     DBusError error;
     dbus_error_init(&error);
-    m_bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    if (m_bus == nullptr) fail(std::string("no bus connection for the payloads: ") + error.message);
+    if (m_payload == Payload::KeyDirect)
+      m_bus = dbus_connection_open_private(m_door.address.c_str(), &error);
+    else
+      m_bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (m_bus == nullptr) fail(std::string("no connection for the payloads: ") + error.message);
     dbus_connection_set_exit_on_disconnect(m_bus, FALSE);
+    if (m_payload == Payload::KeyOnBus || m_payload == Payload::KeyDirect) {
+      // A session of the flood's own, so that the call is one a client
+      // could make.
+      DBusMessage* open = dbus_message_new_method_call(
+          m_payload == Payload::KeyOnBus ? m_door.service.c_str() : nullptr,
+          IMKServer::objectPath().toUtf8().constData(), IMKServer::interfaceName().toUtf8().constData(), "Open");
+      DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_bus, open, kTimeoutMs, &error);
+      dbus_message_unref(open);
+      dbus_uint32_t session = 0;
+      if (reply == nullptr || !dbus_message_get_args(reply, &error, DBUS_TYPE_UINT32, &session, DBUS_TYPE_INVALID))
+        fail(std::string("the door opened no session for the payloads: ") +
+             (dbus_error_is_set(&error) ? error.message : "no session in the answer"));
+      dbus_message_unref(reply);
+      m_hugeKey = hugeKey(session);
+      if (m_payload == Payload::KeyOnBus) dbus_message_set_destination(m_hugeKey, m_door.service.c_str());
+      m_hugeKeyBytes = messageBytes(m_hugeKey);
+    }
     m_thread = std::thread([this] { run(); });
   }
 
@@ -167,6 +243,8 @@ class Flood {
   }
 
   const std::string& failure() const { return m_failure; }
+  // The size of the HandleEvent payload on the wire (0 for the others).
+  long hugeKeyBytes() const { return m_hugeKeyBytes; }
   // The longest a payload took to be taken (sent and answered), in ms.
   double longestMs() const { return m_longestMs; }
 
@@ -193,6 +271,14 @@ class Flood {
     dbus_message_append_args(m, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &object, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE,
                              &data, static_cast<int>(m_bytes.size()), DBUS_TYPE_INVALID);
     return m;
+  }
+
+  static long messageBytes(DBusMessage* m) {
+    char* wire = nullptr;
+    int length = 0;
+    if (!dbus_message_marshal(m, &wire, &length)) return 0;
+    dbus_free(wire);
+    return length;
   }
 
   // Sends `m` and waits for its answer (an error answer counts: the
@@ -234,6 +320,10 @@ class Flood {
           ok = ok && roundTrip(invoke(m_notifyBusName, "jxPayloadKeysPing", std::string()));
           break;
         }
+        case Payload::KeyOnBus:
+        case Payload::KeyDirect:
+          ok = roundTrip(dbus_message_copy(m_hugeKey));
+          break;
         case Payload::None:
           break;
       }
@@ -246,7 +336,10 @@ class Flood {
 
   Payload m_payload;
   std::string m_notifyBusName;
+  DoorTarget m_door;
   std::string m_nobody;
+  DBusMessage* m_hugeKey = nullptr;
+  long m_hugeKeyBytes = 0;
   std::string m_bytes;
   DBusConnection* m_bus = nullptr;
   std::thread m_thread;
@@ -421,6 +514,7 @@ struct Run {
   double payloadMs = 0;
   long peakKiB = -1;
   std::string failure;
+  long payloadBytes = 0;  // the HandleEvent payload's size, when it is one
 };
 
 long statusKiB(pid_t pid, const char* field) {
@@ -440,10 +534,10 @@ bool resetPeak(pid_t pid) {
   return static_cast<bool>(clear);
 }
 
-Run measure(const Scenario& scenario, KeyPath& path, const std::string& notifyBusName, pid_t jxinput, double seconds,
-            bool* peakReset) {
-  Run run{scenario.label, path.label(), {}, 0, 0, 0, 0, -1, {}};
-  Flood flood(scenario.payload, notifyBusName);
+Run measure(const Scenario& scenario, KeyPath& path, const std::string& notifyBusName, const DoorTarget& door,
+            pid_t jxinput, double seconds, bool* peakReset) {
+  Run run{scenario.label, path.label(), {}, 0, 0, 0, 0, -1, {}, 0};
+  Flood flood(scenario.payload, notifyBusName, door);
   path.begin();
   *peakReset = resetPeak(jxinput) && *peakReset;
   flood.start();
@@ -472,6 +566,7 @@ Run measure(const Scenario& scenario, KeyPath& path, const std::string& notifyBu
   run.payloads = flood.stop();
   run.failure = flood.failure();
   run.payloadMs = flood.longestMs();
+  run.payloadBytes = flood.hugeKeyBytes();
   path.end();
   run.peakKiB = statusKiB(jxinput, "VmHWM");
   return run;
@@ -490,6 +585,7 @@ void print(const Run& run) {
   if (run.unanswered > 0) std::printf("  (%d keys not answered)", run.unanswered);
   if (run.untaken > 0) std::printf("  (%d keys not taken: they reach the application as typed)", run.untaken);
   if (!run.failure.empty()) std::printf("  (payloads stopped: %s)", run.failure.c_str());
+  if (run.payloadBytes > 0) std::printf("  (each payload %.1f MB)", run.payloadBytes / 1e6);
   std::printf("\n");
 }
 
@@ -504,6 +600,7 @@ std::string loadAverage() {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::clamp(std::atof(argv[1]), 0.2, 60.0) : 2.0;
+  const std::string only = argc > 2 ? argv[2] : "";
   dbus_threads_init_default();
   const std::string name = "JXInput_payload_bench_" + std::to_string(::getpid());
   jxbench::PrivateIBus ibus(kProgram, name);
@@ -588,9 +685,12 @@ int main(int argc, char** argv) {
   std::printf("%-16s %-7s %6s %9s %9s %10s %7s %9s %9s %9s\n", "", "", "", "ms", "ms", "ms", ">100ms", "sent",
               "payload", "MiB");
   bool peakReset = true;
+  const DoorTarget doorTarget{IMKServer::serviceName(connectionName).toStdString(), address.toStdString()};
   for (const Scenario& scenario : kScenarios)
     for (const auto& path : paths) {
-      print(measure(scenario, *path, notifyBusName, jxinput, seconds, &peakReset));
+      if (scenario.payload == Payload::KeyDirect && doorTarget.address.empty()) continue;
+      if (scenario.payload != Payload::None && std::string(scenario.label).rfind(only, 0) != 0) continue;
+      print(measure(scenario, *path, notifyBusName, doorTarget, jxinput, seconds, &peakReset));
       std::fflush(stdout);
     }
   if (!peakReset) std::printf("(the peak could not be reset: each figure is JXInput's peak since it started)\n");
