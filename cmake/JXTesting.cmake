@@ -61,8 +61,15 @@ function(jx_add_gtest)
   # test command runs these and the script checks; the suite entries are
   # there to run a part alone (ctest -L gtest -R Suite). Bigger programs
   # (more test files) start first, so that the longest runs do not end last.
+  # The normal build runs them twice over in the one process, so that a test
+  # that leaves behind what it made, or finds it there, fails; the sanitizer
+  # build, several times slower, once.
   list(LENGTH T_SOURCES files)
-  add_test(NAME whole:${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/tools/run-whole.sh $<TARGET_FILE:${T_NAME}>)
+  set(repeat)
+  if(NOT JX_SANITIZE)
+    set(repeat --gtest_repeat=2)
+  endif()
+  add_test(NAME whole:${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/tools/run-whole.sh $<TARGET_FILE:${T_NAME}> ${repeat})
   set_tests_properties(whole:${T_NAME} PROPERTIES TIMEOUT 1500 LABELS whole COST ${files})
 endfunction()
 

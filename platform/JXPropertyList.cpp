@@ -120,6 +120,14 @@ class BinaryCheck {
     uint64_t pos = 0;
     if (!offsetOf(index, pos)) return false;
     const unsigned kind = m_data[pos] >> 4;
+    if (kind == 0x1) {
+      // An integer of 2^n bytes. Sixteen hold an unsigned one past 2^63;
+      // the library keeps their low eight only, so a value past 2^64 - 1
+      // (or a negative one written in sixteen) would be read as another.
+      const unsigned low = m_data[pos] & 0x0F;
+      if (low > 4 || (1u << low) > m_end - pos - 1) return false;
+      return low < 4 || bigEndian(m_data + pos + 1, 8) == 0;
+    }
     if (kind != 0x5 && kind != 0x6 && kind != 0x7 && kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
       return true;
     uint64_t n = 0;
@@ -205,17 +213,38 @@ bool nameAt(const QByteArray& b, qsizetype pos, const char* name) {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// True when the decimal integer at `pos` (up to the next '<') fits the 64
+// bits the library keeps: -2^63 to 2^64 - 1. The library saturates a
+// larger one to the nearest end, so that 2^64 would read as 2^64 - 1. Text
+// of another form is left to the library.
+bool integerFits(const QByteArray& b, qsizetype pos) {
+  const qsizetype end = b.indexOf('<', pos);
+  QByteArray text = b.mid(pos, end < 0 ? -1 : end - pos).trimmed();
+  const bool negative = text.startsWith('-');
+  if (negative || text.startsWith('+')) text.remove(0, 1);
+  if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+    return true;
+  while (text.size() > 1 && text.startsWith('0')) text.remove(0, 1);
+  // Numbers of equal length compare as text.
+  const QByteArray most = negative ? QByteArray("9223372036854775808") : QByteArray("18446744073709551615");
+  return text.size() < most.size() || (text.size() == most.size() && text <= most);
+}
+
 // Checks text (XML) before the library parses it: no NUL byte, which XML
-// never holds, arrays and dictionaries nested at most kMaxDepth deep, and
-// at most `maxValues` values (each start tag but the plist's one is a value
-// or a key).
+// never holds, arrays and dictionaries nested at most kMaxDepth deep, at
+// most `maxValues` values (each start tag but the plist's one is a value or
+// a key), and no integer past what 64 bits hold.
 bool textCheck(const QByteArray& b, uint64_t maxValues) {
   if (b.contains('\0')) return false;
   int depth = 0;
   uint64_t values = 0;
   for (qsizetype i = b.indexOf('<'); i >= 0; i = b.indexOf('<', i + 1)) {
     if (i + 1 < b.size() && isAsciiLetter(b[i + 1]) && !nameAt(b, i + 1, "plist") && ++values > maxValues) return false;
-    if (nameAt(b, i + 1, "array") || nameAt(b, i + 1, "dict")) {
+    if (nameAt(b, i + 1, "integer")) {
+      const qsizetype close = b.indexOf('>', i);
+      if (close < 0) return false;
+      if (b[close - 1] != '/' && !integerFits(b, close + 1)) return false;
+    } else if (nameAt(b, i + 1, "array") || nameAt(b, i + 1, "dict")) {
       const qsizetype close = b.indexOf('>', i);
       if (close < 0) return false;
       if (b[close - 1] != '/' && ++depth > kMaxDepth) return false;
@@ -234,6 +263,26 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 struct CFree {
   void operator()(void* p) const { std::free(p); }
 };
+
+// Whether an integer node past 2^63 - 1 as an unsigned word holds a
+// negative value: the library's XML for the node says.
+bool isNegative(plist_t node) {
+  char* xml = nullptr;
+  uint32_t len = 0;
+  plist_to_xml(node, &xml, &len);
+  const bool negative = xml != nullptr && QByteArray(xml, static_cast<qsizetype>(len)).contains("<integer>-");
+  plist_to_xml_free(xml);
+  return negative;
+}
+
+// An integer node of an unsigned value past 2^63 - 1: the library makes
+// such a node (one it writes unsigned) only from text.
+plist_t bigUnsigned(quint64 u) {
+  const QByteArray xml = "<plist version=\"1.0\"><integer>" + QByteArray::number(u) + "</integer></plist>";
+  plist_t node = nullptr;
+  plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &node);
+  return node;
+}
 
 QVariant toVariant(plist_t node, int depth) {
   if (depth > kMaxDepth) return {};  // absurd nesting: refuse rather than recurse on
@@ -280,8 +329,11 @@ QVariant toVariant(plist_t node, int depth) {
     case PLIST_UINT: {
       uint64_t u = 0;
       plist_get_uint_val(node, &u);
-      // Negative integers are kept as their two's complement.
-      return QVariant::fromValue(static_cast<qint64>(u));
+      if (u <= uint64_t(std::numeric_limits<qint64>::max())) return QVariant::fromValue(static_cast<qint64>(u));
+      // The library keeps a negative integer as its two's complement, in
+      // the same word as an unsigned one past 2^63 - 1; only its own
+      // writing tells the two apart.
+      return isNegative(node) ? QVariant::fromValue(static_cast<qint64>(u)) : QVariant::fromValue(quint64(u));
     }
     case PLIST_REAL: {
       double d = 0;
@@ -347,6 +399,7 @@ plist_t fromVariant(const QVariant& v, int depth) {
     case QMetaType::ULongLong:
     case QMetaType::ULong:
     case QMetaType::UShort:
+      if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) return bigUnsigned(v.toULongLong());
       return plist_new_uint(v.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float:

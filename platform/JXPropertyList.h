@@ -3,8 +3,10 @@
 // any thread; they keep no state.
 //
 // Value model: dictionary = QVariantMap, array = QVariantList, string =
-// QString, integer = qint64, real = double, boolean = bool, data =
-// QByteArray, date = QDateTime (UTC). Anything else cannot be written.
+// QString, integer = qint64 (quint64 past 2^63 - 1, up to 2^64 - 1; a list
+// with an integer past those ends is refused), real = double, boolean =
+// bool, data = QByteArray, date = QDateTime (UTC). Anything else cannot be
+// written.
 #pragma once
 
 #include <QByteArray>

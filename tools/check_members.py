@@ -98,17 +98,27 @@ def check_unit(job):
     errors = [f"{d.location.file}:{d.location.line}: {d.spelling}" for d in tu.diagnostics
               if d.severity >= ci.Diagnostic.Error]
     prefixes = tuple(os.path.join(root, f) + os.sep for f in FOLDERS)
+    # A header is judged by where it really is: the build reaches the
+    # folders' headers through the links of its source root
+    # (build/source-root/ui -> ui), so the name the parser gives is not
+    # always below the source root.
+    real = {}
     found = []
     stack = list(tu.cursor.get_children())
     while stack:
         cursor = stack.pop()
         where = cursor.location.file
-        if where is None or not where.name.startswith(prefixes):
+        if where is None:
+            continue
+        path = real.get(where.name)
+        if path is None:
+            path = real[where.name] = os.path.realpath(where.name)
+        if not path.startswith(prefixes):
             continue
         kind = cursor.kind
         if kind == K.FIELD_DECL:
-            found.append((os.path.realpath(where.name), cursor.location.line, cursor.location.column,
-                          cursor.spelling, cursor.access_specifier.name))
+            found.append((path, cursor.location.line, cursor.location.column, cursor.spelling,
+                          cursor.access_specifier.name))
         elif kind in SCOPES or kind in BODIES or kind.is_statement() or kind.is_expression():
             stack.extend(cursor.get_children())
     return entry["file"], errors, found

@@ -6,8 +6,10 @@
 # build's tests, each fuzz target runs for 20 seconds (tools/fuzz.sh); a
 # fault it finds fails the run. First checks the tree's own rules
 # (tools/check-tree.sh). In each build CTest runs each test program whole,
-# once, in one process, its tests shuffled, so that state one test leaves for
-# the next is seen, and the script checks. Ends with CTest's summary.
+# in one process, its tests shuffled, so that state one test leaves for the
+# next is seen (the normal build runs them twice over in that process, so
+# that state a test leaves for its own second run is seen too), and the
+# script checks. Ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,7 +87,8 @@ dbus-run-session -- ctest --test-dir build-asan -j "$jobs" --output-on-failure -
   status=1
 wait "$fuzz" || status=1
 cat "$fuzz_log"
-# The normal build likewise, the installation and the desktop frameworks'
-# checks included.
+# The normal build likewise, each program's tests twice over in its process
+# (--gtest_repeat=2, cmake/JXTesting.cmake), the installation and the
+# desktop frameworks' checks included.
 dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure -LE '^gtest$' || status=1
 exit $status

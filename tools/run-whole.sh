@@ -3,7 +3,11 @@
 # its tests in a shuffled order, so that a test leaning on what another left
 # behind fails:
 #
-#   tools/run-whole.sh PROGRAM
+#   tools/run-whole.sh PROGRAM [--gtest_repeat=N]
+#
+# With --gtest_repeat=N the tests run N times over in the one process (the
+# normal build's entries run them twice), so that a test that leaves
+# behind what it made, or finds it the second time, fails.
 #
 # Its output goes to Testing/whole/<program>.log of the program's build
 # tree; a failure shows the end of it. The order comes from one seed: $JX_TEST_SEED, else the day's number (UTC),
@@ -12,22 +16,24 @@
 # command that replays it. CTest runs it for every test program (the entries
 # labelled "whole", cmake/JXTesting.cmake).
 set -uo pipefail
-if [ $# -ne 1 ]; then
-  echo "usage: tools/run-whole.sh PROGRAM" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [[ $2 != --gtest_repeat=[1-9]* ]]; }; then
+  echo "usage: tools/run-whole.sh PROGRAM [--gtest_repeat=N]" >&2
   exit 2
 fi
 program=$1
+repeat=${2:-}
 seed=${JX_TEST_SEED:-$(($(date -u +%s) / 86400 % 99999 + 1))}
 logs=$(cd "$(dirname "$program")/.." && pwd)/Testing/whole
 mkdir -p "$logs"
 log=$logs/$(basename "$program").log
-dbus-run-session -- "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1
+dbus-run-session -- "$program" --gtest_shuffle --gtest_random_seed="$seed" ${repeat:+"$repeat"} >"$log" 2>&1
 rc=$?
+runs=${repeat:+, ${repeat#--gtest_repeat=} runs}
 if [ $rc -eq 0 ]; then
-  echo "whole: $(basename "$program") passed (seed $seed)"
+  echo "whole: $(basename "$program") passed (seed $seed$runs)"
 else
   tail -n 60 "$log"
-  echo "whole: $(basename "$program") FAILED with seed $seed (all of its output: $log;" \
-    "again: JX_TEST_SEED=$seed tools/run-whole.sh $program)"
+  echo "whole: $(basename "$program") FAILED with seed $seed$runs (all of its output: $log;" \
+    "again: JX_TEST_SEED=$seed tools/run-whole.sh $program${repeat:+ $repeat})"
 fi
 exit $rc

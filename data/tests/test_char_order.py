@@ -7,7 +7,7 @@ from jxdata import char_order, sources
 
 INVENTORY = ["gan", "kai", "lai", "qian"]
 STANDARD = {"来": {"lai"}, "赖": {"lai"}, "开": {"kai"}, "凯": {"kai"}, "楷": {"kai"}, "乾": {"qian"},
-            "干": {"gan"}, "甘": {"gan"}}
+            "钱": {"qian"}, "干": {"gan"}, "甘": {"gan"}}
 TRADITIONAL = {"來", "賴", "開", "乾", "凱"}
 
 
@@ -28,7 +28,7 @@ class OrderTest(unittest.TestCase):
                    (ids["kai"], 2047, "楷"),
                    # 乾 is standard under qian only, a traditional form under gan.
                    (ids["gan"], 50, "干"), (ids["gan"], 60, "乾"), (ids["gan"], 900, "甘"),
-                   (ids["qian"], 70, "乾"),
+                   (ids["qian"], 70, "乾"), (ids["qian"], 80, "钱"),
                    # Words keep their codes.
                    ((ids["kai"][0], ids["lai"][0]), 10, "開來")]
         stats = collections.Counter()
@@ -36,7 +36,8 @@ class OrderTest(unittest.TestCase):
         got = order(entries)
         self.assertEqual(got["lai"], ["来", "赖", "唻", "來", "賴"])
         self.assertEqual(got["gan"], ["干", "甘", "乾"])
-        self.assertEqual(got["qian"], ["乾"])
+        # Under qian 乾 stays ahead of 钱, a traditional form though it is.
+        self.assertEqual(got["qian"], ["乾", "钱"])
         self.assertIn(((ids["qian"][0],), 70, "乾"), entries)
         self.assertIn(((ids["kai"][0], ids["lai"][0]), 10, "開來"), entries)
         # Past the largest code the later groups share it, in text order.

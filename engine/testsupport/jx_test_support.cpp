@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -80,9 +81,12 @@ int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(b
 
 bool RunsAloneInItsProcess() {
   const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
-  if (unit.test_to_run_count() == 1) return true;
   const testing::TestInfo& test = *unit.current_test_info();
   const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+  // Alone, on its first run here: a second run (--gtest_repeat) finds what
+  // the first one made, and goes to a new process as well.
+  static std::set<std::string> ranHere;
+  if (unit.test_to_run_count() == 1 && ranHere.insert(name).second) return true;
   char exe[4096];
   const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (length <= 0) {

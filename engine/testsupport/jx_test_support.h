@@ -43,10 +43,12 @@ int WaitChild(int pid);
 // process-wide objects (the user manager and its folders, the settings
 // image and its cross-process blocks, the mutexes) are made once and kept,
 // and a forked child inherits them. True when this process runs this test
-// alone (as ctest runs it), so the test goes on here. Otherwise the test
-// runs again in a new process of this test program, alone (its output
-// shows with this one's), a failure there fails the test here, and the
-// answer is false: the caller returns at once (JX_RUN_IN_A_NEW_PROCESS).
+// alone (as ctest runs it), for the first time (a second run of
+// --gtest_repeat finds what the first made), so the test goes on here.
+// Otherwise the test runs again in a new process of this test program,
+// alone (its output shows with this one's), a failure there fails the test
+// here, and the answer is false: the caller returns at once
+// (JX_RUN_IN_A_NEW_PROCESS).
 bool RunsAloneInItsProcess();
 #define JX_RUN_IN_A_NEW_PROCESS()                   \
   do {                                              \

@@ -27,6 +27,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray card(const char* last) { return QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:") + last + ";;;;\nEND:VCARD\n"; }
 
 TEST(JXContacts, ReadsTheVCardFilesOfItsFolderInNameOrder) {
+  // The user's folders are this test's: the contacts folder is not there yet.
+  const jxtest::ScopedUserFolders folders;
   const QString dir = JXContacts::defaultFolder();
   EXPECT_EQ(dir, QString::fromUtf8(std::getenv("XDG_DATA_HOME")) + QStringLiteral("/JXInput/contacts"));
 

@@ -40,9 +40,11 @@ TEST(JXProcess, RunsWithAnArgumentVectorAndCapturesOutput) {
 TEST(JXProcessList, FindsAProgramByItsExecutableNotByMention) {
   jxqt::app();
   // A copy of sleep under a private folder, and a second process that only
-  // mentions that path in its arguments.
+  // mentions that path in its arguments. Its name is this process's own:
+  // test processes running beside this one start copies of their own.
   const QString dir = QString::fromStdString(jxtest::MakeTempDir("proc"));
-  const QString exe = dir + QStringLiteral("/ZevraTestService");
+  const QString name = QStringLiteral("ZevraTestService-%1").arg(QCoreApplication::applicationPid());
+  const QString exe = dir + QLatin1Char('/') + name;
   ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
   ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
 
@@ -50,13 +52,13 @@ TEST(JXProcessList, FindsAProgramByItsExecutableNotByMention) {
   mention.start(QStringLiteral("/usr/bin/tail"), {QStringLiteral("-f"), exe});
   ASSERT_TRUE(mention.waitForStarted());
   EXPECT_FALSE(JXProcessList::isRunningPath(exe));
-  EXPECT_FALSE(JXProcessList::isRunningName(QStringLiteral("ZevraTestService")));
+  EXPECT_FALSE(JXProcessList::isRunningName(name));
 
   QProcess real;
   real.start(exe, {QStringLiteral("30")});
   ASSERT_TRUE(real.waitForStarted());
   EXPECT_TRUE(JXProcessList::isRunningPath(exe));
-  EXPECT_TRUE(JXProcessList::isRunningName(QStringLiteral("ZevraTestService")));
+  EXPECT_TRUE(JXProcessList::isRunningName(name));
   EXPECT_FALSE(JXProcessList::isRunningPath(dir + QStringLiteral("/ZevraTest")));
   EXPECT_FALSE(JXProcessList::isRunningName(QStringLiteral("ZevraTest")));
   real.kill();

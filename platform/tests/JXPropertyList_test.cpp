@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -188,6 +189,51 @@ std::vector<Damaged> damagedLists() {
   };
 }
 
+// Integers at the ends of 64 bits, in both forms: a binary list keeps a
+// negative one in eight bytes and an unsigned one past 2^63 - 1 in sixteen.
+// Each reads as the value it is, and what is written of it reads back so;
+// a value past those ends is refused, never read as another.
+TEST(JXPropertyList, IntegersAtTheEndsOfSixtyFourBitsReadAsTheyAre) {
+  const QByteArray zeros(8, '\0'), ones(8, '\xFF');
+  const QByteArray top = QByteArray(1, '\x80') + QByteArray(7, '\0');
+  const qint64 least = std::numeric_limits<qint64>::min();
+  const quint64 most = std::numeric_limits<quint64>::max();
+  const struct {
+    QByteArray binary;  // the integer object
+    QByteArray xml;     // the integer's text
+    QVariant value;     // invalid: refused
+  } cases[] = {
+      {"\x13" + ones, "-1", QVariant::fromValue(qint64(-1))},
+      {"\x13" + top, "-9223372036854775808", QVariant::fromValue(least)},
+      {QByteArray("\x13\x7F") + ones.left(7), "9223372036854775807",
+       QVariant::fromValue(std::numeric_limits<qint64>::max())},
+      {"\x14" + zeros + top, "9223372036854775808", QVariant::fromValue(quint64(1) << 63)},
+      {"\x14" + zeros + ones, "18446744073709551615", QVariant::fromValue(most)},
+      {"\x14" + zeros.left(7) + "\x01" + zeros, "18446744073709551616", QVariant()},
+      {"\x14" + ones + ones, "-9223372036854775809", QVariant()},
+  };
+  for (const auto& c : cases) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>" + c.xml + "</integer></array></plist>";
+    for (const QByteArray& bytes : {binaryList({QByteArray("\xA1") + ref(1), c.binary}), xml}) {
+      const auto read = JXPropertyList::fromData(bytes);
+      if (!c.value.isValid()) {
+        EXPECT_FALSE(read.has_value()) << c.xml.constData() << " " << bytes.left(8).constData();
+        continue;
+      }
+      ASSERT_TRUE(read.has_value()) << c.xml.constData();
+      EXPECT_TRUE(sameValue(*read, QVariantList{c.value}))
+          << c.xml.constData() << " " << bytes.left(8).constData() << " read as "
+          << read->toList().value(0).toString().toStdString();
+    }
+    if (!c.value.isValid()) continue;
+    const QByteArray written = JXPropertyList::toXml(QVariantList{c.value});
+    EXPECT_TRUE(written.contains("<integer>" + c.xml + "</integer>")) << written.constData();
+    EXPECT_TRUE(sameValue(JXPropertyList::fromData(written).value_or(QVariant()), QVariantList{c.value}))
+        << c.xml.constData();
+  }
+}
+
 TEST(JXPropertyList, DamagedBytesAreRefusedNeverFatal) {
   for (const Damaged& d : damagedLists()) EXPECT_FALSE(JXPropertyList::fromData(d.bytes).has_value()) << d.name;
   // Sound lists near the limits still read: 200 levels deep, and shared
@@ -292,7 +338,9 @@ TEST(JXPropertyList, OnlyUnreadableUserFilesAreMovedAndNoBackupIsReplaced) {
 
 TEST(JXPropertyList, DamagedRegistryStartsFromDefaults) {
   // The input-source registry, read at every start: a damaged one is set
-  // aside, reads as empty, and the next change writes a sound one.
+  // aside, reads as empty, and the next change writes a sound one. The
+  // user's folders are this test's, with no copy set aside yet.
+  const jxtest::ScopedUserFolders folders;
   const QString path = JXFolders::userConfig() + QStringLiteral("/inputSources.plist");
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

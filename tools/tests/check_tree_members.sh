@@ -79,7 +79,12 @@ plant() {
         ;;
     esac
   done
-  python3 - "$build" "$copy" "${batches[@]}" <<'EOF'
+  # The headers are found as the build finds them: through the links of a
+  # source root in the build folder, so the parser names them by a path
+  # outside the tree.
+  mkdir -p "$build/source-root"
+  for dir in apps platform ui common; do ln -s "$copy/$dir" "$build/source-root/$dir"; done
+  python3 - "$build" "$build/source-root" "${batches[@]}" <<'EOF'
 import json, sys
 build, root, files = sys.argv[1], sys.argv[2], sys.argv[3:]
 json.dump([{"directory": build, "file": f, "command": f"c++ -std=c++20 -I{root} -c {f} -o {f}.o"} for f in files],

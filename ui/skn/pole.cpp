@@ -576,84 +576,85 @@ class StreamIO {
 
 // Storage
 
-Storage::Storage(const char* filename) : io(new StorageIO(this, new FileSource(filename))) {}
+Storage::Storage(const char* filename) : m_io(new StorageIO(this, new FileSource(filename))) {}
 
-Storage::Storage(const unsigned char* data, std::size_t size) : io(new StorageIO(this, new MemorySource(data, size))) {}
+Storage::Storage(const unsigned char* data, std::size_t size)
+    : m_io(new StorageIO(this, new MemorySource(data, size))) {}
 
-Storage::~Storage() { delete io; }
+Storage::~Storage() { delete m_io; }
 
 bool Storage::open() {
   try {
-    return io->open();
+    return m_io->open();
   } catch (const std::bad_alloc&) {
-    io->close();
-    io->result = BadOLE;
+    m_io->close();
+    m_io->result = BadOLE;
     return false;
   }
 }
 
-void Storage::close() { io->close(); }
+void Storage::close() { m_io->close(); }
 
-int Storage::result() { return io->result; }
+int Storage::result() { return m_io->result; }
 
-std::uint64_t Storage::documentSize() { return io->opened ? io->document_bytes : 0; }
+std::uint64_t Storage::documentSize() { return m_io->opened ? m_io->document_bytes : 0; }
 
 std::list<std::string> Storage::entries(const std::string& path) {
   std::list<std::string> result;
-  if (!io->opened) return result;
-  const int index = io->dirtree.find(path);
-  if (index < 0 || !io->dirtree.entries[static_cast<std::size_t>(index)].dir) return result;
-  for (uint32_t child : io->dirtree.children(static_cast<uint32_t>(index))) {
-    result.push_back(io->dirtree.entries[child].name);
+  if (!m_io->opened) return result;
+  const int index = m_io->dirtree.find(path);
+  if (index < 0 || !m_io->dirtree.entries[static_cast<std::size_t>(index)].dir) return result;
+  for (uint32_t child : m_io->dirtree.children(static_cast<uint32_t>(index))) {
+    result.push_back(m_io->dirtree.entries[child].name);
   }
   return result;
 }
 
 bool Storage::isDirectory(const std::string& name) {
-  if (!io->opened) return false;
-  const int index = io->dirtree.find(name);
-  return index >= 0 && io->dirtree.entries[static_cast<std::size_t>(index)].dir;
+  if (!m_io->opened) return false;
+  const int index = m_io->dirtree.find(name);
+  return index >= 0 && m_io->dirtree.entries[static_cast<std::size_t>(index)].dir;
 }
 
 // Stream
 
-Stream::Stream(Storage* storage, const std::string& name) : io(nullptr) {
-  if (storage == nullptr || !storage->io->opened) return;
-  StorageIO* sio = storage->io;
+Stream::Stream(Storage* storage, const std::string& name) : m_io(nullptr) {
+  if (storage == nullptr || !storage->m_io->opened) return;
+  StorageIO* sio = storage->m_io;
   const int index = sio->dirtree.find(name);
   if (index < 0) return;
   const DirEntry& entry = sio->dirtree.entries[static_cast<std::size_t>(index)];
   if (entry.dir) return;
   try {
-    io = new StreamIO(sio, entry, name);
+    m_io = new StreamIO(sio, entry, name);
   } catch (const std::bad_alloc&) {
-    io = nullptr;
+    m_io = nullptr;
   }
 }
 
-Stream::~Stream() { delete io; }
+Stream::~Stream() { delete m_io; }
 
-std::string Stream::fullName() { return io != nullptr ? io->fullName : std::string(); }
+std::string Stream::fullName() { return m_io != nullptr ? m_io->fullName : std::string(); }
 
-unsigned long Stream::tell() { return io != nullptr ? io->m_pos : 0; }
+unsigned long Stream::tell() { return m_io != nullptr ? m_io->m_pos : 0; }
 
 void Stream::seek(unsigned long pos) {
-  if (io != nullptr) io->m_pos = pos;
+  if (m_io != nullptr) m_io->m_pos = pos;
 }
 
-unsigned long Stream::size() { return io != nullptr ? io->entry.size : 0; }
+unsigned long Stream::size() { return m_io != nullptr ? m_io->entry.size : 0; }
 
-int Stream::getch() { return io != nullptr ? io->getch() : -1; }
+int Stream::getch() { return m_io != nullptr ? m_io->getch() : -1; }
 
 unsigned long Stream::read(unsigned char* data, unsigned long maxlen) {
-  if (io == nullptr) return 0;
-  const unsigned long bytes = io->read(io->m_pos, data, maxlen);
-  io->m_pos += bytes;
+  if (m_io == nullptr) return 0;
+  const unsigned long bytes = m_io->read(m_io->m_pos, data, maxlen);
+  m_io->m_pos += bytes;
   return bytes;
 }
 
-bool Stream::eof() { return io != nullptr ? io->eof : false; }
+bool Stream::eof() { return m_io != nullptr ? m_io->eof : false; }
 
-bool Stream::fail() { return io != nullptr ? io->fail : true; }
+bool Stream::fail() { return m_io != nullptr ? m_io->fail : true; }
 
 }  // namespace POLE

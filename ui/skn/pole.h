@@ -50,7 +50,7 @@ class Storage {
   bool isDirectory(const std::string& name);
 
  private:
-  StorageIO* io;
+  StorageIO* m_io;
   friend class Stream;
 };
 
@@ -76,7 +76,7 @@ class Stream {
   bool fail();
 
  private:
-  StreamIO* io;
+  StreamIO* m_io;
 };
 
 }  // namespace POLE

@@ -631,6 +631,14 @@ TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALar
     EXPECT_EQ(answer, std::optional<bool>(true));
     EXPECT_EQ(sink.marked, QStringLiteral("n"));
     EXPECT_TRUE(jxqt::spinUntil([&] { return behind.isFinished() && largeCall.isFinished(); }, 120000));
+    // The composition ends as a user ends it, and the candidate window (the
+    // process's) goes with it.
+    std::optional<bool> escaped;
+    direct.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, 53, 0, QStringLiteral("\x1b"), QStringLiteral("\x1b")},
+                       [&](bool handled) { escaped = handled; });
+    EXPECT_TRUE(jxqt::spinUntil([&] { return escaped.has_value(); }));
+    EXPECT_EQ(sink.marked, QString());
+    EXPECT_FALSE(drawnWindow().isOrderedFront());
     direct.deactivate();
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
   }

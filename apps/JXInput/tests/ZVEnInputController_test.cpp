@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/jx_test_support.h"
+
 namespace ZVEnInputController_test {
 namespace {
 
@@ -360,6 +362,9 @@ TEST_F(EnKeysTest, KeysThatLeaveTheHelperOpen) {
 }
 
 TEST_F(EnKeysTest, TheWindowKeepsItsAnchorForTheWordAndRisesToTheClientsLevel) {
+  // The helper is the process's, and its level only ever rises: the test
+  // needs one that has not risen yet.
+  JX_RUN_IN_A_NEW_PROCESS();
   ZVEnHelper& helper = ZVEnHelper::sharedZVEnHelper();
   JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, 1000, 800}, {0, 0, 1000, 780}}});
   caretAt(300, 400);

@@ -32,9 +32,11 @@ namespace {
 
 // Calls `selector` of JXInput's server through the platform's test peer;
 // empty optional when the call failed.
-std::optional<QVariant> callJXInput(const QString& server, const QString& selector) {
+std::optional<QVariant> callJXInput(const QString& server, const QString& selector, const QVariantList& args = {}) {
   QProcess peer;
-  peer.start(QStringLiteral(JX_PLATFORM_PEER), {QStringLiteral("call"), server, selector});
+  QStringList argv{QStringLiteral("call"), server, selector};
+  if (!args.isEmpty()) argv << QString::fromUtf8(JXPropertyList::toXml(args));
+  peer.start(QStringLiteral(JX_PLATFORM_PEER), argv);
   if (!peer.waitForStarted(10000)) return std::nullopt;
   // The loop runs meanwhile: this process's own posts go on.
   if (!jxqt::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 20000)) return std::nullopt;
@@ -216,8 +218,23 @@ TEST_F(PreferencesReachJXInputTest, EveryValueAPaneSendsIsTakenAndRestoreAllGive
   for (int round = 0; round < 2; ++round)
     EXPECT_EQ(notTaken([&] { iCloud->m_iCloudSetBtn->click(); }), std::vector<std::string>());
 
+  // The black look, picked from the appearance pane's list. The pane hands
+  // it to the input method of the bus's usual name; this one, named for the
+  // test, is handed it alike.
+  appearance->skinTable()->selectRow(1);
+  ASSERT_TRUE(callJXInput(m_server, QStringLiteral("setDefaultSkinPath:"), {ZVFacadeSet::kBlackSkinId}).has_value());
+  EXPECT_TRUE(jxqt::spinUntil(
+      [&] {
+        return callJXInput(m_server, QStringLiteral("currentSkinPath")).value_or(QVariant()) ==
+               QVariant(ZVFacadeSet::kBlackSkinId);
+      },
+      10000));
+
   // Restore All: JXInput holds what it held on a fresh install, setting by
-  // setting.
+  // setting, but for the skin: the defaults hold none, so the chosen one
+  // stays.
+  QVariantMap expected = fresh;
+  expected.insert(QStringLiteral("skin"), ZVFacadeSet::kBlackSkinId);
   m_spy.settle();
   m_spy.clear();
   m_delegate.restoreAll();
@@ -226,12 +243,12 @@ TEST_F(PreferencesReachJXInputTest, EveryValueAPaneSendsIsTakenAndRestoreAllGive
   jxqt::spinUntil(
       [&] {
         restored = held();
-        return restored == fresh;
+        return restored == expected;
       },
       20000);
-  for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it)
     EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
-  EXPECT_EQ(restored.size(), fresh.size());
+  EXPECT_EQ(restored.size(), expected.size());
 }
 
 }  // namespace

@@ -342,6 +342,8 @@ TEST_F(DictMemory, ADamagedFileIsMovedAsideAndTheImageStartsEmpty) {
     ++backups;
   }
   EXPECT_EQ(backups, 1);
+  // The copy set aside goes with the test: a run after it counts its own.
+  fs::remove_all(UserFolder() + "Backup");
 }
 
 TEST_F(DictMemory, AFailedGrowthKeepsTheOldImage) {

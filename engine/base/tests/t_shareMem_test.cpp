@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "base/ZVCrossProcessDir.h"
@@ -21,9 +22,16 @@ using t_block = t_shareMem_t<t_lockerMemSharable>;
 
 using jxtest::U16;
 
-std::u16string BlockName(const std::string& leaf) { return u"/tmp/com.zevra.inputmethod.jx/" + U16(leaf); }
-
 std::string BlockPath(const std::string& leaf) { return ZVCrossProcessDir::Path() + leaf; }
+
+// The leaves the current test named: its blocks' files outlive the blocks,
+// and a test run again in this process must find none of them.
+std::set<std::string> g_named;
+
+std::u16string BlockName(const std::string& leaf) {
+  g_named.insert(leaf);
+  return u"/tmp/com.zevra.inputmethod.jx/" + U16(leaf);
+}
 
 off_t FileSize(const std::string& path) {
   struct stat st {};
@@ -32,6 +40,13 @@ off_t FileSize(const std::string& path) {
 
 class ShareMemTest : public testing::Test {
  protected:
+  // The blocks are gone by now (each test's blocks are its locals): their
+  // files go too.
+  void TearDown() override {
+    for (const std::string& leaf : g_named) ::unlink(BlockPath(leaf).c_str());
+    g_named.clear();
+  }
+
   char* Payload(t_block& block) { return static_cast<char*>(block.GetBasePtr(m_lock)); }
 
   t_error m_err;

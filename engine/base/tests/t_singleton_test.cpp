@@ -52,6 +52,7 @@ struct t_counted {
 
 TEST(t_singleton, MakeRunsOnceAndDestroyStartsOver) {
   using t_holder = t_singleton<t_counted, e_singletonLife::untilDestroy>;
+  t_counted::made = t_counted::destroyed = 0;
   EXPECT_EQ(t_holder::Get([] { return new t_counted(1); }).value, 1);
   EXPECT_EQ(t_holder::Get([] { return new t_counted(2); }).value, 1);
   EXPECT_EQ(t_counted::made, 1);
@@ -62,6 +63,7 @@ TEST(t_singleton, MakeRunsOnceAndDestroyStartsOver) {
   EXPECT_EQ(t_counted::destroyed, 1);
   EXPECT_EQ(t_holder::Get([] { return new t_counted(3); }).value, 3);
   EXPECT_EQ(t_counted::made, 2);
+  t_holder::Destroy();
 }
 
 struct t_failsOnce {

@@ -25,9 +25,10 @@ int InProcess(const std::string& runtime, const std::function<int()>& body) {
 }
 
 // Children inherit a register this process made (when other tests ran
-// first in the same process); the cases need one made by the child itself.
-#define SKIP_IF_REGISTER_INHERITED() \
-  if (t_versionReg::c_szName[0] != 0) GTEST_SKIP() << "register already made in this process"
+// first in the same process); the cases need one made by the child itself,
+// so with a register made here they run in a new process.
+#define RUN_WITHOUT_AN_INHERITED_REGISTER() \
+  if (t_versionReg::c_szName[0] != 0) JX_RUN_IN_A_NEW_PROCESS()
 
 int InFreshProcess(const std::function<int()>& body) { return InProcess(jxtest::MakeTempDir("vreg"), body); }
 
@@ -48,7 +49,7 @@ class t_consumer : public t_versionReg::t_interface {
 };
 
 TEST(t_versionReg, CreateStartsEveryCounterAtOneOnce) {
-  SKIP_IF_REGISTER_INHERITED();
+  RUN_WITHOUT_AN_INHERITED_REGISTER();
   EXPECT_EQ(InFreshProcess([] {
               t_error err;
               if (!t_versionReg::Create(err)) return 1;
@@ -69,7 +70,7 @@ TEST(t_versionReg, CreateStartsEveryCounterAtOneOnce) {
 }
 
 TEST(t_versionReg, ConsumersReloadOnceForEveryChange) {
-  SKIP_IF_REGISTER_INHERITED();
+  RUN_WITHOUT_AN_INHERITED_REGISTER();
   const std::string runtime = jxtest::MakeTempDir("vreg-notify");
   int ready[2], gate[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -117,7 +118,7 @@ TEST(t_versionReg, ConsumersReloadOnceForEveryChange) {
 }
 
 TEST(t_versionReg, AProcessStartingLaterKeepsTheCounters) {
-  SKIP_IF_REGISTER_INHERITED();
+  RUN_WITHOUT_AN_INHERITED_REGISTER();
   const std::string runtime = jxtest::MakeTempDir("vreg-shared");
   EXPECT_EQ(InProcess(runtime,
                       [] {
@@ -138,7 +139,7 @@ TEST(t_versionReg, AProcessStartingLaterKeepsTheCounters) {
 }
 
 TEST(t_versionReg, WithoutARegisterNothingFaults) {
-  SKIP_IF_REGISTER_INHERITED();
+  RUN_WITHOUT_AN_INHERITED_REGISTER();
   EXPECT_EQ(InFreshProcess([] {
               t_error err;
               t_consumer keyMap(t_versionReg::vrKeyMap);

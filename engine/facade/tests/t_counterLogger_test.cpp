@@ -136,8 +136,16 @@ TEST_F(KeyHzLogTest, EmptyTableLeavesTheFileAlone) {
 }
 
 TEST_F(KeyHzLogTest, WrapperIgnoresKeysLongerThanSevenUnits) {
+  // The process's table: an earlier test (or an earlier run of this one)
+  // may have counted the record already.
   t_keyHzLogger* shared = t_keyHzLogger::Instance();
-  const int before = shared->GetCount();
+  const auto counted = [shared] {
+    int sum = 0;
+    for (int i = 0; i < shared->GetCount(); ++i)
+      if (std::u16string(shared->GetItem(i).data.key) == u"zhongg") sum += shared->GetItem(i).count;
+    return sum;
+  };
+  const int before = shared->GetCount(), countedBefore = counted();
   unsigned char lstr[40];
   ASSERT_TRUE(n_lstring::Make(lstr, sizeof(lstr), u"zhongguo", 8));
   t_keyHzLoggerWrap::Add(lstr, u'中', 5);
@@ -145,7 +153,8 @@ TEST_F(KeyHzLogTest, WrapperIgnoresKeysLongerThanSevenUnits) {
   ASSERT_TRUE(n_lstring::Make(lstr, sizeof(lstr), u"zhongg", 6));
   t_keyHzLoggerWrap::Add(lstr, u'中', 5);
   t_keyHzLoggerWrap::Add(lstr, u'中', 5);
-  EXPECT_EQ(shared->GetCount(), before + 1);
+  EXPECT_EQ(shared->GetCount(), before + (countedBefore == 0 ? 1 : 0));
+  EXPECT_EQ(counted(), countedBefore + 2);
 }
 
 }  // namespace

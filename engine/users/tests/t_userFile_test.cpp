@@ -17,15 +17,16 @@ namespace fs = std::filesystem;
 using jxtest::U16;
 
 TEST(UserFile, ExpandAndFindSearchTheFoldersInOrder) {
+  // The user manager is started once per process, on the folders of its
+  // first start: this test's folders need a process of its own.
+  JX_RUN_IN_A_NEW_PROCESS();
   const std::string sys = jxtest::MakeTempDir("sys");
   const std::string root = jxtest::MakeTempDir("root");
   t_error err;
   ASSERT_TRUE(UserManagerSingleton()->Init(err, U16(sys).c_str(), U16(root).c_str()));
   const std::string user = jxtest::Utf8(UserManagerSingleton()->GetUserDir(0).sz());
   const std::string system = jxtest::Utf8(UserManagerSingleton()->GetSysDir());
-  // Another test of this process may have started the manager elsewhere
-  // (ctest runs every test in a process of its own).
-  if (system != sys) GTEST_SKIP() << "user manager started with other folders";
+  ASSERT_EQ(system, sys);
   fs::create_directories(user);
   std::ofstream(system + "/both.txt") << "s";
   std::ofstream(user + "both.txt") << "u";

@@ -235,6 +235,10 @@ TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
       {"setCandPageSizeInZevraInput:", {true}, QStringLiteral("an integer was expected")},
       {"setkeyEnCnSwitchValueInZevraInput:", {false}, QStringLiteral("an integer was expected")},
       {"setFuzzyCodeInZevraInput:", {0.5}, QStringLiteral("an integer was expected")},
+      // Past 2^63 - 1 an integer fits no setter, and is never taken for a
+      // negative one.
+      {"setFuzzyCodeInZevraInput:", {QVariant::fromValue(quint64(1) << 63)}, QStringLiteral("an integer was expected")},
+      {"setCandPageSizeInZevraInput:", {QVariant::fromValue(~quint64(0))}, QStringLiteral("an integer was expected")},
       // The fuzzy pairs are a set of their bits; 0x40 names no pair.
       {"setFuzzyCodeInZevraInput:", {0x40}, QStringLiteral("fuzzyCode: 64 has a bit outside 0xfbf")},
       {"setFuzzyCodeInZevraInput:", {0x1000}, QStringLiteral("fuzzyCode: 4096 is outside 0 to 4031")},

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QVariantMap>
 
+#include "testsupport/jx_test_support.h"
+
 namespace {
 
 using ZVInputSource::Entry;
@@ -70,6 +72,8 @@ TEST(ZVInputSource, ListText) {
 
 // The registry's enabled sources with their kinds from the installed table.
 TEST(ZVInputSource, ReadsTheEnabledSourcesOfTheRegistry) {
+  // The registry of enabled sources is this test's: none is enabled yet.
+  const jxtest::ScopedUserFolders folders;
   auto row = [](const char* id, const QString& kind, const char* parent = "") {
     return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
                        {QStringLiteral("kind"), kind},

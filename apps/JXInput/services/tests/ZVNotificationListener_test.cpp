@@ -206,6 +206,8 @@ TEST_F(ZVNotificationListenerTest, NamesWithLineBreaksForgeNoSettingsRows) {
 
 // Pairs outside the range of their setting are ignored, each logged once.
 TEST_F(ZVNotificationListenerTest, PreferencePairsOutsideTheirRangeAreIgnoredAndLoggedOnce) {
+  // Each refusal is logged once per process.
+  JX_RUN_IN_A_NEW_PROCESS();
   postPreferences({{QStringLiteral("candPageSize"), QStringLiteral("6")},
                    {QStringLiteral("keyEnCnSwitch"), QStringLiteral("1")},
                    {QStringLiteral("spChemeName"), QStringLiteral("自然码")},
