@@ -157,17 +157,23 @@ TEST_F(WindowsTest, AboutClosedBeforeTheAnswerIgnoresIt) {
   EXPECT_FALSE(ZVStatistician::getPubDataByKey(QStringLiteral("ZevraInputNewVersion")).has_value());
 }
 
+// Without the agent the window says the cloud is not running and sends the
+// agent no check. What the delegate posts at its launch may still be on its
+// way on a loaded machine: the spy starts after it has settled, and only the
+// check request counts.
 TEST_F(WindowsTest, AboutWithoutTheAgentAsksNothing) {
   const jxtest::ScopedAddresses addresses(
       {{QStringLiteral("versionCheck"), QStringLiteral("https://version.example.com")}});
   ASSERT_TRUE(addresses.written());
+  ASSERT_TRUE(m_spy.settle());
+  m_spy.clear();
   ZVAbout about(&m_delegate);
   EXPECT_EQ(about.statusLabel->text(), zvui::localized(QStringLiteral("CloudFail")));
   EXPECT_FALSE(about.errorImage->isHidden());
   EXPECT_TRUE(about.updateCheckIndicator->isHidden());
   EXPECT_TRUE(about.m_TxtCtrlAbout->text().startsWith(zvui::localized(QStringLiteral("ZevraInputMethodVersion"))));
   ASSERT_TRUE(m_spy.settle());
-  EXPECT_TRUE(m_spy.notes.empty());
+  EXPECT_TRUE(m_spy.named(kManualCheckUpdate).empty());
 }
 
 // Without a version-check address (a fresh install) the window gives the
