@@ -24,6 +24,11 @@ bool storable(const QString& s) {
 
 }  // namespace
 
+bool ZVPhraseTriggerStorable(const QString& trigger) {
+  if (!storable(trigger) || trigger.contains(QLatin1Char(','))) return false;
+  return trigger.isEmpty() || (trigger.front() != QLatin1Char(';') && !trigger.front().isSpace());
+}
+
 // The phrase is everything after the first "=": the engine reads the whole
 // line, so a phrase holding "=" must survive a load and a save.
 QVariantList ZVPhrasesFromText(const QString& text, bool* enabled) {
@@ -48,6 +53,7 @@ QVariantList ZVPhrasesFromText(const QString& text, bool* enabled) {
     QVariantMap entry{{QStringLiteral("phraseValue"), value.trimmed()}};
     const QStringList parts = key.split(QLatin1Char(','));
     if (parts.size() == 2) {
+      if (!ZVPhraseTriggerStorable(parts[0])) continue;
       const qlonglong position = parts[1].toLongLong();
       if (position < 0 && enabled) *enabled = false;
       entry.insert(QStringLiteral("phraseKey"), parts[0]);
@@ -72,7 +78,7 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled) {
     const QVariantMap entry = v.toMap();
     const QString trigger = entry.value(triggerKey).toString();
     const QString phrase = entry.value(phraseKey).toString();
-    if (isBlank(trigger) || isBlank(phrase)) continue;
+    if (isBlank(trigger) || isBlank(phrase) || !ZVPhraseTriggerStorable(trigger)) continue;
     const qlonglong position = entry.value(positionKey).toLongLong();
     const QString key = trigger + QLatin1Char(',') + QString::number(enabled ? position : -position);
     const auto it = index.constFind(key);
@@ -128,9 +134,8 @@ std::vector<ZVImportLine> ZVPhraseImportLines(const QString& text) {
     if (entry.position <= 0) continue;
     entry.key = line.left(eq);
     entry.value = line.mid(comma + 1);
-    entry.failed = entry.key.size() > 16 || entry.value.isEmpty() || entry.position > 9 || !storable(entry.key) ||
-                   !storable(entry.value) || entry.key.contains(QLatin1Char(',')) ||
-                   entry.key.startsWith(QLatin1Char(';'));
+    entry.failed = entry.key.size() > 16 || entry.value.isEmpty() || entry.position > 9 ||
+                   !ZVPhraseTriggerStorable(entry.key) || !storable(entry.value);
     out.push_back(std::move(entry));
   }
   return out;

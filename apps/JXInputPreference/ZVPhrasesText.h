@@ -7,15 +7,24 @@
 #include <QString>
 #include <QVariantList>
 
+// Whether `trigger` can start a line of the phrase file and read back as
+// written: no CR, LF or NUL (a row of its own), no unpaired surrogate (the
+// file would not decode again), no "," (it separates the position), no ";"
+// first (a comment line) and no white space first (the writer trims the
+// text, so a first line would lose it). The reader, the writer and the
+// import all hold triggers to it.
+bool ZVPhraseTriggerStorable(const QString& trigger);
+
 // The entries of `text` ({phraseKey, phrasePosition, phraseValue}; a key
-// without exactly one comma gives phraseValue alone). `enabled` is cleared
+// without exactly one comma gives phraseValue alone). A trigger the file
+// cannot hold (ZVPhraseTriggerStorable) gives no entry. `enabled` is cleared
 // when a position is negative.
 QVariantList ZVPhrasesFromText(const QString& text, bool* enabled);
 
-// The file text for `phrases`: entries with a blank trigger or phrase are
-// left out, one line per trigger and position (the later phrase in the
-// earlier place), positions negated when `enabled` is false, the whole text
-// trimmed and ended by one line feed.
+// The file text for `phrases`: entries with a blank trigger or phrase or a
+// trigger the file cannot hold are left out, one line per trigger and
+// position (the later phrase in the earlier place), positions negated when
+// `enabled` is false, the whole text trimmed and ended by one line feed.
 QString ZVPhrasesText(const QVariantList& phrases, bool enabled);
 
 #include <QByteArray>
@@ -30,9 +39,9 @@ std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes);
 
 // One counted line of an import file ("key=position,phrase"); `failed`
 // when the key is longer than 16, the phrase empty or the position above 9,
-// and for what the phrase file cannot hold as written: a lone CR or LF or a
-// NUL in the key or phrase, an unpaired surrogate, a "," in the key (it
-// separates the position) or a key starting with ";" (a comment line).
+// and for what the phrase file cannot hold as written: a key that
+// ZVPhraseTriggerStorable refuses, a lone CR or LF, a NUL or an unpaired
+// surrogate in the phrase.
 struct ZVImportLine {
   QString key;
   int position = 0;

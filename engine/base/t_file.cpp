@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -86,7 +85,7 @@ bool t_fileRead::Open(t_error& err, const t_path& path) {
   m_pos = 0;
   if (!t_file::Open(err, path, e_modeRead)) return t_error::FAIL();
   unsigned long size = GetFileSize();
-  if (size > UINT_MAX) {
+  if (size > c_maxSize) {
     Close();
     return err.FileError(u"打开文件失败", path);
   }

@@ -57,7 +57,9 @@ class t_file {
 
 class t_fileRead : public t_file, public t_byteStreamRead {
  public:
-  // Opens read-only and takes the size; files of 4 GiB or more are refused.
+  // The largest file Open takes: files of 4 GiB or more are refused.
+  static constexpr unsigned long long c_maxSize = 0xFFFFFFFFull;
+  // Opens read-only and takes the size (at most c_maxSize).
   bool Open(t_error& err, const t_path& path);
   // Exactly n bytes or failure.
   bool Read(t_error& err, unsigned char* buf, unsigned long n) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "base/lstring.h"
 #include "base/n_crossProcessNames.h"
 #include "base/n_crypto.h"
+#include "base/t_file.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_shareMem.h"
 #include "base/t_userHooks.h"
@@ -248,6 +250,17 @@ bool IsSpecialFile(const t_path& path) {
   return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
 }
 
+// A regular file larger than the file reader takes: it can never be read,
+// and is handled as a damaged file (else nothing would load and nothing
+// learned would be kept).
+bool IsOversizedFile(const t_path& path) {
+  std::error_code ec;
+  const std::string name = ZVToUtf8(path.sz());
+  if (!fs::is_regular_file(fs::status(name, ec)) || ec) return false;
+  const std::uintmax_t size = fs::file_size(name, ec);
+  return !ec && size > t_fileRead::c_maxSize;
+}
+
 // Reads and checks the header (its counts must fit the file and the image
 // sized for it), then returns the reader to the start.
 bool ReadValidHeader(t_error& err, t_fileBufferRead& reader, UDFHeader_V0V1& header) {
@@ -285,7 +298,7 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
           if (opened) fileSize = reader.GetFileSize();
         }
       }
-    } else if (IsSpecialFile(path)) {
+    } else if (IsSpecialFile(path) || IsOversizedFile(path)) {
       bits |= e_loadInvalidFile;
       if (SetAside(path) && RecoverFromCopies(path)) {
         opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);

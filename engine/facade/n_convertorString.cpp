@@ -158,7 +158,9 @@ bool ConvertStringInput(t_error& err, const char16_t* typed, int, unsigned flags
                         int matchOffset, t_candEntry** out, int& count, bool withPhrases) {
   count = 0;
   g_convertorHeap.Clear();
-  if (typed == nullptr || out == nullptr || capacity <= 0) return t_error::SUCCEED();
+  // Nothing typed completes to nothing: an empty prefix would match every
+  // string of the dictionaries and rank them all.
+  if (typed == nullptr || typed[0] == 0 || out == nullptr || capacity <= 0) return t_error::SUCCEED();
   t_engtraDict_ng* glosses = t_engtraDict_ng::GetInstance();
   if (glosses != nullptr && !glosses->CheckVersion(err, false)) {
     err << u"扩展词库检查数据更替失败";

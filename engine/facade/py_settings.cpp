@@ -33,10 +33,12 @@ t_path g_loadedPath;
 std::uint64_t g_loadedSerial = 0;
 
 // Text that can be stored as a setting: env.ini holds it on one row, so a
-// line break would forge rows of their own (see base/ZVIniText.h).
+// line break would forge rows of their own, and the property lists that
+// carry the settings to other programs take no control character (see
+// base/ZVIniText.h).
 bool Storable(const char16_t* text) {
-  if (ZVIniFitsOneRow(text)) return true;
-  crt_log(u"设置被拒绝：文字含有换行符");
+  if (ZVIsPlainSettingText(text)) return true;
+  crt_log(u"设置被拒绝：文字含有换行符或控制字符");
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/ZVIniText.h"
 #include "base/crt.h"
 #include "base/crt_format.h"
 #include "base/n_byteCoding.h"
@@ -64,6 +65,9 @@ bool t_envItem::Create(t_heap& heap, const t_envEntryKey& key, const char16_t* v
       SetValueDword(ReadUnsigned(value), heap);
       break;
     default:
+      // A text the setters would refuse (a line break, a control
+      // character) is not taken from the file either: the default stays.
+      if (!ZVIsPlainSettingText(value)) return false;
       SetValueSz(value, heap);
       break;
   }

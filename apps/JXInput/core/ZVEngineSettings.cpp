@@ -41,9 +41,10 @@ int ZVEngineSettings::pinYinMode() { return m_mirror.pyMode = core_pyMode(); }
 
 // The engine refuses a text it cannot store on one row of env.ini: the
 // mirror takes what the engine holds after the change, not what was asked.
-void ZVEngineSettings::setSpChemeName(const QString& v) {
+bool ZVEngineSettings::setSpChemeName(const QString& v) {
   core_set_spSchemeName(v);
   m_mirror.spSchemeName = core_spSchemeName();
+  return m_mirror.spSchemeName == v;
 }
 QString ZVEngineSettings::spSchemeName() { return m_mirror.spSchemeName = core_spSchemeName(); }
 
@@ -115,9 +116,10 @@ int ZVEngineSettings::keyQuanBanSwitch() {
   return v;
 }
 
-void ZVEngineSettings::setKeyboardName(const QString& v) {
+bool ZVEngineSettings::setKeyboardName(const QString& v) {
   core_set_keyboardName(v);
   m_mirror.keyboardName = core_keyboardName();
+  return m_mirror.keyboardName == v;
 }
 QString ZVEngineSettings::keyboardName() { return m_mirror.keyboardName = core_keyboardName(); }
 

@@ -46,7 +46,9 @@ class ZVEngineSettings {
   int fuzzyCode();
   void setPinYinMode(int v);
   int pinYinMode();
-  void setSpChemeName(const QString& v);
+  // The text setters answer whether the engine took the text (it refuses
+  // control characters and line breaks, keeping the value it had).
+  bool setSpChemeName(const QString& v);
   QString spSchemeName();
   void setSpUseQuanPin(int v);
   int spUseQuanPin();
@@ -66,7 +68,7 @@ class ZVEngineSettings {
   quint32 keyNotiSwitch();
   void setKeyQuanBanSwitch(int v);
   int keyQuanBanSwitch();
-  void setKeyboardName(const QString& v);
+  bool setKeyboardName(const QString& v);
   QString keyboardName();
   // Mirror only from here to setKeyTempCnEnSymbolSwitch.
   void setKeyEmojiSwitch(quint32 v);

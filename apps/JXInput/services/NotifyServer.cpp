@@ -84,6 +84,14 @@ QString boundedTextArg(const QVariantList& args, int i, QStringView key, qsizety
   return text;
 }
 
+// A setting's text: no longer than `max`, and without a control character
+// or line break (which the engine refuses); another fails the call.
+QString settingTextArg(const QVariantList& args, int i, QStringView key, qsizetype max) {
+  QString text = boundedTextArg(args, i, key, max);
+  if (!ZVPreferenceLimits::isPlainText(text)) throw Failed(ZVPreferenceLimits::notPlainText(key).toStdString());
+  return text;
+}
+
 // The integer value of the preference `key`, within its range.
 qint64 settingArg(const QVariantList& args, int i, QStringView key) {
   const qint64 v = intArg(args, i);
@@ -109,8 +117,8 @@ QVariantList listArg(const QVariantList& args, int i) {
 QFont fontArg(const QVariantList& args, int i) {
   auto font = NotifyServer::fontFromMap(argument(args, i));
   if (!font)
-    throw Failed(QStringLiteral("a font {fontName, fontSize} was expected, a name of at most %1 characters and "
-                                "%2 to %3 points")
+    throw Failed(QStringLiteral("a font {fontName, fontSize} was expected, a name of at most %1 characters "
+                                "without control characters and %2 to %3 points")
                      .arg(ZVPreferenceLimits::kMaxFontName)
                      .arg(ZVPreferenceLimits::kMinFontPoints)
                      .arg(ZVPreferenceLimits::kMaxFontPoints)
@@ -199,7 +207,7 @@ std::optional<QFont> NotifyServer::fontFromMap(const QVariant& value) {
   const QVariant name = map.value(QStringLiteral("fontName"));
   const QVariant size = map.value(QStringLiteral("fontSize"));
   if (name.typeId() != QMetaType::QString || name.toString().isEmpty() ||
-      name.toString().size() > ZVPreferenceLimits::kMaxFontName)
+      name.toString().size() > ZVPreferenceLimits::kMaxFontName || !ZVPreferenceLimits::isPlainText(name.toString()))
     return std::nullopt;
   bool ok = false;
   const double points = size.toDouble(&ok);
@@ -336,7 +344,9 @@ void NotifyServer::addMethods(JXDistributedObjectServer& server) {
       [](Args) { return QVariant(fontToMap(CandidatesWindow::sharedCandidatesWindow().currentFont())); });
 
   add("setSpChemeNameInZevraInput:", [settings](Args a) {
-    settings().setSpChemeName(boundedTextArg(a, 0, zvprefkey::kSpChemeName, ZVPreferenceLimits::kMaxSchemeName));
+    const QString name = settingTextArg(a, 0, zvprefkey::kSpChemeName, ZVPreferenceLimits::kMaxSchemeName);
+    if (!settings().setSpChemeName(name))
+      throw Failed(QStringLiteral("%1: the engine refused the text").arg(zvprefkey::kSpChemeName).toStdString());
     return QVariant(true);
   });
   add("getSpChemeNameInZevraInput", [settings](Args) { return QVariant(settings().spSchemeName()); });

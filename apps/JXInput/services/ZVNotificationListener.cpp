@@ -54,8 +54,8 @@ std::optional<QFont> fontValue(const QVariant& value) {
   const QVariantMap map = value.toMap();
   const QString name = map.value(QStringLiteral("fontName")).toString();
   const int size = ZVNotificationListener::intValue(map.value(QStringLiteral("fontSize")));
-  if (name.isEmpty() || name.size() > ZVPreferenceLimits::kMaxFontName || size < ZVPreferenceLimits::kMinFontPoints ||
-      size > ZVPreferenceLimits::kMaxFontPoints)
+  if (name.isEmpty() || name.size() > ZVPreferenceLimits::kMaxFontName || !ZVPreferenceLimits::isPlainText(name) ||
+      size < ZVPreferenceLimits::kMinFontPoints || size > ZVPreferenceLimits::kMaxFontPoints)
     return std::nullopt;
   QFont font(name);
   font.setPointSize(size);
@@ -198,14 +198,19 @@ bool withinLimits(const QString& key, const QVariant& value) {
     return false;
   }
   if (const auto max = ZVPreferenceLimits::maxTextLength(key)) {
-    const qsizetype length = value.toString().size();
-    if (length <= *max) return true;
-    logRefusedOnce(key, ZVPreferenceLimits::tooLong(key, length, *max));
+    const QString text = value.toString();
+    if (text.size() > *max) {
+      logRefusedOnce(key, ZVPreferenceLimits::tooLong(key, text.size(), *max));
+      return false;
+    }
+    if (ZVPreferenceLimits::isPlainText(text)) return true;
+    logRefusedOnce(key, ZVPreferenceLimits::notPlainText(key));
     return false;
   }
   if (key == zvprefkey::kCurrentFontToZevraInput || key == zvprefkey::kCurrentFontToCandidatesWindow) {
     if (fontValue(value)) return true;
-    logRefusedOnce(key, QStringLiteral("a font name of at most %1 characters and %2 to %3 points")
+    logRefusedOnce(key, QStringLiteral("a font name of at most %1 characters without control characters and %2 to "
+                                       "%3 points")
                             .arg(ZVPreferenceLimits::kMaxFontName)
                             .arg(ZVPreferenceLimits::kMinFontPoints)
                             .arg(ZVPreferenceLimits::kMaxFontPoints));

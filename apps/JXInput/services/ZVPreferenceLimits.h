@@ -10,6 +10,8 @@
 // every value the preferences program sends, its Restore All included.
 #pragma once
 
+#include "base/ZVIniText.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -69,6 +71,17 @@ std::optional<qsizetype> maxTextLength(QStringView key);
 // "fuzzyCode: 64 has a bit outside 0xfbf".
 QString outOfRange(QStringView key, qint64 value, const Range& range);
 QString tooLong(QStringView key, qsizetype length, qsizetype max);
+
+// Whether `text` may be a setting's text: the engine refuses the C0 and C1
+// controls (line breaks among them) and the line and paragraph separators,
+// which the property lists that carry the settings cannot hold.
+inline bool isPlainText(QStringView text) {
+  return ZVIsPlainSettingText(std::u16string_view(text.utf16(), size_t(text.size())));
+}
+// Why a text is refused for holding one.
+inline QString notPlainText(QStringView key) {
+  return QStringLiteral("%1: a text without control characters or line breaks was expected").arg(key);
+}
 
 // Whether `text` is a skin id as the skin installer names skins (the name
 // of its file in the skin folder): the one name of a skin over the bus.

@@ -15,6 +15,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,31 @@ TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast
   const QString report = reportShown(JXInputTestName("dict_none"));
   EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
+}
+
+// A dictionary larger than the engine's file reader takes (10 GiB, sparse)
+// was once left in place without a word, and nothing learned was kept: it
+// is set aside as a damaged one is, with the same report.
+TEST(JXInputDamagedDictTest, ADictionaryOverTheReadersCapIsSetAsideAndReportedInTheToast) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  jxqt::guiApp();
+  const QString folder = GetUserImPath();
+  const QString data = folder + QStringLiteral("ruzu_usr_v1.bin");
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  {
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.resize(qint64(10) << 30));
+  }
+  const QString report = reportShown(JXInputTestName("dict_huge"));
+  EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
+  EXPECT_LT(QFileInfo(data).size(), qint64(1) << 20);
+  const QFileInfoList aside = QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(aside.front().size(), qint64(10) << 30);
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
 }
 
 // A dictionary whose header passes the plain checks (known magic, counts

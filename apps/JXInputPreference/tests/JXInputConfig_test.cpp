@@ -1,6 +1,7 @@
 // The configuration store against small files in the per-user folder.
 #include "apps/JXInputPreference/JXInputConfig.h"
 #include "PreferenceTestSupport.h"
+#include "apps/JXInputPreference/ZVPhrasesText.h"
 #include "platform/JXPropertyList.h"
 
 #include <gtest/gtest.h>
@@ -189,8 +190,46 @@ TEST_F(JXInputConfigTest, PhrasesTextRules) {
        true,
        QStringLiteral("a,1=乙\na,2=丙\n")},
       {"trailing white space of the text dropped", {phrase("a", "甲  ", "1")}, true, QStringLiteral("a,1=甲\n")},
+      // A first line would lose its leading white space or CR to the trim,
+      // and a ";" makes a comment: such triggers are not written.
+      {"triggers the file cannot hold not written",
+       {phrase(" a", "甲", "1"), phrase("\ra", "乙", "1"), phrase(";a", "丙", "1"), phrase("\u3000a", "丁", "1"),
+        phrase("a", "戊", "1")},
+       true,
+       QStringLiteral("a,1=戊\n")},
   };
   for (const Case& c : cases) EXPECT_EQ(JXInputConfig::phrasesText(c.phrases, c.enabled), c.text) << c.what;
+}
+
+// What the page reads from a phrase file it writes back so that the next
+// read gives the same phrases: loading and saving again never loses one.
+TEST_F(JXInputConfigTest, PhrasesTextReadsBackAsWritten) {
+  const struct {
+    const char* what;
+    QByteArray file;
+    int phrases;
+  } cases[] = {
+      // A trigger starting with CR became a comment once the text was
+      // trimmed, then one with a space a repeat of the next.
+      {"fuzz input: CR and space before triggers",
+       QByteArray("\x0d\x3b\x2c\x3d\xd7\x0a\x20\xe5\x2c\x3d\x2c\x0a\xc0\x2c\x3d\x2c", 16), 1},
+      {"space before the first trigger", "  a,1=X\na,1=Y\nb,2=Z\n", 2},
+      {"ideographic space before the first trigger",
+       "\xe3\x80\x80"
+       "a,1=X\na,1=Y\n",
+       1},
+      {"tab and form feed before triggers", "\ta,1=X\n\fb,1=Y\nc,1=Z\n", 1},
+      {"a refused trigger takes its continuation lines", " a,1=X\nmore\nb,1=Y\n", 1},
+  };
+  for (const auto& c : cases) {
+    bool enabled = true;
+    const QVariantList read = ZVPhrasesFromText(QString::fromUtf8(c.file), &enabled);
+    const QString written = JXInputConfig::phrasesText(read, true);
+    const QVariantList again = ZVPhrasesFromText(written, &enabled);
+    EXPECT_EQ(again, read) << c.what;
+    EXPECT_EQ(again.size(), c.phrases) << c.what;
+    EXPECT_EQ(JXInputConfig::phrasesText(again, true), written) << c.what;
+  }
 }
 
 TEST_F(JXInputConfigTest, EngineWrittenListsGiveDictionariesAndSettings) {

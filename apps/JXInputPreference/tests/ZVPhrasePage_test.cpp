@@ -384,14 +384,16 @@ TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
        skipped(notUtf16)},
       // What the phrase file cannot hold on one line fails, and forges no
       // row: a line break or NUL in the key or phrase, an unpaired
-      // surrogate, a "," in the key, a leading ";".
+      // surrogate, a "," in the key, a leading ";" or white space (the saved
+      // text is trimmed, so a first line would lose it).
       {"lines the file cannot hold",
        {},
        utf16le(QStringLiteral("a\nb=1,X\r\nab=1,X\rY\r\nab=2,X\nzz,1=forged\r\na,b=1,X\r\n;c=1,X\r\nn=1,A") + QChar(0) +
                QStringLiteral("B\r\nlone=1,A") + QChar(0xD800) + QStringLiteral("B\r\nl") + QChar(0xDC00) +
-               QStringLiteral("=1,x\r\nok=1,fine\r\npair=1,") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("\r\n")),
+               QStringLiteral("=1,x\r\nok=1,fine\r\npair=1,") + QChar(0xD83D) + QChar(0xDE00) +
+               QStringLiteral("\r\n ok=2,lead\r\n\tok=3,tab\r\n")),
        2,
-       8,
+       10,
        {"ok=1,fine", QStringLiteral("pair=1,") + QChar(0xD83D) + QChar(0xDE00)}},
   };
   for (const Case& c : cases) {

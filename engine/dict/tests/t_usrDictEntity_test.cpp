@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -523,31 +524,39 @@ TEST_F(EntityTest, DamagedFileIsReplacedByTheBestReadableCopy) {
 }
 
 // What stands where the data file or the old-format file belongs and can
-// never be read (a FIFO, a damaged old-format file) is set aside as a
-// damaged data file is, with the same report, and the engine starts empty.
+// never be read (a FIFO, a damaged old-format file, a file too large for the
+// reader) is set aside as a damaged data file is, with the same report; the
+// engine starts empty and keeps what it learns from then on.
 TEST_F(EntityTest, UnreadableDataAndOldFormatFilesAreSetAside) {
   const std::string old = UserFolder() + "ruzu_usr.bin";
   t_fileLayout v0;
   v0.magic = n_usrDict::c_magicV0;
   std::string damagedOld = Content({{kNiHao, u"你好", 3, 0, 5}}, v0);
   damagedOld[48 + 4 + 2 + 4] = '\x7f';  // first word length: odd
+  enum Kind { fifo, damaged, oversized };
   const struct {
     const char* what;
     std::string path;
-    bool fifo;
+    Kind kind;
   } cases[] = {
-      {"a FIFO as the data file", DataFile(), true},
-      {"a FIFO as the old-format file", old, true},
-      {"a damaged old-format file", old, false},
+      {"a FIFO as the data file", DataFile(), fifo},
+      {"a FIFO as the old-format file", old, fifo},
+      {"a damaged old-format file", old, damaged},
+      // Larger than the file reader takes (10 GiB, sparse): once it was left
+      // in place, nothing loaded and nothing learned was kept.
+      {"a data file over the reader's size cap", DataFile(), oversized},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(UserFolder());
     fs::create_directories(UserFolder());
-    if (c.fifo) {
+    if (c.kind == fifo) {
       ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
-    } else {
+    } else if (c.kind == damaged) {
       ASSERT_TRUE(WriteChecked(c.path, damagedOld));
+    } else {
+      ASSERT_TRUE(WriteChecked(c.path, Content({{kNiHao, u"你好", 3, 0, 5}})));
+      fs::resize_file(c.path, std::uintmax_t{10} << 30);
     }
     // In a child, so that a reader blocking on the FIFO fails the case
     // instead of holding the test program.
@@ -558,12 +567,21 @@ TEST_F(EntityTest, UnreadableDataAndOldFormatFilesAreSetAside) {
       if (e == nullptr) return 10;
       if (!e->FoundBadDataFile() || (e->GetLoadResult() & 2u) == 0) return 11;
       if (log.find("用户词库文件" + c.path + "无效，已移入Backup目录；没有可读的备份") == std::string::npos) return 12;
-      return e->IsValid() && Learn(*e, kWo, u"我") ? 0 : 13;
+      if (!e->IsValid() || !Learn(*e, kWo, u"我")) return 13;
+      // What is learned now is saved and loads again.
+      t_error err;
+      if (!e->Save(err) || !fs::is_regular_file(DataFile())) return 14;
+      e.reset();
+      auto again = Open();
+      return again != nullptr && Has(*again, kWo, u"我") ? 0 : 15;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(c.path)));
+    // Set aside: what is there now is the dictionary written since.
+    const fs::file_status now = fs::symlink_status(c.path);
+    EXPECT_TRUE(!fs::exists(now) || (fs::is_regular_file(now) && fs::file_size(c.path) < (1u << 20)));
     EXPECT_EQ(BackupCount(), 1u);
   }
+  fs::remove_all(UserFolder());
 }
 
 // A copy too large for the image sized from the damaged file is put in

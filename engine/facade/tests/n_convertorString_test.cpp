@@ -70,6 +70,19 @@ TEST_F(StringTest, NoRoomGivesNothing) {
   InEngine([&] { EXPECT_EQ(Fill(n_convertor::e_strUrl, u"www", 0), 0); });
 }
 
+// An empty text once matched every English word and address and ranked
+// them all (seconds for one call): nothing typed gives nothing, through the
+// entrance too.
+TEST_F(StringTest, NothingTypedGivesNothing) {
+  InEngine([&] {
+    EXPECT_EQ(Fill(n_convertor::e_strEngFill, u""), 0);
+    EXPECT_EQ(Fill(n_convertor::e_strUrl, u""), 0);
+    std::u16string empty;
+    EXPECT_EQ(py_convert_any(empty.data(), m_entries, 10, nullptr, nullptr, true, false), 0);
+    EXPECT_EQ(py_convert_any(empty.data(), m_entries, 10, nullptr, nullptr, true, true), 0);
+  });
+}
+
 TEST_F(StringTest, EnglishMatchesComeFromTheSystemWords) {
   InEngine([&] {
     ASSERT_GE(Fill(n_convertor::e_strEngFill, u"hello"), 1);

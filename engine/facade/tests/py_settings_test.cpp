@@ -199,6 +199,49 @@ TEST_F(SettingsTest, TextSettersRefuseLineBreaks) {
   EXPECT_EQ(ini.find(Utf16Bytes(u"PageSize=2")), std::string::npos);
 }
 
+// The settings' texts reach other programs in XML property lists, which
+// take no control character: every C0 and C1 control and the line and
+// paragraph separators are refused as line breaks are, by every text setter
+// and when env.ini is read.
+TEST_F(SettingsTest, TextSettersRefuseControlCharacters) {
+  const char16_t refused[] = {u'\t', u'\v', u'\f', 0x1B, 0x7F, 0x85, 0x9B, 0x2028, 0x2029};
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!StartSettings()) return 2;
+              py_set_keyboardName(u"com.apple.keylayout.ABC");
+              py_set_currentFont(u"Sans", 20);
+              for (const char16_t c : refused) {
+                const std::u16string text = u"us" + std::u16string(1, c) + u"x";
+                py_set_keyboardName(text.c_str());
+                py_set_spSchemeName(text.c_str());
+                py_set_curSkinPath(text.c_str());
+                py_set_currentFont(text.c_str(), 30);
+                if (std::u16string(py_keyboardName()) != u"com.apple.keylayout.ABC") return 3;
+                if (std::u16string(py_spSchemeName()) != u"Zevra") return 4;
+                if (std::u16string(py_fontName()) != u"Sans" || py_fontSize() != 20) return 5;
+                if (std::u16string(py_curSkinPath()) == text) return 6;
+              }
+              // Other scripts and symbols are names like any other.
+              py_set_keyboardName(u"键盘 ×·\u00A0\u3000");
+              return std::u16string(py_keyboardName()) == u"键盘 ×·\u00A0\u3000" ? 0 : 7;
+            }),
+            0);
+  // A file that holds them (written by a version that took them) gives the
+  // defaults for those texts and the rest as written.
+  WriteEnvIni(m_root + "env.ini",
+              "\xFF\xFE" + Utf16Bytes(u"[Setting]\r\nKeyboardName=us\u000Bx\r\n"
+                                      u"ShuangPinName=a\u2028b\r\nFontName=F\u0085\r\nPageSize=7\r\n"));
+  EXPECT_EQ(jxtest::RunInChild([&] {
+              if (!StartSettings()) return 2;
+              if (py_pageSize() != 7) return 3;
+              return std::u16string(py_keyboardName()) == u"com.apple.keylayout.US" &&
+                             std::u16string(py_spSchemeName()) == u"Zevra" &&
+                             std::u16string(py_fontName()) == u"动态字体"
+                         ? 0
+                         : 1;
+            }),
+            0);
+}
+
 // A FIFO where env.ini belongs is an unreadable file: the settings come
 // from the defaults and nothing waits on it.
 TEST_F(SettingsTest, FifoAsTheSettingsFileGivesTheDefaults) {

@@ -230,6 +230,17 @@ TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
       {"setPinModeInZevraInput:", {1e300}, QStringLiteral("an integer was expected")},
       {"setSpChemeNameInZevraInput:", {QString(256, u'a')}, QStringLiteral("spChemeName: 256 characters, at most 255")},
       {"setDefaultSkinPath:", {QString(4097, u'/')}, QStringLiteral("skinPath: 4097 characters, at most 4096")},
+      // No control character or line or paragraph separator in a name: the
+      // engine refuses them, and the call says so.
+      {"setSpChemeNameInZevraInput:",
+       {QStringLiteral("Zevra\u000b")},
+       QStringLiteral("spChemeName: a text without control characters or line breaks was expected")},
+      {"setSpChemeNameInZevraInput:",
+       {QStringLiteral("Zevra\u0085x")},
+       QStringLiteral("spChemeName: a text without control characters or line breaks was expected")},
+      {"setSpChemeNameInZevraInput:",
+       {QStringLiteral("Zevra\u2028x")},
+       QStringLiteral("spChemeName: a text without control characters or line breaks was expected")},
       // An integer setter takes no fraction and no boolean, as it takes no text.
       {"setCandPageSizeInZevraInput:", {3.7}, QStringLiteral("an integer was expected")},
       {"setCandPageSizeInZevraInput:", {true}, QStringLiteral("an integer was expected")},
@@ -268,10 +279,15 @@ TEST_F(NotifyServerTest, ValuesOutsideTheirRangeAreRefusedWithTheReason) {
   // Fonts past 72 points or with an overlong name are refused as well.
   for (const QVariantMap& font :
        {QVariantMap{{QStringLiteral("fontName"), QStringLiteral("Noto Sans")}, {QStringLiteral("fontSize"), 300}},
-        QVariantMap{{QStringLiteral("fontName"), QString(257, u'N')}, {QStringLiteral("fontSize"), 14}}}) {
-    QString error;
-    EXPECT_FALSE(call(QStringLiteral("setCurrentFontInCandidatesWindow:"), {font}, &error).has_value());
-    EXPECT_TRUE(error.contains(QStringLiteral("6 to 72 points"))) << error.toStdString();
+        QVariantMap{{QStringLiteral("fontName"), QString(257, u'N')}, {QStringLiteral("fontSize"), 14}},
+        QVariantMap{{QStringLiteral("fontName"), QStringLiteral("Noto\u000cSans")}, {QStringLiteral("fontSize"), 14}},
+        QVariantMap{{QStringLiteral("fontName"), QStringLiteral("Noto\u2029Sans")},
+                    {QStringLiteral("fontSize"), 14}}}) {
+    for (const char* selector : {"setCurrentFontInCandidatesWindow:", "setCurrentFontInZevraInput:"}) {
+      QString error;
+      EXPECT_FALSE(call(QString::fromLatin1(selector), {font}, &error).has_value()) << selector;
+      EXPECT_TRUE(error.contains(QStringLiteral("6 to 72 points"))) << error.toStdString();
+    }
   }
   // Nothing refused was stored.
   EXPECT_EQ(call(QStringLiteral("getCandPageSizeInZevraInput")).value_or(0).toLongLong(), 6);

@@ -19,6 +19,7 @@
 #include "platform/JXDistributedNotificationCenter.h"
 #include "platform/JXInputSources.h"
 #include "platform/JXNotificationCenter.h"
+#include "platform/JXPropertyList.h"
 #include "platform/tests/JXPrivateBus.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "testsupport/jx_zcel.h"
@@ -202,6 +203,56 @@ TEST_F(ZVNotificationListenerTest, NamesWithLineBreaksForgeNoSettingsRows) {
       QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
   EXPECT_FALSE(text.contains(QStringLiteral("KeyEnCnSwitch=9"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("PageSize=2"))) << text.toStdString();
+}
+
+// Scheme, keyboard and font names holding a control character or a line or
+// paragraph separator (as one was seen in env.ini, "us" and a vertical tab)
+// are refused and logged, the settings keep their values, and the
+// preference set JXInput answers with stays well-formed XML.
+TEST_F(ZVNotificationListenerTest, NamesWithControlCharactersAreRefusedAndTheSetStaysWellFormed) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  postPreferences({{zvprefkey::kSpChemeName, QStringLiteral("自然码")},
+                   {zvprefkey::kKeyboardSelected, QStringLiteral("com.apple.keylayout.US")}});
+  const std::optional<QFont> fontBefore = composition().currentFont();
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && text.startsWith(QStringLiteral("notice value "))) warnings << text;
+      });
+  for (const char16_t c : {u'\v', u'\f', char16_t(0x85), char16_t(0x2028), char16_t(0x2029)}) {
+    const QString bad = QStringLiteral("us") + QChar(c) + QStringLiteral("x");
+    postPreferences(
+        {{zvprefkey::kSpChemeName, bad},
+         {zvprefkey::kKeyboardSelected, bad},
+         {zvprefkey::kCurrentFontToZevraInput,
+          QVariantMap{{QStringLiteral("fontName"), bad}, {QStringLiteral("fontSize"), QStringLiteral("14")}}},
+         {zvprefkey::kCurrentFontToCandidatesWindow,
+          QVariantMap{{QStringLiteral("fontName"), bad}, {QStringLiteral("fontSize"), QStringLiteral("14")}}}});
+  }
+  qInstallMessageHandler(previous);
+  ZVEngineSettings& s = composition().settings();
+  EXPECT_EQ(s.spSchemeName(), QStringLiteral("自然码"));
+  EXPECT_EQ(s.keyboardName(), QStringLiteral("com.apple.keylayout.US"));
+  EXPECT_EQ(s.mirror().keyboardName, QStringLiteral("com.apple.keylayout.US"));
+  const std::optional<QFont> fontAfter = composition().currentFont();
+  EXPECT_EQ(fontAfter.has_value(), fontBefore.has_value());
+  if (fontAfter && fontBefore) {
+    EXPECT_EQ(fontAfter->family(), fontBefore->family());
+  }
+  EXPECT_FALSE(CandidatesWindow::sharedCandidatesWindow().currentFont().family().startsWith(QStringLiteral("us")));
+  // Each key logged once, with the reason.
+  EXPECT_EQ(warnings.size(), 4) << warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(warnings.filter(QStringLiteral("keyboardSelected: a text without control characters")).size(), 1)
+      << warnings.join(QLatin1Char('\n')).toStdString();
+  // The set as another program reads it: XML that reads back as sent.
+  QVariantMap set = NotifyServer().preferencesInZevraInput();
+  for (auto it = set.begin(); it != set.end(); ++it)
+    if (it.value().typeId() == QMetaType::QFont) it.value() = NotifyServer::fontToMap(it.value().value<QFont>());
+  const std::optional<QVariant> back = JXPropertyList::fromData(JXPropertyList::toXml(set));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->toMap(), set);
 }
 
 // Pairs outside the range of their setting are ignored, each logged once.
