@@ -38,6 +38,34 @@ void stop(std::unique_ptr<QProcess>& server) {
   server.reset();
 }
 
+// A client of the server serving `name`, gathering the marked texts it is
+// shown.
+struct MarkingClient {
+  explicit MarkingClient(const QString& name) : bus(name.toStdString()) {
+    bus.onAction = [this](const IMKFcitxBus::Action& a) {
+      if (a.kind == IMKFcitxBus::Action::Kind::MarkedText) marked.push_back(a.text);
+    };
+  }
+  IMKFcitxBus bus;
+  std::vector<std::string> marked;
+};
+
+// The environments of a server that offers its direct connection (its
+// runtime folder in `scratch`) and of one that cannot: no private folder's
+// path, the runtime folder's nor the temporary one's, fits a socket address.
+struct ServerEnvironments {
+  explicit ServerEnvironments(const QTemporaryDir& scratch)
+      : offering(QProcessEnvironment::systemEnvironment()), nowhere(QProcessEnvironment::systemEnvironment()) {
+    offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
+    const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    made = QDir().mkpath(deep);
+    nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+    nowhere.insert(QStringLiteral("TMPDIR"), deep);
+  }
+  QProcessEnvironment offering, nowhere;
+  bool made = false;
+};
+
 class IMKFcitxBusTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -76,36 +104,25 @@ class IMKFcitxBusTest : public testing::Test {
 TEST_F(IMKFcitxBusTest, CallsGoDirectWhenOfferedAndOnTheBusOtherwise) {
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
-  QProcessEnvironment offering = QProcessEnvironment::systemEnvironment();
-  offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
-  // A runtime folder and a temporary folder whose paths are too long for a
-  // socket's: nowhere to listen.
-  const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
-  ASSERT_TRUE(QDir().mkpath(deep));
-  QProcessEnvironment nowhere = QProcessEnvironment::systemEnvironment();
-  nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
-  nowhere.insert(QStringLiteral("TMPDIR"), deep);
+  const ServerEnvironments envs(scratch);
+  ASSERT_TRUE(envs.made);
   const struct {
     const char* what;
     QProcessEnvironment env;
     bool direct;
-  } cases[] = {{"offered", offering, true}, {"not offered", nowhere, false}};
+  } cases[] = {{"offered", envs.offering, true}, {"not offered", envs.nowhere, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QString name = QStringLiteral("JXInput_fcitxbus_%1").arg(QCoreApplication::applicationPid());
     auto server = startServer(name, c.env);
     ASSERT_TRUE(server);
-    IMKFcitxBus bus(name.toStdString());
-    std::vector<std::string> marked;
-    bus.onAction = [&](const IMKFcitxBus::Action& a) {
-      if (a.kind == IMKFcitxBus::Action::Kind::MarkedText) marked.push_back(a.text);
-    };
-    ASSERT_TRUE(bus.connect());
+    MarkingClient client(name);
+    ASSERT_TRUE(client.bus.connect());
     std::uint32_t session = 0;
-    ASSERT_EQ(bus.open(session), IMKFcitxBus::Result::Ok);
-    EXPECT_EQ(bus.directFd() >= 0, c.direct);
-    ASSERT_EQ(bus.activate(session, {}), IMKFcitxBus::Result::Ok);
-    typeN(bus, session, marked);
+    ASSERT_EQ(client.bus.open(session), IMKFcitxBus::Result::Ok);
+    EXPECT_EQ(client.bus.directFd() >= 0, c.direct);
+    ASSERT_EQ(client.bus.activate(session, {}), IMKFcitxBus::Result::Ok);
+    typeN(client.bus, session, client.marked);
     stop(server);
   }
 }
@@ -117,11 +134,9 @@ TEST_F(IMKFcitxBusTest, FollowsTheServerThroughARestart) {
   const QString name = QStringLiteral("JXInput_fcitxbus_restart_%1").arg(QCoreApplication::applicationPid());
   auto server = startServer(name, QProcessEnvironment::systemEnvironment());
   ASSERT_TRUE(server);
-  IMKFcitxBus bus(name.toStdString());
-  std::vector<std::string> marked;
-  bus.onAction = [&](const IMKFcitxBus::Action& a) {
-    if (a.kind == IMKFcitxBus::Action::Kind::MarkedText) marked.push_back(a.text);
-  };
+  MarkingClient client(name);
+  IMKFcitxBus& bus = client.bus;
+  std::vector<std::string>& marked = client.marked;
   int changes = 0;
   bus.onDirectSocket = [&] { ++changes; };
   ASSERT_TRUE(bus.connect());
@@ -153,29 +168,23 @@ TEST_F(IMKFcitxBusTest, FollowsTheServerThroughARestart) {
 TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
-  QProcessEnvironment offering = QProcessEnvironment::systemEnvironment();
-  offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
-  const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
-  ASSERT_TRUE(QDir().mkpath(deep));
-  QProcessEnvironment nowhere = QProcessEnvironment::systemEnvironment();
-  nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+  const ServerEnvironments envs(scratch);
+  ASSERT_TRUE(envs.made);
   const struct {
     const char* what;
     QProcessEnvironment env;
-  } cases[] = {{"direct", offering}, {"bus", nowhere}};
+  } cases[] = {{"direct", envs.offering}, {"bus", envs.nowhere}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QString name = QStringLiteral("JXInput_fcitxbus_stop_%1").arg(QCoreApplication::applicationPid());
     auto server = startServer(name, c.env);
     ASSERT_TRUE(server);
-    IMKFcitxBus bus(name.toStdString());
-    std::vector<std::string> marked;
-    bus.onAction = [&](const IMKFcitxBus::Action& a) {
-      if (a.kind == IMKFcitxBus::Action::Kind::MarkedText) marked.push_back(a.text);
-    };
+    MarkingClient client(name);
+    IMKFcitxBus& bus = client.bus;
     ASSERT_TRUE(bus.connect());
     std::uint32_t session = 0;
     ASSERT_EQ(bus.open(session), IMKFcitxBus::Result::Ok);
+    EXPECT_EQ(bus.directFd() >= 0, c.env == envs.offering);
     ASSERT_EQ(bus.activate(session, {}), IMKFcitxBus::Result::Ok);
 
     const pid_t pid = static_cast<pid_t>(server->processId());
@@ -190,7 +199,7 @@ TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
     EXPECT_EQ(r, IMKFcitxBus::Result::TimedOut);
     EXPECT_FALSE(handled);
     // The server reads the given-up key first: "n" alone is composed.
-    typeN(bus, session, marked);
+    typeN(bus, session, client.marked);
     stop(server);
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/imk/terminal/IMKTerminalKeys.h"
 #include "platform/tests/JXBusLoadTestSupport.h"
 #include "platform/tests/JXQtTestApp.h"
+#include "testsupport/jx_test_support.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -634,20 +635,17 @@ TEST(IMKServerDirect, AnotherUserCannotConnect) {
   QTemporaryDir open(QStringLiteral("/tmp/jx-imk-open-XXXXXX"));
   ASSERT_TRUE(open.isValid());
   ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
-  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-  const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
   const QString bus = QStringLiteral("jx-exposed-%1").arg(QCoreApplication::applicationPid());
   IMKServer exposed(
       QStringLiteral("JXInput_exposed_%1").arg(QCoreApplication::applicationPid()),
       QStringLiteral("com.kelvane.inputmethod.JXInput"),
       [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
       QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
-  const bool started = exposed.start();
-  if (had)
-    qputenv("XDG_RUNTIME_DIR", saved);
-  else
-    qunsetenv("XDG_RUNTIME_DIR");
+  bool started = false;
+  {
+    const jxtest::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(open.path()).toStdString());
+    started = exposed.start();
+  }
   ASSERT_TRUE(started);
   const QString socket = socketPathOf(exposed.peerAddress());
   ASSERT_TRUE(socket.startsWith(open.path())) << exposed.peerAddress().toStdString();
@@ -673,9 +671,6 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
   ASSERT_TRUE(QDir(base.path()).mkdir(deep));
   const QString runtime = base.path() + QLatin1Char('/') + deep;
   ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
-  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-  const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
   const QString tag = QString::number(QCoreApplication::applicationPid());
   const QString bus = QStringLiteral("jx-long-runtime-") + tag, peer = QStringLiteral("jx-long-runtime-peer-") + tag;
   {
@@ -683,11 +678,11 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
         QStringLiteral("JXInput_long_runtime_") + tag, QStringLiteral("com.kelvane.inputmethod.JXInput"),
         [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
-    const bool started = server.start();
-    if (had)
-      qputenv("XDG_RUNTIME_DIR", saved);
-    else
-      qunsetenv("XDG_RUNTIME_DIR");
+    bool started = false;
+    {
+      const jxtest::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString());
+      started = server.start();
+    }
     ASSERT_TRUE(started);
     const QString socket = socketPathOf(server.peerAddress());
     ASSERT_FALSE(socket.isEmpty()) << server.peerAddress().toStdString();
