@@ -35,6 +35,8 @@ void plantMarker() {
 
 TEST(JXInputPingbackRun, SendsBothReportsOnlyWithTheAddress) {
   jxqt::app();
+  // The day's record an earlier run left would keep this one from sending.
+  QFile::remove(JXIMEPingback::pingbackRecordPath());
   plantMarker();
   QFile::remove(JXAddresses::filePath());
   ASSERT_TRUE(runUntil([] { return true; }));
@@ -55,6 +57,8 @@ TEST(JXInputPingbackRun, SendsBothReportsOnlyWithTheAddress) {
   for (const QByteArray& r : requests) paths << QString::fromLatin1(r.mid(4, r.indexOf('?') - 4));
   paths.sort();
   EXPECT_EQ(paths, (QStringList{QStringLiteral("/macjxinstall.gif"), QStringLiteral("/macjxversion.txt")}));
+  QFile::remove(JXIMEPingback::pingbackRecordPath());
+  QFile::remove(JXAddresses::filePath());
 }
 
 }  // namespace

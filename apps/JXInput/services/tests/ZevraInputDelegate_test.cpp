@@ -93,17 +93,19 @@ TEST_F(HandOverTest, NewerContentsAreSwappedIn) {
   EXPECT_FALSE(QFileInfo(m_bundle + QStringLiteral("/switch")).isExecutable()) << "the switch program is never run";
 
   // The next start: the notice shows on the main loop and .Contents goes.
-  // The centre is the process's: notices of earlier tests may be there.
+  // The centre is the process's: it starts empty here, since a notice like
+  // this one that an earlier run left is not shown twice, and is left empty.
   ZVUserNotificationCenter* centre = ZVUserNotificationCenter::defaultUserNotificationCenter();
   ASSERT_NE(centre, nullptr);
-  const std::size_t before = centre->deliveredNotifications().size();
+  centre->removeAllDeliveredNotifications();
   EXPECT_TRUE(d().notificationUserUpdateInfoNow());
   EXPECT_FALSE(QFileInfo::exists(m_bundle + QStringLiteral("/.Contents")));
-  ASSERT_TRUE(jxqt::spinUntil([&] { return centre->deliveredNotifications().size() > before; }));
+  ASSERT_TRUE(jxqt::spinUntil([&] { return !centre->deliveredNotifications().empty(); }));
   const ZVUserNotification& notice = *centre->deliveredNotifications().back();
   EXPECT_EQ(notice.title, QStringLiteral("泽维输入法 更新成功"));
   EXPECT_EQ(notice.actionButtonTitle, QStringLiteral("详情"));
   EXPECT_FALSE(d().notificationUserUpdateInfoNow());
+  centre->removeAllDeliveredNotifications();
 }
 
 TEST_F(HandOverTest, OlderOrShortVersionsAreDeletedWithTheReport) {
