@@ -16,10 +16,9 @@ QString dataBase() {
 
 }  // namespace
 
-QString ZVGetUserLibAppSupportFolder() {
-  static const QString folder = JXFolders::userData();
-  return folder;
-}
+// Found from the environment at each call, as the platform layer and the
+// programs a program starts find it, so that all of them name one folder.
+QString ZVGetUserLibAppSupportFolder() { return JXFolders::userData(); }
 
 QString GetUserImPath() { return ZVGetUserLibAppSupportFolder() + QLatin1Char('/'); }
 
