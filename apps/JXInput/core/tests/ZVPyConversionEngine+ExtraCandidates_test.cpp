@@ -37,7 +37,8 @@ TEST_F(ExtraCandidatesTest, EmojiTakesTheFifthPlaceAndStaysOnFetchingMore) {
   const QStringList shown = m_engine->candidates();
   ASSERT_GT(shown.size(), 5);
   const QString emoji = m_engine->foundEmojiFromCandidate();
-  ASSERT_FALSE(emoji.isEmpty());
+  ASSERT_FALSE(emoji.isEmpty()) << shown.join(QLatin1Char(' ')).toStdString() << " | "
+                                << m_engine->realComposingText().toStdString();
   // foundEmojiFromCandidate only reads the list; put it back as shown.
   m_engine->clearInput();
   type("dangao");

@@ -59,6 +59,11 @@ class ZVPyConversionEngineTest : public testing::Test {
     m_engine.clearInput();
     m_engine.setMaxPinyinLength(63);
   }
+  // The engine is the process's: later tests find it as a client leaves it.
+  void TearDown() override {
+    m_engine.clearInput();
+    m_engine.setMaxPinyinLength(63);
+  }
   void type(const char* letters) {
     for (const char* p = letters; *p; ++p) m_engine.addInput(QString(QLatin1Char(*p)));
   }
