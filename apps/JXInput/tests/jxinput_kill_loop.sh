@@ -13,4 +13,4 @@ export JX_KILLS=${2:-200}
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
   exec dbus-run-session -- "$0" "$@"
 fi
-exec "$build/tests/jxinput_tests" --gtest_filter='JXInputKillLoopTest.LearnedWordsSurviveRandomKills'
+exec "$build/tests/jxinput_killloop_tests" --gtest_filter='JXInputKillLoopTest.LearnedWordsSurviveRandomKills'

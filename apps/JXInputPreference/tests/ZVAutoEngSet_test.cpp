@@ -3,6 +3,7 @@
 #include "PreferenceTestSupport.h"
 #include "apps/JXInputPreference/ZevraPreferenceAppDelegate.h"
 #include "platform/JXPropertyList.h"
+#include "testsupport/jx_test_support.h"
 
 #include <QItemSelectionModel>
 #include <QTableWidget>
@@ -34,6 +35,10 @@ class AutoEngTest : public testing::Test {
     return ids;
   }
 
+  // The list the tests add to is the user's file: each test has folders of
+  // its own, so that a later one (or this one run again) starts from the
+  // shipped list.
+  jxtest::ScopedUserFolders m_folders;
   preftest::BusLock m_lock;
   preftest::BusSpy m_spy;
   ZevraPreferenceAppDelegate m_delegate;

@@ -23,7 +23,9 @@ class ExtraCandidatesTest : public testing::Test {
     m_engine->clearInput();
     m_engine->setCandPageSize(5);
   }
-  void TearDown() override { m_engine->clearInput(); }
+  void TearDown() override {
+    if (m_engine != nullptr) m_engine->clearInput();
+  }
   void type(const char* letters) {
     for (const char* p = letters; *p; ++p) m_engine->addInput(QString(QLatin1Char(*p)));
   }
