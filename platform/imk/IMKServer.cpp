@@ -424,7 +424,8 @@ static void jx_capped_input_pollable_init(GPollableInputStreamInterface* iface) 
 // its path leaves no room for the socket's name in a socket address. Only
 // connections of this process's user are taken (the peer's credentials, as
 // the kernel gives them, checked on accepting; its EXTERNAL authentication
-// must name the same user). Each connection authenticates on the main
+// must name the same user); at most kMaxPendingConnections authenticate at
+// a time, each for at most kHandshakeMs. Each connection authenticates on the main
 // thread, then GDBus reads it (through a JXCappedInput) on its worker
 // thread and runs the calls in the main context, on the main thread. Each
 // connection gets the interface at the object path; its sessions belong to
@@ -520,8 +521,11 @@ class IMKServer::Door {
   // A connection authenticating: the lines of the client, read byte by byte
   // so that nothing after its BEGIN is taken from GDBus.
   struct Handshake {
+    Door* door = nullptr;
+    GSocket* key = nullptr;  // its entry in m_handshakes
     GSocketConnection* socket = nullptr;
     GSource* source = nullptr;
+    GSource* timer = nullptr;  // ends a handshake that takes too long
     QByteArray line;
     bool greeted = false;   // the leading NUL byte came
     bool accepted = false;  // OK was sent
@@ -536,18 +540,35 @@ class IMKServer::Door {
     GCredentials* peer = g_socket_get_credentials(socket, nullptr);
     const bool sameUser = peer != nullptr && g_credentials_get_unix_user(peer, nullptr) == ::getuid();
     if (peer != nullptr) g_object_unref(peer);
-    if (!sameUser) {
+    if (!sameUser || door->m_handshakes.size() >= std::size_t(kMaxPendingConnections)) {
       g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
       return TRUE;
     }
     auto handshake = std::make_unique<Handshake>();
+    handshake->door = door;
+    handshake->key = socket;
     handshake->socket = G_SOCKET_CONNECTION(g_object_ref(connection));
     g_socket_set_blocking(socket, FALSE);
     handshake->source = g_socket_create_source(socket, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
     g_source_set_callback(handshake->source, G_SOURCE_FUNC(&Door::onHandshakeInput), door, nullptr);
     g_source_attach(handshake->source, g_main_context_get_thread_default());
+    handshake->timer = g_timeout_source_new(kHandshakeMs);
+    g_source_set_callback(handshake->timer, &Door::onHandshakeTimeout, handshake.get(), nullptr);
+    g_source_attach(handshake->timer, g_main_context_get_thread_default());
     door->m_handshakes[socket] = std::move(handshake);
     return TRUE;
+  }
+
+  static gboolean onHandshakeTimeout(gpointer data) {
+    auto* h = static_cast<Handshake*>(data);
+    Door* door = h->door;
+    auto it = door->m_handshakes.find(h->key);
+    if (it == door->m_handshakes.end()) return G_SOURCE_REMOVE;
+    // The timer is destroyed with the handshake: its callback ends here.
+    std::unique_ptr<Handshake> done = std::move(it->second);
+    door->m_handshakes.erase(it);
+    drop(*done, true);
+    return G_SOURCE_REMOVE;
   }
 
   static gboolean onHandshakeInput(GSocket* socket, GIOCondition, gpointer self) {
@@ -623,9 +644,10 @@ class IMKServer::Door {
 
   // Ends a handshake, and its connection when `close`.
   static void drop(Handshake& h, bool close) {
-    if (h.source != nullptr) {
-      g_source_destroy(h.source);
-      g_source_unref(h.source);
+    for (GSource* source : {h.source, h.timer}) {
+      if (source == nullptr) continue;
+      g_source_destroy(source);
+      g_source_unref(source);
     }
     if (close) g_io_stream_close(G_IO_STREAM(h.socket), nullptr, nullptr);
     g_object_unref(h.socket);

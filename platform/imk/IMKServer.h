@@ -57,6 +57,12 @@ class IMKServer {
   // LimitsExceeded.
   static constexpr qint64 kMaxCallBytes = 16 * 1024;
   static constexpr qint64 kMaxCallValues = 1024;
+  // Direct connections of this user that have not authenticated yet: at
+  // most kMaxPendingConnections at a time (one more is closed at once), each
+  // closed when it has not finished within kHandshakeMs. A client on this
+  // machine authenticates within milliseconds.
+  static constexpr int kMaxPendingConnections = 64;
+  static constexpr int kHandshakeMs = 10000;
 
   // The address a client of this user connects to directly; empty when the
   // server does not listen (before start, or it could not).

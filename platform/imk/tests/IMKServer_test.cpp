@@ -17,6 +17,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -702,6 +704,71 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
     EXPECT_TRUE(openSession(session));
   }
   QDBusConnection::disconnectFromPeer(peer);
+  QDBusConnection::disconnectFromBus(bus);
+}
+
+// Connections of this user that do not authenticate are bounded: one past
+// kMaxPendingConnections is closed at once, each of the others when its time
+// is up (not before), and then a client is served again; a client that
+// authenticated before them is served all along.
+TEST(IMKServerDirect, ConnectionsThatDoNotAuthenticateAreBoundedInNumberAndTime) {
+  jxqt::app();
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  const QString bus = QStringLiteral("jx-idle-") + tag, early = QStringLiteral("jx-idle-early-") + tag,
+                late = QStringLiteral("jx-idle-late-") + tag;
+  {
+    IMKServer server(
+        QStringLiteral("JXInput_idle_") + tag, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+        [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
+    ASSERT_TRUE(server.start());
+    LoggingSink sink;
+    IMKClientSession first(sink, QDBusConnection::connectToPeer(server.peerAddress(), early));
+    ASSERT_TRUE(openSession(first));
+
+    const QByteArray path = QFile::encodeName(socketPathOf(server.peerAddress()));
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    ASSERT_LT(std::size_t(path.size()), sizeof where.sun_path);
+    std::memcpy(where.sun_path, path.constData(), std::size_t(path.size()));
+    // Connects without a word; while the server's backlog is full, lets it
+    // accept.
+    auto connectIdle = [&] {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      while (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+        if (errno != EAGAIN) return -1;
+        QCoreApplication::processEvents();
+      }
+      return fd;
+    };
+    auto closedByServer = [](int fd) {
+      char c = 0;
+      const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+      return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<int> idle;
+    for (int i = 0; i < IMKServer::kMaxPendingConnections; ++i) idle.push_back(connectIdle());
+    const int extra = connectIdle();
+    ASSERT_GE(extra, 0);
+    ASSERT_TRUE(std::all_of(idle.begin(), idle.end(), [](int fd) { return fd >= 0; }));
+    EXPECT_TRUE(jxqt::spinUntil([&] { return closedByServer(extra); }, 5000)) << "one past the bound";
+    EXPECT_TRUE(std::none_of(idle.begin(), idle.end(), closedByServer));
+
+    EXPECT_TRUE(jxqt::spinUntil([&] { return std::any_of(idle.begin(), idle.end(), closedByServer); },
+                                IMKServer::kHandshakeMs + 10000));
+    EXPECT_GE(clock.elapsed(), IMKServer::kHandshakeMs);
+    EXPECT_TRUE(jxqt::spinUntil([&] { return std::all_of(idle.begin(), idle.end(), closedByServer); }, 5000));
+    for (int fd : idle) ::close(fd);
+    ::close(extra);
+
+    IMKClientSession second(sink, QDBusConnection::connectToPeer(server.peerAddress(), late));
+    EXPECT_TRUE(openSession(second));
+    EXPECT_TRUE(openSession(first)) << "the connection that authenticated first is still served";
+  }
+  QDBusConnection::disconnectFromPeer(early);
+  QDBusConnection::disconnectFromPeer(late);
   QDBusConnection::disconnectFromBus(bus);
 }
 
