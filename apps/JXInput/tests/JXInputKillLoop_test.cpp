@@ -42,7 +42,7 @@ struct Learned {
 };
 
 // Folders of the loop's own, so that what it learns (a few dozen words)
-// stays out of the other tests of the program.
+// stays out of the other tests of the program and out of its next run.
 QProcessEnvironment privateFolders() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QString root = QString::fromStdString(jxtest::MakeTempDir("kill_loop"));
@@ -54,8 +54,7 @@ QProcessEnvironment privateFolders() {
   return env;
 }
 
-bool startProgram(QProcess& program, const QString& name) {
-  static const QProcessEnvironment env = privateFolders();
+bool startProgram(QProcess& program, const QString& name, const QProcessEnvironment& env) {
   program.setProcessEnvironment(env);
   program.setProgram(QStringLiteral(JX_INPUT_PROGRAM));
   program.setArguments({name});
@@ -115,6 +114,7 @@ TEST(JXInputKillLoopTest, LearnedWordsSurviveRandomKills) {
   const char* env = std::getenv("JX_KILLS");
   const int kills = env != nullptr ? std::atoi(env) : 20;
   const QString name = QStringLiteral("JXInput_killloop_%1").arg(QCoreApplication::applicationPid());
+  const QProcessEnvironment folders = privateFolders();
   const std::vector<QByteArray> pool = pinyinPool();
   size_t next = 0;
   // A fixed seed: the same kill moments and pauses on every run.
@@ -127,7 +127,7 @@ TEST(JXInputKillLoopTest, LearnedWordsSurviveRandomKills) {
   std::vector<Learned> session;
   for (int round = 0; round <= kills; ++round) {
     QProcess program;
-    if (!startProgram(program, name)) {
+    if (!startProgram(program, name, folders)) {
       ++failedStarts;
       program.kill();
       program.waitForFinished(10000);
