@@ -589,8 +589,8 @@ QString socketPathOf(const QString& address) {
 }
 
 // The answer of the server to an EXTERNAL authentication from a child
-// process of user `uid` (its own when negative): 0 accepted, 1 rejected,
-// 2 the socket could not be reached.
+// process of user `uid` (its own when negative): 0 accepted, 1 rejected
+// (or the connection closed on it), 2 the socket could not be reached.
 int authenticateAs(const QString& socketPath, int uid) {
   // Made before the fork: the child of a threaded process only makes
   // system calls.
@@ -608,7 +608,8 @@ int authenticateAs(const QString& socketPath, int uid) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) ::_exit(4);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) ::_exit(errno == EACCES ? 5 : 2);
-    if (::write(fd, hello.constData(), static_cast<std::size_t>(hello.size())) != hello.size()) ::_exit(2);
+    // A server that closed the connection at once did not take it either.
+    if (::send(fd, hello.constData(), static_cast<std::size_t>(hello.size()), MSG_NOSIGNAL) != hello.size()) ::_exit(1);
     char answer[256] = {};
     std::size_t got = 0;
     while (got < sizeof answer - 1) {
