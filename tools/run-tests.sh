@@ -6,7 +6,7 @@
 # build's tests, each fuzz target runs for 20 seconds (tools/fuzz.sh); a
 # fault it finds fails the run. First checks the tree's own rules
 # (tools/check-tree.sh; the members' naming, which needs the normal build,
-# beside the sanitizer build's tests). In each build CTest runs each test program whole,
+# among its tests). In each build CTest runs each test program whole,
 # in one process, its tests shuffled, so that state one test leaves for the
 # next is seen (the normal build runs them twice over in that process, so
 # that state a test leaves for its own second run is seen too), and the
@@ -18,8 +18,8 @@ jobs=$(nproc)
 
 # The tree's own rules: no 32-bit wide text in the engine, only the engine's
 # front door outside it, every C++ file laid out as .clang-format says; the
-# members' naming, which reads the normal build's compile commands, beside
-# the sanitizer build's tests.
+# members' naming, which reads the normal build's compile commands, among
+# the normal build's tests.
 tools/check-tree.sh --before-build
 
 configure() {
@@ -75,15 +75,12 @@ asan_skip='^(JXInputIBus|JXInputFcitx5|JXInputInstall|JXInputXvfb|JXInputTermina
 
 status=0
 # The tests wait for the programs they start, for timers and for the person
-# some of them play (the kill loop waits most of its minute and a half), so
-# CTest runs one test more than there are processors, and two jobs run
-# beside the sanitizer build's tests on the processor time the tests leave:
-# the members' naming check of the normal build's files (at low priority),
-# then each fuzz target (at the lowest). Their reports follow the tests'.
+# some of them play (the kill loop, which starts first, waits most of its
+# minute and a half), so CTest runs one test more than there are processors.
 test_jobs=$((jobs + 1))
-members_log=build/members-check.log
-nice -n 10 tools/check-tree.sh --members >"$members_log" 2>&1 &
-members=$!
+# The fuzz targets run while the sanitizer build's tests do, at the lowest
+# priority, on the processor time the tests leave. Their report follows the
+# tests'.
 fuzz_log=build-asan/fuzz-run.log
 JX_FUZZ_BUILD=build-asan nice -n 19 tools/fuzz.sh 20 >"$fuzz_log" 2>&1 &
 fuzz=$!
@@ -91,12 +88,11 @@ fuzz=$!
 # whole, and the script checks.
 dbus-run-session -- ctest --test-dir build-asan -j "$test_jobs" --output-on-failure -LE '^gtest$' -E "$asan_skip" ||
   status=1
-wait "$members" || status=1
-cat "$members_log"
 wait "$fuzz" || status=1
 cat "$fuzz_log"
 # The normal build likewise, each program's tests twice over in its process
 # (--gtest_repeat=2, cmake/JXTesting.cmake), the installation and the
-# desktop frameworks' checks included.
+# desktop frameworks' checks included, and the members' naming over the
+# normal build's files (CheckTree.MembersOfTheTree).
 dbus-run-session -- ctest --test-dir build -j "$test_jobs" --output-on-failure -LE '^gtest$' || status=1
 exit $status
