@@ -79,10 +79,12 @@ status=0
 # minute and a half), so CTest runs one test more than there are processors.
 test_jobs=$((jobs + 1))
 # The fuzz targets run while the sanitizer build's tests do, at the lowest
-# priority, on the processor time the tests leave. Their report follows the
-# tests'.
+# priority, on the processor time the tests leave. Each runs for a time on
+# the clock, however little processor time it gets, so twice as many run at
+# a time as there are processors: the fuzzing ends before the tests rather
+# than after them. Their report follows the tests'.
 fuzz_log=build-asan/fuzz-run.log
-JX_FUZZ_BUILD=build-asan nice -n 19 tools/fuzz.sh 20 >"$fuzz_log" 2>&1 &
+JX_FUZZ_BUILD=build-asan JX_FUZZ_JOBS=$((jobs * 2)) nice -n 19 tools/fuzz.sh 20 >"$fuzz_log" 2>&1 &
 fuzz=$!
 # Under the sanitizers: every program's tests (the Qt programs' included)
 # whole, and the script checks.
