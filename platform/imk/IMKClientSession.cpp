@@ -64,7 +64,7 @@ void IMKClientSession::deactivate() {
 void IMKClientSession::handleEvent(const IMKKeyEvent& event, std::function<void(bool)> done) {
   const int wait = std::clamp(keyWaitMs, 1, int(IMKKeyEvent::kMaxDeadlineAheadUs / 1000));
   IMKKeyEvent sent = event;
-  sent.deadline = IMKKeyEvent::deadlineIn(wait);
+  sent.deadline = IMKKeyEvent::deadlineIn(wait - answerMarginMs(wait));
   call(
       QStringLiteral("HandleEvent"), {QVariant::fromValue(m_session), sent.toMap(), state.toMap()},
       [done = std::move(done)](const QDBusMessage& r) {
@@ -72,7 +72,7 @@ void IMKClientSession::handleEvent(const IMKKeyEvent& event, std::function<void(
             r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() && r.arguments()[0].toBool();
         if (done) done(handled);
       },
-      wait + IMKKeyEvent::kKeyAnswerGraceMs);
+      wait);
 }
 
 void IMKClientSession::menu(std::function<void(const QList<IMKMenuItem>&)> done) {

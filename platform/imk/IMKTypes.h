@@ -53,8 +53,8 @@ struct IMKKeyEvent {
   // of the machine shares, in microseconds; kNoDeadline for a sender that
   // waits as long as it takes. A key past its deadline is left alone (not
   // handled, nothing changed), so that it is never acted on by both.
-  // The rule for a client: it waits a little longer than the deadline it
-  // sends (kKeyAnswerGraceMs), so that a key the server began before the
+  // The rule for a client: it waits longer than the deadline it sends (by
+  // kKeyAnswerGraceMs at least), so that a key the server began before the
   // deadline is answered before the client gives up.
   qint64 deadline = kNoDeadline;
 

@@ -33,18 +33,25 @@ void IMKIBusKeyClock::beat() {
   while (!m_stopping) {
     m_wake.wait_for(lock, std::chrono::milliseconds(kBeatMs));
     const qint64 now = IMKKeyEvent::monotonicNow();
-    if (now - m_lastBeat > kStallUs) {
-      m_stallFrom = m_lastBeat;
-      m_stallTo = now;
-    }
+    if (now - m_lastBeat > kStallUs) noteStall(m_lastBeat, now);
     m_lastBeat = now;
   }
 }
 
 void IMKIBusKeyClock::stalled(qint64 from, qint64 to) {
   std::lock_guard lock(m_mutex);
-  m_stallFrom = from;
+  noteStall(from, to);
+}
+
+void IMKIBusKeyClock::noteStall(qint64 from, qint64 to) {
+  // Right after the last stall its backlog may still be unread: the two
+  // are one stall, from the first one's start.
+  m_stallFrom = stallStartBefore(from);
   m_stallTo = to;
+}
+
+qint64 IMKIBusKeyClock::stallStartBefore(qint64 from) const {
+  return m_stallTo != 0 && from - m_stallTo < kAfterStallUs ? std::min(from, m_stallFrom) : from;
 }
 
 void IMKIBusKeyClock::received(quint32 keyval, quint32 keycode, quint32 state, qint64 now) {
@@ -53,10 +60,10 @@ void IMKIBusKeyClock::received(quint32 keyval, quint32 keycode, quint32 state, q
   // The heartbeat has not run for a while: this process is only now
   // running again, and the key may have waited in the socket since the
   // last beat.
-  if (m_lastBeat != 0 && now - m_lastBeat > kStallUs) earliest = std::min(earliest, m_lastBeat);
-  // Just after a stall the heartbeat saw, the key may have been sent
-  // during it.
-  if (m_stallTo != 0 && now - m_stallTo < kAfterStallUs) earliest = std::min(earliest, m_stallFrom);
+  if (m_lastBeat != 0 && now - m_lastBeat > kStallUs) earliest = m_lastBeat;
+  // Just after a stall the heartbeat saw, the key may be one of its
+  // backlog; a key read later came after it and is dated as it came.
+  earliest = stallStartBefore(earliest);
   if (m_stamps.size() >= kMaxStamps) m_stamps.pop_front();
   m_stamps.push_back({keyval, keycode, state, earliest});
 }

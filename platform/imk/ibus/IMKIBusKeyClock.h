@@ -3,10 +3,12 @@
 // it runs with --timeout) and then answers the application "not handled":
 // the application types the key itself. IBus's key carries no time, so the
 // engine reckons from the earliest moment the key can have been sent: when
-// the connection's reader thread took the message, or, when this process
-// was stopped or starved just before (a heartbeat thread missed its beats),
-// the last beat before that gap. A key whose answer could come after IBus
-// gave up gets a deadline already past, and the server leaves it alone
+// the connection's reader thread took the message, or, when the key was
+// read with the backlog of a stop or starvation of this process (a
+// heartbeat thread missed its beats, and the key came in then or right
+// after), the last beat before that gap. A key that came in later is dated
+// as it came. A key whose answer could come after IBus gave up gets a
+// deadline already past, and the server leaves it alone
 // (IMKKeyEvent::deadline): the application alone acts on it.
 //
 // received() runs on the connection's reader thread, deadlineOf() on the
@@ -27,11 +29,16 @@ class IMKIBusKeyClock {
   // key handled, its marked text) reaches the daemon in time.
   static constexpr int kDaemonWaitMs = 15000;
   static constexpr int kAnswerMarginMs = 1000;
-  // The heartbeat's period, the silence that counts as a stall, and how
-  // long after a stall a received key may have been sent during it.
+  // The heartbeat's period and the silence that counts as a stall.
   static constexpr int kBeatMs = 100;
   static constexpr qint64 kStallUs = 500'000;
-  static constexpr qint64 kAfterStallUs = 5'000'000;
+  // How long after a stall's end a key read may still be one sent during
+  // it. The keys sent meanwhile wait in the socket, and the reader thread
+  // reads them as soon as the process runs again, together with the
+  // heartbeat's first beat; a key read later was sent after the stall and
+  // has IBus's whole wait ahead. A stall that begins this soon after
+  // another is taken as part of it: its backlog may not have been read.
+  static constexpr qint64 kAfterStallUs = 500'000;
   // Stamps kept for keys the main thread has not taken yet.
   static constexpr std::size_t kMaxStamps = 256;
 
@@ -61,6 +68,11 @@ class IMKIBusKeyClock {
     qint64 earliest;
   };
   void beat();
+  // Records a stall; the caller holds m_mutex.
+  void noteStall(qint64 from, qint64 to);
+  // The start of the stall a key read at `from` may have been sent in, or
+  // `from`; the caller holds m_mutex.
+  qint64 stallStartBefore(qint64 from) const;
 
   const qint64 m_waitUs;
   std::mutex m_mutex;

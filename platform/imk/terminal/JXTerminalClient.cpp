@@ -21,8 +21,11 @@
 //
 // A key the input method has not answered within the session's wait
 // (JX_IMK_TIMEOUT_MS in the environment, 50 to 20,000 ms, else
-// IMKClientSession's) is typed as it is; the input method leaves such a
-// key alone when it reads it later (it was stopped meanwhile).
+// IMKClientSession's) is typed as it is. The input method begins a key
+// only until a moment before that wait ends (a second, at most half the
+// wait) and leaves one it reads later alone (it was stopped meanwhile): a
+// key it began is answered before the client gives up on it, so no key is
+// both typed and composed.
 //
 // The session runs on a direct connection to the input method (the address
 // its PeerAddress call answers, asked once per owner of the name), so that

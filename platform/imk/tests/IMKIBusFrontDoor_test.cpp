@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 // Applications folders of the test's own: $XDG_DATA_HOME and two folders
@@ -158,32 +160,42 @@ TEST(IMKIBusFrontDoor, CaretWithoutScreensKeepsItsPixels) {
 // Sessions opened in process: the same factory, driven directly, their
 // actions delivered to the front door's sender; no bus client reaches them.
 // IBus's key carries no time: the engine reckons from when the key came
-// in, or, after this process stood still, from when it stopped. A key IBus
-// may have given up on (the process stood still longer than IBus waits,
-// and the key came in just after) is left to the application: the session
-// neither takes nor composes it. Keys that came in while the process ran,
-// or after a shorter stop, or long after one, compose.
+// in, or, when it came in with the backlog of a stop of this process, from
+// when the process stopped. A key IBus may have given up on (the process
+// stood still longer than IBus waits, and the key came in just after) is
+// left to the application: the session neither takes nor composes it.
+// Keys that came in while the process ran, after a shorter stop, or once a
+// stop's backlog was read (a key typed seconds after it) compose. A second
+// stop right after a long one leaves the first one's backlog unread: its
+// keys are still dated from the first stop.
 TEST(IMKIBusKeyClock, AKeyIBusMayHaveGivenUpOnIsLeftToTheApplication) {
   jxqt::app();
   const QString name = QStringLiteral("JXInput_ibus_clock_%1").arg(QCoreApplication::applicationPid());
   IMKServer server(name, QStringLiteral("com.kelvane.inputmethod.JXInput"),
                    [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); });
   const qint64 s = 1'000'000;
+  struct Stall {
+    qint64 from, to;  // before now
+  };
   const struct {
     const char* what;
-    qint64 stallFrom, stallTo;  // before now; 0: no stall
+    std::vector<Stall> stalls;
     bool composed;
   } cases[] = {
-      {"running", 0, 0, true},
-      {"just after a stop longer than IBus waits", 20 * s, s / 10, false},
-      {"just after a shorter stop", 5 * s, s / 10, true},
-      {"long after a long stop", 60 * s, 30 * s, true},
+      {"running", {}, true},
+      {"just after a stop longer than IBus waits", {{20 * s, s / 10}}, false},
+      {"just after a shorter stop", {{5 * s, s / 10}}, true},
+      {"a 10 s stop, a key 4.5 s after it", {{29 * s / 2, 9 * s / 2}}, true},
+      {"a 20 s stop, a key 1 s after it", {{21 * s, s}}, true},
+      {"long after a long stop", {{60 * s, 30 * s}}, true},
+      {"a short stop right after a long one", {{20 * s, 12 * s / 10}, {s, s / 10}}, false},
+      {"a short stop seconds after a long one", {{25 * s, 6 * s}, {s, s / 10}}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     IMKIBusKeyClock clock(IMKIBusKeyClock::kDaemonWaitMs, false);
     const qint64 now = IMKKeyEvent::monotonicNow();
-    if (c.stallFrom != 0) clock.stalled(now - c.stallFrom, now - c.stallTo);
+    for (const Stall& stall : c.stalls) clock.stalled(now - stall.from, now - stall.to);
     clock.received(0x6e, 57, 0, now);
     IMKKeyEvent n;
     n.keyCode = 45;
