@@ -362,7 +362,7 @@ class JXCandidateList : public CandidateList, public PageableCandidateList, publ
 };
 #pragma GCC diagnostic pop
 
-class JXInputEngine : public InputMethodEngineV2 {
+class JXInputEngine : public InputMethodEngineV3 {
  public:
   explicit JXInputEngine(Instance* instance) : m_instance(instance), m_bus(connectionName()) {
     m_bus.onAction = [this](const IMKFcitxBus::Action& a) { apply(a); };
@@ -485,23 +485,37 @@ class JXInputEngine : public InputMethodEngineV2 {
     clearPanel(ic, c);
   }
 
-  // A click in the text, or the application's own reset: the composition
-  // is committed as the client shows it, as on a focus change, and the
-  // controller's composition ends without a commit of its own; the context
-  // stays current. Nothing happens without a composition shown.
+  // The application's reset of its input context (GTK's when it edits the
+  // text; Qt's module's when Qt asks it to commit or reset): the
+  // composition is committed as the client shows it, as on a focus change,
+  // and the controller's composition ends without a commit of its own; the
+  // context stays current. Nothing happens without a composition shown. A
+  // client that commits the preedit it draws itself (ClientUnfocusCommit:
+  // Qt's module, which does so before each reset it sends) has it already,
+  // and the composition only ends.
   void reset(const InputMethodEntry&, InputContextEvent& event) override {
     InputContext* ic = event.inputContext();
     auto it = m_contexts.find(ic);
     if (it == m_contexts.end() || !it->second.active || !it->second.preeditShown) return;
     Context& c = it->second;
-    const std::string shown = c.preeditText;
-    c.keys.reset();
-    c.dropInsertions = true;
-    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
-    c.dropInsertions = false;
-    clearPanel(ic, c);
-    ic->commitString(shown);
-    call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
+    const bool clientCommitted =
+        c.clientPreeditShown && ic->capabilityFlags().test(CapabilityFlag::ClientUnfocusCommit);
+    endComposition(ic, c, !clientCommitted);
+  }
+
+  // A click on the composition (Qt's line edits send one for a click past
+  // the text): the composition is committed as shown, once, as on a
+  // reset. Fcitx's own answer would commit the client's preedit and then
+  // reset the context, which commits it again.
+  void invokeActionImpl(const InputMethodEntry& entry, InvokeActionEvent& event) override {
+    InputContext* ic = event.inputContext();
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end() || !it->second.active || !it->second.preeditShown) {
+      InputMethodEngineV3::invokeActionImpl(entry, event);
+      return;
+    }
+    event.filter();
+    endComposition(ic, it->second, true);
   }
 
   void keyEvent(const InputMethodEntry&, KeyEvent& event) override {
@@ -686,6 +700,20 @@ class JXInputEngine : public InputMethodEngineV2 {
     // Modifier changes and releases stay the application's too.
     handled = answer && e.type == IMKKeyMap::kKeyDown;
     return true;
+  }
+
+  // Ends the controller's composition without its own commit, clears what
+  // the client shows and, with `commit`, commits the composition as shown;
+  // the session stays current.
+  void endComposition(InputContext* ic, Context& c, bool commit) {
+    const std::string shown = c.preeditText;
+    c.keys.reset();
+    c.dropInsertions = true;
+    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
+    c.dropInsertions = false;
+    clearPanel(ic, c);
+    if (commit) ic->commitString(shown);
+    call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
   }
 
   // ---- keys typed while JXInput starts ---------------------------------------
