@@ -5,9 +5,12 @@
 # the addon first needs it and the bus starts it (D-Bus activation); Fcitx
 # 5 from the build's profile with JX拼音 as the input method switched to;
 # GTK's Fcitx module (GTK_IM_MODULE=fcitx) in jxinput_fcitx5_gtk_entry.py.
-# Right after the switch, nihao then women types 你好我们 with the
-# window at two heights of the screen (y=100 and y=400), and the candidate
-# window's top lies within a line below the caret each time; a click into
+# Right after the switch, in the entry holding abc, BackSpace, nihao then
+# women gives ab你好我们 with the window at two heights of the screen
+# (y=100 and y=400), and the candidate window's top lies within a line
+# below the caret each time; the BackSpace held while the bus starts
+# JXInput goes to GTK after the held letters reached JXInput, and GTK's
+# reset in answer to it keeps their composition; a click into
 # the other entry in the middle of a composition commits it as shown, and
 # typing goes on there.
 #   jxinput_fcitx5_gtk_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder>
@@ -118,7 +121,7 @@ done
 [ -z "$(owner "$service")" ] || fail "JXInput ran before the check"
 
 state=$scratch/entry
-/usr/bin/python3 "$(dirname "$0")/jxinput_fcitx5_gtk_entry.py" "$state" > "$scratch/gtk.out" 2>&1 &
+/usr/bin/python3 "$(dirname "$0")/jxinput_fcitx5_gtk_entry.py" "$state" abc > "$scratch/gtk.out" 2>&1 &
 pids+=($!)
 window=$(timeout 10 xdotool search --sync --name '^JXInput Fcitx 5 entry check$' | head -1) || fail "no GTK window"
 xdotool windowfocus --sync "$window"
@@ -168,13 +171,13 @@ move_to() {
 }
 
 # At once after the switch: the keys wait while the bus starts JXInput.
-xdotool key --delay 30 n i h a o
+xdotool key --delay 30 BackSpace n i h a o
 expect_state "preedit=ni'hao" || fail "the entry does not show the composition ni'hao"
 [ -n "$(owner "$service")" ] || fail "JXInput did not start"
 jxinput=$(owner "$service")
 candidate_below_caret 100
 xdotool key space
-expect_state "text=你好" || fail "the entry did not receive 你好"
+expect_state "text=ab你好" || fail "the entry did not become ab你好"
 expect_state "preedit=" || fail "the composition stayed after the commit"
 
 move_to 400
@@ -182,7 +185,7 @@ xdotool key --delay 30 w o m e n
 expect_state "preedit=wo'men" || fail "the entry does not show the composition wo'men"
 candidate_below_caret 400
 xdotool key space
-expect_state "text=你好我们" || fail "the entry did not receive 你好我们"
+expect_state "text=ab你好我们" || fail "the entry did not receive 你好我们"
 
 # A click into the other entry in the middle of a composition (a focus
 # change) commits it as shown.
@@ -190,7 +193,7 @@ xdotool key --delay 30 r e n
 expect_state "preedit=ren" || fail "the entry does not show the composition ren"
 other=$(value other_at)
 xdotool mousemove --sync "$(echo "$other" | cut -d, -f1)" "$(echo "$other" | cut -d, -f2)" click 1
-expect_state "text=你好我们ren" || fail "a click into the other entry did not commit the composition as shown"
+expect_state "text=ab你好我们ren" || fail "a click into the other entry did not commit the composition as shown"
 expect_state "preedit=" || fail "the composition stayed after the click"
 # (Each input context starts with the group's keyboard.)
 fcitx5-remote -o

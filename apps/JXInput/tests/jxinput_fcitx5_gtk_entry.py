@@ -2,7 +2,7 @@
 """A GTK 3 window with two entries, for typing into through Fcitx 5
 (GTK_IM_MODULE=fcitx) under Xvfb.
 
-    jxinput_fcitx5_gtk_entry.py <state file>
+    jxinput_fcitx5_gtk_entry.py <state file> [<first entry's text>]
 
 After every change the state file holds: the first entry's text and
 preedit, the second entry's text, the window's top and the caret of the
@@ -81,6 +81,12 @@ other = Gtk.Entry()
 for e in (entry, other):
     e.connect("changed", write_state)
     box.pack_start(e, False, False, 0)
+if len(sys.argv) > 2:
+    # The text stays unselected when the entry takes the focus, the caret
+    # at its end.
+    Gtk.Settings.get_default().set_property("gtk-entry-select-on-focus", False)
+    entry.set_text(sys.argv[2])
+    entry.set_position(-1)
 entry.connect("preedit-changed", on_preedit)
 # The window's moves (the check moves it) change the caret.
 window.connect("configure-event", lambda *_: GLib.idle_add(write_state) and False)

@@ -463,6 +463,7 @@ class JXInputEngine : public InputMethodEngineV3 {
     Context& c = m_contexts[ic];
     c.keys.reset();
     c.surroundingBad = false;
+    c.forwardedHeld = false;
     c.active = true;
     call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
   }
@@ -473,6 +474,7 @@ class JXInputEngine : public InputMethodEngineV3 {
     if (it == m_contexts.end()) return;
     Context& c = it->second;
     c.keys.reset();
+    c.forwardedHeld = false;
     if (!c.active) return;
     c.active = false;
     // Losing the focus, Fcitx (or the client itself) has already committed
@@ -492,14 +494,23 @@ class JXInputEngine : public InputMethodEngineV3 {
   // context stays current. Nothing happens without a composition shown. A
   // client that commits the preedit it draws itself (ClientUnfocusCommit:
   // Qt's module, which does so before each reset it sends) has it already,
-  // and the composition only ends.
+  // and the composition only ends. A key held for JXInput's start that went
+  // to the application is acted on there after the held keys behind it
+  // were composed: a reset (GTK's answer to BackSpace) ends nothing they
+  // began, until a key typed after them or a focus change ends their
+  // composition.
   void reset(const InputMethodEntry&, InputContextEvent& event) override {
     InputContext* ic = event.inputContext();
     auto it = m_contexts.find(ic);
-    if (it == m_contexts.end() || !it->second.active || !it->second.preeditShown) return;
+    if (it == m_contexts.end() || !it->second.active) return;
     Context& c = it->second;
+    if (!c.preeditShown) {
+      c.forwardedHeld = false;  // the answer to a held key came before any composition
+      return;
+    }
     const bool clientCommitted =
         c.clientPreeditShown && ic->capabilityFlags().test(CapabilityFlag::ClientUnfocusCommit);
+    if (c.forwardedHeld && !clientCommitted) return;
     endComposition(ic, c, !clientCommitted);
   }
 
@@ -535,7 +546,13 @@ class JXInputEngine : public InputMethodEngineV3 {
     } else if (!sent && m_bus.starting() && hold(ic, event.rawKey(), event.isRelease(), true)) {
       // The key that found JXInput absent waits for it with the ones after.
       event.filterAndAccept();
+      return;
     }
+    // A key typed after the held ones ended their composition: a reset
+    // still to come for a held key that went to the application ends
+    // nothing of theirs.
+    if (auto it = m_contexts.find(ic); it != m_contexts.end() && !event.isRelease() && !it->second.preeditShown)
+      it->second.forwardedHeld = false;
   }
 
   // What the panel asks of the shown page.
@@ -553,6 +570,10 @@ class JXInputEngine : public InputMethodEngineV3 {
     bool preeditShown = false;
     bool clientPreeditShown = false;  // drawn by the client, which Fcitx commits on focus out
     bool dropInsertions = false;
+    // A key held for JXInput's start went to the application with no
+    // composition shown, and the composition the held keys behind it began
+    // (or the application's answer, a reset) has not ended yet.
+    bool forwardedHeld = false;
     std::string preeditText;  // the composition as shown
     IMKKeyMap keys;
     std::deque<IMKFcitxBus::Event> posted;  // keys the input method typed, not yet handled
@@ -759,7 +780,13 @@ class JXInputEngine : public InputMethodEngineV3 {
         typePosted();
         continue;
       }
-      if (k.forward) k.ic->forwardKey(k.key, k.release);
+      if (!k.forward) continue;
+      // The application acts on this key only after the held keys behind
+      // it reached JXInput; a reset it answers with must not end the
+      // composition they began.
+      auto it = m_contexts.find(k.ic);
+      if (!k.release && it != m_contexts.end() && !it->second.preeditShown) it->second.forwardedHeld = true;
+      k.ic->forwardKey(k.key, k.release);
     }
   }
 
