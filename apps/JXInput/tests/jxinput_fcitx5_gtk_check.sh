@@ -12,7 +12,7 @@
 # JXInput goes to GTK after the held letters reached JXInput, and GTK's
 # reset in answer to it keeps their composition; a click into
 # the other entry in the middle of a composition commits it as shown, and
-# typing goes on there.
+# typing goes on there, also after JXInput ended while fcitx5 ran.
 #   jxinput_fcitx5_gtk_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder>
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
@@ -133,6 +133,8 @@ expect_state() {
   done
   return 1
 }
+# Whether the state file holds the line $1 now.
+state_is() { grep -qx -- "$1" "$state"; }
 value() { sed -n "s/^$1=//p" "$state"; }
 # The input context of the entry reaches Fcitx; then JX拼音 is switched on.
 for _ in $(seq 1 100); do
@@ -199,4 +201,21 @@ expect_state "preedit=" || fail "the composition stayed after the click"
 fcitx5-remote -o
 xdotool key --delay 30 n i h a o space
 expect_state "other=你好" || fail "the other entry did not receive 你好"
+
+# JXInput ends while fcitx5 runs: the bus starts it again for the next
+# keys, which wait for it as at first, and the held BackSpace again keeps
+# the composition of the letters behind it; what JXInput sends goes to this
+# entry alone (the first entry's session went with the JXInput that ended).
+kill -TERM "$jxinput"
+for _ in $(seq 1 200); do
+  [ -z "$(owner "$service")" ] && break
+  sleep 0.05
+done
+[ -z "$(owner "$service")" ] || fail "JXInput did not end"
+jxinput=
+xdotool key --delay 30 BackSpace n i h a o
+expect_state "other=你" || fail "the held BackSpace did not reach the other entry"
+xdotool key space
+expect_state "other=你你好" || fail "after JXInput's restart the other entry did not become 你你好"
+state_is "text=ab你好我们ren" || fail "after JXInput's restart the first entry changed"
 echo "ok: typed 你好我们 through Fcitx 5 into a GTK entry, JXInput started by the bus, the candidate window under the caret"

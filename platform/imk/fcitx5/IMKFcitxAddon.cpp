@@ -664,6 +664,11 @@ class JXInputEngine : public InputMethodEngineV3 {
       if (!m_bus.startServer() && !m_bus.starting()) logOnce(Fault::NoServer);
       return false;
     }
+    // Another context holding this number holds it from a JXInput that
+    // ended (each gives out its own numbers): its session is gone, and what
+    // comes for this number is this context's.
+    for (auto& [other, o] : m_contexts)
+      if (o.session == session) o.session = 0;
     c.session = session;
     // A context that is current in Fcitx is the controller's current one.
     return !c.active || m_bus.activate(session, state(ic)) == IMKFcitxBus::Result::Ok;
