@@ -12,7 +12,8 @@
 # JXInput goes to GTK after the held letters reached JXInput, and GTK's
 # reset in answer to it keeps their composition; a click into
 # the other entry in the middle of a composition commits it as shown, and
-# typing goes on there, also after JXInput ended while fcitx5 ran.
+# typing goes on there, also after JXInput ended while fcitx5 ran; letters
+# typed while it starts again stay in their entry when a click moves on.
 #   jxinput_fcitx5_gtk_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder>
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
@@ -218,4 +219,28 @@ expect_state "other=你" || fail "the held BackSpace did not reach the other ent
 xdotool key space
 expect_state "other=你你好" || fail "after JXInput's restart the other entry did not become 你你好"
 state_is "text=ab你好我们ren" || fail "after JXInput's restart the first entry changed"
+jxinput=$(owner "$service")
+
+# JXInput ends again; the letters typed meanwhile into the other entry,
+# followed at once by a click into the first, belong to the other entry:
+# as typed when the click came before JXInput was up, as shown when after.
+kill -TERM "$jxinput"
+for _ in $(seq 1 200); do
+  [ -z "$(owner "$service")" ] && break
+  sleep 0.05
+done
+[ -z "$(owner "$service")" ] || fail "JXInput did not end the second time"
+jxinput=
+entry=$(value entry_at)
+xdotool key n i h a o mousemove --sync "${entry%,*}" "${entry#*,}" click 1
+for _ in $(seq 1 200); do
+  grep -qx -e "other=你你好nihao" -e "other=你你好ni'hao" "$state" && break
+  sleep 0.05
+done
+grep -qx -e "other=你你好nihao" -e "other=你你好ni'hao" "$state" ||
+  fail "the letters typed while JXInput started did not stay in the entry they were typed into"
+# Typing goes on in the first entry, for which JXInput starts again.
+fcitx5-remote -o
+xdotool key --delay 30 n i h a o space
+expect_state "text=ab你好我们ren你好" || fail "the first entry did not receive 你好 alone"
 echo "ok: typed 你好我们 through Fcitx 5 into a GTK entry, JXInput started by the bus, the candidate window under the caret"

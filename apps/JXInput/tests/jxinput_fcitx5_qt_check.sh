@@ -151,11 +151,13 @@ xdotool key --delay 30 n i h a o
 expect_state "preedit=ni'hao" || fail "the line edit does not show the composition ni'hao"
 click_at end_at
 expect_state "preedit=" || fail "the composition stayed after a click past the text"
-# A click into the other line edit: Qt's module commits the composition
-# into the line edit it leaves.
+# Once the next composition shows, a second commit of the click would
+# have come.
 xdotool key --delay 30 r e n
 expect_state "preedit=ren" || fail "the line edit does not show the composition ren"
 state_is "text=ni'hao" || fail "a click past the text did not commit the composition as shown once"
+# A click into the other line edit: Qt's module commits the composition
+# into the line edit it leaves.
 click_at other_at
 expect_state "text=ni'haoren" || fail "a click into the other line edit did not commit the composition as shown"
 expect_state "preedit=" || fail "the composition stayed after the click"

@@ -73,6 +73,7 @@ enum class Fault {
   NotStarted,
   TimedOut,
   UnsendableKey,
+  HeldKeyDropped,
   Count
 };
 
@@ -105,6 +106,9 @@ void logOnce(Fault fault) {
       break;
     case Fault::UnsendableKey:
       JX_WARN() << "a key typed by the input method that no keyboard key sends is not passed on";
+      break;
+    case Fault::HeldKeyDropped:
+      JX_WARN() << "keys without a character, held for JXInput's start in a field that lost the focus, are dropped";
       break;
     case Fault::Count:
       break;
@@ -475,16 +479,19 @@ class JXInputEngine : public InputMethodEngineV3 {
     Context& c = it->second;
     c.keys.reset();
     c.forwardedHeld = false;
-    if (!c.active) return;
-    c.active = false;
-    // Losing the focus, Fcitx (or the client itself) has already committed
-    // the preedit the client showed: the controller's own commit of the
-    // composition would come twice, and is dropped. Otherwise the
-    // controller commits the composition as typed to this context.
-    c.dropInsertions = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
-    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
-    c.dropInsertions = false;
-    clearPanel(ic, c);
+    if (c.active) {
+      c.active = false;
+      // Losing the focus, Fcitx (or the client itself) has already
+      // committed the preedit the client showed: the controller's own
+      // commit of the composition would come twice, and is dropped.
+      // Otherwise the controller commits the composition as typed to this
+      // context.
+      c.dropInsertions = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
+      call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
+      c.dropInsertions = false;
+      clearPanel(ic, c);
+    }
+    commitHeldAsTyped(ic);
   }
 
   // The application's reset of its input context (GTK's when it edits the
@@ -769,6 +776,28 @@ class JXInputEngine : public InputMethodEngineV3 {
                                                          });
     m_held.push_back({ic, key, release, forward});
     return true;
+  }
+
+  // Keys held for JXInput's start in a context that loses the focus or the
+  // input method cannot go to it as keys any more: the application would
+  // give them to the field that has the focus now. Their characters are
+  // committed to the context as typed, after its composition; the other
+  // keys held for it are dropped (and named in the log).
+  void commitHeldAsTyped(InputContext* ic) {
+    std::string typed;
+    bool dropped = false;
+    for (const HeldKey& k : m_held) {
+      if (k.ic != ic || k.release || !k.forward) continue;
+      const std::uint32_t character = Key::keySymToUnicode(k.key.sym());
+      if (character >= 0x20 && character != 0x7f &&
+          !k.key.states().testAny(KeyStates{KeyState::Ctrl, KeyState::Alt, KeyState::Super}))
+        typed += utf8::UCS4ToUTF8(character);
+      else
+        dropped = true;
+    }
+    std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; });
+    if (dropped) logOnce(Fault::HeldKeyDropped);
+    if (!typed.empty()) ic->commitString(typed);
   }
 
   // JXInput's start is over: the held keys go to it in their order, and
