@@ -56,6 +56,10 @@ PACKAGES=(
   # (its check under Xvfb, and the desktop's applications) and Fcitx's
   # configuration tool, which the README's Fcitx 5 steps use
   fcitx5 libfcitx5core-dev fcitx5-modules-dev libdbus-1-dev fcitx5-frontend-gtk3 fcitx5-config-qt
+  # Fcitx's Qt 5 and Qt 6 modules (Qt applications, and the checks of
+  # clicks in a Qt line edit under Xvfb, whose Qt 5 build needs Qt 5's
+  # development files)
+  fcitx5-frontend-qt5 fcitx5-frontend-qt6 qtbase5-dev
   # a GTK 3 window typed into through IBus under Xvfb, and a Chinese font
   # for its screenshot
   xvfb xdotool python3-gi gir1.2-gtk-3.0 ibus-gtk3

@@ -258,6 +258,62 @@ void scenario(Instance& instance) {
   g_ic->reset();
   check(g_committed.empty(), "a reset without a composition commits nothing");
 
+  // Each way a framework ends a composition commits it once (a reset and a
+  // focus change of a client that leaves the commit to Fcitx are above):
+  // Fcitx's own answer to a click on the composition (InvokeAction) would
+  // commit the client's preedit and then reset; a client that commits the
+  // preedit it draws itself (Qt's module: ClientUnfocusCommit) does so on a
+  // focus change and before each reset it sends, so from the addon comes
+  // nothing more then; a click on the composition it leaves to Fcitx.
+  const CapabilityFlags drawn{CapabilityFlag::Preedit, CapabilityFlag::FormattedPreedit,
+                              CapabilityFlag::SurroundingText};
+  enum class End { Click, Reset, FocusOut };
+  struct Ending {
+    const char* name;
+    End end;
+    bool clientCommits;
+    const char* expected;  // what the context receives
+  };
+  const Ending endings[] = {
+      {"a click on the composition", End::Click, false, "ni'hao"},
+      {"a click on the composition, the client committing", End::Click, true, "ni'hao"},
+      {"a reset, the client committing", End::Reset, true, ""},
+      {"a focus change, the client committing", End::FocusOut, true, ""},
+  };
+  for (const Ending& ending : endings) {
+    g_ic->setCapabilityFlags(ending.clientCommits ? drawn | CapabilityFlag::ClientUnfocusCommit : drawn);
+    g_committed.clear();
+    type("nihao");
+    if (ending.end == End::Click) {
+      InvokeActionEvent click(InvokeActionEvent::Action::LeftClick, 6, g_ic);
+      g_ic->invokeAction(click);
+    } else if (ending.end == End::Reset) {
+      g_ic->reset();
+    } else {
+      g_ic->focusOut();
+    }
+    const bool once = g_committed == ending.expected && preedit().empty() && candidates().empty();
+    check(once, (std::string(ending.name) + ": the composition is committed once").c_str());
+    if (!once) std::printf("  committed \"%s\", preedit \"%s\"\n", g_committed.c_str(), preedit().c_str());
+    if (!g_ic->hasFocus()) g_ic->focusIn();
+    g_committed.clear();
+    check(type("a") && preedit() == "a" && g_committed.empty(),
+          (std::string(ending.name) + ": the next composition starts afresh").c_str());
+    tap(FcitxKey_Escape, 9);
+  }
+  g_ic->setCapabilityFlags(drawn);
+
+  // A switch to another input method commits the letters as typed, once.
+  g_committed.clear();
+  type("nihao");
+  instance.setCurrentInputMethod(g_ic, "keyboard-us", true);
+  check(g_committed == "nihao" && preedit().empty(), "a switch to another input method commits nihao as typed");
+  if (g_committed != "nihao") std::printf("  committed \"%s\"\n", g_committed.c_str());
+  instance.setCurrentInputMethod(g_ic, "jxinput", true);
+  g_committed.clear();
+  check(type("a") && preedit() == "a" && g_committed.empty(), "after the switch back a composition starts afresh");
+  tap(FcitxKey_Escape, 9);
+
   // The English helper: in English mode it takes the letters and types
   // them; the first Down selects them with Shift+Left presses that the
   // input method types, which pass its controller and reach the

@@ -5,11 +5,15 @@
 # the addon first needs it and the bus starts it (D-Bus activation); Fcitx
 # 5 from the build's profile with JX拼音 as the input method switched to;
 # GTK's Fcitx module (GTK_IM_MODULE=fcitx) in jxinput_fcitx5_gtk_entry.py.
-# Right after the switch, nihao then women types 你好我们 with the
-# window at two heights of the screen (y=100 and y=400), and the candidate
-# window's top lies within a line below the caret each time; a click into
+# Right after the switch, in the entry holding abc, BackSpace, nihao then
+# women gives ab你好我们 with the window at two heights of the screen
+# (y=100 and y=400), and the candidate window's top lies within a line
+# below the caret each time; the BackSpace held while the bus starts
+# JXInput goes to GTK after the held letters reached JXInput, and GTK's
+# reset in answer to it keeps their composition; a click into
 # the other entry in the middle of a composition commits it as shown, and
-# typing goes on there.
+# typing goes on there, also after JXInput ended while fcitx5 ran; letters
+# typed while it starts again stay in their entry when a click moves on.
 #   jxinput_fcitx5_gtk_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder>
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
@@ -118,7 +122,7 @@ done
 [ -z "$(owner "$service")" ] || fail "JXInput ran before the check"
 
 state=$scratch/entry
-/usr/bin/python3 "$(dirname "$0")/jxinput_fcitx5_gtk_entry.py" "$state" > "$scratch/gtk.out" 2>&1 &
+/usr/bin/python3 "$(dirname "$0")/jxinput_fcitx5_gtk_entry.py" "$state" abc > "$scratch/gtk.out" 2>&1 &
 pids+=($!)
 window=$(timeout 10 xdotool search --sync --name '^JXInput Fcitx 5 entry check$' | head -1) || fail "no GTK window"
 xdotool windowfocus --sync "$window"
@@ -130,6 +134,8 @@ expect_state() {
   done
   return 1
 }
+# Whether the state file holds the line $1 now.
+state_is() { grep -qx -- "$1" "$state"; }
 value() { sed -n "s/^$1=//p" "$state"; }
 # The input context of the entry reaches Fcitx; then JX拼音 is switched on.
 for _ in $(seq 1 100); do
@@ -168,13 +174,13 @@ move_to() {
 }
 
 # At once after the switch: the keys wait while the bus starts JXInput.
-xdotool key --delay 30 n i h a o
+xdotool key --delay 30 BackSpace n i h a o
 expect_state "preedit=ni'hao" || fail "the entry does not show the composition ni'hao"
 [ -n "$(owner "$service")" ] || fail "JXInput did not start"
 jxinput=$(owner "$service")
 candidate_below_caret 100
 xdotool key space
-expect_state "text=你好" || fail "the entry did not receive 你好"
+expect_state "text=ab你好" || fail "the entry did not become ab你好"
 expect_state "preedit=" || fail "the composition stayed after the commit"
 
 move_to 400
@@ -182,7 +188,7 @@ xdotool key --delay 30 w o m e n
 expect_state "preedit=wo'men" || fail "the entry does not show the composition wo'men"
 candidate_below_caret 400
 xdotool key space
-expect_state "text=你好我们" || fail "the entry did not receive 你好我们"
+expect_state "text=ab你好我们" || fail "the entry did not receive 你好我们"
 
 # A click into the other entry in the middle of a composition (a focus
 # change) commits it as shown.
@@ -190,10 +196,51 @@ xdotool key --delay 30 r e n
 expect_state "preedit=ren" || fail "the entry does not show the composition ren"
 other=$(value other_at)
 xdotool mousemove --sync "$(echo "$other" | cut -d, -f1)" "$(echo "$other" | cut -d, -f2)" click 1
-expect_state "text=你好我们ren" || fail "a click into the other entry did not commit the composition as shown"
+expect_state "text=ab你好我们ren" || fail "a click into the other entry did not commit the composition as shown"
 expect_state "preedit=" || fail "the composition stayed after the click"
 # (Each input context starts with the group's keyboard.)
 fcitx5-remote -o
 xdotool key --delay 30 n i h a o space
 expect_state "other=你好" || fail "the other entry did not receive 你好"
+
+# JXInput ends while fcitx5 runs: the bus starts it again for the next
+# keys, which wait for it as at first, and the held BackSpace again keeps
+# the composition of the letters behind it; what JXInput sends goes to this
+# entry alone (the first entry's session went with the JXInput that ended).
+kill -TERM "$jxinput"
+for _ in $(seq 1 200); do
+  [ -z "$(owner "$service")" ] && break
+  sleep 0.05
+done
+[ -z "$(owner "$service")" ] || fail "JXInput did not end"
+jxinput=
+xdotool key --delay 30 BackSpace n i h a o
+expect_state "other=你" || fail "the held BackSpace did not reach the other entry"
+xdotool key space
+expect_state "other=你你好" || fail "after JXInput's restart the other entry did not become 你你好"
+state_is "text=ab你好我们ren" || fail "after JXInput's restart the first entry changed"
+jxinput=$(owner "$service")
+
+# JXInput ends again; the letters typed meanwhile into the other entry,
+# followed at once by a click into the first, belong to the other entry:
+# as typed when the click came before JXInput was up, as shown when after.
+kill -TERM "$jxinput"
+for _ in $(seq 1 200); do
+  [ -z "$(owner "$service")" ] && break
+  sleep 0.05
+done
+[ -z "$(owner "$service")" ] || fail "JXInput did not end the second time"
+jxinput=
+entry=$(value entry_at)
+xdotool key n i h a o mousemove --sync "${entry%,*}" "${entry#*,}" click 1
+for _ in $(seq 1 200); do
+  grep -qx -e "other=你你好nihao" -e "other=你你好ni'hao" "$state" && break
+  sleep 0.05
+done
+grep -qx -e "other=你你好nihao" -e "other=你你好ni'hao" "$state" ||
+  fail "the letters typed while JXInput started did not stay in the entry they were typed into"
+# Typing goes on in the first entry, for which JXInput starts again.
+fcitx5-remote -o
+xdotool key --delay 30 n i h a o space
+expect_state "text=ab你好我们ren你好" || fail "the first entry did not receive 你好 alone"
 echo "ok: typed 你好我们 through Fcitx 5 into a GTK entry, JXInput started by the bus, the candidate window under the caret"

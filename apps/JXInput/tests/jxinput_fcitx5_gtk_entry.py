@@ -2,13 +2,13 @@
 """A GTK 3 window with two entries, for typing into through Fcitx 5
 (GTK_IM_MODULE=fcitx) under Xvfb.
 
-    jxinput_fcitx5_gtk_entry.py <state file>
+    jxinput_fcitx5_gtk_entry.py <state file> [<first entry's text>]
 
 After every change the state file holds: the first entry's text and
 preedit, the second entry's text, the window's top and the caret of the
 first entry as GTK gives it to the input method (root coordinates:
 x,y,width,height: the text area's height at the end of the preedit), and
-the right end of the second entry.
+the right ends of the second and the first entry.
 """
 import os
 import signal
@@ -39,14 +39,14 @@ def caret():
     return f"{x},{oy + alloc.y + area.y},0,{area.height}"
 
 
-def other_at():
-    """The root coordinates of the second entry's right end (clear of the
-    candidate window under the first entry's caret)."""
-    window = other.get_window()
+def right_end(e):
+    """The root coordinates of an entry's right end (for the second entry,
+    clear of the candidate window under the first entry's caret)."""
+    window = e.get_window()
     if window is None:
         return "0,0"
     _, ox, oy = window.get_origin()
-    alloc = other.get_allocation()
+    alloc = e.get_allocation()
     return f"{ox + alloc.x + alloc.width - 15},{oy + alloc.y + alloc.height // 2}"
 
 
@@ -56,7 +56,7 @@ def write_state(*_):
     with open(state_file + ".new", "w", encoding="utf-8") as f:
         f.write(
             f"text={entry.get_text()}\npreedit={preedit}\nother={other.get_text()}\n"
-            f"top={top}\ncaret={rect}\nother_at={other_at()}\n"
+            f"top={top}\ncaret={rect}\nother_at={right_end(other)}\nentry_at={right_end(entry)}\n"
         )
     # Whole lines only, for the reader polling it.
     os.replace(state_file + ".new", state_file)
@@ -81,6 +81,12 @@ other = Gtk.Entry()
 for e in (entry, other):
     e.connect("changed", write_state)
     box.pack_start(e, False, False, 0)
+if len(sys.argv) > 2:
+    # The text stays unselected when the entry takes the focus, the caret
+    # at its end.
+    Gtk.Settings.get_default().set_property("gtk-entry-select-on-focus", False)
+    entry.set_text(sys.argv[2])
+    entry.set_position(-1)
 entry.connect("preedit-changed", on_preedit)
 # The window's moves (the check moves it) change the caret.
 window.connect("configure-event", lambda *_: GLib.idle_add(write_state) and False)

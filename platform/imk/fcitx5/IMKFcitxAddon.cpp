@@ -73,6 +73,7 @@ enum class Fault {
   NotStarted,
   TimedOut,
   UnsendableKey,
+  HeldKeyDropped,
   Count
 };
 
@@ -105,6 +106,9 @@ void logOnce(Fault fault) {
       break;
     case Fault::UnsendableKey:
       JX_WARN() << "a key typed by the input method that no keyboard key sends is not passed on";
+      break;
+    case Fault::HeldKeyDropped:
+      JX_WARN() << "keys without a character, held for JXInput's start in a field that lost the focus, are dropped";
       break;
     case Fault::Count:
       break;
@@ -362,7 +366,7 @@ class JXCandidateList : public CandidateList, public PageableCandidateList, publ
 };
 #pragma GCC diagnostic pop
 
-class JXInputEngine : public InputMethodEngineV2 {
+class JXInputEngine : public InputMethodEngineV3 {
  public:
   explicit JXInputEngine(Instance* instance) : m_instance(instance), m_bus(connectionName()) {
     m_bus.onAction = [this](const IMKFcitxBus::Action& a) { apply(a); };
@@ -463,6 +467,7 @@ class JXInputEngine : public InputMethodEngineV2 {
     Context& c = m_contexts[ic];
     c.keys.reset();
     c.surroundingBad = false;
+    c.forwardedHeld = false;
     c.active = true;
     call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
   }
@@ -473,35 +478,62 @@ class JXInputEngine : public InputMethodEngineV2 {
     if (it == m_contexts.end()) return;
     Context& c = it->second;
     c.keys.reset();
-    if (!c.active) return;
-    c.active = false;
-    // Losing the focus, Fcitx (or the client itself) has already committed
-    // the preedit the client showed: the controller's own commit of the
-    // composition would come twice, and is dropped. Otherwise the
-    // controller commits the composition as typed to this context.
-    c.dropInsertions = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
-    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
-    c.dropInsertions = false;
-    clearPanel(ic, c);
+    c.forwardedHeld = false;
+    if (c.active) {
+      c.active = false;
+      // Losing the focus, Fcitx (or the client itself) has already
+      // committed the preedit the client showed: the controller's own
+      // commit of the composition would come twice, and is dropped.
+      // Otherwise the controller commits the composition as typed to this
+      // context.
+      c.dropInsertions = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
+      call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
+      c.dropInsertions = false;
+      clearPanel(ic, c);
+    }
+    commitHeldAsTyped(ic);
   }
 
-  // A click in the text, or the application's own reset: the composition
-  // is committed as the client shows it, as on a focus change, and the
-  // controller's composition ends without a commit of its own; the context
-  // stays current. Nothing happens without a composition shown.
+  // The application's reset of its input context (GTK's when it edits the
+  // text; Qt's module's when Qt asks it to commit or reset): the
+  // composition is committed as the client shows it, as on a focus change,
+  // and the controller's composition ends without a commit of its own; the
+  // context stays current. Nothing happens without a composition shown. A
+  // client that commits the preedit it draws itself (ClientUnfocusCommit:
+  // Qt's module, which does so before each reset it sends) has it already,
+  // and the composition only ends. A key held for JXInput's start that went
+  // to the application is acted on there after the held keys behind it
+  // were composed: a reset (GTK's answer to BackSpace) ends nothing they
+  // began, until a key typed after them or a focus change ends their
+  // composition.
   void reset(const InputMethodEntry&, InputContextEvent& event) override {
     InputContext* ic = event.inputContext();
     auto it = m_contexts.find(ic);
-    if (it == m_contexts.end() || !it->second.active || !it->second.preeditShown) return;
+    if (it == m_contexts.end() || !it->second.active) return;
     Context& c = it->second;
-    const std::string shown = c.preeditText;
-    c.keys.reset();
-    c.dropInsertions = true;
-    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
-    c.dropInsertions = false;
-    clearPanel(ic, c);
-    ic->commitString(shown);
-    call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
+    if (!c.preeditShown) {
+      c.forwardedHeld = false;  // the answer to a held key came before any composition
+      return;
+    }
+    const bool clientCommitted =
+        c.clientPreeditShown && ic->capabilityFlags().test(CapabilityFlag::ClientUnfocusCommit);
+    if (c.forwardedHeld && !clientCommitted) return;
+    endComposition(ic, c, !clientCommitted);
+  }
+
+  // A click on the composition (Qt's line edits send one for a click past
+  // the text): the composition is committed as shown, once, as on a
+  // reset. Fcitx's own answer would commit the client's preedit and then
+  // reset the context, which commits it again.
+  void invokeActionImpl(const InputMethodEntry& entry, InvokeActionEvent& event) override {
+    InputContext* ic = event.inputContext();
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end() || !it->second.active || !it->second.preeditShown) {
+      InputMethodEngineV3::invokeActionImpl(entry, event);
+      return;
+    }
+    event.filter();
+    endComposition(ic, it->second, true);
   }
 
   void keyEvent(const InputMethodEntry&, KeyEvent& event) override {
@@ -521,7 +553,13 @@ class JXInputEngine : public InputMethodEngineV2 {
     } else if (!sent && m_bus.starting() && hold(ic, event.rawKey(), event.isRelease(), true)) {
       // The key that found JXInput absent waits for it with the ones after.
       event.filterAndAccept();
+      return;
     }
+    // A key typed after the held ones ended their composition: a reset
+    // still to come for a held key that went to the application ends
+    // nothing of theirs.
+    if (auto it = m_contexts.find(ic); it != m_contexts.end() && !event.isRelease() && !it->second.preeditShown)
+      it->second.forwardedHeld = false;
   }
 
   // What the panel asks of the shown page.
@@ -539,6 +577,10 @@ class JXInputEngine : public InputMethodEngineV2 {
     bool preeditShown = false;
     bool clientPreeditShown = false;  // drawn by the client, which Fcitx commits on focus out
     bool dropInsertions = false;
+    // A key held for JXInput's start went to the application with no
+    // composition shown, and the composition the held keys behind it began
+    // (or the application's answer, a reset) has not ended yet.
+    bool forwardedHeld = false;
     std::string preeditText;  // the composition as shown
     IMKKeyMap keys;
     std::deque<IMKFcitxBus::Event> posted;  // keys the input method typed, not yet handled
@@ -629,6 +671,11 @@ class JXInputEngine : public InputMethodEngineV2 {
       if (!m_bus.startServer() && !m_bus.starting()) logOnce(Fault::NoServer);
       return false;
     }
+    // Another context holding this number holds it from a JXInput that
+    // ended (each gives out its own numbers): its session is gone, and what
+    // comes for this number is this context's.
+    for (auto& [other, o] : m_contexts)
+      if (o.session == session) o.session = 0;
     c.session = session;
     // A context that is current in Fcitx is the controller's current one.
     return !c.active || m_bus.activate(session, state(ic)) == IMKFcitxBus::Result::Ok;
@@ -688,6 +735,20 @@ class JXInputEngine : public InputMethodEngineV2 {
     return true;
   }
 
+  // Ends the controller's composition without its own commit, clears what
+  // the client shows and, with `commit`, commits the composition as shown;
+  // the session stays current.
+  void endComposition(InputContext* ic, Context& c, bool commit) {
+    const std::string shown = c.preeditText;
+    c.keys.reset();
+    c.dropInsertions = true;
+    call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
+    c.dropInsertions = false;
+    clearPanel(ic, c);
+    if (commit) ic->commitString(shown);
+    call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
+  }
+
   // ---- keys typed while JXInput starts ---------------------------------------
 
   // Holds a key of a context where JXInput is the input method while the
@@ -717,6 +778,28 @@ class JXInputEngine : public InputMethodEngineV2 {
     return true;
   }
 
+  // Keys held for JXInput's start in a context that loses the focus or the
+  // input method cannot go to it as keys any more: the application would
+  // give them to the field that has the focus now. Their characters are
+  // committed to the context as typed, after its composition; the other
+  // keys held for it are dropped (and named in the log).
+  void commitHeldAsTyped(InputContext* ic) {
+    std::string typed;
+    bool dropped = false;
+    for (const HeldKey& k : m_held) {
+      if (k.ic != ic || k.release || !k.forward) continue;
+      const std::uint32_t character = Key::keySymToUnicode(k.key.sym());
+      if (character >= 0x20 && character != 0x7f &&
+          !k.key.states().testAny(KeyStates{KeyState::Ctrl, KeyState::Alt, KeyState::Super}))
+        typed += utf8::UCS4ToUTF8(character);
+      else
+        dropped = true;
+    }
+    std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; });
+    if (dropped) logOnce(Fault::HeldKeyDropped);
+    if (!typed.empty()) ic->commitString(typed);
+  }
+
   // JXInput's start is over: the held keys go to it in their order, and
   // to the application when it does not consume them or cannot be reached.
   void releaseHeld() {
@@ -731,7 +814,13 @@ class JXInputEngine : public InputMethodEngineV2 {
         typePosted();
         continue;
       }
-      if (k.forward) k.ic->forwardKey(k.key, k.release);
+      if (!k.forward) continue;
+      // The application acts on this key only after the held keys behind
+      // it reached JXInput; a reset it answers with must not end the
+      // composition they began.
+      auto it = m_contexts.find(k.ic);
+      if (!k.release && it != m_contexts.end() && !it->second.preeditShown) it->second.forwardedHeld = true;
+      k.ic->forwardKey(k.key, k.release);
     }
   }
 

@@ -1,0 +1,102 @@
+// A Qt window with two line edits, for typing into through Fcitx 5's Qt
+// module (QT_IM_MODULE=fcitx) under Xvfb; built against Qt 6 and, where
+// its development files are installed, Qt 5.
+//
+//   jxinput_fcitx5_qt<5|6>_entry <state file>
+//
+// After every change the state file holds whole lines: the first line
+// edit's text and preedit, the second's text, and the root coordinates of
+// two points to click: right of the first line edit's text (past the
+// composition) and inside the second line edit.
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// A line edit that tells of the preedit the input method shows in it.
+class Entry : public QLineEdit {
+ public:
+  std::function<void()> onPreedit;
+  QString preedit;
+
+ protected:
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    preedit = event->preeditString();
+    QLineEdit::inputMethodEvent(event);
+    if (onPreedit) onPreedit();
+  }
+};
+
+// Runs `onChange` when the window it watches is shown, moved or resized.
+class Placement : public QObject {
+ public:
+  std::function<void()> onChange;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize) onChange();
+    return false;
+  }
+};
+
+QString pointOf(const QWidget* widget, QPoint local) {
+  const QPoint p = widget->mapToGlobal(local);
+  return QString("%1,%2").arg(p.x()).arg(p.y());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <state file>\n", argv[0]);
+    return 2;
+  }
+  QApplication app(argc, argv);
+  const QString stateFile = QString::fromLocal8Bit(argv[1]);
+
+  QWidget window;
+  window.setWindowTitle("JXInput Fcitx 5 Qt entry check");
+  window.setStyleSheet("QLineEdit { font-size: 28px; }");
+  window.resize(600, 120);
+  window.move(20, 100);
+  auto* layout = new QVBoxLayout(&window);
+  auto* entry = new Entry;
+  auto* other = new Entry;
+  layout->addWidget(entry);
+  layout->addWidget(other);
+
+  const auto writeState = [&] {
+    QFile file(stateFile + ".new");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    // Clear of the text and its composition, which stay on the left.
+    const QPoint end(entry->width() - 15, entry->height() / 2);
+    const QString state = QString("text=%1\npreedit=%2\nother=%3\nend_at=%4\nother_at=%5\n")
+                              .arg(entry->text(), entry->preedit, other->text(), pointOf(entry, end),
+                                   pointOf(other, QPoint(other->width() - 15, other->height() / 2)));
+    file.write(state.toUtf8());
+    file.close();
+    // Whole lines only, for the reader polling it.
+    std::rename(QFile::encodeName(stateFile + ".new").constData(), QFile::encodeName(stateFile).constData());
+  };
+  for (Entry* e : {entry, other}) {
+    QObject::connect(e, &QLineEdit::textChanged, writeState);
+    e->onPreedit = writeState;
+  }
+
+  // The points move with the window.
+  Placement placement;
+  placement.onChange = writeState;
+  window.installEventFilter(&placement);
+
+  window.show();
+  entry->setFocus();
+  return app.exec();
+}
