@@ -11,6 +11,10 @@
 # else near the top left of the screen (JXTerminalClient --caret x,y,w,h
 # gives a place). Without one it runs offscreen and the terminal shows the
 # page alone.
+# On a desktop where a JXInput already serves the session (started by IBus
+# or by the session bus for Fcitx 5), the one just built runs on a session
+# bus of its own, and the script says so; `build/bin/JXTerminalClient`
+# alone types with the one already running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
@@ -27,8 +31,22 @@ if [ ! -f build/build.ninja ] || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' bu
 fi
 # Only what the main job runs (target jx_main_job): the programs, the
 # system data and the other resources; the tests and benchmarks are left
-# to tools/run-tests.sh.
-cmake --build build -j "$(nproc)" --target jx_main_job
+# to tools/run-tests.sh. (Built once: not again on a bus of its own.)
+if [ -z "${JX_RUN_BUILT:-}" ]; then
+  cmake --build build -j "$(nproc)" --target jx_main_job
+fi
+
+# The bus name JXInput serves (its connection JXInput_1_Connection2). When
+# another JXInput holds it, the one just built would end at once and the
+# client would type with the other one: this one gets a bus of its own.
+bus_name=com.zevra.inputmethod.jx.imk.JXInput_1_Connection2
+if [ -z "${JX_RUN_BUILT:-}" ] &&
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$bus_name" 2>/dev/null | grep -q 'boolean true'; then
+  echo "Another JXInput already serves this session: running the one just built on a session bus of its own" \
+    "(build/bin/JXTerminalClient alone types with the one already running)"
+  JX_RUN_BUILT=1 exec dbus-run-session -- "$0" "$@"
+fi
 
 log=$(mktemp)
 build/bin/JXInput > "$log" 2>&1 &

@@ -17,16 +17,24 @@ constexpr quint64 c_largestPropertyList = 1 << 20;
 
 QString Join(const QString& folder, const QString& name) { return QDir::cleanPath(folder + QLatin1Char('/') + name); }
 
-// A regular file only, read without blocking and within the cap; a file
-// that is there but cannot be taken is named with the reason.
-std::optional<QVariant> ReadPropertyList(const QString& path) {
+// A regular file only, read without blocking and within the cap, whose
+// top-level value is of `kind`. A file that is there but cannot be taken
+// (unreadable, too large, no property list, another kind of value) is named
+// with the reason unless `naming` is quiet; a missing one is nothing to say.
+std::optional<QVariant> ReadPropertyList(const QString& path, QMetaType::Type kind, AppConfig::Naming naming) {
+  const auto refuse = [&](const std::string& why) {
+    if (naming == AppConfig::Naming::Named) qWarning("%s not read: %s", qUtf8Printable(path), why.c_str());
+    return std::nullopt;
+  };
   const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), c_largestPropertyList);
   if (file.status == ZVReadStatus::Missing) return std::nullopt;
-  if (file.status != ZVReadStatus::Ok) {
-    qWarning("%s not read: %s", qUtf8Printable(path), ZVReadStatusText(file.status, file.error).c_str());
-    return std::nullopt;
-  }
-  return JXPropertyList::fromData(QByteArray(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())));
+  if (file.status != ZVReadStatus::Ok) return refuse(ZVReadStatusText(file.status, file.error));
+  auto value = JXPropertyList::fromData(QByteArray(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())));
+  if (!value) return refuse("not a property list");
+  if (value->typeId() != kind)
+    return refuse(kind == QMetaType::QVariantMap ? "the property list holds no dictionary"
+                                                 : "the property list holds no array");
+  return value;
 }
 
 }  // namespace
@@ -98,7 +106,8 @@ QString AppConfig::value(const QString& name) const {
 }
 
 std::optional<std::vector<JXCellDictInfo>> AppConfig::jxCellDictInfos() const {
-  const auto settings = readDictionary(jxSettingsPath());
+  // The settings step has named a settings file it could not read.
+  const auto settings = readDictionary(jxSettingsPath(), Naming::Quiet);
   if (!settings) return std::nullopt;
   const QVariant list = settings->value("DictArray");
   if (list.typeId() != QMetaType::QVariantList) return std::nullopt;
@@ -117,14 +126,14 @@ std::optional<std::vector<JXCellDictInfo>> AppConfig::jxCellDictInfos() const {
   return infos;
 }
 
-std::optional<QVariantMap> AppConfig::readDictionary(const QString& path) {
-  const auto value = ReadPropertyList(path);
-  if (!value || value->typeId() != QMetaType::QVariantMap) return std::nullopt;
+std::optional<QVariantMap> AppConfig::readDictionary(const QString& path, Naming naming) {
+  const auto value = ReadPropertyList(path, QMetaType::QVariantMap, naming);
+  if (!value) return std::nullopt;
   return value->toMap();
 }
 
-std::optional<QVariantList> AppConfig::readArray(const QString& path) {
-  const auto value = ReadPropertyList(path);
-  if (!value || value->typeId() != QMetaType::QVariantList) return std::nullopt;
+std::optional<QVariantList> AppConfig::readArray(const QString& path, Naming naming) {
+  const auto value = ReadPropertyList(path, QMetaType::QVariantList, naming);
+  if (!value) return std::nullopt;
   return value->toList();
 }

@@ -65,13 +65,17 @@ class AppConfig {
   // list is missing or empty or none is found. Read at each call.
   std::optional<std::vector<JXCellDictInfo>> jxCellDictInfos() const;
 
+  // Whether a file that is there but cannot be taken is named on standard
+  // error ("<path> not read: <why>"); a missing file never is.
+  enum class Naming { Named, Quiet };
+
   // The dictionary of the property list at `path`, read without changing
   // the file (the earlier input method's files stay as they are). Nothing
-  // when it is missing, larger than 64 MiB, no property list or no
-  // dictionary.
-  static std::optional<QVariantMap> readDictionary(const QString& path);
+  // when it is missing, no regular file, larger than 1 MiB, no property
+  // list or no dictionary.
+  static std::optional<QVariantMap> readDictionary(const QString& path, Naming naming = Naming::Named);
   // The same for a top-level array.
-  static std::optional<QVariantList> readArray(const QString& path);
+  static std::optional<QVariantList> readArray(const QString& path, Naming naming = Naming::Named);
 
  private:
   std::map<QString, QString> m_values;

@@ -67,8 +67,10 @@ void convert(const AppConfig& config) {
   for (const JXCellDictInfo& info : *infos) {
     char id[100] = {};
     if (!ConvertJXScdToZevra(Path(info.path).c_str(), table.c_str(), Path(target).c_str(),
-                             info.name.toStdString().c_str(), info.type.toStdString().c_str(), id, sizeof id))
+                             info.name.toStdString().c_str(), info.type.toStdString().c_str(), id, sizeof id)) {
+      ReportNotImported(info.path);
       continue;
+    }
     const std::string file = Path(target + QLatin1Char('/') + QString::fromUtf8(id) + QStringLiteral(".zcel"));
     InstallScd(file.c_str(), support.c_str());
     converted = true;

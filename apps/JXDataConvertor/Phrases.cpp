@@ -26,7 +26,10 @@ void convert(const AppConfig& config) {
     return;
   }
   const auto phrases = ReadPhraseStore(std::vector<unsigned char>(file.bytes.begin(), file.bytes.end()));
-  if (!phrases) return;
+  if (!phrases) {
+    qWarning("%s not read: not a phrase store", qUtf8Printable(source));
+    return;
+  }
   // A phrase of several lines (or with a NUL) cannot stand on its line of
   // the file, and the writer refuses the whole file for it: leave out each
   // such phrase, say so, and write the others.

@@ -51,6 +51,8 @@ TEST(ConverterRun, WithoutAnyEarlierFileItWritesNothing) {
   EXPECT_EQ(c.Run(&log), 0);
   EXPECT_EQ(Written(c), QStringList());
   EXPECT_TRUE(log.contains("      _jxSettingsPath : " + c.settingsSource())) << log.toStdString();
+  // A missing source is nothing to say.
+  EXPECT_FALSE(log.contains(" not read") || log.contains(" not imported")) << log.toStdString();
 }
 
 TEST(ConverterRun, ImportsEverythingInOneRun) {
@@ -117,7 +119,9 @@ TEST(ConverterRun, ImportsEverythingInOneRun) {
   EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_eng.bin").isFile());
 
   // Two of the three cell dictionaries converted and installed, one build,
-  // their file names mapped to the new ids.
+  // their file names mapped to the new ids; the damaged one is named.
+  EXPECT_EQ(log.count(c.support() + "/Dict/bad.dat not imported: no dictionary that can be converted"), 1)
+      << log.toStdString();
   const QStringList zcels = ZcelFiles(c);
   EXPECT_EQ(zcels.size(), 2);
   EXPECT_TRUE(QFileInfo(c.support() + "/ruzu_ext.bin").isFile());
@@ -303,7 +307,7 @@ TEST(ConverterRun, FifosAndOversizedFilesAreRefusedAndNamed) {
   for (const QString& source : {c.cnSource(), c.enSource()})
     EXPECT_TRUE(log.contains(source + " not imported: not a regular file")) << log.toStdString();
   EXPECT_TRUE(log.contains(c.phraseSource() + " not read: not a regular file")) << log.toStdString();
-  EXPECT_TRUE(log.contains(c.settingsSource() + " not read: larger than the limit")) << log.toStdString();
+  EXPECT_EQ(log.count(c.settingsSource() + " not read: larger than the limit"), 1) << log.toStdString();
   // The FIFOs are left where they were.
   for (const QString& source : sources) {
     struct stat st {};
@@ -319,19 +323,33 @@ TEST(ConverterRun, DamagedSourcesEndTheirStepAndTheRunGoesOn) {
   truncatedBlock.resize(truncatedBlock.size() - 5);
   WriteBytes(c.cnSource(), truncatedBlock);
   WriteBytes(c.enSource(), t_bytes(424, 0));
-  for (const QByteArray& preferences : {JXPropertyList::toXml(QVariantList{"LToN"}), QByteArray("<?xml <plist"),
-                                        QByteArray("bplist00\xff\xff\xff", 11)}) {
-    WriteBytes(c.settingsSource(), preferences);
+  // Each source that is there but cannot be read is named once, with the
+  // reason (the settings file is read by two steps).
+  const struct {
+    QByteArray bytes;
+    const char* why;
+  } settings[] = {{JXPropertyList::toXml(QVariantList{"LToN"}), "the property list holds no dictionary"},
+                  {QByteArray("<?xml <plist"), "not a property list"},
+                  {QByteArray("bplist00\xff\xff\xff", 11), "not a property list"}};
+  for (const auto& preferences : settings) {
+    WriteBytes(c.settingsSource(), preferences.bytes);
     WriteBytes(c.phraseSource(), phrasestoretest::DamagedCopies(sound)[0].second);
-    ASSERT_EQ(c.Run(), 0);
+    QString log;
+    ASSERT_EQ(c.Run(&log), 0);
     EXPECT_EQ(Written(c), QStringList());
+    EXPECT_EQ(log.count(c.settingsSource() + " not read: " + preferences.why), 1) << log.toStdString();
+    EXPECT_EQ(log.count(c.phraseSource() + " not read: not a phrase store"), 1) << log.toStdString();
+    for (const QString& source : {c.cnSource(), c.enSource()})
+      EXPECT_EQ(log.count(source + " not imported: "), 1) << log.toStdString();
   }
   // The earlier input method's files are left as they were.
   EXPECT_EQ(ReadBytes(c.settingsSource()), QByteArray("bplist00\xff\xff\xff", 11));
   for (const auto& [name, bytes] : phrasestoretest::DamagedCopies(sound)) {
     WriteBytes(c.phraseSource(), bytes);
-    ASSERT_EQ(c.Run(), 0) << name;
+    QString log;
+    ASSERT_EQ(c.Run(&log), 0) << name;
     EXPECT_FALSE(QFileInfo::exists(c.support() + "/Phrases.ini")) << name;
+    EXPECT_TRUE(log.contains(c.phraseSource() + " not read: not a phrase store")) << name << "\n" << log.toStdString();
   }
 }
 

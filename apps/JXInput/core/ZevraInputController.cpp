@@ -48,6 +48,26 @@ StatusToast* g_toast = nullptr;
 
 ZVPyConversionEngine& currentEngine() { return *ConversionEngine::sharedConversionEngine().currentEngine(); }
 
+// The identifier as the shared property list can hold it: without control
+// characters and the other code points XML text cannot carry (a file with
+// one is no property list; the next reader sets it aside with every other
+// key in it).
+QString storableIdentifier(const QString& identifier) {
+  QString kept;
+  kept.reserve(identifier.size());
+  for (qsizetype i = 0; i < identifier.size(); ++i) {
+    const QChar c = identifier[i];
+    if (c.isHighSurrogate() && i + 1 < identifier.size() && identifier[i + 1].isLowSurrogate()) {
+      kept += c;
+      kept += identifier[++i];
+      continue;
+    }
+    if (c.unicode() < 0x20 || c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) continue;
+    kept += c;
+  }
+  return kept;
+}
+
 // The mode the user had when a secure client was activated: that client
 // forces English, and the next ordinary client gets this mode back.
 std::optional<bool> g_modeBeforeSecure;
@@ -237,7 +257,7 @@ void ZevraInputController::activateServer(IMKTextClient& client) {
   // Lock switch, when it is the switch, still has the last word.
   if (!secure && g_modeBeforeSecure) g_enMode = *std::exchange(g_modeBeforeSecure, std::nullopt);
   if (e.keyEnCnSwitch() == 3) g_enMode = m_capsOn;
-  ZVStatistician::setPubDataValue(bundleIdentifier, QStringLiteral("lastSender"));
+  ZVStatistician::setPubDataValue(storableIdentifier(bundleIdentifier), QStringLiteral("lastSender"));
   if (bundleIdentifier == QStringLiteral("com.adobe.Photoshop"))
     e.setMaxPinyinLength(30);
   else if (!secure)

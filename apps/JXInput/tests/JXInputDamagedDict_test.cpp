@@ -8,6 +8,7 @@
 #include "apps/JXInput/JXInputMain.h"
 #include "apps/JXInput/core/ZevraInputController.h"
 #include "apps/JXInput/windows/StatusToast.h"
+#include "apps/JXInput/windows/tests/StatusToastFit.h"
 #include "common/ZVFolders.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "testsupport/jx_engineFiles.h"
@@ -73,7 +74,10 @@ QString reportShown(const QString& name) {
         return toast != nullptr && toast->isVisible() && toast->tipView()->title().contains(u"无效");
       },
       10000);
-  return toast != nullptr && toast->isVisible() ? toast->tipView()->title() : QString();
+  if (toast == nullptr || !toast->isVisible()) return QString();
+  // The report is the user's only notice: it shows whole.
+  EXPECT_TRUE(toastShowsWholeText(*toast));
+  return toast->tipView()->title();
 }
 
 TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheToast) {

@@ -1,9 +1,12 @@
-// The content of the status toast: one line of text on the speech-bubble
-// image "bubble" of the resources folder, with an optional icon at the left.
-// The text is white "Lucida Grande" of 27 points; it starts 16 points from
-// the left edge, or 56 with an icon (drawn at its natural size with its
-// lower-left corner at (14, 9)). Geometry in the views' coordinates (bottom
-// left, y up). Main thread only.
+// The content of the status toast: text on the speech-bubble image
+// "bubble" of the resources folder, with an optional icon at the left. The
+// text is white "Lucida Grande" of 27 points; it starts 16 points from the
+// left edge, or 56 with an icon (drawn at its natural size with its
+// lower-left corner at (14, 9)), and keeps 16 points clear of the right
+// edge: a text too long for the view's width is wrapped onto further lines
+// below the first. In a view larger than the bubble, the bubble is
+// stretched between its corners and its tail. Geometry in the views'
+// coordinates (bottom left, y up). Main thread only.
 #pragma once
 
 #include "platform/draw/JXFonts.h"
@@ -11,7 +14,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class JXCanvas;
 
 class InputStatusView : public QWidget {
   Q_OBJECT
@@ -24,16 +30,29 @@ class InputStatusView : public QWidget {
   void initRes();
 
   const QString& title() const { return m_title; }
-  // Stores the text and places it: x 16, y = the view's height (whole
-  // points) − the text's height − 7.
+  // Stores the text, breaks it into the lines the view's width holds and
+  // places the first: x 16, y = the view's height (whole points) − the
+  // line's height − 7; each further line lies one line's height below.
   void setTitle(const QString& title);
-  // Where the title is drawn, before the icon's shift.
+  // The title's lines as drawn (one when it fits the view's width).
+  const QStringList& titleLines() const { return m_lines; }
+  // Where the title's first line is drawn, before the icon's shift.
   JXPoint titlePoint() const { return m_titPoi; }
-  // Where the title is drawn now: 40 points further right with an icon.
+  // Where the first line is drawn now: 40 points further right with an
+  // icon.
   JXPoint drawnTitlePoint() const;
 
   const QImage& iconImg() const { return m_iconImg; }
-  void setIconImg(const QImage& icon) { m_iconImg = icon; }
+  // The icon; the title is broken again for the room it leaves.
+  void setIconImg(const QImage& icon);
+
+  // The size a view needs to show `title` whole, with an icon or not:
+  // `natural` when the title fits on one line there; else as wide as one
+  // line needs, and, past `most`'s width, that wide with the title wrapped
+  // onto as many lines as it takes, up to `most`'s height (the lines that
+  // still do not fit are left out, the last shown ending in "…"). Never
+  // smaller than `natural`.
+  JXSize sizeToFit(const QString& title, bool withIcon, JXSize natural, JXSize most) const;
 
   const QImage& bgImg() const { return m_bgImg; }
   JXRect imgRec() const { return m_imgRec; }
@@ -42,13 +61,24 @@ class InputStatusView : public QWidget {
   // The size of `text` set on one line in `font`.
   static JXSize getTextVisibleSize(const QString& text, const QFont& font);
 
+  // Room kept between the title and the view's right edge.
+  static constexpr double kTitleRightMargin = 16;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The title's left edge in the view, with an icon or without.
+  static double titleX(bool withIcon) { return withIcon ? 56 : 16; }
+  // `text` broken into lines of at most `width` points, at most
+  // `maxLines` of them (the last elided when more were needed).
+  QStringList wrap(const QString& text, double width, qsizetype maxLines) const;
+  void drawBubble(JXCanvas& canvas) const;
+
   JXTextAttributes m_titAttr;
   QFont m_titFont;
   QString m_title;
+  QStringList m_lines;
   JXPoint m_titPoi;
   QImage m_bgImg;
   JXRect m_imgRec;

@@ -3,6 +3,8 @@
 #include "platform/window/JXScreens.h"
 #include "platform/window/JXWindowLevel.h"
 
+#include <algorithm>
+
 namespace {
 
 JXSize primaryScreenSize() {
@@ -13,7 +15,8 @@ JXSize primaryScreenSize() {
 
 }  // namespace
 
-StatusToast::StatusToast(const JXRect& contentRect) : JXOverlayWindow(JXWindowLevel::kScreenSaver) {
+StatusToast::StatusToast(const JXRect& contentRect)
+    : JXOverlayWindow(JXWindowLevel::kScreenSaver), m_naturalSize(contentRect.size()) {
   setFrame(contentRect);
   initSetting();
 }
@@ -39,11 +42,26 @@ void StatusToast::initSetting() {
   });
 }
 
+JXRect StatusToast::frameToShow(const QString& text, bool withIcon) const {
+  const JXSize screen = primaryScreenSize();
+  const JXRect corner = rightTopCornerFrame(screen);
+  // The most the screen leaves: its width but kScreenMargin at each side,
+  // and the height from the toast's top edge down to kScreenMargin above
+  // the screen's bottom.
+  const double top = corner.y + m_naturalSize.height;
+  const JXSize most{std::max(m_naturalSize.width, screen.width - 2 * kScreenMargin),
+                    std::max(m_naturalSize.height, top - kScreenMargin)};
+  const JXSize size = m_tipView->sizeToFit(text, withIcon, m_naturalSize, most);
+  // The natural frame's right and top edges stay where they are; a wider or
+  // taller toast grows to the left and downward, within the screen.
+  const double right = corner.x + m_naturalSize.width;
+  return {right - size.width, top - size.height, size.width, size.height};
+}
+
 void StatusToast::show(const QString& text, const QImage& icon) {
-  // Only the origin follows the screen; a toast made with its own content
-  // rectangle keeps its size.
-  const JXRect corner = rightTopCornerFrame(primaryScreenSize());
-  setFrame({corner.x, corner.y, frame().width, frame().height});
+  // The origin follows the screen; the size is the toast's own (the
+  // content rectangle it was made with) unless the text needs more.
+  setFrame(frameToShow(text, !icon.isNull()));
   m_tipView->setGeometry(rect());
   m_tipView->setIconImg(icon);
   m_tipView->setTitle(text);

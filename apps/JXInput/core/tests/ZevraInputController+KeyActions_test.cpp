@@ -8,7 +8,12 @@
 #include "apps/JXInput/core/ZevraInputController.h"
 #include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
+#include "common/ZVFolders.h"
+#include "common/ZVStatistician.h"
+#include "platform/JXPropertyList.h"
 #include "platform/tests/JXQtTestApp.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +126,44 @@ TEST_F(KeyActionsTest, HotKeysInASecureClientAreTheClientsKeys) {
   settings.setKeyEmojiSwitch(emoji);
   settings.setKeyTempCnEnSymbolSwitch(symbols);
   settings.setKeyGrowlSwitch(growl);
+}
+
+// The client's identifier is kept in the shared pub.dat as the last sender.
+// One with control characters (XML text cannot hold them) is kept without
+// them, so pub.dat stays a property list every program reads, and the
+// client types as any other.
+TEST_F(KeyActionsTest, AnIdentifierWithControlsKeepsPubDatReadable) {
+  const QString kept = client->session().state.bundleIdentifier;
+  const QString pubDat = GetUserImPath() + QStringLiteral("pub.dat");
+  struct Case {
+    QString identifier, stored;
+  };
+  const Case cases[] = {{QStringLiteral("a\x0b"
+                                        "b"),
+                         QStringLiteral("ab")},
+                        {QStringLiteral("\x01org.example.\x1f"
+                                        "editor\x7f\r\n"),
+                         QStringLiteral("org.example.editor\x7f")},
+                        {QStringLiteral("org.example.编辑器"), QStringLiteral("org.example.编辑器")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.identifier.toStdString());
+    ASSERT_TRUE(client->deactivate());
+    client->session().state.bundleIdentifier = c.identifier;
+    ASSERT_TRUE(client->activate());
+    ZVStatistician::waitForBackgroundWrites();
+    QFile file(pubDat);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto read = JXPropertyList::fromData(file.readAll());
+    ASSERT_TRUE(read.has_value()) << "pub.dat is no property list";
+    EXPECT_EQ(read->toMap().value(QStringLiteral("lastSender")).toString(), c.stored);
+    ASSERT_TRUE(client->type("nihao"));
+    EXPECT_FALSE(m_engine->candidates().isEmpty());
+    ASSERT_TRUE(client->type(" "));
+    EXPECT_FALSE(m_engine->hasInput());
+  }
+  ASSERT_TRUE(client->deactivate());
+  client->session().state.bundleIdentifier = kept;
+  ASSERT_TRUE(client->activate());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "apps/JXInput/tests/JXInputSessionTest.h"
 #include "apps/JXInput/tests/JXInputTestClient.h"
 #include "apps/JXInput/windows/StatusToast.h"
+#include "apps/JXInput/windows/tests/StatusToastFit.h"
 #include "common/ZVBundleInfo.h"
 #include "platform/JXAddresses.h"
 #include "platform/JXPropertyList.h"
@@ -176,6 +177,7 @@ TEST_F(AboutTest, TheFeedbackItemWithoutAnAddressSaysSo) {
   ASSERT_NE(toast, nullptr);
   EXPECT_TRUE(toast->isVisible());
   EXPECT_EQ(toast->tipView()->title(), QStringLiteral("未配置意见反馈地址，不打开反馈页面"));
+  EXPECT_TRUE(toastShowsWholeText(*toast));
   toast->hideTips();
 }
 

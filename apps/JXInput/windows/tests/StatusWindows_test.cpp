@@ -3,6 +3,7 @@
 #include "apps/JXInput/windows/StatusToast.h"
 #include "apps/JXInput/windows/ZVInputHummingWindow.h"
 #include "apps/JXInput/windows/ZVNotification.h"
+#include "apps/JXInput/windows/tests/StatusToastFit.h"
 #include "platform/draw/JXImages.h"
 #include "platform/draw/JXTextMeasurer.h"
 #include "platform/tests/JXQtGuiTestApp.h"
@@ -13,6 +14,7 @@
 #include "ui/skin/ZVSkinLoader.h"
 #include "ui/skin/data/ZVSkinNodes.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -161,6 +163,113 @@ TEST_F(StatusToastTest, DrawsTheBubbleTheTitleAndTheIcon) {
   const QColor body = pixelAt(grab, 150, 24);
   EXPECT_LT(body.red(), 80);
   EXPECT_GT(body.alpha(), 150);
+}
+
+// Every text the input method shows in the toast, on screens as small as
+// 1280 × 800: a short one keeps the toast's 168 × 48 frame at its place; a
+// longer one grows the toast to the left as far as its line needs, and one
+// longer than the screen is wide is wrapped onto lines below, the toast
+// growing downward, every line inside the frame and the whole text shown.
+class StatusToastFitTest : public StatusToastTest {
+ protected:
+  void TearDown() override { JXScreens::setScreensForTesting(std::nullopt); }
+  static void useScreen(double width, double height) {
+    JXScreens::setScreensForTesting(std::vector<JXScreenInfo>{{{0, 0, width, height}, {0, 0, width, height - 25}, 1}});
+  }
+};
+
+TEST_F(StatusToastFitTest, EveryMessageShowsWholeAndAShortOneKeepsItsFrame) {
+  // The user dictionary's reports name the files with their whole paths.
+  const QString folder = QStringLiteral("/home/zhangsan/.local/share/JXInput/");
+  const QString setAside =
+      QStringLiteral("用户词库文件") + folder + QStringLiteral("ruzu_usr_v1.bin无效，已移入Backup目录；");
+  struct Message {
+    QString text;
+    bool fitsTheSmallFrame;
+  };
+  const Message messages[] = {
+      {QStringLiteral("登录失败"), true},
+      {QStringLiteral("泽维输入法"), true},
+      {QStringLiteral("未配置意见反馈地址，不打开反馈页面"), false},
+      {setAside + QStringLiteral("已载入备份") + folder + QStringLiteral("ruzu_usr_v1.bin.bak"), false},
+      {setAside + QStringLiteral("已载入备份") + folder + QStringLiteral("Backup/ruzu_usr_v1_20261214_093012.bin"),
+       false},
+      {setAside + QStringLiteral("没有可读的备份，词库从空开始"), false},
+  };
+  const JXSize screens[] = {{1280, 800}, {1024, 600}, {1920, 1080}};
+  std::unique_ptr<StatusToast> toast(StatusToast::initAsRightTopCorner());
+  for (const JXSize screen : screens) {
+    useScreen(screen.width, screen.height);
+    const JXRect natural{screen.width - 180, screen.height - 81, 168, 48};
+    for (const Message& m : messages) {
+      SCOPED_TRACE(m.text.toStdString() + " on " + std::to_string(int(screen.width)));
+      toast->show(m.text);
+      EXPECT_TRUE(toastShowsWholeText(*toast));
+      const JXRect frame = toast->frame();
+      if (m.fitsTheSmallFrame) {
+        EXPECT_EQ(frame, natural);
+        EXPECT_EQ(toast->tipView()->titleLines(), QStringList{m.text});
+      } else {
+        // Grown from the small frame's top-right corner.
+        EXPECT_EQ(frame.x + frame.width, natural.x + natural.width);
+        EXPECT_EQ(frame.y + frame.height, natural.y + natural.height);
+        EXPECT_GT(frame.width, natural.width);
+      }
+    }
+  }
+  // On 1280 × 800 the feedback message needs a wider line only; the
+  // dictionary's report needs lines below.
+  useScreen(1280, 800);
+  toast->show(messages[2].text);
+  EXPECT_EQ(toast->frame().height, 48);
+  EXPECT_EQ(toast->tipView()->titleLines().size(), 1);
+  toast->show(messages[4].text);
+  EXPECT_GT(toast->tipView()->titleLines().size(), 1);
+  EXPECT_LE(toast->frame().width, 1280 - 2 * StatusToast::kScreenMargin);
+  // A text longer than the screen holds stays on the screen, its last line
+  // elided.
+  toast->show(QString(3000, u'字'));
+  const JXRect huge = toast->frame();
+  EXPECT_GE(huge.x, 0);
+  EXPECT_GE(huge.y, 0);
+  ASSERT_FALSE(toast->tipView()->titleLines().isEmpty());
+  EXPECT_TRUE(toast->tipView()->titleLines().last().endsWith(u'…'));
+  // The next short one is back in the small frame.
+  toast->show(QStringLiteral("登录失败"));
+  EXPECT_EQ(toast->frame(), (JXRect{1100, 719, 168, 48}));
+  EXPECT_EQ(toast->tipView()->size(), QSize(168, 48));
+}
+
+TEST_F(StatusToastFitTest, AGrownToastDrawsTheWholeBubbleAndEveryLine) {
+  useScreen(1280, 800);
+  std::unique_ptr<StatusToast> toast(StatusToast::initAsRightTopCorner());
+  toast->show(QString(60, u'字'));
+  const JXRect frame = toast->frame();
+  ASSERT_GT(frame.height, 48);
+  const QImage grab = toast->tipView()->grab().toImage();
+  ASSERT_EQ(grab.size(), QSize(int(frame.width), int(frame.height)));
+  // The bubble's body is dark to the right edge and down to the last line;
+  // its rounded top-right corner stays clear.
+  for (const JXPoint p : {JXPoint{frame.width - 6, frame.height / 2}, JXPoint{frame.width / 2, 20}}) {
+    const QColor body = pixelAt(grab, int(p.x), int(p.y));
+    EXPECT_LT(body.red(), 80) << p.x << ", " << p.y;
+    EXPECT_GT(body.alpha(), 150) << p.x << ", " << p.y;
+  }
+  EXPECT_LT(pixelAt(grab, int(frame.width) - 1, int(frame.height) - 1).alpha(), 100);
+  // White text on every line.
+  const InputStatusView* view = toast->tipView();
+  const double lineHeight = QFontMetricsF(view->titleAttributes().font).height();
+  ASSERT_GE(view->titleLines().size(), 2);
+  for (qsizetype i = 0; i < view->titleLines().size(); ++i) {
+    const int bottom = int(view->drawnTitlePoint().y - double(i) * lineHeight);
+    int white = 0;
+    for (int y = std::max(0, bottom); y < std::min(grab.height(), bottom + int(lineHeight)); ++y)
+      for (int x = 0; x < grab.width(); ++x) {
+        const QColor c = pixelAt(grab, x, y);
+        if (c.red() > 230 && c.green() > 230 && c.blue() > 230 && c.alpha() > 230) ++white;
+      }
+    EXPECT_GT(white, 100) << "line " << i;
+  }
 }
 
 TEST_F(StatusToastTest, TheResourcesHoldTheStatusImages) {
