@@ -234,6 +234,12 @@ TEST_F(JXInputConfigTest, PhrasesTextReadsBackAsWritten) {
        " a,1=X\nmore\n;note\n\nb,1=Y\n",
        1,
        {QStringLiteral(" a,1=X\nmore\n;note\n")}},
+      // Written on the lines after "=", its first line would read as a
+      // pair of its own or a comment.
+      {"phrases of two lines whose first line holds \"=\" or starts with \";\"",
+       "m,1=a=b\nc\nn,1=;x\ny\no,1=p\nq\n",
+       3,
+       {}},
       {"CR inside a trigger or a phrase, no comma, an empty trigger",
        "x\ry,1=X\nok,1=O\nm,1=A\rB\nnocomma=N\n,1=E",
        1,
@@ -252,6 +258,8 @@ TEST_F(JXInputConfigTest, PhrasesTextReadsBackAsWritten) {
     EXPECT_EQ(again.size(), c.phrases) << c.what;
     EXPECT_EQ(ZVPhrasesText(again, true, keptAgain), written) << c.what;
   }
+  EXPECT_EQ(ZVPhrasesText(ZVPhrasesFromText(QStringLiteral("m,1=a=b\nc\nn,1=;x\ny\no,1=p\nq"), nullptr), true),
+            QStringLiteral("m,1=a=b\nc\nn,1=;x\ny\no,1=\np\nq\n"));
   // Only kept pairs: no empty first line.
   EXPECT_EQ(ZVPhrasesText({}, true, {QStringLiteral(" a,1=X")}), QStringLiteral(" a,1=X\n"));
   EXPECT_EQ(ZVPhrasesText({}, true), QStringLiteral("\n"));
