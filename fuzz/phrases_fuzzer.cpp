@@ -1,8 +1,9 @@
 // The custom-phrase text of the preferences program over outside bytes
 // (read as UTF-8). The first save may drop what the file's rules drop (a
 // blank trigger or phrase, a repeated trigger and position, white space
-// at the ends of the text); from then on loading and saving the file again
-// must never lose or change a phrase.
+// at the ends of the text); a pair the page cannot show is written back as
+// it stands. From then on loading and saving the file again must never lose
+// or change a phrase.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,15 +13,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   bool enabled = true;
-  const QVariantList first = ZVPhrasesFromText(text, &enabled);
+  QStringList kept;
+  const QVariantList first = ZVPhrasesFromText(text, &enabled, &kept);
   bool again = true;
-  const QVariantList second = ZVPhrasesFromText(ZVPhrasesText(first, true), &again);
-  const QString written = ZVPhrasesText(second, true);
+  QStringList keptAgain;
+  const QVariantList second = ZVPhrasesFromText(ZVPhrasesText(first, true, kept), &again, &keptAgain);
+  if (keptAgain != kept) std::abort();
+  const QString written = ZVPhrasesText(second, true, kept);
   bool third = true;
-  if (!again || ZVPhrasesText(ZVPhrasesFromText(written, &third), true) != written || !third) std::abort();
+  QStringList keptThird;
+  const QVariantList read = ZVPhrasesFromText(written, &third, &keptThird);
+  if (!again || ZVPhrasesText(read, true, keptThird) != written || !third || keptThird != kept) std::abort();
   // Switched off, every position is written negative and reads back off.
   bool off = true;
-  ZVPhrasesFromText(ZVPhrasesText(first, false), &off);
+  ZVPhrasesFromText(ZVPhrasesText(first, false, kept), &off);
   for (const QVariant& v : second)
     if (v.toMap().value(QStringLiteral("phrasePosition")).toLongLong() > 0 && off) std::abort();
   return 0;

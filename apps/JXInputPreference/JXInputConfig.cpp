@@ -109,7 +109,8 @@ void JXInputConfig::loadConfig() {
   bool enabled = true;
   ReadFailure failure;
   m_phrasesError.clear();
-  if (auto phrases = phrasesArr(&enabled, &failure))
+  m_keptPhrases.clear();
+  if (auto phrases = phrasesArr(&enabled, &failure, &m_keptPhrases))
     m_values.insert(QStringLiteral("phraseArray"), *phrases);
   else if (failure.kind != ReadFailure::Missing)
     m_phrasesError = phrasesPath() + QStringLiteral("：") + failure.reason;
@@ -148,11 +149,11 @@ QVariantList JXInputConfig::dictArrFromIni() {
   return out;
 }
 
-std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled, ReadFailure* failure) {
+std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled, ReadFailure* failure, QStringList* kept) {
   if (failure != nullptr) *failure = {};
   const auto text = readText(phrasesPath(), failure);
   if (!text) return std::nullopt;
-  QVariantList phrases = ZVPhrasesFromText(*text, enabled);
+  QVariantList phrases = ZVPhrasesFromText(*text, enabled, kept);
   if (phrases.isEmpty()) return std::nullopt;
   return phrases;
 }
@@ -208,10 +209,12 @@ bool JXInputConfig::savePhrases() {
     return false;
   }
   const bool enabled = m_values.value(QStringLiteral("PhraseEnabled")).toInt() != 0;
-  const QString text = phrasesText(m_values.value(QStringLiteral("phraseArray")).toList(), enabled);
+  const QString text = ZVPhrasesText(m_values.value(QStringLiteral("phraseArray")).toList(), enabled, m_keptPhrases);
   // A lone surrogate would make the whole file undecodable, a NUL ends the
-  // engine's line.
-  if (!text.isValidUtf16() || text.contains(QChar(0))) {
+  // engine's line; the pairs kept as they were read go back as they are.
+  qsizetype keptNuls = 0;
+  for (const QString& source : m_keptPhrases) keptNuls += source.count(QChar(0));
+  if (!text.isValidUtf16() || text.count(QChar(0)) > keptNuls) {
     m_saveError = QStringLiteral("短语中含有无法保存的字符");
     return false;
   }

@@ -7,7 +7,9 @@
 // Files, in the per-user folder (GetUserImPath()):
 // - Phrases.ini, the engine's custom-phrase file: UTF-16 with a byte-order
 //   mark, one "trigger,position=phrase" line each; a negative position on
-//   every line means custom phrases are off. A file that could not be read
+//   every line means custom phrases are off. Pairs the page cannot show
+//   (a trigger starting with white space or holding a CR, a key without
+//   one comma) are written back as they stand. A file that could not be read
 //   or decoded is never rewritten; before each rewrite the file being
 //   replaced is kept as Backup/Phrases.ini (one copy, replaced each time).
 // - skin.plist: {SkinArray: [{id, name, version, date, author, desc,
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -53,14 +56,19 @@ class JXInputConfig {
   const QString& phrasesError() const { return m_phrasesError; }
   // Why the last saveConfig of "phraseArray" failed (empty after a success).
   const QString& saveError() const { return m_saveError; }
+  // The pairs of Phrases.ini at the last loadConfig that the page cannot
+  // show (ZVPhrasesFromText): each save writes them back as they are.
+  const QStringList& keptPhrases() const { return m_keptPhrases; }
 
   // The readers behind loadConfig.
   static QVariantMap dictionaryFromIni();  // "Setting" of env.ini
   static QVariantList dictArrFromIni();    // scdlist.ini with scdlist_version.ini
   // The phrases of Phrases.ini; `enabled` is cleared when a position is
-  // negative. Empty optional when the file is missing, holds no pair, or
-  // cannot be read or decoded (then `failure`, when given, says which).
-  static std::optional<QVariantList> phrasesArr(bool* enabled, ReadFailure* failure = nullptr);
+  // negative. Empty optional when the file is missing, holds no pair shown,
+  // or cannot be read or decoded (then `failure`, when given, says which).
+  // The text of the pairs that are not shown goes to `kept`, when given.
+  static std::optional<QVariantList> phrasesArr(bool* enabled, ReadFailure* failure = nullptr,
+                                                QStringList* kept = nullptr);
   static QVariantList skinArray();
 
   // A text file decoded as UTF-8, else GB18030, else UTF-16 (the first
@@ -90,4 +98,5 @@ class JXInputConfig {
   QVariantMap m_values;
   QString m_phrasesError;
   QString m_saveError;
+  QStringList m_keptPhrases;
 };

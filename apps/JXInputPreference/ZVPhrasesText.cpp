@@ -31,40 +31,52 @@ bool ZVPhraseTriggerStorable(const QString& trigger) {
 
 // The phrase is everything after the first "=": the engine reads the whole
 // line, so a phrase holding "=" must survive a load and a save.
-QVariantList ZVPhrasesFromText(const QString& text, bool* enabled) {
-  std::vector<std::pair<QString, QString>> pairs;
+QVariantList ZVPhrasesFromText(const QString& text, bool* enabled, QStringList* kept) {
+  // The pairs in file order: the key, the phrase with the lines that go on
+  // it, and the text as it stands (comment lines among those lines too:
+  // the engine takes them into a phrase of several lines).
+  struct Pair {
+    QString key, value, source;
+  };
+  std::vector<Pair> pairs;
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();  // the feed ends the last line
+  for (const QString& line : lines) {
+    const qsizetype eq = line.startsWith(QLatin1Char(';')) ? -1 : line.indexOf(QLatin1Char('='));
+    if (eq >= 0) {
+      pairs.push_back({line.left(eq), line.mid(eq + 1), line});
+    } else if (!pairs.empty()) {
+      pairs.back().source += QLatin1Char('\n') + line;
+      if (!line.startsWith(QLatin1Char(';'))) pairs.back().value += QLatin1Char('\n') + line;
+    }
+  }
+  // The pairs shown, a later trigger and position in the earlier place.
+  std::vector<std::pair<QString, QString>> shown;
   std::map<QString, size_t> index;
-  std::optional<size_t> last;
-  for (const QString& line : text.split(QLatin1Char('\n'))) {
-    if (line.startsWith(QLatin1Char(';'))) continue;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) {
-      if (last) pairs[*last].second += QLatin1Char('\n') + line;
+  for (const Pair& pair : pairs) {
+    const QStringList parts = pair.key.split(QLatin1Char(','));
+    if (parts.size() != 2 || parts[0].isEmpty() || !ZVPhraseTriggerStorable(parts[0]) ||
+        pair.value.contains(QLatin1Char('\r'))) {
+      if (kept != nullptr) kept->append(pair.source);
       continue;
     }
-    const QString key = line.left(eq);
-    auto [it, added] = index.emplace(key, pairs.size());
-    if (added) pairs.emplace_back(key, QString());
-    pairs[it->second].second = line.mid(eq + 1);
-    last = it->second;
+    auto [it, added] = index.emplace(pair.key, shown.size());
+    if (added) shown.emplace_back(pair.key, QString());
+    shown[it->second].second = pair.value;
   }
   QVariantList out;
-  for (const auto& [key, value] : pairs) {
-    QVariantMap entry{{QStringLiteral("phraseValue"), value.trimmed()}};
+  for (const auto& [key, value] : shown) {
     const QStringList parts = key.split(QLatin1Char(','));
-    if (parts.size() == 2) {
-      if (!ZVPhraseTriggerStorable(parts[0])) continue;
-      const qlonglong position = parts[1].toLongLong();
-      if (position < 0 && enabled) *enabled = false;
-      entry.insert(QStringLiteral("phraseKey"), parts[0]);
-      entry.insert(QStringLiteral("phrasePosition"), QString::number(std::llabs(position)));
-    }
-    out << entry;
+    const qlonglong position = parts[1].toLongLong();
+    if (position < 0 && enabled) *enabled = false;
+    out << QVariantMap{{QStringLiteral("phraseKey"), parts[0]},
+                       {QStringLiteral("phrasePosition"), QString::number(std::llabs(position))},
+                       {QStringLiteral("phraseValue"), value.trimmed()}};
   }
   return out;
 }
 
-QString ZVPhrasesText(const QVariantList& phrases, bool enabled) {
+QString ZVPhrasesText(const QVariantList& phrases, bool enabled, const QStringList& kept) {
   const QString triggerKey = QStringLiteral("phraseKey"), phraseKey = QStringLiteral("phraseValue"),
                 positionKey = QStringLiteral("phrasePosition");
   // One pass with a hash of the lines by trigger and position: the page
@@ -85,7 +97,7 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled) {
     if (it == index.constEnd()) {
       index.insert(key, lines.size());
       lines.emplace_back(key, phrase);
-      length += key.size() + 2;
+      length += key.size() + 3;
     } else {
       lines[*it].second = phrase;
     }
@@ -93,8 +105,23 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled) {
   }
   QString text;
   text.reserve(length);
-  for (const auto& [key, phrase] : lines) text += key + QLatin1Char('=') + phrase + QLatin1Char('\n');
-  return text.trimmed() + QLatin1Char('\n');
+  // A phrase of several lines starts on a line of its own, as the engine
+  // writes it: the engine reads a phrase that starts after "=" as that one
+  // line, and would lose the others. Not when its first line would then
+  // read as a pair or a comment.
+  for (const auto& [key, phrase] : lines) {
+    text += key + QLatin1Char('=');
+    const qsizetype feed = phrase.indexOf(QLatin1Char('\n'));
+    if (feed > 0 && !phrase.startsWith(QLatin1Char(';')) && !phrase.left(feed).contains(QLatin1Char('=')))
+      text += QLatin1Char('\n');
+    text += phrase + QLatin1Char('\n');
+  }
+  text = text.trimmed() + QLatin1Char('\n');
+  // What was kept goes after the trimmed text, so that none of it is
+  // trimmed; without phrases there is no empty first line.
+  if (!kept.isEmpty() && text == QLatin1String("\n")) text.clear();
+  for (const QString& source : kept) text += source + QLatin1Char('\n');
+  return text;
 }
 
 std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // Whether `trigger` can start a line of the phrase file and read back as
@@ -15,17 +16,24 @@
 // import all hold triggers to it.
 bool ZVPhraseTriggerStorable(const QString& trigger);
 
-// The entries of `text` ({phraseKey, phrasePosition, phraseValue}; a key
-// without exactly one comma gives phraseValue alone). A trigger the file
-// cannot hold (ZVPhraseTriggerStorable) gives no entry. `enabled` is cleared
-// when a position is negative.
-QVariantList ZVPhrasesFromText(const QString& text, bool* enabled);
+// The entries of `text` ({phraseKey, phrasePosition, phraseValue}), for
+// the pairs whose key is a trigger the file can hold
+// (ZVPhraseTriggerStorable, not empty), one comma and the position, and
+// whose phrase holds no CR. Any other pair cannot be shown and written back
+// as it stands, yet JXInput may offer it ("abc=phrase" at position 1, "y"
+// from "x<CR>y,1=phrase"): it gives no entry, and its text (the line, the
+// lines that go on it and the comment lines among them) is appended to
+// `kept`, in file order, to be written back as it is. `enabled` is cleared
+// when the position of an entry is negative.
+QVariantList ZVPhrasesFromText(const QString& text, bool* enabled, QStringList* kept = nullptr);
 
 // The file text for `phrases`: entries with a blank trigger or phrase or a
 // trigger the file cannot hold are left out, one line per trigger and
-// position (the later phrase in the earlier place), positions negated when
-// `enabled` is false, the whole text trimmed and ended by one line feed.
-QString ZVPhrasesText(const QVariantList& phrases, bool enabled);
+// position (the later phrase in the earlier place; a phrase of several
+// lines on the lines after "="), positions negated when `enabled` is
+// false, the text trimmed and ended by one line feed; then
+// each text of `kept` as it is, ended by a line feed.
+QString ZVPhrasesText(const QVariantList& phrases, bool enabled, const QStringList& kept = {});
 
 #include <QByteArray>
 

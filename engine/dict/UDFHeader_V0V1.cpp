@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/t_fileBuffer.h"
 #include "dict/t_usrDictLayout.h"
 
 void UDFHeader_V0V1::Reset() {
@@ -47,8 +48,8 @@ bool UDFHeader_V0V1::Write(t_error& err, t_byteStreamWrite& out) const {
 
 namespace {
 
-// The image's total size is a 32-bit signed field.
-constexpr int64_t c_maxImageSize = INT32_MAX & ~int64_t{7};
+constexpr int64_t c_maxImageSize = static_cast<int64_t>(c_maxUserDictImageSize);
+static_assert(c_maxImageSize == (INT32_MAX & ~int64_t{7}));
 
 }  // namespace
 
@@ -66,6 +67,19 @@ bool UDFHeader_V0V1::Fits(uint64_t fileSize) const {
   const int64_t wordStrPos = (n_usrDict::c_majHeaderSize + 12 * p + 12 * w + b + 3) & ~int64_t{3};
   const int64_t gateway = int64_t{CalcFilemapSize_V0V1(*this, fileSize)} - n_usrDict::c_minorSize;
   return wordStrPos <= gateway - n_usrDict::c_imageHeaderSize;
+}
+
+uint64_t UDFHeader_V0V1::MostFileBytes() const {
+  using namespace n_usrDict;
+  if (!Verify() || wordDataSize < 0 || wordDataSize > c_maxWordDataSize) return 0;
+  // The syllable-name table: its count, then each entry's index, length and
+  // text. A pinyin entry: its word count, length and ids; a word record: its
+  // length, text and data. The check block and its length end the file.
+  const uint64_t table = 4 + uint64_t{c_maxSyllableNames} * (2 + 2 + c_maxSyllableNameBytes);
+  const uint64_t entry = 4 + 2 + uint64_t{c_maxPyBytes};
+  const uint64_t record = 2 + uint64_t{c_maxWordBytes} + uint64_t(wordDataSize);
+  return uint64_t{c_fileHeaderSize} + table + entry * uint64_t(pyCount) + record * uint64_t(wordCount) +
+         t_fileBufferHeader::t_block::kSize + 4;
 }
 
 uint32_t CalcFilemapSize_V0V1(const UDFHeader_V0V1& header, uint64_t fileSize) {

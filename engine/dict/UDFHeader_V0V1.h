@@ -28,11 +28,20 @@ struct UDFHeader_V0V1 {
   // takes at least its fixed fields) and, laid out as the reader lays them
   // out, the image that CalcFilemapSize_V0V1 sizes for that file. 64-bit.
   bool Fits(uint64_t fileSize) const;
+  // The most bytes a file with these counts can take: the header, the
+  // largest syllable-name table, every pinyin entry and word record at its
+  // longest with this word data size, and the check block. 0 for a word
+  // data size the reader refuses. 64-bit.
+  uint64_t MostFileBytes() const;
 
   // Reads or writes the 44 bytes field by field.
   bool Read(t_error& err, t_byteStreamRead& in);
   bool Write(t_error& err, t_byteStreamWrite& out) const;
 };
+
+// The largest image: its total size is a 32-bit signed field. A file
+// larger than this can never be loaded.
+inline constexpr uint64_t c_maxUserDictImageSize = 0x7FFFFFF8u;
 
 // Image size for a file with this header and size: room for the content
 // with slack and the whole minor block area, capped at 10 MiB (twice the

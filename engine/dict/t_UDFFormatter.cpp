@@ -1,10 +1,14 @@
 #include "dict/t_UDFFormatter.h"
 
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
+#include "base/ZVos.h"
 #include "base/common.h"
 #include "base/crt.h"
+#include "base/t_file.h"
 #include "base/t_fileBuffer.h"
 #include "dict/UDFHeader_V0V1.h"
 #include "dict/t_UDHeaderMgr.h"
@@ -63,10 +67,31 @@ bool t_UDFFormatter::ConvertFolder(t_error& err, const t_path& folder, const cha
   return ok;
 }
 
+// A file of up to 4 GiB would otherwise be read into memory whole before
+// its header is looked at: a damaged file of gigabytes took half a minute
+// and gigabytes of memory to refuse.
+t_UDFFormatter::e_judgement t_UDFFormatter::JudgeFile(const t_path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string name = ZVToUtf8(path.sz());
+  if (name.empty() || !fs::is_regular_file(fs::status(name, ec)) || ec) return e_notJudged;
+  const std::uintmax_t size = fs::file_size(name, ec);
+  if (ec) return e_notJudged;
+  if (size > c_maxUserDictImageSize) return e_damaged;
+  t_error err;
+  t_fileRead file;
+  if (!file.Open(err, path)) return e_notJudged;
+  if (size < static_cast<std::uintmax_t>(n_usrDict::c_fileHeaderSize)) return e_damaged;
+  UDFHeader_V0V1 header;
+  if (!header.Read(err, file)) return e_notJudged;
+  return header.Fits(size) && size <= header.MostFileBytes() ? e_mayLoad : e_damaged;
+}
+
 bool t_UDFFormatter::ConvertFile(t_error& err, const t_path& source, const t_path& dest, bool* unreadable) {
   bool unused = false;
   if (unreadable == nullptr) unreadable = &unused;
   *unreadable = true;
+  if (JudgeFile(source) == e_damaged) return err << u"用户词库文件读取失败";
   t_fileBufferRead reader;
   unsigned int magic = 0;
   if (!reader.Open(err, source, nullptr, t_fileBufferRead::e_wholeFile) || !reader.ReadDword(err, magic) ||
@@ -80,6 +105,7 @@ bool t_UDFFormatter::ConvertV0V1toCurrent(t_error& err, const t_path& source, co
   bool unused = false;
   if (unreadable == nullptr) unreadable = &unused;
   *unreadable = true;
+  if (JudgeFile(source) == e_damaged) return err << u"用户词库文件读取失败";
   t_fileBufferRead reader;
   if (!reader.Open(err, source, nullptr, t_fileBufferRead::e_wholeFile)) return err << u"用户词库格式转换失败";
   if (!reader.Seek(err, 0)) return err << u"操作用户词库失败";

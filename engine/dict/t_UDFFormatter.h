@@ -20,6 +20,16 @@ class t_UDFFormatter {
   // The file name of version index k for an application (null or empty:
   // the main file); false when the application name cannot be encoded.
   static bool MakeFileName(int k, const char16_t* appName, t_path& out);
+  // What a user-dictionary file is, judged from its size and its 44-byte
+  // header before anything reads it whole.
+  enum e_judgement {
+    e_notJudged = 0,  // no regular file there, or it cannot be opened now
+    e_damaged = 1,    // larger than any image, shorter than a header, a bad
+                      // header, or more bytes than its counts can describe
+    e_mayLoad = 2,    // the reader may read it
+  };
+  static e_judgement JudgeFile(const t_path& path);
+
   static bool FindLatestFile(const t_path& folder, const char16_t* appName, bool deleteOlder, t_path& found,
                              uint32_t& version);
   // On failure, *unreadable (when given) tells whether the source could not

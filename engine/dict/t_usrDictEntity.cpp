@@ -18,7 +18,6 @@
 #include "base/lstring.h"
 #include "base/n_crossProcessNames.h"
 #include "base/n_crypto.h"
-#include "base/t_file.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_shareMem.h"
 #include "base/t_userHooks.h"
@@ -250,17 +249,6 @@ bool IsSpecialFile(const t_path& path) {
   return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
 }
 
-// A regular file larger than the file reader takes: it can never be read,
-// and is handled as a damaged file (else nothing would load and nothing
-// learned would be kept).
-bool IsOversizedFile(const t_path& path) {
-  std::error_code ec;
-  const std::string name = ZVToUtf8(path.sz());
-  if (!fs::is_regular_file(fs::status(name, ec)) || ec) return false;
-  const std::uintmax_t size = fs::file_size(name, ec);
-  return !ec && size > t_fileRead::c_maxSize;
-}
-
 // Reads and checks the header (its counts must fit the file and the image
 // sized for it), then returns the reader to the start.
 bool ReadValidHeader(t_error& err, t_fileBufferRead& reader, UDFHeader_V0V1& header) {
@@ -285,8 +273,13 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
   uint32_t fileSize = 0x400000;
   t_fileBufferRead reader;
   bool opened = false;
+  bool emptyInstead = false;
   if (!path.IsEmpty()) {
-    opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile);
+    // Judged before it is read: a file that can never be read (a FIFO, a
+    // file no image holds, a bad header, more bytes than its counts can
+    // describe) is set aside without reading it whole.
+    const bool damaged = IsSpecialFile(path) || t_UDFFormatter::JudgeFile(path) == t_UDFFormatter::e_damaged;
+    opened = !damaged && reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile);
     if (opened) {
       if (ReadValidHeader(err, reader, header)) {
         fileSize = reader.GetFileSize();
@@ -298,11 +291,18 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
           if (opened) fileSize = reader.GetFileSize();
         }
       }
-    } else if (IsSpecialFile(path) || IsOversizedFile(path)) {
+    } else if (damaged) {
       bits |= e_loadInvalidFile;
-      if (SetAside(path) && RecoverFromCopies(path)) {
-        opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
-        if (opened) fileSize = reader.GetFileSize();
+      if (SetAside(path)) {
+        if (RecoverFromCopies(path)) {
+          opened =
+              reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
+          if (opened) fileSize = reader.GetFileSize();
+        } else {
+          // As for a file whose content proves bad: the next save writes
+          // the empty dictionary in its place.
+          emptyInstead = true;
+        }
       }
     } else if (path.FileExists() || path.FolderExists()) {
       // Present but unreadable (permissions, a passing fault): left where it
@@ -345,6 +345,7 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
   unsigned char* image = AllocateBuffer(err, static_cast<int>(size));
   if (image == nullptr) return err << u"加载用户词库失败：申请内存失败";
   t_UDHeaderMgr mgr(image, static_cast<int32_t>(size));
+  if (emptyInstead) mgr.SetDirty();
   if (opened && reader.GetFileSize() > 0) {
     bool marked = false;
     if (!t_majorUsrDict::ReadUDF_V0V1(err, reader, mgr, marked)) {

@@ -15,6 +15,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <memory>
 
 #include "testsupport/jx_test_support.h"
 
@@ -142,6 +145,64 @@ TEST(JXInputDamagedDictTest, ADictionaryOverTheReadersCapIsSetAsideAndReportedIn
   const QFileInfoList aside = QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::Files);
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(aside.front().size(), qint64(10) << 30);
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+}
+
+// The peak of the process's resident memory in KiB since the last reset
+// (VmHWM); -1 when the system does not tell it or allow the reset.
+long peakMemoryKiB(bool reset) {
+  if (reset) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
+  }
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+// A zero-filled dictionary larger than any image but under the file
+// reader's cap (3 GiB, sparse) was once read whole before its header was
+// looked at: the first key waited half a minute and the program took
+// gigabytes. It is judged by its size at start and set aside with the same
+// report, without being read.
+TEST(JXInputDamagedDictTest, ADictionaryOverTheImageCapIsSetAsideUnread) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  jxqt::guiApp();
+  const QString folder = GetUserImPath();
+  const QString data = folder + QStringLiteral("ruzu_usr_v1.bin");
+  const qint64 size = qint64(3) << 30;
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  // The large file goes whatever the outcome.
+  const std::shared_ptr<void> removeLarge(nullptr, [&](void*) {
+    if (QFileInfo(data).size() == size) QFile::remove(data);
+    QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  });
+  {
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.resize(size));
+  }
+  const long before = peakMemoryKiB(true);
+  QElapsedTimer clock;
+  clock.start();
+  const QString report = reportShown(JXInputTestName("dict_3g"));
+  const qint64 elapsed = clock.elapsed();
+  const long peak = peakMemoryKiB(false);
+  RecordProperty("report_ms", QString::number(elapsed).toStdString());
+  RecordProperty("peak_growth_kib", QString::number(peak - before).toStdString());
+  EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
+  // Not read whole: the peak of resident memory grew far less than the file.
+  if (before >= 0 && peak >= 0) {
+    EXPECT_LT(peak - before, 512L * 1024);
+  }
+  EXPECT_LT(QFileInfo(data).size(), qint64(1) << 20);
+  const QFileInfoList aside = QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(aside.front().size(), size);
   QDir(folder + QStringLiteral("Backup")).removeRecursively();
 }
 

@@ -48,24 +48,27 @@ class JXInputConfigTest : public testing::Test {
 TEST_F(JXInputConfigTest, PhrasesLoadAsTheEngineWritesThemAndSaveBack) {
   // Engine-written: UTF-16 with CR LF. A negative position switches the
   // feature off; a phrase holding "=" stays whole; a key without a comma
-  // has only its phrase.
+  // (JXInput reads it at position 1) is not listed but kept as it is.
   writeFile(JXInputConfig::phrasesPath(),
             utf16(QStringLiteral("; comment\r\nyx,-3=youxiang@example.com\r\neq,1=a=b=c\r\nnocomma=只有短语\r\n"
                                  "dd,2=第一行\r\n第二行\r\n")));
   m_config.loadConfig();
   EXPECT_EQ(m_config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("0"));
   const QVariantList phrases = m_config.objectForKey(QStringLiteral("phraseArray")).toList();
-  ASSERT_EQ(phrases.size(), 4);
+  ASSERT_EQ(phrases.size(), 3);
   EXPECT_EQ(phrases[0].toMap(), phrase(QStringLiteral("yx"), QStringLiteral("youxiang@example.com"), "3"));
   EXPECT_EQ(phrases[1].toMap(), phrase(QStringLiteral("eq"), QStringLiteral("a=b=c"), "1"));
-  EXPECT_EQ(phrases[2].toMap(), (QVariantMap{{QStringLiteral("phraseValue"), QStringLiteral("只有短语")}}));
-  EXPECT_EQ(phrases[3].toMap(), phrase(QStringLiteral("dd"), QStringLiteral("第一行\n第二行"), "2"));
+  EXPECT_EQ(phrases[2].toMap(), phrase(QStringLiteral("dd"), QStringLiteral("第一行\n第二行"), "2"));
+  EXPECT_EQ(m_config.keptPhrases(), QStringList{QStringLiteral("nocomma=只有短语")});
 
   // Enabled again, the positions are written positive; the phrase with "="
-  // comes back whole and the entry without a trigger is left out.
+  // comes back whole, the phrase of two lines starts on a line of its own
+  // (JXInput reads both lines) and the pair without a trigger comes after
+  // as it was.
   m_config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
   ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
-  EXPECT_EQ(savedPhrases(), QStringLiteral("yx,3=youxiang@example.com\neq,1=a=b=c\ndd,2=第一行\n第二行\n"));
+  EXPECT_EQ(savedPhrases(),
+            QStringLiteral("yx,3=youxiang@example.com\neq,1=a=b=c\ndd,2=\n第一行\n第二行\nnocomma=只有短语\n"));
   m_config.loadConfig();
   EXPECT_EQ(m_config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
   EXPECT_EQ(m_config.objectForKey(QStringLiteral("phraseArray")).toList().value(1).toMap(),
@@ -203,33 +206,63 @@ TEST_F(JXInputConfigTest, PhrasesTextRules) {
 
 // What the page reads from a phrase file it writes back so that the next
 // read gives the same phrases: loading and saving again never loses one.
+// A pair it cannot show is written back as it stands, after the others.
 TEST_F(JXInputConfigTest, PhrasesTextReadsBackAsWritten) {
   const struct {
     const char* what;
     QByteArray file;
     int phrases;
+    QStringList kept;
   } cases[] = {
       // A trigger starting with CR became a comment once the text was
       // trimmed, then one with a space a repeat of the next.
       {"fuzz input: CR and space before triggers",
-       QByteArray("\x0d\x3b\x2c\x3d\xd7\x0a\x20\xe5\x2c\x3d\x2c\x0a\xc0\x2c\x3d\x2c", 16), 1},
-      {"space before the first trigger", "  a,1=X\na,1=Y\nb,2=Z\n", 2},
+       QByteArray("\x0d\x3b\x2c\x3d\xd7\x0a\x20\xe5\x2c\x3d\x2c\x0a\xc0\x2c\x3d\x2c", 16),
+       1,
+       {QStringLiteral("\r;,=") + QChar(0xFFFD), QStringLiteral(" ") + QChar(0xFFFD) + QStringLiteral(",=,")}},
+      {"space before the first trigger", "  a,1=X\na,1=Y\nb,2=Z\n", 2, {QStringLiteral("  a,1=X")}},
       {"ideographic space before the first trigger",
        "\xe3\x80\x80"
        "a,1=X\na,1=Y\n",
-       1},
-      {"tab and form feed before triggers", "\ta,1=X\n\fb,1=Y\nc,1=Z\n", 1},
-      {"a refused trigger takes its continuation lines", " a,1=X\nmore\nb,1=Y\n", 1},
+       1,
+       {QStringLiteral("\u3000a,1=X")}},
+      {"tab and form feed before triggers",
+       "\ta,1=X\n\fb,1=Y\nc,1=Z\n",
+       1,
+       {QStringLiteral("\ta,1=X"), QStringLiteral("\fb,1=Y")}},
+      {"a refused trigger takes its continuation lines and comments",
+       " a,1=X\nmore\n;note\n\nb,1=Y\n",
+       1,
+       {QStringLiteral(" a,1=X\nmore\n;note\n")}},
+      // Written on the lines after "=", its first line would read as a
+      // pair of its own or a comment.
+      {"phrases of two lines whose first line holds \"=\" or starts with \";\"",
+       "m,1=a=b\nc\nn,1=;x\ny\no,1=p\nq\n",
+       3,
+       {}},
+      {"CR inside a trigger or a phrase, no comma, an empty trigger",
+       "x\ry,1=X\nok,1=O\nm,1=A\rB\nnocomma=N\n,1=E",
+       1,
+       {QStringLiteral("x\ry,1=X"), QStringLiteral("m,1=A\rB"), QStringLiteral("nocomma=N"), QStringLiteral(",1=E")}},
   };
   for (const auto& c : cases) {
     bool enabled = true;
-    const QVariantList read = ZVPhrasesFromText(QString::fromUtf8(c.file), &enabled);
-    const QString written = JXInputConfig::phrasesText(read, true);
-    const QVariantList again = ZVPhrasesFromText(written, &enabled);
+    QStringList kept;
+    const QVariantList read = ZVPhrasesFromText(QString::fromUtf8(c.file), &enabled, &kept);
+    EXPECT_EQ(kept, c.kept) << c.what;
+    const QString written = ZVPhrasesText(read, true, kept);
+    QStringList keptAgain;
+    const QVariantList again = ZVPhrasesFromText(written, &enabled, &keptAgain);
     EXPECT_EQ(again, read) << c.what;
+    EXPECT_EQ(keptAgain, kept) << c.what;
     EXPECT_EQ(again.size(), c.phrases) << c.what;
-    EXPECT_EQ(JXInputConfig::phrasesText(again, true), written) << c.what;
+    EXPECT_EQ(ZVPhrasesText(again, true, keptAgain), written) << c.what;
   }
+  EXPECT_EQ(ZVPhrasesText(ZVPhrasesFromText(QStringLiteral("m,1=a=b\nc\nn,1=;x\ny\no,1=p\nq"), nullptr), true),
+            QStringLiteral("m,1=a=b\nc\nn,1=;x\ny\no,1=\np\nq\n"));
+  // Only kept pairs: no empty first line.
+  EXPECT_EQ(ZVPhrasesText({}, true, {QStringLiteral(" a,1=X")}), QStringLiteral(" a,1=X\n"));
+  EXPECT_EQ(ZVPhrasesText({}, true), QStringLiteral("\n"));
 }
 
 TEST_F(JXInputConfigTest, EngineWrittenListsGiveDictionariesAndSettings) {

@@ -20,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace ZVPhrasePage_test {
 using namespace zvpref;
 
@@ -298,6 +300,54 @@ TEST_F(PhrasePageTest, EveryChangeWritesTheEnginesFileAndTellsTheInputMethod) {
   EXPECT_TRUE(p->deleteButton()->isEnabled());
   p->deletePhrase();
   EXPECT_FALSE(p->exportButton()->isEnabled());  // an empty list has nothing to export
+}
+
+// Pairs the page cannot show (a trigger starting with white space or
+// holding a CR, a key without one comma) were once left out of the list
+// with no word and lost at the next save, though JXInput offered some of
+// them ("cr", "y", "nocomma"). Three rounds of load, add and save keep
+// them in the file as they are, and every phrase the engine read before.
+TEST_F(PhrasePageTest, PairsThePageCannotShowOutliveEverySave) {
+  const QString path = JXInputConfig::phrasesPath();
+  const QStringList unshown = {QStringLiteral(" sp,1=空格"),     QStringLiteral("\ttb,1=制表"),
+                               QStringLiteral("\rcr,1=回车"),    QStringLiteral("x\ry,1=中间"),
+                               QStringLiteral("nocomma=无逗号"), QStringLiteral("mid,1=甲\r乙")};
+  // A phrase of two lines as the engine writes it: JXInput offers both.
+  preftest::writeFile(path, utf16le(QStringLiteral("ok,1=好\r\nml,1=\r\n第一行\r\n第二行\r\n") +
+                                    unshown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+  using Phrases = std::vector<jxtest::t_enginePhrase>;
+  const Phrases before = jxtest::EnginePhrases(path.toStdString());
+  for (const jxtest::t_enginePhrase& seen : {jxtest::t_enginePhrase{"cr", "回车", 1},
+                                             {"y", "中间", 1},
+                                             {"nocomma", "无逗号", 1},
+                                             {"ml", "第一行\r\n第二行", 1}})
+    ASSERT_NE(std::find(before.begin(), before.end(), seen), before.end()) << seen.trigger;
+  QStringList shown = {QStringLiteral("ok=1,好"), QStringLiteral("ml=1,第一行\n第二行")};
+  Phrases added;
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    JXInputConfig::sharedInstance().loadConfig();
+    Page p;
+    p.configPrefsUI();
+    EXPECT_EQ(lines(p.pinyinPhraseArray()), shown);
+    EXPECT_TRUE(preftest::takeAlerts(&p).isEmpty());
+    const QString trigger = QStringLiteral("new") + QChar(u'a' + round);
+    p.addPhrase();
+    closeEditor(p);
+    p.setObjectValue(int(shown.size()), Page::kKey, trigger);
+    closeEditor(p);
+    p.setObjectValue(int(shown.size()), Page::kValue, QStringLiteral("新短语"));
+    shown << trigger + QStringLiteral("=1,新短语");
+    added.push_back({trigger.toStdString(), "新短语", 1});
+    // Each pair not shown is in the file as it was, and the engine reads
+    // all it read before and the phrases added.
+    const QString text = JXInputConfig::readText(path).value_or(QString());
+    for (const QString& line : unshown) EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    const Phrases now = jxtest::EnginePhrases(path.toStdString());
+    for (const auto& expected : {before, added})
+      for (const jxtest::t_enginePhrase& seen : expected)
+        EXPECT_NE(std::find(now.begin(), now.end(), seen), now.end()) << seen.trigger;
+  }
 }
 
 // The engine's driver over the folder the page wrote offers the phrase.

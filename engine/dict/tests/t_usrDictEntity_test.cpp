@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -525,26 +526,57 @@ TEST_F(EntityTest, DamagedFileIsReplacedByTheBestReadableCopy) {
 
 // What stands where the data file or the old-format file belongs and can
 // never be read (a FIFO, a damaged old-format file, a file too large for the
-// reader) is set aside as a damaged data file is, with the same report; the
-// engine starts empty and keeps what it learns from then on.
+// reader or for any image, a bad header, more bytes than the header's counts
+// can describe) is set aside as a damaged data file is, with the same
+// report, and judged without reading it whole; the engine starts empty and
+// keeps what it learns from then on.
+// The peak of the process's resident memory in KiB (VmHWM), or -1.
+long PeakMemoryKiB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// Starts the peak over from the resident memory now; false when the system
+// does not allow it.
+bool ResetPeakMemory() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return out.good() && PeakMemoryKiB() >= 0;
+}
+
 TEST_F(EntityTest, UnreadableDataAndOldFormatFilesAreSetAside) {
   const std::string old = UserFolder() + "ruzu_usr.bin";
   t_fileLayout v0;
   v0.magic = n_usrDict::c_magicV0;
   std::string damagedOld = Content({{kNiHao, u"你好", 3, 0, 5}}, v0);
   damagedOld[48 + 4 + 2 + 4] = '\x7f';  // first word length: odd
-  enum Kind { fifo, damaged, oversized };
+  enum Kind { fifo, damaged, grown, zeros };
+  constexpr std::uintmax_t GiB = std::uintmax_t{1} << 30;
   const struct {
     const char* what;
     std::string path;
     Kind kind;
+    std::uintmax_t size;  // sparse, for grown and zeros
   } cases[] = {
-      {"a FIFO as the data file", DataFile(), fifo},
-      {"a FIFO as the old-format file", old, fifo},
-      {"a damaged old-format file", old, damaged},
-      // Larger than the file reader takes (10 GiB, sparse): once it was left
-      // in place, nothing loaded and nothing learned was kept.
-      {"a data file over the reader's size cap", DataFile(), oversized},
+      {"a FIFO as the data file", DataFile(), fifo, 0},
+      {"a FIFO as the old-format file", old, fifo, 0},
+      {"a damaged old-format file", old, damaged, 0},
+      // Larger than the file reader takes: once it was left in place,
+      // nothing loaded and nothing learned was kept.
+      {"a data file over the reader's size cap", DataFile(), grown, 10 * GiB},
+      // Larger than any image but under the reader's cap: once read whole
+      // (half a minute, gigabytes of memory) before the header was looked
+      // at.
+      {"a zero-filled data file over the image cap", DataFile(), zeros, 3 * GiB},
+      {"a dictionary followed by zeros over the image cap", DataFile(), grown, 3 * GiB},
+      {"a zero-filled old-format file over the image cap", old, zeros, 3 * GiB},
+      // Under the image cap: the header says it is no dictionary, or that
+      // its counts describe far fewer bytes.
+      {"a zero-filled data file under the image cap", DataFile(), zeros, GiB},
+      {"a dictionary with more bytes than its counts describe", DataFile(), grown, GiB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -555,16 +587,21 @@ TEST_F(EntityTest, UnreadableDataAndOldFormatFilesAreSetAside) {
     } else if (c.kind == damaged) {
       ASSERT_TRUE(WriteChecked(c.path, damagedOld));
     } else {
-      ASSERT_TRUE(WriteChecked(c.path, Content({{kNiHao, u"你好", 3, 0, 5}})));
-      fs::resize_file(c.path, std::uintmax_t{10} << 30);
+      ASSERT_TRUE(WriteChecked(c.path, c.kind == grown ? Content({{kNiHao, u"你好", 3, 0, 5}}) : std::string()));
+      fs::resize_file(c.path, c.size);
     }
     // In a child, so that a reader blocking on the FIFO fails the case
     // instead of holding the test program.
     const int code = jxtest::RunInChild([&c] {
       ::alarm(60);
+      // The file and the copies tried are judged before anything reads
+      // them whole: the peak of resident memory stays far below their size.
+      const bool measured = ResetPeakMemory();
+      const long before = PeakMemoryKiB();
       std::string log;
       auto e = OpenCapturing(log);
       if (e == nullptr) return 10;
+      if (measured && PeakMemoryKiB() - before > 256 * 1024) return 16;
       if (!e->FoundBadDataFile() || (e->GetLoadResult() & 2u) == 0) return 11;
       if (log.find("用户词库文件" + c.path + "无效，已移入Backup目录；没有可读的备份") == std::string::npos) return 12;
       if (!e->IsValid() || !Learn(*e, kWo, u"我")) return 13;
@@ -581,6 +618,41 @@ TEST_F(EntityTest, UnreadableDataAndOldFormatFilesAreSetAside) {
     EXPECT_TRUE(!fs::exists(now) || (fs::is_regular_file(now) && fs::file_size(c.path) < (1u << 20)));
     EXPECT_EQ(BackupCount(), 1u);
   }
+  fs::remove_all(UserFolder());
+}
+
+// A valid dictionary grown large by learning passes the judgement before
+// reading (its counts describe it exactly) and loads with its words; what
+// is learned on top is saved and loads again.
+TEST_F(EntityTest, ADictionaryGrownByLearningLoadsWithItsWords) {
+  // 80,000 pinyin of four words each: a file of about 6.5 MB, above the
+  // size from which the image is sized from the file.
+  constexpr int pinyin = 80000;
+  std::vector<t_fileWord> words;
+  for (int i = 0; i < pinyin; ++i)
+    for (char16_t k = 0; k < 4; ++k)
+      words.push_back({Pys({static_cast<int16_t>(1000 + i / 64), static_cast<int16_t>(i % 64)}),
+                       std::u16string(4, static_cast<char16_t>(0x4E00 + k))});
+  ASSERT_TRUE(WriteChecked(DataFile(), Content(words)));
+  ASSERT_GT(fs::file_size(DataFile()), std::uintmax_t{0x500000});
+  const auto nth = [](int i) { return Pys({static_cast<int16_t>(1000 + i / 64), static_cast<int16_t>(i % 64)}); };
+  auto e = Open();
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->FoundBadDataFile());
+  EXPECT_EQ(BackupCount(), 0u);
+  EXPECT_TRUE(Has(*e, nth(0), u"一一一一"));
+  EXPECT_TRUE(Has(*e, nth(pinyin - 1), u"七七七七"));
+  ASSERT_TRUE(Learn(*e, kWo, u"我"));
+  t_error err;
+  ASSERT_TRUE(e->Save(err));
+  e.reset();
+  auto again = Open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->FoundBadDataFile());
+  EXPECT_TRUE(Has(*again, kWo, u"我"));
+  EXPECT_TRUE(Has(*again, nth(pinyin / 2), u"丂丂丂丂"));
+  EXPECT_TRUE(Has(*again, nth(pinyin - 1), u"七七七七"));
+  EXPECT_EQ(BackupCount(), 0u);
   fs::remove_all(UserFolder());
 }
 
