@@ -63,15 +63,15 @@ bool ReadsAsSentence(const t_nameArc* a, const unsigned char* sentence, int from
 
 // How far above the lowest rank of its place a given-name part that the
 // sentence reads may rank and still be the name's: the data ranks a part
-// 16 log2(top / count), so 16 is a part met half as often as the commonest
-// one. Within that, the sentence's reading (小红 beside 小鸿) is the name the
-// user means; past it, the sentence's characters are a word that is not a
-// usual given name (校名 beside 小明), and the commonest part stays.
+// 16 log2(top / count), so a part within 16 is met more than half as often
+// as the commonest one. Within that, the sentence's reading (小红 beside 小鸿)
+// is the name the user means; past it, the sentence's characters are a word
+// that is not a usual given name (校名 beside 小明, 经 beside 静), and the
+// commonest part stays.
 constexpr int kSentenceGivenRankSpan = 16;
 
-// Of the given-name parts of a place, the lowest ranked, unless a part the
-// sentence reads ranks within kSentenceGivenRankSpan of it. The first of
-// equal ranks wins.
+// The given-name parts of one place: the lowest ranked (the first of equal
+// ranks), and the sentence's own when it ranks within the span of it.
 class t_givenChoice {
  public:
   t_givenChoice(const unsigned char* sentence, int from) : m_sentence(sentence), m_from(from) {}
@@ -79,10 +79,12 @@ class t_givenChoice {
     if (m_lowest == nullptr || a->m_rank < m_lowest->m_rank) m_lowest = a;
     if (ReadsAsSentence(a, m_sentence, m_from) && (m_own == nullptr || a->m_rank < m_own->m_rank)) m_own = a;
   }
-  t_nameArc* Best() const {
-    if (m_own != nullptr && m_own->m_rank <= m_lowest->m_rank + kSentenceGivenRankSpan) return m_own;
-    return m_lowest;
+  t_nameArc* Lowest() const { return m_lowest; }
+  // The sentence's part, or null.
+  t_nameArc* Own() const {
+    return m_own != nullptr && m_own->m_rank < m_lowest->m_rank + kSentenceGivenRankSpan ? m_own : nullptr;
   }
+  t_nameArc* Best() const { return Own() != nullptr ? Own() : m_lowest; }
 
  private:
   const unsigned char* m_sentence;
@@ -294,14 +296,30 @@ bool t_nameList::genWholeNameMax(t_nameEntry& entry, const unsigned char* senten
   }
   t_nameArc* second = bestOf[2];
   if (second == nullptr) return false;
+  // The first characters that go before a second one.
+  auto firstsBefore = [&](const t_nameArc* secondPart, t_givenChoice& choice) {
+    for (t_nameArc* a = m_first[secondPart->m_start]; a != nullptr; a = a->m_next) {
+      if (a->m_role != t_nameArc::kFirstGiven) continue;
+      if (!Shaped(a, 1, kMaxNodes, 2)) return false;
+      choice.Offer(a);
+    }
+    return true;
+  };
   t_givenChoice firstChoice(sentence, sentenceFrom);
-  for (t_nameArc* a = m_first[second->m_start]; a != nullptr; a = a->m_next) {
-    if (a->m_role != t_nameArc::kFirstGiven) continue;
-    if (!Shaped(a, 1, kMaxNodes, 2)) return false;
-    firstChoice.Offer(a);
-  }
+  if (!firstsBefore(second, firstChoice)) return false;
   t_nameArc* first = firstChoice.Best();
   if (first == nullptr) return false;
+  // Where the sentence reads both characters apart from its first word, its
+  // reading is the name's whole or not at all: one of its characters beside
+  // one of the commonest (梁小炎 of 两消炎) is a name nobody means.
+  const bool secondRead = second == choices[2].Own();
+  if (sentenceFrom <= 1 && secondRead != (first == firstChoice.Own())) {
+    second = choices[2].Lowest();
+    t_givenChoice commonest(nullptr, 0);
+    if (!firstsBefore(second, commonest)) return false;
+    first = commonest.Lowest();
+    if (first == nullptr) return false;
+  }
   t_nameArc* surname = LowestOfRole(m_first[first->m_start], t_nameArc::kSurname, surnameShape, ok);
   if (surname == nullptr) return false;
   entry.m_parts[0] = surname;

@@ -32,9 +32,10 @@ class t_nameList {
   // null; sentenceFrom: the first character it reads apart from the word of
   // the first syllable. Of the given-name parts of a place, the lowest
   // ranked makes the name, unless the sentence reads a part there (from
-  // sentenceFrom on) that ranks close to it: the sentence read those
-  // syllables as the user means them (李小红 of 里小红, not 李小鸿), and only
-  // the first character needs a surname.
+  // sentenceFrom on) that ranks close to it, and reads every such part of
+  // the name so: the sentence read those syllables as the user means them
+  // (李小红 of 里小红, not 李小鸿), and only the first character needs a
+  // surname.
   bool GenNameMax(t_nameEntry& entry, const unsigned char* sentence = nullptr, int sentenceFrom = 1);
   bool GenNameCand(t_nameSet& set);
 

@@ -246,6 +246,7 @@ TEST_F(PyConvertorTest, NamesBesideTheSentencesOfTheSameKeys) {
       {u"sunjing", u"孙静", kFirst},
       {u"linming", u"林明", kFirst},
       {u"luoming", u"罗明", kFirst},
+      {u"hanbin", u"韩斌", kFirst},  // not 韩宾: 宾 is met half as often as 斌
       // Names on the first page with the given name the user means.
       {u"liuxiaoming", u"刘小明", kFirstPage},
       {u"chenxiaoming", u"陈小明", kFirstPage},
@@ -254,9 +255,12 @@ TEST_F(PyConvertorTest, NamesBesideTheSentencesOfTheSameKeys) {
       {u"yangxiuzhen", u"杨秀珍", kFirstPage},
       {u"huangzhiming", u"黄志明", kFirstPage},
       {u"wangjianguo", u"王建国", kFirstPage},
-      {u"wuxiaohong", u"吴小红", kFirstPage},
+      {u"wuxiaohong", u"吴小红", kFirstPage},    // 无效|红: 红 the sentence's, 小 the commonest
+      {u"zhoulihua", u"周丽华", kFirstPage},     // 州立|花: 立 belongs to the surname's word
+      {u"liangxiaoyan", u"梁小燕", kFirstPage},  // 两|消炎: 消 no given name, so not 炎 either
       {u"liuxiaoming", u"刘校名", kAbsent},
       {u"yangjing", u"杨经", kAbsent},
+      {u"liangxiaoyan", u"梁小炎", kAbsent},
       // Phrases first.
       {u"dengmingtian", u"等明天", kFirst},
       {u"yumingtian", u"于明天", kFirst},
