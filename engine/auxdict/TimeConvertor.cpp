@@ -74,7 +74,8 @@ int TimeConvertor::CutString(t_heap& heap, const char16_t* text) {
   return m_partCount;
 }
 
-int TimeConvertor::Expand(t_heap& heap, const t_part& part, const std::tm& now, char16_t* out, int room) {
+int TimeConvertor::Expand(t_heap& heap, const t_part& part, const std::tm& now, bool chineseHalfDay, char16_t* out,
+                          int room) {
   if (part.type == c_version) {
     // The version text needs the dictionary versions of the loaded engine,
     // which this layer cannot reach; the macro expands to nothing.
@@ -86,9 +87,10 @@ int TimeConvertor::Expand(t_heap& heap, const t_part& part, const std::tm& now, 
   }
   char16_t plain[kExpansionUnits] = {};
   crt_wcsftime(plain, kExpansionUnits, s_szaTimeCode[part.type - c_yearYY], &now);
-  // The twelve-hour clock of the hour after midnight reads 00, not 12: with
-  // 上午 in front, 12 reads as noon.
-  if (part.type == c_halfHour && now.tm_hour == 0) CopyInto(plain, kExpansionUnits, u"00");
+  // Beside 上午 the twelve-hour clock of the hour after midnight reads 00, as
+  // a Chinese reader expects (上午12点 reads as noon); beside AM, or with no
+  // half of the day, it stays 12 (12:05 AM).
+  if (part.type == c_halfHour && now.tm_hour == 0 && chineseHalfDay) CopyInto(plain, kExpansionUnits, u"00");
   const int plainLen = static_cast<int>(crt_wcslen(plain));
   const char16_t* result = plain;
   if (part.chinese) {
@@ -157,6 +159,9 @@ const char16_t* TimeConvertor::ConvertAt(t_heap& heap, const char16_t* text, con
   const int room = static_cast<int>(crt_wcslen(text)) + kExpansionUnits * m_macroCount + 1;
   auto* out = static_cast<char16_t*>(heap.Alloc(static_cast<unsigned long>(room) * sizeof(char16_t)));
   if (out == nullptr) return nullptr;
+  bool chineseHalfDay = false;
+  for (int i = 0; i < m_partCount; ++i)
+    if (m_parts[i].type == c_ampm && m_parts[i].chinese) chineseHalfDay = true;
   int len = 0;
   for (int i = 0; i < m_partCount; ++i) {
     const t_part& part = m_parts[i];
@@ -164,7 +169,7 @@ const char16_t* TimeConvertor::ConvertAt(t_heap& heap, const char16_t* text, con
       std::memcpy(out + len, text + part.pos, static_cast<size_t>(part.len) * sizeof(char16_t));
       len += part.len;
     } else {
-      len += Expand(heap, part, now, out + len, room - len);
+      len += Expand(heap, part, now, chineseHalfDay, out + len, room - len);
     }
   }
   out[len] = 0;

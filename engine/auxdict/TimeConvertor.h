@@ -64,7 +64,9 @@ class TimeConvertor {
 
  private:
   // Writes the expansion of one macro into out (room units); its length.
-  static int Expand(t_heap& heap, const t_part& part, const std::tm& now, char16_t* out, int room);
+  // chineseHalfDay: the text names the half of the day in Chinese
+  // ($AMPM_cn), which reads the hour after midnight as 00.
+  static int Expand(t_heap& heap, const t_part& part, const std::tm& now, bool chineseHalfDay, char16_t* out, int room);
 
   t_part* m_parts = nullptr;
   int m_partCount = 0;

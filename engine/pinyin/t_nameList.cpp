@@ -6,6 +6,7 @@
 #include "base/lstring.h"
 #include "dict/t_sysDict.h"
 #include "pinyin/n_nameSelect.h"
+#include "pinyin/t_pysArc.h"
 #include "pinyin/t_wordArc.h"
 
 using n_nameSelect::t_namePath;
@@ -45,36 +46,77 @@ t_nameArc* LowestOfRole(t_nameArc* first, int role, Fits fits, bool& ok) {
 
 // Whether a given-name part's characters are the sentence's own in the
 // places the part takes in the name (its length counts the characters of
-// the name up to its end).
-bool ReadsAsSentence(const t_nameArc* a, const unsigned char* sentence) {
+// the name up to its end), in a part of the sentence that starts at or
+// after character from: a word of the sentence that begins on the surname's
+// syllable (州立 of 州立花) reads those syllables with it, not as a name.
+bool ReadsAsSentence(const t_nameArc* a, const unsigned char* sentence, int from) {
   if (sentence == nullptr || a->m_wordArc == nullptr) return false;
   const unsigned char* text = t_sysDict::Instance().GetWordLstr(a->m_wordArc->m_wordId);
   if (text == nullptr) return false;
   const int n = n_lstring::GetTcharLen(text);
   const int first = a->m_length - n;
-  if (first < 1 || a->m_length > n_lstring::GetTcharLen(sentence)) return false;
+  if (first < std::max(from, 1) || a->m_length > n_lstring::GetTcharLen(sentence)) return false;
   for (int i = 0; i < n; ++i)
     if (n_lstring::UnitAt(text, i) != n_lstring::UnitAt(sentence, first + i)) return false;
   return true;
 }
 
-// Whether a is a better given-name part than best: the sentence's own
-// characters first, then the lower rank.
-bool BetterGiven(const t_nameArc* a, const t_nameArc* best, const unsigned char* sentence) {
-  if (best == nullptr) return true;
-  const bool mine = ReadsAsSentence(a, sentence);
-  const bool theirs = ReadsAsSentence(best, sentence);
-  if (mine != theirs) return mine;
-  return a->m_rank < best->m_rank;
+// How far above the lowest rank of its place a given-name part that the
+// sentence reads may rank and still be the name's: the data ranks a part
+// 16 log2(top / count), so a part within 16 is met more than half as often
+// as the commonest one. Within that, the sentence's reading (小红 beside 小鸿)
+// is the name the user means; past it, the sentence's characters are a word
+// that is not a usual given name (校名 beside 小明, 经 beside 静), and the
+// commonest part stays.
+constexpr int kSentenceGivenRankSpan = 16;
+
+// The given-name parts of one place: the lowest ranked (the first of equal
+// ranks), and the sentence's own when it ranks within the span of it.
+class t_givenChoice {
+ public:
+  t_givenChoice(const unsigned char* sentence, int from) : m_sentence(sentence), m_from(from) {}
+  void Offer(t_nameArc* a) {
+    if (m_lowest == nullptr || a->m_rank < m_lowest->m_rank) m_lowest = a;
+    if (ReadsAsSentence(a, m_sentence, m_from) && (m_own == nullptr || a->m_rank < m_own->m_rank)) m_own = a;
+  }
+  t_nameArc* Lowest() const { return m_lowest; }
+  // The sentence's part, or null.
+  t_nameArc* Own() const {
+    return m_own != nullptr && m_own->m_rank < m_lowest->m_rank + kSentenceGivenRankSpan ? m_own : nullptr;
+  }
+  t_nameArc* Best() const { return Own() != nullptr ? Own() : m_lowest; }
+
+ private:
+  const unsigned char* m_sentence;
+  int m_from;
+  t_nameArc* m_lowest = nullptr;
+  t_nameArc* m_own = nullptr;
+};
+
+// How far below a name's surname the syllables' next surname may rank and
+// still make a name of its own: the data ranks the i-th surname of its table
+// 24 log2(1 + i/8), so 48 is about four times further down the table (谢 and
+// 解, 邱 and 仇); a surname further down (籀 after 周) is no alternative the
+// user means.
+constexpr int kNextSurnameRankSpan = 48;
+
+// Whether the arc's syllables were typed in full (the run's network weight
+// is whole): an initial stands for several syllables, whose surnames are no
+// alternatives to each other.
+bool TypedInFull(const t_nameArc* a) {
+  return a->m_wordArc != nullptr && a->m_wordArc->m_pysArc != nullptr && a->m_wordArc->m_pysArc->m_weight > 0.99f;
 }
 
-// The surname of the arcs from first ranked next after best, or null.
+// The surname of the arcs from first ranked next after best when it is an
+// alternative to it, or null.
 t_nameArc* NextSurname(t_nameArc* first, const t_nameArc* best) {
+  if (!TypedInFull(best)) return nullptr;
   t_nameArc* next = nullptr;
   for (t_nameArc* a = first; a != nullptr; a = a->m_next) {
     if (a == best || a->m_role != t_nameArc::kSurname || a->m_length != 1) continue;
     if (next == nullptr || a->m_rank < next->m_rank) next = a;
   }
+  if (next == nullptr || next->m_rank > best->m_rank + kNextSurnameRankSpan) return nullptr;
   return next;
 }
 
@@ -217,23 +259,26 @@ void t_nameList::addName2Arc(int start, int end, const t_nameInfo& info, int sys
   }
 }
 
-bool t_nameList::GenNameMax(t_nameEntry& entry, const unsigned char* sentence) {
-  return m_bLastName ? genName2Max(entry) : genWholeNameMax(entry, sentence);
+bool t_nameList::GenNameMax(t_nameEntry& entry, const unsigned char* sentence, int sentenceFrom) {
+  return m_bLastName ? genName2Max(entry) : genWholeNameMax(entry, sentence, sentenceFrom);
 }
 
 bool t_nameList::GenNameCand(t_nameSet& set) { return m_bLastName ? genName2Cand(set) : genWholeNameCand(set); }
 
-bool t_nameList::genWholeNameMax(t_nameEntry& entry, const unsigned char* sentence) {
+bool t_nameList::genWholeNameMax(t_nameEntry& entry, const unsigned char* sentence, int sentenceFrom) {
   if (m_first[m_n] == nullptr || (m_longest != 2 && m_longest != 3)) return false;
-  t_nameArc* bestOf[3] = {nullptr, nullptr, nullptr};  // single given, two-char given, second given
+  // Single given, two-character given, second given character.
+  t_givenChoice choices[3] = {t_givenChoice(sentence, sentenceFrom), t_givenChoice(sentence, sentenceFrom),
+                              t_givenChoice(sentence, sentenceFrom)};
   for (t_nameArc* a = m_first[m_n]; a != nullptr; a = a->m_next) {
     int slot = -1;
     if (a->m_role == t_nameArc::kSingleGiven && Shaped(a, 1, m_n, 2)) slot = 0;
     if (a->m_role == t_nameArc::kTwoCharGiven && Shaped(a, 1, m_n, 3)) slot = 1;
     if (a->m_role == t_nameArc::kSecondGiven && Shaped(a, 1, m_n, 3)) slot = 2;
     if (slot < 0) return false;
-    if (BetterGiven(a, bestOf[slot], sentence)) bestOf[slot] = a;
+    choices[slot].Offer(a);
   }
+  t_nameArc* bestOf[3] = {choices[0].Best(), choices[1].Best(), choices[2].Best()};
   bool ok = true;
   auto surnameShape = [](const t_nameArc* a) { return Shaped(a, 0, 0, 1); };
   for (int slot = 0; slot < 2; ++slot) {
@@ -251,13 +296,30 @@ bool t_nameList::genWholeNameMax(t_nameEntry& entry, const unsigned char* senten
   }
   t_nameArc* second = bestOf[2];
   if (second == nullptr) return false;
-  t_nameArc* first = nullptr;
-  for (t_nameArc* a = m_first[second->m_start]; a != nullptr; a = a->m_next) {
-    if (a->m_role != t_nameArc::kFirstGiven) continue;
-    if (!Shaped(a, 1, kMaxNodes, 2)) return false;
-    if (BetterGiven(a, first, sentence)) first = a;
-  }
+  // The first characters that go before a second one.
+  auto firstsBefore = [&](const t_nameArc* secondPart, t_givenChoice& choice) {
+    for (t_nameArc* a = m_first[secondPart->m_start]; a != nullptr; a = a->m_next) {
+      if (a->m_role != t_nameArc::kFirstGiven) continue;
+      if (!Shaped(a, 1, kMaxNodes, 2)) return false;
+      choice.Offer(a);
+    }
+    return true;
+  };
+  t_givenChoice firstChoice(sentence, sentenceFrom);
+  if (!firstsBefore(second, firstChoice)) return false;
+  t_nameArc* first = firstChoice.Best();
   if (first == nullptr) return false;
+  // Where the sentence reads both characters apart from its first word, its
+  // reading is the name's whole or not at all: one of its characters beside
+  // one of the commonest (梁小炎 of 两消炎) is a name nobody means.
+  const bool secondRead = second == choices[2].Own();
+  if (sentenceFrom <= 1 && secondRead != (first == firstChoice.Own())) {
+    second = choices[2].Lowest();
+    t_givenChoice commonest(nullptr, 0);
+    if (!firstsBefore(second, commonest)) return false;
+    first = commonest.Lowest();
+    if (first == nullptr) return false;
+  }
   t_nameArc* surname = LowestOfRole(m_first[first->m_start], t_nameArc::kSurname, surnameShape, ok);
   if (surname == nullptr) return false;
   entry.m_parts[0] = surname;

@@ -29,11 +29,14 @@ class t_nameList {
   void AddNameArc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc);
 
   // sentence: the text the sentence search made of the whole input, or
-  // null. Of the given names the lattice allows, one whose characters are
-  // the sentence's own in the same places wins over the name ranks: the
-  // sentence read those syllables, and only the first character needs a
+  // null; sentenceFrom: the first character it reads apart from the word of
+  // the first syllable. Of the given-name parts of a place, the lowest
+  // ranked makes the name, unless the sentence reads a part there (from
+  // sentenceFrom on) that ranks close to it, and reads every such part of
+  // the name so: the sentence read those syllables as the user means them
+  // (李小红 of 里小红, not 李小鸿), and only the first character needs a
   // surname.
-  bool GenNameMax(t_nameEntry& entry, const unsigned char* sentence = nullptr);
+  bool GenNameMax(t_nameEntry& entry, const unsigned char* sentence = nullptr, int sentenceFrom = 1);
   bool GenNameCand(t_nameSet& set);
 
   int GetLongest() const { return m_longest; }
@@ -53,7 +56,7 @@ class t_nameList {
   t_nameArc* genNewArc(int start, int end, int role, uint8_t rank, int sysIndex, t_wordArc* wordArc, int length);
   void addPureNameArc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc);
   void addName2Arc(int start, int end, const t_nameInfo& info, int sysIndex, t_wordArc* wordArc);
-  bool genWholeNameMax(t_nameEntry& entry, const unsigned char* sentence);
+  bool genWholeNameMax(t_nameEntry& entry, const unsigned char* sentence, int sentenceFrom);
   bool genName2Max(t_nameEntry& entry);
   bool genWholeNameCand(t_nameSet& set);
   bool genName2Cand(t_nameSet& set);

@@ -102,7 +102,7 @@ void t_pyConvertor::RunPhrase(t_lockerMemSharable& lock, t_pysList& list, t_pysL
 void t_pyConvertor::reset() {
   m_primaryFreq = 10000;
   m_primaryText = nullptr;
-  m_primaryLoneFirst = false;
+  m_primaryFirstSyllables = 0;
   m_bNeedNameTip = false;
   m_bHasName = false;
 }

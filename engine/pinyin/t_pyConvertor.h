@@ -148,8 +148,8 @@ class t_pyConvertor : public t_heap, private i_pyPassRunner {
   int16_t m_primaryFreq = 2000;
   // The text of the primary sentence of this conversion, or null.
   const unsigned char* m_primaryText = nullptr;
-  // Whether that sentence starts with a word of one syllable.
-  bool m_primaryLoneFirst = false;
+  // The syllables of that sentence's first word (0 while there is none).
+  int32_t m_primaryFirstSyllables = 0;
   bool m_bNeedNameTip = false;
   bool m_bHasName = false;
   t_entryDecorator m_decorator;

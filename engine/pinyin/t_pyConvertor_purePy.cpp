@@ -42,6 +42,16 @@ constexpr int kThirdMaxBytes = 6;
 // primary sentence, and raises the name tip up to the second gap.
 constexpr int kNameAddGap = 700;
 constexpr int kNameTipGap = 850;
+// A name that is the sentence with a surname for its lone first character
+// leads the sentence when it costs less than this much more. The sentence's
+// cost holds the first word's own frequency, the pair into the word after
+// it and that word's own frequency; the name's the ranks of its surname and
+// given name, with a base per part that no word pays. A common surname with
+// a usual given name stays below 300 over the sentence (李小红 over 里小红,
+// 邱小明 over 求小明); a frequent word that leads into what follows (等明天,
+// 是小明), and a word that is no usual given name (找中国, 狂一道), put the
+// name more than 450 over it.
+constexpr int kNameLeadGap = 380;
 
 int16_t ClampCost(int32_t cost) {
   return static_cast<int16_t>(cost > INT16_MAX ? INT16_MAX : (cost < INT16_MIN ? INT16_MIN : cost));
@@ -227,18 +237,22 @@ void t_pyConvertor::makePurePhrase(t_lockerMemSharable& lock, t_pysList& list, t
 
 void t_pyConvertor::fillBestName(t_arrayWord& cands, int length, bool whole, bool bigramValid) {
   t_nameEntry name;
-  if (!m_wordList.GenNameMax(name, m_primaryText)) return;
+  // The sentence guides the given name past its first word, which reads the
+  // surname's syllable.
+  if (!m_wordList.GenNameMax(name, m_primaryText, m_primaryFirstSyllables)) return;
   m_bHasName = true;
   if (!whole && name.m_score - kNameAddGap < m_primaryFreq) {
     // A name beside a valid sentence ranks just behind it; one that is the
-    // sentence with a surname for its first character ranks before it.
-    if (SurnameForFirstCharacter(name))
+    // sentence with a surname for its first character ranks before it when
+    // it is the likelier reading (within kNameLeadGap of the sentence).
+    if (name.m_score - kNameLeadGap < m_primaryFreq && SurnameForFirstCharacter(name))
       name.m_score = m_primaryFreq - 1;
     else if (bigramValid)
       name.m_score = m_primaryFreq + kNameAddGap;
     NameMaker().fillPrimNameEntry(cands, length, name);
-    // The same given name with the syllables' next surname follows both the
-    // name and the sentence.
+    // The same given name with the syllables' next surname, where that
+    // surname is an alternative to the first, follows both the name and the
+    // sentence.
     if (name.m_nextSurname != nullptr) {
       t_nameEntry other = name;
       other.m_parts[0] = name.m_nextSurname;
@@ -256,7 +270,7 @@ void t_pyConvertor::fillBestName(t_arrayWord& cands, int length, bool whole, boo
 // surname (里小红 and 李小红): a lone character before a word that the
 // name lattice takes for a given name is more likely a surname.
 bool t_pyConvertor::SurnameForFirstCharacter(const t_nameEntry& name) const {
-  if (m_primaryText == nullptr || !m_primaryLoneFirst || name.m_parts[0] == nullptr ||
+  if (m_primaryText == nullptr || m_primaryFirstSyllables != 1 || name.m_parts[0] == nullptr ||
       name.m_parts[0]->m_wordArc == nullptr)
     return false;
   const t_sysDict& dict = t_sysDict::Instance();
@@ -306,6 +320,9 @@ t_candEntry* t_pyConvertor::MakeSentenceEntry(const unsigned char* pys, const un
 
 void t_pyConvertor::fillPrimaryEntry(t_arrayWord& cands, int length, t_bigramPhrase& phrase,
                                      const t_convertPyParams& params, bool* verdictFlag) {
+  // What an earlier pass of this conversion left describes another lattice.
+  m_primaryText = nullptr;
+  m_primaryFirstSyllables = 0;
   int end = length;
   while (end > 0 && m_wordList.GetBestArc(end) == nullptr) --end;
   if (end == 0) {
@@ -325,7 +342,7 @@ void t_pyConvertor::fillPrimaryEntry(t_arrayWord& cands, int length, t_bigramPhr
   m_primaryText = end == length ? text : nullptr;
   const t_wordArc* head = last;
   while (head->m_bestPrev != nullptr && head->m_bestPrev->m_kind != t_wordArc::kKindSentinel) head = head->m_bestPrev;
-  m_primaryLoneFirst = head->m_syllables == 1;
+  m_primaryFirstSyllables = head->m_syllables;
   entry->m_zuciInfo = flags;
 
   if (verdictFlag != nullptr) {

@@ -40,8 +40,8 @@ class t_wordList {
   }
 
   void SetBLastName(bool lastName) { m_nameList.setBLastName(lastName); }
-  bool GenNameMax(t_nameEntry& entry, const unsigned char* sentence = nullptr) {
-    return m_nameList.GenNameMax(entry, sentence);
+  bool GenNameMax(t_nameEntry& entry, const unsigned char* sentence = nullptr, int sentenceFrom = 1) {
+    return m_nameList.GenNameMax(entry, sentence, sentenceFrom);
   }
   bool GenNameCand(t_nameSet& set) { return m_nameList.GenNameCand(set); }
 

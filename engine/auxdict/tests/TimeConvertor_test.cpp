@@ -64,21 +64,30 @@ TEST(TimeConvertorTest, AfternoonAndSundayForms) {
   EXPECT_EQ(Expand(u"$AMPM_cn $WEEKDAY_cn $HALFHOUR", at), "下午 日 03");
 }
 
-// The twelve-hour clock reads 00 in the hour after midnight and 12 in the
-// hour after noon, so that "上午12点" never stands for a time past midnight.
-TEST(TimeConvertorTest, TheHourAfterMidnightIsNotTwelve) {
+// Beside 上午 the twelve-hour clock reads 00 in the hour after midnight, so
+// that "上午12点" never stands for a time past midnight; beside AM, or alone,
+// it reads 12 as a twelve-hour clock does (12:05 AM). The hour after noon is
+// 12 in every form.
+TEST(TimeConvertorTest, TheHourAfterMidnightReadsAsItsHalfOfTheDayIsWritten) {
   const struct {
     int hour;
-    const char* expected;
+    const char* chinese;
+    const char* english;
   } cases[] = {
-      {0, "上午00点05分 00 〇 AM"},    {1, "上午01点05分 01 〇一 AM"},  {11, "上午11点05分 11 十一 AM"},
-      {12, "下午12点05分 12 十二 PM"}, {13, "下午01点05分 01 〇一 PM"}, {23, "下午11点05分 11 十一 PM"},
+      {0, "上午00点05分 00 〇", "12:05 AM 12 十二"},    {1, "上午01点05分 01 〇一", "01:05 AM 01 〇一"},
+      {11, "上午11点05分 11 十一", "11:05 AM 11 十一"}, {12, "下午12点05分 12 十二", "12:05 PM 12 十二"},
+      {13, "下午01点05分 01 〇一", "01:05 PM 01 〇一"}, {23, "下午11点05分 11 十一", "11:05 PM 11 十一"},
   };
   std::tm at = Morning();
   for (const auto& c : cases) {
     at.tm_hour = c.hour;
-    EXPECT_EQ(Expand(u"$ampm_cn$HALFHOUR点$MINUTE分 $HALFHOUR $HALFHOUR_cn $AMPM", at), c.expected) << c.hour;
+    EXPECT_EQ(Expand(u"$ampm_cn$HALFHOUR点$MINUTE分 $HALFHOUR $HALFHOUR_cn", at), c.chinese) << c.hour;
+    EXPECT_EQ(Expand(u"$HALFHOUR:$MINUTE $AMPM $halfhour $HALFHOUR_cn", at), c.english) << c.hour;
   }
+  // The shipped row's Chinese half of the day decides wherever it stands.
+  at.tm_hour = 0;
+  EXPECT_EQ(Expand(u"$HALFHOUR点 $AMPM_CN", at), "00点 上午");
+  EXPECT_EQ(Expand(u"$HALFHOUR点 $AMPM", at), "12点 AM");
 }
 
 TEST(TimeConvertorTest, TextWithoutMacrosComesBackUnchanged) {

@@ -230,8 +230,8 @@ TEST_F(AuxConvertTest, QuickInputFollowsItsTriggerWordAndUsesAreSaved) {
 }
 
 // The shipped date and time rows on a fixed clock, an evening, two
-// mornings and a time past midnight, all Sundays: every row that expands,
-// the lunar date last, and what the trigger words bring.
+// mornings, a time past midnight and one past noon, all Sundays: every row
+// that expands, the lunar date last, and what the trigger words bring.
 TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
   const auto at = [](int year, int month, int day, int hour, int minute) {
     std::tm t{};
@@ -258,10 +258,13 @@ TEST_F(AuxConvertTest, ShippedDateAndTimeRowsReadAsChineseOnAFixedClock) {
       {at(2020, 1, 5, 8, 30),
        {"2020年01月05日", "二〇二〇年一月五日", "2020-01-05", "星期日", "08:30", "上午08点30分", "腊月十一"},
        {{u"nongli", "腊月十一"}}},
-      // Five past midnight is not read as noon.
+      // Five past midnight is not read as noon, and five past noon is.
       {at(2026, 3, 1, 0, 5),
        {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "00:05", "上午00点05分", "正月十三"},
        {{u"shijian", "上午00点05分"}}},
+      {at(2026, 3, 1, 12, 5),
+       {"2026年03月01日", "二〇二六年三月一日", "2026-03-01", "星期日", "12:05", "下午12点05分", "正月十三"},
+       {{u"shijian", "下午12点05分"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InEngine([&] {

@@ -216,27 +216,90 @@ TEST_F(PyConvertorTest, WholeSyllableLeadsWithItsOwnCharacters) {
   }
 }
 
-// A name of a common surname leads the sentence that reads its surname as
-// a lone character, with the given name the sentence reads; the next
-// surname of the same syllable, a surname-only reading among them, makes
-// the name too.
-TEST_F(PyConvertorTest, NamesOfCommonSurnames) {
+// Names beside the sentences of the same keys. A common surname with a
+// usual given name leads the sentence that reads the surname as a lone
+// character; a frequent word that leads into what follows, or a common word
+// that is no usual given name, keeps the sentence first. The given name is
+// the commonest, or the sentence's own where it ranks close to that (小红
+// beside 小鸿, not 校名 beside 小明). The syllables' next surname makes a
+// name too where it is an alternative (解 after 谢, 仇 after 邱), but not a
+// rare one, nor from initials at the cost of a word.
+TEST_F(PyConvertorTest, NamesBesideTheSentencesOfTheSameKeys) {
+  constexpr int kAbsent = 0;
+  constexpr int kFirst = 1;
+  constexpr int kFirstPage = 9;
   struct t_case {
     std::u16string input;
-    std::u16string name;
-    int withinTop;
+    std::u16string text;
+    int within;
   };
   const t_case cases[] = {
-      {u"lixiaohong", u"李小红", 1},   {u"lixiaoming", u"李小明", 1},
-      {u"wangxiaohong", u"王小红", 1}, {u"xiexiaoming", u"解小明", 5},  // 解 read xie only as a surname
-      {u"qiuxiaoming", u"仇小明", 5},                                   // 仇 read qiu only as a surname
+      // Names first: before a lone character's sentence, and alone.
+      {u"lixiaohong", u"李小红", kFirst},
+      {u"lixiaoming", u"李小明", kFirst},
+      {u"wangxiaohong", u"王小红", kFirst},
+      {u"xiexiaoming", u"谢小明", kFirst},
+      {u"qiuxiaoming", u"邱小明", kFirst},
+      {u"shanxiaoming", u"单小明", kFirst},
+      {u"zhaxiaoming", u"查小明", kFirst},
+      {u"yangjing", u"杨静", kFirst},
+      {u"sunjing", u"孙静", kFirst},
+      {u"linming", u"林明", kFirst},
+      {u"luoming", u"罗明", kFirst},
+      {u"hanbin", u"韩斌", kFirst},  // not 韩宾: 宾 is met half as often as 斌
+      // Names on the first page with the given name the user means.
+      {u"liuxiaoming", u"刘小明", kFirstPage},
+      {u"chenxiaoming", u"陈小明", kFirstPage},
+      {u"wangxiaohua", u"王小华", kFirstPage},
+      {u"wanglihua", u"王丽华", kFirstPage},
+      {u"yangxiuzhen", u"杨秀珍", kFirstPage},
+      {u"huangzhiming", u"黄志明", kFirstPage},
+      {u"wangjianguo", u"王建国", kFirstPage},
+      {u"wuxiaohong", u"吴小红", kFirstPage},    // 无效|红: 红 the sentence's, 小 the commonest
+      {u"zhoulihua", u"周丽华", kFirstPage},     // 州立|花: 立 belongs to the surname's word
+      {u"liangxiaoyan", u"梁小燕", kFirstPage},  // 两|消炎: 消 no given name, so not 炎 either
+      {u"liuxiaoming", u"刘校名", kAbsent},
+      {u"yangjing", u"杨经", kAbsent},
+      {u"liangxiaoyan", u"梁小炎", kAbsent},
+      // Phrases first.
+      {u"dengmingtian", u"等明天", kFirst},
+      {u"yumingtian", u"于明天", kFirst},
+      {u"shixiaoming", u"是小明", kFirst},
+      {u"baxiaoming", u"把小明", kFirst},
+      {u"beixiaoming", u"被小明", kFirst},
+      // The next surname where it is an alternative, and only there.
+      {u"xiexiaoming", u"解小明", kFirstPage},
+      {u"qiuxiaoming", u"仇小明", kFirstPage},
+      {u"zhouyulan", u"籀玉兰", kAbsent},
+      {u"zhaxiaoming", u"霅小明", kAbsent},
+      // Initials keep their words.
+      {u"chmch", u"陈美成", kFirstPage},
+      {u"chmch", u"传媒", kFirstPage},
+      {u"chmch", u"程美成", kAbsent},
+      {u"knq", u"柯南", kFirstPage},
+      {u"knq", u"康南全", kAbsent},
   };
   for (const t_case& c : cases) {
     t_convertPyParams p = Params(c.input);
     p.m_bMakeName = true;
     const auto cands = Convert(p);
-    const int rank = RankOf(cands, c.name);
-    EXPECT_TRUE(rank >= 0 && rank < c.withinTop) << ZVToUtf8(c.input.c_str()) << ": " << Dump(cands);
+    const int rank = RankOf(cands, c.text);
+    if (c.within == kAbsent)
+      EXPECT_EQ(rank, -1) << ZVToUtf8(c.input.c_str()) << ": " << Dump(cands);
+    else
+      EXPECT_TRUE(rank >= 0 && rank < c.within)
+          << ZVToUtf8(c.input.c_str()) << ": " << ZVToUtf8(c.text.c_str()) << " at " << rank << " in " << Dump(cands);
+  }
+
+  // Lines of the development set and common words after a surname's
+  // syllable: the sentence stays first, whatever it reads.
+  constexpr int kRealTypeName = 9;
+  for (const char16_t* input : {u"jinfuzhi", u"kuangyidao", u"zhaozhongguo", u"xubeijing"}) {
+    t_convertPyParams p = Params(input);
+    p.m_bMakeName = true;
+    const auto cands = Convert(p);
+    ASSERT_FALSE(cands.empty()) << ZVToUtf8(input);
+    EXPECT_NE(cands[0].realType, kRealTypeName) << ZVToUtf8(input) << ": " << Dump(cands);
   }
 }
 
