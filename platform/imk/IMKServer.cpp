@@ -1,7 +1,6 @@
 // GLib's headers come first: GLib names a member "signals", which Qt's
 // headers would take for a keyword.
 #include <gio/gio.h>
-#include <gio/gunixoutputstream.h>
 #include <gio/gunixsocketaddress.h>
 
 #include "IMKServer.h"
@@ -597,6 +596,61 @@ static void jx_capped_input_pollable_init(GPollableInputStreamInterface* iface) 
   iface->read_nonblocking = &readNonblocking;
 }
 
+// The output side of a direct connection: the socket connection's own
+// output stream, handed on as a pollable stream of another type. GDBus
+// writes a socket output stream through the socket of its connection,
+// which its stream (the capped input and this) is not; a stream of the
+// socket's descriptor of its own would cost a second descriptor, and GLib
+// ends the process when it cannot make one to try it with.
+struct JXSocketOutput {
+  GFilterOutputStream parent;
+};
+struct JXSocketOutputClass {
+  GFilterOutputStreamClass parent_class;
+};
+
+static void jx_socket_output_pollable_init(GPollableOutputStreamInterface* iface);
+G_DEFINE_TYPE_WITH_CODE(JXSocketOutput, jx_socket_output, G_TYPE_FILTER_OUTPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_OUTPUT_STREAM, jx_socket_output_pollable_init))
+
+namespace {
+
+GPollableOutputStream* socketOutputOf(GPollableOutputStream* stream) {
+  return G_POLLABLE_OUTPUT_STREAM(g_filter_output_stream_get_base_stream(G_FILTER_OUTPUT_STREAM(stream)));
+}
+
+gboolean outputCanPoll(GPollableOutputStream* stream) {
+  return g_pollable_output_stream_can_poll(socketOutputOf(stream));
+}
+
+gboolean isWritable(GPollableOutputStream* stream) {
+  return g_pollable_output_stream_is_writable(socketOutputOf(stream));
+}
+
+GSource* createOutputSource(GPollableOutputStream* stream, GCancellable* cancellable) {
+  GSource* base = g_pollable_output_stream_create_source(socketOutputOf(stream), cancellable);
+  GSource* source = g_pollable_source_new_full(stream, base, cancellable);
+  g_source_unref(base);
+  return source;
+}
+
+gssize writeNonblocking(GPollableOutputStream* stream, const void* buffer, gsize count, GError** error) {
+  return g_pollable_output_stream_write_nonblocking(socketOutputOf(stream), buffer, count, nullptr, error);
+}
+
+}  // namespace
+
+static void jx_socket_output_init(JXSocketOutput*) {}
+
+static void jx_socket_output_class_init(JXSocketOutputClass*) {}
+
+static void jx_socket_output_pollable_init(GPollableOutputStreamInterface* iface) {
+  iface->can_poll = &outputCanPoll;
+  iface->is_writable = &isWritable;
+  iface->create_source = &createOutputSource;
+  iface->write_nonblocking = &writeNonblocking;
+}
+
 // The direct connections: a Unix socket in the user's runtime folder, or in
 // a 0700 folder of its own in the temporary folder where there is none or
 // its path leaves no room for the socket's name in a socket address. Only
@@ -768,11 +822,13 @@ class IMKServer::Door {
     return G_SOURCE_CONTINUE;
   }
 
-  // The process is out of descriptors: the connection waiting is taken
-  // with the descriptor kept spare for this and closed at once, so that its
-  // client is refused rather than left waiting (and the socket, still
-  // readable, does not keep the main loop turning). When not even that
-  // works the door stops accepting for kAcceptPauseMs; false then.
+  // The process is out of descriptors (accept fails so whether or not a
+  // connection waits): one that waits is taken with the descriptor kept
+  // spare for this and closed at once, so that its client is refused
+  // rather than left waiting (and the socket, still readable, does not
+  // keep the main loop turning). True when one was refused; when not even
+  // the spare descriptor helps, the door stops accepting for
+  // kAcceptPauseMs.
   bool refuseWithoutDescriptor() {
     if (!m_warnedDescriptors) {
       qWarning("IMKServer: out of file descriptors: direct connections are refused");
@@ -780,9 +836,11 @@ class IMKServer::Door {
     }
     if (m_spare >= 0) ::close(m_spare);
     const int fd = ::accept4(g_socket_get_fd(m_listening), nullptr, nullptr, SOCK_CLOEXEC);
+    const int failure = errno;
     if (fd >= 0) ::close(fd);
     m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (fd >= 0) return true;
+    if (failure != EMFILE && failure != ENFILE) return false;  // none waits
     stopAccepting();
     m_resume = g_timeout_source_new(kAcceptPauseMs);
     g_source_set_callback(
@@ -922,23 +980,19 @@ class IMKServer::Door {
   // An authenticated connection: GDBus reads it from here on, within its
   // gate. One past the door's bound on connections is closed.
   void connect(GSocketConnection* socket) {
-    GSocket* s = g_socket_connection_get_socket(socket);
-    // GDBus writes a socket's output stream through the socket of a socket
-    // connection, which this stream is not: it writes a stream of the
-    // socket's descriptor of its own.
-    const int out = m_peers.size() < std::size_t(m_maxConnections) ? ::dup(g_socket_get_fd(s)) : -1;
-    if (out < 0) {
+    if (m_peers.size() >= std::size_t(m_maxConnections)) {
       g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
       return;
     }
-    ::fcntl(out, F_SETFD, FD_CLOEXEC);
-    g_socket_set_blocking(s, TRUE);
+    g_socket_set_blocking(g_socket_connection_get_socket(socket), TRUE);
     GInputStream* capped = G_INPUT_STREAM(g_object_new(jx_capped_input_get_type(), "base-stream",
                                                        g_io_stream_get_input_stream(G_IO_STREAM(socket)),
                                                        "close-base-stream", FALSE, nullptr));
     cappedOf(capped)->socket = G_SOCKET_CONNECTION(g_object_ref(socket));
     PeerGate* gate = cappedOf(capped)->gate;
-    GOutputStream* output = g_unix_output_stream_new(out, TRUE);
+    GOutputStream* output = G_OUTPUT_STREAM(g_object_new(jx_socket_output_get_type(), "base-stream",
+                                                         g_io_stream_get_output_stream(G_IO_STREAM(socket)),
+                                                         "close-base-stream", FALSE, nullptr));
     GIOStream* stream = g_simple_io_stream_new(capped, output);
     g_object_unref(output);
     GError* error = nullptr;

@@ -65,11 +65,11 @@ class IMKServer {
   static constexpr int kMaxPendingConnections = 64;
   static constexpr int kHandshakeMs = 10000;
   // Authenticated direct connections: at most maxDirectConnections() at a
-  // time, one more closed at once. Each holds two descriptors; the bound
-  // is an eighth of the process's descriptor limit (RLIMIT_NOFILE's soft
-  // limit as the server starts: 128 of the usual 1,024), at least 8 and at
-  // most kMaxDirectConnections, so that connections never take the
-  // descriptors the rest of the process needs. A desktop's clients are a
+  // time, one more closed at once. Each holds a descriptor; the bound is an
+  // eighth of the process's descriptor limit (RLIMIT_NOFILE's soft limit as
+  // the server starts: 128 of the usual 1,024), at least 8 and at most
+  // kMaxDirectConnections, so that connections never take the descriptors
+  // the rest of the process needs. A desktop's clients are a
   // few: the Fcitx 5 addon, a terminal client per terminal. When the
   // process runs out of descriptors anyway, a connection is refused.
   static constexpr int kMaxDirectConnections = 256;

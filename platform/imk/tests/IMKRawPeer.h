@@ -20,6 +20,21 @@
 #include <string>
 #include <thread>
 
+// Whether a process's resident memory tells what it holds: under
+// AddressSanitizer it does not (freed memory is kept aside for a while), so
+// the load checks report the figures there without holding them to a bound.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kIMKResidentMemoryIsMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kIMKResidentMemoryIsMeasured = false;
+#else
+inline constexpr bool kIMKResidentMemoryIsMeasured = true;
+#endif
+#else
+inline constexpr bool kIMKResidentMemoryIsMeasured = true;
+#endif
+
 class IMKRawPeer {
  public:
   IMKRawPeer() = default;

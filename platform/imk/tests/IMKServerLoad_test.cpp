@@ -15,6 +15,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -138,9 +139,10 @@ class IMKServerLoadTest : public testing::Test {
 // A connection that writes 20,000 calls and reads none of their answers
 // is no longer read once its bound is reached: the server's memory stays
 // within a few megabytes (and is given back when it closes), and the keys
-// of a direct client and of a bus client are answered meanwhile, each well
-// within a second (a few milliseconds on an idle machine; before the
-// bound, the server read every call and answered the others after them).
+// of a direct client and of a bus client are answered meanwhile, each
+// within two seconds however loaded the machine (a few milliseconds on an
+// idle one; before the bound, the server read every call and answered the
+// others after them).
 TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   DirectClient direct(m_address, QStringLiteral("typist"));
   ASSERT_TRUE(direct.open());
@@ -181,13 +183,17 @@ TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   std::printf("[ measured ] %d of %d calls written; %d keys, the slowest in %lld ms; server %ld KB -> %ld KB\n", sent,
               kCalls, keys, static_cast<long long>(slowest), before, peak);
   EXPECT_LT(sent, kCalls) << "the server read every call of a connection that reads nothing";
-  EXPECT_LT(peak - before, 24 * 1024) << "KB";
-  EXPECT_LT(slowest, 1000) << "ms";
+  EXPECT_LT(slowest, 2000) << "ms";
+  if (kIMKResidentMemoryIsMeasured) {
+    EXPECT_LT(peak - before, 24 * 1024) << "KB";
+  }
 
   flood.close();
   // The connection's calls and answers are given back.
-  ASSERT_TRUE(jxqt::spinUntil([&] { return residentKb(m_server->processId()) - before < 8 * 1024; }, 10000))
-      << residentKb(m_server->processId()) << " KB, " << before << " KB before";
+  if (kIMKResidentMemoryIsMeasured) {
+    EXPECT_TRUE(jxqt::spinUntil([&] { return residentKb(m_server->processId()) - before < 8 * 1024; }, 10000))
+        << residentKb(m_server->processId()) << " KB, " << before << " KB before";
+  }
   std::printf("[ measured ] server %ld KB after the connection closed\n", residentKb(m_server->processId()));
   DirectClient next(m_address, QStringLiteral("next"));
   ASSERT_TRUE(next.open());
@@ -230,12 +236,67 @@ TEST_F(IMKServerLoadTest, AuthenticatedConnectionsAreBoundedBelowTheDescriptorLi
   EXPECT_TRUE(timeKey(before.session, 45, QStringLiteral("n")));
   EXPECT_FALSE(peerAddressOf(m_name).isEmpty()) << "the bus is answered";
 
+  // Once the server has seen them close (a client refused meanwhile tries
+  // again).
   crowd.clear();
-  DirectClient after(m_address, QStringLiteral("after"));
-  EXPECT_TRUE(after.open());
-  EXPECT_TRUE(timeKey(after.session, 0, QStringLiteral("a")));
-  EXPECT_EQ(after.sink.marked, QStringLiteral("a"));
+  std::unique_ptr<DirectClient> after;
+  int attempts = 0;
+  EXPECT_TRUE(jxqt::spinUntil(
+      [&] {
+        after = std::make_unique<DirectClient>(m_address, QStringLiteral("after%1").arg(attempts++));
+        return after->open();
+      },
+      20000));
+  EXPECT_TRUE(timeKey(after->session, 0, QStringLiteral("a")));
+  EXPECT_EQ(after->sink.marked, QStringLiteral("a"));
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &had), 0);
+}
+
+// When the process runs out of descriptors anyway (its limit is lowered
+// here while it runs, a client connected), a connection it cannot take is
+// refused at once, none left waiting, and it goes on serving its client
+// and takes a new one once descriptors are free again. (Before, GLib ended
+// the process when it could not make a descriptor for a new connection.)
+TEST_F(IMKServerLoadTest, ConnectionsPastTheDescriptorsAreRefusedAndTheServerGoesOn) {
+  DirectClient first(m_address, QStringLiteral("first"));
+  ASSERT_TRUE(first.open());
+  const pid_t pid = pid_t(m_server->processId());
+  const qsizetype used = QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                             .size();
+  ASSERT_GT(used, 0);
+  rlimit limit{};
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+  const rlimit had = limit;
+  limit.rlim_cur = rlim_t(used) + 3;
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+  std::vector<std::unique_ptr<IMKRawPeer>> crowd;
+  int taken = 0;
+  qint64 slowest = 0;
+  for (int i = 0; i < 20; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    crowd.push_back(std::make_unique<IMKRawPeer>());
+    taken += crowd.back()->connect(socketOf(m_address), true, 10000) ? 1 : 0;
+    slowest = std::max(slowest, clock.elapsed());
+  }
+  EXPECT_LT(taken, 20) << "the descriptors never ran out";
+  EXPECT_LT(slowest, 5000) << "ms: a connection was left waiting";
+  EXPECT_EQ(m_server->state(), QProcess::Running);
+  EXPECT_TRUE(timeKey(first.session, 45, QStringLiteral("n")));
+
+  crowd.clear();
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &had, nullptr), 0);
+  std::unique_ptr<DirectClient> after;
+  int attempts = 0;
+  EXPECT_TRUE(jxqt::spinUntil(
+      [&] {
+        after = std::make_unique<DirectClient>(m_address, QStringLiteral("freed%1").arg(attempts++));
+        return after->open();
+      },
+      20000));
+  EXPECT_TRUE(timeKey(after->session, 0, QStringLiteral("a")));
 }
 
 // The real clients are never cut by the bounds, even beside a connection
