@@ -69,9 +69,9 @@ class IMKServer {
   // eighth of the process's descriptor limit (RLIMIT_NOFILE's soft limit as
   // the server starts: 128 of the usual 1,024), at least 8 and at most
   // kMaxDirectConnections, so that connections never take the descriptors
-  // the rest of the process needs. A desktop's clients are a
-  // few: the Fcitx 5 addon, a terminal client per terminal. When the
-  // process runs out of descriptors anyway, a connection is refused.
+  // the rest of the process needs. A desktop's clients are a few: the
+  // Fcitx 5 addon, a terminal client per terminal. When the process runs
+  // out of descriptors anyway, a connection is refused at once.
   static constexpr int kMaxDirectConnections = 256;
   static int maxDirectConnections();
   // What the server holds for one direct connection: at most
