@@ -179,7 +179,7 @@ TEST_F(JXInputDoorTest, AConnectionThatNeverReadsIsHeldToItsBound) {
               keys, static_cast<long long>(slowest), before, peak);
   EXPECT_LT(sent, kCalls) << "every call of a connection that reads nothing was read";
   EXPECT_LT(slowest, 2000) << "ms";
-  if (kIMKResidentMemoryIsMeasured) {
+  if (!kIMKUnderSanitizers) {
     EXPECT_LT(peak - before, 32 * 1024) << "KB";
   }
   flood.close();

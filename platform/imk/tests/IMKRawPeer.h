@@ -20,19 +20,22 @@
 #include <string>
 #include <thread>
 
-// Whether a process's resident memory tells what it holds: under
-// AddressSanitizer it does not (freed memory is kept aside for a while), so
-// the load checks report the figures there without holding them to a bound.
+// Whether the process runs under the sanitizers, where two of the load
+// checks' figures mean nothing: freed memory is kept aside for a while, so
+// resident memory does not tell what a process holds, and the sanitizers'
+// own checks need descriptors, so a process out of them reports errors
+// that are not there. The checks report those figures there without
+// holding them to a bound.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kIMKResidentMemoryIsMeasured = false;
+inline constexpr bool kIMKUnderSanitizers = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool kIMKResidentMemoryIsMeasured = false;
+inline constexpr bool kIMKUnderSanitizers = true;
 #else
-inline constexpr bool kIMKResidentMemoryIsMeasured = true;
+inline constexpr bool kIMKUnderSanitizers = false;
 #endif
 #else
-inline constexpr bool kIMKResidentMemoryIsMeasured = true;
+inline constexpr bool kIMKUnderSanitizers = false;
 #endif
 
 class IMKRawPeer {

@@ -184,13 +184,13 @@ TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
               kCalls, keys, static_cast<long long>(slowest), before, peak);
   EXPECT_LT(sent, kCalls) << "the server read every call of a connection that reads nothing";
   EXPECT_LT(slowest, 2000) << "ms";
-  if (kIMKResidentMemoryIsMeasured) {
+  if (!kIMKUnderSanitizers) {
     EXPECT_LT(peak - before, 24 * 1024) << "KB";
   }
 
   flood.close();
   // The connection's calls and answers are given back.
-  if (kIMKResidentMemoryIsMeasured) {
+  if (!kIMKUnderSanitizers) {
     EXPECT_TRUE(jxqt::spinUntil([&] { return residentKb(m_server->processId()) - before < 8 * 1024; }, 10000))
         << residentKb(m_server->processId()) << " KB, " << before << " KB before";
   }
@@ -258,6 +258,7 @@ TEST_F(IMKServerLoadTest, AuthenticatedConnectionsAreBoundedBelowTheDescriptorLi
 // and takes a new one once descriptors are free again. (Before, GLib ended
 // the process when it could not make a descriptor for a new connection.)
 TEST_F(IMKServerLoadTest, ConnectionsPastTheDescriptorsAreRefusedAndTheServerGoesOn) {
+  if (kIMKUnderSanitizers) GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
   DirectClient first(m_address, QStringLiteral("first"));
   ASSERT_TRUE(first.open());
   const pid_t pid = pid_t(m_server->processId());
