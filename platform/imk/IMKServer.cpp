@@ -1,7 +1,6 @@
 // GLib's headers come first: GLib names a member "signals", which Qt's
 // headers would take for a keyword.
 #include <gio/gio.h>
-#include <gio/gunixoutputstream.h>
 #include <gio/gunixsocketaddress.h>
 
 #include "IMKServer.h"
@@ -22,12 +21,20 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 struct IMKServer::Session {
@@ -40,24 +47,28 @@ struct IMKServer::Session {
 
 namespace {
 
+constexpr const char* kObjectPath = "/com/zevra/inputmethod/jx/InputMethod";
+constexpr const char* kInterfaceName = "com.zevra.inputmethod.jx.InputMethod";
+
 // The calls of the interface and the types of their arguments.
+constexpr struct {
+  const char* member;
+  const char* signature;
+} kCalls[] = {
+    {"Open", ""},         {"Close", "u"},         {"Activate", "ua{sv}"}, {"Deactivate", "ua{sv}"},       {"Menu", "u"},
+    {"MenuAction", "ui"}, {"PanelAction", "uii"}, {"PeerAddress", ""},    {"HandleEvent", "ua{sv}a{sv}"},
+};
+
 const char* signatureOf(const QString& member) {
-  static const struct {
-    const char* member;
-    const char* signature;
-  } kCalls[] = {
-      {"Open", ""},
-      {"Close", "u"},
-      {"Activate", "ua{sv}"},
-      {"Deactivate", "ua{sv}"},
-      {"Menu", "u"},
-      {"MenuAction", "ui"},
-      {"PanelAction", "uii"},
-      {"PeerAddress", ""},
-      {"HandleEvent", "ua{sv}a{sv}"},
-  };
   for (const auto& c : kCalls)
     if (member == QLatin1String(c.member)) return c.signature;
+  return nullptr;
+}
+
+// The same, for GDBus's worker thread.
+const char* signatureOf(const char* member) {
+  for (const auto& c : kCalls)
+    if (member != nullptr && std::strcmp(member, c.member) == 0) return c.signature;
   return nullptr;
 }
 
@@ -224,13 +235,117 @@ class IMKServer::Object : public QDBusVirtualObject {
   IMKServer& m_server;
 };
 
+// What one direct connection has in the server at a time, and the one
+// bound on it. GDBus reads a connection as fast as its client writes and
+// queues every answer until the client reads it, so a client that writes
+// calls and never reads its answers would grow this process without end,
+// and one that writes a burst would queue its calls ahead of every other
+// client's keys. The gate counts the connection's calls read and not yet
+// done (kMaxCallsInFlight) and the bytes of its answers and signals not
+// yet taken for writing, that is, not read by the client
+// (kMaxUnreadAnswerBytes). While either is at its bound the connection's
+// next message is not read: its calls wait in its socket, and the client's
+// writes block, until one of its calls is done or its answers drain. Answers
+// that still grow to kMaxUnreadAnswerBytesBeforeClose (signals its calls
+// did not cause) close the connection. Shared by the main thread and
+// GDBus's worker thread; each holder keeps a reference.
+class PeerGate {
+ public:
+  PeerGate() = default;
+  PeerGate(const PeerGate&) = delete;
+  PeerGate& operator=(const PeerGate&) = delete;
+
+  PeerGate* ref() {
+    m_refs.fetch_add(1, std::memory_order_relaxed);
+    return this;
+  }
+  void unref() {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  static void unrefData(gpointer gate) { static_cast<PeerGate*>(gate)->unref(); }
+
+  // Whether the connection's next message may be read.
+  bool isOpen() {
+    std::lock_guard lock(m_mutex);
+    return openLocked();
+  }
+  // Waits (a blocking read) until the next message may be read or the read
+  // is cancelled.
+  void waitOpen(GCancellable* cancellable) {
+    std::unique_lock lock(m_mutex);
+    while (!openLocked() && !g_cancellable_is_cancelled(cancellable))
+      m_opened.wait_for(lock, std::chrono::milliseconds(100));
+  }
+  // The source a read waits on while the gate is shut (nullptr when it is
+  // open): ready once the gate opens.
+  GSource* waitingSource(GPollableInputStream* stream, GCancellable* cancellable) {
+    std::lock_guard lock(m_mutex);
+    if (openLocked()) return nullptr;
+    GSource* source = g_pollable_source_new_full(stream, nullptr, cancellable);
+    if (m_waiting != nullptr) g_source_unref(m_waiting);
+    m_waiting = g_source_ref(source);
+    return source;
+  }
+
+  // A call was read (or refused unread) and is on its way to its answer.
+  void admit() {
+    std::lock_guard lock(m_mutex);
+    ++m_inFlight;
+  }
+  // That call is done.
+  void done() {
+    std::lock_guard lock(m_mutex);
+    --m_inFlight;
+    wakeLocked();
+  }
+  // A message of `bytes` went into GDBus's queue for the client; false when
+  // what the client left unread is past the bound of a connection closed.
+  bool queued(gsize bytes) {
+    std::lock_guard lock(m_mutex);
+    m_unread += bytes;
+    return m_unread <= gsize(IMKServer::kMaxUnreadAnswerBytesBeforeClose);
+  }
+  // A message of `bytes` left the queue for the socket.
+  void taken(gsize bytes) {
+    std::lock_guard lock(m_mutex);
+    m_unread -= std::min(bytes, m_unread);
+    wakeLocked();
+  }
+
+ private:
+  ~PeerGate() {
+    if (m_waiting != nullptr) g_source_unref(m_waiting);
+  }
+  bool openLocked() const {
+    return m_inFlight < IMKServer::kMaxCallsInFlight && m_unread < gsize(IMKServer::kMaxUnreadAnswerBytes);
+  }
+  void wakeLocked() {
+    if (!openLocked()) return;
+    m_opened.notify_all();
+    if (m_waiting == nullptr) return;
+    // Ready now: GDBus's worker reads on (this wakes its context).
+    g_source_set_ready_time(m_waiting, 0);
+    g_source_unref(m_waiting);
+    m_waiting = nullptr;
+  }
+
+  std::atomic<int> m_refs{1};
+  std::mutex m_mutex;
+  std::condition_variable m_opened;
+  int m_inFlight = 0;
+  gsize m_unread = 0;
+  GSource* m_waiting = nullptr;
+};
+
 // The input side of a direct connection as GDBus reads it: the client's
 // bytes handed on message by message, except a message larger than
 // kMaxCallBytes. Its size is known from its first 16 bytes; the rest of it
 // is read past, never parsed (GDBus's parsing of a large message would
 // hold its worker thread, which reads every direct connection, for
 // seconds), and a method call among them gets the error LimitsExceeded.
-// Pollable, so that GDBus's reads wait on the socket in its worker thread.
+// A message is begun only while the connection's gate is open. Pollable,
+// so that GDBus's reads wait on the socket, or on the gate, in its worker
+// thread.
 struct JXCappedInput {
   GFilterInputStream parent;
   enum State { kHeader, kReplay, kPass, kSkip } state;
@@ -241,6 +356,7 @@ struct JXCappedInput {
   GMainContext* context;      // where refusals are answered
   GWeakRef connection;        // the connection reading from this stream
   GSocketConnection* socket;  // what it reads; shut down when it closes
+  PeerGate* gate;             // the connection's bound
 };
 struct JXCappedInputClass {
   GFilterInputStreamClass parent_class;
@@ -265,6 +381,45 @@ gssize baseRead(JXCappedInput* s, void* buffer, gsize count, bool blocking, GCan
                                                              error);
 }
 
+// The allowance for a message's header and GDBus's own objects, on top of
+// its body, in what a gate counts of it.
+constexpr gsize kMessageOverhead = 256;
+
+// Where a message sent to a direct connection keeps what its gate counted
+// of it, until the message leaves GDBus's queue for the socket.
+GQuark unreadQuark() {
+  static const GQuark quark = g_quark_from_static_string("jx-door-unread");
+  return quark;
+}
+
+// Sends a message to a direct connection's client, counted by the
+// connection's gate until it leaves the queue; a connection whose client
+// has left too much unread is closed. Any thread.
+void post(GDBusConnection* connection, PeerGate* gate, GDBusMessage* message) {
+  GVariant* body = g_dbus_message_get_body(message);
+  const gsize bytes = kMessageOverhead + (body != nullptr ? g_variant_get_size(body) : 0);
+  g_object_set_qdata(G_OBJECT(message), unreadQuark(), GSIZE_TO_POINTER(bytes));
+  const bool within = gate->queued(bytes);
+  // A connection already closed queues nothing.
+  if (!g_dbus_connection_send_message(connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr))
+    gate->taken(bytes);
+  if (!within) g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+}
+
+// The answer to a call, unless its caller asked for none.
+void answerCall(GDBusConnection* connection, PeerGate* gate, GDBusMessage* call, const char* errorName,
+                const char* errorMessage, GVariant* value) {
+  if ((g_dbus_message_get_flags(call) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED) != 0) {
+    if (value != nullptr) g_variant_unref(g_variant_ref_sink(value));
+    return;
+  }
+  GDBusMessage* reply = errorName != nullptr ? g_dbus_message_new_method_error_literal(call, errorName, errorMessage)
+                                             : g_dbus_message_new_method_reply(call);
+  if (value != nullptr) g_dbus_message_set_body(reply, value);
+  post(connection, gate, reply);
+  g_object_unref(reply);
+}
+
 struct Refusal {
   JXCappedInput* stream;
   guint32 serial;
@@ -279,23 +434,35 @@ gboolean answerRefusal(gpointer data) {
     g_dbus_message_set_reply_serial(e, r->serial);
     g_dbus_message_set_error_name(e, "org.freedesktop.DBus.Error.LimitsExceeded");
     g_dbus_message_set_body(e, g_variant_new("(s)", tooLarge().toUtf8().constData()));
-    g_dbus_connection_send_message(G_DBUS_CONNECTION(found), e, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+    post(G_DBUS_CONNECTION(found), r->stream->gate, e);
     g_object_unref(e);
     g_object_unref(found);
   }
+  r->stream->gate->done();
   g_object_unref(r->stream);
   delete r;
   return G_SOURCE_REMOVE;
 }
 
 // A message too large: a method call that wants an answer gets the error,
-// sent on the main thread (this runs in GDBus's worker thread).
+// sent on the main thread (this runs in GDBus's worker thread). Until then
+// it counts as a call of the connection.
 void refuse(JXCappedInput* s) {
   const guint8* h = s->header;
   if (h[1] != G_DBUS_MESSAGE_TYPE_METHOD_CALL || (h[2] & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED) != 0) return;
   const guint32 serial = h[0] == 'l' ? guint32(h[8]) | guint32(h[9]) << 8 | guint32(h[10]) << 16 | guint32(h[11]) << 24
                                      : guint32(h[11]) | guint32(h[10]) << 8 | guint32(h[9]) << 16 | guint32(h[8]) << 24;
+  s->gate->admit();
   g_main_context_invoke(s->context, &answerRefusal, new Refusal{static_cast<JXCappedInput*>(g_object_ref(s)), serial});
+}
+
+// Whether a message of the connection may be begun: at a message's start
+// only while its gate is open (a blocking read waits for that).
+bool mayBegin(JXCappedInput* s, bool blocking, GCancellable* cancellable) {
+  if (s->state != JXCappedInput::kHeader || s->have != 0) return true;
+  if (!blocking) return s->gate->isOpen();
+  s->gate->waitOpen(cancellable);
+  return true;
 }
 
 gssize cappedRead(JXCappedInput* s, void* buffer, gsize count, bool blocking, GCancellable* cancellable,
@@ -304,6 +471,10 @@ gssize cappedRead(JXCappedInput* s, void* buffer, gsize count, bool blocking, GC
   for (;;) {
     switch (s->state) {
       case JXCappedInput::kHeader: {
+        if (!mayBegin(s, blocking, cancellable)) {
+          g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK, "the connection's answers are unread");
+          return -1;
+        }
         const gssize n = baseRead(s, s->header + s->have, sizeof s->header - s->have, blocking, cancellable, error);
         if (n <= 0) return n;  // an error, nothing yet, or the end
         s->have += static_cast<gsize>(n);
@@ -358,11 +529,15 @@ gboolean canPoll(GPollableInputStream* stream) {
 
 gboolean isReadable(GPollableInputStream* stream) {
   JXCappedInput* s = cappedOf(stream);
-  return s->state == JXCappedInput::kReplay || g_pollable_input_stream_is_readable(G_POLLABLE_INPUT_STREAM(baseOf(s)));
+  if (s->state == JXCappedInput::kReplay) return TRUE;
+  return mayBegin(s, false, nullptr) && g_pollable_input_stream_is_readable(G_POLLABLE_INPUT_STREAM(baseOf(s)));
 }
 
 GSource* createSource(GPollableInputStream* stream, GCancellable* cancellable) {
   JXCappedInput* s = cappedOf(stream);
+  // At a message's start with the gate shut: ready when the gate opens.
+  if (s->state == JXCappedInput::kHeader && s->have == 0)
+    if (GSource* waiting = s->gate->waitingSource(stream, cancellable)) return waiting;
   GSource* base = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(baseOf(s)), cancellable);
   GSource* source = g_pollable_source_new_full(stream, base, cancellable);
   g_source_unref(base);
@@ -386,6 +561,7 @@ gboolean closeCapped(GInputStream* stream, GCancellable*, GError**) {
 void finalizeCapped(GObject* object) {
   JXCappedInput* s = cappedOf(object);
   if (s->socket != nullptr) g_object_unref(s->socket);
+  if (s->gate != nullptr) s->gate->unref();
   g_weak_ref_clear(&s->connection);
   g_main_context_unref(s->context);
   G_OBJECT_CLASS(jx_capped_input_parent_class)->finalize(object);
@@ -400,6 +576,7 @@ static void jx_capped_input_init(JXCappedInput* s) {
   s->context = g_main_context_ref_thread_default();
   g_weak_ref_init(&s->connection, nullptr);
   s->socket = nullptr;
+  s->gate = new PeerGate;
 }
 
 static void jx_capped_input_class_init(JXCappedInputClass* klass) {
@@ -419,17 +596,73 @@ static void jx_capped_input_pollable_init(GPollableInputStreamInterface* iface) 
   iface->read_nonblocking = &readNonblocking;
 }
 
+// The output side of a direct connection: the socket connection's own
+// output stream, handed on as a pollable stream of another type. GDBus
+// writes a socket output stream through the socket of its connection,
+// which its stream (the capped input and this) is not; a stream of the
+// socket's descriptor of its own would cost a second descriptor, and GLib
+// ends the process when it cannot make one to try it with.
+struct JXSocketOutput {
+  GFilterOutputStream parent;
+};
+struct JXSocketOutputClass {
+  GFilterOutputStreamClass parent_class;
+};
+
+static void jx_socket_output_pollable_init(GPollableOutputStreamInterface* iface);
+G_DEFINE_TYPE_WITH_CODE(JXSocketOutput, jx_socket_output, G_TYPE_FILTER_OUTPUT_STREAM,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_OUTPUT_STREAM, jx_socket_output_pollable_init))
+
+namespace {
+
+GPollableOutputStream* socketOutputOf(GPollableOutputStream* stream) {
+  return G_POLLABLE_OUTPUT_STREAM(g_filter_output_stream_get_base_stream(G_FILTER_OUTPUT_STREAM(stream)));
+}
+
+gboolean outputCanPoll(GPollableOutputStream* stream) {
+  return g_pollable_output_stream_can_poll(socketOutputOf(stream));
+}
+
+gboolean isWritable(GPollableOutputStream* stream) {
+  return g_pollable_output_stream_is_writable(socketOutputOf(stream));
+}
+
+GSource* createOutputSource(GPollableOutputStream* stream, GCancellable* cancellable) {
+  GSource* base = g_pollable_output_stream_create_source(socketOutputOf(stream), cancellable);
+  GSource* source = g_pollable_source_new_full(stream, base, cancellable);
+  g_source_unref(base);
+  return source;
+}
+
+gssize writeNonblocking(GPollableOutputStream* stream, const void* buffer, gsize count, GError** error) {
+  return g_pollable_output_stream_write_nonblocking(socketOutputOf(stream), buffer, count, nullptr, error);
+}
+
+}  // namespace
+
+static void jx_socket_output_init(JXSocketOutput*) {}
+
+static void jx_socket_output_class_init(JXSocketOutputClass*) {}
+
+static void jx_socket_output_pollable_init(GPollableOutputStreamInterface* iface) {
+  iface->can_poll = &outputCanPoll;
+  iface->is_writable = &isWritable;
+  iface->create_source = &createOutputSource;
+  iface->write_nonblocking = &writeNonblocking;
+}
+
 // The direct connections: a Unix socket in the user's runtime folder, or in
 // a 0700 folder of its own in the temporary folder where there is none or
 // its path leaves no room for the socket's name in a socket address. Only
 // connections of this process's user are taken (the peer's credentials, as
 // the kernel gives them, checked on accepting; its EXTERNAL authentication
 // must name the same user); at most kMaxPendingConnections authenticate at
-// a time, each for at most kHandshakeMs. Each connection authenticates on the main
-// thread, then GDBus reads it (through a JXCappedInput) on its worker
-// thread and runs the calls in the main context, on the main thread. Each
-// connection gets the interface at the object path; its sessions belong to
-// it and end when it closes.
+// a time, each for at most kHandshakeMs, and at most maxDirectConnections()
+// are kept once authenticated. Each connection authenticates on the main
+// thread, then GDBus reads it (through a JXCappedInput, within its
+// PeerGate) on its worker thread and runs the calls in the main context,
+// on the main thread. Each connection gets the interface at the object
+// path; its sessions belong to it and end when it closes.
 class IMKServer::Door {
  public:
   explicit Door(IMKServer& server) : m_server(server) {}
@@ -438,13 +671,13 @@ class IMKServer::Door {
     m_peers.clear();
     for (auto& [socket, handshake] : m_handshakes) drop(*handshake, true);
     m_handshakes.clear();
-    if (m_listener != nullptr) {
-      g_signal_handlers_disconnect_by_data(m_listener, this);
-      g_socket_service_stop(m_listener);
-      g_socket_listener_close(G_SOCKET_LISTENER(m_listener));
-      g_object_unref(m_listener);
+    if (m_listening != nullptr) {
+      stopAccepting();
+      g_socket_close(m_listening, nullptr);
+      g_object_unref(m_listening);
       ::unlink(m_socketPath.constData());
     }
+    if (m_spare >= 0) ::close(m_spare);
     if (m_introspection != nullptr) g_dbus_node_info_unref(m_introspection);
     if (!m_ownFolder.isEmpty()) QDir().rmdir(m_ownFolder);
   }
@@ -490,21 +723,12 @@ class IMKServer::Door {
       }
     }
     m_socketPath = QFile::encodeName(folder + name);
-    GSocketAddress* where = g_unix_socket_address_new(m_socketPath.constData());
-    m_listener = g_socket_service_new();
     GError* error = nullptr;
-    const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(m_listener), where, G_SOCKET_TYPE_STREAM,
-                                                         G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
-    g_object_unref(where);
-    if (!listening) {
+    if (!startListening(&error)) {
       qWarning("IMKServer: no direct connections: %s", error != nullptr ? error->message : "?");
       g_clear_error(&error);
-      g_object_unref(m_listener);
-      m_listener = nullptr;
       return false;
     }
-    g_signal_connect(m_listener, "incoming", G_CALLBACK(&Door::onIncoming), this);
-    g_socket_service_start(m_listener);
     gchar* escaped = g_dbus_address_escape_value(m_socketPath.constData());
     m_address = QStringLiteral("unix:path=") + QString::fromUtf8(escaped);
     g_free(escaped);
@@ -517,6 +741,8 @@ class IMKServer::Door {
   struct Peer {
     QString owner;
     guint registration = 0;
+    guint filter = 0;
+    PeerGate* gate = nullptr;  // a reference of its own
   };
   // A connection authenticating: the lines of the client, read byte by byte
   // so that nothing after its BEGIN is taken from GDBus.
@@ -533,30 +759,128 @@ class IMKServer::Door {
   };
   static constexpr int kMaxHandshakeLines = 16;
   static constexpr int kMaxHandshakeLine = 512;
+  static constexpr int kAcceptsPerTurn = 16;
+  static constexpr guint kAcceptPauseMs = 1000;
 
-  static gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
+  // Listens on m_socketPath; the main loop accepts.
+  bool startListening(GError** error) {
+    GSocket* socket = g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, error);
+    if (socket == nullptr) return false;
+    GSocketAddress* where = g_unix_socket_address_new(m_socketPath.constData());
+    const bool bound = g_socket_bind(socket, where, FALSE, error);
+    g_object_unref(where);
+    if (!bound || !g_socket_listen(socket, error)) {
+      if (bound) ::unlink(m_socketPath.constData());
+      g_object_unref(socket);
+      return false;
+    }
+    g_socket_set_blocking(socket, FALSE);
+    m_listening = socket;
+    m_maxConnections = maxDirectConnections();
+    m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    startAccepting();
+    return true;
+  }
+
+  void startAccepting() {
+    m_accepting = g_socket_create_source(m_listening, G_IO_IN, nullptr);
+    g_source_set_callback(m_accepting, G_SOURCE_FUNC(&Door::onAcceptable), this, nullptr);
+    g_source_attach(m_accepting, g_main_context_get_thread_default());
+  }
+
+  void stopAccepting() {
+    for (GSource** source : {&m_accepting, &m_resume}) {
+      if (*source == nullptr) continue;
+      g_source_destroy(*source);
+      g_source_unref(*source);
+      *source = nullptr;
+    }
+  }
+
+  // Takes the connections waiting on the socket, a few at a time so that
+  // a crowd of them holds no key.
+  static gboolean onAcceptable(GSocket* listening, GIOCondition, gpointer self) {
     auto* door = static_cast<Door*>(self);
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
+      const int fd = ::accept4(g_socket_get_fd(listening), nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        if ((errno == EMFILE || errno == ENFILE) && door->refuseWithoutDescriptor()) continue;
+        break;
+      }
+      GSocket* socket = g_socket_new_from_fd(fd, nullptr);
+      if (socket == nullptr) {
+        ::close(fd);
+        continue;
+      }
+      GSocketConnection* connection = g_socket_connection_factory_create_connection(socket);
+      g_object_unref(socket);
+      door->incoming(connection);
+      g_object_unref(connection);
+      if (door->m_accepting == nullptr) break;
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  // The process is out of descriptors (accept fails so whether or not a
+  // connection waits): one that waits is taken with the descriptor kept
+  // spare for this and closed at once, so that its client is refused
+  // rather than left waiting (and the socket, still readable, does not
+  // keep the main loop turning). True when one was refused; when not even
+  // the spare descriptor helps, the door stops accepting for
+  // kAcceptPauseMs.
+  bool refuseWithoutDescriptor() {
+    if (!m_warnedDescriptors) {
+      qWarning("IMKServer: out of file descriptors: direct connections are refused");
+      m_warnedDescriptors = true;
+    }
+    if (m_spare >= 0) ::close(m_spare);
+    const int fd = ::accept4(g_socket_get_fd(m_listening), nullptr, nullptr, SOCK_CLOEXEC);
+    const int failure = errno;
+    if (fd >= 0) ::close(fd);
+    m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) return true;
+    if (failure != EMFILE && failure != ENFILE) return false;  // none waits
+    stopAccepting();
+    m_resume = g_timeout_source_new(kAcceptPauseMs);
+    g_source_set_callback(
+        m_resume,
+        [](gpointer self) {
+          auto* door = static_cast<Door*>(self);
+          g_source_unref(door->m_resume);
+          door->m_resume = nullptr;
+          door->startAccepting();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(m_resume, g_main_context_get_thread_default());
+    return false;
+  }
+
+  // A connection accepted: it authenticates, unless it is of another user
+  // or the door holds as many connections as it takes.
+  void incoming(GSocketConnection* connection) {
     GSocket* socket = g_socket_connection_get_socket(connection);
     GCredentials* peer = g_socket_get_credentials(socket, nullptr);
     const bool sameUser = peer != nullptr && g_credentials_get_unix_user(peer, nullptr) == ::getuid();
     if (peer != nullptr) g_object_unref(peer);
-    if (!sameUser || door->m_handshakes.size() >= std::size_t(kMaxPendingConnections)) {
+    if (!sameUser || m_handshakes.size() >= std::size_t(kMaxPendingConnections) ||
+        m_peers.size() >= std::size_t(m_maxConnections)) {
       g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-      return TRUE;
+      return;
     }
     auto handshake = std::make_unique<Handshake>();
-    handshake->door = door;
+    handshake->door = this;
     handshake->key = socket;
     handshake->socket = G_SOCKET_CONNECTION(g_object_ref(connection));
     g_socket_set_blocking(socket, FALSE);
     handshake->source = g_socket_create_source(socket, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
-    g_source_set_callback(handshake->source, G_SOURCE_FUNC(&Door::onHandshakeInput), door, nullptr);
+    g_source_set_callback(handshake->source, G_SOURCE_FUNC(&Door::onHandshakeInput), this, nullptr);
     g_source_attach(handshake->source, g_main_context_get_thread_default());
     handshake->timer = g_timeout_source_new(kHandshakeMs);
     g_source_set_callback(handshake->timer, &Door::onHandshakeTimeout, handshake.get(), nullptr);
     g_source_attach(handshake->timer, g_main_context_get_thread_default());
-    door->m_handshakes[socket] = std::move(handshake);
-    return TRUE;
+    m_handshakes[socket] = std::move(handshake);
   }
 
   static gboolean onHandshakeTimeout(gpointer data) {
@@ -653,18 +977,22 @@ class IMKServer::Door {
     g_object_unref(h.socket);
   }
 
-  // An authenticated connection: GDBus reads it from here on.
+  // An authenticated connection: GDBus reads it from here on, within its
+  // gate. One past the door's bound on connections is closed.
   void connect(GSocketConnection* socket) {
-    GSocket* s = g_socket_connection_get_socket(socket);
-    g_socket_set_blocking(s, TRUE);
+    if (m_peers.size() >= std::size_t(m_maxConnections)) {
+      g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
+      return;
+    }
+    g_socket_set_blocking(g_socket_connection_get_socket(socket), TRUE);
     GInputStream* capped = G_INPUT_STREAM(g_object_new(jx_capped_input_get_type(), "base-stream",
                                                        g_io_stream_get_input_stream(G_IO_STREAM(socket)),
                                                        "close-base-stream", FALSE, nullptr));
     cappedOf(capped)->socket = G_SOCKET_CONNECTION(g_object_ref(socket));
-    // GDBus writes a socket's output stream through the socket of a socket
-    // connection, which this stream is not: it writes a stream of the
-    // socket's descriptor of its own.
-    GOutputStream* output = g_unix_output_stream_new(::dup(g_socket_get_fd(s)), TRUE);
+    PeerGate* gate = cappedOf(capped)->gate;
+    GOutputStream* output = G_OUTPUT_STREAM(g_object_new(jx_socket_output_get_type(), "base-stream",
+                                                         g_io_stream_get_output_stream(G_IO_STREAM(socket)),
+                                                         "close-base-stream", FALSE, nullptr));
     GIOStream* stream = g_simple_io_stream_new(capped, output);
     g_object_unref(output);
     GError* error = nullptr;
@@ -677,18 +1005,20 @@ class IMKServer::Door {
       return;
     }
     g_weak_ref_set(&cappedOf(capped)->connection, connection);
-    g_object_unref(capped);
     static const GDBusInterfaceVTable vtable = {&Door::onMethodCall, nullptr, nullptr, {}};
     const guint registration = g_dbus_connection_register_object(
         connection, objectPath().toUtf8().constData(), m_introspection->interfaces[0], &vtable, this, nullptr, &error);
     if (registration == 0) {
       g_clear_error(&error);
+      g_object_unref(capped);
       g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
       g_object_unref(connection);
       return;
     }
+    const guint filter = g_dbus_connection_add_filter(connection, &Door::filter, gate->ref(), &PeerGate::unrefData);
+    g_object_unref(capped);
     g_signal_connect(connection, "closed", G_CALLBACK(&Door::onClosed), this);
-    m_peers[connection] = Peer{QStringLiteral("peer:%1").arg(m_nextPeer++), registration};
+    m_peers[connection] = Peer{QStringLiteral("peer:%1").arg(m_nextPeer++), registration, filter, gate->ref()};
     g_dbus_connection_start_message_processing(connection);
   }
 
@@ -705,8 +1035,68 @@ class IMKServer::Door {
   void forget(GDBusConnection* connection, const Peer& peer) {
     g_signal_handlers_disconnect_by_data(connection, this);
     g_dbus_connection_unregister_object(connection, peer.registration);
+    g_dbus_connection_remove_filter(connection, peer.filter);
     g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
     g_object_unref(connection);
+    peer.gate->unref();
+  }
+
+  // Every message of a direct connection passes here, in GDBus's worker
+  // thread. One going out: what the gate counted of it comes off as it
+  // leaves the queue for the socket. One coming in: a call of the
+  // interface goes on to the main thread, counted by the gate as in flight
+  // until its message is freed (answered, or dropped when the connection
+  // closes). Every other message is dropped here, a call among them that
+  // wants an answer answered with the error GDBus would give, so that GDBus
+  // answers nothing of its own (introspection, Peer, properties) and every
+  // answer the connection gets is counted.
+  static GDBusMessage* filter(GDBusConnection* connection, GDBusMessage* message, gboolean incoming, gpointer data) {
+    auto* gate = static_cast<PeerGate*>(data);
+    if (!incoming) {
+      const gsize bytes = GPOINTER_TO_SIZE(g_object_steal_qdata(G_OBJECT(message), unreadQuark()));
+      if (bytes != 0) gate->taken(bytes);
+      return message;
+    }
+    if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+      g_object_unref(message);
+      return nullptr;
+    }
+    const char* member = g_dbus_message_get_member(message);
+    const char* signature = g_strcmp0(g_dbus_message_get_path(message), kObjectPath) == 0 &&
+                                    g_strcmp0(g_dbus_message_get_interface(message), kInterfaceName) == 0
+                                ? signatureOf(member)
+                                : nullptr;
+    if (signature == nullptr) {
+      gchar* text = g_strdup_printf("no method %s", member != nullptr ? member : "");
+      answerCall(connection, gate, message, "org.freedesktop.DBus.Error.UnknownMethod", text, nullptr);
+      g_free(text);
+      g_object_unref(message);
+      return nullptr;
+    }
+    GVariant* body = g_dbus_message_get_body(message);
+    const char* type = body != nullptr ? g_variant_get_type_string(body) : "()";
+    const std::size_t length = std::strlen(signature);
+    if (std::strlen(type) != length + 2 || type[0] != '(' || std::strncmp(type + 1, signature, length) != 0) {
+      gchar* text = g_strdup_printf("%s takes (%s)", member, signature);
+      answerCall(connection, gate, message, "org.freedesktop.DBus.Error.InvalidArgs", text, nullptr);
+      g_free(text);
+      g_object_unref(message);
+      return nullptr;
+    }
+    gate->admit();
+    g_object_set_qdata_full(G_OBJECT(message), inFlightQuark(), gate->ref(), &callDone);
+    return message;
+  }
+
+  static GQuark inFlightQuark() {
+    static const GQuark quark = g_quark_from_static_string("jx-door-in-flight");
+    return quark;
+  }
+
+  static void callDone(gpointer data) {
+    auto* gate = static_cast<PeerGate*>(data);
+    gate->done();
+    gate->unref();
   }
 
   static void onMethodCall(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -717,29 +1107,34 @@ class IMKServer::Door {
       g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Disconnected", "closed");
       return;
     }
+    PeerGate* gate = it->second.gate;
+    GDBusMessage* call = g_dbus_method_invocation_get_message(invocation);
     // The message's bytes are within the limit (JXCappedInput); its values
     // are counted before any is converted.
     if (!IMKGVariant::withinValues(parameters, kMaxCallValues)) {
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.LimitsExceeded",
-                                                 tooLarge().toUtf8().constData());
+      answerCall(connection, gate, call, "org.freedesktop.DBus.Error.LimitsExceeded", tooLarge().toUtf8().constData(),
+                 nullptr);
+      g_object_unref(invocation);
       return;
     }
-    Caller caller{it->second.owner, [connection](quint32 session) { return sender(connection, session); }};
+    Caller caller{it->second.owner, [connection, gate](quint32 session) { return sender(connection, gate, session); }};
     const Answer answer =
         door->m_server.dispatch(caller, QString::fromUtf8(method), IMKGVariant::argumentsOf(parameters));
     if (!answer.error.isEmpty()) {
-      g_dbus_method_invocation_return_dbus_error(invocation, answer.error.toUtf8().constData(),
-                                                 answer.message.toUtf8().constData());
-      return;
+      answerCall(connection, gate, call, answer.error.toUtf8().constData(), answer.message.toUtf8().constData(),
+                 nullptr);
+    } else {
+      GVariant* reply = answer.value.isValid() ? IMKGVariant::tupleOf({answer.value}) : nullptr;
+      answerCall(connection, gate, call, nullptr, nullptr, reply);
     }
-    GVariant* reply = answer.value.isValid() ? IMKGVariant::tupleOf({answer.value}) : nullptr;
-    g_dbus_method_invocation_return_value(invocation, reply);
+    g_object_unref(invocation);
   }
 
   // Sends a session's actions as signals on its connection.
-  static IMKTextClient::Sender sender(GDBusConnection* connection, quint32 session) {
+  static IMKTextClient::Sender sender(GDBusConnection* connection, PeerGate* gate, quint32 session) {
     std::shared_ptr<GDBusConnection> held(static_cast<GDBusConnection*>(g_object_ref(connection)), &g_object_unref);
-    return [held, session](const QString& action, const QVariantList& args) {
+    std::shared_ptr<PeerGate> counted(gate->ref(), [](PeerGate* g) { g->unref(); });
+    return [held, counted, session](const QString& action, const QVariantList& args) {
       QVariantList values{QVariant::fromValue(session)};
       values.append(args);
       GVariant* parameters = IMKGVariant::tupleOf(values);
@@ -747,15 +1142,21 @@ class IMKServer::Door {
         qWarning("IMKServer: %s has a value that cannot be sent", qPrintable(action));
         return;
       }
-      g_dbus_connection_emit_signal(held.get(), nullptr, objectPath().toUtf8().constData(),
-                                    interfaceName().toUtf8().constData(), action.toUtf8().constData(), parameters,
-                                    nullptr);
+      GDBusMessage* signal = g_dbus_message_new_signal(kObjectPath, kInterfaceName, action.toUtf8().constData());
+      g_dbus_message_set_body(signal, parameters);
+      post(held.get(), counted.get(), signal);
+      g_object_unref(signal);
     };
   }
 
   IMKServer& m_server;
   GDBusNodeInfo* m_introspection = nullptr;
-  GSocketService* m_listener = nullptr;
+  GSocket* m_listening = nullptr;
+  GSource* m_accepting = nullptr;  // while the door accepts
+  GSource* m_resume = nullptr;     // while it does not, out of descriptors
+  int m_spare = -1;                // a descriptor kept to refuse a connection with
+  bool m_warnedDescriptors = false;
+  int m_maxConnections = kMaxDirectConnections;
   QByteArray m_socketPath;
   QString m_address;
   QString m_ownFolder;
@@ -769,6 +1170,11 @@ IMKServer::Answer IMKServer::dispatch(const Caller& caller, const QString& membe
     return Answer{{}, QDBusError::errorString(type), message};
   };
   if (member == QLatin1String("Open")) {
+    // A client's sessions are bounded, as its connections are: a program
+    // opens one per text field or input context.
+    if (m_sessionsOf.value(caller.owner) >= kMaxSessionsPerClient)
+      return error(QDBusError::LimitsExceeded,
+                   QStringLiteral("more than %1 sessions on one connection").arg(kMaxSessionsPerClient));
     const quint32 id = m_nextSession;
     return {QVariant::fromValue(openSession(caller.owner, caller.sender ? caller.sender(id) : nullptr)), {}, {}};
   }
@@ -874,6 +1280,12 @@ IMKTextClient::Sender IMKServer::busSender(const QString& owner, quint32 id) con
 
 QString IMKServer::peerAddress() const { return m_door ? m_door->address() : QString(); }
 
+int IMKServer::maxDirectConnections() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxDirectConnections;
+  return int(std::clamp<rlim_t>(limit.rlim_cur / 8, 8, kMaxDirectConnections));
+}
+
 void IMKServer::endSessionsOf(const QString& owner) {
   std::vector<quint32> ended;
   for (const auto& [id, s] : m_sessions)
@@ -885,6 +1297,7 @@ quint32 IMKServer::openSession(const QString& owner, IMKTextClient::Sender send)
   const quint32 id = m_nextSession++;
   auto s = std::make_unique<Session>();
   s->owner = owner;
+  ++m_sessionsOf[owner];
   s->client = std::make_unique<IMKTextClient>(id, send ? std::move(send) : busSender(owner, id));
   s->controller = m_factory(*this, *s->client);
   // A bus client is watched on the bus; a direct connection's end is seen
@@ -916,6 +1329,8 @@ void IMKServer::endSession(quint32 id) {
     s.active = false;
     s.controller->deactivateServer(*s.client);
   }
+  if (auto count = m_sessionsOf.find(it->second->owner); count != m_sessionsOf.end() && --count.value() <= 0)
+    m_sessionsOf.erase(count);
   m_sessions.erase(id);
 }
 
@@ -993,6 +1408,6 @@ QString IMKServer::serviceName(const QString& connectionName) {
   return QStringLiteral("com.zevra.inputmethod.jx.imk.") + JXBusPeer::busNameElement(connectionName);
 }
 
-QString IMKServer::objectPath() { return QStringLiteral("/com/zevra/inputmethod/jx/InputMethod"); }
+QString IMKServer::objectPath() { return QString::fromLatin1(kObjectPath); }
 
-QString IMKServer::interfaceName() { return QStringLiteral("com.zevra.inputmethod.jx.InputMethod"); }
+QString IMKServer::interfaceName() { return QString::fromLatin1(kInterfaceName); }

@@ -23,6 +23,7 @@
 #include "IMKTextClient.h"
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -63,6 +64,33 @@ class IMKServer {
   // machine authenticates within milliseconds.
   static constexpr int kMaxPendingConnections = 64;
   static constexpr int kHandshakeMs = 10000;
+  // Authenticated direct connections: at most maxDirectConnections() at a
+  // time, one more closed at once. Each holds a descriptor; the bound is an
+  // eighth of the process's descriptor limit (RLIMIT_NOFILE's soft limit as
+  // the server starts: 128 of the usual 1,024), at least 8 and at most
+  // kMaxDirectConnections, so that connections never take the descriptors
+  // the rest of the process needs. A desktop's clients are a few: the
+  // Fcitx 5 addon, a terminal client per terminal. When the process runs
+  // out of descriptors anyway, a connection is refused at once.
+  static constexpr int kMaxDirectConnections = 256;
+  static int maxDirectConnections();
+  // What the server holds for one direct connection: at most
+  // kMaxCallsInFlight of its calls read and not yet answered, and at most
+  // kMaxUnreadAnswerBytes (counted as each message's body and 256 bytes)
+  // of its answers and signals that its client has not read. At either
+  // bound the connection is not read until its calls are answered or its
+  // client reads: its further calls wait in its socket, and other clients'
+  // keys do not wait behind them. A client that reads its answers is never
+  // held longer than its calls take; one that does not read holds only its
+  // own calls. A connection whose unread signals still grow (they come
+  // without its calls) to kMaxUnreadAnswerBytesBeforeClose is closed.
+  static constexpr int kMaxCallsInFlight = 16;
+  static constexpr qint64 kMaxUnreadAnswerBytes = 256 * 1024;
+  static constexpr qint64 kMaxUnreadAnswerBytesBeforeClose = 4 * 1024 * 1024;
+  // Sessions one client (a bus name or a direct connection) has open at a
+  // time; Open past it gets the error LimitsExceeded. The Fcitx 5 addon
+  // opens one per input context on one connection.
+  static constexpr int kMaxSessionsPerClient = 2048;
 
   // The address a client of this user connects to directly; empty when the
   // server does not listen (before start, or it could not).
@@ -149,6 +177,7 @@ class IMKServer {
   std::unique_ptr<QObject> m_watcher;
   std::unique_ptr<Door> m_door;
   std::map<quint32, std::unique_ptr<Session>> m_sessions;
+  QHash<QString, int> m_sessionsOf;  // the number of sessions of each owner
   quint32 m_nextSession = 1;
   bool m_capsLock = false;
   bool m_started = false;

@@ -4,12 +4,18 @@
 #include "JXHummingTestSupport.h"
 #include "JXInputSessionTest.h"
 #include "apps/JXInput/core/ConversionEngine.h"
+#include "platform/imk/tests/IMKRawPeer.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "testsupport/jx_test_support.h"
 
@@ -26,7 +32,8 @@ class JXInputDoorTest : public JXInputSessionTest {
         QDBus::BlockWithGui);
     ASSERT_EQ(asked.type(), QDBusMessage::ReplyMessage) << asked.errorMessage().toStdString();
     m_peer = QStringLiteral("jx-door-test-%1").arg(QCoreApplication::applicationPid());
-    m_direct = QDBusConnection::connectToPeer(asked.arguments().value(0).toString(), m_peer);
+    m_address = asked.arguments().value(0).toString();
+    m_direct = QDBusConnection::connectToPeer(m_address, m_peer);
     ASSERT_TRUE(m_direct.isConnected());
   }
   void TearDown() override {
@@ -57,7 +64,7 @@ class JXInputDoorTest : public JXInputSessionTest {
     return IMKKeyEvent{IMKKeyEvent::kKeyDown, keyCode, 0, chars, chars}.toMap();
   }
 
-  QString m_peer;
+  QString m_peer, m_address;
   QDBusConnection m_direct{QString()};
 };
 
@@ -112,6 +119,73 @@ TEST_F(JXInputDoorTest, FlagsOfAnyIntegerTypeAreRead) {
     }
     EXPECT_EQ(call(connection, service, "Close", {session}), QStringLiteral("ok"));
   });
+}
+
+// This process's resident memory, in kilobytes.
+long residentKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+// A direct connection that writes 20,000 calls for the input menu (some
+// 4 KB of answer each) and never reads the answers is no longer read once
+// its bound is reached: the input method's memory stays within a few
+// megabytes (it grew by 100-150 MB when every call was read and
+// answered), keys on another connection are answered meanwhile within two
+// seconds however loaded the machine (a few milliseconds on an idle one,
+// where they waited 5-13 s), and after it closes.
+TEST_F(JXInputDoorTest, AConnectionThatNeverReadsIsHeldToItsBound) {
+  JX_RUN_IN_A_NEW_PROCESS();
+  QVariant session;
+  ASSERT_EQ(call(m_direct, QString(), "Open", {}, &session), QStringLiteral("ok"));
+  const QVariantMap state = IMKClientState().toMap();
+  ASSERT_EQ(call(m_direct, QString(), "Activate", {session, state}), QStringLiteral("ok"));
+  auto typeKey = [&](quint16 code, const QString& chars) -> qint64 {
+    QElapsedTimer clock;
+    clock.start();
+    QVariant handled;
+    if (call(m_direct, QString(), "HandleEvent", {session, key(code, chars), state}, &handled) != QLatin1String("ok") ||
+        !handled.toBool())
+      return -1;
+    return clock.elapsed();
+  };
+  ASSERT_GE(typeKey(45, QStringLiteral("n")), 0);
+  ASSERT_GE(typeKey(53, QStringLiteral("\x1b")), 0);
+  const long before = residentKb();
+
+  constexpr int kCalls = 20000;
+  IMKRawFlood flood(QFile::encodeName(m_address.mid(10)).toStdString(), kCalls, 20);
+  ASSERT_TRUE(jxqt::spinUntil([&] { return flood.state() != IMKRawFlood::kOpening; }, 30000));
+  ASSERT_EQ(flood.state(), IMKRawFlood::kWriting);
+  long peak = before;
+  qint64 slowest = 0;
+  int keys = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (!flood.done() && clock.elapsed() < 8000) {
+    for (const auto& [code, chars] : {std::pair{45, QStringLiteral("n")}, std::pair{53, QStringLiteral("\x1b")}}) {
+      const qint64 took = typeKey(quint16(code), chars);
+      ASSERT_GE(took, 0) << "key " << keys;
+      slowest = std::max(slowest, took);
+      ++keys;
+    }
+    peak = std::max(peak, residentKb());
+  }
+  const int sent = flood.sent();
+  std::printf("[ measured ] %d of %d calls written; %d keys, the slowest in %lld ms; %ld KB -> %ld KB\n", sent, kCalls,
+              keys, static_cast<long long>(slowest), before, peak);
+  EXPECT_LT(sent, kCalls) << "every call of a connection that reads nothing was read";
+  EXPECT_LT(slowest, 2000) << "ms";
+  if (!kIMKUnderSanitizers) {
+    EXPECT_LT(peak - before, 32 * 1024) << "KB";
+  }
+  flood.close();
+  EXPECT_GE(typeKey(45, QStringLiteral("n")), 0);
+  EXPECT_GE(typeKey(53, QStringLiteral("\x1b")), 0);
+  EXPECT_EQ(call(m_direct, QString(), "Close", {session}), QStringLiteral("ok"));
 }
 
 }  // namespace
