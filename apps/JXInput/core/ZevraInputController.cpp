@@ -126,6 +126,9 @@ void ZevraInputController::resetState() {
   ZVPyConversionEngine& e = currentEngine();
   m_lastCapsOn = m_capsOn = e.capsLockState(m_capsOn);
   modeFlag() = e.keyEnCnSwitch() == 3 ? m_capsOn : e.defaultCnEn() == 0;
+  // The mode a secure client forced away belongs to the state reset here:
+  // the next ordinary client starts in the mode just set.
+  g_modeBeforeSecure.reset();
   e.reSetFanTi();
   e.reSetQuanBanJiao();
 }
