@@ -22,9 +22,23 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
   return 0;
 }
 
+// The folder the private roots are made in: the temporary folder the first
+// test process of a run was given. It passes the folder on to the processes
+// it starts, whose TMPDIR is its private one: a test that runs again in a
+// new process (JX_RUN_IN_A_NEW_PROCESS) makes its root beside this one, not
+// inside it, so that a root's paths are as long at every depth (a socket's
+// path has room for about 100 bytes).
+std::string RootsFolder() {
+  static const char kRoots[] = "JX_TEST_ROOTS";
+  const char* roots = std::getenv(kRoots);
+  if (roots == nullptr || *roots == 0) roots = std::getenv("TMPDIR");
+  const std::string folder = roots != nullptr && *roots != 0 ? roots : "/tmp";
+  ::setenv(kRoots, folder.c_str(), 1);
+  return folder;
+}
+
 std::string MakeRoot() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/jxtest-XXXXXX";
+  std::string tmpl = RootsFolder() + "/jxtest-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr) {
     std::perror("mkdtemp");
     std::exit(2);

@@ -6,7 +6,13 @@
 // client takes. Header-only: the Fcitx 5 addon links no Qt.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+
+// The longest socket path libdbus connects to (QtDBus's clients, the Fcitx 5
+// addon's): a socket address holds 107 bytes, but libdbus refuses more than
+// 99. The server makes its socket only where the path fits.
+inline constexpr std::size_t kIMKMaxSocketPath = 99;
 
 inline bool IMKIsDirectAddress(std::string_view address) {
   constexpr std::string_view kPath = "unix:path=";

@@ -5,6 +5,7 @@
 
 #include "IMKServer.h"
 
+#include "IMKDirectAddress.h"
 #include "IMKGVariant.h"
 
 #include "platform/JXBusPeer.h"
@@ -706,21 +707,26 @@ class IMKServer::Door {
     gchar* guid = g_dbus_generate_guid();
     const QString name = QStringLiteral("/jxinput-door-") + QString::fromLatin1(guid + 16, 16);  // its random half
     g_free(guid);
-    // A socket address holds a path of at most 107 bytes; a longer one
-    // would be cut short and the socket made elsewhere.
+    // The socket's path is one a client can connect to: libdbus (the Fcitx
+    // 5 addon's, QtDBus's) takes at most kIMKMaxSocketPath bytes, fewer
+    // than the 107 a socket address holds.
     auto fits = [&](const QString& folder) {
-      return std::size_t(QFile::encodeName(folder + name).size()) < sizeof(sockaddr_un::sun_path);
+      return std::size_t(QFile::encodeName(folder + name).size()) <= kIMKMaxSocketPath;
     };
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir() || !fits(folder)) {
-      // mkdtemp makes the folder 0700: only this user reaches the socket.
-      QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/jxinput-door-XXXXXX"));
-      if (::mkdtemp(pattern.data()) == nullptr) return false;
-      m_ownFolder = folder = QFile::decodeName(pattern);
-      if (!fits(folder)) {
-        qWarning("IMKServer: no direct connections: the temporary folder's path is too long for a socket");
+      // A folder of its own in the temporary folder, or in /tmp when the
+      // temporary folder's path leaves no room for the socket's. mkdtemp
+      // makes it 0700: only this user reaches the socket.
+      const QString own = QStringLiteral("/jxinput-door-XXXXXX");
+      QString temporary = QDir::tempPath();
+      if (temporary.isEmpty() || !fits(temporary + own)) temporary = QStringLiteral("/tmp");
+      QByteArray pattern = QFile::encodeName(temporary + own);
+      if (::mkdtemp(pattern.data()) == nullptr) {
+        qWarning("IMKServer: no direct connections: no folder of its own in %s", qPrintable(temporary));
         return false;
       }
+      m_ownFolder = folder = QFile::decodeName(pattern);
     }
     m_socketPath = QFile::encodeName(folder + name);
     GError* error = nullptr;

@@ -213,8 +213,10 @@ TEST(JXInputDamagedDictTest, ADictionaryOverTheImageCapIsSetAsideUnread) {
 // and the file is set aside.
 TEST(JXInputDamagedDictTest, ADictionaryWhoseCountsDoNotFitIsSetAsideAndTheProgramServes) {
   jxqt::guiApp();
+  // The program runs in user folders of this test's own: the engine of
+  // this process may save its dictionary into the process's folders.
+  const jxtest::ScopedUserFolders folders;
   const QString folder = GetUserImPath();
-  QDir(folder + QStringLiteral("Backup")).removeRecursively();
   QByteArray content;
   QDataStream out(&content, QIODevice::WriteOnly);
   out.setByteOrder(QDataStream::LittleEndian);
@@ -247,13 +249,11 @@ TEST(JXInputDamagedDictTest, ADictionaryWhoseCountsDoNotFitIsSetAsideAndTheProgr
 // SIGTERM.
 TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) {
   jxqt::guiApp();
+  // The program runs in user folders of this test's own: the engine of
+  // this process may save its dictionary into the process's folders.
+  const jxtest::ScopedUserFolders folders;
   const QString folder = GetUserImPath();
   const QString data = folder + QStringLiteral("ruzu_usr_v1.bin");
-  QDir(folder + QStringLiteral("Backup")).removeRecursively();
-  // The dictionary there now is put back at the end.
-  const QString kept = data + QStringLiteral(".kept");
-  QFile::remove(kept);
-  QFile::rename(data, kept);
   ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
 
   ASSERT_NO_FATAL_FAILURE(servesAndEndsOnSigterm("dict_fifo"));
@@ -267,9 +267,6 @@ TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) 
   EXPECT_TRUE(setAside);
   struct stat st {};
   EXPECT_FALSE(::lstat(QFile::encodeName(data).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
-  QDir(folder + QStringLiteral("Backup")).removeRecursively();
-  QFile::remove(data);
-  QFile::rename(kept, data);
 }
 
 // FIFOs where the settings and the custom phrases belong are unreadable
@@ -277,20 +274,13 @@ TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) 
 // SIGTERM.
 TEST(JXInputDamagedDictTest, FifosAsTheSettingsAndPhraseFilesLeaveTheProgramServing) {
   jxqt::guiApp();
+  // The program runs in user folders of this test's own: the engine of
+  // this process may save its settings into the process's folders.
+  const jxtest::ScopedUserFolders folders;
   const QString folder = GetUserImPath();
-  QDir().mkpath(folder);
-  const QStringList files = {QStringLiteral("env.ini"), QStringLiteral("Phrases.ini")};
-  // The files there now are put back at the end.
-  for (const QString& file : files) {
-    QFile::remove(folder + file + QStringLiteral(".kept"));
-    QFile::rename(folder + file, folder + file + QStringLiteral(".kept"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + file).constData(), 0600), 0);
-  }
+  for (const char* file : {"env.ini", "Phrases.ini"})
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QLatin1String(file)).constData(), 0600), 0);
   ASSERT_NO_FATAL_FAILURE(servesAndEndsOnSigterm("fifo_files"));
-  for (const QString& file : files) {
-    QFile::remove(folder + file);
-    QFile::rename(folder + file + QStringLiteral(".kept"), folder + file);
-  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The English helper's full panel: where the layout engine puts the rows,
 // the page buttons and the cloud indicator; pages and their buttons; how a
 // row splits and colours the word, sizes the meaning link and answers
-// clicks; the credit line; and offscreen grabs of the panel and the strip
-// saved for a reviewer (checked only at sampled pixels away from text).
+// clicks; the credit line; and the panel and the strip drawn offscreen,
+// checked at sampled pixels away from the text (the pictures are written to
+// the build's Testing/en_helper_grabs).
 #include "ZVEnHelperFakeSource.h"
 #include "apps/JXInput/EnHelper/ZVCircleView.h"
 #include "apps/JXInput/EnHelper/ZVEnHelperCandView.h"

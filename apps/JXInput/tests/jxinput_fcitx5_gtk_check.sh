@@ -145,10 +145,20 @@ done
 fcitx5-remote -o
 [ "$(fcitx5-remote -n)" = jxinput ] || fail "Fcitx did not switch to JX拼音"
 
+# Whether the candidate window $candidate lies within a line (the caret's
+# height) below the caret; sets top and caret.
+placed() {
+  local cy ch
+  top=$(xdotool getwindowgeometry --shell "$candidate" 2> /dev/null | sed -n 's/^Y=//p') || true
+  caret=$(value caret)
+  cy=$(echo "$caret" | cut -d, -f2)
+  ch=$(echo "$caret" | cut -d, -f4)
+  [ -n "$top" ] && [ -n "$cy" ] && [ -n "$ch" ] && [ "$top" -ge $((cy + ch)) ] && [ "$top" -le $((cy + 2 * ch)) ]
+}
 # The candidate window JXInput shows: its top must lie within a line
-# (the caret's height) below the caret.
+# below the caret.
 candidate_below_caret() {
-  local candidate top caret cy ch
+  local candidate top caret
   candidate=
   for _ in $(seq 1 100); do
     # (The GTK window's title names JXInput too.)
@@ -157,14 +167,13 @@ candidate_below_caret() {
     sleep 0.05
   done
   [ -n "$candidate" ] || fail "no candidate window at y=$1"
-  sleep 0.2 # placed
-  top=$(xdotool getwindowgeometry --shell "$candidate" | sed -n 's/^Y=//p')
-  caret=$(value caret)
-  cy=$(echo "$caret" | cut -d, -f2)
-  ch=$(echo "$caret" | cut -d, -f4)
+  # It may show before it is moved below the caret: waits up to 10 s.
+  for _ in $(seq 1 200); do
+    placed && break
+    sleep 0.05
+  done
   echo "window at y=$1: caret $caret, candidate window's top $top"
-  [ "$top" -ge $((cy + ch)) ] && [ "$top" -le $((cy + 2 * ch)) ] ||
-    fail "the candidate window's top ($top) is not within a line below the caret ($caret) at y=$1"
+  placed || fail "the candidate window's top ($top) is not within a line below the caret ($caret) at y=$1"
 }
 # Moves the window's top to y=$1.
 move_to() {

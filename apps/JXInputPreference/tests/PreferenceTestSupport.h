@@ -34,8 +34,14 @@ namespace preftest {
 // on the bus: each test process posts on a bus of its own.
 inline const bool kPrivateBus = jxtest::usePrivateSessionBus();
 
+// Waits until every notice this process posted so far has come back from
+// the bus (below).
+inline bool settleBus();
+
 // Holds an exclusive lock, shared by every process of these tests, while
 // it lives. The lock file lies beside the test processes' private folders.
+// A test that holds it ends once what it posted has come back, so that no
+// notice of its own reaches the tests after it.
 class BusLock {
  public:
   BusLock() {
@@ -45,6 +51,7 @@ class BusLock {
     if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
   }
   ~BusLock() {
+    EXPECT_TRUE(settleBus()) << "the notices this test posted did not all come back";
     if (m_fd >= 0) ::close(m_fd);
   }
   BusLock(const BusLock&) = delete;
@@ -109,6 +116,8 @@ class BusSpy {
   int m_markers = 0;
   int m_token = 0;
 };
+
+inline bool settleBus() { return BusSpy().settle(); }
 
 inline QString userFile(const QString& name) { return GetUserImPath() + name; }
 

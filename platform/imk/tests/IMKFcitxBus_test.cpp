@@ -50,17 +50,22 @@ struct MarkingClient {
   std::vector<std::string> marked;
 };
 
+// Under /tmp, so that a socket's path fits in it whatever the test's TMPDIR.
+const QString kScratch = QStringLiteral("/tmp/jx-fcitxbus-XXXXXX");
+
 // The environments of a server that offers its direct connection (its
-// runtime folder in `scratch`) and of one that cannot: no private folder's
-// path, the runtime folder's nor the temporary one's, fits a socket address.
+// runtime folder in `scratch`) and of one that cannot: the runtime folder's
+// path leaves no room for a socket's, and the temporary folder is a file,
+// where the server can make no folder of its own.
 struct ServerEnvironments {
   explicit ServerEnvironments(const QTemporaryDir& scratch)
       : offering(QProcessEnvironment::systemEnvironment()), nowhere(QProcessEnvironment::systemEnvironment()) {
     offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
     const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
-    made = QDir().mkpath(deep);
+    QFile file(scratch.path() + QStringLiteral("/file"));
+    made = QDir().mkpath(deep) && file.open(QIODevice::WriteOnly);
     nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
-    nowhere.insert(QStringLiteral("TMPDIR"), deep);
+    nowhere.insert(QStringLiteral("TMPDIR"), file.fileName());
   }
   QProcessEnvironment offering, nowhere;
   bool made = false;
@@ -102,7 +107,7 @@ class IMKFcitxBusTest : public testing::Test {
 // The calls go on the server's direct connection when it offers one, on the
 // bus when it does not; the actions come back either way.
 TEST_F(IMKFcitxBusTest, CallsGoDirectWhenOfferedAndOnTheBusOtherwise) {
-  QTemporaryDir scratch;
+  QTemporaryDir scratch(kScratch);
   ASSERT_TRUE(scratch.isValid());
   const ServerEnvironments envs(scratch);
   ASSERT_TRUE(envs.made);
@@ -166,7 +171,7 @@ TEST_F(IMKFcitxBusTest, FollowsTheServerThroughARestart) {
 // the application: the resumed server leaves it alone, and the keys after
 // it compose as before, on the direct connection and on the bus.
 TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
-  QTemporaryDir scratch;
+  QTemporaryDir scratch(kScratch);
   ASSERT_TRUE(scratch.isValid());
   const ServerEnvironments envs(scratch);
   ASSERT_TRUE(envs.made);

@@ -662,50 +662,84 @@ TEST(IMKServerDirect, AnotherUserCannotConnect) {
   QDBusConnection::disconnectFromBus(bus);
 }
 
-// Where the runtime folder's path leaves no room for the socket's name in
-// a socket address, the socket goes into a private folder of the server's
-// own in the temporary folder (a cut address would make it beside the
-// runtime folder), and clients reach it there.
+// The socket lies in the runtime folder while its path fits what a client
+// connects to (99 bytes: libdbus's bound, below the 107 a socket address
+// holds); past that, in a private folder of the server's own in the
+// temporary folder, or in /tmp when the temporary folder's path is too long
+// as well. Clients reach it wherever it is, and nothing is made beside the
+// runtime folder.
 TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
   jxqt::app();
-  QTemporaryDir base(QDir::tempPath() + QStringLiteral("/jx-imk-long-XXXXXX"));
+  // Under /tmp, so that the paths are short whatever the test's TMPDIR.
+  QTemporaryDir base(QStringLiteral("/tmp/jx-imk-XXXXXX"));
   ASSERT_TRUE(base.isValid());
-  const QString deep(100, QLatin1Char('r'));
-  ASSERT_TRUE(QDir(base.path()).mkdir(deep));
-  const QString runtime = base.path() + QLatin1Char('/') + deep;
-  ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
   const QString tag = QString::number(QCoreApplication::applicationPid());
-  const QString bus = QStringLiteral("jx-long-runtime-") + tag, peer = QStringLiteral("jx-long-runtime-peer-") + tag;
-  {
-    IMKServer server(
-        QStringLiteral("JXInput_long_runtime_") + tag, QStringLiteral("com.kelvane.inputmethod.JXInput"),
-        [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
-    bool started = false;
+  // A socket's name in its folder: "/jxinput-door-" and 16 random letters.
+  const qsizetype name = 30;
+  // A folder below `base` whose path is `length` bytes long.
+  auto folderOf = [&](qsizetype length, QChar fill) {
+    const QString path = base.path() + QLatin1Char('/') + QString(length - base.path().size() - 1, fill);
+    EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    return path;
+  };
+  const QString shortTemp = folderOf(40, QLatin1Char('t')), longTemp = folderOf(100, QLatin1Char('u'));
+  const struct {
+    const char* what;
+    qsizetype runtime;  // the length of the runtime folder's path
+    QString temporary;
+    QString where;  // the socket's folder starts so; empty: the runtime folder itself
+  } cases[] = {
+      {"the path fits", kIMKMaxSocketPath - name, shortTemp, {}},
+      {"a byte too long", kIMKMaxSocketPath - name + 1, shortTemp, shortTemp + QStringLiteral("/jxinput-door-")},
+      {"the temporary folder's too", 100, longTemp, QStringLiteral("/tmp/jxinput-door-")},
+  };
+  for (const auto& place : cases) {
+    SCOPED_TRACE(place.what);
+    const QString runtime = folderOf(place.runtime, QLatin1Char('r'));
+    const QStringList before =
+        QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString bus = QStringLiteral("jx-long-runtime-") + tag, peer = QStringLiteral("jx-long-runtime-peer-") + tag;
+    QString folder;
     {
-      const jxtest::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString());
-      started = server.start();
+      IMKServer server(
+          QStringLiteral("JXInput_long_runtime_") + tag, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+          [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
+          QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
+      bool started = false;
+      {
+        const jxtest::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString());
+        const jxtest::ScopedEnv temporary("TMPDIR", QFile::encodeName(place.temporary).toStdString());
+        started = server.start();
+      }
+      ASSERT_TRUE(started);
+      const QString socket = socketPathOf(server.peerAddress());
+      ASSERT_FALSE(socket.isEmpty()) << server.peerAddress().toStdString();
+      EXPECT_LE(std::size_t(QFile::encodeName(socket).size()), kIMKMaxSocketPath) << socket.toStdString();
+      EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
+      folder = QFileInfo(socket).absolutePath();
+      if (place.where.isEmpty()) {
+        EXPECT_EQ(folder, runtime);
+      } else {
+        EXPECT_TRUE(folder.startsWith(place.where)) << folder.toStdString();
+      }
+      struct stat st {};
+      ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+      EXPECT_EQ(st.st_uid, ::getuid());
+      // Nothing was made beside the runtime folder.
+      EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                before);
+      LoggingSink sink;
+      IMKClientSession session(sink, QDBusConnection::connectToPeer(server.peerAddress(), peer));
+      EXPECT_TRUE(openSession(session));
     }
-    ASSERT_TRUE(started);
-    const QString socket = socketPathOf(server.peerAddress());
-    ASSERT_FALSE(socket.isEmpty()) << server.peerAddress().toStdString();
-    EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
-    const QString folder = QFileInfo(socket).absolutePath();
-    EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QStringLiteral("/jxinput-door-"))) << folder.toStdString();
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, ::getuid());
-    // Nothing was made beside the runtime folder.
-    EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{deep});
-    LoggingSink sink;
-    IMKClientSession session(sink, QDBusConnection::connectToPeer(server.peerAddress(), peer));
-    EXPECT_TRUE(openSession(session));
+    QDBusConnection::disconnectFromPeer(peer);
+    QDBusConnection::disconnectFromBus(bus);
+    // The server's own folder goes with it; the runtime folder stays.
+    EXPECT_EQ(QFileInfo::exists(folder), place.where.isEmpty()) << folder.toStdString();
   }
-  QDBusConnection::disconnectFromPeer(peer);
-  QDBusConnection::disconnectFromBus(bus);
 }
 
 // Connections of this user that do not authenticate are bounded: one past

@@ -302,7 +302,8 @@ TEST(SkinXmlControl, ChildSlotsFollowTheElementsOfCtrlChild) {
   }
   for (int i = 7; i < 10; ++i) EXPECT_EQ(root->children[i], nullptr);
 
-  // The case of the issue: a comment, three controls and one other element.
+  // A comment takes no slot and another element between the controls a
+  // null one: three controls and one other element fill four slots.
   ControlPtr four = ParseControl(Skin(ControlWithChildren(
       "UniteDialog", "",
       "<!--c-->" + Control("ImageBox", "") + Control("Button", "") + "<IMAGE/>" + Control("PicFrame", ""))));
