@@ -5,6 +5,7 @@
 #include "JXInputSessionTest.h"
 #include "apps/JXInput/core/ConversionEngine.h"
 #include "platform/imk/tests/IMKRawPeer.h"
+#include "platform/imk/tests/IMKServerCall.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDBusConnection>
@@ -48,16 +49,10 @@ class JXInputDoorTest : public JXInputSessionTest {
     test("direct", m_direct, QString());
   }
 
-  // A call run to its answer: "ok", or the error's name.
+  // A call run to its answer, waited for up to 60 s: "ok", or the error's name.
   static QString call(const QDBusConnection& connection, const QString& service, const char* member,
                       const QVariantList& args, QVariant* value = nullptr) {
-    QDBusMessage m = QDBusMessage::createMethodCall(service, IMKServer::objectPath(), IMKServer::interfaceName(),
-                                                    QLatin1String(member));
-    m.setArguments(args);
-    const QDBusMessage r = connection.call(m, QDBus::BlockWithGui, 60000);
-    if (r.type() == QDBusMessage::ErrorMessage) return r.errorName();
-    if (value != nullptr) *value = r.arguments().value(0);
-    return QStringLiteral("ok");
+    return callOn(connection, service, QLatin1String(member), args, value, 60000);
   }
 
   static QVariantMap key(quint16 keyCode, const QString& chars) {

@@ -40,13 +40,10 @@ tmux send-keys -t "$session" C-c
 # the keys typed meanwhile are typed as they are once the client gives up,
 # the resumed JXInput leaves them alone, and the next keys compose.
 tmux kill-session -t "$session" 2>/dev/null || true
-tmux new-session -d -s "$session" -x 100 -y 12 "JX_IMK_TIMEOUT_MS=3000 $bin/JXTerminalClient $name"
+start_client "$name" 100 3000
 expect_screen '^committed:'
 # Its session is open once a key composes.
-tmux send-keys -t "$session" a
-expect_screen '^composing:  a$'
-tmux send-keys -t "$session" Escape
-expect_screen '^composing: *$'
+compose_and_clear a
 kill -STOP "$server"
 tmux send-keys -t "$session" n i
 expect_screen '^committed:  ni$'

@@ -7,6 +7,7 @@
 // in a process of its own, so that its memory and descriptors are its own.
 #include "IMKEchoController.h"
 #include "IMKRawPeer.h"
+#include "IMKServerCall.h"
 #include "platform/imk/IMKClientSession.h"
 #include "platform/imk/IMKServer.h"
 #include "platform/imk/fcitx5/IMKFcitxBus.h"
@@ -393,16 +394,10 @@ class IMKServerBoundsTest : public testing::Test {
     ASSERT_TRUE(m_server->start());
   }
 
-  // A call run to its answer: "ok", or the error's name.
+  // A call run to its answer, waited for up to 30 s: "ok", or the error's name.
   static QString call(const QDBusConnection& connection, const QString& service, const char* member,
                       const QVariantList& args, QVariant* value = nullptr) {
-    QDBusMessage m = QDBusMessage::createMethodCall(service, IMKServer::objectPath(), IMKServer::interfaceName(),
-                                                    QLatin1String(member));
-    m.setArguments(args);
-    const QDBusMessage r = connection.call(m, QDBus::BlockWithGui, 30000);
-    if (r.type() == QDBusMessage::ErrorMessage) return r.errorName();
-    if (value != nullptr) *value = r.arguments().value(0);
-    return QStringLiteral("ok");
+    return callOn(connection, service, QLatin1String(member), args, value, 30000);
   }
 
   QString m_name;

@@ -2,6 +2,7 @@
 // transport, with the echo controller.
 #include "platform/imk/IMKServer.h"
 #include "IMKEchoController.h"
+#include "IMKServerCall.h"
 #include "platform/imk/IMKClientSession.h"
 #include "platform/imk/IMKDirectAddress.h"
 #include "platform/imk/IMKDocument.h"
@@ -251,17 +252,6 @@ std::optional<bool> typeKey(IMKClientSession& session, quint16 keyCode, const QS
                       [&](bool handled) { answer = handled; });
   jxqt::spinUntil([&] { return answer.has_value(); });
   return answer;
-}
-
-// A call on a connection, run to its answer: "ok", or the error's name.
-QString callOn(const QDBusConnection& connection, const QString& service, const QString& member,
-               const QVariantList& args, QVariant* value = nullptr) {
-  QDBusMessage m = QDBusMessage::createMethodCall(service, IMKServer::objectPath(), IMKServer::interfaceName(), member);
-  m.setArguments(args);
-  const QDBusMessage r = connection.call(m, QDBus::BlockWithGui);
-  if (r.type() == QDBusMessage::ErrorMessage) return r.errorName();
-  if (value != nullptr) *value = r.arguments().value(0);
-  return QStringLiteral("ok");
 }
 
 class IMKServerDirectTest : public testing::Test {

@@ -17,30 +17,12 @@ session=jxterm$$
 # A bus daemon of the check's own: it is stopped below, to show that the
 # keys travel on the client's direct connection to the server and not
 # through the bus.
-dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
-bus=$(sed -n 2p "$scratch/bus")
-
-"$bin/jx_imk_echo_server" "$name" > "$scratch/server.out" &
-server=$!
-cleanup() {
-  kill -CONT "$bus" 2>/dev/null || true
-  kill -CONT "$server" 2>/dev/null || true
-  tmux kill-session -t "$session" 2>/dev/null || true
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  kill "$bus" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+start_bus_and_echo_server "$name"
 
 # While the bus routes nothing, keys are still composed and cleared.
 keys_while_the_bus_is_stopped() {
   kill -STOP "$bus"
-  tmux send-keys -t "$session" n i
-  expect_screen '^composing:  ni$'
-  tmux send-keys -t "$session" Escape
-  expect_screen '^composing: *$'
+  compose_and_clear n i
   kill -CONT "$bus"
 }
 
@@ -48,7 +30,7 @@ keys_while_the_bus_is_stopped() {
 # machine or a sanitizer build that can take seconds.
 wait_ready "$server" "$scratch/server.out"
 # A key the server has not answered within 3 s is typed as it is.
-tmux new-session -d -s "$session" -x 100 -y 12 "JX_IMK_TIMEOUT_MS=3000 $bin/JXTerminalClient $name"
+start_client "$name" 100 3000
 expect_screen '^committed:'
 tmux send-keys -t "$session" n i
 expect_screen '^composing:  ni$'

@@ -19,21 +19,7 @@ session=jxwait$$
 # after it was sent.
 wait_ms=2000
 
-dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
-bus=$(sed -n 2p "$scratch/bus")
-
-"$bin/jx_imk_echo_server" "$name" --key-delay 300 > "$scratch/server.out" &
-server=$!
-cleanup() {
-  kill -CONT "$server" 2>/dev/null || true
-  tmux kill-session -t "$session" 2>/dev/null || true
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  kill "$bus" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+start_bus_and_echo_server "$name" --key-delay 300
 
 # The text of the pane's line "$1:".
 field() { tmux capture-pane -p -t "$session" | sed -n "s/^$1: *//p" | head -1; }
@@ -49,12 +35,9 @@ same_letters() {
 }
 
 wait_ready "$server" "$scratch/server.out"
-tmux new-session -d -s "$session" -x 200 -y 12 "JX_IMK_TIMEOUT_MS=$wait_ms $bin/JXTerminalClient $name"
+start_client "$name" 200 "$wait_ms"
 expect_screen '^committed:'
-tmux send-keys -t "$session" q
-expect_screen '^composing:  q$'
-tmux send-keys -t "$session" Escape
-expect_screen '^composing: *$'
+compose_and_clear q
 
 # Each stop: 24 letters, 0.1 s apart; the server goes on 1 to 1.3 s after
 # the first letter's wait ended (or once all are typed, on a machine too

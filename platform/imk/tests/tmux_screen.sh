@@ -1,6 +1,6 @@
 # Shared by the terminal-client checks (sourced): private folders for a
 # JXInput run, waiting for a server to say "ready" and for the tmux pane of
-# $session to show a line.
+# $session to show a line, and starting the server and the client.
 
 # Points tmux, HOME, the XDG folders and TMPDIR below the scratch folder $1,
 # so that JXInput keeps its user data and cross-process objects apart.
@@ -33,6 +33,21 @@ expect_screen() {
   return 1
 }
 
+# Starts the terminal client for the connection $1 in the tmux session
+# $session, $2 columns wide; given $3, it waits $3 ms for each key's answer.
+start_client() {
+  tmux new-session -d -s "$session" -x "$2" -y 12 "${3:+JX_IMK_TIMEOUT_MS=$3 }$bin/JXTerminalClient $1"
+}
+
+# Types the keys given, waits for the pane to show them as the composition
+# and clears it with Escape.
+compose_and_clear() {
+  tmux send-keys -t "$session" "$@"
+  expect_screen "^composing:  $(printf %s "$@")\$"
+  tmux send-keys -t "$session" Escape
+  expect_screen '^composing: *$'
+}
+
 # Starts "$bin/JXInput" under the connection name $1 (its output in
 # $scratch/server.out) and, once it is ready, the terminal client in the tmux
 # session $session, $2 columns wide. When the script exits, both end and
@@ -40,16 +55,33 @@ expect_screen() {
 start_jxinput_and_client() {
   "$bin/JXInput" "$1" > "$scratch/server.out" 2>&1 &
   server=$!
-  trap stop_jxinput_and_client EXIT
+  trap stop_server_and_client EXIT
   wait_ready "$server" "$scratch/server.out"
-  tmux new-session -d -s "$session" -x "$2" -y 12 "$bin/JXTerminalClient $1"
+  start_client "$1" "$2"
 }
 
-stop_jxinput_and_client() {
+# Starts a bus daemon of the check's own ($bus: its pid) and the
+# demonstration server "$bin/jx_imk_echo_server" with the arguments given,
+# the connection name first ($server: its pid; its output in
+# $scratch/server.out). When the script exits, the tmux session $session,
+# the server and the bus end and $scratch is removed.
+start_bus_and_echo_server() {
+  dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
+  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  bus=$(sed -n 2p "$scratch/bus")
+  "$bin/jx_imk_echo_server" "$@" > "$scratch/server.out" &
+  server=$!
+  trap stop_server_and_client EXIT
+}
+
+stop_server_and_client() {
   tmux kill-session -t "$session" 2>/dev/null || true
-  # A check may have stopped it.
+  # A check may have stopped the server or the bus.
+  if [ -n "${bus:-}" ]; then kill -CONT "$bus" 2>/dev/null || true; fi
   kill -CONT "$server" 2>/dev/null || true
   kill -TERM "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
+  if [ -n "${bus:-}" ]; then kill "$bus" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }

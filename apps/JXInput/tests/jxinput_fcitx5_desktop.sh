@@ -1,0 +1,168 @@
+# Shared by the checks that type into a toolkit's window through the real
+# fcitx5 and JXInput's addon (sourced): Xvfb, a session bus of the check's
+# own whose service folder is the build tree's (so the bus starts JXInput
+# when the addon first needs it), Fcitx 5 with JX拼音 switched to, private
+# folders, and waits on the entry program's state file. A check calls
+# start_xvfb, sets its toolkit's environment (the bus passes it on to
+# JXInput), then start_bus_and_fcitx5, start_entry and switch_to_jxinput.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../platform/imk/tests/tmux_screen.sh"
+
+# The bus name of JXInput's default connection, and the pid of a name's
+# owner on the session bus (none: empty).
+service=com.zevra.inputmethod.jx.imk.JXInput_1_Connection2
+owner() {
+  dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2> /dev/null | awk '{print $2}'
+}
+
+# Takes the check's arguments: the build folder, the folder to make its
+# scratch folder in, fcitx5 and Fcitx's addon folder. Everything started
+# ends, and the scratch folder is removed, when the script exits.
+desktop_folders() {
+  build=$1
+  scratch=$(mktemp -d -p "$2")
+  fcitx5_program=$3
+  fcitx_addons=$4
+  private_folders "$scratch"
+  pids=()
+  jxinput=
+  state=$scratch/entry
+  trap stop_desktop EXIT
+}
+
+stop_desktop() {
+  # The JXInput the bus started, asked of the bus while it runs.
+  [ -n "$jxinput" ] || jxinput=$(owner "$service" 2> /dev/null || true)
+  if [ -n "$jxinput" ]; then kill -TERM "$jxinput" 2> /dev/null || true; fi
+  for p in "${pids[@]}"; do kill -TERM "$p" 2> /dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
+  rm -rf "$scratch"
+}
+
+fail() {
+  echo "FAIL: $1"
+  echo "--- state"
+  cat "$state" 2> /dev/null || true
+  echo "--- entry program"
+  cat "$scratch/entry.out" 2> /dev/null || true
+  echo "--- fcitx5"
+  cat "$scratch/fcitx5.out" 2> /dev/null || true
+  echo "--- bus (and JXInput, which it started)"
+  cat "$scratch/bus.out" 2> /dev/null || true
+  exit 1
+}
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$scratch/display" ] || fail "Xvfb did not start"
+  DISPLAY=:$(cat "$scratch/display")
+  export DISPLAY XDG_CACHE_HOME=$scratch/cache
+  unset WAYLAND_DISPLAY
+  # A slow machine may take longer than the addon's 150 ms to answer a key.
+  export JX_IMK_TIMEOUT_MS=2000
+}
+
+start_bus_and_fcitx5() {
+  # The session bus: the build's service folder only. The programs it
+  # starts (JXInput) get its environment: this display and the private
+  # folders.
+  cat > "$scratch/bus.conf" << CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$scratch</listen>
+  <servicedir>$build/share/dbus-1/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  dbus-daemon --config-file="$scratch/bus.conf" --nofork --nopidfile --print-address=3 3> "$scratch/bus.address" \
+    > "$scratch/bus.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    [ -s "$scratch/bus.address" ] && break
+    sleep 0.05
+  done
+  [ -s "$scratch/bus.address" ] || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+
+  # Fcitx 5 with the group keyboard-us, JX拼音, JX拼音 the input method it
+  # switches to; Fcitx's own addons, and ours from the build tree.
+  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+  cat > "$XDG_CONFIG_HOME/fcitx5/profile" << 'PROFILE'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=jxinput
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=jxinput
+Layout=
+
+[GroupOrder]
+0=Default
+PROFILE
+  FCITX_ADDON_DIRS="$build/lib/fcitx5:$fcitx_addons" XDG_DATA_DIRS="$build/share:/usr/share" \
+    "$fcitx5_program" --disable=all --enable=dbus,dbusfrontend,xcb,keyboard,jxinput > "$scratch/fcitx5.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 200); do
+    [ -n "$(owner org.fcitx.Fcitx5)" ] && break
+    sleep 0.05
+  done
+  [ -n "$(owner org.fcitx.Fcitx5)" ] || fail "fcitx5 did not start"
+}
+
+# Starts the entry program (the command after $1), which writes its state
+# to $state, and focuses its window, titled $1: $window.
+start_entry() {
+  local title=$1
+  shift
+  "$@" > "$scratch/entry.out" 2>&1 &
+  pids+=($!)
+  window=$(timeout 10 xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
+  xdotool windowfocus --sync "$window"
+}
+
+# Once the window's input context reaches Fcitx, switches JX拼音 on.
+switch_to_jxinput() {
+  for _ in $(seq 1 100); do
+    fcitx5-remote > /dev/null 2>&1 && [ "$(fcitx5-remote)" != 0 ] && break
+    sleep 0.05
+  done
+  fcitx5-remote -o
+  [ "$(fcitx5-remote -n)" = jxinput ] || fail "Fcitx did not switch to JX拼音"
+}
+
+# Waits up to 10 s for the state file to hold the line $1.
+expect_state() {
+  for _ in $(seq 1 200); do
+    grep -qx -- "$1" "$state" 2> /dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+# Whether the state file holds the line $1 now: after a later key's effect
+# was seen, what came before it (a second commit) has come too.
+state_is() { grep -qx -- "$1" "$state"; }
+# The value of the state file's line "$1=".
+value() { sed -n "s/^$1=//p" "$state"; }
+# Clicks at the point "x,y" the state file's line "$1=" holds.
+click_at() {
+  local at
+  at=$(value "$1")
+  xdotool mousemove --sync "${at%,*}" "${at#*,}" click 1
+}
