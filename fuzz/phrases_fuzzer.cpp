@@ -4,10 +4,10 @@
 // A save with the switch as read makes JXInput read every entry it read
 // before, the positions switched with the rest when the page reads the
 // switch off; the page reads the saved text back (as it was, when read on)
-// and writes it again unchanged. Switched off, JXInput offers none of the
-// entries; read
-// back and switched on again, every entry is on again (but at -32768, which
-// 16 bits cannot hold positive).
+// and writes it again unchanged (from the second save, when read off).
+// Switched off, JXInput offers none of the entries; read back and switched
+// on again, every entry is on again (but at -32768, which 16 bits cannot
+// hold positive).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -76,10 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool again = true;
   QStringList keptAgain;
   const QVariantList second = ZVPhrasesFromText(written, &again, &keptAgain);
-  if (again != enabled || ZVPhrasesText(second, again, keptAgain) != written) std::abort();
-  // Read on, nothing is switched: the text kept goes back as it was. (Read
-  // off, the kept entries that were on are switched off at the first save.)
-  if (enabled && (second != first || keptAgain != kept)) std::abort();
+  const QString rewritten = ZVPhrasesText(second, again, keptAgain);
+  if (again != enabled) std::abort();
+  if (enabled) {
+    // Read on, nothing is switched: what was read and kept reads back as it
+    // was, and the text is written again unchanged.
+    if (second != first || keptAgain != kept || rewritten != written) std::abort();
+  } else {
+    // Read off, a kept entry that was on is switched off at the first save,
+    // and may be shown from then on: JXInput reads the same, and the second
+    // save is written again unchanged.
+    if (EngineEntries(rewritten) != EngineEntries(written)) std::abort();
+    bool third = true;
+    QStringList keptThird;
+    const QVariantList read = ZVPhrasesFromText(rewritten, &third, &keptThird);
+    if (third || ZVPhrasesText(read, third, keptThird) != rewritten) std::abort();
+  }
 
   // Switched off: nothing offered, every entry still there.
   const QString off = ZVPhrasesText(first, false, kept);

@@ -43,11 +43,14 @@ bool holdsLoneCr(const QString& s) {
 }
 
 // Whether the entry can be written at its position with either sign and
-// read back as it is.
-bool writable(const Step& step) {
-  std::u16string text;
+// read back as it is (`text` is room to write it in).
+bool writable(const Step& step, std::u16string& text) {
   return t_abbrParser::EntryText(step.trigger, step.position, step.phrase, text) == t_abbrParser::e_written &&
          t_abbrParser::EntryText(step.trigger, -long(step.position), step.phrase, text) == t_abbrParser::e_written;
+}
+
+void append(QString& text, const std::u16string& s) {
+  text.append(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
 }
 
 // The line break that ends a kept text: a line feed, or CR LF after a text
@@ -98,7 +101,8 @@ QVariantList ZVPhrasesFromText(const QString& text, bool* enabled, QStringList* 
   const std::vector<Step> steps = t_abbrParser::ReadSteps(view(read));
 
   QVariantList out;
-  QSet<QString> shown;       // trigger and position magnitude
+  QSet<QString> shown;  // trigger and position magnitude
+  std::u16string room;
   QStringList inside, rest;  // the kept texts: those that start with a line starting no entry, the others
   // One run of whole lines [begin, end) and the steps [first, last] over it.
   auto take = [&](size_t first, size_t last) {
@@ -108,7 +112,7 @@ QVariantList ZVPhrasesFromText(const QString& text, bool* enabled, QStringList* 
     if (first == last && step.entry && step.explicitPosition && !holdsLoneCr(lines)) {
       const QString trigger = fromEngine(step.trigger), phrase = fromEngine(step.phrase);
       const QString key = trigger + QLatin1Char(',') + QString::number(std::abs(step.position));
-      if (!isBlank(phrase) && writable(step) && !shown.contains(key)) {
+      if (!isBlank(phrase) && writable(step, room) && !shown.contains(key)) {
         shown.insert(key);
         if (step.position < 0 && enabled) *enabled = false;
         out << QVariantMap{{QStringLiteral("phraseKey"), trigger},
@@ -157,6 +161,7 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled, const QStringLi
   lines.reserve(size_t(phrases.size()));
   QHash<QString, size_t> index;
   index.reserve(phrases.size());
+  qsizetype length = 0;
   for (const QVariant& v : phrases) {
     const QVariantMap entry = v.toMap();
     const QString trigger = entry.value(triggerKey).toString();
@@ -169,15 +174,18 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled, const QStringLi
     if (it == index.constEnd()) {
       index.insert(key, lines.size());
       lines.push_back({trigger, phrase, position});
+      length += key.size() + 3;
     } else {
       lines[*it].phrase = phrase;
     }
+    length += phrase.size();
   }
   // Kept text: its entries switched with the rest, those starting inside a
   // phrase first (nothing open precedes them there), the others after the
   // entries (each starts an entry, so an open phrase before it ends there),
   // and the text after a NUL last, as it is.
   QString text, after, tail;
+  text.reserve(length);
   for (const QString& source : kept) {
     if (source.contains(QChar(0))) {
       tail += source;
@@ -196,11 +204,13 @@ QString ZVPhrasesText(const QVariantList& phrases, bool enabled, const QStringLi
       if (refused != nullptr) refused->append(refusal(line.trigger, line.phrase, line.position, why, bad));
       continue;
     }
-    text += fromEngine(entry) + QLatin1Char('\n');
+    append(text, entry);
+    text += QLatin1Char('\n');
   }
   text += after;
   if (text.isEmpty() && tail.isEmpty()) return QStringLiteral("\n");
-  return text + tail;
+  text += tail;
+  return text;
 }
 
 std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes) {

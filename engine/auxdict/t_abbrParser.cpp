@@ -50,15 +50,19 @@ bool StartsEntry(std::u16string_view line) {
   return ParseExplicitPosition(line, at, ignored) != c_none;
 }
 
-// "trigger,position=".
-std::u16string Head(std::u16string_view trigger, long position) {
-  std::u16string head(trigger);
-  head += u',';
-  if (position < 0) head += u'-';
-  const std::string digits = std::to_string(position < 0 ? -position : position);
-  head.append(digits.begin(), digits.end());
-  head += u'=';
-  return head;
+// Appends "trigger,position=".
+void AppendHead(std::u16string& out, std::u16string_view trigger, long position) {
+  out += trigger;
+  out += u',';
+  if (position < 0) out += u'-';
+  char16_t digits[24];
+  int n = 0;
+  for (unsigned long rest = position < 0 ? 0ul - static_cast<unsigned long>(position)
+                                         : static_cast<unsigned long>(position);
+       n == 0 || rest != 0; rest /= 10)
+    digits[n++] = static_cast<char16_t>(u'0' + rest % 10);
+  while (n > 0) out += digits[--n];
+  out += u'=';
 }
 
 }  // namespace
@@ -187,6 +191,7 @@ std::vector<t_abbrParser::t_step> t_abbrParser::ReadSteps(std::u16string_view te
       if (step.entry) {
         step.trigger = trigger;
         // The lines hold no line break, so every CR is one of the joins.
+        step.phrase.reserve(phrase.GetLength());
         for (const char16_t* c = phrase.sz(); *c != 0; ++c)
           if (*c != u'\r') step.phrase += *c;
         step.position = position;
@@ -206,10 +211,9 @@ t_abbrParser::e_entryText t_abbrParser::EntryText(std::u16string_view trigger, l
   if (phrase.empty()) return e_badText;
   for (const char16_t c : phrase)
     if (c == u'\r' || c == 0) return e_badText;
-  const std::u16string head = Head(trigger, position);
   // On the trigger's line the reader skips the blanks after "=".
   if (phrase.find(u'\n') == c_none && !IsBlank(phrase.front())) {
-    out = head;
+    AppendHead(out, trigger, position);
     out += phrase;
     return e_written;
   }
@@ -226,7 +230,7 @@ t_abbrParser::e_entryText t_abbrParser::EntryText(std::u16string_view trigger, l
     if (feed == c_none) break;
     at = feed + 1;
   }
-  out = head;
+  AppendHead(out, trigger, position);
   out += u'\n';
   out += phrase;
   return e_written;
@@ -246,7 +250,7 @@ std::u16string t_abbrParser::Switched(std::u16string_view text, bool on) {
     std::u16string first;
     if (step.open) {
       if (switched > INT16_MAX) continue;
-      first = Head(step.trigger, switched);
+      AppendHead(first, step.trigger, switched);
     } else if (EntryText(step.trigger, switched, step.phrase, first) != e_written) {
       continue;
     }
