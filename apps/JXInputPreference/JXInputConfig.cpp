@@ -17,6 +17,7 @@ namespace {
 
 const QString kDefaultSkinId = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456");
 
+// The text without the byte-order mark in front of it.
 QString withoutMark(QString text) {
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   return text;
