@@ -71,7 +71,10 @@ class IMKServer {
   // kMaxDirectConnections, so that connections never take the descriptors
   // the rest of the process needs. A desktop's clients are a few: the
   // Fcitx 5 addon, a terminal client per terminal. When the process runs
-  // out of descriptors anyway, a connection is refused at once.
+  // out of descriptors anyway, a connection is refused at once. Refusals at
+  // either bound are logged once per burst: the first refusal after the
+  // door took a connection logs a line with the number refused since the
+  // last such line.
   static constexpr int kMaxDirectConnections = 256;
   static int maxDirectConnections();
   // What the server holds for one direct connection: at most
