@@ -107,9 +107,10 @@ TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheT
 
   const QString report = reportShown(JXInputTestName("dict_in"));
   EXPECT_TRUE(report.contains(QStringLiteral("已载入备份"))) << report.toStdString();
-  // It names the damaged file and the copy loaded.
-  EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
-  EXPECT_TRUE(report.endsWith(QStringLiteral("/ruzu_usr_v1.bin.bak"))) << report.toStdString();
+  // It names the damaged file and the copy loaded by their paths, written
+  // as the user's folder is (once with a doubled slash).
+  EXPECT_TRUE(report.contains(data + QStringLiteral("无效"))) << report.toStdString();
+  EXPECT_TRUE(report.endsWith(data + QStringLiteral(".bak"))) << report.toStdString();
 }
 
 TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast) {
@@ -120,7 +121,7 @@ TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast
   ASSERT_TRUE(writeFile(data, kDamaged));
   const QString report = reportShown(JXInputTestName("dict_none"));
   EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
-  EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(data + QStringLiteral("无效"))) << report.toStdString();
 }
 
 // A dictionary larger than the engine's file reader takes (10 GiB, sparse)
