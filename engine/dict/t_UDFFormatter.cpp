@@ -73,12 +73,9 @@ t_UDFFormatter::e_judgement t_UDFFormatter::t_reader::Open(const t_path& path) {
   m_content.reset();
   m_size = 0;
   m_pos = 0;
+  // Judge keeps the content only when the file may load.
   const e_judgement judgement = Judge(path);
-  if (judgement != e_mayLoad) {
-    m_content.reset();
-    m_size = 0;
-    m_header.Reset();
-  }
+  if (judgement != e_mayLoad) m_header.Reset();
   return judgement;
 }
 

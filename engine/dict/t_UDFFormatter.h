@@ -51,8 +51,6 @@ class t_UDFFormatter {
     // is held and the header is reset.
     e_judgement Open(const t_path& path);
     bool Read(t_error& err, unsigned char* dst, unsigned long n) override;
-    // Back to the start of the file.
-    void Rewind() { m_pos = 0; }
     // The file's size; 0 unless Open gave e_mayLoad.
     unsigned int GetFileSize() const { return m_size; }
     const UDFHeader_V0V1& GetHeader() const { return m_header; }
