@@ -1275,13 +1275,48 @@ IMKServer::Answer IMKServer::dispatch(const Caller& caller, const QString& membe
   return {reply, {}, {}};
 }
 
+namespace {
+
+// Hears a bus connection close. libdbus hands each connection, once the
+// daemon's end of its socket closed, the local signal Disconnected of
+// org.freedesktop.DBus.Local, which no daemon sends and no service watcher
+// sees; Qt delivers it to the connection's signal handlers and does not end
+// the process on it.
+class IMKBusCloseWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  IMKBusCloseWatch(QDBusConnection bus, std::function<void()> closed) : m_closed(std::move(closed)) {
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                QStringLiteral("Disconnected"), this, SLOT(disconnected()));
+  }
+
+ private Q_SLOTS:
+  void disconnected() {
+    if (m_told) return;
+    m_told = true;
+    m_closed();
+  }
+
+ private:
+  std::function<void()> m_closed;
+  bool m_told = false;
+};
+
+}  // namespace
+
 IMKServer::IMKServer(const QString& connectionName, const QString& bundleIdentifier, Factory factory,
                      QDBusConnection bus)
     : m_connectionName(connectionName),
       m_bundleIdentifier(bundleIdentifier),
       m_factory(std::move(factory)),
       m_bus(std::move(bus)),
-      m_object(std::make_unique<Object>(*this)) {}
+      m_object(std::make_unique<Object>(*this)) {
+  if (m_bus.isConnected())
+    m_closeWatch = std::make_unique<IMKBusCloseWatch>(m_bus, [this] {
+      if (onBusClosed) onBusClosed();
+    });
+}
 
 IMKServer::~IMKServer() {
   m_sessions.clear();
@@ -1456,3 +1491,5 @@ QString IMKServer::serviceName(const QString& connectionName) {
 QString IMKServer::objectPath() { return QString::fromLatin1(kObjectPath); }
 
 QString IMKServer::interfaceName() { return QString::fromLatin1(kInterfaceName); }
+
+#include "IMKServer.moc"

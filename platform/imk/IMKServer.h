@@ -129,6 +129,12 @@ class IMKServer {
   std::function<void(IMKInputController& controller, IMKTextClient& client, IMKPanelAction action, int index)>
       onPanelAction;
 
+  // Called once when the bus connection the server was made with closes
+  // (its bus daemon ended, or the daemon dropped the connection), whether or
+  // not the server started: no bus client reaches it any more. Never called
+  // for a connection that was not connected when the server was made.
+  std::function<void()> onBusClosed;
+
   // The bus name and object of a connection name, for clients.
   static QString serviceName(const QString& connectionName);
   static QString objectPath();
@@ -178,6 +184,7 @@ class IMKServer {
   QDBusConnection m_bus;
   std::unique_ptr<Object> m_object;
   std::unique_ptr<QObject> m_watcher;
+  std::unique_ptr<QObject> m_closeWatch;  // hears the bus connection close
   std::unique_ptr<Door> m_door;
   std::map<quint32, std::unique_ptr<Session>> m_sessions;
   QHash<QString, int> m_sessionsOf;  // the number of sessions of each owner
