@@ -63,7 +63,8 @@ constexpr const char* kInputMethod = "jxinput";
 // The panel's requests, as IMKPanelAction numbers them.
 enum PanelAction { kPageUp = 0, kPageDown = 1, kCursorUp = 2, kCursorDown = 3, kChoose = 4 };
 
-// What passes through to the application, logged once per process per kind.
+// What passes through to the application or is ignored, logged once per
+// process per kind.
 enum class Fault {
   UnknownContext,
   UnknownKeyCode,
@@ -93,7 +94,7 @@ void logOnce(Fault fault) {
       JX_WARN() << "keys whose keysym has no character pass through";
       break;
     case Fault::BadSurrounding:
-      JX_WARN() << "surrounding text with its cursor outside the text; keys pass through until it is sound";
+      JX_WARN() << "surrounding text that is not sound (a cursor outside its text, or without one) is ignored";
       break;
     case Fault::NoServer:
       JX_WARN() << "JXInput is not running; keys pass through until it is";
@@ -428,14 +429,22 @@ class JXInputEngine : public InputMethodEngineV3 {
     m_watchers.push_back(
         m_instance->watchEvent(EventType::InputContextDestroyed, EventWatcherPhase::PreInputMethod,
                                [this](Event& e) { forget(static_cast<InputContextEvent&>(e).inputContext()); }));
+    // Surrounding text that is not sound is the client's to mend: the
+    // context then has no selection the controller knows of (state()), no
+    // replacement range can be placed in it (replace()), and its keys are
+    // composed as ever. Fcitx keeps a report it cannot apply as no text: a
+    // cursor past the text, and a cursor alone for a text it never
+    // received. Qt's module sends the latter: it sends the text only when
+    // it differs from the text it sent last, and its record of that starts
+    // empty, so an empty line edit's first report is its cursor alone; it
+    // comes when the line edit draws the first preedit, in the middle of the
+    // first composition.
     m_watchers.push_back(m_instance->watchEvent(
         EventType::InputContextSurroundingTextUpdated, EventWatcherPhase::PreInputMethod, [this](Event& e) {
           InputContext* ic = static_cast<InputContextEvent&>(e).inputContext();
-          auto it = m_contexts.find(ic);
-          if (it == m_contexts.end()) return;
-          it->second.surroundingBad =
-              ic->capabilityFlags().test(CapabilityFlag::SurroundingText) && !ic->surroundingText().isValid();
-          if (it->second.surroundingBad) logOnce(Fault::BadSurrounding);
+          if (m_contexts.count(ic) != 0 && ic->capabilityFlags().test(CapabilityFlag::SurroundingText) &&
+              !ic->surroundingText().isValid())
+            logOnce(Fault::BadSurrounding);
         }));
     m_watchers.push_back(m_instance->watchEvent(
         EventType::InputContextCapabilityChanged, EventWatcherPhase::PreInputMethod, [this](Event& e) {
@@ -466,7 +475,6 @@ class JXInputEngine : public InputMethodEngineV3 {
     InputContext* ic = event.inputContext();
     Context& c = m_contexts[ic];
     c.keys.reset();
-    c.surroundingBad = false;
     c.forwardedHeld = false;
     c.active = true;
     call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
@@ -573,7 +581,6 @@ class JXInputEngine : public InputMethodEngineV3 {
   struct Context {
     std::uint32_t session = 0;
     bool active = false;
-    bool surroundingBad = false;
     bool preeditShown = false;
     bool clientPreeditShown = false;  // drawn by the client, which Fcitx commits on focus out
     bool dropInsertions = false;
@@ -693,10 +700,6 @@ class JXInputEngine : public InputMethodEngineV3 {
       return false;
     }
     Context& c = m_contexts[ic];
-    if (c.surroundingBad) {
-      logOnce(Fault::BadSurrounding);
-      return false;
-    }
     IMKKeyMap::Key key;
     key.keysym = raw.sym();
     key.xKeyCode = static_cast<std::uint32_t>(raw.code());
