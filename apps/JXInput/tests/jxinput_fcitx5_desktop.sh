@@ -27,6 +27,7 @@ desktop_folders() {
   pids=()
   jxinput=
   state=$scratch/entry
+  services=$build/share/dbus-1/services
   trap stop_desktop EXIT
 }
 
@@ -34,6 +35,9 @@ stop_desktop() {
   # The JXInput the bus started, asked of the bus while it runs.
   [ -n "$jxinput" ] || jxinput=$(owner "$service" 2> /dev/null || true)
   if [ -n "$jxinput" ]; then kill -TERM "$jxinput" 2> /dev/null || true; fi
+  # A start held by hold_jxinput_starts: the waiting script or the JXInput
+  # it became.
+  if [ -s "$scratch/held.pid" ]; then kill -TERM "$(cat "$scratch/held.pid")" 2> /dev/null || true; fi
   for p in "${pids[@]}"; do kill -TERM "$p" 2> /dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
   rm -rf "$scratch"
@@ -67,17 +71,74 @@ start_xvfb() {
   export JX_IMK_TIMEOUT_MS=2000
 }
 
+# Called before start_bus_and_fcitx5: each JXInput the bus starts waits,
+# before it runs, until let_jxinput_start lets it go, so that keys typed
+# meanwhile are held by the addon for as long as the check needs. The bus
+# gets a service folder of the check's own whose service file starts a
+# script that writes its pid to $scratch/held.pid, waits for a line on a
+# pipe and then becomes JXInput (same pid). (The addon holds keys for 20 s
+# at most with the check's key wait, and the bus waits 25 s for a start.)
+hold_jxinput_starts() {
+  services=$scratch/services
+  mkdir -p "$services"
+  mkfifo "$scratch/go"
+  cat > "$scratch/held-jxinput" << SCRIPT
+#!/bin/sh
+echo \$\$ > "$scratch/held.pid.new" && mv "$scratch/held.pid.new" "$scratch/held.pid"
+read -r _ < "$scratch/go"
+exec "$build/bin/JXInput"
+SCRIPT
+  chmod +x "$scratch/held-jxinput"
+  sed "s|^Exec=.*|Exec=$scratch/held-jxinput|" "$build/share/dbus-1/services/$service.service" \
+    > "$services/$service.service"
+}
+
+# Waits until the bus started JXInput and it waits to be let go; fails with
+# $1 when it does not.
+expect_held_start() {
+  for _ in $(seq 1 200); do
+    [ -s "$scratch/held.pid" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$scratch/held.pid" ] || [ -n "$(owner "$service")" ]; then fail "$1"; fi
+}
+
+# Lets the held JXInput go and waits until it owns its bus name; fails with
+# $1 when it does not.
+let_jxinput_start() {
+  timeout 10 sh -c 'echo go > "$1"' _ "$scratch/go" || fail "$1"
+  for _ in $(seq 1 200); do
+    [ -n "$(owner "$service")" ] && break
+    sleep 0.05
+  done
+  jxinput=$(owner "$service")
+  [ -n "$jxinput" ] || fail "$1"
+  rm -f "$scratch/held.pid"
+}
+
+# Ends the JXInput the bus started ($jxinput) and waits until its name has
+# left the bus; fails with $1 when it does not.
+end_jxinput() {
+  kill -TERM "$jxinput"
+  for _ in $(seq 1 200); do
+    [ -z "$(owner "$service")" ] && break
+    sleep 0.05
+  done
+  [ -z "$(owner "$service")" ] || fail "$1"
+  jxinput=
+}
+
 start_bus_and_fcitx5() {
-  # The session bus: the build's service folder only. The programs it
-  # starts (JXInput) get its environment: this display and the private
-  # folders.
+  # The session bus: the build's service folder (or the check's own, with
+  # hold_jxinput_starts) only. The programs it starts (JXInput) get its
+  # environment: this display and the private folders.
   cat > "$scratch/bus.conf" << CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
   <listen>unix:dir=$scratch</listen>
-  <servicedir>$build/share/dbus-1/services</servicedir>
+  <servicedir>$services</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>

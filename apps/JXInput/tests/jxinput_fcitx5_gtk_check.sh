@@ -64,18 +64,6 @@ move_to() {
   xdotool windowfocus --sync "$window"
 }
 
-# Ends the JXInput the bus started and waits until its name has left the
-# bus; fails with $1 when it does not.
-end_jxinput() {
-  kill -TERM "$jxinput"
-  for _ in $(seq 1 200); do
-    [ -z "$(owner "$service")" ] && break
-    sleep 0.05
-  done
-  [ -z "$(owner "$service")" ] || fail "$1"
-  jxinput=
-}
-
 # At once after the switch: the keys wait while the bus starts JXInput.
 xdotool key --delay 30 BackSpace n i h a o
 expect_state "preedit=ni'hao" || fail "the entry does not show the composition ni'hao"

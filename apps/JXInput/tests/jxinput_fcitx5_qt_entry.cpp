@@ -5,9 +5,10 @@
 //   jxinput_fcitx5_qt<5|6>_entry <state file>
 //
 // After every change the state file holds whole lines: the first line
-// edit's text and preedit, the second's text, and the root coordinates of
-// two points to click: right of the first line edit's text (past the
-// composition) and inside the second line edit.
+// edit's text and preedit, the second's text, the text of a line edit in a
+// second window of the program, and the root coordinates of three points
+// to click: right of the first line edit's text (past the composition),
+// inside the second line edit and inside the second window's line edit.
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -73,20 +74,31 @@ int main(int argc, char** argv) {
   layout->addWidget(entry);
   layout->addWidget(other);
 
+  // Another window of the program, below the first.
+  QWidget secondWindow;
+  secondWindow.setWindowTitle("JXInput Fcitx 5 Qt second window");
+  secondWindow.setStyleSheet("QLineEdit { font-size: 28px; }");
+  secondWindow.resize(600, 80);
+  secondWindow.move(20, 300);
+  auto* secondLayout = new QVBoxLayout(&secondWindow);
+  auto* second = new Entry;
+  secondLayout->addWidget(second);
+
   const auto writeState = [&] {
     QFile file(stateFile + ".new");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     // Clear of the text and its composition, which stay on the left.
     const QPoint end(entry->width() - 15, entry->height() / 2);
-    const QString state = QString("text=%1\npreedit=%2\nother=%3\nend_at=%4\nother_at=%5\n")
-                              .arg(entry->text(), entry->preedit, other->text(), pointOf(entry, end),
-                                   pointOf(other, QPoint(other->width() - 15, other->height() / 2)));
+    const QString state = QString("text=%1\npreedit=%2\nother=%3\nsecond=%4\nend_at=%5\nother_at=%6\nsecond_at=%7\n")
+                              .arg(entry->text(), entry->preedit, other->text(), second->text(), pointOf(entry, end),
+                                   pointOf(other, QPoint(other->width() - 15, other->height() / 2)),
+                                   pointOf(second, QPoint(second->width() - 15, second->height() / 2)));
     file.write(state.toUtf8());
     file.close();
     // Whole lines only, for the reader polling it.
     std::rename(QFile::encodeName(stateFile + ".new").constData(), QFile::encodeName(stateFile).constData());
   };
-  for (Entry* e : {entry, other}) {
+  for (Entry* e : {entry, other, second}) {
     QObject::connect(e, &QLineEdit::textChanged, writeState);
     e->onPreedit = writeState;
   }
@@ -95,7 +107,9 @@ int main(int argc, char** argv) {
   Placement placement;
   placement.onChange = writeState;
   window.installEventFilter(&placement);
+  secondWindow.installEventFilter(&placement);
 
+  secondWindow.show();
   window.show();
   entry->setFocus();
   return app.exec();
