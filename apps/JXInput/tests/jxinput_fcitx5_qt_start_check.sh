@@ -8,7 +8,8 @@
 # their composition. A click into the other line edit, or into another
 # window of the program, while they are held commits them once, as typed,
 # in the line edit where they were typed (Qt's module commits the preedit
-# it shows there), and nothing of them comes later.
+# it shows there), and nothing of them comes later. A BackSpace held with
+# them acts before their composition.
 #   jxinput_fcitx5_qt_start_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder> <entry program>
 set -euo pipefail
 . "$(dirname "$0")/jxinput_fcitx5_desktop.sh"
@@ -71,4 +72,16 @@ xdotool key --delay 30 n i h a o space
 expect_state "second=你好" || fail "the other window's line edit did not receive 你好 alone"
 state_is "text=你好nihaonihao" || fail "the first line edit changed after the click into another window"
 state_is "other=你好" || fail "the other line edit changed"
+
+# A BackSpace held with the letters goes to the line edit before their
+# composition shows.
+end_jxinput "JXInput did not end the third time"
+click_at end_at
+xdotool key --delay 30 BackSpace n i h a o
+expect_held_start "the BackSpace typed without JXInput did not start it"
+expect_state "preedit=nihao" || fail "the line edit does not show the letters held after BackSpace"
+let_jxinput_start "JXInput did not start the fourth time"
+expect_state "preedit=ni'hao" || fail "the letters held after BackSpace were not composed"
+xdotool key space
+expect_state "text=你好nihaoniha你好" || fail "BackSpace and the letters held with it did not give 你好nihaoniha你好"
 echo "ok: letters typed into a Qt line edit while JXInput starts stay there, once, whatever the click"
