@@ -194,7 +194,8 @@ start_entry() {
   shift
   "$@" > "$scratch/entry.out" 2>&1 &
   pids+=($!)
-  window=$(timeout 10 xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
+  # A loaded machine may take many seconds to start a toolkit.
+  window=$(timeout 60 xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
   xdotool windowfocus --sync "$window"
 }
 

@@ -829,14 +829,11 @@ class JXInputEngine : public InputMethodEngineV3 {
     it->second.heldShown = true;
   }
 
-  // Forgets the keys held for a context (their letters were committed).
+  // Forgets the keys held for a context (their letters were committed);
+  // when none are left, the next key held starts its wait afresh.
   void dropHeld(InputContext* ic) {
-    std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; });
-    if (m_held.empty()) {
-      // The next key held starts its wait afresh.
+    if (std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; }) != 0 && m_held.empty())
       m_holdTimer.reset();
-      m_holdOver = false;
-    }
   }
 
   // Keys held for JXInput's start in a context that loses the focus or the
