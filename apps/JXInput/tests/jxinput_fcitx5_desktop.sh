@@ -29,6 +29,10 @@ desktop_folders() {
   state=$scratch/entry
   services=$build/share/dbus-1/services
   trap stop_desktop EXIT
+  # A command that fails outside a test ends the check (set -e): it says
+  # which, with what the programs wrote.
+  set -E
+  trap '[ "$BASHPID" != "$$" ] || fail "the command \"$BASH_COMMAND\" (line $LINENO) failed"' ERR
 }
 
 stop_desktop() {
@@ -111,7 +115,7 @@ let_jxinput_start() {
     [ -n "$(owner "$service")" ] && break
     sleep 0.05
   done
-  jxinput=$(owner "$service")
+  jxinput=$(owner "$service" || true)
   [ -n "$jxinput" ] || fail "$1"
   rm -f "$scratch/held.pid"
 }
