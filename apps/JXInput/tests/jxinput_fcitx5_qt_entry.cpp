@@ -5,10 +5,11 @@
 //   jxinput_fcitx5_qt<5|6>_entry <state file>
 //
 // After every change the state file holds whole lines: the first line
-// edit's text and preedit, the second's text, the text of a line edit in a
-// second window of the program, and the root coordinates of three points
-// to click: right of the first line edit's text (past the composition),
-// inside the second line edit and inside the second window's line edit.
+// edit's text and preedit, the second's text, the texts of two line edits
+// in a second window of the program (the second for sensitive data, with
+// the last preedit it ever showed), and the root coordinates of points to
+// click: right of the first line edit's text (past the composition),
+// inside the second line edit and inside each of the second window's.
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -78,27 +79,36 @@ int main(int argc, char** argv) {
   QWidget secondWindow;
   secondWindow.setWindowTitle("JXInput Fcitx 5 Qt second window");
   secondWindow.setStyleSheet("QLineEdit { font-size: 28px; }");
-  secondWindow.resize(600, 80);
+  secondWindow.resize(600, 120);
   secondWindow.move(20, 300);
   auto* secondLayout = new QVBoxLayout(&secondWindow);
   auto* second = new Entry;
+  auto* secret = new Entry;
+  secret->setInputMethodHints(Qt::ImhSensitiveData);
   secondLayout->addWidget(second);
+  secondLayout->addWidget(secret);
+  QString secretShown;
 
   const auto writeState = [&] {
     QFile file(stateFile + ".new");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     // Clear of the text and its composition, which stay on the left.
     const QPoint end(entry->width() - 15, entry->height() / 2);
-    const QString state = QString("text=%1\npreedit=%2\nother=%3\nsecond=%4\nend_at=%5\nother_at=%6\nsecond_at=%7\n")
-                              .arg(entry->text(), entry->preedit, other->text(), second->text(), pointOf(entry, end),
-                                   pointOf(other, QPoint(other->width() - 15, other->height() / 2)),
-                                   pointOf(second, QPoint(second->width() - 15, second->height() / 2)));
+    if (!secret->preedit.isEmpty()) secretShown = secret->preedit;
+    const auto rightOf = [](const QWidget* w) { return pointOf(w, QPoint(w->width() - 15, w->height() / 2)); };
+    const QString state =
+        QString(
+            "text=%1\npreedit=%2\nother=%3\nsecond=%4\nsecret=%5\nsecret_"
+            "shown=%6\n")
+            .arg(entry->text(), entry->preedit, other->text(), second->text(), secret->text(), secretShown) +
+        QString("end_at=%1\nother_at=%2\nsecond_at=%3\nsecret_at=%4\n")
+            .arg(pointOf(entry, end), rightOf(other), rightOf(second), rightOf(secret));
     file.write(state.toUtf8());
     file.close();
     // Whole lines only, for the reader polling it.
     std::rename(QFile::encodeName(stateFile + ".new").constData(), QFile::encodeName(stateFile).constData());
   };
-  for (Entry* e : {entry, other, second}) {
+  for (Entry* e : {entry, other, second, secret}) {
     QObject::connect(e, &QLineEdit::textChanged, writeState);
     e->onPreedit = writeState;
   }

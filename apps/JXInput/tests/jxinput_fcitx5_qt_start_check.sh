@@ -9,7 +9,8 @@
 # window of the program, while they are held commits them once, as typed,
 # in the line edit where they were typed (Qt's module commits the preedit
 # it shows there), and nothing of them comes later. A BackSpace held with
-# them acts before their composition.
+# them acts before their composition. A line edit for sensitive data shows
+# nothing of the letters held for it and gets them as typed.
 #   jxinput_fcitx5_qt_start_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder> <entry program>
 set -euo pipefail
 . "$(dirname "$0")/jxinput_fcitx5_desktop.sh"
@@ -84,4 +85,14 @@ let_jxinput_start "JXInput did not start the fourth time"
 expect_state "preedit=ni'hao" || fail "the letters held after BackSpace were not composed"
 xdotool key space
 expect_state "text=你好nihaoniha你好" || fail "BackSpace and the letters held with it did not give 你好nihaoniha你好"
+
+# A line edit for sensitive data (in the other window): JXInput passes
+# its keys through once it is up; meanwhile nothing of them shows.
+end_jxinput "JXInput did not end the fourth time"
+click_at secret_at
+xdotool key --delay 30 n i h a o
+expect_held_start "the letters typed into the sensitive line edit did not start JXInput"
+let_jxinput_start "JXInput did not start the fifth time"
+expect_state "secret=nihao" || fail "the sensitive line edit did not get the held letters as typed"
+state_is "secret_shown=" || fail "the sensitive line edit showed the held letters"
 echo "ok: letters typed into a Qt line edit while JXInput starts stay there, once, whatever the click"

@@ -818,10 +818,11 @@ class JXInputEngine : public InputMethodEngineV3 {
   // Fcitx's panel for a client that draws none): the user sees them, and a
   // client that commits the preedit it draws when the focus moves (Qt's
   // module, which gives later commits to the field that has the focus then)
-  // commits them in the field where they were typed.
+  // commits them in the field where they were typed. A password field shows
+  // nothing of them.
   void showHeld(InputContext* ic) {
     auto it = m_contexts.find(ic);
-    if (it == m_contexts.end()) return;
+    if (it == m_contexts.end() || ic->capabilityFlags().testAny(CapabilityFlag::PasswordOrSensitive)) return;
     bool dropped = false;
     const std::string typed = heldTyped(ic, dropped);
     if (typed.empty() || typed == it->second.preeditText) return;
