@@ -203,14 +203,17 @@ start_entry() {
   xdotool windowfocus --sync "$window"
 }
 
-# Once the window's input context reaches Fcitx, switches JX拼音 on.
+# Switches the focused input context to JX拼音, once it reaches Fcitx.
+# fcitx5-remote waits 1 s for Fcitx, which a loaded machine can keep busy
+# longer (in a call to a JXInput just started): it asks again until JX拼音
+# is current, for up to 20 s.
 switch_to_jxinput() {
-  for _ in $(seq 1 100); do
-    fcitx5-remote > /dev/null 2>&1 && [ "$(fcitx5-remote)" != 0 ] && break
-    sleep 0.05
+  for _ in $(seq 1 200); do
+    fcitx5-remote -o > /dev/null 2>&1 || true
+    [ "$(fcitx5-remote -n 2> /dev/null || true)" = jxinput ] && return 0
+    sleep 0.1
   done
-  fcitx5-remote -o
-  [ "$(fcitx5-remote -n)" = jxinput ] || fail "Fcitx did not switch to JX拼音"
+  fail "Fcitx did not switch to JX拼音"
 }
 
 # Waits up to 10 s for the state file to hold the line $1.

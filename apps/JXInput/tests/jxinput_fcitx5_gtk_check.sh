@@ -95,7 +95,7 @@ click_at other_at
 expect_state "text=ab你好我们ren" || fail "a click into the other entry did not commit the composition as shown"
 expect_state "preedit=" || fail "the composition stayed after the click"
 # (Each input context starts with the group's keyboard.)
-fcitx5-remote -o
+switch_to_jxinput
 xdotool key --delay 30 n i h a o space
 expect_state "other=你好" || fail "the other entry did not receive 你好"
 
@@ -123,7 +123,7 @@ expect_state "other=你你好nihao" ||
 expect_held_start "the letters typed without JXInput did not start it again"
 let_jxinput_start "JXInput did not start the third time"
 # Typing goes on in the first entry.
-fcitx5-remote -o
+switch_to_jxinput
 xdotool key --delay 30 n i h a o space
 expect_state "text=ab你好我们ren你好" || fail "the first entry did not receive 你好 alone"
 echo "ok: typed 你好我们 through Fcitx 5 into a GTK entry, JXInput started by the bus, the candidate window under the caret"

@@ -68,7 +68,7 @@ expect_state "text=你好nihaonihao" ||
   fail "the letters held at a click into another window did not stay in their line edit"
 let_jxinput_start "JXInput did not start the third time"
 # (The other window's input context starts with the group's keyboard.)
-fcitx5-remote -o
+switch_to_jxinput
 xdotool key --delay 30 n i h a o space
 expect_state "second=你好" || fail "the other window's line edit did not receive 你好 alone"
 state_is "text=你好nihaonihao" || fail "the first line edit changed after the click into another window"
