@@ -379,7 +379,8 @@ Reading jxinputReads(const QString& path, bool off = false) {
 
 // The page splits Phrases.ini where JXInput's reader splits it and writes
 // what it read so that JXInput reads it back: over each file, JXInput
-// reads the same after the page loads and saves it; switched off, JXInput
+// reads the same after the page loads and saves it (with a phrase entered
+// on the page, that phrase too, as it was entered); switched off, JXInput
 // offers none of it; loaded again and switched on, all of it again. A
 // phrase that JXInput would read otherwise than it was entered is not
 // written, and the save says why.
@@ -391,7 +392,7 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
     QStringList listed;            // the page's rows, "key=position,phrase"
     QStringList asTheyStand = {};  // texts the saved file holds as they stood
     QVariantMap entered = {};      // a phrase entered before the save
-    QString refused = {};          // then the line of the alert that names it
+    QString refused = {};          // the line of the alert that names it, when it cannot be written
   };
   const Row rows[] = {
       {"a phrase of several lines with a line holding \"=\" after other text",
@@ -409,6 +410,17 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
        {},
        phrase("sig", "Zhang San\nx=1\nTel 123", 2),
        QStringLiteral("缩写“sig”：短语中的一行“x=1”会被读作另一条自定义短语")},
+      {"a phrase entered with a first line holding \"=\" after other text",
+       "ok,1=好\n",
+       {"ok=1,好"},
+       {},
+       phrase("url", "网址 https://x.cn/?a=1\n第二行", 2)},
+      {"a phrase entered with a first line starting with \";\"",
+       "ok,1=好\n",
+       {"ok=1,好"},
+       {},
+       phrase("sc", ";甲\n乙", 3)},
+      {"a phrase entered with white space in front", "ok,1=好\n", {"ok=1,好"}, {}, phrase("sp", " 空格在前", 1)},
       {"pairs the page does not show, JXInput offers some of them",
        QStringLiteral("ok,1=好\n sp,1=空格\n\ttb,1=制表\n\rcr,1=前回车\nx\ry,1=中间回车\nnocomma=无逗号\n"
                       "seven=七 7\nmid,1=甲\r乙\n"),
@@ -426,11 +438,11 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
     QString file = row.file;
     file.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     preftest::writeFile(path, utf16le(file));
-    const Reading before = jxinputReads(path);
+    Reading before = jxinputReads(path);
     ASSERT_FALSE(before.empty());
     // Every entry of these files is on: switched off, each is read at its
     // negative position.
-    const Reading off = jxinputReads(path, true);
+    Reading off = jxinputReads(path, true);
     JXInputConfig& config = JXInputConfig::sharedInstance();
     config.loadConfig();
     auto p = std::make_unique<Page>();
@@ -440,15 +452,29 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
     if (!row.entered.isEmpty()) {
       config.setObject(QVariantList(p->pinyinPhraseArray()) << row.entered, QStringLiteral("phraseArray"));
       p->configPrefsUI();
-      p->saveAbbrSetToFile();
+    }
+    p->saveAbbrSetToFile();
+    if (!row.refused.isEmpty()) {
       const QString alerts = preftest::takeAlerts(p.get()).join(QLatin1Char('/'));
       EXPECT_TRUE(alerts.startsWith(QStringLiteral("提示|自定义短语未保存。"))) << alerts.toStdString();
       EXPECT_TRUE(alerts.contains(row.refused)) << alerts.toStdString();
       EXPECT_EQ(preftest::readFile(path), utf16le(file));
       continue;
     }
-    p->saveAbbrSetToFile();
     EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
+    if (!row.entered.isEmpty()) {
+      // JXInput reads the phrase entered as it was entered, its lines
+      // joined by CR LF.
+      const QString trigger = row.entered.value(QStringLiteral("phraseKey")).toString();
+      const int position = row.entered.value(QStringLiteral("phrasePosition")).toInt();
+      const QString text = row.entered.value(QStringLiteral("phraseValue"))
+                               .toString()
+                               .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+      before.push_back(entryText(trigger, position, text));
+      off.push_back(entryText(trigger, -position, text));
+      std::sort(before.begin(), before.end());
+      std::sort(off.begin(), off.end());
+    }
     EXPECT_EQ(jxinputReads(path), before);
     const QString saved = JXInputConfig::readText(path).value_or(QString());
     for (const QString& text : row.asTheyStand) EXPECT_TRUE(saved.contains(text)) << text.toStdString();
