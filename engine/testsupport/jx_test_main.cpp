@@ -1,10 +1,11 @@
 // Test main: gives this process a private set of folders before any test
 // runs, so parallel test processes never share cross-process objects or user
-// data, and nothing lands in the shared /tmp.
+// data, and nothing is left in the shared /tmp.
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +14,8 @@
 
 namespace jxtest {
 void SetPrivateRoot(const std::string& root);
-}
+void SetRuntimeFolder(const std::string& runtime);
+}  // namespace jxtest
 
 namespace {
 
@@ -46,15 +48,42 @@ std::string MakeRoot() {
   return tmpl;
 }
 
-void Setup(const std::string& root) {
-  const char* dirs[] = {"home", "data", "config", "runtime", "tmp"};
+// The runtime folder holds the sockets of the servers the tests start, in
+// it or in a folder of a test's own in it (jxtest::MakeRuntimeDir, up to
+// 20 bytes more), and a socket's path must be short: an address holds 107
+// bytes, libdbus takes 99, and the input method's own name in the folder
+// takes 30. Below a long TMPDIR the root's runtime folder leaves too little
+// room: a server then falls back to a folder of its own in the shared
+// /tmp, which one that a test kills never removes. So a runtime folder
+// longer than this is made in /tmp instead, short, and removed with the
+// root.
+constexpr std::size_t kLongestRuntimeFolder = 48;
+
+// The process's runtime folder: the root's, or a short one of its own.
+std::string MakeRuntimeFolder(const std::string& root) {
+  std::string runtime = root + "/runtime";
+  if (runtime.size() > kLongestRuntimeFolder) {
+    std::string tmpl = "/tmp/jxrun-XXXXXX";
+    if (::mkdtemp(tmpl.data()) != nullptr) return tmpl;
+    std::perror("mkdtemp /tmp");
+  }
+  ::mkdir(runtime.c_str(), 0700);
+  return runtime;
+}
+
+// Returns the runtime folder.
+std::string Setup(const std::string& root) {
+  const char* dirs[] = {"home", "data", "config", "tmp"};
   for (const char* d : dirs) ::mkdir((root + "/" + d).c_str(), 0700);
+  const std::string runtime = MakeRuntimeFolder(root);
   ::setenv("HOME", (root + "/home").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
   jxtest::SetPrivateRoot(root);
+  jxtest::SetRuntimeFolder(runtime);
+  return runtime;
 }
 
 }  // namespace
@@ -62,12 +91,14 @@ void Setup(const std::string& root) {
 int main(int argc, char** argv) {
   const std::string root = MakeRoot();
   const pid_t owner = ::getpid();
-  Setup(root);
+  const std::string runtime = Setup(root);
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   // Forked children exit through _exit and never reach here; only the
-  // process that made the folder removes it.
-  if (::getpid() == owner && std::getenv("JX_KEEP_TEST_DIRS") == nullptr)
+  // process that made the folders removes them.
+  if (::getpid() == owner && std::getenv("JX_KEEP_TEST_DIRS") == nullptr) {
     ::nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (runtime != root + "/runtime") ::nftw(runtime.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
   return rc;
 }

@@ -19,22 +19,29 @@ namespace jxtest {
 
 namespace {
 std::string g_root;
-}
+std::string g_runtime;
 
-void SetPrivateRoot(const std::string& root) { g_root = root; }
-
-const std::string& PrivateRoot() { return g_root; }
-
-std::string MakeTempDir(const std::string& hint) {
+std::string MakeFolderIn(const std::string& base, const std::string& hint) {
   // A forked child counts on from where its parent stood, so the next name
   // may already be taken by the other process: a name is used only once
   // this call made the folder, so it is always new and empty.
   static std::atomic<int> counter{0};
   for (;;) {
-    std::string path = g_root + "/" + hint + "-" + std::to_string(counter++);
+    std::string path = base + "/" + hint + "-" + std::to_string(counter++);
     if (::mkdir(path.c_str(), 0700) == 0 || errno != EEXIST) return path;
   }
 }
+}  // namespace
+
+void SetPrivateRoot(const std::string& root) { g_root = root; }
+
+void SetRuntimeFolder(const std::string& runtime) { g_runtime = runtime; }
+
+const std::string& PrivateRoot() { return g_root; }
+
+std::string MakeTempDir(const std::string& hint) { return MakeFolderIn(g_root, hint); }
+
+std::string MakeRuntimeDir(const std::string& hint) { return MakeFolderIn(g_runtime, hint); }
 
 std::string LinkFolder(const std::string& hint, const std::string& source, std::initializer_list<const char*> names) {
   const std::string dest = MakeTempDir(hint);

@@ -1,8 +1,10 @@
 // Helpers shared by the test programs.
 //
 // Every test process runs with its own folders: HOME, XDG_DATA_HOME,
-// XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR all point below one private
-// temporary folder made by the test main, removed when the process ends.
+// XDG_CONFIG_HOME and TMPDIR point below one private temporary folder made
+// by the test main, removed when the process ends; XDG_RUNTIME_DIR too,
+// unless that path would be too long for the sockets made in it: it is
+// then a short folder of the process's own in /tmp, removed likewise.
 #pragma once
 
 #include <cstdlib>
@@ -20,6 +22,12 @@ const std::string& PrivateRoot();
 
 // A fresh, empty folder below the private root, named after `hint`.
 std::string MakeTempDir(const std::string& hint);
+
+// A fresh, empty folder in the runtime folder, named after `hint` (at most
+// a dozen characters), for a program a test starts with a runtime folder
+// of its own: its path leaves room for the program's sockets whatever
+// TMPDIR is, and it goes with the runtime folder.
+std::string MakeRuntimeDir(const std::string& hint);
 
 // A fresh folder below the private root holding links to the files of
 // `source` named in `names` (names `source` lacks are passed over), or to

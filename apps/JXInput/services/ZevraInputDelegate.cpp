@@ -5,6 +5,7 @@
 #include "apps/JXInput/windows/ZVNotification.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVFolders.h"
+#include "common/ZVStatistician.h"
 #include "platform/JXBundle.h"
 #include "platform/JXPropertyList.h"
 
@@ -49,7 +50,11 @@ void ZevraInputDelegate::setFlagDeleteUserInfo() { g_deleteUserInfo = true; }
 // A link is removed as a link, never entered: QDir::removeRecursively
 // does so for the links inside the folder, and the folder itself, when it
 // is a link, loses the link alone (it would empty the link's target).
+// The statistics' writes still queued land first: one landing while the
+// folder goes would keep it (a file made after the listing), and one
+// landing after would make it again with the file in it.
 bool ZevraInputDelegate::DeleteUserInfo() {
+  ZVStatistician::waitForBackgroundWrites();
   const QString folder = QDir::cleanPath(GetUserImPath());
   if (QFileInfo(folder).isSymLink()) return QFile::remove(folder);
   return QDir(folder).removeRecursively();

@@ -42,15 +42,18 @@ struct Learned {
 };
 
 // Folders of the loop's own, so that what it learns (a few dozen words)
-// stays out of the other tests of the program and out of its next run.
+// stays out of the other tests of the program and out of its next run. The
+// runtime folder, where each program it kills leaves its socket, is one
+// whose path leaves room for the socket whatever TMPDIR is.
 QProcessEnvironment privateFolders() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QString root = QString::fromStdString(jxtest::MakeTempDir("kill_loop"));
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
     const QString folder = root + QLatin1Char('/') + QLatin1String(name);
     QDir().mkpath(folder);
     env.insert(QLatin1String(name), folder);
   }
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(jxtest::MakeRuntimeDir("kill_loop")));
   return env;
 }
 

@@ -7,6 +7,7 @@
 
 #include "JXInputTestClient.h"
 #include "apps/JXInput/JXInputMain.h"
+#include "common/ZVStatistician.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -14,6 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace jxtest::detail {
+// The input method queues what its statistics write (a client's activation
+// and deactivation queue pub.dat and the counters) on a thread of their
+// own. A program whose tests start it waits for those writes when its tests
+// end: one landing after the test main removed the process's folders would
+// make them again and leave them behind.
+class StatisticsWrites : public testing::Environment {
+ public:
+  void TearDown() override { ZVStatistician::waitForBackgroundWrites(); }
+};
+inline testing::Environment* const kStatisticsWrites = testing::AddGlobalTestEnvironment(new StatisticsWrites);
+}  // namespace jxtest::detail
 
 // "JXInput_<tag>_<pid>": the bus name of this process's input method.
 inline QString JXInputTestName(const char* tag) {

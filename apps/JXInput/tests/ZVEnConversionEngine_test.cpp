@@ -248,15 +248,15 @@ TEST_F(EnEngineTest, CloudAnswersCountOnlyForTheCurrentInputAndKeepPlainWords) {
 
 // The cloud agent stand-in: the platform's test peer serving the agent's
 // server name. The preference tests vend that name too, under their bus
-// lock, which this takes as well.
+// lock (the lock of the folder of the test processes' private folders),
+// which this takes as well.
 class CloudAgentStandIn {
  public:
   // `verb`: the peer's "serve" (accepts every request) or "serve-stuck"
   // (owns the name and never answers).
   explicit CloudAgentStandIn(const QString& verb = QStringLiteral("serve")) {
     const QString base = QFileInfo(QDir::homePath() + QStringLiteral("/../..")).canonicalFilePath();
-    m_lock = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
-                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_lock = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_lock >= 0) ::flock(m_lock, LOCK_EX);
     m_process.start(QStringLiteral(JX_PLATFORM_PEER), {verb, kCloudServerName});
     m_ready = m_process.waitForStarted(10000) && jxqt::spinUntil([&] { return m_process.canReadLine(); }) &&

@@ -39,15 +39,16 @@ inline const bool kPrivateBus = jxtest::usePrivateSessionBus();
 inline bool settleBus();
 
 // Holds an exclusive lock, shared by every process of these tests, while
-// it lives. The lock file lies beside the test processes' private folders.
-// A test that holds it ends once what it posted has come back, so that no
-// notice of its own reaches the tests after it.
+// it lives: the lock of the folder that holds the test processes' private
+// folders, which every one of them finds and which outlives them (a lock
+// file there would be left behind). A test that holds it ends once what it
+// posted has come back, so that no notice of its own reaches the tests
+// after it.
 class BusLock {
  public:
   BusLock() {
     const QString base = QFileInfo(QDir::homePath() + QStringLiteral("/../..")).canonicalFilePath();
-    m_fd = ::open(QFile::encodeName(base + QStringLiteral("/jxinputpreference-bus.lock")).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_fd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
   }
   ~BusLock() {

@@ -50,12 +50,23 @@ TEST(ZVRegularFileTest, NonRegularFilesAreRefusedWithoutBlocking) {
   const std::string dir = jxtest::MakeTempDir("regular");
   const std::string fifo = dir + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A socket in the folder, bound through the folder's descriptor: a
+  // socket address holds about 100 bytes, fewer than the folder's path may
+  // take, and the short name reaches the same folder whatever its path.
   const std::string sock = dir + "/sock";
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
+  const int length = std::snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d/sock", folder);
+  ASSERT_LT(std::size_t(length), sizeof addr.sun_path);
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(folder);
+  struct stat made {};
+  ASSERT_EQ(::lstat(sock.c_str(), &made), 0);
+  ASSERT_TRUE(S_ISSOCK(made.st_mode));
 
   struct Case {
     std::string path;

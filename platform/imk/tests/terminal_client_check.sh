@@ -10,7 +10,9 @@ set -euo pipefail
 . "$(dirname "$0")/tmux_screen.sh"
 bin=$1
 scratch=$(mktemp -d -p "$2")
-export TMUX_TMPDIR=$scratch
+# The folders of tmux, the server and the client in the scratch folder:
+# the server's socket goes with it, even when the server is killed.
+private_folders "$scratch"
 name=JXInput_term_check_$$
 session=jxterm$$
 

@@ -1,12 +1,14 @@
 // The delegate's bundle steps on a temporary bundle folder: the version
 // test of a downloaded Contents, the update hand-over and what it refuses,
 // the undone swap, the post-update notice; and the deletion of the user's
-// folder, which leaves a linked folder's contents alone.
+// folder, which leaves a linked folder's contents alone and nothing that
+// was queued to be written into it.
 #include "apps/JXInput/services/ZevraInputDelegate.h"
 #include "apps/JXInput/windows/ZVUserNotification.h"
 #include "apps/JXInput/windows/ZVUserNotificationCenter.h"
 #include "common/ZVBundleInfo.h"
 #include "common/ZVFolders.h"
+#include "common/ZVStatistician.h"
 #include "platform/JXPropertyList.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/tests/JXQtTestApp.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -206,6 +209,27 @@ TEST(ZevraInputDelegate, DeleteUserInfoLeavesLinkedFoldersAlone) {
   EXPECT_TRUE(QFileInfo::exists(outside.path() + QStringLiteral("/usr.dict")));
   EXPECT_TRUE(QFileInfo::exists(outside.path() + QStringLiteral("/precious")));
   ASSERT_TRUE(QDir().mkpath(folder));
+}
+
+// The statistics write into the folder on a queue of their own (a client's
+// deactivation queues the counters and pub.dat): what is still queued when
+// the folder goes lands before it, never in the folder while it goes nor
+// in a folder made again after it.
+TEST(ZevraInputDelegate, DeleteUserInfoLeavesNothingTheStatisticsHadQueued) {
+  jxqt::app();
+  const QString user = GetUserImPath();
+  touch(user + QStringLiteral("usr.dict"));
+  for (int i = 0; i < 20; ++i) {
+    ZVStatistician::sharedInstance().saveStatData();
+    ZVStatistician::setPubDataValue(QStringLiteral("org.example.editor%1").arg(i), QStringLiteral("lastSender"));
+  }
+  EXPECT_TRUE(ZevraInputDelegate::sharedInstance().DeleteUserInfo());
+  ZVStatistician::waitForBackgroundWrites();
+  QStringList left;
+  for (QDirIterator it(user, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); it.hasNext();)
+    left << it.next();
+  EXPECT_FALSE(QFileInfo::exists(user)) << "left: " << left.join(QLatin1Char(' ')).toStdString();
+  ASSERT_TRUE(QDir().mkpath(user));
 }
 
 }  // namespace
