@@ -17,13 +17,19 @@ namespace {
 
 const QString kDefaultSkinId = QStringLiteral("ABCDEFGH-IJKL-MNOP-QIST-UVWXYZ123456");
 
+// The text without the byte-order mark in front of it.
+QString withoutMark(QString text) {
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return text;
+}
+
 // Strips what the INI reader cannot take from an engine-written file: a
 // byte-order mark in front, the carriage return of each CR LF pair, and the
 // line feeds that end the file (the reader would add each to the last
 // value; the engine's and the converter's writers end a section with an
 // empty line).
-QString normalised(QString text) {
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+QString normalised(const QString& decoded) {
+  QString text = withoutMark(decoded);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text;
@@ -71,34 +77,54 @@ QString ReadReason(const ZVFileBytes& file) {
 
 }  // namespace
 
-std::optional<QString> JXInputConfig::decodeText(const std::string& bytes) {
+namespace {
+
+// The text of the bytes as decodeText decodes it, the mark and every line
+// break kept.
+std::optional<QString> decoded(const std::string& bytes) {
   std::optional<std::string> first;  // the first decoding that succeeded
   if (zvini::IsValidUtf8(bytes)) {
-    if (zvini::Utf16Length(bytes) > 5) return normalised(QString::fromStdString(bytes));
+    if (zvini::Utf16Length(bytes) > 5) return QString::fromStdString(bytes);
     first = bytes;
   }
   std::string text;
   if (zvini::DecodeGb18030(bytes, text)) {
-    if (zvini::Utf16Length(text) > 5) return normalised(QString::fromStdString(text));
+    if (zvini::Utf16Length(text) > 5) return QString::fromStdString(text);
     if (!first) first = text;
   }
   text.clear();
-  if (zvini::DecodeUtf16(bytes, text)) return normalised(QString::fromStdString(text));
-  if (first) return normalised(QString::fromStdString(*first));
+  if (zvini::DecodeUtf16(bytes, text)) return QString::fromStdString(text);
+  if (first) return QString::fromStdString(*first);
   return std::nullopt;
 }
 
-std::optional<QString> JXInputConfig::readText(const QString& path, ReadFailure* failure) {
+// The file's text as decoded(), or why there is none.
+std::optional<QString> readDecoded(const QString& path, JXInputConfig::ReadFailure* failure) {
+  using Failure = JXInputConfig::ReadFailure;
   const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), zvini::kMaxIniFileBytes);
   if (file.status != ZVReadStatus::Ok) {
     if (failure != nullptr)
-      *failure = {file.status == ZVReadStatus::Missing ? ReadFailure::Missing : ReadFailure::Unreadable,
+      *failure = {file.status == ZVReadStatus::Missing ? Failure::Missing : Failure::Unreadable,
                   file.status == ZVReadStatus::Missing ? QStringLiteral("文件不存在") : ReadReason(file)};
     return std::nullopt;
   }
-  auto text = decodeText(file.bytes);
-  if (!text && failure != nullptr) *failure = {ReadFailure::Undecodable, QStringLiteral("无法识别文件的编码")};
+  auto text = decoded(file.bytes);
+  if (!text && failure != nullptr) *failure = {Failure::Undecodable, QStringLiteral("无法识别文件的编码")};
   return text;
+}
+
+}  // namespace
+
+std::optional<QString> JXInputConfig::decodeText(const std::string& bytes) {
+  const auto text = decoded(bytes);
+  if (!text) return std::nullopt;
+  return normalised(*text);
+}
+
+std::optional<QString> JXInputConfig::readText(const QString& path, ReadFailure* failure) {
+  const auto text = readDecoded(path, failure);
+  if (!text) return std::nullopt;
+  return normalised(*text);
 }
 
 void JXInputConfig::loadConfig() {
@@ -151,15 +177,13 @@ QVariantList JXInputConfig::dictArrFromIni() {
 
 std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled, ReadFailure* failure, QStringList* kept) {
   if (failure != nullptr) *failure = {};
-  const auto text = readText(phrasesPath(), failure);
+  // Every line break as it stands: JXInput ends a line at CR, LF or CR LF,
+  // and an empty line at the end can be part of a phrase.
+  const auto text = readDecoded(phrasesPath(), failure);
   if (!text) return std::nullopt;
-  QVariantList phrases = ZVPhrasesFromText(*text, enabled, kept);
+  QVariantList phrases = ZVPhrasesFromText(withoutMark(*text), enabled, kept);
   if (phrases.isEmpty()) return std::nullopt;
   return phrases;
-}
-
-QString JXInputConfig::phrasesText(const QVariantList& phrases, bool enabled) {
-  return ZVPhrasesText(phrases, enabled);
 }
 
 QVariantList JXInputConfig::skinArray() {
@@ -209,7 +233,17 @@ bool JXInputConfig::savePhrases() {
     return false;
   }
   const bool enabled = m_values.value(QStringLiteral("PhraseEnabled")).toInt() != 0;
-  const QString text = ZVPhrasesText(m_values.value(QStringLiteral("phraseArray")).toList(), enabled, m_keptPhrases);
+  QStringList refused;
+  const QString text =
+      ZVPhrasesText(m_values.value(QStringLiteral("phraseArray")).toList(), enabled, m_keptPhrases, &refused);
+  // A phrase JXInput would read otherwise than it stands: nothing is
+  // written, so that JXInput offers what it offered before.
+  if (!refused.isEmpty()) {
+    constexpr qsizetype kNamed = 5;
+    m_saveError = QStringLiteral("以下自定义短语无法按原样保存：\n") + refused.mid(0, kNamed).join(QLatin1Char('\n'));
+    if (refused.size() > kNamed) m_saveError += QStringLiteral("\n……共%1条").arg(refused.size());
+    return false;
+  }
   // A lone surrogate would make the whole file undecodable, a NUL ends the
   // engine's line; the pairs kept as they were read go back as they are.
   qsizetype keptNuls = 0;

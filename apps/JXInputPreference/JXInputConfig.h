@@ -6,12 +6,14 @@
 //
 // Files, in the per-user folder (GetUserImPath()):
 // - Phrases.ini, the engine's custom-phrase file: UTF-16 with a byte-order
-//   mark, one "trigger,position=phrase" line each; a negative position on
-//   every line means custom phrases are off. Pairs the page cannot show
-//   (a trigger starting with white space or holding a CR, a key without
-//   one comma) are written back as they stand. A file that could not be read
-//   or decoded is never rewritten; before each rewrite the file being
-//   replaced is kept as Backup/Phrases.ini (one copy, replaced each time).
+//   mark, "trigger,position=phrase" (a phrase of several lines on the lines
+//   after "trigger,position="), read and written by JXInput's own reader
+//   (ZVPhrasesText); a negative position means custom phrases are off.
+//   What the page cannot show (a trigger holding a CR, a key without a
+//   position, lines that give no phrase) is written back as it stands. A
+//   file that could not be read or decoded is never rewritten; before each
+//   rewrite the file being replaced is kept as Backup/Phrases.ini (one
+//   copy, replaced each time).
 // - skin.plist: {SkinArray: [{id, name, version, date, author, desc,
 //   isSysSkin}]}, listing the skins whose files lie in "Skin/".
 // - symbolSubsitute.plist: [{key, value, isCheck}].
@@ -47,8 +49,9 @@ class JXInputConfig {
   // Writes "SkinArray", "phraseArray" or "symbolSubsituteArray"; false for
   // any other key and when the write fails. "phraseArray" is refused while
   // Phrases.ini could not be read at the last load or cannot be read now,
-  // and for a list whose text would not be valid UTF-16 (a lone surrogate,
-  // a NUL); saveError says why.
+  // for a list whose text would not be valid UTF-16 (a lone surrogate, a
+  // NUL), and for a list with a phrase JXInput would read otherwise than it
+  // stands (ZVPhrasesText); saveError says why.
   bool saveConfig(const QString& key);
 
   // Why Phrases.ini could not be read at the last loadConfig (empty when it
@@ -56,17 +59,19 @@ class JXInputConfig {
   const QString& phrasesError() const { return m_phrasesError; }
   // Why the last saveConfig of "phraseArray" failed (empty after a success).
   const QString& saveError() const { return m_saveError; }
-  // The pairs of Phrases.ini at the last loadConfig that the page cannot
-  // show (ZVPhrasesFromText): each save writes them back as they are.
+  // The text of Phrases.ini at the last loadConfig that the page cannot
+  // show (ZVPhrasesFromText): each save writes it back as it is, its
+  // phrases switched on or off with the others.
   const QStringList& keptPhrases() const { return m_keptPhrases; }
 
   // The readers behind loadConfig.
   static QVariantMap dictionaryFromIni();  // "Setting" of env.ini
   static QVariantList dictArrFromIni();    // scdlist.ini with scdlist_version.ini
-  // The phrases of Phrases.ini; `enabled` is cleared when a position is
+  // The phrases of Phrases.ini (its text decoded as readText decodes it,
+  // every line break kept); `enabled` is cleared when a position is
   // negative. Empty optional when the file is missing, holds no pair shown,
   // or cannot be read or decoded (then `failure`, when given, says which).
-  // The text of the pairs that are not shown goes to `kept`, when given.
+  // The text that is not shown goes to `kept`, when given.
   static std::optional<QVariantList> phrasesArr(bool* enabled, ReadFailure* failure = nullptr,
                                                 QStringList* kept = nullptr);
   static QVariantList skinArray();
@@ -82,10 +87,6 @@ class JXInputConfig {
   // The same decoding of bytes already read; empty optional when no
   // decoding takes them.
   static std::optional<QString> decodeText(const std::string& bytes);
-
-  // The Phrases.ini text for `phrases` (trigger, position, phrase; the
-  // position negated when `enabled` is false).
-  static QString phrasesText(const QVariantList& phrases, bool enabled);
 
   static QString phrasesPath();
   static QString phrasesBackupPath();  // Backup/Phrases.ini

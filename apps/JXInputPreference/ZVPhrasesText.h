@@ -1,39 +1,49 @@
-// The custom-phrase file's text, both ways: "trigger,position=phrase" lines
-// (the INI reader's rules: ";" starts a comment, a line without "=" goes on
-// the previous phrase after a line feed, a later trigger and position
-// replace an earlier one). Qt Core only, so the reader can be fuzzed alone.
+// The custom-phrase file's text, both ways, by JXInput's own reader of the
+// file (the engine's t_abbrParser): the text is split where the reader
+// splits it, and a phrase is written so that the reader reads it back as
+// it was given. Qt Core and the engine's front door only, so the reader can
+// be fuzzed alone.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
-// Whether `trigger` can start a line of the phrase file and read back as
-// written: no CR, LF or NUL (a row of its own), no unpaired surrogate (the
-// file would not decode again), no "," (it separates the position), no ";"
-// first (a comment line) and no white space first (the writer trims the
-// text, so a first line would lose it). The reader, the writer and the
-// import all hold triggers to it.
+// Whether `trigger` reads back as the trigger of a line of the phrase file:
+// 1 to 21 ASCII letters, the reader's rule. The writer and the import hold
+// triggers to it.
 bool ZVPhraseTriggerStorable(const QString& trigger);
 
-// The entries of `text` ({phraseKey, phrasePosition, phraseValue}), for
-// the pairs whose key is a trigger the file can hold
-// (ZVPhraseTriggerStorable, not empty), one comma and the position, and
-// whose phrase holds no CR. Any other pair cannot be shown and written back
-// as it stands, yet JXInput may offer it ("abc=phrase" at position 1, "y"
-// from "x<CR>y,1=phrase"): it gives no entry, and its text (the line, the
-// lines that go on it and the comment lines among them) is appended to
-// `kept`, in file order, to be written back as it is. `enabled` is cleared
-// when the position of an entry is negative.
+// The entries of `text` ({phraseKey, phrasePosition, phraseValue}) as
+// JXInput reads them, for the pairs the page can show and write back as it
+// reads them: one reader step on lines of their own (no CR inside) that
+// gives an entry of the form "trigger,position=", whose phrase is not blank
+// and whose trigger and position no earlier entry shown holds. The phrase
+// is JXInput's, its lines joined by a line feed; the position is its
+// magnitude, and `enabled` is cleared when a position is negative (shown or
+// kept). Any other text JXInput may still read (a trigger holding a CR,
+// "abc=phrase" at position 1, "y" from "x<CR>y,1=phrase", a later phrase at
+// a trigger and position taken, comment and other lines that give no
+// entry) gives no entry: its lines, whole, are appended to `kept` to be
+// written back as they are, those whose first line could be taken into an
+// open phrase before them first, then the others, each in file order; a
+// NUL ends what JXInput reads, and the text from it is kept last. Lines of
+// white space alone are left out.
 QVariantList ZVPhrasesFromText(const QString& text, bool* enabled, QStringList* kept = nullptr);
 
-// The file text for `phrases`: entries with a blank trigger or phrase or a
-// trigger the file cannot hold are left out, one line per trigger and
-// position (the later phrase in the earlier place; a phrase of several
-// lines on the lines after "="), positions negated when `enabled` is
-// false, the text trimmed and ended by one line feed; then
-// each text of `kept` as it is, ended by a line feed.
-QString ZVPhrasesText(const QVariantList& phrases, bool enabled, const QStringList& kept = {});
+// The file text for `phrases` and `kept` (as ZVPhrasesFromText gives it):
+// kept text whose first line could be taken into a phrase before it, each
+// ended by a line break; then one entry per trigger and position (the later
+// phrase in the earlier place; entries with a blank trigger or phrase are
+// left out), the phrase on the trigger's line or on the lines after it so
+// that JXInput reads it back whole, each ended by a line feed; then the
+// rest of `kept`. Every position is written positive when `enabled`, else
+// negative, those of the entries inside the kept text too; kept text is
+// otherwise written as it is. An entry that cannot be written so that
+// JXInput reads it back as given is left out, and why goes to `refused`
+// (one line for the user each).
+QString ZVPhrasesText(const QVariantList& phrases, bool enabled, const QStringList& kept = {},
+                      QStringList* refused = nullptr);
 
 #include <QByteArray>
 

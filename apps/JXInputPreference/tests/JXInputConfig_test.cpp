@@ -48,27 +48,32 @@ class JXInputConfigTest : public testing::Test {
 TEST_F(JXInputConfigTest, PhrasesLoadAsTheEngineWritesThemAndSaveBack) {
   // Engine-written: UTF-16 with CR LF. A negative position switches the
   // feature off; a phrase holding "=" stays whole; a key without a comma
-  // (JXInput reads it at position 1) is not listed but kept as it is.
+  // (JXInput reads it at position 1) is not listed but kept as it is, and
+  // so are the comment and the line after a one-line pair, which JXInput
+  // reads as no part of it.
   writeFile(JXInputConfig::phrasesPath(),
             utf16(QStringLiteral("; comment\r\nyx,-3=youxiang@example.com\r\neq,1=a=b=c\r\nnocomma=只有短语\r\n"
-                                 "dd,2=第一行\r\n第二行\r\n")));
+                                 "dd,2=第一行\r\n第二行\r\nml,4=\r\n甲\r\n乙\r\n")));
   m_config.loadConfig();
   EXPECT_EQ(m_config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("0"));
   const QVariantList phrases = m_config.objectForKey(QStringLiteral("phraseArray")).toList();
-  ASSERT_EQ(phrases.size(), 3);
+  ASSERT_EQ(phrases.size(), 4);
   EXPECT_EQ(phrases[0].toMap(), phrase(QStringLiteral("yx"), QStringLiteral("youxiang@example.com"), "3"));
   EXPECT_EQ(phrases[1].toMap(), phrase(QStringLiteral("eq"), QStringLiteral("a=b=c"), "1"));
-  EXPECT_EQ(phrases[2].toMap(), phrase(QStringLiteral("dd"), QStringLiteral("第一行\n第二行"), "2"));
-  EXPECT_EQ(m_config.keptPhrases(), QStringList{QStringLiteral("nocomma=只有短语")});
+  EXPECT_EQ(phrases[2].toMap(), phrase(QStringLiteral("dd"), QStringLiteral("第一行"), "2"));
+  EXPECT_EQ(phrases[3].toMap(), phrase(QStringLiteral("ml"), QStringLiteral("甲\n乙"), "4"));
+  EXPECT_EQ(m_config.keptPhrases(),
+            (QStringList{QStringLiteral("; comment"), QStringLiteral("第二行"), QStringLiteral("nocomma=只有短语")}));
 
   // Enabled again, the positions are written positive; the phrase with "="
   // comes back whole, the phrase of two lines starts on a line of its own
-  // (JXInput reads both lines) and the pair without a trigger comes after
-  // as it was.
+  // (JXInput reads both lines), the lines that start no entry come first
+  // (no phrase of several lines before them takes them in) and the pair
+  // without a position after the others, as they were.
   m_config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
   ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
-  EXPECT_EQ(savedPhrases(),
-            QStringLiteral("yx,3=youxiang@example.com\neq,1=a=b=c\ndd,2=\n第一行\n第二行\nnocomma=只有短语\n"));
+  EXPECT_EQ(savedPhrases(), QStringLiteral("; comment\n第二行\nyx,3=youxiang@example.com\neq,1=a=b=c\ndd,2=第一行\n"
+                                           "ml,4=\n甲\n乙\nnocomma=只有短语\n"));
   m_config.loadConfig();
   EXPECT_EQ(m_config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
   EXPECT_EQ(m_config.objectForKey(QStringLiteral("phraseArray")).toList().value(1).toMap(),
@@ -179,6 +184,7 @@ TEST_F(JXInputConfigTest, PhrasesTextRules) {
     QVariantList phrases;
     bool enabled;
     QString text;
+    QStringList refused = {};
   } cases[] = {
       {"off: every position negative",
        {phrase("a", "甲", "1"), phrase("b", "乙", "2")},
@@ -192,21 +198,43 @@ TEST_F(JXInputConfigTest, PhrasesTextRules) {
        {phrase("a", "甲", "1"), phrase("a", "乙", "1"), phrase("a", "丙", "2")},
        true,
        QStringLiteral("a,1=乙\na,2=丙\n")},
-      {"trailing white space of the text dropped", {phrase("a", "甲  ", "1")}, true, QStringLiteral("a,1=甲\n")},
-      // A first line would lose its leading white space or CR to the trim,
-      // and a ";" makes a comment: such triggers are not written.
-      {"triggers the file cannot hold not written",
-       {phrase(" a", "甲", "1"), phrase("\ra", "乙", "1"), phrase(";a", "丙", "1"), phrase("\u3000a", "丁", "1"),
-        phrase("a", "戊", "1")},
+      // JXInput skips the blanks after "=", not those of a line of its own,
+      // and keeps those at the end.
+      {"a phrase as it was entered: blanks at its ends kept",
+       {phrase("a", "甲  ", "1"), phrase("b", " 乙", "2")},
        true,
-       QStringLiteral("a,1=戊\n")},
+       QStringLiteral("a,1=甲  \nb,2=\n 乙\n")},
+      {"a phrase of several lines, a line starting with \";\" or holding \"=\" in it",
+       {phrase("ml", "甲\n;乙\nhttps://x.cn/?a=1", "1")},
+       true,
+       QStringLiteral("ml,1=\n甲\n;乙\nhttps://x.cn/?a=1\n")},
+      // JXInput takes 1 to 21 letters for a trigger, and a line of the form
+      // "x=" or "x,1=" for the start of another pair: such phrases are not
+      // written, and the writer says why.
+      {"triggers JXInput does not read, lines it reads as pairs",
+       {phrase(" a", "甲", "1"), phrase("\ra", "乙", "1"), phrase(";a", "丙", "1"), phrase("a1", "丁", "1"),
+        phrase("a", "戊", "1"), phrase("sig", "Zhang San\nx=1\nTel 123", "2"), phrase("nl", "\n甲", "1"),
+        phrase("far", "甲", "40000")},
+       true,
+       QStringLiteral("a,1=戊\n"),
+       {QStringLiteral("缩写“ a”：缩写只能是英文字母，最多21个"),
+        QStringLiteral("缩写“\ra”：缩写只能是英文字母，最多21个"),
+        QStringLiteral("缩写“;a”：缩写只能是英文字母，最多21个"),
+        QStringLiteral("缩写“a1”：缩写只能是英文字母，最多21个"),
+        QStringLiteral("缩写“sig”：短语中的一行“x=1”会被读作另一条自定义短语"),
+        QStringLiteral("缩写“nl”：自定义短语不能以换行开头"), QStringLiteral("缩写“far”：位置40000超出范围")}},
   };
-  for (const Case& c : cases) EXPECT_EQ(JXInputConfig::phrasesText(c.phrases, c.enabled), c.text) << c.what;
+  for (const Case& c : cases) {
+    QStringList refused;
+    EXPECT_EQ(ZVPhrasesText(c.phrases, c.enabled, {}, &refused), c.text) << c.what;
+    EXPECT_EQ(refused, c.refused) << c.what;
+  }
 }
 
 // What the page reads from a phrase file it writes back so that the next
 // read gives the same phrases: loading and saving again never loses one.
-// A pair it cannot show is written back as it stands, after the others.
+// What it cannot show is written back as it stands: lines that start no
+// pair first, the others after the phrases.
 TEST_F(JXInputConfigTest, PhrasesTextReadsBackAsWritten) {
   const struct {
     const char* what;
@@ -218,8 +246,9 @@ TEST_F(JXInputConfigTest, PhrasesTextReadsBackAsWritten) {
       // trimmed, then one with a space a repeat of the next.
       {"fuzz input: CR and space before triggers",
        QByteArray("\x0d\x3b\x2c\x3d\xd7\x0a\x20\xe5\x2c\x3d\x2c\x0a\xc0\x2c\x3d\x2c", 16),
-       1,
-       {QStringLiteral("\r;,=") + QChar(0xFFFD), QStringLiteral(" ") + QChar(0xFFFD) + QStringLiteral(",=,")}},
+       0,
+       {QStringLiteral("\r;,=") + QChar(0xFFFD), QStringLiteral(" ") + QChar(0xFFFD) + QStringLiteral(",=,"),
+        QChar(0xFFFD) + QStringLiteral(",=,")}},
       {"space before the first trigger", "  a,1=X\na,1=Y\nb,2=Z\n", 2, {QStringLiteral("  a,1=X")}},
       {"ideographic space before the first trigger",
        "\xe3\x80\x80"
@@ -229,37 +258,42 @@ TEST_F(JXInputConfigTest, PhrasesTextReadsBackAsWritten) {
       {"tab and form feed before triggers",
        "\ta,1=X\n\fb,1=Y\nc,1=Z\n",
        1,
-       {QStringLiteral("\ta,1=X"), QStringLiteral("\fb,1=Y")}},
-      {"a refused trigger takes its continuation lines and comments",
+       {QStringLiteral("\fb,1=Y"), QStringLiteral("\ta,1=X")}},
+      {"lines after a pair JXInput does not read are lines of their own",
        " a,1=X\nmore\n;note\n\nb,1=Y\n",
        1,
-       {QStringLiteral(" a,1=X\nmore\n;note\n")}},
-      // Written on the lines after "=", its first line would read as a
-      // pair of its own or a comment.
-      {"phrases of two lines whose first line holds \"=\" or starts with \";\"",
+       {QStringLiteral("more"), QStringLiteral(";note"), QStringLiteral(" a,1=X")}},
+      {"lines after a one-line pair are no part of it",
        "m,1=a=b\nc\nn,1=;x\ny\no,1=p\nq\n",
        3,
+       {QStringLiteral("c"), QStringLiteral("y"), QStringLiteral("q")}},
+      {"phrases of several lines with \"=\" inside a line or a first line starting with \";\"",
+       "m,1=\nurl?a=b\nc\nn,1=\n;x\ny\n",
+       2,
        {}},
       {"CR inside a trigger or a phrase, no comma, an empty trigger",
        "x\ry,1=X\nok,1=O\nm,1=A\rB\nnocomma=N\n,1=E",
        1,
-       {QStringLiteral("x\ry,1=X"), QStringLiteral("m,1=A\rB"), QStringLiteral("nocomma=N"), QStringLiteral(",1=E")}},
+       {QStringLiteral("x\ry,1=X"), QStringLiteral(",1=E"), QStringLiteral("m,1=A\rB"), QStringLiteral("nocomma=N")}},
+      {"a later phrase at a trigger and position taken", "a,1=X\na,2=Y\na,1=Z\n", 2, {QStringLiteral("a,1=Z")}},
   };
   for (const auto& c : cases) {
     bool enabled = true;
     QStringList kept;
     const QVariantList read = ZVPhrasesFromText(QString::fromUtf8(c.file), &enabled, &kept);
     EXPECT_EQ(kept, c.kept) << c.what;
-    const QString written = ZVPhrasesText(read, true, kept);
+    const QString written = ZVPhrasesText(read, enabled, kept);
+    bool again = true;
     QStringList keptAgain;
-    const QVariantList again = ZVPhrasesFromText(written, &enabled, &keptAgain);
-    EXPECT_EQ(again, read) << c.what;
+    const QVariantList reread = ZVPhrasesFromText(written, &again, &keptAgain);
+    EXPECT_EQ(reread, read) << c.what;
     EXPECT_EQ(keptAgain, kept) << c.what;
-    EXPECT_EQ(again.size(), c.phrases) << c.what;
-    EXPECT_EQ(ZVPhrasesText(again, true, keptAgain), written) << c.what;
+    EXPECT_EQ(again, enabled) << c.what;
+    EXPECT_EQ(reread.size(), c.phrases) << c.what;
+    EXPECT_EQ(ZVPhrasesText(reread, again, keptAgain), written) << c.what;
   }
-  EXPECT_EQ(ZVPhrasesText(ZVPhrasesFromText(QStringLiteral("m,1=a=b\nc\nn,1=;x\ny\no,1=p\nq"), nullptr), true),
-            QStringLiteral("m,1=a=b\nc\nn,1=;x\ny\no,1=\np\nq\n"));
+  EXPECT_EQ(ZVPhrasesText(ZVPhrasesFromText(QStringLiteral("m,1=\nurl?a=b\nc\nn,1=\n;x\ny"), nullptr), true),
+            QStringLiteral("m,1=\nurl?a=b\nc\nn,1=\n;x\ny\n"));
   // Only kept pairs: no empty first line.
   EXPECT_EQ(ZVPhrasesText({}, true, {QStringLiteral(" a,1=X")}), QStringLiteral(" a,1=X\n"));
   EXPECT_EQ(ZVPhrasesText({}, true), QStringLiteral("\n"));

@@ -5,6 +5,8 @@
 #include "apps/JXInputPreference/JXInputConfig.h"
 #include "apps/JXInputPreference/ZVAbbrDetail.h"
 #include "apps/JXInputPreference/ZVPreferenceUI.h"
+#include "auxdict/t_abbrEntry.h"
+#include "facade/py_api.h"
 #include "testsupport/jx_engineFiles.h"
 
 #include <QCheckBox>
@@ -21,6 +23,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace ZVPhrasePage_test {
 using namespace zvpref;
@@ -347,6 +351,145 @@ TEST_F(PhrasePageTest, PairsThePageCannotShowOutliveEverySave) {
     for (const auto& expected : {before, added})
       for (const jxtest::t_enginePhrase& seen : expected)
         EXPECT_NE(std::find(now.begin(), now.end(), seen), now.end()) << seen.trigger;
+  }
+}
+
+// What JXInput reads from the phrase file, through its own reader: each
+// entry as "trigger,position=phrase" (the lines of a phrase joined by
+// CR LF, shown as "\r\n"; a negative position for one switched off, as
+// JXInput offers only those above zero), sorted.
+using Reading = std::vector<std::string>;
+std::string entryText(const QString& trigger, int position, const QString& phrase) {
+  return (trigger + QLatin1Char(',') + QString::number(position) + QLatin1Char('=') +
+          QString(phrase).replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n")))
+      .toStdString();
+}
+Reading jxinputReads(const QString& path, bool off = false) {
+  std::vector<t_abbrEntry> entries(64);
+  const int n = py_read_abbr(entries.data(), int(entries.size()), reinterpret_cast<const char16_t*>(path.utf16()));
+  Reading out;
+  for (int i = 0; i < n; ++i) {
+    const t_abbrEntry& e = entries[size_t(i)];
+    const int position = off || !e.checked ? -e.position : e.position;
+    out.push_back(entryText(QString::fromUtf16(e.trigger.sz()), position, QString::fromUtf16(e.phrase.sz())));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The page splits Phrases.ini where JXInput's reader splits it and writes
+// what it read so that JXInput reads it back: over each file, JXInput
+// reads the same after the page loads and saves it (with a phrase entered
+// on the page, that phrase too, as it was entered); switched off, JXInput
+// offers none of it; loaded again and switched on, all of it again. A
+// phrase that JXInput would read otherwise than it was entered is not
+// written, and the save says why.
+TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
+  const QString path = JXInputConfig::phrasesPath();
+  struct Row {
+    const char* what;
+    QString file;                  // written UTF-16 with CR LF, as the engine writes it
+    QStringList listed;            // the page's rows, "key=position,phrase"
+    QStringList asTheyStand = {};  // texts the saved file holds as they stood
+    QVariantMap entered = {};      // a phrase entered before the save
+    QString refused = {};          // the line of the alert that names it, when it cannot be written
+  };
+  const Row rows[] = {
+      {"a phrase of several lines with a line holding \"=\" after other text",
+       "sig,1=\nZhang San\nhttps://example.com/?id=5\nTel 123\nxyz,1=other\n",
+       {"sig=1,Zhang San\nhttps://example.com/?id=5\nTel 123", "xyz=1,other"}},
+      {"such a phrase before the last one, of several lines",
+       "sig,1=\nZhang\nhttps://x.cn/?a=1\nabc,1=\nline1\nline2\n",
+       {"sig=1,Zhang\nhttps://x.cn/?a=1", "abc=1,line1\nline2"}},
+      {"a line starting with \";\" inside a phrase of several lines",
+       "mc,1=\n甲行\n;乙行\n丙行\n",
+       {"mc=1,甲行\n;乙行\n丙行"}},
+      {"a phrase entered with a line JXInput reads as a pair of its own",
+       "ok,1=好\n",
+       {"ok=1,好"},
+       {},
+       phrase("sig", "Zhang San\nx=1\nTel 123", 2),
+       QStringLiteral("缩写“sig”：短语中的一行“x=1”会被读作另一条自定义短语")},
+      {"a phrase entered with a first line holding \"=\" after other text",
+       "ok,1=好\n",
+       {"ok=1,好"},
+       {},
+       phrase("url", "网址 https://x.cn/?a=1\n第二行", 2)},
+      {"a phrase entered with a first line starting with \";\"",
+       "ok,1=好\n",
+       {"ok=1,好"},
+       {},
+       phrase("sc", ";甲\n乙", 3)},
+      {"a phrase entered with white space in front", "ok,1=好\n", {"ok=1,好"}, {}, phrase("sp", " 空格在前", 1)},
+      {"pairs the page does not show, JXInput offers some of them",
+       QStringLiteral("ok,1=好\n sp,1=空格\n\ttb,1=制表\n\rcr,1=前回车\nx\ry,1=中间回车\nnocomma=无逗号\n"
+                      "seven=七 7\nmid,1=甲\r乙\n"),
+       {"ok=1,好"},
+       {QStringLiteral(" sp,1=空格"), QStringLiteral("\ttb,1=制表"), QStringLiteral("\rcr,1=前回车"),
+        QStringLiteral("x\ry,1=中间回车"), QStringLiteral("nocomma=无逗号"), QStringLiteral("seven=七 7"),
+        QStringLiteral("mid,1=甲\r乙")}},
+      // Must stay as they were.
+      {"a phrase of several lines, a pair after it, a comment after a one-line pair",
+       "ml,1=\n第一行\n第二行\nnext,1=下一个\none,2=一\n;注释\n",
+       {"ml=1,第一行\n第二行", "next=1,下一个", "one=2,一"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QString file = row.file;
+    file.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    preftest::writeFile(path, utf16le(file));
+    Reading before = jxinputReads(path);
+    ASSERT_FALSE(before.empty());
+    // Every entry of these files is on: switched off, each is read at its
+    // negative position.
+    Reading off = jxinputReads(path, true);
+    JXInputConfig& config = JXInputConfig::sharedInstance();
+    config.loadConfig();
+    auto p = std::make_unique<Page>();
+    p->configPrefsUI();
+    EXPECT_EQ(lines(p->pinyinPhraseArray()), row.listed);
+    EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
+    if (!row.entered.isEmpty()) {
+      config.setObject(QVariantList(p->pinyinPhraseArray()) << row.entered, QStringLiteral("phraseArray"));
+      p->configPrefsUI();
+    }
+    p->saveAbbrSetToFile();
+    if (!row.refused.isEmpty()) {
+      const QString alerts = preftest::takeAlerts(p.get()).join(QLatin1Char('/'));
+      EXPECT_TRUE(alerts.startsWith(QStringLiteral("提示|自定义短语未保存。"))) << alerts.toStdString();
+      EXPECT_TRUE(alerts.contains(row.refused)) << alerts.toStdString();
+      EXPECT_EQ(preftest::readFile(path), utf16le(file));
+      continue;
+    }
+    EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
+    if (!row.entered.isEmpty()) {
+      // JXInput reads the phrase entered as it was entered, its lines
+      // joined by CR LF.
+      const QString trigger = row.entered.value(QStringLiteral("phraseKey")).toString();
+      const int position = row.entered.value(QStringLiteral("phrasePosition")).toInt();
+      const QString text = row.entered.value(QStringLiteral("phraseValue"))
+                               .toString()
+                               .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+      before.push_back(entryText(trigger, position, text));
+      off.push_back(entryText(trigger, -position, text));
+      std::sort(before.begin(), before.end());
+      std::sort(off.begin(), off.end());
+    }
+    EXPECT_EQ(jxinputReads(path), before);
+    const QString saved = JXInputConfig::readText(path).value_or(QString());
+    for (const QString& text : row.asTheyStand) EXPECT_TRUE(saved.contains(text)) << text.toStdString();
+
+    p->enableButton()->click();
+    EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
+    EXPECT_EQ(jxinputReads(path), off);
+
+    config.loadConfig();
+    p = std::make_unique<Page>();
+    p->configPrefsUI();
+    EXPECT_FALSE(p->enableButton()->isChecked());
+    p->enableButton()->click();
+    EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
+    EXPECT_EQ(jxinputReads(path), before);
   }
 }
 

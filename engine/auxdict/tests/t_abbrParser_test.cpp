@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "aux_test_files.h"
+#include "base/t_error.h"
+#include "base/t_fileText.h"
 
 namespace {
 
@@ -112,6 +114,179 @@ TEST(AbbrParser, NewEntryTest) {
   EXPECT_FALSE(t_abbrParser::IsNewAbbrLine(u"abc,=x"));
   EXPECT_FALSE(t_abbrParser::IsNewAbbrLine(u"1abc=x"));
   EXPECT_FALSE(t_abbrParser::IsNewAbbrLine(u""));
+}
+
+// The text of a step: its lines as they lie in the text.
+std::u16string StepText(const std::u16string& text, const t_abbrParser::t_step& step) {
+  return text.substr(step.begin, step.end - step.begin);
+}
+
+// What the parser reads from the text: the steps cover every line up to the
+// first NUL, each starting where the one before it ended (after a line
+// break), and their entries are the ones the file reader gives.
+TEST(AbbrParser, StepsSplitTheTextWhereTheReaderDoes) {
+  struct Step {
+    std::u16string text;   // the step's lines as they lie in the text
+    std::u16string first;  // its first line
+    bool entry, fresh, open;
+    bool operator==(const Step&) const = default;
+  };
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::vector<Step> want;
+  };
+  const Case cases[] = {
+      {"a phrase of several lines with a line holding \"=\" after other text",
+       u"sig,1=\r\nZhang San\r\nhttps://example.com/?id=5\r\nTel 123\r\nxyz,1=other\r\n",
+       {{u"sig,1=\r\nZhang San\r\nhttps://example.com/?id=5\r\nTel 123", u"sig,1=", true, true, true},
+        {u"xyz,1=other", u"xyz,1=other", true, true, false}}},
+      {"a \";\" line inside a phrase of several lines, one after a one-line pair",
+       u"mc,1=\n甲行\n;乙行\n丙行\none,1=一\n;注释",
+       {{u"mc,1=\n甲行\n;乙行\n丙行", u"mc,1=", true, true, true},
+        {u"one,1=一", u"one,1=一", true, true, false},
+        {u";注释", u";注释", false, false, false}}},
+      {"lone CRs end lines; CR LF is one break; the break at the end starts no line",
+       u"x\ry,1=中\r\r\nab=\rA\n",
+       {{u"x", u"x", false, false, false},
+        {u"y,1=中", u"y,1=中", true, true, false},
+        {u"", u"", false, false, false},
+        {u"ab=\rA", u"ab=", true, true, true}}},
+      {"a head with nothing gathered, blank-led and over-long entry lines",
+       u"ab,2=\n  cd=x\n" + std::u16string(22, u'q') + u"=y\nef=  ",
+       {{u"ab,2=", u"ab,2=", false, true, true},
+        {u"  cd=x", u"  cd=x", false, true, false},
+        {std::u16string(22, u'q') + u"=y", std::u16string(22, u'q') + u"=y", false, true, false},
+        {u"ef=  ", u"ef=  ", false, true, false}}},
+      {"a NUL ends the text", std::u16string(u"a,1=A\nb,1=B") + char16_t(0) + u"\nc,1=C", {}},
+      {"empty text", u"", {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<t_abbrParser::t_step> steps = t_abbrParser::ReadSteps(c.text);
+    std::vector<Step> got;
+    size_t next = 0;
+    for (const t_abbrParser::t_step& s : steps) {
+      EXPECT_EQ(s.begin, next) << c.what;
+      got.push_back({StepText(c.text, s), c.text.substr(s.begin, s.headEnd - s.begin), s.entry, s.fresh, s.open});
+      next = s.end + (c.text.compare(s.end, 2, u"\r\n") == 0 ? 2 : 1);
+    }
+    if (c.text.find(char16_t(0)) == std::u16string::npos) {
+      EXPECT_EQ(got, c.want) << c.what;
+    } else {
+      ASSERT_EQ(got.size(), 2u) << c.what;
+      EXPECT_EQ(got[1].text, u"b,1=B") << c.what;
+    }
+    // The entries are those of the file holding the text.
+    std::vector<Parsed> entries;
+    for (const t_abbrParser::t_step& s : steps) {
+      if (!s.entry) continue;
+      std::u16string joined;
+      for (char16_t u : s.phrase) joined += u == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, u);
+      entries.push_back({s.trigger, joined, s.position});
+    }
+    EXPECT_EQ(entries, ParseAll(c.text)) << c.what;
+  }
+  const auto steps = t_abbrParser::ReadSteps(u"abc=hello 7\nabd,-3=x");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_FALSE(steps[0].explicitPosition);
+  EXPECT_EQ(steps[0].position, 7);
+  EXPECT_TRUE(steps[1].explicitPosition);
+  EXPECT_EQ(steps[1].position, -3);
+}
+
+// An entry written by EntryText reads back as it was given, with the entry
+// after it intact; what cannot be written so is refused, and the plain form
+// of each refused case indeed reads otherwise.
+TEST(AbbrParser, EntryTextReadsBackOrSaysWhy) {
+  struct Case {
+    std::u16string trigger;
+    long position;
+    std::u16string phrase;  // lines joined by LF
+    t_abbrParser::e_entryText want;
+    std::u16string text = {};  // the text written
+  };
+  const std::u16string t21(21, u'z');
+  const Case cases[] = {
+      {u"abc", 1, u"hello", t_abbrParser::e_written, u"abc,1=hello"},
+      {u"abc", -3, u"a=b ", t_abbrParser::e_written, u"abc,-3=a=b "},
+      {u"ABC", 9, u";not a comment", t_abbrParser::e_written, u"ABC,9=;not a comment"},
+      {t21, 32767, u"x", t_abbrParser::e_written, t21 + u",32767=x"},
+      {u"abc", -32768, u"x", t_abbrParser::e_written, u"abc,-32768=x"},
+      {u"abc", 2, u" lead", t_abbrParser::e_written, u"abc,2=\n lead"},
+      {u"abc", 2, u"  ", t_abbrParser::e_written, u"abc,2=\n  "},
+      {u"sig", 1, u"Zhang San\nhttps://example.com/?id=5\n;Tel\n\n", t_abbrParser::e_written,
+       u"sig,1=\nZhang San\nhttps://example.com/?id=5\n;Tel\n\n"},
+      {u"abc", 1, u"x\n 7", t_abbrParser::e_written, u"abc,1=\nx\n 7"},
+      {u"sig", 1, u"Zhang San\nx=1\nTel 123", t_abbrParser::e_lineStartsEntry},
+      {u"sig", 1, u"Zhang San\n  tel ,2=x", t_abbrParser::e_lineStartsEntry},
+      {u"sig", 1, u"\nZhang", t_abbrParser::e_badText},
+      {u"sig", 1, u"", t_abbrParser::e_badText},
+      {u"sig", 1, u"a\rb", t_abbrParser::e_badText},
+      {u"sig", 1, std::u16string(u"a") + char16_t(0), t_abbrParser::e_badText},
+      {u"a1", 1, u"x", t_abbrParser::e_badTrigger},
+      {u"中文", 1, u"x", t_abbrParser::e_badTrigger},
+      {u"", 1, u"x", t_abbrParser::e_badTrigger},
+      {t21 + u"z", 1, u"x", t_abbrParser::e_badTrigger},
+      {u"abc", 32768, u"x", t_abbrParser::e_badPosition},
+      {u"abc", -32769, u"x", t_abbrParser::e_badPosition},
+  };
+  for (const Case& c : cases) {
+    const std::string what = auxtest::Utf8(c.trigger + u"/" + c.phrase);
+    std::u16string text;
+    size_t line = 99;
+    EXPECT_EQ(t_abbrParser::EntryText(c.trigger, c.position, c.phrase, text, &line), c.want) << what;
+    std::u16string joined;
+    for (char16_t u : c.phrase) joined += u == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, u);
+    const std::vector<Parsed> written = {{c.trigger, joined, static_cast<int>(c.position)}, {u"next", u"N", 1}};
+    if (c.want == t_abbrParser::e_written) {
+      EXPECT_EQ(text, c.text) << what;
+      EXPECT_EQ(ParseAll(text + u"\nnext,1=N"), written) << what;
+      EXPECT_EQ(ParseAll(text + u"\r\nnext,1=N\r\n"), written) << what;
+      continue;
+    }
+    EXPECT_TRUE(text.empty()) << what;
+    if (c.want == t_abbrParser::e_lineStartsEntry) {
+      EXPECT_EQ(line, 1u) << what;
+    }
+    if (c.want != t_abbrParser::e_badPosition) {
+      EXPECT_NE(ParseAll(c.trigger + u",1=\n" + c.phrase + u"\nnext,1=N"), written) << what;
+    }
+  }
+}
+
+// Switched rewrites the first line of each entry that is on (or off) and
+// leaves every other line as it was; switched off and on again, every entry
+// is on at its place.
+TEST(AbbrParser, SwitchedTurnsEveryEntryAndKeepsTheRest) {
+  struct Case {
+    std::u16string text, off, on, again;  // again: the text switched off, then on
+  };
+  const Case cases[] = {
+      {u"nocomma=无逗号", u"nocomma,-1=无逗号", u"nocomma=无逗号", u"nocomma,1=无逗号"},
+      {u"abc = hello  7", u"abc,-7=hello", u"abc = hello  7", u"abc,7=hello"},
+      {u"\rcr,1=前回车", u"\rcr,-1=前回车", u"\rcr,1=前回车", u"\rcr,1=前回车"},
+      {u"x\ry,2= 中间 ", u"x\ry,-2=中间 ", u"x\ry,2= 中间 ", u"x\ry,2=中间 "},
+      {u"mid,1=甲\r乙", u"mid,-1=甲\r乙", u"mid,1=甲\r乙", u"mid,1=甲\r乙"},
+      {u"ml=\r\n第一行\r\n第二行\r\n", u"ml,-1=\r\n第一行\r\n第二行\r\n", u"ml=\r\n第一行\r\n第二行\r\n",
+       u"ml,1=\r\n第一行\r\n第二行\r\n"},
+      {u"ml ,3= \r甲\r\r", u"ml,-3=\r甲\r\r", u"ml ,3= \r甲\r\r", u"ml,3=\r甲\r\r"},
+      {u"; c,1=x\n sp,1=空格\nzero=x 0", u"; c,1=x\n sp,1=空格\nzero=x 0", u"; c,1=x\n sp,1=空格\nzero=x 0",
+       u"; c,1=x\n sp,1=空格\nzero=x 0"},
+      {u"off,-4=x\non,4=y", u"off,-4=x\non,-4=y", u"off,4=x\non,4=y", u"off,4=x\non,4=y"},
+      {u"edge,-32768=x", u"edge,-32768=x", u"edge,-32768=x", u"edge,-32768=x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t_abbrParser::Switched(c.text, false), c.off) << auxtest::Utf8(c.text);
+    EXPECT_EQ(t_abbrParser::Switched(c.text, true), c.on) << auxtest::Utf8(c.text);
+    EXPECT_EQ(t_abbrParser::Switched(c.off, true), c.again) << auxtest::Utf8(c.text);
+    // The entries stay where they were, with their phrases.
+    const std::vector<Parsed> before = ParseAll(c.text), after = ParseAll(c.again);
+    ASSERT_EQ(after.size(), before.size()) << auxtest::Utf8(c.text);
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].trigger, before[i].trigger);
+      EXPECT_EQ(after[i].phrase, before[i].phrase);
+    }
+  }
 }
 
 }  // namespace
