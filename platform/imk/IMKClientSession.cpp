@@ -1,5 +1,6 @@
 #include "IMKClientSession.h"
 
+#include "IMKKeyWait.h"
 #include "IMKServer.h"
 #include "platform/JXPropertyList.h"
 
@@ -64,7 +65,7 @@ void IMKClientSession::deactivate() {
 void IMKClientSession::handleEvent(const IMKKeyEvent& event, std::function<void(bool)> done) {
   const int wait = std::clamp(keyWaitMs, 1, int(IMKKeyEvent::kMaxDeadlineAheadUs / 1000));
   IMKKeyEvent sent = event;
-  sent.deadline = IMKKeyEvent::deadlineIn(wait - answerMarginMs(wait));
+  sent.deadline = IMKKeyEvent::deadlineIn(IMKKeyWait::deadlineAfterMs(wait));
   call(
       QStringLiteral("HandleEvent"), {QVariant::fromValue(m_session), sent.toMap(), state.toMap()},
       [done = std::move(done)](const QDBusMessage& r) {

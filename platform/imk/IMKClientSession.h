@@ -11,7 +11,6 @@
 #include <QDBusMessage>
 #include <QObject>
 
-#include <algorithm>
 #include <functional>
 
 class IMKClientSession : public QObject {
@@ -37,18 +36,14 @@ class IMKClientSession : public QObject {
   // Sends one event; `done` gets the controller's answer (false also when
   // the server did not answer within keyWaitMs: the caller then acts on the
   // key itself). The event's deadline, the last moment the server may begin
-  // it (it leaves a key it reads later alone), lies answerMarginMs() before
-  // the end of that wait: a key the server began in time is answered before
-  // the session gives up on it, even when the server was stopped until just
-  // before the deadline and is slow to answer the first keys it reads.
+  // it (it leaves a key it reads later alone), lies an answer margin before
+  // the end of that wait (IMKKeyWait): a key the server began in time is
+  // answered before the session gives up on it, even when the server was
+  // stopped until just before the deadline and is slow to answer the first
+  // keys it reads.
   void handleEvent(const IMKKeyEvent& event, std::function<void(bool handled)> done);
   static constexpr int kDefaultKeyWaitMs = 20000;
   int keyWaitMs = kDefaultKeyWaitMs;
-  // How much sooner than the end of the wait a key's deadline lies: a
-  // second (the input method answers a key within tens of milliseconds,
-  // even right after a stop on a loaded machine), at most half the wait.
-  static constexpr int kKeyAnswerMarginMs = 1000;
-  static int answerMarginMs(int waitMs) { return std::min(kKeyAnswerMarginMs, waitMs / 2); }
 
   // Asks for the input menu; `done` gets its items (titles, check marks,
   // enabled flags; no actions: choose an item with chooseMenuItem).

@@ -1436,8 +1436,8 @@ bool IMKServer::handleEvent(Session& s, const IMKKeyEvent& e, const IMKClientSta
   // A key whose sender has stopped waiting (it was held in a socket while
   // this process was stopped or starved) is the application's now: it is
   // answered not handled and changes nothing, not even the client state it
-  // carries. A key begun before its deadline is answered within the grace
-  // its sender waits beyond it (IMKKeyEvent::kKeyAnswerGraceMs).
+  // carries. A key begun before its deadline is answered within the margin
+  // its sender waits beyond it (IMKKeyWait).
   if (e.expired(IMKKeyEvent::monotonicNow())) return false;
   s.client->updateState(state);
   m_capsLock = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;

@@ -53,8 +53,8 @@ struct IMKKeyEvent {
   // of the machine shares, in microseconds; kNoDeadline for a sender that
   // waits as long as it takes. A key past its deadline is left alone (not
   // handled, nothing changed), so that it is never acted on by both.
-  // The rule for a client: it waits longer than the deadline it sends (by
-  // kKeyAnswerGraceMs at least), so that a key the server began before the
+  // The rule for a client (IMKKeyWait): the deadline lies an answer margin
+  // before the end of its wait, so that a key the server began before the
   // deadline is answered before the client gives up.
   qint64 deadline = kNoDeadline;
 
@@ -64,8 +64,6 @@ struct IMKKeyEvent {
   // The farthest a deadline may lie ahead: one minute (a client waits
   // milliseconds, the terminal client seconds).
   static constexpr qint64 kMaxDeadlineAheadUs = 60'000'000;
-  // How much longer than its deadline a client waits for the answer.
-  static constexpr int kKeyAnswerGraceMs = 100;
 
   QVariantMap toMap() const;
   static IMKKeyEvent fromMap(const QVariantMap& map);

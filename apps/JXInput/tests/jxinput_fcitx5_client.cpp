@@ -238,6 +238,7 @@ void scenario(Instance& instance) {
   const Surrounding reports[] = {
       {"a cursor without its text", false, "", 0, 0, "ni'hao"},
       {"a cursor outside the text", true, "abc", 9, 9, "ni'hao"},
+      {"an anchor outside the text", true, "abc", 1, 9, "ni'hao"},
       {"a selection", true, "abc", 1, 3, "o"},
       {"a cursor in the text", true, "abc", 3, 3, "ni'hao"},
   };

@@ -9,7 +9,7 @@
 #     English helper switched on by the preferences program's notice, from
 #     jx_platform_peer, towards its end); then the
 #     daemon's log (which holds JXInput's standard error) must show each
-#     kind of refused input once and none of the typed text.
+#     kind of refused or ignored input once and none of the typed text.
 #   restart: a candidate chosen through IBus comes first, and still does
 #     after `ibus restart` stopped that JXInput and the daemon started a
 #     fresh one.
@@ -278,7 +278,7 @@ wait "$daemon" 2>/dev/null || true
 wait_engines "" || true
 
 log="$scratch/daemon.log"
-for kind in "unknown key code" "no character" "cursor outside the text"; do
+for kind in "unknown key code" "no character" "surrounding text that is not sound"; do
   n=$(grep -c "IBus: .*$kind" "$log" || true)
   if [ "$n" != 1 ]; then
     echo "FAIL: the log names \"$kind\" $n times, not once"

@@ -306,14 +306,45 @@ int main(int argc, char** argv) {
   // Bad input passes through and leaves the session sound.
   check(!tap('a', 242), "a key of an unknown key code passes through");
   check(!tap(0x1008ff14, 30), "a keysym without a character passes through");
-  ibus_input_context_set_surrounding_text(g_ctx, ibus_text_new_from_string("abc"), 9, 9);
-  pump(20);
-  check(!tap('n', evdevOf('n')), "a key after surrounding text with its cursor outside passes through");
-  ibus_input_context_set_surrounding_text(g_ctx, ibus_text_new_from_string("abc"), 3, 3);
-  pump(20);
-  check(tap('n', evdevOf('n')), "sound surrounding text: keys are typed again");
-  tap(IBUS_KEY_Escape, 1);
   check(g_seen.committed.empty(), "nothing committed by the bad input");
+
+  // Surrounding text that comes in the middle of a composition: what is
+  // not sound is ignored and the composition goes on; what is sound is
+  // used (a selection in it ends the composition before the next key).
+  struct Surrounding {
+    const char* name;
+    const char* text;
+    guint cursor, anchor;
+    const char* preedit;  // after the last key
+  };
+  const Surrounding reports[] = {
+      {"a cursor outside the text", "abc", 9, 9, "ni'hao"},
+      {"an anchor outside the text", "abc", 1, 9, "ni'hao"},
+      {"a selection", "abc", 1, 3, "o"},
+      {"a cursor in the text", "abc", 3, 3, "ni'hao"},
+  };
+  for (const Surrounding& report : reports) {
+    ibus_input_context_set_surrounding_text(g_ctx, ibus_text_new_from_string(""), 0, 0);
+    pump(20);
+    type("niha");
+    g_seen.committed.clear();
+    g_forwarded.clear();
+    ibus_input_context_set_surrounding_text(g_ctx, ibus_text_new_from_string(report.text), report.cursor,
+                                            report.anchor);
+    pump(20);
+    const bool consumed = tap('o', evdevOf('o'));
+    const bool composed =
+        consumed && g_seen.preedit == report.preedit && g_seen.committed.empty() && g_forwarded.empty();
+    check(composed, (std::string(report.name) + " in the surrounding text: the next key is composed").c_str());
+    if (!composed)
+      std::printf("  %s, preedit \"%s\", committed \"%s\", %zu keys forwarded\n",
+                  consumed ? "consumed" : "passed through", g_seen.preedit.c_str(), g_seen.committed.c_str(),
+                  g_forwarded.size());
+    tap(IBUS_KEY_Escape, 1);
+  }
+  ibus_input_context_set_surrounding_text(g_ctx, ibus_text_new_from_string(""), 0, 0);
+  pump(20);
+  g_seen.committed.clear();
 
   // A focus change keeps the composition as shown: ibus-daemon commits it,
   // and JXInput's own commit of it is not added.

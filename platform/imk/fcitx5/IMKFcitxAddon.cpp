@@ -20,6 +20,7 @@
 // held letters as typed, as its preedit.
 #include "IMKFcitxBus.h"
 #include "platform/imk/IMKKeyMap.h"
+#include "platform/imk/IMKSurroundingText.h"
 #include "platform/limits/JXBusLimits.h"
 
 #include <fcitx-utils/capabilityflags.h>
@@ -130,30 +131,6 @@ std::size_t bytesOfUnits(const std::string& text, std::int64_t units) {
     at = std::min(text.size(), at + length);
   }
   return at;
-}
-
-// Characters (code points) in the first `units` UTF-16 units of `text`.
-std::int64_t charsOfUnits(const std::string& text, std::int64_t units) {
-  std::int64_t chars = 0;
-  std::size_t at = 0;
-  for (std::int64_t n = 0; n < units && at < text.size(); ++chars) {
-    const std::size_t length = sequenceLength(static_cast<unsigned char>(text[at]));
-    n += length == 4 ? 2 : 1;
-    at += length;
-  }
-  return chars;
-}
-
-// UTF-16 units of the first `chars` characters of `text`.
-std::int64_t unitsOfChars(const std::string& text, std::int64_t chars) {
-  std::int64_t units = 0;
-  std::size_t at = 0;
-  for (std::int64_t n = 0; n < chars && at < text.size(); ++n) {
-    const std::size_t length = sequenceLength(static_cast<unsigned char>(text[at]));
-    units += length == 4 ? 2 : 1;
-    at += length;
-  }
-  return units;
 }
 
 std::string toUtf8(const std::u16string& s) {
@@ -430,9 +407,8 @@ class JXInputEngine : public InputMethodEngineV3 {
     m_watchers.push_back(
         m_instance->watchEvent(EventType::InputContextDestroyed, EventWatcherPhase::PreInputMethod,
                                [this](Event& e) { forget(static_cast<InputContextEvent&>(e).inputContext()); }));
-    // Surrounding text that is not sound is the client's to mend: the
-    // context then has no selection the controller knows of (state()), no
-    // replacement range can be placed in it (replace()), and its keys are
+    // Surrounding text that is not sound is the client's to mend: it is
+    // ignored (surroundingOf(), IMKSurroundingText), and the keys are
     // composed as ever. Fcitx keeps a report it cannot apply as no text: a
     // cursor past the text, and a cursor alone for a text it never
     // received. Qt's module sends the latter: it sends the text only when
@@ -443,8 +419,9 @@ class JXInputEngine : public InputMethodEngineV3 {
     m_watchers.push_back(m_instance->watchEvent(
         EventType::InputContextSurroundingTextUpdated, EventWatcherPhase::PreInputMethod, [this](Event& e) {
           InputContext* ic = static_cast<InputContextEvent&>(e).inputContext();
+          IMKSurroundingText surrounding;
           if (m_contexts.count(ic) != 0 && ic->capabilityFlags().test(CapabilityFlag::SurroundingText) &&
-              !ic->surroundingText().isValid())
+              !surroundingOf(ic, surrounding))
             logOnce(Fault::BadSurrounding);
         }));
     m_watchers.push_back(m_instance->watchEvent(
@@ -642,16 +619,20 @@ class JXInputEngine : public InputMethodEngineV3 {
     s.screenHeight = m_screens.height(ic->display());
     s.devicePixelRatio = ic->scaleFactor() > 0 ? ic->scaleFactor() : 1;
     const CapabilityFlags caps = ic->capabilityFlags();
-    const SurroundingText& surrounding = ic->surroundingText();
-    if (caps.test(CapabilityFlag::SurroundingText) && surrounding.isValid()) {
-      const std::string& text = surrounding.text();
-      const std::int64_t a = unitsOfChars(text, std::min(surrounding.cursor(), surrounding.anchor()));
-      const std::int64_t b = unitsOfChars(text, std::max(surrounding.cursor(), surrounding.anchor()));
-      s.selectionLocation = a;
-      s.selectionLength = b - a;
+    IMKSurroundingText surrounding;
+    if (caps.test(CapabilityFlag::SurroundingText) && surroundingOf(ic, surrounding)) {
+      s.selectionLocation = surrounding.selectionLocation();
+      s.selectionLength = surrounding.selectionLength();
     }
     s.secureInput = caps.testAny(CapabilityFlag::PasswordOrSensitive);
     return s;
+  }
+
+  // The context's surrounding text, judged as every front door judges it;
+  // false when Fcitx holds none or it is not sound.
+  static bool surroundingOf(InputContext* ic, IMKSurroundingText& surrounding) {
+    const SurroundingText& s = ic->surroundingText();
+    return s.isValid() && surrounding.set(s.text(), s.cursor(), s.anchor());
   }
 
   // Runs one call of the context's session, opening the session first when
@@ -1064,17 +1045,14 @@ class JXInputEngine : public InputMethodEngineV3 {
   }
 
   // Deletes a replacement range (UTF-16 units of the surrounding text)
-  // before the text that takes its place. Without surrounding text the
-  // range cannot be placed, and nothing is deleted.
+  // before the text that takes its place. Without sound surrounding text
+  // the range cannot be placed, and nothing is deleted.
   void replace(InputContext* ic, std::int64_t location, std::int64_t length) {
-    const SurroundingText& s = ic->surroundingText();
-    if (location == IMKFcitxBus::Action::kNotFound || location < 0 || length <= 0 || !s.isValid()) return;
-    const std::string& text = s.text();
-    const std::int64_t from = charsOfUnits(text, location);
-    const std::int64_t n = charsOfUnits(text, location + length) - from;
-    if (n <= 0) return;
+    IMKSurroundingText surrounding;
+    std::int64_t offset = 0, n = 0;
+    if (!surroundingOf(ic, surrounding) || !surrounding.deletion(location, length, offset, n)) return;
     drawPending(ic);
-    ic->deleteSurroundingText(static_cast<int>(from - s.cursor()), static_cast<unsigned int>(n));
+    ic->deleteSurroundingText(static_cast<int>(offset), static_cast<unsigned int>(n));
   }
 
   Instance* m_instance;

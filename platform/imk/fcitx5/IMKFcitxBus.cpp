@@ -1,6 +1,7 @@
 #include "IMKFcitxBus.h"
 
 #include "platform/imk/IMKDirectAddress.h"
+#include "platform/imk/IMKKeyWait.h"
 
 #include <dbus/dbus.h>
 
@@ -472,14 +473,16 @@ IMKFcitxBus::Result IMKFcitxBus::handleEvent(std::uint32_t session, const Event&
   appendSession(m, session);
   DBusMessageIter args;
   dbus_message_iter_init_append(m, &args);
-  // The key carries the moment this call gives up on it and the key passes
-  // through to the application: JXInput leaves alone a key it reads later.
-  // The call waits a little longer than that, so that a key JXInput began
-  // before the deadline is answered before the call gives up.
-  appendEvent(&args, event, deadlineIn(timeoutMs()));
+  // The call gives up on the key after `wait`, and the key passes through
+  // to the application. JXInput leaves alone a key it comes to after the
+  // key's deadline, which lies far enough before that for a key it began
+  // in time to be answered before the call gives up, even when it is slow
+  // over it (the first keys after its start on a loaded machine).
+  const int wait = timeoutMs() + kAnswerGraceMs;
+  appendEvent(&args, event, deadlineIn(IMKKeyWait::deadlineAfterMs(wait)));
   appendState(&args, state);
   DBusMessage* reply = nullptr;
-  const Result r = send(m, &reply, timeoutMs() + kAnswerGraceMs);
+  const Result r = send(m, &reply, wait);
   if (reply == nullptr) return r;
   dbus_bool_t answer = FALSE;
   if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &answer, DBUS_TYPE_INVALID)) handled = answer;

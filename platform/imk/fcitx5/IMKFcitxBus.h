@@ -36,8 +36,7 @@ class IMKFcitxBus {
   // A call JXInput does not answer within this time fails: the key passes
   // through rather than freezing typing in every application.
   static constexpr int kTimeoutMs = 150;
-  // A key's call waits this much longer than the deadline it carries
-  // (IMKKeyEvent::kKeyAnswerGraceMs).
+  // A key's call waits this much longer than timeoutMs().
   static constexpr int kAnswerGraceMs = 100;
   // The time allowed, from JX_IMK_TIMEOUT_MS in the environment (50 to
   // 5,000 ms; for checks on loaded machines) or kTimeoutMs.
@@ -105,9 +104,10 @@ class IMKFcitxBus {
   void close(std::uint32_t session);  // sent without waiting
   Result activate(std::uint32_t session, const State& state);
   Result deactivate(std::uint32_t session, const State& state);
-  // The key carries the moment timeoutMs() from now as its deadline: a
-  // key JXInput reads later is left alone, and one that times out here
-  // (TimedOut, passed through) is never composed too.
+  // The key carries a deadline an answer margin before the end of the
+  // call's wait (IMKKeyWait): JXInput leaves alone a key it comes to later,
+  // and answers one it began before the call gives up, so a key that times
+  // out here (TimedOut, passed through) is never composed too.
   Result handleEvent(std::uint32_t session, const Event& event, const State& state, bool& handled);
   // IMKPanelAction's value and the place on the page.
   Result panelAction(std::uint32_t session, int action, int index);

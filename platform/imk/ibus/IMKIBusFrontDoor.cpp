@@ -7,6 +7,7 @@
 #include "IMKIBusKeyClock.h"
 
 #include "platform/imk/IMKKeyMap.h"
+#include "platform/imk/IMKSurroundingText.h"
 #include "platform/imk/IMKTextClient.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <new>
 #include <optional>
@@ -36,7 +38,8 @@ struct JXIBusEngineClass {
 
 IMKIBusFrontDoor::Impl* g_impl = nullptr;
 
-// A kind of input that passes through, logged once per process.
+// A kind of input that passes through or is ignored, logged once per
+// process.
 enum class Fault { UnknownContext, UnknownKeyCode, NotUnicode, BadSurrounding, OutOfMemory, UnsendableKey, Count };
 
 void logOnce(Fault fault) {
@@ -55,7 +58,7 @@ void logOnce(Fault fault) {
       qWarning("IBus: keys whose keysym has no character pass through");
       break;
     case Fault::BadSurrounding:
-      qWarning("IBus: surrounding text with its cursor outside the text; keys pass through until it is sound");
+      qWarning("IBus: surrounding text that is not sound (a cursor or anchor outside its text) is ignored");
       break;
     case Fault::OutOfMemory:
       qWarning("IBus: out of memory while handling a call; keys pass through meanwhile");
@@ -87,14 +90,6 @@ guint codePoints(const QString& text, qint64 units) {
   if (units <= 0) return 0;
   const qsizetype end = std::min<qsizetype>(units, text.size());
   return static_cast<guint>(QStringView(text).left(end).toUcs4().size());
-}
-
-// UTF-16 units of the first `chars` characters of `text`.
-qint64 utf16Units(const QString& text, quint32 chars) {
-  qint64 units = 0;
-  for (quint32 n = 0; n < chars && units < text.size(); ++n)
-    units += (text[units].isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
-  return units;
 }
 
 IBusText* ibusText(const QString& s) { return ibus_text_new_from_string(s.toUtf8().constData()); }
@@ -131,9 +126,7 @@ struct IMKIBusFrontDoor::Impl {
     IBusEngine* engine = nullptr;  // the engine object that serves it now
     IMKClientState state;
     IMKKeyMap keys;
-    QString surrounding;
-    qint64 cursorUnits = 0;  // the cursor in `surrounding`, in UTF-16 units
-    bool surroundingBad = false;
+    IMKSurroundingText surrounding;  // the client's last sound report, else none
     bool active = false;
     bool preeditShown = false;
     bool dropInsertions = false;  // ibus-daemon committed the shown composition itself
@@ -286,10 +279,6 @@ struct IMKIBusFrontDoor::Impl {
       logOnce(Fault::UnknownContext);
       return false;
     }
-    if (c->surroundingBad) {
-      logOnce(Fault::BadSurrounding);
-      return false;
-    }
     c->lastUse = ++clock;
     IMKKeyMap::Key key;
     key.keysym = keyval;
@@ -332,15 +321,14 @@ struct IMKIBusFrontDoor::Impl {
     return consumed;
   }
 
+  // Surrounding text that is not sound is the client's to mend: it is
+  // ignored (IMKSurroundingText), and the keys are composed as ever.
   void setSurrounding(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
     Context* c = focusedContext(engine);
     if (c == nullptr) return;
-    c->surrounding = fromUtf8(text != nullptr ? ibus_text_get_text(text) : nullptr);
-    IMKRange selection{0, 0};
-    c->surroundingBad = !IMKIBusFrontDoor::selectionOfSurrounding(c->surrounding, cursor, anchor, selection);
-    if (c->surroundingBad) logOnce(Fault::BadSurrounding);
-    c->state.selectedRange = selection;
-    c->cursorUnits = c->surroundingBad ? 0 : utf16Units(c->surrounding, cursor);
+    const gchar* utf8 = text != nullptr ? ibus_text_get_text(text) : nullptr;
+    if (!c->surrounding.set(utf8 != nullptr ? utf8 : "", cursor, anchor)) logOnce(Fault::BadSurrounding);
+    c->state.selectedRange = {c->surrounding.selectionLocation(), c->surrounding.selectionLength()};
   }
 
   void setCapabilities(IBusEngine* engine, guint caps) {
@@ -349,7 +337,6 @@ struct IMKIBusFrontDoor::Impl {
     // A client that sends no surrounding text has no selection we know of.
     c->state.selectedRange = {0, 0};
     c->surrounding.clear();
-    c->surroundingBad = false;
   }
 
   void setContentType(IBusEngine* engine, guint purpose) {
@@ -489,16 +476,13 @@ struct IMKIBusFrontDoor::Impl {
   }
 
   // Deletes a replacement range (UTF-16 units of the surrounding text)
-  // before the text that takes its place. Without surrounding text the
-  // range cannot be placed, and nothing is deleted.
+  // before the text that takes its place. Without sound surrounding text
+  // the range cannot be placed, and nothing is deleted.
   void replace(Context& c, qint64 location, qint64 length) {
-    if (location == IMKRange::kNotFound || length <= 0 || c.surrounding.isEmpty()) return;
-    const auto at = [&](qint64 units) { return static_cast<gint>(codePoints(c.surrounding, units)); };
-    const gint offset = at(location) - at(c.cursorUnits);
-    const gint n = at(location + length) - at(location);
-    if (n <= 0) return;
+    std::int64_t offset = 0, n = 0;
+    if (!c.surrounding.deletion(location, length, offset, n)) return;
     stopHolding(c);
-    ibus_engine_delete_surrounding_text(c.engine, offset, static_cast<guint>(n));
+    ibus_engine_delete_surrounding_text(c.engine, static_cast<gint>(offset), static_cast<guint>(n));
   }
 
   // ---- keys the input method types into its client ------------------------
@@ -1017,19 +1001,6 @@ void IMKIBusFrontDoor::setCaret(IMKClientState& state, int x, int y, int width, 
     state.screenHeight = screen->virtualGeometry().height() * ratio;
     return;
   }
-}
-
-bool IMKIBusFrontDoor::selectionOfSurrounding(const QString& text, quint32 cursor, quint32 anchor,
-                                              IMKRange& selection) {
-  const auto length = static_cast<quint32>(text.toUcs4().size());
-  if (cursor > length || anchor > length) {
-    selection = {0, 0};
-    return false;
-  }
-  const qint64 a = utf16Units(text, std::min(cursor, anchor));
-  const qint64 b = utf16Units(text, std::max(cursor, anchor));
-  selection = {a, b - a};
-  return true;
 }
 
 std::size_t IMKIBusFrontDoor::contextCount() const { return m_impl->contexts.size(); }

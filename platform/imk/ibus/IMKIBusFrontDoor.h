@@ -85,11 +85,6 @@ class IMKIBusFrontDoor {
   // pixel ratio come from the screen under the caret (none without a GUI).
   static void setCaret(IMKClientState& state, int x, int y, int width, int height);
 
-  // Surrounding text (`cursor` and `anchor` in characters, as IBus counts
-  // them) to the selection: false, with no selection, when either lies
-  // outside the text.
-  static bool selectionOfSurrounding(const QString& text, quint32 cursor, quint32 anchor, IMKRange& selection);
-
   // The number of contexts served (for the tests).
   std::size_t contextCount() const;
 

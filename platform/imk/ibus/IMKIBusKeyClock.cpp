@@ -1,5 +1,6 @@
 #include "IMKIBusKeyClock.h"
 
+#include "platform/imk/IMKKeyWait.h"
 #include "platform/imk/IMKTypes.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ qint64 IMKIBusKeyClock::deadlineOf(quint32 keyval, quint32 keycode, quint32 stat
     const Stamp s = m_stamps.front();
     m_stamps.pop_front();
     if (s.keyval == keyval && s.keycode == keycode && s.state == state)
-      return std::max<qint64>(1, s.earliest + m_waitUs - std::min(qint64(kAnswerMarginMs) * 1000, m_waitUs / 4));
+      return std::max<qint64>(1, s.earliest + qint64(IMKKeyWait::deadlineAfterMs(int(m_waitUs / 1000))) * 1000);
   }
   return IMKKeyEvent::kNoDeadline;
 }

@@ -24,11 +24,10 @@
 
 class IMKIBusKeyClock {
  public:
-  // How long ibus-daemon waits for the engine by default, and how much
-  // sooner than that the engine must begin a key so that its answer (the
-  // key handled, its marked text) reaches the daemon in time.
+  // How long ibus-daemon waits for the engine by default. The engine must
+  // begin a key an answer margin sooner than that (IMKKeyWait), so that its
+  // answer (the key handled, its marked text) reaches the daemon in time.
   static constexpr int kDaemonWaitMs = 15000;
-  static constexpr int kAnswerMarginMs = 1000;
   // The heartbeat's period and the silence that counts as a stall.
   static constexpr int kBeatMs = 100;
   static constexpr qint64 kStallUs = 500'000;

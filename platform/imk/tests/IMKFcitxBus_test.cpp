@@ -14,18 +14,21 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// The demonstration server serving `name`, started with `env`; it has
-// printed "ready" when this returns.
-std::unique_ptr<QProcess> startServer(const QString& name, const QProcessEnvironment& env) {
+// The demonstration server serving `name`, started with `env` and `more`
+// arguments; it has printed "ready" when this returns.
+std::unique_ptr<QProcess> startServer(const QString& name, const QProcessEnvironment& env,
+                                      const QStringList& more = {}) {
   auto server = std::make_unique<QProcess>();
   server->setProcessEnvironment(env);
-  server->start(QStringLiteral(JX_IMK_ECHO_SERVER), {name});
+  server->start(QStringLiteral(JX_IMK_ECHO_SERVER), QStringList{name} + more);
   if (!server->waitForStarted()) return nullptr;
   QByteArray out;
   while (!out.contains("ready\n") && server->waitForReadyRead(30000)) out += server->readAllStandardOutput();
@@ -205,6 +208,59 @@ TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
     EXPECT_FALSE(handled);
     // The server reads the given-up key first: "n" alone is composed.
     typeN(bus, session, client.marked);
+    stop(server);
+  }
+}
+
+// A key is either composed (answered handled within the call's wait) or
+// left to the application (answered not handled, or the call gave up on
+// it, and the server never composes it), never both: also when the server, stopped while the key
+// was sent, goes on near the end of the wait and takes 0.3 s over each
+// key, as a server on a loaded machine (or one just started) may. The
+// server leaves alone a key it comes to after the key's deadline, which
+// lies far enough before the end of the wait for a key it began in time
+// to be answered: a second before it, at the tests' wait of 5.1 s.
+TEST_F(IMKFcitxBusTest, AKeyIsComposedOrLeftToTheApplicationNeverBoth) {
+  const int waitMs = IMKFcitxBus::timeoutMs() + IMKFcitxBus::kAnswerGraceMs;
+  // How long before the end of the call's wait the stop ends.
+  for (const int beforeEndMs : {2000, 200}) {
+    SCOPED_TRACE(testing::Message() << "the stop ends " << beforeEndMs << " ms before the end of the wait");
+    const QString name = QStringLiteral("JXInput_fcitxbus_late_%1").arg(QCoreApplication::applicationPid());
+    auto server = startServer(name, QProcessEnvironment::systemEnvironment(), {QStringLiteral("--key-delay"), "300"});
+    ASSERT_TRUE(server);
+    MarkingClient client(name);
+    IMKFcitxBus& bus = client.bus;
+    ASSERT_TRUE(bus.connect());
+    std::uint32_t session = 0;
+    ASSERT_EQ(bus.open(session), IMKFcitxBus::Result::Ok);
+    ASSERT_EQ(bus.activate(session, {}), IMKFcitxBus::Result::Ok);
+
+    const pid_t pid = static_cast<pid_t>(server->processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    std::thread resume([&] {
+      std::this_thread::sleep_until(sent + std::chrono::milliseconds(waitMs - beforeEndMs));
+      ::kill(pid, SIGCONT);
+    });
+    IMKFcitxBus::Event x;
+    x.type = 10;
+    x.keyCode = 7;
+    x.characters = x.charactersIgnoringModifiers = "x";
+    bool handled = false;
+    const IMKFcitxBus::Result r = bus.handleEvent(session, x, {}, handled);
+    resume.join();
+    // Answered not handled, or not in time: the application types it.
+    EXPECT_TRUE(r == IMKFcitxBus::Result::Ok || r == IMKFcitxBus::Result::TimedOut) << int(r);
+    const bool composed = r == IMKFcitxBus::Result::Ok && handled;
+    // The next key shows what became of it: composed, or never.
+    IMKFcitxBus::Event n;
+    n.type = 10;
+    n.keyCode = 45;
+    n.characters = n.charactersIgnoringModifiers = "n";
+    client.marked.clear();
+    ASSERT_EQ(bus.handleEvent(session, n, {}, handled), IMKFcitxBus::Result::Ok);
+    EXPECT_EQ(client.marked, std::vector<std::string>{composed ? "xn" : "n"})
+        << (composed ? "composed" : "given up on");
     stop(server);
   }
 }

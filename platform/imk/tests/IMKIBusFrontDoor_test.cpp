@@ -1,5 +1,6 @@
-// The IBus front door's own rules (client names, surrounding text, caret)
-// and the server's in-process sessions it is built on. The round trip
+// The IBus front door's own rules (client names, caret) and the server's
+// in-process sessions it is built on (its surrounding text is judged as
+// every front door's is: IMKSurroundingText_test). The round trip
 // through a real ibus-daemon is JXInput's IBus check.
 #include "platform/imk/ibus/IMKIBusFrontDoor.h"
 #include "IMKEchoController.h"
@@ -116,33 +117,6 @@ TEST(IMKIBusFrontDoor, ClientProgramsAreNamedByTheirDesktopEntries) {
   apps.write("home", QStringLiteral("org.example.New"), "[Desktop Entry]\nExec=/usr/bin/unknown\n");
   EXPECT_EQ(IMKIBusFrontDoor::bundleIdentifierOfClient(QStringLiteral("gtk3-im:unknown")),
             QStringLiteral("org.example.New"));
-}
-
-TEST(IMKIBusFrontDoor, SurroundingTextGivesTheSelectionInUtf16Units) {
-  const struct {
-    const char16_t* text;
-    quint32 cursor, anchor;
-    bool ok;
-    IMKRange selection;
-  } cases[] = {
-      {u"hello", 5, 5, true, {5, 0}},
-      {u"hello", 1, 4, true, {1, 3}},
-      {u"hello", 4, 1, true, {1, 3}},
-      {u"", 0, 0, true, {0, 0}},
-      // characters beyond the basic plane count once in IBus, twice here
-      {u"a\U0001F600b", 2, 2, true, {3, 0}},
-      {u"a\U0001F600b", 3, 0, true, {0, 4}},
-      {u"hello", 6, 6, false, {0, 0}},
-      {u"hello", 2, 9, false, {0, 0}},
-      {u"a\U0001F600b", 4, 4, false, {0, 0}},
-  };
-  for (const auto& c : cases) {
-    const QString text = QString::fromUtf16(c.text);
-    IMKRange selection{7, 7};
-    EXPECT_EQ(IMKIBusFrontDoor::selectionOfSurrounding(text, c.cursor, c.anchor, selection), c.ok)
-        << text.toStdString() << " " << c.cursor << " " << c.anchor;
-    EXPECT_EQ(selection, c.selection) << text.toStdString() << " " << c.cursor << " " << c.anchor;
-  }
 }
 
 TEST(IMKIBusFrontDoor, CaretWithoutScreensKeepsItsPixels) {
