@@ -9,7 +9,6 @@
 #include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -27,13 +26,12 @@ class JXInputDoorTest : public JXInputSessionTest {
   void SetUp() override {
     jxqt::guiApp();
     ASSERT_NO_FATAL_FAILURE(startServer("door"));
-    const QDBusMessage asked = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
-                                       IMKServer::interfaceName(), QStringLiteral("PeerAddress")),
-        QDBus::BlockWithGui);
-    ASSERT_EQ(asked.type(), QDBusMessage::ReplyMessage) << asked.errorMessage().toStdString();
+    QVariant asked;
+    ASSERT_EQ(
+        callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(name), QStringLiteral("PeerAddress"), {}, &asked),
+        QStringLiteral("ok"));
     m_peer = QStringLiteral("jx-door-test-%1").arg(QCoreApplication::applicationPid());
-    m_address = asked.arguments().value(0).toString();
+    m_address = asked.toString();
     m_direct = QDBusConnection::connectToPeer(m_address, m_peer);
     ASSERT_TRUE(m_direct.isConnected());
   }

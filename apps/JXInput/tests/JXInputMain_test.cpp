@@ -20,6 +20,7 @@
 #include "platform/JXFolders.h"
 #include "platform/JXPropertyList.h"
 #include "platform/imk/IMKClientSession.h"
+#include "platform/imk/tests/IMKServerCall.h"
 #include "platform/tests/JXBusLoadTestSupport.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXOverlayWindow.h"
@@ -595,12 +596,11 @@ TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
 // daemon answers the small one only once it has read and routed the large
 // one. A key sent on the direct connection after both is answered first.
 TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALargeOne) {
-  const QDBusMessage asked = QDBusConnection::sessionBus().call(
-      QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(), IMKServer::interfaceName(),
-                                     QStringLiteral("PeerAddress")),
-      QDBus::BlockWithGui);
-  ASSERT_EQ(asked.type(), QDBusMessage::ReplyMessage) << asked.errorMessage().toStdString();
-  const QString address = asked.arguments().value(0).toString();
+  QVariant asked;
+  ASSERT_EQ(
+      callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(name), QStringLiteral("PeerAddress"), {}, &asked),
+      QStringLiteral("ok"));
+  const QString address = asked.toString();
   ASSERT_FALSE(address.isEmpty());
   const QString tag = QString::number(QCoreApplication::applicationPid());
   const QString directName = QStringLiteral("jx-road-direct-") + tag, peerName = QStringLiteral("jx-road-large-") + tag;

@@ -15,7 +15,7 @@
 #include "testsupport/jx_test_support.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,7 +50,9 @@ std::unique_ptr<QProcess> startEchoServer(const QString& name, rlim_t descriptor
   server->start(QStringLiteral(JX_IMK_ECHO_SERVER), {name});
   if (!server->waitForStarted()) return nullptr;
   QByteArray out;
-  while (!out.contains("ready\n") && server->waitForReadyRead(30000)) out += server->readAllStandardOutput();
+  const QDeadlineTimer deadline(30000);
+  while (!out.contains("ready\n") && server->waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+    out += server->readAllStandardOutput();
   return out.contains("ready\n") ? std::move(server) : nullptr;
 }
 
@@ -61,13 +63,15 @@ void stopEchoServer(std::unique_ptr<QProcess>& server) {
   server.reset();
 }
 
-// The address of the direct connections of the server serving `name`.
+// The address of the direct connections of the server serving `name`;
+// empty, the test failed with what became of the call, when the bus did
+// not answer within 10 s.
 QString peerAddressOf(const QString& name) {
-  const QDBusMessage r = QDBusConnection::sessionBus().call(
-      QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(), IMKServer::interfaceName(),
-                                     QStringLiteral("PeerAddress")),
-      QDBus::BlockWithGui, 10000);
-  return r.type() == QDBusMessage::ReplyMessage ? r.arguments().value(0).toString() : QString();
+  QVariant address;
+  const QString r = callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(name), QStringLiteral("PeerAddress"),
+                           {}, &address, 10000);
+  if (r != QLatin1String("ok")) ADD_FAILURE() << "PeerAddress: " << r.toStdString();
+  return r == QLatin1String("ok") ? address.toString() : QString();
 }
 
 std::string socketOf(const QString& address) {
