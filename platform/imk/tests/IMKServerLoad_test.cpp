@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -206,20 +207,47 @@ TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   EXPECT_EQ(next.sink.marked, QStringLiteral("a"));
 }
 
+// The number of descriptors the process `pid` has open.
+int descriptorsOf(pid_t pid) {
+  return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                 .size());
+}
+
+// The server's bound on authenticated connections, reckoned as the server
+// reckons it (IMKServer::maxDirectConnections) from the descriptor limit
+// it runs with: this process's limit is set to the server's for the
+// reckoning.
+int directBoundOf(pid_t server) {
+  rlimit theirs{}, own{};
+  if (::prlimit(server, RLIMIT_NOFILE, nullptr, &theirs) != 0 || ::getrlimit(RLIMIT_NOFILE, &own) != 0) return -1;
+  rlimit same = own;
+  same.rlim_cur = std::min(theirs.rlim_cur, own.rlim_max);
+  if (::setrlimit(RLIMIT_NOFILE, &same) != 0) return -1;
+  const int bound = IMKServer::maxDirectConnections();
+  return ::setrlimit(RLIMIT_NOFILE, &own) == 0 ? bound : -1;
+}
+
 // Authenticated connections are bounded well below the descriptor limit:
-// of 600 under the usual 1,024 descriptors the server keeps 128 (an
-// eighth) and closes the others at once, and goes on serving its clients,
-// on the bus and on a direct connection made before; when they close, a
-// new client connects and types. (Before the bound the server ended at
-// about 500, out of descriptors.)
+// of 600 (or as many as this process can hold) the server keeps an eighth
+// of its descriptor limit (128 under the usual 1,024; 64 under a hard
+// limit of 512) and closes the others at once, and goes on serving its
+// clients, on the bus and on a direct connection made before; when they
+// close, a new client connects and types. (Before the bound the server
+// ended at about 500 of 1,024 descriptors, out of them.)
 TEST_F(IMKServerLoadTest, AuthenticatedConnectionsAreBoundedBelowTheDescriptorLimit) {
-  // This process holds 600 sockets too.
+  const int bound = directBoundOf(pid_t(m_server->processId()));
+  ASSERT_GT(bound, 0);
+  // This process holds the crowd's sockets too.
   rlimit own{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
   const rlimit had = own;
   own.rlim_cur = std::min<rlim_t>(std::max<rlim_t>(own.rlim_cur, 4096), own.rlim_max);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
-  ASSERT_GE(own.rlim_cur, 1024u) << "too few descriptors for the test";
+  // A few dozen descriptors are left for the rest of the test.
+  const int room = int(std::min<rlim_t>(own.rlim_cur, 100000)) - descriptorsOf(::getpid()) - 64;
+  const int crowdSize = std::min(600, room);
+  ASSERT_GE(crowdSize, 2 * bound) << "too few descriptors for the test: " << own.rlim_cur;
 
   DirectClient before(m_address, QStringLiteral("before"));
   ASSERT_TRUE(before.open());
@@ -227,19 +255,18 @@ TEST_F(IMKServerLoadTest, AuthenticatedConnectionsAreBoundedBelowTheDescriptorLi
   QElapsedTimer clock;
   clock.start();
   // A server that no longer accepts leaves each connection unanswered.
-  for (int i = 0; i < 600 && clock.elapsed() < 30000; ++i) {
+  for (int i = 0; i < crowdSize && clock.elapsed() < 30000; ++i) {
     crowd.push_back(std::make_unique<IMKRawPeer>());
     crowd.back()->connect(socketOf(m_address), true, 5000);
   }
   // One past the bound is closed at once, after its BEGIN at the latest.
-  const int bound = 1024 / 8;
   auto stillOpen = [&] {
     return int(std::count_if(crowd.begin(), crowd.end(), [](auto& p) { return p->isOpen() && !p->closedByServer(); }));
   };
   EXPECT_TRUE(jxqt::spinUntil([&] { return stillOpen() == bound - 1; }, 10000)) << stillOpen();
   EXPECT_EQ(m_server->state(), QProcess::Running);
   EXPECT_TRUE(timeKey(before.session, 45, QStringLiteral("n")));
-  EXPECT_FALSE(peerAddressOf(m_name).isEmpty()) << "the bus is answered";
+  EXPECT_FALSE(socketOf(peerAddressOf(m_name)).empty()) << "the bus is answered";
 
   // Once the server has seen them close (a client refused meanwhile tries
   // again).
@@ -267,9 +294,7 @@ TEST_F(IMKServerLoadTest, ConnectionsPastTheDescriptorsAreRefusedAndTheServerGoe
   DirectClient first(m_address, QStringLiteral("first"));
   ASSERT_TRUE(first.open());
   const pid_t pid = pid_t(m_server->processId());
-  const qsizetype used = QDir(QStringLiteral("/proc/%1/fd").arg(pid))
-                             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                             .size();
+  const int used = descriptorsOf(pid);
   ASSERT_GT(used, 0);
   rlimit limit{};
   ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
