@@ -91,10 +91,14 @@ long residentKb(qint64 pid) {
 
 class Sink : public IMKClientSink {
  public:
-  void setMarkedText(const QString& text, IMKRange, IMKRange) override { marked = text; }
+  void setMarkedText(const QString& text, IMKRange, IMKRange) override {
+    marked = text;
+    shown.push_back(text);
+  }
   void insertText(const QString& text, IMKRange) override { inserted += text; }
   void showCandidates(const QStringList&, int) override {}
   QString marked, inserted;
+  std::vector<QString> shown;  // every marked text, in order
 };
 
 // A session of the client library on a direct connection of its own.
@@ -333,7 +337,13 @@ TEST_F(IMKServerLoadTest, ConnectionsPastTheDescriptorsAreRefusedAndTheServerGoe
 // The real clients are never cut by the bounds, even beside a connection
 // that floods and never reads: the Fcitx 5 addon's connection with 1,000
 // sessions, 50 terminal clients typing at once, and a client that sends
-// 10,000 keys as fast as it can and reads the answers.
+// 10,000 keys as fast as it can and reads the answers. That client waits
+// for each key as long as a client may (a minute): every key is answered
+// once, and the keys the server took are those composed, none of them
+// lost. The server takes a key it begins before the key's deadline (a
+// second before the client gives up on it); one it reads later, as the
+// last of the 10,000 may be on a loaded machine, is answered not taken
+// and changes nothing, and the client types it itself.
 TEST_F(IMKServerLoadTest, RealClientsAreServedBesideAFlood) {
   IMKRawFlood flood(socketOf(m_address), 20000, 60);
   ASSERT_TRUE(jxqt::spinUntil([&] { return flood.state() != IMKRawFlood::kOpening; }, 30000));
@@ -387,21 +397,73 @@ TEST_F(IMKServerLoadTest, RealClientsAreServedBesideAFlood) {
     SCOPED_TRACE("a fast client");
     DirectClient fast(m_address, QStringLiteral("fast"));
     ASSERT_TRUE(fast.open());
-    int answered = 0, handled = 0;
+    fast.session.keyWaitMs = int(IMKKeyEvent::kMaxDeadlineAheadUs / 1000);
+    constexpr int kKeys = 10000;
+    // Letters and Escapes by turns: each letter taken is composed, each
+    // Escape taken clears the composition.
+    auto isLetter = [](int i) { return i % 2 == 0; };
+    struct Key {
+      qint64 sent = 0;  // CLOCK_MONOTONIC, microseconds
+      qint64 answeredAt = 0;
+      int answers = 0;
+      bool handled = false;
+    };
+    std::vector<Key> keys(kKeys);
+    int answered = 0;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 10000; ++i) {
-      const bool letter = i % 2 == 0;
-      const QString chars = letter ? QStringLiteral("n") : QStringLiteral("\x1b");
-      fast.session.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, quint16(letter ? 45 : 53), 0, chars, chars},
-                               [&](bool h) {
+    for (int i = 0; i < kKeys; ++i) {
+      const QString chars = isLetter(i) ? QStringLiteral("n") : QStringLiteral("\x1b");
+      keys[i].sent = IMKKeyEvent::monotonicNow();
+      fast.session.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, quint16(isLetter(i) ? 45 : 53), 0, chars, chars},
+                               [&, i](bool h) {
                                  ++answered;
-                                 handled += h ? 1 : 0;
+                                 ++keys[i].answers;
+                                 keys[i].handled = h;
+                                 keys[i].answeredAt = IMKKeyEvent::monotonicNow();
                                });
     }
-    EXPECT_TRUE(jxqt::spinUntil([&] { return answered == 10000; }, 120000)) << answered;
-    EXPECT_EQ(handled, 10000);
-    std::printf("[ measured ] 10,000 keys sent at once answered in %lld ms\n", static_cast<long long>(clock.elapsed()));
+    // The client answers every key by the end of its wait, itself if the
+    // server has not.
+    EXPECT_TRUE(jxqt::spinUntil([&] { return answered == kKeys; }, fast.session.keyWaitMs + 30000)) << answered;
+    const qint64 took = clock.elapsed();
+    // Each deadline lies at least this long after the key was sent.
+    const qint64 aheadUs =
+        qint64(fast.session.keyWaitMs - IMKClientSession::answerMarginMs(fast.session.keyWaitMs)) * 1000;
+    // The keys again, as the server must have taken them.
+    std::vector<QString> composed;
+    QString composition;
+    int taken = 0, lost = 0, twice = 0, strayEscapes = 0;
+    for (int i = 0; i < kKeys; ++i) {
+      const Key& k = keys[i];
+      if (k.answers > 1) ++twice;
+      if (!k.handled) {
+        // Not taken: read past its deadline, or an Escape that met no
+        // composition. A key that would have changed the composition
+        // answered so before its deadline was lost.
+        const bool wouldChange = isLetter(i) || !composition.isEmpty();
+        if (wouldChange && k.answers > 0 && k.answeredAt < k.sent + aheadUs) ++lost;
+        continue;
+      }
+      ++taken;
+      if (isLetter(i)) {
+        composition += QLatin1Char('n');
+      } else {
+        if (composition.isEmpty()) ++strayEscapes;
+        composition.clear();
+      }
+      composed.push_back(composition);
+    }
+    std::printf("[ measured ] 10,000 keys sent at once answered in %lld ms, %d taken\n", static_cast<long long>(took),
+                taken);
+    EXPECT_EQ(twice, 0) << "keys answered more than once";
+    EXPECT_EQ(lost, 0) << "keys answered not taken before their deadline";
+    EXPECT_EQ(strayEscapes, 0) << "Escapes taken without a composition";
+    // What the client was shown is what the keys taken make, in order:
+    // nothing composed of a key answered not taken, nothing of a taken key
+    // missing.
+    EXPECT_EQ(fast.sink.shown.size(), composed.size());
+    EXPECT_TRUE(fast.sink.shown == composed) << "the marked texts differ from the keys taken";
   }
   flood.close();
   DirectClient after(m_address, QStringLiteral("after"));
