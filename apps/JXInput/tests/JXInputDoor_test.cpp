@@ -125,11 +125,13 @@ long residentKb() {
 
 // A direct connection that writes 20,000 calls for the input menu (some
 // 4 KB of answer each) and never reads the answers is no longer read once
-// its bound is reached: the input method's memory stays within a few
-// megabytes (it grew by 100-150 MB when every call was read and
-// answered), keys on another connection are answered meanwhile within two
-// seconds however loaded the machine (a few milliseconds on an idle one,
-// where they waited 5-13 s), and after it closes.
+// its bound is reached: the input method reads no more of it than its
+// bounds on calls in flight and unread answers let it (some 200 calls,
+// however long it runs), its memory stays within a few megabytes (it grew
+// by 100-150 MB when every call was read and answered), keys on another
+// connection are answered meanwhile within two seconds however loaded the
+// machine (a few milliseconds on an idle one, where they waited 5-13 s),
+// and after it closes.
 TEST_F(JXInputDoorTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   JX_RUN_IN_A_NEW_PROCESS();
   QVariant session;
@@ -168,9 +170,13 @@ TEST_F(JXInputDoorTest, AConnectionThatNeverReadsIsHeldToItsBound) {
     peak = std::max(peak, residentKb());
   }
   const int sent = flood.sent();
-  std::printf("[ measured ] %d of %d calls written; %d keys, the slowest in %lld ms; %ld KB -> %ld KB\n", sent, kCalls,
-              keys, static_cast<long long>(slowest), before, peak);
+  const int bound = flood.readBound(IMKServer::kMaxCallsInFlight, IMKServer::kMaxUnreadAnswerBytes);
+  std::printf(
+      "[ measured ] %d of %d calls written (at most %d read: answers of %zu bytes); %d keys, the slowest in "
+      "%lld ms; %ld KB -> %ld KB\n",
+      sent, kCalls, bound, flood.answerBytes(), keys, static_cast<long long>(slowest), before, peak);
   EXPECT_LT(sent, kCalls) << "every call of a connection that reads nothing was read";
+  EXPECT_LE(sent, bound) << "a connection that reads nothing was read past its bounds";
   EXPECT_LT(slowest, 2000) << "ms";
   if (!kIMKUnderSanitizers) {
     EXPECT_LT(peak - before, 32 * 1024) << "KB";
