@@ -158,7 +158,8 @@ void ExtDictSeeds(const std::vector<t_bytes>& zcels) {
 void UsrDictSeeds() {
   using namespace usrdicttest;
   // Mode byte: bit 0 the whole file (else content behind a correct check
-  // block), bit 1 the old-format file, bit 2 save after learning.
+  // block), bit 1 the old-format file, bit 2 save after learning, bit 3
+  // the side copy of an interrupted save with no data file (unless bit 1).
   const usrdicttest::t_bytes niHao = Pys({200, 100}), wo = Pys({300});
   const std::string v1 = Content({{niHao, u"你好", 3, 0, 5}, {wo, u"我", 2, 0, 6}, {wo, u"窝", 1, 4, 7}});
   const std::string v0 = Content({{niHao, u"你好", 2}, {wo, u"我", 1}}, {n_usrDict::c_magicV0});
@@ -167,6 +168,7 @@ void UsrDictSeeds() {
   Seed("usrdict", "v1save", v1, 4);
   Seed("usrdict", "v0", v0, 2);
   Seed("usrdict", "widerecords", wide, 0);
+  Seed("usrdict", "v1side", v1, 8 | 4);
   const std::string path = jxfuzz::WorkDir() + "/checked.bin";
   if (WriteChecked(path, v1)) Seed("usrdict", "v1whole", ReadFile(path), 1);
 }

@@ -1,10 +1,11 @@
 // The user dictionary from outside bytes, through the engine's own load
 // path: the bytes become the user's ruzu_usr_v1.bin (or the old-format
-// ruzu_usr.bin the engine converts), either as the whole file or as the
-// content of a file with a correct check block, so that the reader past the
-// digest is reached. The first byte picks the form. The loaded dictionary is
-// then queried and taught a word, and saved as a session would when the
-// first byte asks for it.
+// ruzu_usr.bin the engine converts, or the side copy ruzu_usr_v1.bin.zvbak
+// an interrupted save leaves, read when there is no data file), either as
+// the whole file or as the content of a file with a correct check block, so
+// that the reader past the digest is reached. The first byte picks the form.
+// The loaded dictionary is then queried and taught a word, and saved as a
+// session would when the first byte asks for it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,10 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool checked = (data[0] & 1) == 0;
   const bool oldFormat = (data[0] & 2) != 0;
   const bool save = (data[0] & 4) != 0;
+  const bool sideCopy = !oldFormat && (data[0] & 8) != 0;
   std::error_code ec;
   std::filesystem::remove_all(UserFolder(), ec);
   std::filesystem::create_directories(UserFolder(), ec);
-  const std::string path = UserFolder() + (oldFormat ? "ruzu_usr.bin" : "ruzu_usr_v1.bin");
+  const std::string path = UserFolder() + (oldFormat  ? "ruzu_usr.bin"
+                                           : sideCopy ? "ruzu_usr_v1.bin.zvbak"
+                                                      : "ruzu_usr_v1.bin");
   if (checked ? !WriteChecked(path, data + 1, size - 1) : !jxfuzz::WriteFile(path, data + 1, size - 1)) std::abort();
 
   auto entity = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);

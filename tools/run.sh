@@ -13,8 +13,13 @@
 # page alone.
 # On a desktop where a JXInput already serves the session (started by IBus
 # or by the session bus for Fcitx 5), the one just built runs on a session
-# bus of its own, and the script says so; `build/bin/JXTerminalClient`
-# alone types with the one already running.
+# bus of its own and with folders of its own: its data, settings and cache
+# in build/trial-user/, kept from one such run to the next, and a runtime
+# folder made for the run. Each JXInput holds its own image of the user
+# dictionary and writes it whole, so two on the user's folders would lose
+# each other's words. The script says so before the client starts and
+# again once it has ended; `build/bin/JXTerminalClient` alone types with
+# the one already running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
@@ -38,14 +43,35 @@ fi
 
 # The bus name JXInput serves (its connection JXInput_1_Connection2). When
 # another JXInput holds it, the one just built would end at once and the
-# client would type with the other one: this one gets a bus of its own.
+# client would type with the other one: this one gets a bus of its own, and
+# folders of its own, since the other one keeps the user's dictionary and
+# settings in memory and writes them whole over whatever this one saved.
 bus_name=com.zevra.inputmethod.jx.imk.JXInput_1_Connection2
-if [ -z "${JX_RUN_BUILT:-}" ] &&
+if [ -z "${JX_RUN_TRIAL:-}" ] &&
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner "string:$bus_name" 2>/dev/null | grep -q 'boolean true'; then
-  echo "Another JXInput already serves this session: running the one just built on a session bus of its own" \
-    "(build/bin/JXTerminalClient alone types with the one already running)"
-  JX_RUN_BUILT=1 exec dbus-run-session -- "$0" "$@"
+  trial=$PWD/build/trial-user
+  other="(build/bin/JXTerminalClient alone types with the one already running.)"
+  echo "Another JXInput already serves this session: the one just built runs beside it, on a session bus of its" \
+    "own and with its data, settings and cache in $trial/ (kept for the next such run), never in yours. $other"
+  (umask 077 && mkdir -p "$trial/data" "$trial/config" "$trial/cache")
+  # The runtime folder holds the sockets and shared blocks of one session:
+  # made for this run (mktemp makes it 0700, this user's), gone after it.
+  runtime=$(mktemp -d -t jxinput-trial.XXXXXX)
+  trap 'rm -rf "$runtime"' EXIT
+  # A Wayland display named relative to the user's runtime folder stays
+  # reachable from the new one.
+  if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ] &&
+    [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+    export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY
+  fi
+  status=0
+  XDG_DATA_HOME=$trial/data XDG_CONFIG_HOME=$trial/config XDG_CACHE_HOME=$trial/cache XDG_RUNTIME_DIR=$runtime \
+    JX_RUN_BUILT=1 JX_RUN_TRIAL=1 dbus-run-session -- "$0" "$@" || status=$?
+  # The client's screen has covered the first word on it: said again below.
+  echo "The JXInput just built ran beside the one serving this session, with its data, settings and cache in" \
+    "$trial/, where what it learned is kept for the next such run; yours were not touched. $other"
+  exit "$status"
 fi
 
 log=$(mktemp)

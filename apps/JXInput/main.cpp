@@ -1,6 +1,7 @@
 // JXInput, the input method: starts in its fixed order, serves its
-// connection on the session bus, and on SIGTERM, SIGINT or SIGHUP (the end
-// of the session) leaves the run loop and saves what the engine learned.
+// connection on the session bus, and on SIGTERM, SIGINT or SIGHUP, or when
+// its session bus connection closes (the end of the session), leaves the
+// run loop and saves what the engine learned.
 // With --ibus it is also IBus's engine process (ibus-daemon starts it so,
 // from the component file). A process the daemon started is the daemon's:
 // the daemon stops it with SIGTERM when it exits or restarts, which saves
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "JXInput: %s\n", failure.toUtf8().constData());
     return 1;
   }
+  // The end of the session bus is the end of the session (a logout): the
+  // run loop ends as on SIGTERM, and the end-of-program steps below run.
+  server->onBusClosed = [] { QCoreApplication::quit(); };
   if (!served)
     std::fprintf(stderr, "JXInput: %s not served (another JXInput serves it, or no session bus); serving IBus alone\n",
                  name.toUtf8().constData());

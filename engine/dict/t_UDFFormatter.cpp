@@ -1,5 +1,6 @@
 #include "dict/t_UDFFormatter.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -9,8 +10,6 @@
 #include "base/common.h"
 #include "base/crt.h"
 #include "base/t_file.h"
-#include "base/t_fileBuffer.h"
-#include "dict/UDFHeader_V0V1.h"
 #include "dict/t_UDHeaderMgr.h"
 #include "dict/t_majorUsrDict.h"
 #include "dict/t_minorUsrDict.h"
@@ -70,52 +69,73 @@ bool t_UDFFormatter::ConvertFolder(t_error& err, const t_path& folder, const cha
 // A file of up to 4 GiB would otherwise be read into memory whole before
 // its header is looked at: a damaged file of gigabytes took half a minute
 // and gigabytes of memory to refuse.
-t_UDFFormatter::e_judgement t_UDFFormatter::JudgeFile(const t_path& path) {
+t_UDFFormatter::e_judgement t_UDFFormatter::t_reader::Open(const t_path& path) {
+  m_content.reset();
+  m_size = 0;
+  m_pos = 0;
+  // Judge keeps the content only when the file may load.
+  const e_judgement judgement = Judge(path);
+  if (judgement != e_mayLoad) m_header.Reset();
+  return judgement;
+}
+
+t_UDFFormatter::e_judgement t_UDFFormatter::t_reader::Judge(const t_path& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const std::string name = ZVToUtf8(path.sz());
-  if (name.empty() || !fs::is_regular_file(fs::status(name, ec)) || ec) return e_notJudged;
+  if (name.empty()) return e_notJudged;
+  const fs::file_status status = fs::status(name, ec);
+  if (ec || !fs::exists(status) || fs::is_directory(status)) return e_notJudged;
+  // A FIFO, socket or device never holds a dictionary, and opening one
+  // could wait forever.
+  if (!fs::is_regular_file(status)) return e_damaged;
+  // Judged before it is opened: the file reader refuses 4 GiB and more.
+  const auto tooLarge = [](uint64_t size) { return size > c_maxUserDictImageSize; };
   const std::uintmax_t size = fs::file_size(name, ec);
   if (ec) return e_notJudged;
-  if (size > c_maxUserDictImageSize) return e_damaged;
+  if (tooLarge(size)) return e_damaged;
   t_error err;
   t_fileRead file;
   if (!file.Open(err, path)) return e_notJudged;
-  if (size < static_cast<std::uintmax_t>(n_usrDict::c_fileHeaderSize)) return e_damaged;
-  UDFHeader_V0V1 header;
-  if (!header.Read(err, file)) return e_notJudged;
-  return header.Fits(size) && size <= header.MostFileBytes() ? e_mayLoad : e_damaged;
+  // From here on the stream that is read is judged: the file may have
+  // changed since it was looked at.
+  const unsigned int opened = file.GetSize();
+  if (tooLarge(opened) || opened < static_cast<unsigned int>(n_usrDict::c_fileHeaderSize)) return e_damaged;
+  if (!m_header.Read(err, file)) return e_notJudged;
+  if (!m_header.Fits(opened) || opened > m_header.MostFileBytes()) return e_damaged;
+  std::unique_ptr<unsigned char[]> content(new (std::nothrow) unsigned char[opened]);
+  if (content == nullptr || !file.Seek(err, 0) || !file.Read(err, content.get(), opened)) return e_notJudged;
+  m_content = std::move(content);
+  m_size = opened;
+  return e_mayLoad;
+}
+
+bool t_UDFFormatter::t_reader::Read(t_error& err, unsigned char* dst, unsigned long n) {
+  if (n > m_size - m_pos) return err << u"读文件越界: " << static_cast<unsigned int>(m_pos + n) << u"字节";
+  if (n > 0) std::memcpy(dst, m_content.get() + m_pos, n);
+  m_pos += static_cast<unsigned int>(n);
+  return true;
 }
 
 bool t_UDFFormatter::ConvertFile(t_error& err, const t_path& source, const t_path& dest, bool* unreadable) {
-  bool unused = false;
-  if (unreadable == nullptr) unreadable = &unused;
-  *unreadable = true;
-  if (JudgeFile(source) == e_damaged) return err << u"用户词库文件读取失败";
-  t_fileBufferRead reader;
-  unsigned int magic = 0;
-  if (!reader.Open(err, source, nullptr, t_fileBufferRead::e_wholeFile) || !reader.ReadDword(err, magic) ||
-      !reader.Seek(err, 0))
-    return err << u"用户词库格式转换失败";
-  if (magic != n_usrDict::c_magicV0 && magic != n_usrDict::c_magicV1) return err << u"不可处理的版本号";
-  return ConvertV0V1toCurrent(err, source, dest, unreadable);
+  std::unique_ptr<unsigned char[]> combined;
+  if (!ReadCombined(err, source, combined, unreadable)) return false;
+  t_UDHeaderMgr out(combined.get());
+  return t_majorUsrDict(&out).WriteBack(err, dest);
 }
 
-bool t_UDFFormatter::ConvertV0V1toCurrent(t_error& err, const t_path& source, const t_path& dest, bool* unreadable) {
+bool t_UDFFormatter::ReadCombined(t_error& err, const t_path& source, std::unique_ptr<unsigned char[]>& combined,
+                                  bool* unreadable) {
   bool unused = false;
   if (unreadable == nullptr) unreadable = &unused;
   *unreadable = true;
-  if (JudgeFile(source) == e_damaged) return err << u"用户词库文件读取失败";
-  t_fileBufferRead reader;
-  if (!reader.Open(err, source, nullptr, t_fileBufferRead::e_wholeFile)) return err << u"用户词库格式转换失败";
-  if (!reader.Seek(err, 0)) return err << u"操作用户词库失败";
-  UDFHeader_V0V1 header;
-  if (!header.Read(err, reader) || !header.Fits(reader.GetFileSize())) return err << u"用户词库文件读取失败";
-  const uint32_t size = CalcFilemapSize_V0V1(header, reader.GetFileSize());
-  if (!reader.Seek(err, 0)) return err << u"操作用户词库失败";
+  combined.reset();
+  t_reader reader;
+  if (reader.Open(source) != e_mayLoad) return err << u"用户词库文件读取失败";
+  const uint32_t size = CalcFilemapSize_V0V1(reader.GetHeader(), reader.GetFileSize());
   std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[size]());
-  std::unique_ptr<unsigned char[]> combined(new (std::nothrow) unsigned char[size]());
-  if (image == nullptr || combined == nullptr) {
+  std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[size]());
+  if (image == nullptr || out == nullptr) {
     *unreadable = false;
     return err << u"合并主副结构失败";
   }
@@ -124,9 +144,9 @@ bool t_UDFFormatter::ConvertV0V1toCurrent(t_error& err, const t_path& source, co
   if (!t_majorUsrDict::ReadUDF_V0V1(err, reader, mgr, marked)) return err << u"读取0版词库出错";
   // The whole source was read: what fails from here is not its fault.
   *unreadable = false;
-  if (!t_minorUsrDict::CombineMemDict(image.get(), combined.get())) return err << u"合并主副结构失败";
-  t_UDHeaderMgr out(combined.get());
-  return t_majorUsrDict(&out).WriteBack(err, dest);
+  if (!t_minorUsrDict::CombineMemDict(image.get(), out.get())) return err << u"合并主副结构失败";
+  combined = std::move(out);
+  return true;
 }
 
 bool t_UDFFormatter::DeleteAllUsrDict(t_error& err, const t_path& folder) {

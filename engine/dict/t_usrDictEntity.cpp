@@ -149,12 +149,6 @@ bool t_usrDictEntity::SetAside(const t_path& path) {
   return true;
 }
 
-bool t_usrDictEntity::DeleteDataFileIfVersionSameToReg(t_error& err, const t_path& path) {
-  SetAside(path);
-  err.Reset();
-  return true;
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,13 +190,15 @@ void NewestFirst(std::vector<t_copy>& copies) {
 // dictionary, the per-application dictionaries, newest first. A
 // per-application dictionary holds only the words learned in its
 // application, so any readable copy of the whole file is preferred to it.
-bool t_usrDictEntity::RecoverFromCopies(const t_path& path, const t_path* damaged) {
+bool t_usrDictEntity::RecoverFromCopies(const t_path& path, const t_path& damaged) {
   t_path folder;
   t_str stem;
   const char16_t* type = path.GetDotType();
+  const t_path side(path, u".zvbak");
   std::vector<t_copy> copies;
   if (path.GetParent(folder) && path.GetShortNameWithoutType(stem)) {
-    for (const char16_t* side : {u".zvbak", u".bak", u".combin"}) AddCopy(ZVToUtf8(t_path(path, side).sz()), copies);
+    for (const char16_t* suffix : {u".zvbak", u".bak", u".combin"})
+      AddCopy(ZVToUtf8(t_path(path, suffix).sz()), copies);
     AddCopies(t_path(folder, u"Backup"), ZVToUtf8(stem.sz()) + "_", type != nullptr ? ZVToUtf8(type) : "", copies);
     NewestFirst(copies);
     if (!m_hasApp && !g_bJXPath && crt_wcscmp(GetFileNameNoExt(), u"ruzu_usr_v1") == 0) {
@@ -213,13 +209,26 @@ bool t_usrDictEntity::RecoverFromCopies(const t_path& path, const t_path* damage
     }
   }
   if (copies.size() > c_maxRecoveryCandidates) copies.resize(c_maxRecoveryCandidates);
-  const std::u16string setAside =
-      u"用户词库文件" + std::u16string((damaged != nullptr ? *damaged : path).sz()) + u"无效，已移入Backup目录；";
+  const std::u16string setAside = u"用户词库文件" + std::u16string(damaged.sz()) + u"无效，已移入Backup目录；";
+  const std::u16string sideName(side.sz());
   for (const t_copy& copy : copies) {
-    // Converting reads the copy as a load does and writes the data file
-    // only when the whole copy was read.
+    const bool isSide = copy.path == sideName;
+    // Read as a load reads; the data file is written only when the whole
+    // copy was read.
     t_error err;
-    if (!t_UDFFormatter::ConvertFile(err, t_path(copy.path.c_str()), path)) continue;
+    std::unique_ptr<unsigned char[]> combined;
+    bool unreadable = false;
+    if (!t_UDFFormatter::ReadCombined(err, t_path(copy.path.c_str()), combined, &unreadable)) {
+      // Left in place, it would be read by a load that finds no data file.
+      if (isSide && unreadable) SetAside(side);
+      continue;
+    }
+    // The data file is written through its side copy: a side copy there,
+    // the one just read included, is kept in Backup rather than
+    // overwritten (or removed by a write that fails).
+    if (side.FileExists()) SetAside(side);
+    t_UDHeaderMgr mgr(combined.get());
+    if (!t_majorUsrDict(&mgr).WriteBack(err, path)) continue;
     ReportRecovery(setAside + u"已载入备份" + copy.path);
     return true;
   }
@@ -238,28 +247,17 @@ void t_usrDictEntity::ReportRecovery(const std::u16string& report) {
   if (t_recoveryListener listener = g_recoveryListener.load()) listener(report.c_str());
 }
 
-namespace {
-
-// Something other than a regular file or a folder (a FIFO, socket or
-// device) where the data file belongs: it can never be read, and is handled
-// as a damaged file rather than as one that may read at the next try.
-bool IsSpecialFile(const t_path& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(ZVToUtf8(path.sz()), ec);
-  return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+bool t_usrDictEntity::ReplaceDamaged(const t_path& path, const t_path& damaged, t_UDFFormatter::t_reader& reader,
+                                     bool& emptyInstead) {
+  if (!SetAside(damaged)) return false;
+  if (!RecoverFromCopies(path, damaged)) {
+    // As for a file whose content proves bad: the next save writes the
+    // empty dictionary in its place.
+    emptyInstead = true;
+    return false;
+  }
+  return reader.Open(path) == t_UDFFormatter::e_mayLoad;
 }
-
-// Reads and checks the header (its counts must fit the file and the image
-// sized for it), then returns the reader to the start.
-bool ReadValidHeader(t_error& err, t_fileBufferRead& reader, UDFHeader_V0V1& header) {
-  const bool ok = reader.GetFileSize() >= static_cast<unsigned int>(c_fileHeaderSize) && header.Read(err, reader) &&
-                  header.Fits(reader.GetFileSize());
-  reader.Seek(err, 0);
-  if (!ok) header.Reset();
-  return ok;
-}
-
-}  // namespace
 
 bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
   uint32_t bits = 0;
@@ -269,105 +267,93 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
   const t_path path(name);
   // Changes learned for another user's file are not carried over.
   if (!previous.IsEmpty() && crt_wcscmp(previous.sz(), path.sz()) != 0) DropJournal();
-  UDFHeader_V0V1 header;
-  uint32_t fileSize = 0x400000;
-  t_fileBufferRead reader;
+  t_UDFFormatter::t_reader reader;
   bool opened = false;
   bool emptyInstead = false;
+  // The file read: the data file, or, when there is none, the side copy an
+  // interrupted save left (whole when the save stopped before its move; cut
+  // short when the system stopped while writing it).
+  t_path source = path;
   if (!path.IsEmpty()) {
+    const auto present = [](const t_path& p) { return p.FileExists() || p.FolderExists(); };
+    const t_path side(path, u".zvbak");
+    if (!present(path) && present(side)) source = side;
     // Judged before it is read: a file that can never be read (a FIFO, a
     // file no image holds, a bad header, more bytes than its counts can
     // describe) is set aside without reading it whole.
-    const bool damaged = IsSpecialFile(path) || t_UDFFormatter::JudgeFile(path) == t_UDFFormatter::e_damaged;
-    opened = !damaged && reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile);
-    if (opened) {
-      if (ReadValidHeader(err, reader, header)) {
-        fileSize = reader.GetFileSize();
-      } else {
+    switch (reader.Open(source)) {
+      case t_UDFFormatter::e_mayLoad:
+        opened = true;
+        break;
+      case t_UDFFormatter::e_damaged:
         bits |= e_loadInvalidFile;
-        if (SetAside(path) && RecoverFromCopies(path)) {
-          opened =
-              reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
-          if (opened) fileSize = reader.GetFileSize();
+        opened = ReplaceDamaged(path, source, reader, emptyInstead);
+        source = path;
+        break;
+      case t_UDFFormatter::e_notJudged: {
+        if (present(path)) {
+          // Present but unreadable (permissions, a passing fault): left where
+          // it is, and the previous image stays until a later check
+          // succeeds.
+          m_loadResult = e_loadNoFileOpened;
+          t_kernelResult::GetInstance()->SetResult(static_cast<int>(m_loadResult));
+          return err << u"用户词库文件无法打开";
         }
-      }
-    } else if (damaged) {
-      bits |= e_loadInvalidFile;
-      if (SetAside(path)) {
-        if (RecoverFromCopies(path)) {
-          opened =
-              reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
-          if (opened) fileSize = reader.GetFileSize();
-        } else {
-          // As for a file whose content proves bad: the next save writes
-          // the empty dictionary in its place.
-          emptyInstead = true;
-        }
-      }
-    } else if (path.FileExists() || path.FolderExists()) {
-      // Present but unreadable (permissions, a passing fault): left where it
-      // is, and the previous image stays until a later check succeeds.
-      m_loadResult = e_loadNoFileOpened;
-      t_kernelResult::GetInstance()->SetResult(static_cast<int>(m_loadResult));
-      return err << u"用户词库文件无法打开";
-    } else {
-      bits |= e_loadNoFileOpened | e_loadNoDataFile;
-      const t_path folder = m_hasApp ? t_path(m_userDir, u"usrapp") : t_path(m_userDir);
-      bool found = false;
-      bool unreadable = false;
-      const char16_t* app = m_hasApp ? m_appName : nullptr;
-      if (t_UDFFormatter::ConvertFolder(err, folder, app, false, found, &unreadable) && found) {
-        opened = reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile);
-        if (opened && ReadValidHeader(err, reader, header)) {
-          fileSize = reader.GetFileSize();
-        } else if (opened) {
-          DeleteDataFileIfVersionSameToReg(err, path);
-        }
-      } else if (found && unreadable) {
-        // An old-format file that cannot be read is set aside as a damaged
-        // data file is, and the copies of the data file are tried.
-        t_path old;
+        bits |= e_loadNoFileOpened | e_loadNoDataFile;
+        const t_path folder = m_hasApp ? t_path(m_userDir, u"usrapp") : t_path(m_userDir);
+        bool found = false;
+        bool unreadable = false;
+        const char16_t* app = m_hasApp ? m_appName : nullptr;
+        t_path damaged;
         uint32_t version = 0;
-        if (t_UDFFormatter::FindLatestFile(folder, app, false, old, version)) {
-          bits |= e_loadInvalidFile;
-          if (SetAside(old) && RecoverFromCopies(path, &old)) {
-            opened =
-                reader.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) && ReadValidHeader(err, reader, header);
-            if (opened) fileSize = reader.GetFileSize();
+        if (t_UDFFormatter::ConvertFolder(err, folder, app, false, found, &unreadable) && found) {
+          switch (reader.Open(path)) {
+            case t_UDFFormatter::e_mayLoad:
+              opened = true;
+              break;
+            case t_UDFFormatter::e_damaged:
+              bits |= e_loadInvalidFile;
+              opened = ReplaceDamaged(path, path, reader, emptyInstead);
+              break;
+            case t_UDFFormatter::e_notJudged:
+              break;
           }
+        } else if (found && unreadable && t_UDFFormatter::FindLatestFile(folder, app, false, damaged, version)) {
+          // An old-format file that cannot be read is set aside as a damaged
+          // data file is, and the copies of the data file are tried.
+          bits |= e_loadInvalidFile;
+          opened = ReplaceDamaged(path, damaged, reader, emptyInstead);
         }
+        err.Reset();
+        break;
       }
-      err.Reset();
     }
   }
 
-  const uint32_t size = CalcFilemapSize_V0V1(header, fileSize);
+  const uint32_t size = CalcFilemapSize_V0V1(reader.GetHeader(), opened ? reader.GetFileSize() : 0x400000);
   unsigned char* image = AllocateBuffer(err, static_cast<int>(size));
   if (image == nullptr) return err << u"加载用户词库失败：申请内存失败";
   t_UDHeaderMgr mgr(image, static_cast<int32_t>(size));
   if (emptyInstead) mgr.SetDirty();
-  if (opened && reader.GetFileSize() > 0) {
-    bool marked = false;
-    if (!t_majorUsrDict::ReadUDF_V0V1(err, reader, mgr, marked)) {
-      bits |= e_loadInvalidFile;
-      if (SetAside(path) && RecoverFromCopies(path)) {
-        // The copy now in place is read into this image when it fits;
-        // otherwise the next check loads it into one sized for it.
+  bool marked = false;
+  if (opened && !t_majorUsrDict::ReadUDF_V0V1(err, reader, mgr, marked)) {
+    // Its body proved bad: handled as one judged damaged, and the copy now
+    // in place is read into this image when it fits; otherwise the next
+    // check loads it into one sized for it.
+    bits |= e_loadInvalidFile;
+    t_UDFFormatter::t_reader copy;
+    bool empty = false;
+    if (ReplaceDamaged(path, source, copy, empty)) {
+      std::memset(image, 0, size);
+      mgr = t_UDHeaderMgr(image, static_cast<int32_t>(size));
+      if (CalcFilemapSize_V0V1(copy.GetHeader(), copy.GetFileSize()) > size ||
+          !t_majorUsrDict::ReadUDF_V0V1(err, copy, mgr, marked)) {
         std::memset(image, 0, size);
         mgr = t_UDHeaderMgr(image, static_cast<int32_t>(size));
-        t_fileBufferRead copy;
-        UDFHeader_V0V1 copyHeader;
-        const bool fits = copy.Open(err, path, nullptr, t_fileBufferRead::e_wholeFile) &&
-                          ReadValidHeader(err, copy, copyHeader) &&
-                          CalcFilemapSize_V0V1(copyHeader, copy.GetFileSize()) <= size;
-        if (!fits || !t_majorUsrDict::ReadUDF_V0V1(err, copy, mgr, marked)) {
-          std::memset(image, 0, size);
-          mgr = t_UDHeaderMgr(image, static_cast<int32_t>(size));
-          t_versionReg::Notify(GetSerialForVersion());
-        }
-      } else {
-        mgr.SetDirty();
+        t_versionReg::Notify(GetSerialForVersion());
       }
+    } else {
+      mgr.SetDirty();
     }
   }
   Replay(mgr);

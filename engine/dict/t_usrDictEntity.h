@@ -11,8 +11,11 @@
 // when another process's save makes this one reload, the journal is played
 // onto the fresh image so that nothing learned here is lost.
 //
-// A data file found invalid at load is moved into the "Backup" folder and
-// replaced by the newest readable copy the engine keeps of it (see
+// The load reads the data file or, when there is none, the side copy an
+// interrupted save left; either is judged before it is read whole
+// (t_UDFFormatter::t_reader). A file found invalid at load (the data file,
+// its side copy or the old-format file) is moved into the "Backup" folder
+// and replaced by the newest readable copy the engine keeps of it (see
 // RecoverFromCopies); the outcome is logged either way.
 #pragma once
 
@@ -25,6 +28,7 @@
 #include "base/t_heap.h"
 #include "base/t_mutex.h"
 #include "base/t_path.h"
+#include "dict/t_UDFFormatter.h"
 #include "dict/t_UDHeaderMgr.h"
 #include "dict/t_majorUsrDict.h"
 #include "dict/t_usrFreqer.h"
@@ -73,9 +77,6 @@ class t_usrDictEntity : public t_filemapAsync {
   virtual t_versionReg::t_serial GetSerialForVersion() const;
   // The data file's full path (empty: the entity has no data file).
   virtual bool GetCurrentFileName(t_error& err, const char16_t*& name, bool refresh);
-  // Moves a file found invalid into the "Backup" folder beside it and sets
-  // the bad-data flag.
-  bool DeleteDataFileIfVersionSameToReg(t_error& err, const t_path& path);
   // Writes a dirty image to the data file (minor words combined into the
   // major part). A failed write fails and keeps the image dirty. Changes
   // that a reload had no room for are kept, and the serial is announced so
@@ -189,12 +190,22 @@ class t_usrDictEntity : public t_filemapAsync {
   // Combines an image and writes it to the data file, when the engine's
   // version is the registered one. Caller holds the entity's mutex.
   bool WriteImage(t_error& err, const unsigned char* image, int32_t total);
-  // The bad-file handling of one path; true when it was moved aside.
+  // Moves a file found invalid into the "Backup" folder beside it and sets
+  // the bad-data flag, when this build is the registered one; true when it
+  // was moved aside.
   bool SetAside(const t_path& path);
-  // After the data file was moved aside: converts the best readable copy
-  // into its place. Logs what was loaded, or that nothing was, naming the
-  // file that was moved aside (damaged; the data file when null).
-  bool RecoverFromCopies(const t_path& path, const t_path* damaged = nullptr);
+  // After the file `damaged` was moved aside: converts the best readable
+  // copy into the data file's place (path). Logs what was loaded, or that
+  // nothing was, naming the file that was moved aside. A side copy of the
+  // data file that cannot be read, or that is there when a copy is put in
+  // place, is moved aside too.
+  bool RecoverFromCopies(const t_path& path, const t_path& damaged);
+  // The one handling of a file found invalid at load (the data file, its
+  // side copy, the old-format file): moves it aside, tries the copies and
+  // opens the copy now in the data file's place. True when reader holds it;
+  // emptyInstead is set when the file was moved aside and no copy was
+  // readable.
+  bool ReplaceDamaged(const t_path& path, const t_path& damaged, t_UDFFormatter::t_reader& reader, bool& emptyInstead);
   // Logs the outcome of a recovery and tells the listener.
   static void ReportRecovery(const std::u16string& report);
   void DropJournal();

@@ -74,9 +74,12 @@ void UserManager::FindDirs(const char16_t* sysDir, const char16_t* userRoot) {
   const char16_t* root = IsSupplied(userRoot) ? userRoot : runtime->GetUserProfilePath()->sz();
   crt_wcscpy_s(m_sysDir, c_dirUnits, sys);
   // Composed folders that would not fit in their buffers are left empty
-  // rather than cut to a folder that is not the user's.
-  if (crt_swprintf(m_rootDir, c_dirUnits, u"%s/", root) < 0) m_rootDir[0] = 0;
-  if (crt_swprintf(m_accDir, c_dirUnits, u"%s/users", root) < 0) m_accDir[0] = 0;
+  // rather than cut to a folder that is not the user's. A root given with
+  // its final '/' (as the programs give it) keeps one.
+  const size_t length = crt_wcslen(root);
+  const char16_t* slash = length > 0 && root[length - 1] == u'/' ? u"" : u"/";
+  if (crt_swprintf(m_rootDir, c_dirUnits, u"%s%s", root, slash) < 0) m_rootDir[0] = 0;
+  if (crt_swprintf(m_accDir, c_dirUnits, u"%s%susers", root, slash) < 0) m_accDir[0] = 0;
 }
 
 bool UserManager::GetCurrentUserId(t_error&, std::uint32_t& id) const {

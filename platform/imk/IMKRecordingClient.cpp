@@ -27,9 +27,13 @@ IMKRecordingClient::IMKRecordingClient(const QString& connectionName) : m_busNam
                                                  QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_busName));
 }
 
+IMKRecordingClient::IMKRecordingClient(const QString& connectionName, const QDBusConnection& bus) {
+  m_session = std::make_unique<IMKClientSession>(connectionName, *this, bus);
+}
+
 IMKRecordingClient::~IMKRecordingClient() {
   m_session.reset();
-  QDBusConnection::disconnectFromBus(m_busName);
+  if (!m_busName.isEmpty()) QDBusConnection::disconnectFromBus(m_busName);
 }
 
 bool IMKRecordingClient::open() {

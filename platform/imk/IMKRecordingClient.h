@@ -20,6 +20,9 @@
 class IMKRecordingClient : public IMKClientSink {
  public:
   explicit IMKRecordingClient(const QString& connectionName);
+  // The same on a bus connection of the caller's (to a bus daemon of its
+  // own), which the caller closes.
+  IMKRecordingClient(const QString& connectionName, const QDBusConnection& bus);
   ~IMKRecordingClient() override;
 
   IMKClientSession& session() { return *m_session; }
@@ -69,7 +72,7 @@ class IMKRecordingClient : public IMKClientSink {
   void typePostedKeys();
   void documentChanged();
 
-  QString m_busName;
+  QString m_busName;  // the connection this client made; empty on the caller's
   std::unique_ptr<IMKClientSession> m_session;
   QList<IMKKeyEvent> m_posted;
   bool m_typingPosted = false;

@@ -869,9 +869,16 @@ class IMKServer::Door {
     GCredentials* peer = g_socket_get_credentials(socket, nullptr);
     const bool sameUser = peer != nullptr && g_credentials_get_unix_user(peer, nullptr) == ::getuid();
     if (peer != nullptr) g_object_unref(peer);
-    if (!sameUser || m_handshakes.size() >= std::size_t(kMaxPendingConnections) ||
-        m_peers.size() >= std::size_t(m_maxConnections)) {
+    std::optional<Refusal> refusal;
+    if (!sameUser)
+      refusal = Refusal::AnotherUser;
+    else if (m_handshakes.size() >= std::size_t(kMaxPendingConnections))
+      refusal = Refusal::Authenticating;
+    else if (m_peers.size() >= std::size_t(m_maxConnections))
+      refusal = Refusal::Open;
+    if (refusal) {
       g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+      refused(*refusal);
       return;
     }
     auto handshake = std::make_unique<Handshake>();
@@ -987,6 +994,7 @@ class IMKServer::Door {
   void connect(GSocketConnection* socket) {
     if (m_peers.size() >= std::size_t(m_maxConnections)) {
       g_io_stream_close(G_IO_STREAM(socket), nullptr, nullptr);
+      refused(Refusal::Open);
       return;
     }
     g_socket_set_blocking(g_socket_connection_get_socket(socket), TRUE);
@@ -1024,7 +1032,37 @@ class IMKServer::Door {
     g_object_unref(capped);
     g_signal_connect(connection, "closed", G_CALLBACK(&Door::onClosed), this);
     m_peers[connection] = Peer{QStringLiteral("peer:%1").arg(m_nextPeer++), registration, filter, gate->ref()};
+    m_refusing = false;
     g_dbus_connection_start_message_processing(connection);
+  }
+
+  // Why a connection was closed at once: of another user, or at one of
+  // the door's bounds.
+  enum class Refusal { AnotherUser, Authenticating, Open };
+
+  // Refusals are logged once per burst: a burst begins with a refusal
+  // after the door took a connection (or with the first), and its first
+  // refusal logs one line with the number refused since the last such
+  // line, this one included; the others are counted.
+  void refused(Refusal why) {
+    ++m_refusedSinceLine;
+    if (m_refusing) return;
+    m_refusing = true;
+    QString what;
+    switch (why) {
+      case Refusal::AnotherUser:
+        what = QStringLiteral("another user's");
+        break;
+      case Refusal::Authenticating:
+        what = QStringLiteral("%1 authenticating, the most it takes").arg(m_handshakes.size());
+        break;
+      case Refusal::Open:
+        what = QStringLiteral("%1 open, the most it takes").arg(m_peers.size());
+        break;
+    }
+    qWarning("IMKServer: refused a direct connection (%s); %llu refused since the last such line", qPrintable(what),
+             static_cast<unsigned long long>(m_refusedSinceLine));
+    m_refusedSinceLine = 0;
   }
 
   static void onClosed(GDBusConnection* connection, gboolean, GError*, gpointer self) {
@@ -1161,6 +1199,8 @@ class IMKServer::Door {
   GSource* m_resume = nullptr;     // while it does not, out of descriptors
   int m_spare = -1;                // a descriptor kept to refuse a connection with
   bool m_warnedDescriptors = false;
+  bool m_refusing = false;         // a burst of refusals was logged and goes on
+  quint64 m_refusedSinceLine = 0;  // refusals not logged yet
   int m_maxConnections = kMaxDirectConnections;
   QByteArray m_socketPath;
   QString m_address;
@@ -1235,13 +1275,48 @@ IMKServer::Answer IMKServer::dispatch(const Caller& caller, const QString& membe
   return {reply, {}, {}};
 }
 
+namespace {
+
+// Hears a bus connection close. libdbus hands each connection, once the
+// daemon's end of its socket closed, the local signal Disconnected of
+// org.freedesktop.DBus.Local, which no daemon sends and no service watcher
+// sees; Qt delivers it to the connection's signal handlers and does not end
+// the process on it.
+class IMKBusCloseWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  IMKBusCloseWatch(QDBusConnection bus, std::function<void()> closed) : m_closed(std::move(closed)) {
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                QStringLiteral("Disconnected"), this, SLOT(disconnected()));
+  }
+
+ private Q_SLOTS:
+  void disconnected() {
+    if (m_told) return;
+    m_told = true;
+    m_closed();
+  }
+
+ private:
+  std::function<void()> m_closed;
+  bool m_told = false;
+};
+
+}  // namespace
+
 IMKServer::IMKServer(const QString& connectionName, const QString& bundleIdentifier, Factory factory,
                      QDBusConnection bus)
     : m_connectionName(connectionName),
       m_bundleIdentifier(bundleIdentifier),
       m_factory(std::move(factory)),
       m_bus(std::move(bus)),
-      m_object(std::make_unique<Object>(*this)) {}
+      m_object(std::make_unique<Object>(*this)) {
+  if (m_bus.isConnected())
+    m_closeWatch = std::make_unique<IMKBusCloseWatch>(m_bus, [this] {
+      if (onBusClosed) onBusClosed();
+    });
+}
 
 IMKServer::~IMKServer() {
   m_sessions.clear();
@@ -1416,3 +1491,5 @@ QString IMKServer::serviceName(const QString& connectionName) {
 QString IMKServer::objectPath() { return QString::fromLatin1(kObjectPath); }
 
 QString IMKServer::interfaceName() { return QString::fromLatin1(kInterfaceName); }
+
+#include "IMKServer.moc"

@@ -71,7 +71,10 @@ class IMKServer {
   // kMaxDirectConnections, so that connections never take the descriptors
   // the rest of the process needs. A desktop's clients are a few: the
   // Fcitx 5 addon, a terminal client per terminal. When the process runs
-  // out of descriptors anyway, a connection is refused at once.
+  // out of descriptors anyway, a connection is refused at once. Refusals at
+  // either bound are logged once per burst: the first refusal after the
+  // door took a connection logs a line with the number refused since the
+  // last such line.
   static constexpr int kMaxDirectConnections = 256;
   static int maxDirectConnections();
   // What the server holds for one direct connection: at most
@@ -126,6 +129,12 @@ class IMKServer {
   std::function<void(IMKInputController& controller, IMKTextClient& client, IMKPanelAction action, int index)>
       onPanelAction;
 
+  // Called once when the bus connection the server was made with closes
+  // (its bus daemon ended, or the daemon dropped the connection), whether or
+  // not the server started: no bus client reaches it any more. Never called
+  // for a connection that was not connected when the server was made.
+  std::function<void()> onBusClosed;
+
   // The bus name and object of a connection name, for clients.
   static QString serviceName(const QString& connectionName);
   static QString objectPath();
@@ -175,6 +184,7 @@ class IMKServer {
   QDBusConnection m_bus;
   std::unique_ptr<Object> m_object;
   std::unique_ptr<QObject> m_watcher;
+  std::unique_ptr<QObject> m_closeWatch;  // hears the bus connection close
   std::unique_ptr<Door> m_door;
   std::map<quint32, std::unique_ptr<Session>> m_sessions;
   QHash<QString, int> m_sessionsOf;  // the number of sessions of each owner

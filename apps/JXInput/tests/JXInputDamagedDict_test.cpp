@@ -107,9 +107,10 @@ TEST(JXInputDamagedDictTest, TheCopyLoadedInPlaceOfADamagedDictionaryShowsInTheT
 
   const QString report = reportShown(JXInputTestName("dict_in"));
   EXPECT_TRUE(report.contains(QStringLiteral("已载入备份"))) << report.toStdString();
-  // It names the damaged file and the copy loaded.
-  EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
-  EXPECT_TRUE(report.endsWith(QStringLiteral("/ruzu_usr_v1.bin.bak"))) << report.toStdString();
+  // It names the damaged file and the copy loaded by their paths, written
+  // as the user's folder is (once with a doubled slash).
+  EXPECT_TRUE(report.contains(data + QStringLiteral("无效"))) << report.toStdString();
+  EXPECT_TRUE(report.endsWith(data + QStringLiteral(".bak"))) << report.toStdString();
 }
 
 TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast) {
@@ -120,7 +121,7 @@ TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast
   ASSERT_TRUE(writeFile(data, kDamaged));
   const QString report = reportShown(JXInputTestName("dict_none"));
   EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
-  EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(data + QStringLiteral("无效"))) << report.toStdString();
 }
 
 // A dictionary larger than the engine's file reader takes (10 GiB, sparse)
@@ -162,48 +163,107 @@ long peakMemoryKiB(bool reset) {
   return -1;
 }
 
-// A zero-filled dictionary larger than any image but under the file
-// reader's cap (3 GiB, sparse) was once read whole before its header was
-// looked at: the first key waited half a minute and the program took
-// gigabytes. It is judged by its size at start and set aside with the same
+// A zero-filled file larger than any image but under the file reader's cap
+// (3 GiB, sparse) under the name `name` in the user's folder, with no other
+// dictionary file: it is judged by its size at start and set aside with the
 // report, without being read.
+void setAsideUnreadOverTheImageCap(const QString& name, const char* tag) {
+  const QString folder = GetUserImPath();
+  const QString file = folder + name;
+  const qint64 size = qint64(3) << 30;
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  // The large file goes whatever the outcome.
+  const std::shared_ptr<void> removeLarge(nullptr, [&](void*) {
+    if (QFileInfo(file).size() == size) QFile::remove(file);
+    QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  });
+  {
+    QFile large(file);
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(large.resize(size));
+  }
+  const long before = peakMemoryKiB(true);
+  QElapsedTimer clock;
+  clock.start();
+  const QString report = reportShown(JXInputTestName(tag));
+  const qint64 elapsed = clock.elapsed();
+  const long peak = peakMemoryKiB(false);
+  ::testing::Test::RecordProperty("report_ms", QString::number(elapsed).toStdString());
+  ::testing::Test::RecordProperty("peak_growth_kib", QString::number(peak - before).toStdString());
+  EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(file + QStringLiteral("无效"))) << report.toStdString();
+  // Not read whole: the peak of resident memory grew far less than the file.
+  if (before >= 0 && peak >= 0) {
+    EXPECT_LT(peak - before, 512L * 1024);
+  }
+  EXPECT_LT(QFileInfo(file).size(), qint64(1) << 20);
+  const QFileInfoList aside = QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(aside.front().size(), size);
+}
+
+// A zero-filled dictionary over the image cap was once read whole before its
+// header was looked at: the first key waited half a minute and the program
+// took gigabytes.
 TEST(JXInputDamagedDictTest, ADictionaryOverTheImageCapIsSetAsideUnread) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  jxqt::guiApp();
+  setAsideUnreadOverTheImageCap(QStringLiteral("ruzu_usr_v1.bin"), "dict_3g");
+}
+
+// With no dictionary, the side copy an interrupted save left is read in its
+// place: one of zeros over the image cap was read whole without a word (up
+// to a minute at the first key, gigabytes of memory) and left in place.
+TEST(JXInputDamagedDictTest, ASideCopyOverTheImageCapIsSetAsideUnread) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  jxqt::guiApp();
+  setAsideUnreadOverTheImageCap(QStringLiteral("ruzu_usr_v1.bin.zvbak"), "side_3g");
+}
+
+// A side copy cut in half, with no dictionary beside it, once gave an empty
+// dictionary without a word and was gone after the next save: it is set
+// aside, the report names it, and a readable per-application copy loads.
+TEST(JXInputDamagedDictTest, ASideCopyCutInHalfIsSetAsideAndACopyLoads) {
   // It starts the whole input method, whose engine lives for the process.
   JX_RUN_IN_A_NEW_PROCESS();
   jxqt::guiApp();
   const QString folder = GetUserImPath();
   const QString data = folder + QStringLiteral("ruzu_usr_v1.bin");
-  const qint64 size = qint64(3) << 30;
-  QDir(folder + QStringLiteral("Backup")).removeRecursively();
-  // The large file goes whatever the outcome.
-  const std::shared_ptr<void> removeLarge(nullptr, [&](void*) {
-    if (QFileInfo(data).size() == size) QFile::remove(data);
-    QDir(folder + QStringLiteral("Backup")).removeRecursively();
-  });
+  const QString side = data + QStringLiteral(".zvbak");
+  const QString app = folder + QStringLiteral("usrapp/ruzu_usr_v1.abcd.bin");
+  // A whole dictionary, saved by the program at its end after a word was
+  // chosen.
   {
-    QFile file(data);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_TRUE(file.resize(size));
+    QProcess program;
+    const QString name = JXInputTestName("side");
+    ASSERT_TRUE(startProgram(program, name));
+    JXInputTestClient client(name);
+    ASSERT_TRUE(client.open() && client.activate() && client.type("shishi2"));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
   }
-  const long before = peakMemoryKiB(true);
-  QElapsedTimer clock;
-  clock.start();
-  const QString report = reportShown(JXInputTestName("dict_3g"));
-  const qint64 elapsed = clock.elapsed();
-  const long peak = peakMemoryKiB(false);
-  RecordProperty("report_ms", QString::number(elapsed).toStdString());
-  RecordProperty("peak_growth_kib", QString::number(peak - before).toStdString());
-  EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
-  EXPECT_TRUE(report.contains(QStringLiteral("/ruzu_usr_v1.bin无效"))) << report.toStdString();
-  // Not read whole: the peak of resident memory grew far less than the file.
-  if (before >= 0 && peak >= 0) {
-    EXPECT_LT(peak - before, 512L * 1024);
-  }
-  EXPECT_LT(QFileInfo(data).size(), qint64(1) << 20);
+  QFile whole(data);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  whole.close();
+  ASSERT_GT(bytes.size(), 100);
+  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  QDir().mkpath(folder + QStringLiteral("usrapp"));
+  ASSERT_TRUE(writeFile(app, bytes));
+  ASSERT_TRUE(QFile::remove(data));
+  const QByteArray halfOf = bytes.left(bytes.size() / 2);
+  ASSERT_TRUE(writeFile(side, halfOf));
+
+  const QString report = reportShown(JXInputTestName("side_in"));
+  EXPECT_TRUE(report.contains(side + QStringLiteral("无效"))) << report.toStdString();
+  EXPECT_TRUE(report.endsWith(QStringLiteral("已载入备份") + app)) << report.toStdString();
   const QFileInfoList aside = QDir(folder + QStringLiteral("Backup")).entryInfoList(QDir::Files);
   ASSERT_EQ(aside.size(), 1);
-  EXPECT_EQ(aside.front().size(), size);
-  QDir(folder + QStringLiteral("Backup")).removeRecursively();
+  QFile kept(aside.front().absoluteFilePath());
+  EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == halfOf);
+  EXPECT_TRUE(QFileInfo(data).isFile());
 }
 
 // A dictionary whose header passes the plain checks (known magic, counts

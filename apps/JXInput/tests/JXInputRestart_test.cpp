@@ -1,5 +1,7 @@
-// The program itself in its own process: a word committed before SIGTERM
-// is learned, saved at the end and first for its pinyin after a restart; a
+// The program itself in its own process: a word committed before SIGTERM,
+// or before the daemon of its session bus ends (which ends the program as
+// SIGTERM does), is learned, saved at the end and first for its pinyin
+// after a restart; a
 // word chosen before a SIGKILL survives once the timed save ran, and the
 // chosen word never reaches the program's output; without a system table
 // the program names the file and the reason (on both of its outputs), never
@@ -13,6 +15,7 @@
 #include "testsupport/jx_test_support.h"
 #include "testsupport/jx_zcel.h"
 
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -71,6 +74,22 @@ void expectFirstAfterRestart(const QString& name, const char* pinyin, const QStr
   EXPECT_TRUE(program.waitForFinished(30000));
 }
 
+// Types `pinyin` and chooses the first whole-input word that is not first
+// on the page; the word once committed, empty (a failure added) otherwise.
+QString chooseWordNotFirst(const char* pinyin, JXInputTestClient& client) {
+  const QStringList page = pageFor(pinyin, client);
+  const qsizetype pick = wholeWordNotFirst(page);
+  if (page.size() < 3 || pick <= 0) {
+    ADD_FAILURE() << "no word to choose on the page: " << page.join(QLatin1Char(' ')).toStdString();
+    return {};
+  }
+  if (!client.type(QByteArray::number(pick + 1).constData()) || client.committed != page[pick]) {
+    ADD_FAILURE() << "choosing " << page[pick].toStdString() << " committed " << client.committed.toStdString();
+    return {};
+  }
+  return page[pick];
+}
+
 TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
   jxqt::app();
   // The program learns into user folders of this test's own: the words
@@ -91,6 +110,45 @@ TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
     ASSERT_EQ(client.committed, chosen);
     program.terminate();  // SIGTERM
     ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+  expectFirstAfterRestart(name, "shishi", chosen);
+}
+
+// The end of the session (a logout) ends the program's session bus: the
+// program then ends as on SIGTERM, with status 0, having saved the word
+// chosen just before.
+TEST(JXInputRestartTest, WordChosenBeforeItsSessionBusEndsIsFirstAfterRestart) {
+  jxqt::app();
+  const jxtest::ScopedUserFolders folders;
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  const QString name = QStringLiteral("JXInput_busend_") + tag;
+  // The program's session bus: a daemon of the test's own, ended below.
+  QProcess daemon;
+  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+  ASSERT_TRUE(daemon.waitForStarted(10000));
+  ASSERT_TRUE(jxqt::spinUntil([&] { return daemon.canReadLine(); }, 30000));
+  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  QString chosen;
+  {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    program.setProcessEnvironment(env);
+    ASSERT_TRUE(startProgram(program, name));
+    const QString clientBus = QStringLiteral("jx-busend-client-") + tag;
+    {
+      JXInputTestClient client(name, QDBusConnection::connectToBus(address, clientBus));
+      chosen = chooseWordNotFirst("shishi", client);
+    }
+    QDBusConnection::disconnectFromBus(clientBus);
+    ASSERT_FALSE(chosen.isEmpty());
+    daemon.terminate();
+    ASSERT_TRUE(daemon.waitForFinished(30000));
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program outlived its session bus";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
   }

@@ -3,7 +3,8 @@
 # name of its own on the session bus, and jxinput_fcitx5_client runs Fcitx 5
 # in its own process with the test frontend and the addon from the build
 # tree. Then the client's log (which holds the addon's lines) must name
-# each kind of refused input once, and neither log may show typed text.
+# each kind of refused or ignored input once, and neither log may show
+# typed text.
 #   jxinput_fcitx5_check.sh <build folder> <scratch folder>
 set -euo pipefail
 # The client posts a preference notice, which every input method on the
@@ -42,7 +43,7 @@ wait "$server" 2>/dev/null || true
 
 # The addon's own lines; the test frontend logs the commits it sees.
 grep 'IMKFcitx' "$scratch/client.log" > "$scratch/addon.log" || true
-for kind in "unknown key code" "no character" "cursor outside the text"; do
+for kind in "unknown key code" "no character" "surrounding text that is not sound"; do
   n=$(grep -c "$kind" "$scratch/addon.log" || true)
   if [ "$n" != 1 ]; then
     echo "FAIL: the addon's log names \"$kind\" $n times, not once"

@@ -221,14 +221,46 @@ void scenario(Instance& instance) {
   // Bad input passes through and leaves the session sound.
   check(!tap(FcitxKey_a, 250), "a key of an unknown key code passes through");
   check(!tap(static_cast<KeySym>(0x1008ff14), 38), "a keysym without a character passes through");
-  g_ic->surroundingText().setText("abc", 9, 9);
-  g_ic->updateSurroundingText();
-  check(!tapChar('n'), "a key after surrounding text with its cursor outside passes through");
-  g_ic->surroundingText().setText("abc", 3, 3);
-  g_ic->updateSurroundingText();
-  check(tapChar('n'), "sound surrounding text: keys are typed again");
-  tap(FcitxKey_Escape, 9);
   check(g_committed.empty(), "nothing committed by the bad input");
+
+  // Surrounding text that comes in the middle of a composition: what is
+  // not sound is ignored and the composition goes on; what is sound is
+  // used (a selection in it ends the composition before the next key).
+  // Qt's module reports an empty line edit's cursor alone, which Fcitx
+  // applies to a text it never received.
+  struct Surrounding {
+    const char* name;
+    bool textSent;
+    const char* text;
+    unsigned cursor, anchor;
+    const char* preedit;  // after the last key
+  };
+  const Surrounding reports[] = {
+      {"a cursor without its text", false, "", 0, 0, "ni'hao"},
+      {"a cursor outside the text", true, "abc", 9, 9, "ni'hao"},
+      {"a selection", true, "abc", 1, 3, "o"},
+      {"a cursor in the text", true, "abc", 3, 3, "ni'hao"},
+  };
+  for (const Surrounding& report : reports) {
+    g_committed.clear();
+    g_forwarded.clear();
+    g_ic->surroundingText().setText("", 0, 0);
+    g_ic->updateSurroundingText();
+    type("niha");
+    g_ic->surroundingText().invalidate();
+    if (report.textSent)
+      g_ic->surroundingText().setText(report.text, report.cursor, report.anchor);
+    else
+      g_ic->surroundingText().setCursor(report.cursor, report.anchor);
+    g_ic->updateSurroundingText();
+    const bool consumed = tapChar('o');
+    const bool composed = consumed && preedit() == report.preedit && g_committed.empty() && g_forwarded.empty();
+    check(composed, (std::string(report.name) + " in the surrounding text: the next key is composed").c_str());
+    if (!composed)
+      std::printf("  %s, preedit \"%s\", committed \"%s\", %zu keys forwarded\n",
+                  consumed ? "consumed" : "passed through", preedit().c_str(), g_committed.c_str(), g_forwarded.size());
+    tap(FcitxKey_Escape, 9);
+  }
 
   // A focus change keeps the composition as the client shows it: Fcitx
   // commits it, and JXInput's own commit of it is not added.

@@ -27,13 +27,21 @@ desktop_folders() {
   pids=()
   jxinput=
   state=$scratch/entry
+  services=$build/share/dbus-1/services
   trap stop_desktop EXIT
+  # A command that fails outside a test ends the check (set -e): it says
+  # which, with what the programs wrote.
+  set -E
+  trap '[ "$BASHPID" != "$$" ] || fail "the command \"$BASH_COMMAND\" (line $LINENO) failed"' ERR
 }
 
 stop_desktop() {
   # The JXInput the bus started, asked of the bus while it runs.
   [ -n "$jxinput" ] || jxinput=$(owner "$service" 2> /dev/null || true)
   if [ -n "$jxinput" ]; then kill -TERM "$jxinput" 2> /dev/null || true; fi
+  # A start held by hold_jxinput_starts: the waiting script or the JXInput
+  # it became.
+  if [ -s "$scratch/held.pid" ]; then kill -TERM "$(cat "$scratch/held.pid")" 2> /dev/null || true; fi
   for p in "${pids[@]}"; do kill -TERM "$p" 2> /dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
   rm -rf "$scratch"
@@ -67,17 +75,74 @@ start_xvfb() {
   export JX_IMK_TIMEOUT_MS=2000
 }
 
+# Called before start_bus_and_fcitx5: each JXInput the bus starts waits,
+# before it runs, until let_jxinput_start lets it go, so that keys typed
+# meanwhile are held by the addon for as long as the check needs. The bus
+# gets a service folder of the check's own whose service file starts a
+# script that writes its pid to $scratch/held.pid, waits for a line on a
+# pipe and then becomes JXInput (same pid). (The addon holds keys for 20 s
+# at most with the check's key wait, and the bus waits 25 s for a start.)
+hold_jxinput_starts() {
+  services=$scratch/services
+  mkdir -p "$services"
+  mkfifo "$scratch/go"
+  cat > "$scratch/held-jxinput" << SCRIPT
+#!/bin/sh
+echo \$\$ > "$scratch/held.pid.new" && mv "$scratch/held.pid.new" "$scratch/held.pid"
+read -r _ < "$scratch/go"
+exec "$build/bin/JXInput"
+SCRIPT
+  chmod +x "$scratch/held-jxinput"
+  sed "s|^Exec=.*|Exec=$scratch/held-jxinput|" "$build/share/dbus-1/services/$service.service" \
+    > "$services/$service.service"
+}
+
+# Waits until the bus started JXInput and it waits to be let go; fails with
+# $1 when it does not.
+expect_held_start() {
+  for _ in $(seq 1 200); do
+    [ -s "$scratch/held.pid" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$scratch/held.pid" ] || [ -n "$(owner "$service")" ]; then fail "$1"; fi
+}
+
+# Lets the held JXInput go and waits until it owns its bus name; fails with
+# $1 when it does not.
+let_jxinput_start() {
+  timeout 10 sh -c 'echo go > "$1"' _ "$scratch/go" || fail "$1"
+  for _ in $(seq 1 200); do
+    [ -n "$(owner "$service")" ] && break
+    sleep 0.05
+  done
+  jxinput=$(owner "$service" || true)
+  [ -n "$jxinput" ] || fail "$1"
+  rm -f "$scratch/held.pid"
+}
+
+# Ends the JXInput the bus started ($jxinput) and waits until its name has
+# left the bus; fails with $1 when it does not.
+end_jxinput() {
+  kill -TERM "$jxinput"
+  for _ in $(seq 1 200); do
+    [ -z "$(owner "$service")" ] && break
+    sleep 0.05
+  done
+  [ -z "$(owner "$service")" ] || fail "$1"
+  jxinput=
+}
+
 start_bus_and_fcitx5() {
-  # The session bus: the build's service folder only. The programs it
-  # starts (JXInput) get its environment: this display and the private
-  # folders.
+  # The session bus: the build's service folder (or the check's own, with
+  # hold_jxinput_starts) only. The programs it starts (JXInput) get its
+  # environment: this display and the private folders.
   cat > "$scratch/bus.conf" << CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
   <listen>unix:dir=$scratch</listen>
-  <servicedir>$build/share/dbus-1/services</servicedir>
+  <servicedir>$services</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -133,18 +198,22 @@ start_entry() {
   shift
   "$@" > "$scratch/entry.out" 2>&1 &
   pids+=($!)
-  window=$(timeout 10 xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
+  # A loaded machine may take many seconds to start a toolkit.
+  window=$(timeout 60 xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
   xdotool windowfocus --sync "$window"
 }
 
-# Once the window's input context reaches Fcitx, switches JX拼音 on.
+# Switches the focused input context to JX拼音, once it reaches Fcitx.
+# fcitx5-remote waits 1 s for Fcitx, which a loaded machine can keep busy
+# longer (in a call to a JXInput just started): it asks again until JX拼音
+# is current, for up to 20 s.
 switch_to_jxinput() {
-  for _ in $(seq 1 100); do
-    fcitx5-remote > /dev/null 2>&1 && [ "$(fcitx5-remote)" != 0 ] && break
-    sleep 0.05
+  for _ in $(seq 1 200); do
+    fcitx5-remote -o > /dev/null 2>&1 || true
+    [ "$(fcitx5-remote -n 2> /dev/null || true)" = jxinput ] && return 0
+    sleep 0.1
   done
-  fcitx5-remote -o
-  [ "$(fcitx5-remote -n)" = jxinput ] || fail "Fcitx did not switch to JX拼音"
+  fail "Fcitx did not switch to JX拼音"
 }
 
 # Waits up to 10 s for the state file to hold the line $1.

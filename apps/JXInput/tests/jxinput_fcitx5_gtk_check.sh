@@ -13,7 +13,10 @@
 # reset in answer to it keeps their composition; a click into
 # the other entry in the middle of a composition commits it as shown, and
 # typing goes on there, also after JXInput ended while fcitx5 ran; letters
-# typed while it starts again stay in their entry when a click moves on.
+# typed while it starts again stay in their entry, as typed, when a click
+# moves on. Each start of JXInput is held until the check lets it go, so
+# that the keys typed meanwhile are held by the addon, whatever the
+# machine's pace.
 #   jxinput_fcitx5_gtk_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder>
 set -euo pipefail
 . "$(dirname "$0")/jxinput_fcitx5_desktop.sh"
@@ -22,6 +25,7 @@ desktop_folders "$1" "$2" "$3" "$4"
 start_xvfb
 unset QT_QPA_PLATFORM
 export GTK_IM_MODULE=fcitx GDK_BACKEND=x11 NO_AT_BRIDGE=1
+hold_jxinput_starts
 start_bus_and_fcitx5
 [ -z "$(owner "$service")" ] || fail "JXInput ran before the check"
 start_entry 'JXInput Fcitx 5 entry check' /usr/bin/python3 "$(dirname "$0")/jxinput_fcitx5_gtk_entry.py" "$state" abc
@@ -64,23 +68,13 @@ move_to() {
   xdotool windowfocus --sync "$window"
 }
 
-# Ends the JXInput the bus started and waits until its name has left the
-# bus; fails with $1 when it does not.
-end_jxinput() {
-  kill -TERM "$jxinput"
-  for _ in $(seq 1 200); do
-    [ -z "$(owner "$service")" ] && break
-    sleep 0.05
-  done
-  [ -z "$(owner "$service")" ] || fail "$1"
-  jxinput=
-}
-
-# At once after the switch: the keys wait while the bus starts JXInput.
+# At once after the switch: the keys wait while the bus starts JXInput,
+# the entry showing the letters as typed.
 xdotool key --delay 30 BackSpace n i h a o
+expect_held_start "the switch and the first keys did not start JXInput"
+expect_state "preedit=nihao" || fail "the entry does not show the held letters nihao"
+let_jxinput_start "JXInput did not start"
 expect_state "preedit=ni'hao" || fail "the entry does not show the composition ni'hao"
-[ -n "$(owner "$service")" ] || fail "JXInput did not start"
-jxinput=$(owner "$service")
 candidate_below_caret 100
 xdotool key space
 expect_state "text=ab你好" || fail "the entry did not become ab你好"
@@ -101,7 +95,7 @@ click_at other_at
 expect_state "text=ab你好我们ren" || fail "a click into the other entry did not commit the composition as shown"
 expect_state "preedit=" || fail "the composition stayed after the click"
 # (Each input context starts with the group's keyboard.)
-fcitx5-remote -o
+switch_to_jxinput
 xdotool key --delay 30 n i h a o space
 expect_state "other=你好" || fail "the other entry did not receive 你好"
 
@@ -111,26 +105,25 @@ expect_state "other=你好" || fail "the other entry did not receive 你好"
 # entry alone (the first entry's session went with the JXInput that ended).
 end_jxinput "JXInput did not end"
 xdotool key --delay 30 BackSpace n i h a o
+expect_held_start "the keys typed without JXInput did not start it"
+let_jxinput_start "JXInput did not start again"
 expect_state "other=你" || fail "the held BackSpace did not reach the other entry"
 xdotool key space
 expect_state "other=你你好" || fail "after JXInput's restart the other entry did not become 你你好"
 state_is "text=ab你好我们ren" || fail "after JXInput's restart the first entry changed"
-jxinput=$(owner "$service")
 
 # JXInput ends again; the letters typed meanwhile into the other entry,
-# followed at once by a click into the first, belong to the other entry:
-# as typed when the click came before JXInput was up, as shown when after.
+# followed at once by a click into the first, belong to the other entry,
+# as typed.
 end_jxinput "JXInput did not end the second time"
 entry=$(value entry_at)
 xdotool key n i h a o mousemove --sync "${entry%,*}" "${entry#*,}" click 1
-for _ in $(seq 1 200); do
-  grep -qx -e "other=你你好nihao" -e "other=你你好ni'hao" "$state" && break
-  sleep 0.05
-done
-grep -qx -e "other=你你好nihao" -e "other=你你好ni'hao" "$state" ||
+expect_state "other=你你好nihao" ||
   fail "the letters typed while JXInput started did not stay in the entry they were typed into"
-# Typing goes on in the first entry, for which JXInput starts again.
-fcitx5-remote -o
+expect_held_start "the letters typed without JXInput did not start it again"
+let_jxinput_start "JXInput did not start the third time"
+# Typing goes on in the first entry.
+switch_to_jxinput
 xdotool key --delay 30 n i h a o space
 expect_state "text=ab你好我们ren你好" || fail "the first entry did not receive 你好 alone"
 echo "ok: typed 你好我们 through Fcitx 5 into a GTK entry, JXInput started by the bus, the candidate window under the caret"

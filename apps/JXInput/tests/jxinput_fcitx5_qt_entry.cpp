@@ -5,9 +5,11 @@
 //   jxinput_fcitx5_qt<5|6>_entry <state file>
 //
 // After every change the state file holds whole lines: the first line
-// edit's text and preedit, the second's text, and the root coordinates of
-// two points to click: right of the first line edit's text (past the
-// composition) and inside the second line edit.
+// edit's text and preedit, the second's text, the texts of two line edits
+// in a second window of the program (the second for sensitive data, with
+// the last preedit it ever showed), and the root coordinates of points to
+// click: right of the first line edit's text (past the composition),
+// inside the second line edit and inside each of the second window's.
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -73,20 +75,40 @@ int main(int argc, char** argv) {
   layout->addWidget(entry);
   layout->addWidget(other);
 
+  // Another window of the program, below the first.
+  QWidget secondWindow;
+  secondWindow.setWindowTitle("JXInput Fcitx 5 Qt second window");
+  secondWindow.setStyleSheet("QLineEdit { font-size: 28px; }");
+  secondWindow.resize(600, 120);
+  secondWindow.move(20, 300);
+  auto* secondLayout = new QVBoxLayout(&secondWindow);
+  auto* second = new Entry;
+  auto* secret = new Entry;
+  secret->setInputMethodHints(Qt::ImhSensitiveData);
+  secondLayout->addWidget(second);
+  secondLayout->addWidget(secret);
+  QString secretShown;
+
   const auto writeState = [&] {
     QFile file(stateFile + ".new");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     // Clear of the text and its composition, which stay on the left.
     const QPoint end(entry->width() - 15, entry->height() / 2);
-    const QString state = QString("text=%1\npreedit=%2\nother=%3\nend_at=%4\nother_at=%5\n")
-                              .arg(entry->text(), entry->preedit, other->text(), pointOf(entry, end),
-                                   pointOf(other, QPoint(other->width() - 15, other->height() / 2)));
+    if (!secret->preedit.isEmpty()) secretShown = secret->preedit;
+    const auto rightOf = [](const QWidget* w) { return pointOf(w, QPoint(w->width() - 15, w->height() / 2)); };
+    const QString state =
+        QString(
+            "text=%1\npreedit=%2\nother=%3\nsecond=%4\nsecret=%5\nsecret_"
+            "shown=%6\n")
+            .arg(entry->text(), entry->preedit, other->text(), second->text(), secret->text(), secretShown) +
+        QString("end_at=%1\nother_at=%2\nsecond_at=%3\nsecret_at=%4\n")
+            .arg(pointOf(entry, end), rightOf(other), rightOf(second), rightOf(secret));
     file.write(state.toUtf8());
     file.close();
     // Whole lines only, for the reader polling it.
     std::rename(QFile::encodeName(stateFile + ".new").constData(), QFile::encodeName(stateFile).constData());
   };
-  for (Entry* e : {entry, other}) {
+  for (Entry* e : {entry, other, second, secret}) {
     QObject::connect(e, &QLineEdit::textChanged, writeState);
     e->onPreedit = writeState;
   }
@@ -95,7 +117,9 @@ int main(int argc, char** argv) {
   Placement placement;
   placement.onChange = writeState;
   window.installEventFilter(&placement);
+  secondWindow.installEventFilter(&placement);
 
+  secondWindow.show();
   window.show();
   entry->setFocus();
   return app.exec();

@@ -19,6 +19,10 @@
 #     the daemon's own engine process got there first, it ends. Serving
 #     IBus alone, it takes the connection name over when the JXInput that
 #     served it ends.
+#   session: `JXInput --ibus` started by hand on a session bus of its own
+#     serves the daemon that comes back after `ibus restart` itself (IBus's
+#     bus is not the session's), and ends as on SIGTERM (status 0) when
+#     its session bus ends.
 #   gtk: under Xvfb a GTK 3 window (jxinput_gtk_entry.py, GTK's IBus module)
 #     shows the composition of nihao sent as X key events (xdotool) and
 #     receives 你好 on space; the screen while composing and after the
@@ -194,6 +198,31 @@ case $scenario in
       fail "JXInput --ibus did not take the connection name over"
     [ "$(owner "com.zevra.inputmethod.jx.server.${name}_NOTIFY")" = "${others[2]}" ] || fail "nor the notification server's name"
     "$client" nihao served || fail "typing through IBus after taking the name over"
+    exit 0
+    ;;
+  session)
+    dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
+    bus=$(sed -n 2p "$scratch/bus")
+    others+=("$bus")
+    # A connection name of its own: other checks may run beside this one.
+    name=JXInput_ibus_check_$$
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus") "$build/bin/JXInput" --ibus "$name" > "$scratch/ibus.out" 2>&1 &
+    engine=$!
+    others+=("$engine")
+    wait_ready "$engine" "$scratch/ibus.out" || fail "JXInput --ibus did not start"
+    "$client" nihao served || fail "typing through JXInput started by hand"
+    [ "$(engines)" = "$engine " ] || fail "the daemon started a JXInput of its own"
+    restart_daemon
+    "$client" nihao served || fail "typing after ibus-daemon restarted"
+    [ "$(engines)" = "$engine " ] || fail "the same JXInput did not serve the restarted daemon"
+    kill -TERM "$bus"
+    # Within 20 s, well inside the check's own time limit.
+    until_time=$((SECONDS + 20))
+    while kill -0 "$engine" 2> /dev/null && [ $SECONDS -lt $until_time ]; do
+      sleep 0.05
+    done
+    ! kill -0 "$engine" 2> /dev/null || fail "JXInput --ibus outlived its session bus"
+    wait "$engine" || fail "JXInput --ibus ended with status $? when its session bus ended"
     exit 0
     ;;
   gtk)

@@ -24,7 +24,7 @@ constexpr double kBubbleTop = 12;
 
 }  // namespace
 
-InputStatusView::InputStatusView(JXSize size, QWidget* parent) : QWidget(parent) {
+InputStatusView::InputStatusView(JXSize size, QWidget* parent) : QWidget(parent), m_naturalSize(size) {
   setAttribute(Qt::WA_TranslucentBackground);
   resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
   initRes();
@@ -48,10 +48,27 @@ void InputStatusView::initRes() {
 void InputStatusView::setTitle(const QString& title) {
   m_title = title;
   const double lineHeight = getTextVisibleSize(m_title, m_titFont).height;
-  m_titPoi = {titleX(false), std::trunc(static_cast<double>(height())) - lineHeight - 7};
-  // As many lines as the view's height holds below the first.
-  const qsizetype maxLines = 1 + (lineHeight > 0 ? qsizetype(std::max(0.0, m_titPoi.y) / lineHeight) : 0);
-  m_lines = wrap(m_title, width() - titleX(!m_iconImg.isNull()) - kTitleRightMargin, maxLines);
+  m_titPoi = {titleX(false), std::trunc(static_cast<double>(height())) - lineHeight - kTitleTopGap};
+  m_lines = wrap(m_title, width() - titleX(!m_iconImg.isNull()) - kTitleRightMargin, linesHeld(height(), lineHeight));
+}
+
+void InputStatusView::setTitleFontForTesting(const QFont& font) {
+  m_titFont = font;
+  m_titAttr.font = font;
+  setTitle(m_title);
+}
+
+double InputStatusView::oneLineHeight(double lineHeight) const {
+  return std::max(m_naturalSize.height, std::ceil(kTitleTopGap + lineHeight));
+}
+
+qsizetype InputStatusView::linesHeld(double height, double lineHeight) const {
+  if (lineHeight <= 0) return 1;
+  return 1 + qsizetype(std::max(0.0, std::trunc(height) - oneLineHeight(lineHeight)) / lineHeight);
+}
+
+double InputStatusView::heightHolding(qsizetype lines, double lineHeight) const {
+  return oneLineHeight(lineHeight) + std::ceil(double(std::max<qsizetype>(lines, 1) - 1) * lineHeight);
 }
 
 void InputStatusView::setIconImg(const QImage& icon) {
@@ -63,17 +80,16 @@ JXPoint InputStatusView::drawnTitlePoint() const {
   return m_iconImg.isNull() ? m_titPoi : JXPoint{m_titPoi.x + 40, m_titPoi.y};
 }
 
-JXSize InputStatusView::sizeToFit(const QString& title, bool withIcon, JXSize natural, JXSize most) const {
+JXSize InputStatusView::sizeToFit(const QString& title, bool withIcon, JXSize most) const {
   const JXSize line = getTextVisibleSize(title, m_titFont);
   const double room = titleX(withIcon) + kTitleRightMargin;
-  if (room + line.width <= natural.width) return natural;
-  const double width = std::max(natural.width, std::min(std::ceil(room + line.width), most.width));
-  if (room + line.width <= width) return {width, natural.height};
-  // Wrapped: each further line adds one line's height to the natural one.
-  const qsizetype maxLines =
-      1 + (line.height > 0 ? qsizetype(std::max(0.0, most.height - natural.height) / line.height) : 0);
-  const qsizetype lines = wrap(title, width - room, maxLines).size();
-  return {width, natural.height + std::ceil(double(lines - 1) * line.height)};
+  if (room + line.width <= m_naturalSize.width) return m_naturalSize;
+  const double width = std::max(m_naturalSize.width, std::min(std::ceil(room + line.width), most.width));
+  // Grown: one line, or as many as `most`'s height holds; as high as they
+  // need.
+  const qsizetype lines =
+      room + line.width <= width ? 1 : wrap(title, width - room, linesHeld(most.height, line.height)).size();
+  return {width, heightHolding(lines, line.height)};
 }
 
 QStringList InputStatusView::wrap(const QString& text, double width, qsizetype maxLines) const {

@@ -51,7 +51,7 @@ JXRect StatusToast::frameToShow(const QString& text, bool withIcon) const {
   const double top = corner.y + m_naturalSize.height;
   const JXSize most{std::max(m_naturalSize.width, screen.width - 2 * kScreenMargin),
                     std::max(m_naturalSize.height, top - kScreenMargin)};
-  const JXSize size = m_tipView->sizeToFit(text, withIcon, m_naturalSize, most);
+  const JXSize size = m_tipView->sizeToFit(text, withIcon, most);
   // The natural frame's right and top edges stay where they are; a wider or
   // taller toast grows to the left and downward, within the screen.
   const double right = corner.x + m_naturalSize.width;

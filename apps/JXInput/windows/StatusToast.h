@@ -43,7 +43,9 @@ class StatusToast : public JXOverlayWindow {
   // screen's (W − 180, H − 81) when the text fits on its line; else it
   // keeps that frame's right and top edges and grows to the left as far as
   // the text's line needs, then, with the text wrapped, downward (both
-  // within kScreenMargin of the screen's edges).
+  // within kScreenMargin of the screen's edges; a grown toast holds each
+  // of its lines whole, also in a font whose lines are taller than the
+  // toast's own size holds).
   void show(const QString& text, const QImage& icon = {});
   // The frame show gives the toast for `text`.
   JXRect frameToShow(const QString& text, bool withIcon) const;

@@ -1,5 +1,8 @@
 #include "dict/t_UDFFormatter.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -7,6 +10,7 @@
 
 #include "dict/UDFHeader_V0V1.h"
 #include "t_usrDictTestFile.h"
+#include "testsupport/jx_engineFiles.h"
 #include "testsupport/jx_test_support.h"
 
 namespace t_UDFFormatter_test {
@@ -76,6 +80,62 @@ TEST_F(FormatterTest, RefusesWhatItCannotRead) {
   bool found = true;
   EXPECT_TRUE(t_UDFFormatter::ConvertFolder(err, P(""), nullptr, false, found));
   EXPECT_FALSE(found);
+}
+
+// The one judge of a user-dictionary file: what may be read is read whole,
+// exactly the file named; what can never be read is refused without being
+// read whole; what is not there, or not now, is not judged.
+TEST_F(FormatterTest, TheReaderJudgesTheFileBeforeReadingItWhole) {
+  const std::string good = jxtest::CheckedEngineFile(Content({{kNi, u"你", 2}, {kWo, u"我", 1}}));
+  enum e_kind { bytes, folder, fifo, sparse };
+  const struct {
+    const char* what;
+    e_kind kind;
+    std::string content;  // bytes; the size of a sparse file
+    t_UDFFormatter::e_judgement judgement;
+  } cases[] = {
+      {"a dictionary", bytes, good, t_UDFFormatter::e_mayLoad},
+      {"a dictionary with a small tail", bytes, good + std::string(12, '\0'), t_UDFFormatter::e_mayLoad},
+      {"shorter than a header", bytes, good.substr(0, 30), t_UDFFormatter::e_damaged},
+      {"an unknown magic", bytes, "\x11\x22\x33\x44" + good.substr(4), t_UDFFormatter::e_damaged},
+      {"zeros over the image cap", sparse, std::to_string(std::uintmax_t{3} << 30), t_UDFFormatter::e_damaged},
+      {"a FIFO", fifo, "", t_UDFFormatter::e_damaged},
+      {"a folder", folder, "", t_UDFFormatter::e_notJudged},
+      // Only the file named is read, never its side copy in its place.
+      {"nothing there but a side copy", bytes, "", t_UDFFormatter::e_notJudged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(F("d.bin"));
+    fs::remove(F("d.bin.zvbak"));
+    if (c.kind == bytes && c.content.empty()) {
+      WriteRaw(F("d.bin.zvbak"), good);
+    } else if (c.kind == bytes) {
+      WriteRaw(F("d.bin"), c.content);
+    } else if (c.kind == folder) {
+      fs::create_directories(F("d.bin"));
+    } else if (c.kind == fifo) {
+      ASSERT_EQ(::mkfifo(F("d.bin").c_str(), 0600), 0);
+    } else {
+      WriteRaw(F("d.bin"), "");
+      fs::resize_file(F("d.bin"), std::stoull(c.content));
+    }
+    t_UDFFormatter::t_reader reader;
+    EXPECT_EQ(reader.Open(P("d.bin")), c.judgement);
+    if (c.judgement != t_UDFFormatter::e_mayLoad) {
+      EXPECT_EQ(reader.GetFileSize(), 0u);
+      continue;
+    }
+    // The whole file from its start, and its header.
+    EXPECT_EQ(reader.GetFileSize(), c.content.size());
+    EXPECT_EQ(reader.GetHeader().wordCount, 2);
+    std::string read(c.content.size(), '\0');
+    t_error err;
+    ASSERT_TRUE(reader.Read(err, reinterpret_cast<unsigned char*>(read.data()), read.size()));
+    EXPECT_EQ(read, c.content);
+    EXPECT_FALSE(reader.Read(err, reinterpret_cast<unsigned char*>(read.data()), 1));
+  }
+  fs::remove_all(F("d.bin"));
 }
 
 TEST_F(FormatterTest, DeletesTheAddressDictionary) {

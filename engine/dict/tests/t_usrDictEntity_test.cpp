@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "dict/t_addressDictEntity.h"
 #include "dict/t_kernelResult.h"
 #include "t_usrDictTestFile.h"
+#include "testsupport/jx_engineFiles.h"
 #include "testsupport/jx_test_support.h"
 
 namespace t_usrDictEntity_test {
@@ -524,12 +526,158 @@ TEST_F(EntityTest, DamagedFileIsReplacedByTheBestReadableCopy) {
   }
 }
 
-// What stands where the data file or the old-format file belongs and can
-// never be read (a FIFO, a damaged old-format file, a file too large for the
-// reader or for any image, a bad header, more bytes than the header's counts
-// can describe) is set aside as a damaged data file is, with the same
-// report, and judged without reading it whole; the engine starts empty and
-// keeps what it learns from then on.
+// What the Backup folder holds, sorted: each file named by the name of the
+// known content it holds, else by its size.
+std::vector<std::string> SetAside(const std::vector<std::pair<std::string, std::string>>& known) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(UserFolder() + "Backup", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string bytes = ReadRaw(it->path().string());
+    const auto match = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.second == bytes; });
+    out.push_back(match != known.end() ? match->first : std::to_string(bytes.size()) + " other bytes");
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// With no data file, the side copy an interrupted save left is read in its
+// place, judged as the data file is: a good one loads with its words, one
+// that proves bad is set aside into Backup with the report and the copies
+// are tried. With both files bad, each is set aside, the copies are tried
+// once and one report names the data file. A side copy is never lost: one
+// not loaded is moved into Backup before another copy is put in place.
+TEST_F(EntityTest, TheSideCopyIsJudgedAsTheDataFileIs) {
+  const std::string side = DataFile() + ".zvbak";
+  const std::string bak = DataFile() + ".bak";
+  const std::string app = UserFolder() + "usrapp/ruzu_usr_v1.abcd.bin";
+  const std::string qi = jxtest::CheckedEngineFile(Content({{Pys({7}), u"七", 4}}));
+  const std::string wo = jxtest::CheckedEngineFile(Content({{kWo, u"我", 2}}));
+  const std::string tail = qi + std::string(12, '\x5a');
+  std::vector<t_fileWord> many;
+  for (int16_t i = 0; i < 40; ++i) many.push_back({Pys({static_cast<int16_t>(1000 + i)}), u"字字"});
+  const std::string full = jxtest::CheckedEngineFile(Content(many));
+  const std::string half = full.substr(0, full.size() / 2);
+  const std::string badHeader = Damaged(true);
+  const std::string badBody = jxtest::CheckedEngineFile(Damaged(false));
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {"qi", qi}, {"half", half}, {"bad header", badHeader}, {"bad body", badBody}};
+  struct t_file {
+    std::string path;
+    std::string bytes;  // as they lie on disk
+    int hoursOld;
+  };
+  struct {
+    const char* what;
+    std::vector<t_file> files;
+    std::vector<std::string> setAside;  // what Backup holds after the load (known)
+    std::string named;                  // the file the report names; empty: no report
+    std::string loaded;                 // the copy loaded; empty: none
+    t_bytes pys;                        // a word the dictionary holds after the load
+    const char16_t* word;
+  } cases[] = {
+      {"a good side copy", {{side, qi, 1}}, {}, "", "", Pys({7}), u"七"},
+      {"a side copy with a small tail", {{side, tail, 1}}, {}, "", "", Pys({7}), u"七"},
+      {"a data file with a small tail", {{DataFile(), tail, 1}}, {}, "", "", Pys({7}), u"七"},
+      {"a side copy cut in half", {{side, half, 1}}, {"half"}, side, "", {}, nullptr},
+      {"a side copy with a bad header, a per-application copy",
+       {{side, badHeader, 1}, {app, wo, 2}},
+       {"bad header"},
+       side,
+       app,
+       kWo,
+       u"我"},
+      {"a side copy cut in half, a per-application copy",
+       {{side, half, 1}, {app, wo, 2}},
+       {"half"},
+       side,
+       app,
+       kWo,
+       u"我"},
+      {"both files bad",
+       {{DataFile(), badHeader, 0}, {side, half, 1}},
+       {"bad header", "half"},
+       DataFile(),
+       "",
+       {},
+       nullptr},
+      {"both files bad, a per-application copy",
+       {{DataFile(), badBody, 0}, {side, half, 1}, {app, wo, 2}},
+       {"bad body", "half"},
+       DataFile(),
+       app,
+       kWo,
+       u"我"},
+      {"a damaged data file and a newer side copy",
+       {{DataFile(), badHeader, 2}, {bak, wo, 3}, {side, qi, 1}},
+       {"bad header", "qi"},
+       DataFile(),
+       side,
+       Pys({7}),
+       u"七"},
+      {"a damaged data file, an older side copy and a newer whole copy",
+       {{DataFile(), badHeader, 0}, {bak, wo, 1}, {side, qi, 3}},
+       {"bad header", "qi"},
+       DataFile(),
+       bak,
+       kWo,
+       u"我"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFolder());
+    fs::create_directories(UserFolder() + "usrapp");
+    for (const t_file& f : c.files) {
+      WriteRaw(f.path, f.bytes);
+      fs::last_write_time(f.path, fs::file_time_type::clock::now() - std::chrono::hours(f.hoursOld));
+    }
+    std::string log;
+    auto e = OpenCapturing(log);
+    ASSERT_NE(e, nullptr);
+    const bool reported = !c.named.empty();
+    EXPECT_EQ(e->FoundBadDataFile(), reported);
+    EXPECT_EQ((e->GetLoadResult() & 2u) != 0, reported);
+    EXPECT_EQ(Occurrences(log, "无效，已移入Backup目录"), reported ? 1u : 0u) << log;
+    if (reported) {
+      const std::string outcome = c.loaded.empty() ? "没有可读的备份" : "已载入备份" + c.loaded;
+      EXPECT_NE(log.find("用户词库文件" + c.named + "无效，已移入Backup目录；" + outcome), std::string::npos) << log;
+    }
+    std::vector<std::string> setAside = c.setAside;
+    std::sort(setAside.begin(), setAside.end());
+    EXPECT_EQ(SetAside(known), setAside);
+    if (c.word != nullptr) {
+      EXPECT_TRUE(Has(*e, c.pys, c.word));
+    }
+    // What is learned now is saved with what was loaded; what was set
+    // aside stays in Backup.
+    ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+    t_error err;
+    ASSERT_TRUE(e->Save(err));
+    e.reset();
+    auto again = Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->FoundBadDataFile());
+    EXPECT_TRUE(Has(*again, kNiHao, u"你好"));
+    if (c.word != nullptr) {
+      EXPECT_TRUE(Has(*again, c.pys, c.word));
+    }
+    EXPECT_EQ(SetAside(known), setAside);
+  }
+  fs::remove_all(UserFolder());
+}
+
+// What stands where the data file or the old-format file belongs, or as the
+// side copy read when there is no data file, and can never be read (a FIFO,
+// a damaged old-format file, a file too large for the reader or for any
+// image, a bad header, more bytes than the header's counts can describe) is
+// set aside as a damaged data file is, with the same report, and judged
+// without reading it whole; the engine starts empty and keeps what it
+// learns from then on.
 // The peak of the process's resident memory in KiB (VmHWM), or -1.
 long PeakMemoryKiB() {
   std::ifstream in("/proc/self/status");
@@ -577,6 +725,12 @@ TEST_F(EntityTest, UnreadableDataAndOldFormatFilesAreSetAside) {
       // its counts describe far fewer bytes.
       {"a zero-filled data file under the image cap", DataFile(), zeros, GiB},
       {"a dictionary with more bytes than its counts describe", DataFile(), grown, GiB},
+      // With no data file, the side copy an interrupted save left is read in
+      // its place: once read whole without a look at its header (a minute,
+      // gigabytes of memory) and, when it proved bad, left in place without
+      // a word.
+      {"a zero-filled side copy over the image cap", DataFile() + ".zvbak", zeros, 3 * GiB},
+      {"a FIFO as the side copy", DataFile() + ".zvbak", fifo, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -49,6 +49,13 @@ TEST(UserManager, FoldersCurrentUserAndSwitch) {
   char16_t small[8];
   local.GetUserDir(small, 8, 0x1A2B);
   EXPECT_EQ(std::u16string(small), u"");  // never a cut, wrong folder
+  // A root given with its final '/' names the same folders, with no '/'
+  // doubled.
+  UserManager slashed;
+  ASSERT_TRUE(slashed.Init(err, u"/s", u"/r/"));
+  EXPECT_EQ(Dir(slashed, 0), u"/r/");
+  EXPECT_EQ(Dir(slashed, 0x1A2B), u"/r/users/00001a2b");
+  EXPECT_EQ(std::u16string(slashed.GetUserPreDir()), u"/r/users");
 
   UserManager* manager = UserManagerSingleton();
   ASSERT_TRUE(manager->Init(err, nullptr, nullptr));

@@ -16,7 +16,8 @@
 // (its D-Bus service file) and no call waits for it: the keys typed
 // meanwhile are held, a bounded number for a bounded time, and go to
 // JXInput in their order once it owns its name (to the application, when
-// not consumed or when it did not start).
+// not consumed or when it did not start). Meanwhile the field shows the
+// held letters as typed, as its preedit.
 #include "IMKFcitxBus.h"
 #include "platform/imk/IMKKeyMap.h"
 #include "platform/limits/JXBusLimits.h"
@@ -63,7 +64,8 @@ constexpr const char* kInputMethod = "jxinput";
 // The panel's requests, as IMKPanelAction numbers them.
 enum PanelAction { kPageUp = 0, kPageDown = 1, kCursorUp = 2, kCursorDown = 3, kChoose = 4 };
 
-// What passes through to the application, logged once per process per kind.
+// What passes through to the application or is ignored, logged once per
+// process per kind.
 enum class Fault {
   UnknownContext,
   UnknownKeyCode,
@@ -93,7 +95,7 @@ void logOnce(Fault fault) {
       JX_WARN() << "keys whose keysym has no character pass through";
       break;
     case Fault::BadSurrounding:
-      JX_WARN() << "surrounding text with its cursor outside the text; keys pass through until it is sound";
+      JX_WARN() << "surrounding text that is not sound (a cursor outside its text, or without one) is ignored";
       break;
     case Fault::NoServer:
       JX_WARN() << "JXInput is not running; keys pass through until it is";
@@ -428,14 +430,22 @@ class JXInputEngine : public InputMethodEngineV3 {
     m_watchers.push_back(
         m_instance->watchEvent(EventType::InputContextDestroyed, EventWatcherPhase::PreInputMethod,
                                [this](Event& e) { forget(static_cast<InputContextEvent&>(e).inputContext()); }));
+    // Surrounding text that is not sound is the client's to mend: the
+    // context then has no selection the controller knows of (state()), no
+    // replacement range can be placed in it (replace()), and its keys are
+    // composed as ever. Fcitx keeps a report it cannot apply as no text: a
+    // cursor past the text, and a cursor alone for a text it never
+    // received. Qt's module sends the latter: it sends the text only when
+    // it differs from the text it sent last, and its record of that starts
+    // empty, so an empty line edit's first report is its cursor alone; it
+    // comes when the line edit draws the first preedit, in the middle of the
+    // first composition.
     m_watchers.push_back(m_instance->watchEvent(
         EventType::InputContextSurroundingTextUpdated, EventWatcherPhase::PreInputMethod, [this](Event& e) {
           InputContext* ic = static_cast<InputContextEvent&>(e).inputContext();
-          auto it = m_contexts.find(ic);
-          if (it == m_contexts.end()) return;
-          it->second.surroundingBad =
-              ic->capabilityFlags().test(CapabilityFlag::SurroundingText) && !ic->surroundingText().isValid();
-          if (it->second.surroundingBad) logOnce(Fault::BadSurrounding);
+          if (m_contexts.count(ic) != 0 && ic->capabilityFlags().test(CapabilityFlag::SurroundingText) &&
+              !ic->surroundingText().isValid())
+            logOnce(Fault::BadSurrounding);
         }));
     m_watchers.push_back(m_instance->watchEvent(
         EventType::InputContextCapabilityChanged, EventWatcherPhase::PreInputMethod, [this](Event& e) {
@@ -466,7 +476,6 @@ class JXInputEngine : public InputMethodEngineV3 {
     InputContext* ic = event.inputContext();
     Context& c = m_contexts[ic];
     c.keys.reset();
-    c.surroundingBad = false;
     c.forwardedHeld = false;
     c.active = true;
     call(ic, c, [&](Context& s) { return m_bus.activate(s.session, state(ic)); });
@@ -479,19 +488,26 @@ class JXInputEngine : public InputMethodEngineV3 {
     Context& c = it->second;
     c.keys.reset();
     c.forwardedHeld = false;
+    // Losing the focus, Fcitx (or the client itself) has already committed
+    // the preedit the client showed: the controller's own commit of the
+    // composition would come twice, and is dropped; letters held for
+    // JXInput's start that the client showed are committed so, in the
+    // field where they were typed, and go no further.
+    const bool clientCommitted = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
+    const bool heldCommitted = clientCommitted && c.heldShown;
     if (c.active) {
       c.active = false;
-      // Losing the focus, Fcitx (or the client itself) has already
-      // committed the preedit the client showed: the controller's own
-      // commit of the composition would come twice, and is dropped.
       // Otherwise the controller commits the composition as typed to this
       // context.
-      c.dropInsertions = event.type() == EventType::InputContextFocusOut && c.clientPreeditShown;
+      c.dropInsertions = clientCommitted;
       call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
       c.dropInsertions = false;
-      clearPanel(ic, c);
     }
-    commitHeldAsTyped(ic);
+    clearPanel(ic, c);
+    if (heldCommitted)
+      dropHeld(ic);
+    else
+      commitHeldAsTyped(ic);
   }
 
   // The application's reset of its input context (GTK's when it edits the
@@ -505,7 +521,9 @@ class JXInputEngine : public InputMethodEngineV3 {
   // to the application is acted on there after the held keys behind it
   // were composed: a reset (GTK's answer to BackSpace) ends nothing they
   // began, until a key typed after them or a focus change ends their
-  // composition.
+  // composition. Letters still held for JXInput's start, shown as typed,
+  // end as a composition does: committed as shown, and never sent to
+  // JXInput.
   void reset(const InputMethodEntry&, InputContextEvent& event) override {
     InputContext* ic = event.inputContext();
     auto it = m_contexts.find(ic);
@@ -573,7 +591,6 @@ class JXInputEngine : public InputMethodEngineV3 {
   struct Context {
     std::uint32_t session = 0;
     bool active = false;
-    bool surroundingBad = false;
     bool preeditShown = false;
     bool clientPreeditShown = false;  // drawn by the client, which Fcitx commits on focus out
     bool dropInsertions = false;
@@ -581,7 +598,10 @@ class JXInputEngine : public InputMethodEngineV3 {
     // composition shown, and the composition the held keys behind it began
     // (or the application's answer, a reset) has not ended yet.
     bool forwardedHeld = false;
-    std::string preeditText;  // the composition as shown
+    bool heldShown = false;       // the preedit shows letters held for JXInput's start
+    bool preeditPending = false;  // the preedit below is not drawn yet
+    std::string preeditText;      // the composition as shown
+    std::int64_t preeditCursor = 0;
     IMKKeyMap keys;
     std::deque<IMKFcitxBus::Event> posted;  // keys the input method typed, not yet handled
   };
@@ -693,10 +713,6 @@ class JXInputEngine : public InputMethodEngineV3 {
       return false;
     }
     Context& c = m_contexts[ic];
-    if (c.surroundingBad) {
-      logOnce(Fault::BadSurrounding);
-      return false;
-    }
     IMKKeyMap::Key key;
     key.keysym = raw.sym();
     key.xKeyCode = static_cast<std::uint32_t>(raw.code());
@@ -740,6 +756,7 @@ class JXInputEngine : public InputMethodEngineV3 {
   // the session stays current.
   void endComposition(InputContext* ic, Context& c, bool commit) {
     const std::string shown = c.preeditText;
+    if (c.heldShown) dropHeld(ic);
     c.keys.reset();
     c.dropInsertions = true;
     call(ic, c, [&](Context& s) { return m_bus.deactivate(s.session, state(ic)); });
@@ -775,17 +792,16 @@ class JXInputEngine : public InputMethodEngineV3 {
                                                            return true;
                                                          });
     m_held.push_back({ic, key, release, forward});
+    if (forward && !release) showHeld(ic);
     return true;
   }
 
-  // Keys held for JXInput's start in a context that loses the focus or the
-  // input method cannot go to it as keys any more: the application would
-  // give them to the field that has the focus now. Their characters are
-  // committed to the context as typed, after its composition; the other
-  // keys held for it are dropped (and named in the log).
-  void commitHeldAsTyped(InputContext* ic) {
+  // The characters of the keys held for a context as they were typed: the
+  // keys that type a character alone, in their order; `dropped` tells of
+  // other keys the application would have had.
+  std::string heldTyped(InputContext* ic, bool& dropped) const {
     std::string typed;
-    bool dropped = false;
+    dropped = false;
     for (const HeldKey& k : m_held) {
       if (k.ic != ic || k.release || !k.forward) continue;
       const std::uint32_t character = Key::keySymToUnicode(k.key.sym());
@@ -795,18 +811,64 @@ class JXInputEngine : public InputMethodEngineV3 {
       else
         dropped = true;
     }
-    std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; });
+    return typed;
+  }
+
+  // The context shows the letters held for it as typed, as its preedit (in
+  // Fcitx's panel for a client that draws none): the user sees them, and a
+  // client that commits the preedit it draws when the focus moves (Qt's
+  // module, which gives later commits to the field that has the focus then)
+  // commits them in the field where they were typed. A password field shows
+  // nothing of them.
+  void showHeld(InputContext* ic) {
+    auto it = m_contexts.find(ic);
+    if (it == m_contexts.end() || ic->capabilityFlags().testAny(CapabilityFlag::PasswordOrSensitive)) return;
+    bool dropped = false;
+    const std::string typed = heldTyped(ic, dropped);
+    if (typed.empty() || typed == it->second.preeditText) return;
+    showPreedit(ic, it->second, typed, static_cast<std::int64_t>(toUtf16(typed).size()));
+    it->second.heldShown = true;
+  }
+
+  // Forgets the keys held for a context (their letters were committed);
+  // when none are left, the next key held starts its wait afresh.
+  void dropHeld(InputContext* ic) {
+    if (std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; }) != 0 && m_held.empty())
+      m_holdTimer.reset();
+  }
+
+  // Keys held for JXInput's start in a context that loses the focus or the
+  // input method cannot go to it as keys any more: the application would
+  // give them to the field that has the focus now. Their characters are
+  // committed to the context as typed, after its composition (the caller
+  // has cleared the preedit that showed them); the other keys held for it
+  // are dropped (and named in the log).
+  void commitHeldAsTyped(InputContext* ic) {
+    bool dropped = false;
+    const std::string typed = heldTyped(ic, dropped);
+    dropHeld(ic);
     if (dropped) logOnce(Fault::HeldKeyDropped);
     if (!typed.empty()) ic->commitString(typed);
   }
 
   // JXInput's start is over: the held keys go to it in their order, and
   // to the application when it does not consume them or cannot be reached.
+  // The held letters a context shows give way to what JXInput makes of
+  // them in one change of the preedit, drawn once they were all composed
+  // (or before a key goes to the application): a focus change the client
+  // makes meanwhile commits either the letters as typed or their whole
+  // composition, never a part of it.
   void releaseHeld() {
     m_holdOver = false;
     m_holdTimer.reset();
     std::deque<HeldKey> held;
     held.swap(m_held);
+    struct Batch {
+      bool& flag;
+      ~Batch() { flag = false; }
+    } batch{m_batchPreedit = true};
+    for (auto& [ic, c] : m_contexts)
+      if (c.heldShown) showPreedit(ic, c, {}, 0);
     for (const HeldKey& k : held) {
       if (m_contexts.count(k.ic) == 0) continue;  // the context is gone
       bool handled = false;
@@ -820,12 +882,19 @@ class JXInputEngine : public InputMethodEngineV3 {
       // composition they began.
       auto it = m_contexts.find(k.ic);
       if (!k.release && it != m_contexts.end() && !it->second.preeditShown) it->second.forwardedHeld = true;
+      if (!k.release) drawPending(k.ic);
       k.ic->forwardKey(k.key, k.release);
     }
+    m_batchPreedit = false;
+    for (auto& [ic, c] : m_contexts)
+      if (c.preeditPending) drawPreedit(ic, c);
   }
 
-  // The held keys go to the application as typed.
+  // The held keys go to the application as typed (their letters no longer
+  // shown as the preedit).
   void forwardHeld() {
+    for (auto& [ic, c] : m_contexts)
+      if (c.heldShown) showPreedit(ic, c, {}, 0);
     std::deque<HeldKey> held;
     held.swap(m_held);
     for (const HeldKey& k : held)
@@ -834,7 +903,7 @@ class JXInputEngine : public InputMethodEngineV3 {
 
   void forget(InputContext* ic) {
     // Keys held for a context that goes go with it.
-    std::erase_if(m_held, [ic](const HeldKey& k) { return k.ic == ic; });
+    dropHeld(ic);
     auto it = m_contexts.find(ic);
     if (it == m_contexts.end()) return;
     const std::uint32_t session = it->second.session;
@@ -866,6 +935,7 @@ class JXInputEngine : public InputMethodEngineV3 {
         if (c->preeditShown) showPreedit(ic, *c, {}, 0);
         if (c->dropInsertions) break;
         replace(ic, a.replacementLocation, a.replacementLength);
+        drawPending(ic);
         ic->commitString(a.text);
         break;
       case IMKFcitxBus::Action::Kind::Candidates:
@@ -944,26 +1014,45 @@ class JXInputEngine : public InputMethodEngineV3 {
       logOnce(Fault::UnsendableKey);
       return;
     }
+    if (!release) drawPending(ic);
     ic->forwardKey(key, release);
   }
 
+  // `cursor` in UTF-16 units of `text`. While the held keys are released,
+  // the client is shown the last preedit only, once they are done (or
+  // before what must follow it).
   void showPreedit(InputContext* ic, Context& c, const std::string& text, std::int64_t cursor) {
-    Text t;
-    if (!text.empty()) {
-      t.append(text, TextFormatFlag::Underline);
-      t.setCursor(static_cast<int>(bytesOfUnits(text, cursor)));
-    }
     // A client that draws no preedit gets it in Fcitx's panel.
     const bool client = ic->capabilityFlags().test(CapabilityFlag::Preedit);
-    if (client)
+    c.preeditShown = !text.empty();
+    c.preeditText = text;
+    c.preeditCursor = cursor;
+    c.clientPreeditShown = client && c.preeditShown;
+    c.heldShown = false;
+    c.preeditPending = true;
+    if (!m_batchPreedit) drawPreedit(ic, c);
+  }
+
+  void drawPreedit(InputContext* ic, Context& c) {
+    c.preeditPending = false;
+    Text t;
+    if (!c.preeditText.empty()) {
+      t.append(c.preeditText, TextFormatFlag::Underline);
+      t.setCursor(static_cast<int>(bytesOfUnits(c.preeditText, c.preeditCursor)));
+    }
+    if (ic->capabilityFlags().test(CapabilityFlag::Preedit))
       ic->inputPanel().setClientPreedit(t);
     else
       ic->inputPanel().setPreedit(t);
     ic->updatePreedit();
     ic->updateUserInterface(UserInterfaceComponent::InputPanel);
-    c.preeditShown = !text.empty();
-    c.preeditText = text;
-    c.clientPreeditShown = client && c.preeditShown;
+  }
+
+  // Draws a preedit held back for the context, before a commit, a deletion
+  // or a key that must come after it.
+  void drawPending(InputContext* ic) {
+    auto it = m_contexts.find(ic);
+    if (it != m_contexts.end() && it->second.preeditPending) drawPreedit(ic, it->second);
   }
 
   void clearPanel(InputContext* ic, Context& c) {
@@ -977,13 +1066,15 @@ class JXInputEngine : public InputMethodEngineV3 {
   // Deletes a replacement range (UTF-16 units of the surrounding text)
   // before the text that takes its place. Without surrounding text the
   // range cannot be placed, and nothing is deleted.
-  static void replace(InputContext* ic, std::int64_t location, std::int64_t length) {
+  void replace(InputContext* ic, std::int64_t location, std::int64_t length) {
     const SurroundingText& s = ic->surroundingText();
     if (location == IMKFcitxBus::Action::kNotFound || location < 0 || length <= 0 || !s.isValid()) return;
     const std::string& text = s.text();
     const std::int64_t from = charsOfUnits(text, location);
     const std::int64_t n = charsOfUnits(text, location + length) - from;
-    if (n > 0) ic->deleteSurroundingText(static_cast<int>(from - s.cursor()), static_cast<unsigned int>(n));
+    if (n <= 0) return;
+    drawPending(ic);
+    ic->deleteSurroundingText(static_cast<int>(from - s.cursor()), static_cast<unsigned int>(n));
   }
 
   Instance* m_instance;
@@ -995,6 +1086,7 @@ class JXInputEngine : public InputMethodEngineV3 {
   std::unique_ptr<EventSource> m_releaseHeld;
   std::unique_ptr<EventSource> m_postedEvent;
   bool m_typingPosted = false;
+  bool m_batchPreedit = false;  // the held keys are being released
   std::unique_ptr<EventSourceIO> m_io;
   std::unique_ptr<EventSourceIO> m_directIo;
   std::unique_ptr<EventSourceIO> m_retiredIo;  // a switched-off watch of a closed direct connection

@@ -30,7 +30,10 @@
 // The session runs on a direct connection to the input method (the address
 // its PeerAddress call answers, asked once per owner of the name), so that
 // what else travels on the bus does not hold the keys; on the bus when the
-// input method has no such address or the connection cannot be made.
+// input method has no such address, the connection cannot be made or the
+// session cannot be opened on it (the input method refused the connection,
+// holding as many as it takes). The input method is not running only when
+// the session cannot be opened on the bus either.
 #include "IMKTerminalCaret.h"
 #include "IMKTerminalKeys.h"
 #include "platform/imk/IMKClientSession.h"
@@ -188,7 +191,8 @@ class Link {
     });
   }
 
-  // Opens the session on a direct connection to `address`, else on the bus.
+  // Opens the session on a direct connection to `address`, else on the
+  // bus; on the bus too when it cannot be opened on the direct connection.
   void openSession(const QString& address, quint64 attempt) {
     if (IMKIsDirectAddress(address.toStdString())) {
       const QString name = QStringLiteral("jx-terminal-direct-%1").arg(attempt);
@@ -203,8 +207,13 @@ class Link {
     if (m_session == nullptr) m_session = new IMKClientSession(m_name, m_screen);
     m_session->state.bundleIdentifier = QStringLiteral("JXTerminalClient");  // a program with no desktop id
     m_session->keyWaitMs = keyWaitMs();
-    m_session->open([this, attempt](bool ok) {
+    m_session->open([this, attempt, direct = !m_direct.isEmpty()](bool ok) {
       if (attempt != m_attempt) return;  // an answer to an attempt given up
+      if (!ok && direct) {
+        retire();
+        openSession(QString(), attempt);
+        return;
+      }
       if (!ok) {
         lost();
         return;

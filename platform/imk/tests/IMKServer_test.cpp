@@ -860,6 +860,65 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
   daemon.waitForFinished();
 }
 
+// The server is told once that its bus connection closed when its bus
+// daemon ends, whether it serves its name or found the name taken. A client
+// leaving the bus is no close, nor is the end of another bus, and a server
+// made on a connection that never connected is never told.
+TEST(IMKServerBusClosed, TheServerIsToldOnceWhenItsBusDaemonEnds) {
+  jxqt::app();
+  QProcess daemon;
+  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+  ASSERT_TRUE(daemon.waitForStarted(10000));
+  ASSERT_TRUE(jxqt::spinUntil([&] { return daemon.canReadLine(); }, 30000));
+  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  const QString name = QStringLiteral("JXInput_closed_") + tag;
+  const QString servingBus = QStringLiteral("jx-closed-serving-") + tag,
+                takenBus = QStringLiteral("jx-closed-taken-") + tag,
+                clientBus = QStringLiteral("jx-closed-client-") + tag, noBus = QStringLiteral("jx-closed-none-") + tag;
+  const auto factory = [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); };
+  const QString bundle = QStringLiteral("com.kelvane.inputmethod.JXInput");
+  int serving = 0, taken = 0, shared = 0, never = 0;
+  {
+    IMKServer servingServer(name, bundle, factory, QDBusConnection::connectToBus(address, servingBus));
+    IMKServer takenServer(name, bundle, factory, QDBusConnection::connectToBus(address, takenBus));
+    IMKServer sharedServer(name, bundle, factory);  // on the test command's bus
+    IMKServer neverServer(name, bundle, factory,
+                          QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/jx-bus"), noBus));
+    servingServer.onBusClosed = [&] { ++serving; };
+    takenServer.onBusClosed = [&] { ++taken; };
+    sharedServer.onBusClosed = [&] { ++shared; };
+    neverServer.onBusClosed = [&] { ++never; };
+    ASSERT_TRUE(servingServer.start());
+    ASSERT_FALSE(takenServer.start());
+    ASSERT_TRUE(sharedServer.start());
+    ASSERT_FALSE(neverServer.start());
+
+    {
+      IMKRecordingClient client(name, QDBusConnection::connectToBus(address, clientBus));
+      ASSERT_TRUE(client.open());
+      ASSERT_EQ(servingServer.sessionCount(), 1u);
+    }
+    QDBusConnection::disconnectFromBus(clientBus);
+    ASSERT_TRUE(jxqt::spinUntil([&] { return servingServer.sessionCount() == 0; }, 30000));
+    EXPECT_EQ(serving, 0) << "a client leaving the bus told the server its bus closed";
+
+    daemon.terminate();
+    ASSERT_TRUE(daemon.waitForFinished(30000));
+    EXPECT_TRUE(jxqt::spinUntil([&] { return serving > 0 && taken > 0; }, 30000));
+    // A round trip on the test command's bus, which goes on.
+    IMKRecordingClient client(name);
+    EXPECT_TRUE(client.open());
+    EXPECT_EQ(serving, 1);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(shared, 0);
+    EXPECT_EQ(never, 0);
+  }
+  for (const QString& bus : {servingBus, takenBus, noBus}) QDBusConnection::disconnectFromBus(bus);
+}
+
 // Synthetic keys the server posts into a session: typed by the client
 // after the call they arrived in, through the controller first, then into
 // the client's document when not consumed.

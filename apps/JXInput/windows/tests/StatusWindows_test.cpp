@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -178,16 +179,18 @@ class StatusToastFitTest : public StatusToastTest {
   }
 };
 
-TEST_F(StatusToastFitTest, EveryMessageShowsWholeAndAShortOneKeepsItsFrame) {
+struct ToastMessage {
+  QString text;
+  bool fitsTheSmallFrame;
+};
+
+// Every text the input method shows in the toast.
+std::vector<ToastMessage> toastMessages() {
   // The user dictionary's reports name the files with their whole paths.
   const QString folder = QStringLiteral("/home/zhangsan/.local/share/JXInput/");
   const QString setAside =
       QStringLiteral("用户词库文件") + folder + QStringLiteral("ruzu_usr_v1.bin无效，已移入Backup目录；");
-  struct Message {
-    QString text;
-    bool fitsTheSmallFrame;
-  };
-  const Message messages[] = {
+  return {
       {QStringLiteral("登录失败"), true},
       {QStringLiteral("泽维输入法"), true},
       {QStringLiteral("未配置意见反馈地址，不打开反馈页面"), false},
@@ -196,12 +199,16 @@ TEST_F(StatusToastFitTest, EveryMessageShowsWholeAndAShortOneKeepsItsFrame) {
        false},
       {setAside + QStringLiteral("没有可读的备份，词库从空开始"), false},
   };
+}
+
+TEST_F(StatusToastFitTest, EveryMessageShowsWholeAndAShortOneKeepsItsFrame) {
+  const std::vector<ToastMessage> messages = toastMessages();
   const JXSize screens[] = {{1280, 800}, {1024, 600}, {1920, 1080}};
   std::unique_ptr<StatusToast> toast(StatusToast::initAsRightTopCorner());
   for (const JXSize screen : screens) {
     useScreen(screen.width, screen.height);
     const JXRect natural{screen.width - 180, screen.height - 81, 168, 48};
-    for (const Message& m : messages) {
+    for (const ToastMessage& m : messages) {
       SCOPED_TRACE(m.text.toStdString() + " on " + std::to_string(int(screen.width)));
       toast->show(m.text);
       EXPECT_TRUE(toastShowsWholeText(*toast));
@@ -238,6 +245,42 @@ TEST_F(StatusToastFitTest, EveryMessageShowsWholeAndAShortOneKeepsItsFrame) {
   toast->show(QStringLiteral("登录失败"));
   EXPECT_EQ(toast->frame(), (JXRect{1100, 719, 168, 48}));
   EXPECT_EQ(toast->tipView()->size(), QSize(168, 48));
+}
+
+// A font whose lines are taller than the small frame holds with the room
+// above its line (48 − 7 points), as a fallback font's may be: a text that
+// fits the small frame's line keeps the frame; a grown toast shows each of
+// its lines whole, one line or wrapped onto several.
+TEST_F(StatusToastFitTest, AFontOfTallerLinesShowsEveryLineOfAGrownToastWhole) {
+  const std::vector<ToastMessage> messages = toastMessages();
+  std::unique_ptr<StatusToast> toast(StatusToast::initAsRightTopCorner());
+  InputStatusView* view = toast->tipView();
+  int wrapped = 0;
+  for (const double size : {40.0, 52.0}) {
+    const QFont font = JXFontWithSize(view->titleAttributes().font, size);
+    view->setTitleFontForTesting(font);
+    const double lineHeight = QFontMetricsF(font).height();
+    ASSERT_GT(lineHeight, 48 - 7) << size;
+    for (const JXSize screen : {JXSize{1280, 800}, JXSize{1024, 600}}) {
+      useScreen(screen.width, screen.height);
+      const JXRect natural{screen.width - 180, screen.height - 81, 168, 48};
+      for (const ToastMessage& m : messages) {
+        SCOPED_TRACE(m.text.toStdString() + " on " + std::to_string(int(screen.width)) + " in lines " +
+                     std::to_string(lineHeight) + " high");
+        toast->show(m.text);
+        const JXRect frame = toast->frame();
+        EXPECT_EQ(frame.x + frame.width, natural.x + natural.width);
+        EXPECT_EQ(frame.y + frame.height, natural.y + natural.height);
+        if (frame == natural) {
+          EXPECT_EQ(view->titleLines(), QStringList{m.text});
+        } else {
+          EXPECT_TRUE(toastShowsWholeText(*toast));
+        }
+        if (view->titleLines().size() > 1) ++wrapped;
+      }
+    }
+  }
+  EXPECT_GT(wrapped, 0);
 }
 
 TEST_F(StatusToastFitTest, AGrownToastDrawsTheWholeBubbleAndEveryLine) {
