@@ -34,6 +34,10 @@ class JXInputDoorTest : public JXInputSessionTest {
     m_address = asked.toString();
     m_direct = QDBusConnection::connectToPeer(m_address, m_peer);
     ASSERT_TRUE(m_direct.isConnected());
+    // A round trip: the connection has authenticated before a test holds
+    // this thread, which serves the door (and closes a connection still
+    // authenticating after IMKServer::kHandshakeMs), building a large call.
+    ASSERT_EQ(callOn(m_direct, QString(), QStringLiteral("PeerAddress"), {}), QStringLiteral("ok"));
   }
   void TearDown() override {
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
