@@ -395,10 +395,10 @@ TEST_F(IMKServerDirectTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
   EXPECT_EQ(m_clients[0]->bundleIdentifier(), atLimit);
 }
 
-// A key carries the moment its sender stops waiting: one read after that is
-// answered not handled and changes nothing, on the bus as on a direct
-// connection; one without the field is handled as ever; a deadline that is
-// no time, or more than a minute ahead, is refused.
+// A key carries the last moment the server may begin it: one read after
+// that is answered not handled and changes nothing, on the bus as on a
+// direct connection; one without the field is handled as ever; a deadline
+// that is no time, or more than a minute ahead, is refused.
 TEST_F(IMKServerDirectTest, AKeyPastItsDeadlineIsLeftAlone) {
   const QString busName = QStringLiteral("jx-imk-deadline-bus-%1").arg(QCoreApplication::applicationPid());
   QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName);
