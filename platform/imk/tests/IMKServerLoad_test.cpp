@@ -345,8 +345,8 @@ TEST_F(IMKServerLoadTest, ConnectionsPastTheDescriptorsAreRefusedAndTheServerGoe
 // sessions, 50 terminal clients typing at once, and a client that sends
 // 10,000 keys as fast as it can and reads the answers. That client waits
 // for each key as long as a client may (a minute): every key is answered
-// once, and the keys the server took are those composed, none of them
-// lost. The server takes a key it begins before the key's deadline (a
+// once, the first of them taken, and the keys the server took are those
+// composed, none of them lost. The server takes a key it begins before the key's deadline (a
 // second before the client gives up on it); one it reads later, as the
 // last of the 10,000 may be on a loaded machine, is answered not taken
 // and changes nothing, and the client types it itself.
@@ -463,6 +463,8 @@ TEST_F(IMKServerLoadTest, RealClientsAreServedBesideAFlood) {
     std::printf("[ measured ] 10,000 keys sent at once answered in %lld ms, %d taken\n", static_cast<long long>(took),
                 taken);
     EXPECT_EQ(twice, 0) << "keys answered more than once";
+    // The first key, read first, has all of its wait to be begun.
+    EXPECT_TRUE(keys[0].handled) << "the client was not served within its wait";
     EXPECT_EQ(lost, 0) << "keys answered not taken before their deadline";
     EXPECT_EQ(strayEscapes, 0) << "Escapes taken without a composition";
     // What the client was shown is what the keys taken make, in order:
