@@ -1433,11 +1433,12 @@ void IMKServer::deactivate(Session& s, const IMKClientState& state) {
 }
 
 bool IMKServer::handleEvent(Session& s, const IMKKeyEvent& e, const IMKClientState& state) {
-  // A key whose sender has stopped waiting (it was held in a socket while
-  // this process was stopped or starved) is the application's now: it is
-  // answered not handled and changes nothing, not even the client state it
-  // carries. A key begun before its deadline is answered within the margin
-  // its sender waits beyond it (IMKKeyWait).
+  // A key read at or past its deadline, the last moment to begin it (it
+  // was held in a socket while this process was stopped or starved), is
+  // the application's: its sender types it itself. It is answered not
+  // handled and changes nothing, not even the client state it carries. A
+  // key begun before its deadline is answered within the margin its sender
+  // waits beyond it (IMKKeyWait).
   if (e.expired(IMKKeyEvent::monotonicNow())) return false;
   s.client->updateState(state);
   m_capsLock = (e.modifierFlags & IMKKeyEvent::kCapsLock) != 0;

@@ -48,14 +48,17 @@ struct IMKKeyEvent {
   quint32 modifierFlags = 0;  // the flags above, Caps Lock included
   QString characters;         // with modifiers applied
   QString charactersIgnoringModifiers;
-  // When the sender stops waiting for the answer and acts on the key
-  // itself (an application types it): CLOCK_MONOTONIC, which every process
-  // of the machine shares, in microseconds; kNoDeadline for a sender that
-  // waits as long as it takes. A key past its deadline is left alone (not
-  // handled, nothing changed), so that it is never acted on by both.
-  // The rule for a client (IMKKeyWait): the deadline lies an answer margin
-  // before the end of its wait, so that a key the server began before the
-  // deadline is answered before the client gives up.
+  // The last moment the server may begin the key: CLOCK_MONOTONIC, which
+  // every process of the machine shares, in microseconds; kNoDeadline for
+  // a sender that waits as long as it takes. A key the server reads at or
+  // after its deadline is left alone (answered not handled, nothing
+  // changed). The sender waits for the answer a margin longer than the
+  // deadline and only then acts on the key itself (an application types
+  // it), so that a key the server began in time is answered before the
+  // sender gives up, and no key is acted on by both. Every client makes
+  // its deadline by one rule, IMKKeyWait (IMKKeyWait.h): the terminal
+  // client with every other session of the client library, the Fcitx 5
+  // addon, and the IBus front door's reckoning of ibus-daemon's wait.
   qint64 deadline = kNoDeadline;
 
   static constexpr qint64 kNoDeadline = 0;
@@ -73,7 +76,7 @@ struct IMKKeyEvent {
   // Whether the deadline is none or a time after 0 at most
   // kMaxDeadlineAheadUs after `now`; the server refuses another.
   bool deadlineWithinLimits(qint64 now) const;
-  // Whether the sender has stopped waiting at `now`.
+  // Whether `now` is too late to begin the key (at or past its deadline).
   bool expired(qint64 now) const { return deadline != kNoDeadline && now >= deadline; }
   // CLOCK_MONOTONIC now, in microseconds.
   static qint64 monotonicNow();

@@ -4,12 +4,12 @@
 #include "JXHummingTestSupport.h"
 #include "JXInputSessionTest.h"
 #include "apps/JXInput/core/ConversionEngine.h"
+#include "platform/imk/IMKClientSession.h"
 #include "platform/imk/tests/IMKRawPeer.h"
 #include "platform/imk/tests/IMKServerCall.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "testsupport/jx_test_support.h"
 
@@ -27,15 +28,18 @@ class JXInputDoorTest : public JXInputSessionTest {
   void SetUp() override {
     jxqt::guiApp();
     ASSERT_NO_FATAL_FAILURE(startServer("door"));
-    const QDBusMessage asked = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
-                                       IMKServer::interfaceName(), QStringLiteral("PeerAddress")),
-        QDBus::BlockWithGui);
-    ASSERT_EQ(asked.type(), QDBusMessage::ReplyMessage) << asked.errorMessage().toStdString();
+    QVariant asked;
+    ASSERT_EQ(
+        callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(name), QStringLiteral("PeerAddress"), {}, &asked),
+        QStringLiteral("ok"));
     m_peer = QStringLiteral("jx-door-test-%1").arg(QCoreApplication::applicationPid());
-    m_address = asked.arguments().value(0).toString();
+    m_address = asked.toString();
     m_direct = QDBusConnection::connectToPeer(m_address, m_peer);
     ASSERT_TRUE(m_direct.isConnected());
+    // A round trip: the connection has authenticated before a test holds
+    // this thread, which serves the door (and closes a connection still
+    // authenticating after IMKServer::kHandshakeMs), building a large call.
+    ASSERT_EQ(callOn(m_direct, QString(), QStringLiteral("PeerAddress"), {}), QStringLiteral("ok"));
   }
   void TearDown() override {
     ConversionEngine::sharedConversionEngine().currentEngine()->clearInput();
@@ -125,26 +129,36 @@ long residentKb() {
   return -1;
 }
 
-// A direct connection that writes 20,000 calls for the input menu (some
-// 4 KB of answer each) and never reads the answers is no longer read once
-// its bound is reached: the input method's memory stays within a few
-// megabytes (it grew by 100-150 MB when every call was read and
-// answered), keys on another connection are answered meanwhile within two
-// seconds however loaded the machine (a few milliseconds on an idle one,
-// where they waited 5-13 s), and after it closes.
+// A direct connection that writes 20,000 calls for the input menu (about
+// 1.4 KB of answer each) and never reads the answers is no longer read
+// once its bound is reached: the input method reads no more of it than its
+// bounds on calls in flight and unread answers let it (some 300 calls,
+// however long it runs), its memory stays within a few megabytes (it grew
+// by 100-150 MB when every call was read and answered), and the keys a
+// client's session types meanwhile on another connection are taken, each
+// begun before the deadline the session sends, however loaded the machine
+// (a few milliseconds on an idle one, seconds on a loaded one; before the
+// bound they waited 5-13 s behind the flood's calls), and after it closes.
 TEST_F(JXInputDoorTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   JX_RUN_IN_A_NEW_PROCESS();
-  QVariant session;
-  ASSERT_EQ(call(m_direct, QString(), "Open", {}, &session), QStringLiteral("ok"));
-  const QVariantMap state = IMKClientState().toMap();
-  ASSERT_EQ(call(m_direct, QString(), "Activate", {session, state}), QStringLiteral("ok"));
+  struct : IMKClientSink {
+    void setMarkedText(const QString&, IMKRange, IMKRange) override {}
+    void insertText(const QString&, IMKRange) override {}
+    void showCandidates(const QStringList&, int) override {}
+  } sink;
+  IMKClientSession typist(sink, m_direct);
+  std::optional<bool> opened;
+  typist.open([&](bool ok) { opened = ok; });
+  ASSERT_TRUE(jxqt::spinUntil([&] { return opened.has_value(); }, 60000) && *opened);
+  typist.activate();
+  // The time a key took to be taken; -1 when it was not (the session
+  // answers it by the end of its wait, itself if the input method has not).
   auto typeKey = [&](quint16 code, const QString& chars) -> qint64 {
     QElapsedTimer clock;
     clock.start();
-    QVariant handled;
-    if (call(m_direct, QString(), "HandleEvent", {session, key(code, chars), state}, &handled) != QLatin1String("ok") ||
-        !handled.toBool())
-      return -1;
+    std::optional<bool> handled;
+    typist.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, code, 0, chars, chars}, [&](bool h) { handled = h; });
+    if (!jxqt::spinUntil([&] { return handled.has_value(); }, typist.keyWaitMs + 30000) || !*handled) return -1;
     return clock.elapsed();
   };
   ASSERT_GE(typeKey(45, QStringLiteral("n")), 0);
@@ -170,17 +184,19 @@ TEST_F(JXInputDoorTest, AConnectionThatNeverReadsIsHeldToItsBound) {
     peak = std::max(peak, residentKb());
   }
   const int sent = flood.sent();
-  std::printf("[ measured ] %d of %d calls written; %d keys, the slowest in %lld ms; %ld KB -> %ld KB\n", sent, kCalls,
-              keys, static_cast<long long>(slowest), before, peak);
+  const int bound = flood.readBound(IMKServer::kMaxCallsInFlight, IMKServer::kMaxUnreadAnswerBytes);
+  std::printf(
+      "[ measured ] %d of %d calls written (at most %d read: answers of %zu bytes); %d keys, the slowest in "
+      "%lld ms; %ld KB -> %ld KB\n",
+      sent, kCalls, bound, flood.answerBytes(), keys, static_cast<long long>(slowest), before, peak);
   EXPECT_LT(sent, kCalls) << "every call of a connection that reads nothing was read";
-  EXPECT_LT(slowest, 2000) << "ms";
+  EXPECT_LE(sent, bound) << "a connection that reads nothing was read past its bounds";
   if (!kIMKUnderSanitizers) {
     EXPECT_LT(peak - before, 32 * 1024) << "KB";
   }
   flood.close();
   EXPECT_GE(typeKey(45, QStringLiteral("n")), 0);
   EXPECT_GE(typeKey(53, QStringLiteral("\x1b")), 0);
-  EXPECT_EQ(call(m_direct, QString(), "Close", {session}), QStringLiteral("ok"));
 }
 
 }  // namespace

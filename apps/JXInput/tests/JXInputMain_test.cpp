@@ -20,6 +20,7 @@
 #include "platform/JXFolders.h"
 #include "platform/JXPropertyList.h"
 #include "platform/imk/IMKClientSession.h"
+#include "platform/imk/tests/IMKServerCall.h"
 #include "platform/tests/JXBusLoadTestSupport.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXOverlayWindow.h"
@@ -27,12 +28,24 @@
 #include "platform/window/JXWindowLevel.h"
 #include "ui/skin/data/ZVSkinPreferedFont.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QThread>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "testsupport/jx_test_support.h"
 
@@ -549,17 +562,91 @@ TEST_F(JXInputRoadTest, ClickOnTheSecondCandidateChoosesIt) {
   EXPECT_FALSE(client->lastPage().isEmpty());
 }
 
+// A hold on a bus connection of this process, in the middle of what it
+// is sent. libdbus reads a connection no further while the messages it
+// received and that are still alive pass a bound
+// (dbus_connection_set_max_received_size, 63 MB unless set), until some
+// are freed. The hold lowers that bound and keeps the calls made to it,
+// each whole (a part of it, a structure, stays in wire form in the copy
+// it keeps): once it keeps a call larger than the bound, libdbus reads the
+// connection no further. It lives in the thread that reads the connection
+// (Qt's D-Bus thread, where the connection's own objects live), so that
+// the calls reach it there and libdbus's bound changes there, between two
+// reads; only that thread may have Qt watch the connection's socket again
+// once the calls are freed.
+class ConnectionHold : public QDBusVirtualObject {
+ public:
+  using Owned = std::unique_ptr<ConnectionHold, void (*)(ConnectionHold*)>;
+  // A hold that stops libdbus past `bound` bytes; none where the
+  // process's libdbus offers no bound to set.
+  static Owned on(const QDBusConnection& connection, long bound) {
+    Owned none(nullptr, &destroy);
+    const auto get = reinterpret_cast<long (*)(void*)>(::dlsym(RTLD_DEFAULT, "dbus_connection_get_max_received_size"));
+    const auto set =
+        reinterpret_cast<void (*)(void*, long)>(::dlsym(RTLD_DEFAULT, "dbus_connection_set_max_received_size"));
+    if (get == nullptr || set == nullptr || connection.internalPointer() == nullptr) return none;
+    Owned hold(new ConnectionHold(connection.internalPointer(), set), &destroy);
+    hold->moveToThread(connection.interface()->thread());
+    hold->inItsThread([&hold, get, bound] {
+      hold->m_before = get(hold->m_connection);
+      hold->m_set(hold->m_connection, bound);
+    });
+    return hold;
+  }
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+    m_kept.push_back(message);
+    ++kept;
+    return true;
+  }
+  // Frees the calls kept (libdbus reads on), then puts the bound back.
+  void letGo() {
+    inItsThread([this] {
+      m_kept.clear();
+      if (const long before = std::exchange(m_before, 0); before > 0) m_set(m_connection, before);
+    });
+  }
+  std::atomic<int> kept{0};
+
+ private:
+  ConnectionHold(void* connection, void (*set)(void*, long)) : m_connection(connection), m_set(set) {}
+  void inItsThread(const std::function<void()>& run) {
+    QMetaObject::invokeMethod(this, run, Qt::BlockingQueuedConnection);
+  }
+  // Lets go and comes back to the main thread, where it is deleted: Qt's
+  // D-Bus thread waits on the main thread for an object it saw registered
+  // to be destroyed.
+  static void destroy(ConnectionHold* hold) {
+    if (hold == nullptr) return;
+    QThread* main = QCoreApplication::instance()->thread();
+    hold->letGo();
+    hold->inItsThread([hold, main] { hold->moveToThread(main); });
+    delete hold;
+  }
+
+  void* m_connection;
+  void (*m_set)(void*, long);
+  long m_before = 0;
+  std::vector<QDBusMessage> m_kept;
+};
+
 // The keys come in on a bus connection of their own, apart from the one
 // that serves the distributed object and hears the notices. A connection
 // hands over its messages in order: on a shared one a key sent behind
-// megabytes of a notice waits until all of them have been read.
+// megabytes of a notice waits until all of them have been read. Here the
+// notices' connection is held in the middle of what it is sent, whatever
+// the machine's speed (ConnectionHold), and an 8 MB notice and a small one
+// wait behind the call that holds it. The key sent then is answered within
+// its bound (the test client's wait) while they wait; they arrive once the
+// connection is let go.
 TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
-  QDBusConnectionInterface* daemon = QDBusConnection::sessionBus().interface();
+  QDBusConnection notices = QDBusConnection::sessionBus();
+  QDBusConnectionInterface* daemon = notices.interface();
   const std::string door = daemon->serviceOwner(IMKServer::serviceName(name)).value().toStdString();
   ASSERT_FALSE(door.empty());
   const QString notifyServer = JXDistributedObjectServer::busName(JXInputNotifyServerName(name));
   EXPECT_NE(door, daemon->serviceOwner(notifyServer).value().toStdString());
-  EXPECT_NE(door, QDBusConnection::sessionBus().baseService().toStdString());
+  EXPECT_NE(door, notices.baseService().toStdString());
 
   auto& center = JXDistributedNotificationCenter::defaultCenter();
   const QString notice = name + QStringLiteral("_ahead");
@@ -574,6 +661,23 @@ TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
     signal << notice << QString() << payload;
     return signal;
   };
+  // A megabyte: no message of the connection but the test's own comes
+  // near it, so the bound stops libdbus at the test's call alone.
+  constexpr long kBound = 1 << 20;
+  const ConnectionHold::Owned hold = ConnectionHold::on(notices, kBound);
+  ASSERT_TRUE(hold) << "libdbus offers no bound on a connection's live messages";
+  const QString keeper =
+      QStringLiteral("/com/zevra/inputmethod/jx/tests/Hold%1").arg(QCoreApplication::applicationPid());
+  ASSERT_TRUE(notices.registerVirtualObject(keeper, hold.get()));
+  QDBusMessage holding = QDBusMessage::createMethodCall(
+      notices.baseService(), keeper, QStringLiteral("com.zevra.inputmethod.jx.tests"), QStringLiteral("Hold"));
+  QDBusArgument bulk;
+  bulk.beginStructure();
+  bulk << QByteArray(int(kBound) + 1, 'h');
+  bulk.endStructure();
+  holding << QVariant::fromValue(bulk);
+  ASSERT_TRUE(peer.send(holding));
+  EXPECT_TRUE(jxqt::spinUntil([&] { return hold->kept == 1; }, 60000));
   // Eight megabytes, dropped unparsed once read, then one that arrives.
   ASSERT_TRUE(peer.send(posted(QByteArray(8 << 20, 'x'))));
   ASSERT_TRUE(peer.send(posted(QByteArray())));
@@ -583,9 +687,15 @@ TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
       QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                      QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
   ASSERT_EQ(peer.call(ping, QDBus::Block, 30000).type(), QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(client->escape());
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(client->escape()) << "no answer to a key while the notices' connection read no further";
+  std::printf("[ measured ] the key waited %lld ms beside the held connection\n",
+              static_cast<long long>(clock.elapsed()));
   EXPECT_EQ(arrived, 0);
-  EXPECT_TRUE(jxqt::spinUntil([&] { return arrived == 1; }, 30000));
+  hold->letGo();
+  EXPECT_TRUE(jxqt::spinUntil([&] { return arrived == 1; }, 60000));
+  notices.unregisterObject(keeper);
   center.removeObserver(token);
   QDBusConnection::disconnectFromBus(peerName);
 }
@@ -595,12 +705,11 @@ TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
 // daemon answers the small one only once it has read and routed the large
 // one. A key sent on the direct connection after both is answered first.
 TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALargeOne) {
-  const QDBusMessage asked = QDBusConnection::sessionBus().call(
-      QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(), IMKServer::interfaceName(),
-                                     QStringLiteral("PeerAddress")),
-      QDBus::BlockWithGui);
-  ASSERT_EQ(asked.type(), QDBusMessage::ReplyMessage) << asked.errorMessage().toStdString();
-  const QString address = asked.arguments().value(0).toString();
+  QVariant asked;
+  ASSERT_EQ(
+      callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(name), QStringLiteral("PeerAddress"), {}, &asked),
+      QStringLiteral("ok"));
+  const QString address = asked.toString();
   ASSERT_FALSE(address.isEmpty());
   const QString tag = QString::number(QCoreApplication::applicationPid());
   const QString directName = QStringLiteral("jx-road-direct-") + tag, peerName = QStringLiteral("jx-road-large-") + tag;

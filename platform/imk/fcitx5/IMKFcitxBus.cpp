@@ -63,9 +63,8 @@ void appendState(DBusMessageIter* args, const IMKFcitxBus::State& s) {
   dbus_message_iter_close_container(args, &dict);
 }
 
-// The moment the sender stops waiting for a key's answer (IMKKeyEvent's
-// deadline): CLOCK_MONOTONIC in microseconds, shared by every process of
-// the machine.
+// The last moment the server may begin a key (IMKKeyEvent's deadline):
+// CLOCK_MONOTONIC in microseconds, shared by every process of the machine.
 std::int64_t deadlineIn(int ms) {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);

@@ -269,7 +269,8 @@ struct IMKIBusFrontDoor::Impl {
   }
 
   bool processKey(IBusEngine* engine, guint keyval, guint keycode, guint state) {
-    // Past this, IBus has stopped waiting and the application types the key.
+    // Begun past this, the key's answer could come after IBus gave up: the
+    // application types it.
     const qint64 deadline = keyClock().deadlineOf(keyval, keycode, state);
     if (state & IBUS_FORWARD_MASK) return false;  // a key we sent ourselves
     // Keys the input method typed before this one come first.

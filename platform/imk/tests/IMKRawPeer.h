@@ -7,10 +7,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -150,19 +152,25 @@ class IMKRawPeer {
     return offset + std::size_t(n);
   }
 
+  // Reads the next message the server sends, a little-endian answer to a
+  // call: its bytes whole, or nothing when none came within 10 s.
+  std::optional<std::string> readAnswer() {
+    std::string header(16, '\0');
+    if (!readAll(header) || header[0] != 'l' || header[1] != 2) return std::nullopt;
+    const std::uint32_t bodyLength = bodyLengthOf(header), fieldsLength = u32At(header, 12);
+    if (bodyLength > (1u << 20) || fieldsLength > (1u << 16)) return std::nullopt;
+    std::string rest((fieldsLength + 7) / 8 * 8 + bodyLength, '\0');
+    if (!readAll(rest)) return std::nullopt;
+    return header + rest;
+  }
+  static std::uint32_t bodyLengthOf(const std::string& message) { return u32At(message, 4); }
+
   // Sends Open and reads its answer: the new session.
   std::optional<std::uint32_t> open() {
     if (!sendAll(call("Open"))) return std::nullopt;
-    std::string header(16, '\0');
-    if (!readAll(header)) return std::nullopt;
-    std::uint32_t bodyLength = 0, fieldsLength = 0;
-    std::memcpy(&bodyLength, header.data() + 4, 4);
-    std::memcpy(&fieldsLength, header.data() + 12, 4);
-    std::string rest((fieldsLength + 7) / 8 * 8 + bodyLength, '\0');
-    if (header[0] != 'l' || header[1] != 2 || bodyLength != 4 || !readAll(rest)) return std::nullopt;
-    std::uint32_t session = 0;
-    std::memcpy(&session, rest.data() + rest.size() - 4, 4);
-    return session;
+    const std::optional<std::string> answer = readAnswer();
+    if (!answer || bodyLengthOf(*answer) != 4) return std::nullopt;
+    return u32At(*answer, answer->size() - 4);
   }
 
  private:
@@ -199,6 +207,11 @@ class IMKRawPeer {
   static void u32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
   }
+  static std::uint32_t u32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  }
   // Pads to a multiple of `n`, counting from `base` bytes before `out`.
   static void align(std::string& out, std::size_t n, std::size_t base = 0) {
     while ((base + out.size()) % n != 0) out += '\0';
@@ -219,10 +232,13 @@ class IMKRawPeer {
   std::uint32_t m_serial = 1;
 };
 
-// A raw connection that opens a session and writes `calls` Menu calls,
-// never reading an answer, for at most `seconds` or until closed; it counts
-// what the server let it write. All of it in a thread of its own, so that
-// a server in the same process answers its handshake and Open.
+// A raw connection that opens a session, makes one Menu call and reads its
+// answer, then writes `calls` Menu calls, never reading an answer, for at
+// most `seconds` or until closed; it counts what the server let it write.
+// Its socket holds little of what it writes (its send buffer is as small
+// as the system allows), so that what it wrote is what the server read,
+// give or take a few dozen calls. All of it in a thread of its own, so
+// that a server in the same process answers its handshake and Open.
 class IMKRawFlood {
  public:
   enum State { kOpening, kWriting, kFailed };
@@ -235,6 +251,26 @@ class IMKRawFlood {
 
   State state() const { return m_state; }
   int sent() const { return m_sent; }
+  // Once writing: the bytes of the answer to one Menu call.
+  std::size_t answerBytes() const { return m_answerBytes; }
+  // While writing, before close: the most calls of the flood a server may
+  // have read so far, however long it ran and however slowly, when it
+  // holds at most `inFlight` calls of a connection read and not answered
+  // and stops reading it once `unreadBytes` of its answers are unread:
+  // those in flight, those whose answers it holds unread (each answer
+  // counted at its body at least, and the calls in flight when it
+  // stopped), the one it is writing, those whose answers have come into
+  // the flood's socket (which it never reads), and those the flood's own
+  // socket holds. -1 when the socket does not tell.
+  int readBound(int inFlight, std::int64_t unreadBytes) const {
+    int arrived = 0;
+    if (::ioctl(m_peer.fd(), FIONREAD, &arrived) != 0 || arrived < 0) return -1;
+    const std::size_t answer = std::max<std::size_t>(m_answerBytes, 1);
+    const std::size_t body = std::max<std::size_t>(m_answerBodyBytes, 1);
+    const std::size_t unread = std::size_t(unreadBytes) / body + 1 + std::size_t(inFlight);
+    const std::size_t answered = (std::size_t(arrived) + answer - 1) / answer;
+    return int(std::size_t(inFlight) + unread + 1 + answered) + m_slack;
+  }
   // It wrote every call, or gave up.
   bool done() const { return m_done; }
   // Stops writing and closes the connection.
@@ -247,14 +283,27 @@ class IMKRawFlood {
  private:
   void run(const std::string& socket, int calls, int seconds) {
     std::optional<std::uint32_t> session;
-    if (!m_peer.connect(socket) || !(session = m_peer.open())) {
+    std::optional<std::string> answer;
+    if (!m_peer.connect(socket) || !(session = m_peer.open()) ||
+        !m_peer.sendAll(m_peer.call("Menu", "u", IMKRawPeer::u32Body(*session))) || !(answer = m_peer.readAnswer())) {
       m_state = kFailed;
       m_done = true;
       return;
     }
+    m_answerBytes = answer->size();
+    m_answerBodyBytes = IMKRawPeer::bodyLengthOf(*answer);
     std::string bytes;
     for (int i = 0; i < calls; ++i) bytes += m_peer.call("Menu", "u", IMKRawPeer::u32Body(*session));
     const std::size_t each = bytes.size() / std::size_t(calls);
+    // The kernel takes the smallest buffer it allows (a few kilobytes);
+    // a write past the buffer's room goes in as one more piece of at most
+    // half of it.
+    int small = 1;
+    ::setsockopt(m_peer.fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    int buffer = 0;
+    socklen_t length = sizeof buffer;
+    ::getsockopt(m_peer.fd(), SOL_SOCKET, SO_SNDBUF, &buffer, &length);
+    m_slack = int((std::size_t(buffer) * 2 + each - 1) / each);
     m_state = kWriting;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::size_t offset = 0;
@@ -271,5 +320,7 @@ class IMKRawFlood {
   std::atomic<State> m_state{kOpening};
   std::atomic<bool> m_stop{false}, m_done{false};
   std::atomic<int> m_sent{0};
+  std::atomic<std::size_t> m_answerBytes{0}, m_answerBodyBytes{0};
+  std::atomic<int> m_slack{0};
   std::thread m_thread;  // last: it starts once the rest is made
 };

@@ -9,13 +9,14 @@
 #include "IMKRawPeer.h"
 #include "IMKServerCall.h"
 #include "platform/imk/IMKClientSession.h"
+#include "platform/imk/IMKKeyWait.h"
 #include "platform/imk/IMKServer.h"
 #include "platform/imk/fcitx5/IMKFcitxBus.h"
 #include "platform/tests/JXQtTestApp.h"
 #include "testsupport/jx_test_support.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +52,9 @@ std::unique_ptr<QProcess> startEchoServer(const QString& name, rlim_t descriptor
   server->start(QStringLiteral(JX_IMK_ECHO_SERVER), {name});
   if (!server->waitForStarted()) return nullptr;
   QByteArray out;
-  while (!out.contains("ready\n") && server->waitForReadyRead(30000)) out += server->readAllStandardOutput();
+  const QDeadlineTimer deadline(30000);
+  while (!out.contains("ready\n") && server->waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+    out += server->readAllStandardOutput();
   return out.contains("ready\n") ? std::move(server) : nullptr;
 }
 
@@ -61,13 +65,15 @@ void stopEchoServer(std::unique_ptr<QProcess>& server) {
   server.reset();
 }
 
-// The address of the direct connections of the server serving `name`.
+// The address of the direct connections of the server serving `name`;
+// empty, the test failed with what became of the call, when the bus did
+// not answer within 10 s.
 QString peerAddressOf(const QString& name) {
-  const QDBusMessage r = QDBusConnection::sessionBus().call(
-      QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(), IMKServer::interfaceName(),
-                                     QStringLiteral("PeerAddress")),
-      QDBus::BlockWithGui, 10000);
-  return r.type() == QDBusMessage::ReplyMessage ? r.arguments().value(0).toString() : QString();
+  QVariant address;
+  const QString r = callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(name), QStringLiteral("PeerAddress"),
+                           {}, &address, 10000);
+  if (r != QLatin1String("ok")) ADD_FAILURE() << "PeerAddress: " << r.toStdString();
+  return r == QLatin1String("ok") ? address.toString() : QString();
 }
 
 std::string socketOf(const QString& address) {
@@ -86,10 +92,14 @@ long residentKb(qint64 pid) {
 
 class Sink : public IMKClientSink {
  public:
-  void setMarkedText(const QString& text, IMKRange, IMKRange) override { marked = text; }
+  void setMarkedText(const QString& text, IMKRange, IMKRange) override {
+    marked = text;
+    shown.push_back(text);
+  }
   void insertText(const QString& text, IMKRange) override { inserted += text; }
   void showCandidates(const QStringList&, int) override {}
   QString marked, inserted;
+  std::vector<QString> shown;  // every marked text, in order
 };
 
 // A session of the client library on a direct connection of its own.
@@ -138,12 +148,14 @@ class IMKServerLoadTest : public testing::Test {
 };
 
 // A connection that writes 20,000 calls and reads none of their answers
-// is no longer read once its bound is reached: the server's memory stays
-// within a few megabytes (and is given back when it closes), and the keys
-// of a direct client and of a bus client are answered meanwhile, each
-// within two seconds however loaded the machine (a few milliseconds on an
-// idle one; before the bound, the server read every call and answered the
-// others after them).
+// is no longer read once its bound is reached: the server reads no more of
+// it than its bounds on calls in flight and unread answers let it (some
+// 1,000 calls, however long it runs), its memory stays within a few
+// megabytes (and is given back when it closes), and the keys of a direct
+// client and of a bus client are answered meanwhile, each within two
+// seconds however loaded the machine (a few milliseconds on an idle one;
+// before the bound, the server read every call and answered the others
+// after them).
 TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   DirectClient direct(m_address, QStringLiteral("typist"));
   ASSERT_TRUE(direct.open());
@@ -181,9 +193,13 @@ TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
     peak = std::max(peak, residentKb(m_server->processId()));
   }
   const int sent = flood.sent();
-  std::printf("[ measured ] %d of %d calls written; %d keys, the slowest in %lld ms; server %ld KB -> %ld KB\n", sent,
-              kCalls, keys, static_cast<long long>(slowest), before, peak);
+  const int bound = flood.readBound(IMKServer::kMaxCallsInFlight, IMKServer::kMaxUnreadAnswerBytes);
+  std::printf(
+      "[ measured ] %d of %d calls written (at most %d read: answers of %zu bytes); %d keys, the slowest in "
+      "%lld ms; server %ld KB -> %ld KB\n",
+      sent, kCalls, bound, flood.answerBytes(), keys, static_cast<long long>(slowest), before, peak);
   EXPECT_LT(sent, kCalls) << "the server read every call of a connection that reads nothing";
+  EXPECT_LE(sent, bound) << "the server read past its bounds a connection that reads nothing";
   EXPECT_LT(slowest, 2000) << "ms";
   if (!kIMKUnderSanitizers) {
     EXPECT_LT(peak - before, 24 * 1024) << "KB";
@@ -202,20 +218,47 @@ TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   EXPECT_EQ(next.sink.marked, QStringLiteral("a"));
 }
 
+// The number of descriptors the process `pid` has open.
+int descriptorsOf(pid_t pid) {
+  return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                 .size());
+}
+
+// The server's bound on authenticated connections, reckoned as the server
+// reckons it (IMKServer::maxDirectConnections) from the descriptor limit
+// it runs with: this process's limit is set to the server's for the
+// reckoning.
+int directBoundOf(pid_t server) {
+  rlimit theirs{}, own{};
+  if (::prlimit(server, RLIMIT_NOFILE, nullptr, &theirs) != 0 || ::getrlimit(RLIMIT_NOFILE, &own) != 0) return -1;
+  rlimit same = own;
+  same.rlim_cur = std::min(theirs.rlim_cur, own.rlim_max);
+  if (::setrlimit(RLIMIT_NOFILE, &same) != 0) return -1;
+  const int bound = IMKServer::maxDirectConnections();
+  return ::setrlimit(RLIMIT_NOFILE, &own) == 0 ? bound : -1;
+}
+
 // Authenticated connections are bounded well below the descriptor limit:
-// of 600 under the usual 1,024 descriptors the server keeps 128 (an
-// eighth) and closes the others at once, and goes on serving its clients,
-// on the bus and on a direct connection made before; when they close, a
-// new client connects and types. (Before the bound the server ended at
-// about 500, out of descriptors.)
+// of 600 (or as many as this process can hold) the server keeps an eighth
+// of its descriptor limit (128 under the usual 1,024; 64 under a hard
+// limit of 512) and closes the others at once, and goes on serving its
+// clients, on the bus and on a direct connection made before; when they
+// close, a new client connects and types. (Before the bound the server
+// ended at about 500 of 1,024 descriptors, out of them.)
 TEST_F(IMKServerLoadTest, AuthenticatedConnectionsAreBoundedBelowTheDescriptorLimit) {
-  // This process holds 600 sockets too.
+  const int bound = directBoundOf(pid_t(m_server->processId()));
+  ASSERT_GT(bound, 0);
+  // This process holds the crowd's sockets too.
   rlimit own{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
   const rlimit had = own;
   own.rlim_cur = std::min<rlim_t>(std::max<rlim_t>(own.rlim_cur, 4096), own.rlim_max);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
-  ASSERT_GE(own.rlim_cur, 1024u) << "too few descriptors for the test";
+  // A few dozen descriptors are left for the rest of the test.
+  const int room = int(std::min<rlim_t>(own.rlim_cur, 100000)) - descriptorsOf(::getpid()) - 64;
+  const int crowdSize = std::min(600, room);
+  ASSERT_GE(crowdSize, 2 * bound) << "too few descriptors for the test: " << own.rlim_cur;
 
   DirectClient before(m_address, QStringLiteral("before"));
   ASSERT_TRUE(before.open());
@@ -223,19 +266,18 @@ TEST_F(IMKServerLoadTest, AuthenticatedConnectionsAreBoundedBelowTheDescriptorLi
   QElapsedTimer clock;
   clock.start();
   // A server that no longer accepts leaves each connection unanswered.
-  for (int i = 0; i < 600 && clock.elapsed() < 30000; ++i) {
+  for (int i = 0; i < crowdSize && clock.elapsed() < 30000; ++i) {
     crowd.push_back(std::make_unique<IMKRawPeer>());
     crowd.back()->connect(socketOf(m_address), true, 5000);
   }
   // One past the bound is closed at once, after its BEGIN at the latest.
-  const int bound = 1024 / 8;
   auto stillOpen = [&] {
     return int(std::count_if(crowd.begin(), crowd.end(), [](auto& p) { return p->isOpen() && !p->closedByServer(); }));
   };
   EXPECT_TRUE(jxqt::spinUntil([&] { return stillOpen() == bound - 1; }, 10000)) << stillOpen();
   EXPECT_EQ(m_server->state(), QProcess::Running);
   EXPECT_TRUE(timeKey(before.session, 45, QStringLiteral("n")));
-  EXPECT_FALSE(peerAddressOf(m_name).isEmpty()) << "the bus is answered";
+  EXPECT_FALSE(socketOf(peerAddressOf(m_name)).empty()) << "the bus is answered";
 
   // Once the server has seen them close (a client refused meanwhile tries
   // again).
@@ -263,9 +305,7 @@ TEST_F(IMKServerLoadTest, ConnectionsPastTheDescriptorsAreRefusedAndTheServerGoe
   DirectClient first(m_address, QStringLiteral("first"));
   ASSERT_TRUE(first.open());
   const pid_t pid = pid_t(m_server->processId());
-  const qsizetype used = QDir(QStringLiteral("/proc/%1/fd").arg(pid))
-                             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                             .size();
+  const int used = descriptorsOf(pid);
   ASSERT_GT(used, 0);
   rlimit limit{};
   ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
@@ -304,7 +344,13 @@ TEST_F(IMKServerLoadTest, ConnectionsPastTheDescriptorsAreRefusedAndTheServerGoe
 // The real clients are never cut by the bounds, even beside a connection
 // that floods and never reads: the Fcitx 5 addon's connection with 1,000
 // sessions, 50 terminal clients typing at once, and a client that sends
-// 10,000 keys as fast as it can and reads the answers.
+// 10,000 keys as fast as it can and reads the answers. That client waits
+// for each key as long as a client may (a minute): every key is answered
+// once, the first of them taken, and the keys the server took are those
+// composed, none of them lost. The server takes a key it begins before the key's deadline (a
+// second before the client gives up on it); one it reads later, as the
+// last of the 10,000 may be on a loaded machine, is answered not taken
+// and changes nothing, and the client types it itself.
 TEST_F(IMKServerLoadTest, RealClientsAreServedBesideAFlood) {
   IMKRawFlood flood(socketOf(m_address), 20000, 60);
   ASSERT_TRUE(jxqt::spinUntil([&] { return flood.state() != IMKRawFlood::kOpening; }, 30000));
@@ -358,21 +404,74 @@ TEST_F(IMKServerLoadTest, RealClientsAreServedBesideAFlood) {
     SCOPED_TRACE("a fast client");
     DirectClient fast(m_address, QStringLiteral("fast"));
     ASSERT_TRUE(fast.open());
-    int answered = 0, handled = 0;
+    fast.session.keyWaitMs = int(IMKKeyEvent::kMaxDeadlineAheadUs / 1000);
+    constexpr int kKeys = 10000;
+    // Letters and Escapes by turns: each letter taken is composed, each
+    // Escape taken clears the composition.
+    auto isLetter = [](int i) { return i % 2 == 0; };
+    struct Key {
+      qint64 sent = 0;  // CLOCK_MONOTONIC, microseconds
+      qint64 answeredAt = 0;
+      int answers = 0;
+      bool handled = false;
+    };
+    std::vector<Key> keys(kKeys);
+    int answered = 0;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 10000; ++i) {
-      const bool letter = i % 2 == 0;
-      const QString chars = letter ? QStringLiteral("n") : QStringLiteral("\x1b");
-      fast.session.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, quint16(letter ? 45 : 53), 0, chars, chars},
-                               [&](bool h) {
+    for (int i = 0; i < kKeys; ++i) {
+      const QString chars = isLetter(i) ? QStringLiteral("n") : QStringLiteral("\x1b");
+      keys[i].sent = IMKKeyEvent::monotonicNow();
+      fast.session.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, quint16(isLetter(i) ? 45 : 53), 0, chars, chars},
+                               [&, i](bool h) {
                                  ++answered;
-                                 handled += h ? 1 : 0;
+                                 ++keys[i].answers;
+                                 keys[i].handled = h;
+                                 keys[i].answeredAt = IMKKeyEvent::monotonicNow();
                                });
     }
-    EXPECT_TRUE(jxqt::spinUntil([&] { return answered == 10000; }, 120000)) << answered;
-    EXPECT_EQ(handled, 10000);
-    std::printf("[ measured ] 10,000 keys sent at once answered in %lld ms\n", static_cast<long long>(clock.elapsed()));
+    // The client answers every key by the end of its wait, itself if the
+    // server has not.
+    EXPECT_TRUE(jxqt::spinUntil([&] { return answered == kKeys; }, fast.session.keyWaitMs + 30000)) << answered;
+    const qint64 took = clock.elapsed();
+    // Each deadline lies at least this long after the key was sent.
+    const qint64 aheadUs = qint64(IMKKeyWait::deadlineAfterMs(fast.session.keyWaitMs)) * 1000;
+    // The keys again, as the server must have taken them.
+    std::vector<QString> composed;
+    QString composition;
+    int taken = 0, lost = 0, twice = 0, strayEscapes = 0;
+    for (int i = 0; i < kKeys; ++i) {
+      const Key& k = keys[i];
+      if (k.answers > 1) ++twice;
+      if (!k.handled) {
+        // Not taken: read past its deadline, or an Escape that met no
+        // composition. A key that would have changed the composition
+        // answered so before its deadline was lost.
+        const bool wouldChange = isLetter(i) || !composition.isEmpty();
+        if (wouldChange && k.answers > 0 && k.answeredAt < k.sent + aheadUs) ++lost;
+        continue;
+      }
+      ++taken;
+      if (isLetter(i)) {
+        composition += QLatin1Char('n');
+      } else {
+        if (composition.isEmpty()) ++strayEscapes;
+        composition.clear();
+      }
+      composed.push_back(composition);
+    }
+    std::printf("[ measured ] 10,000 keys sent at once answered in %lld ms, %d taken\n", static_cast<long long>(took),
+                taken);
+    EXPECT_EQ(twice, 0) << "keys answered more than once";
+    // The first key, read first, has all of its wait to be begun.
+    EXPECT_TRUE(keys[0].handled) << "the client was not served within its wait";
+    EXPECT_EQ(lost, 0) << "keys answered not taken before their deadline";
+    EXPECT_EQ(strayEscapes, 0) << "Escapes taken without a composition";
+    // What the client was shown is what the keys taken make, in order:
+    // nothing composed of a key answered not taken, nothing of a taken key
+    // missing.
+    EXPECT_EQ(fast.sink.shown.size(), composed.size());
+    EXPECT_TRUE(fast.sink.shown == composed) << "the marked texts differ from the keys taken";
   }
   flood.close();
   DirectClient after(m_address, QStringLiteral("after"));

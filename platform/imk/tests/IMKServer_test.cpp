@@ -14,7 +14,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDir>
@@ -38,6 +37,12 @@
 #include <optional>
 
 namespace {
+
+// How long a call of megabytes waits for its answer: on a loaded machine,
+// and under the sanitizers, it takes seconds to build, send and refuse
+// (through the bus daemon past D-Bus's default 25 s), so each waits as
+// long as the test is willing to.
+constexpr int kLargeCallWaitMs = 120000;
 
 class IMKServerTest : public testing::Test {
  protected:
@@ -196,19 +201,15 @@ TEST(IMKServerClientsLeaving, AnActiveSessionIsDeactivatedBeforeItEnds) {
   const QString peerName = QStringLiteral("jx-imk-vanishing-peer");
   {
     QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
-    auto call = [&](const QString& member, const QVariantList& args) {
-      QDBusMessage m = QDBusMessage::createMethodCall(IMKServer::serviceName(name), IMKServer::objectPath(),
-                                                      IMKServer::interfaceName(), member);
-      m.setArguments(args);
-      return peer.call(m, QDBus::BlockWithGui);
+    auto call = [&](const QString& member, const QVariantList& args, QVariant* value = nullptr) {
+      return callOn(peer, IMKServer::serviceName(name), member, args, value);
     };
-    const QDBusMessage opened = call(QStringLiteral("Open"), {});
-    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage);
-    const QVariant session = opened.arguments().value(0);
+    QVariant session;
+    ASSERT_EQ(call(QStringLiteral("Open"), {}, &session), QStringLiteral("ok"));
     const QVariantMap state = IMKClientState().toMap();
-    call(QStringLiteral("Activate"), {session, state});
+    ASSERT_EQ(call(QStringLiteral("Activate"), {session, state}), QStringLiteral("ok"));
     IMKKeyEvent key{IMKKeyEvent::kKeyDown, 11, 0, QStringLiteral("b"), QStringLiteral("b")};
-    call(QStringLiteral("HandleEvent"), {session, key.toMap(), state});
+    ASSERT_EQ(call(QStringLiteral("HandleEvent"), {session, key.toMap(), state}), QStringLiteral("ok"));
     ASSERT_EQ(server.sessionCount(), 1u);
   }
   QDBusConnection::disconnectFromBus(peerName);
@@ -388,15 +389,16 @@ TEST_F(IMKServerDirectTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
        refused},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(callOn(direct, QString(), c.member, c.args), c.answer) << c.member.toStdString() << " " << c.args.size();
+    EXPECT_EQ(callOn(direct, QString(), c.member, c.args, nullptr, kLargeCallWaitMs), c.answer)
+        << c.member.toStdString() << " " << c.args.size();
   ASSERT_EQ(m_clients.size(), 1u);
   EXPECT_EQ(m_clients[0]->bundleIdentifier(), atLimit);
 }
 
-// A key carries the moment its sender stops waiting: one read after that is
-// answered not handled and changes nothing, on the bus as on a direct
-// connection; one without the field is handled as ever; a deadline that is
-// no time, or more than a minute ahead, is refused.
+// A key carries the last moment the server may begin it: one read after
+// that is answered not handled and changes nothing, on the bus as on a
+// direct connection; one without the field is handled as ever; a deadline
+// that is no time, or more than a minute ahead, is refused.
 TEST_F(IMKServerDirectTest, AKeyPastItsDeadlineIsLeftAlone) {
   const QString busName = QStringLiteral("jx-imk-deadline-bus-%1").arg(QCoreApplication::applicationPid());
   QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName);
@@ -1043,19 +1045,11 @@ TEST(IMKDocument, KeysAndInsertionsActAsATextField) {
 TEST_F(IMKServerTest, OverlongBundleIdentifiersAndKeyTextsAreRefused) {
   const QString peerName = QStringLiteral("jx-imk-limits-peer-%1").arg(QCoreApplication::applicationPid());
   QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
-  auto call = [&](const QString& member, const QVariantList& args) {
-    QDBusMessage m = QDBusMessage::createMethodCall(IMKServer::serviceName(m_name), IMKServer::objectPath(),
-                                                    IMKServer::interfaceName(), member);
-    m.setArguments(args);
-    const QDBusMessage r = peer.call(m, QDBus::BlockWithGui);
-    return r.type() == QDBusMessage::ErrorMessage ? r.errorName() : QStringLiteral("ok");
+  auto call = [&](const QString& member, const QVariantList& args, QVariant* value = nullptr) {
+    return callOn(peer, IMKServer::serviceName(m_name), member, args, value, kLargeCallWaitMs);
   };
-  const QDBusMessage opened =
-      peer.call(QDBusMessage::createMethodCall(IMKServer::serviceName(m_name), IMKServer::objectPath(),
-                                               IMKServer::interfaceName(), QStringLiteral("Open")),
-                QDBus::BlockWithGui);
-  ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage);
-  const QVariant session = opened.arguments().value(0);
+  QVariant session;
+  ASSERT_EQ(call(QStringLiteral("Open"), {}, &session), QStringLiteral("ok"));
   ASSERT_EQ(m_clients.size(), 1u);
   const QString refused = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
 
