@@ -41,23 +41,19 @@ placed() {
   ch=$(echo "$caret" | cut -d, -f4)
   [ -n "$top" ] && [ -n "$cy" ] && [ -n "$ch" ] && [ "$top" -ge $((cy + ch)) ] && [ "$top" -le $((cy + 2 * ch)) ]
 }
+# Whether JXInput shows a candidate window; sets candidate.
+candidate_shown() {
+  # (The GTK window's title names JXInput too.)
+  candidate=$(xdotool search --onlyvisible --class JXInput 2> /dev/null | grep -vx "$window" | head -n 1) &&
+    [ -n "$candidate" ]
+}
 # The candidate window JXInput shows: its top must lie within a line
 # below the caret.
 candidate_below_caret() {
   local candidate top caret
-  candidate=
-  for _ in $(seq 1 100); do
-    # (The GTK window's title names JXInput too.)
-    candidate=$(xdotool search --onlyvisible --class JXInput 2> /dev/null | grep -vx "$window" | head -n 1) &&
-      [ -n "$candidate" ] && break
-    sleep 0.05
-  done
-  [ -n "$candidate" ] || fail "no candidate window at y=$1"
-  # It may show before it is moved below the caret: waits up to 10 s.
-  for _ in $(seq 1 200); do
-    placed && break
-    sleep 0.05
-  done
+  wait_until candidate_shown || fail "no candidate window at y=$1"
+  # It may show before it is moved below the caret.
+  wait_until placed || true
   echo "window at y=$1: caret $caret, candidate window's top $top"
   placed || fail "the candidate window's top ($top) is not within a line below the caret ($caret) at y=$1"
 }
