@@ -94,6 +94,45 @@ void pump(int ms) {
   } while (g_get_monotonic_time() < end);
 }
 
+// How long the client waits for what IBus and JXInput promise: a bound on
+// how slow a loaded machine may make them, never a measure of their speed.
+constexpr gint64 kWaitUs = 120 * G_USEC_PER_SEC;
+
+// Pumps until `done` holds, for up to kWaitUs on the clock; whether it holds.
+template <typename Done>
+bool pumpUntil(Done done) {
+  const gint64 end = g_get_monotonic_time() + kWaitUs;
+  while (!done()) {
+    if (g_get_monotonic_time() >= end) return false;
+    pump(25);
+  }
+  return true;
+}
+
+bool servedByJXInput(IBusInputContext* ctx) {
+  IBusEngineDesc* desc = ibus_input_context_get_engine(ctx);
+  return desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
+}
+
+// Makes JXInput the engine of `ctx`. ibus-daemon starts JXInput's engine
+// process on the first request and waits for it as long as its own timeout
+// says (3 s in the stopped scenario); a loaded machine may take longer to
+// start it, and the daemon then gives the request up while the process goes
+// on starting. So the request is made again, once the daemon has answered
+// the last one, until JXInput is the engine: typing begins only then.
+bool engage(IBusInputContext* ctx) {
+  return pumpUntil([ctx] {
+    if (servedByJXInput(ctx)) return true;
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_proxy_call_sync(G_DBUS_PROXY(ctx), "SetEngine", g_variant_new("(s)", "jxinput"), G_DBUS_CALL_FLAGS_NONE,
+                               static_cast<gint>(kWaitUs / 1000), nullptr, &error);
+    if (reply != nullptr) g_variant_unref(reply);
+    if (error != nullptr) g_error_free(error);
+    return servedByJXInput(ctx);
+  });
+}
+
 IBusInputContext* g_ctx = nullptr;
 
 bool key(guint keyval, guint evdev, guint state) {
@@ -214,19 +253,14 @@ int main(int argc, char** argv) {
   ibus_init();
   IBusBus* bus = ibus_bus_new();
   // libibus connects when the daemon writes its address file.
-  for (int i = 0; i < 200 && !ibus_bus_is_connected(bus); ++i) pump(25);
-  if (!ibus_bus_is_connected(bus)) {
+  if (!pumpUntil([bus] { return ibus_bus_is_connected(bus); })) {
     std::printf("FAIL: no ibus-daemon\n");
     return 1;
   }
   if (mode == "nihao" && std::strcmp(file, "served") == 0) {
     // The engine process that serves the component already runs (it
     // claims the component's name when the daemon comes up).
-    bool owned = false;
-    for (int i = 0; i < 400 && !owned; ++i) {
-      owned = ibus_bus_name_has_owner(bus, "com.zevra.inputmethod.jx.IBus");
-      if (!owned) g_usleep(25000);
-    }
+    const bool owned = pumpUntil([bus] { return ibus_bus_name_has_owner(bus, "com.zevra.inputmethod.jx.IBus"); });
     check(owned, "an engine process serves JXInput's component");
   }
   g_ctx = ibus_bus_create_input_context(bus, "gtk3-im:jx-ibus-check");
@@ -242,22 +276,15 @@ int main(int argc, char** argv) {
   ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_AUXILIARY_TEXT | IBUS_CAP_LOOKUP_TABLE |
                                                  IBUS_CAP_FOCUS | IBUS_CAP_PROPERTY | IBUS_CAP_SURROUNDING_TEXT);
   ibus_input_context_focus_in(g_ctx);
-  ibus_input_context_set_engine(g_ctx, "jxinput");
   // ibus-daemon starts JXInput on this first use; the engine loads its tables.
-  bool ready = false;
-  for (int i = 0; i < 600 && !ready; ++i) {
-    pump(25);
-    IBusEngineDesc* desc = ibus_input_context_get_engine(g_ctx);
-    ready = desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
-  }
+  const bool ready = engage(g_ctx);
   check(ready, "JXInput is the context's engine");
   if (!ready) return 1;
   // A second focus tells the engine the context's path and client name.
   ibus_input_context_focus_out(g_ctx);
   ibus_input_context_focus_in(g_ctx);
   ibus_input_context_set_cursor_location(g_ctx, 100, 200, 2, 18);
-  for (int i = 0; i < 400 && g_seen.properties <= 0; ++i) pump(25);
-  check(g_seen.properties > 0, "the input menu is registered as properties");
+  check(pumpUntil([] { return g_seen.properties > 0; }), "the input menu is registered as properties");
   if (!mode.empty()) {
     if (mode == "learn")
       learn(file);
@@ -360,13 +387,7 @@ int main(int argc, char** argv) {
     g_signal_connect(g_ctx, "update-preedit-text", G_CALLBACK(onPreedit), nullptr);
     ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS);
     ibus_input_context_focus_in(g_ctx);
-    ibus_input_context_set_engine(g_ctx, "jxinput");
-    bool engaged = false;
-    for (int i = 0; i < 400 && !engaged; ++i) {
-      pump(25);
-      IBusEngineDesc* desc = ibus_input_context_get_engine(g_ctx);
-      engaged = desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
-    }
+    const bool engaged = engage(g_ctx);
     ibus_input_context_focus_out(g_ctx);
     ibus_input_context_focus_in(g_ctx);
     pump(50);
@@ -390,11 +411,7 @@ int main(int argc, char** argv) {
   shiftTap();
   // The notice comes on the session bus, apart from IBus: in English mode
   // a letter passes through until the helper takes it.
-  bool helping = false;
-  for (int i = 0; i < 100 && !helping; ++i) {
-    helping = tap('x', evdevOf('x'));
-    if (!helping) pump(50);
-  }
+  const bool helping = pumpUntil([] { return tap('x', evdevOf('x')); });
   check(helping, "the English helper is switched on");
   tap(IBUS_KEY_Escape, 1);  // ends its input
   g_seen.committed.clear();
