@@ -188,7 +188,7 @@ start_entry() {
   pids+=($!)
   # A loaded machine may take long to start a toolkit.
   window=$(timeout "$wait_s" xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
-  xdotool windowfocus --sync "$window"
+  timeout "$wait_s" xdotool windowfocus --sync "$window"
 }
 
 # Switches the focused input context to JX拼音, once it reaches Fcitx.
@@ -214,5 +214,5 @@ value() { sed -n "s/^$1=//p" "$state"; }
 click_at() {
   local at
   at=$(value "$1")
-  xdotool mousemove --sync "${at%,*}" "${at#*,}" click 1
+  timeout "$wait_s" xdotool mousemove --sync "${at%,*}" "${at#*,}" click 1
 }

@@ -59,9 +59,9 @@ candidate_below_caret() {
 }
 # Moves the window's top to y=$1.
 move_to() {
-  xdotool windowmove --sync "$window" 20 "$1"
+  timeout "$wait_s" xdotool windowmove --sync "$window" 20 "$1"
   expect_state "top=$1" || fail "the window did not move to y=$1"
-  xdotool windowfocus --sync "$window"
+  timeout "$wait_s" xdotool windowfocus --sync "$window"
 }
 
 # At once after the switch: the keys wait while the bus starts JXInput,
@@ -113,7 +113,7 @@ state_is "text=ab你好我们ren" || fail "after JXInput's restart the first ent
 # as typed.
 end_jxinput "JXInput did not end the second time"
 entry=$(value entry_at)
-xdotool key n i h a o mousemove --sync "${entry%,*}" "${entry#*,}" click 1
+timeout "$wait_s" xdotool key n i h a o mousemove --sync "${entry%,*}" "${entry#*,}" click 1
 expect_state "other=你你好nihao" ||
   fail "the letters typed while JXInput started did not stay in the entry they were typed into"
 expect_held_start "the letters typed without JXInput did not start it again"

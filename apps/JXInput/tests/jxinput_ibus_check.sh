@@ -225,7 +225,7 @@ case $scenario in
     others+=($!)
     # A loaded machine may take long to start a toolkit.
     window=$(timeout "$wait_s" xdotool search --sync --name '^JXInput entry check$' | head -1) || fail "no GTK window"
-    xdotool windowfocus --sync "$window"
+    timeout "$wait_s" xdotool windowfocus --sync "$window" || fail "the GTK window did not take the focus"
     # The daemon starts JXInput now and waits for it as long as its own
     # timeout says; on a loaded machine JXInput may take longer to start,
     # and is asked for again once it can answer.

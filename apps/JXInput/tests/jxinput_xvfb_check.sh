@@ -48,7 +48,7 @@ wait_until xterm_shown || true
 [ -n "$xterm_window" ] || { echo "xterm did not show" >&2; exit 1; }
 sleep 0.5  # the client opens its session
 # Keys through XTEST into the focused xterm (xterm ignores sent events).
-xdotool windowfocus --sync "$xterm_window"
+timeout "$wait_s" xdotool windowfocus --sync "$xterm_window" || { echo "xterm did not take the focus" >&2; exit 1; }
 xdotool type --delay 50 nihao
 # JXInput's own window, mapped at the caret.
 candidate=
