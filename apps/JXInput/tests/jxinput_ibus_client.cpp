@@ -109,6 +109,15 @@ bool pumpUntil(Done done) {
   return true;
 }
 
+// Waits until `came` holds (what a call the daemon answers at once sets off
+// arrives later, on a loaded machine much later), then lets `ms` more pass,
+// so that what would come twice has come.
+template <typename Came>
+void settle(Came came, int ms) {
+  pumpUntil(came);
+  pump(ms);
+}
+
 bool servedByJXInput(IBusInputContext* ctx) {
   IBusEngineDesc* desc = ibus_input_context_get_engine(ctx);
   return desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
@@ -347,7 +356,7 @@ int main(int argc, char** argv) {
   type("zhongwen");
   const std::string shown = g_seen.preedit;
   ibus_input_context_focus_out(g_ctx);
-  pump(100);
+  settle([] { return !g_seen.committed.empty() && g_seen.preedit.empty(); }, 100);
   check(shown == "zhong'wen" && g_seen.committed == shown, "a focus change commits the composition once");
   if (g_seen.committed != shown) std::printf("  committed \"%s\"\n", g_seen.committed.c_str());
   check(g_seen.preedit.empty(), "and leaves no preedit");
@@ -364,7 +373,12 @@ int main(int argc, char** argv) {
   type("nihao");
   g_seen.committed.clear();
   ibus_input_context_reset(g_ctx);
-  pump(50);
+  settle(
+      [] {
+        return !g_seen.committed.empty() && g_seen.preedit.empty() && g_seen.candidates.empty() &&
+               g_seen.auxiliary.empty();
+      },
+      50);
   check(g_seen.committed == "ni'hao" && g_seen.preedit.empty() && g_seen.candidates.empty() && g_seen.auxiliary.empty(),
         "a reset commits the composition once and ends it");
   if (g_seen.committed != "ni'hao") std::printf("  committed \"%s\"\n", g_seen.committed.c_str());
@@ -418,8 +432,6 @@ int main(int argc, char** argv) {
   g_forwarded.clear();
   type("hell");  // four letters show the helper at once
   check(g_seen.committed == "hell" && g_forwarded.empty(), "the helper types the letters");
-  check(tap(IBUS_KEY_Down, 108), "Down is consumed");
-  pump(50);
   // ibus-daemon marks each forwarded key with IBUS_FORWARD_MASK.
   const guint shift = IBUS_SHIFT_MASK, release = IBUS_RELEASE_MASK, forward = IBUS_FORWARD_MASK;
   std::vector<Forwarded> selecting = {{IBUS_KEY_Shift_L, 42, forward}};
@@ -428,12 +440,14 @@ int main(int argc, char** argv) {
     selecting.push_back({IBUS_KEY_Left, 105, forward | shift | release});
   }
   selecting.push_back({IBUS_KEY_Shift_L, 42, forward | shift | release});
+  check(tap(IBUS_KEY_Down, 108), "Down is consumed");
+  settle([&] { return g_forwarded.size() >= selecting.size(); }, 50);
   checkForwarded(selecting, "Down forwards Shift, four presses of Shift+Left, Shift's release");
   // Escape after the selection removes the letters with one Delete press
   // of the input method's, which reaches the application as BackSpace.
   g_forwarded.clear();
   check(tap(IBUS_KEY_Escape, 1), "Escape is consumed");
-  pump(50);
+  settle([] { return g_forwarded.size() >= 2; }, 50);
   checkForwarded({{IBUS_KEY_BackSpace, 14, forward}, {IBUS_KEY_BackSpace, 14, forward | release}},
                  "Escape forwards one BackSpace press");
   check(g_seen.committed == "hell", "and commits nothing more");
