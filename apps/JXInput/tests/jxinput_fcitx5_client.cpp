@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -356,10 +357,14 @@ void scenario(Instance& instance) {
   shiftTap();
   // The notice comes on the session bus, apart from the addon's calls: in
   // English mode a letter passes through until the helper takes it.
-  bool helping = false;
-  for (int i = 0; i < 100 && !helping; ++i) {
+  // (It waits as long as the check waits for anything it promises: a
+  // bound on how slow a loaded machine may make it, never a measure of its
+  // speed.)
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  bool helping = tapChar('x');
+  while (!helping && std::chrono::steady_clock::now() < end) {
+    usleep(50000);
     helping = tapChar('x');
-    if (!helping) usleep(50000);
   }
   check(helping, "the English helper is switched on");
   tap(FcitxKey_Escape, 9);  // ends its input

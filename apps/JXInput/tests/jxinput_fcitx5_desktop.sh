@@ -14,6 +14,8 @@ owner() {
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2> /dev/null | awk '{print $2}'
 }
+owned() { [ -n "$(owner "$1")" ]; }
+unowned() { [ -z "$(owner "$1")" ]; }
 
 # Takes the check's arguments: the build folder, the folder to make its
 # scratch folder in, fcitx5 and Fcitx's addon folder. Everything started
@@ -63,16 +65,15 @@ fail() {
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.05
-  done
-  [ -s "$scratch/display" ] || fail "Xvfb did not start"
+  wait_until [ -s "$scratch/display" ] || fail "Xvfb did not start"
   DISPLAY=:$(cat "$scratch/display")
   export DISPLAY XDG_CACHE_HOME=$scratch/cache
   unset WAYLAND_DISPLAY
-  # A slow machine may take longer than the addon's 150 ms to answer a key.
-  export JX_IMK_TIMEOUT_MS=2000
+  # A loaded machine may take longer than the addon's 150 ms to answer a
+  # key: the checks are about what the answers do, so each key may wait
+  # 5 s, the longest wait the addon takes. (No check here stops JXInput
+  # past it.)
+  export JX_IMK_TIMEOUT_MS=5000
 }
 
 # Called before start_bus_and_fcitx5: each JXInput the bus starts waits,
@@ -80,8 +81,9 @@ start_xvfb() {
 # meanwhile are held by the addon for as long as the check needs. The bus
 # gets a service folder of the check's own whose service file starts a
 # script that writes its pid to $scratch/held.pid, waits for a line on a
-# pipe and then becomes JXInput (same pid). (The addon holds keys for 20 s
-# at most with the check's key wait, and the bus waits 25 s for a start.)
+# pipe and then becomes JXInput (same pid). (The addon holds keys for ten
+# key waits at most, 50 s with the check's; the check's bus waits longer
+# for a start than that.)
 hold_jxinput_starts() {
   services=$scratch/services
   mkdir -p "$services"
@@ -100,21 +102,15 @@ SCRIPT
 # Waits until the bus started JXInput and it waits to be let go; fails with
 # $1 when it does not.
 expect_held_start() {
-  for _ in $(seq 1 200); do
-    [ -s "$scratch/held.pid" ] && break
-    sleep 0.05
-  done
+  wait_until [ -s "$scratch/held.pid" ] || true
   if [ ! -s "$scratch/held.pid" ] || [ -n "$(owner "$service")" ]; then fail "$1"; fi
 }
 
 # Lets the held JXInput go and waits until it owns its bus name; fails with
 # $1 when it does not.
 let_jxinput_start() {
-  timeout 10 sh -c 'echo go > "$1"' _ "$scratch/go" || fail "$1"
-  for _ in $(seq 1 200); do
-    [ -n "$(owner "$service")" ] && break
-    sleep 0.05
-  done
+  timeout "$wait_s" sh -c 'echo go > "$1"' _ "$scratch/go" || fail "$1"
+  wait_until owned "$service" || true
   jxinput=$(owner "$service" || true)
   [ -n "$jxinput" ] || fail "$1"
   rm -f "$scratch/held.pid"
@@ -124,10 +120,7 @@ let_jxinput_start() {
 # left the bus; fails with $1 when it does not.
 end_jxinput() {
   kill -TERM "$jxinput"
-  for _ in $(seq 1 200); do
-    [ -z "$(owner "$service")" ] && break
-    sleep 0.05
-  done
+  wait_until unowned "$service" || true
   [ -z "$(owner "$service")" ] || fail "$1"
   jxinput=
 }
@@ -143,6 +136,7 @@ start_bus_and_fcitx5() {
   <type>session</type>
   <listen>unix:dir=$scratch</listen>
   <servicedir>$services</servicedir>
+  <limit name="service_start_timeout">300000</limit>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -153,10 +147,7 @@ CONF
   dbus-daemon --config-file="$scratch/bus.conf" --nofork --nopidfile --print-address=3 3> "$scratch/bus.address" \
     > "$scratch/bus.out" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 100); do
-    [ -s "$scratch/bus.address" ] && break
-    sleep 0.05
-  done
+  wait_until [ -s "$scratch/bus.address" ] || true
   [ -s "$scratch/bus.address" ] || fail "the session bus did not start"
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus.address")
   export DBUS_SESSION_BUS_ADDRESS
@@ -184,10 +175,7 @@ PROFILE
   FCITX_ADDON_DIRS="$build/lib/fcitx5:$fcitx_addons" XDG_DATA_DIRS="$build/share:/usr/share" \
     "$fcitx5_program" --disable=all --enable=dbus,dbusfrontend,xcb,keyboard,jxinput > "$scratch/fcitx5.out" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 200); do
-    [ -n "$(owner org.fcitx.Fcitx5)" ] && break
-    sleep 0.05
-  done
+  wait_until owned org.fcitx.Fcitx5 || true
   [ -n "$(owner org.fcitx.Fcitx5)" ] || fail "fcitx5 did not start"
 }
 
@@ -198,32 +186,25 @@ start_entry() {
   shift
   "$@" > "$scratch/entry.out" 2>&1 &
   pids+=($!)
-  # A loaded machine may take many seconds to start a toolkit.
-  window=$(timeout 60 xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
-  xdotool windowfocus --sync "$window"
+  # A loaded machine may take long to start a toolkit.
+  window=$(timeout "$wait_s" xdotool search --sync --name "^$title\$" | head -1) || fail "no window $title"
+  timeout "$wait_s" xdotool windowfocus --sync "$window"
 }
 
 # Switches the focused input context to JX拼音, once it reaches Fcitx.
 # fcitx5-remote waits 1 s for Fcitx, which a loaded machine can keep busy
 # longer (in a call to a JXInput just started): it asks again until JX拼音
-# is current, for up to 20 s.
+# is current.
 switch_to_jxinput() {
-  for _ in $(seq 1 200); do
-    fcitx5-remote -o > /dev/null 2>&1 || true
-    [ "$(fcitx5-remote -n 2> /dev/null || true)" = jxinput ] && return 0
-    sleep 0.1
-  done
-  fail "Fcitx did not switch to JX拼音"
+  wait_until switched_to_jxinput || fail "Fcitx did not switch to JX拼音"
+}
+switched_to_jxinput() {
+  fcitx5-remote -o > /dev/null 2>&1 || true
+  [ "$(fcitx5-remote -n 2> /dev/null || true)" = jxinput ]
 }
 
-# Waits up to 10 s for the state file to hold the line $1.
-expect_state() {
-  for _ in $(seq 1 200); do
-    grep -qx -- "$1" "$state" 2> /dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# Waits for the state file to hold the line $1.
+expect_state() { wait_until grep -qx -- "$1" "$state" 2> /dev/null; }
 # Whether the state file holds the line $1 now: after a later key's effect
 # was seen, what came before it (a second commit) has come too.
 state_is() { grep -qx -- "$1" "$state"; }
@@ -233,5 +214,5 @@ value() { sed -n "s/^$1=//p" "$state"; }
 click_at() {
   local at
   at=$(value "$1")
-  xdotool mousemove --sync "${at%,*}" "${at#*,}" click 1
+  timeout "$wait_s" xdotool mousemove --sync "${at%,*}" "${at#*,}" click 1
 }

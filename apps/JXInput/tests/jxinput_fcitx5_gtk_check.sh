@@ -41,31 +41,27 @@ placed() {
   ch=$(echo "$caret" | cut -d, -f4)
   [ -n "$top" ] && [ -n "$cy" ] && [ -n "$ch" ] && [ "$top" -ge $((cy + ch)) ] && [ "$top" -le $((cy + 2 * ch)) ]
 }
+# Whether JXInput shows a candidate window; sets candidate.
+candidate_shown() {
+  # (The GTK window's title names JXInput too.)
+  candidate=$(xdotool search --onlyvisible --class JXInput 2> /dev/null | grep -vx "$window" | head -n 1) &&
+    [ -n "$candidate" ]
+}
 # The candidate window JXInput shows: its top must lie within a line
 # below the caret.
 candidate_below_caret() {
   local candidate top caret
-  candidate=
-  for _ in $(seq 1 100); do
-    # (The GTK window's title names JXInput too.)
-    candidate=$(xdotool search --onlyvisible --class JXInput 2> /dev/null | grep -vx "$window" | head -n 1) &&
-      [ -n "$candidate" ] && break
-    sleep 0.05
-  done
-  [ -n "$candidate" ] || fail "no candidate window at y=$1"
-  # It may show before it is moved below the caret: waits up to 10 s.
-  for _ in $(seq 1 200); do
-    placed && break
-    sleep 0.05
-  done
+  wait_until candidate_shown || fail "no candidate window at y=$1"
+  # It may show before it is moved below the caret.
+  wait_until placed || true
   echo "window at y=$1: caret $caret, candidate window's top $top"
   placed || fail "the candidate window's top ($top) is not within a line below the caret ($caret) at y=$1"
 }
 # Moves the window's top to y=$1.
 move_to() {
-  xdotool windowmove --sync "$window" 20 "$1"
+  timeout "$wait_s" xdotool windowmove --sync "$window" 20 "$1"
   expect_state "top=$1" || fail "the window did not move to y=$1"
-  xdotool windowfocus --sync "$window"
+  timeout "$wait_s" xdotool windowfocus --sync "$window"
 }
 
 # At once after the switch: the keys wait while the bus starts JXInput,
@@ -117,7 +113,7 @@ state_is "text=ab你好我们ren" || fail "after JXInput's restart the first ent
 # as typed.
 end_jxinput "JXInput did not end the second time"
 entry=$(value entry_at)
-xdotool key n i h a o mousemove --sync "${entry%,*}" "${entry#*,}" click 1
+timeout "$wait_s" xdotool key n i h a o mousemove --sync "${entry%,*}" "${entry#*,}" click 1
 expect_state "other=你你好nihao" ||
   fail "the letters typed while JXInput started did not stay in the entry they were typed into"
 expect_held_start "the letters typed without JXInput did not start it again"

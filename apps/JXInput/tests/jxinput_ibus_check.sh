@@ -81,10 +81,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-for _ in $(seq 1 200); do
-  [ -S "$scratch/ibus.sock" ] && break
-  sleep 0.05
-done
+wait_until [ -S "$scratch/ibus.sock" ] || true
 
 client=$build/tests/jxinput_ibus_client
 # `ibus restart`, back once the restarted daemon wrote its address (a new
@@ -94,20 +91,21 @@ restart_daemon() {
   local before
   before=$(address)
   ibus restart > /dev/null 2>&1 || fail "ibus restart"
-  for _ in $(seq 1 200); do
-    local now
-    now=$(address)
-    [ -n "$now" ] && [ "$now" != "$before" ] && return 0
-    # ibus-daemon 1.5.27 sometimes fails one of its own assertions while it
-    # restarts and dies instead. A desktop session then starts a new daemon,
-    # which is what JXInput must serve either way: so does the check.
-    if ! kill -0 "$daemon" 2>/dev/null; then
-      echo "note: ibus-daemon died while restarting; a new one is started"
-      start_daemon
-    fi
-    sleep 0.05
-  done
-  fail "ibus-daemon did not come back"
+  wait_until restarted || fail "ibus-daemon did not come back"
+}
+# Whether the daemon restarted since the address $before.
+restarted() {
+  local now
+  now=$(address)
+  [ -n "$now" ] && [ "$now" != "$before" ] && return 0
+  # ibus-daemon 1.5.27 sometimes fails one of its own assertions while it
+  # restarts and dies instead. A desktop session then starts a new daemon,
+  # which is what JXInput must serve either way: so does the check.
+  if ! kill -0 "$daemon" 2>/dev/null; then
+    echo "note: ibus-daemon died while restarting; a new one is started"
+    start_daemon
+  fi
+  return 1
 }
 fail() {
   echo "FAIL: $1"
@@ -115,14 +113,11 @@ fail() {
   cat "$scratch/daemon.log" "$scratch"/*.out "$scratch/entry" 2>/dev/null || true
   exit 1
 }
-# Waits up to 10 s for `engines` to give $1.
-wait_engines() {
-  for _ in $(seq 1 200); do
-    [ "$(engines)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# Waits for `engines` to give $1.
+wait_engines() { wait_until engines_are "$1"; }
+engines_are() { [ "$(engines)" = "$1" ]; }
+# Whether the process $1 has ended.
+ended() { ! kill -0 "$1" 2> /dev/null; }
 
 case $scenario in
   restart)
@@ -169,10 +164,7 @@ case $scenario in
     restart_daemon
     "$client" nihao || fail "typing through the daemon's own JXInput"
     kill -CONT "${others[1]}"
-    for _ in $(seq 1 200); do
-      kill -0 "${others[1]}" 2> /dev/null || break
-      sleep 0.05
-    done
+    wait_until ended "${others[1]}" || true
     ! kill -0 "${others[1]}" 2> /dev/null || fail "JXInput --ibus stayed with nothing to serve"
     kill -0 "${others[0]}" || fail "the other JXInput ended"
     # Serving IBus alone, it takes the connection name over when the
@@ -189,11 +181,11 @@ case $scenario in
       gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2> /dev/null | sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
     }
-    for _ in $(seq 1 100); do
+    took_over() {
       [ "$(owner "com.zevra.inputmethod.jx.imk.$name")" = "${others[2]}" ] &&
-        [ "$(owner "com.zevra.inputmethod.jx.server.${name}_NOTIFY")" = "${others[2]}" ] && break
-      sleep 0.05
-    done
+        [ "$(owner "com.zevra.inputmethod.jx.server.${name}_NOTIFY")" = "${others[2]}" ]
+    }
+    wait_until took_over || true
     [ "$(owner "com.zevra.inputmethod.jx.imk.$name")" = "${others[2]}" ] ||
       fail "JXInput --ibus did not take the connection name over"
     [ "$(owner "com.zevra.inputmethod.jx.server.${name}_NOTIFY")" = "${others[2]}" ] || fail "nor the notification server's name"
@@ -216,11 +208,7 @@ case $scenario in
     "$client" nihao served || fail "typing after ibus-daemon restarted"
     [ "$(engines)" = "$engine " ] || fail "the same JXInput did not serve the restarted daemon"
     kill -TERM "$bus"
-    # Within 20 s, well inside the check's own time limit.
-    until_time=$((SECONDS + 20))
-    while kill -0 "$engine" 2> /dev/null && [ $SECONDS -lt $until_time ]; do
-      sleep 0.05
-    done
+    wait_until ended "$engine" || true
     ! kill -0 "$engine" 2> /dev/null || fail "JXInput --ibus outlived its session bus"
     wait "$engine" || fail "JXInput --ibus ended with status $? when its session bus ended"
     exit 0
@@ -230,30 +218,21 @@ case $scenario in
     rm -f "$shots"-*.png
     Xvfb -displayfd 3 -screen 0 480x140x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
     others+=($!)
-    for _ in $(seq 1 100); do
-      [ -s "$scratch/display" ] && break
-      sleep 0.05
-    done
-    [ -s "$scratch/display" ] || fail "Xvfb did not start"
+    wait_until [ -s "$scratch/display" ] || fail "Xvfb did not start"
     export DISPLAY=:$(cat "$scratch/display") GTK_IM_MODULE=ibus GDK_BACKEND=x11
     state=$scratch/entry
     /usr/bin/python3 "$(dirname "$0")/jxinput_gtk_entry.py" "$state" "$shots" > "$scratch/gtk.out" 2>&1 &
     others+=($!)
-    window=$(timeout 10 xdotool search --sync --name '^JXInput entry check$' | head -1) || fail "no GTK window"
-    xdotool windowfocus --sync "$window"
-    ibus engine jxinput || fail "ibus engine jxinput"
-    for _ in $(seq 1 200); do
-      grep -q '^ready$' "$scratch/daemon.log" && break
-      sleep 0.05
-    done
-    # Waits up to 10 s for the state file to hold the line $1.
-    expect_state() {
-      for _ in $(seq 1 200); do
-        grep -qx -- "$1" "$state" 2>/dev/null && return 0
-        sleep 0.05
-      done
-      return 1
-    }
+    # A loaded machine may take long to start a toolkit.
+    window=$(timeout "$wait_s" xdotool search --sync --name '^JXInput entry check$' | head -1) || fail "no GTK window"
+    timeout "$wait_s" xdotool windowfocus --sync "$window" || fail "the GTK window did not take the focus"
+    # The daemon starts JXInput now and waits for it as long as its own
+    # timeout says; on a loaded machine JXInput may take longer to start,
+    # and is asked for again once it can answer.
+    wait_until ibus engine jxinput || fail "ibus engine jxinput"
+    wait_until grep -q '^ready$' "$scratch/daemon.log" || true
+    # Waits for the state file to hold the line $1.
+    expect_state() { wait_until grep -qx -- "$1" "$state" 2>/dev/null; }
     shoot() {
       kill -USR1 "${others[1]}"
       expect_state "shots=$1" || fail "no screenshot"

@@ -94,6 +94,54 @@ void pump(int ms) {
   } while (g_get_monotonic_time() < end);
 }
 
+// How long the client waits for what IBus and JXInput promise: a bound on
+// how slow a loaded machine may make them, never a measure of their speed.
+constexpr gint64 kWaitUs = 120 * G_USEC_PER_SEC;
+
+// Pumps until `done` holds, for up to kWaitUs on the clock; whether it holds.
+template <typename Done>
+bool pumpUntil(Done done) {
+  const gint64 end = g_get_monotonic_time() + kWaitUs;
+  while (!done()) {
+    if (g_get_monotonic_time() >= end) return false;
+    pump(25);
+  }
+  return true;
+}
+
+// Waits until `came` holds (what a call the daemon answers at once sets off
+// arrives later, on a loaded machine much later), then lets `ms` more pass,
+// so that what would come twice has come.
+template <typename Came>
+void settle(Came came, int ms) {
+  pumpUntil(came);
+  pump(ms);
+}
+
+bool servedByJXInput(IBusInputContext* ctx) {
+  IBusEngineDesc* desc = ibus_input_context_get_engine(ctx);
+  return desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
+}
+
+// Makes JXInput the engine of `ctx`. ibus-daemon starts JXInput's engine
+// process on the first request and waits for it as long as its own timeout
+// says (3 s in the stopped scenario); a loaded machine may take longer to
+// start it, and the daemon then gives the request up while the process goes
+// on starting. So the request is made again, once the daemon has answered
+// the last one, until JXInput is the engine: typing begins only then.
+bool engage(IBusInputContext* ctx) {
+  return pumpUntil([ctx] {
+    if (servedByJXInput(ctx)) return true;
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_proxy_call_sync(G_DBUS_PROXY(ctx), "SetEngine", g_variant_new("(s)", "jxinput"), G_DBUS_CALL_FLAGS_NONE,
+                               static_cast<gint>(kWaitUs / 1000), nullptr, &error);
+    if (reply != nullptr) g_variant_unref(reply);
+    if (error != nullptr) g_error_free(error);
+    return servedByJXInput(ctx);
+  });
+}
+
 IBusInputContext* g_ctx = nullptr;
 
 bool key(guint keyval, guint evdev, guint state) {
@@ -214,19 +262,14 @@ int main(int argc, char** argv) {
   ibus_init();
   IBusBus* bus = ibus_bus_new();
   // libibus connects when the daemon writes its address file.
-  for (int i = 0; i < 200 && !ibus_bus_is_connected(bus); ++i) pump(25);
-  if (!ibus_bus_is_connected(bus)) {
+  if (!pumpUntil([bus] { return ibus_bus_is_connected(bus); })) {
     std::printf("FAIL: no ibus-daemon\n");
     return 1;
   }
   if (mode == "nihao" && std::strcmp(file, "served") == 0) {
     // The engine process that serves the component already runs (it
     // claims the component's name when the daemon comes up).
-    bool owned = false;
-    for (int i = 0; i < 400 && !owned; ++i) {
-      owned = ibus_bus_name_has_owner(bus, "com.zevra.inputmethod.jx.IBus");
-      if (!owned) g_usleep(25000);
-    }
+    const bool owned = pumpUntil([bus] { return ibus_bus_name_has_owner(bus, "com.zevra.inputmethod.jx.IBus"); });
     check(owned, "an engine process serves JXInput's component");
   }
   g_ctx = ibus_bus_create_input_context(bus, "gtk3-im:jx-ibus-check");
@@ -242,22 +285,15 @@ int main(int argc, char** argv) {
   ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_AUXILIARY_TEXT | IBUS_CAP_LOOKUP_TABLE |
                                                  IBUS_CAP_FOCUS | IBUS_CAP_PROPERTY | IBUS_CAP_SURROUNDING_TEXT);
   ibus_input_context_focus_in(g_ctx);
-  ibus_input_context_set_engine(g_ctx, "jxinput");
   // ibus-daemon starts JXInput on this first use; the engine loads its tables.
-  bool ready = false;
-  for (int i = 0; i < 600 && !ready; ++i) {
-    pump(25);
-    IBusEngineDesc* desc = ibus_input_context_get_engine(g_ctx);
-    ready = desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
-  }
+  const bool ready = engage(g_ctx);
   check(ready, "JXInput is the context's engine");
   if (!ready) return 1;
   // A second focus tells the engine the context's path and client name.
   ibus_input_context_focus_out(g_ctx);
   ibus_input_context_focus_in(g_ctx);
   ibus_input_context_set_cursor_location(g_ctx, 100, 200, 2, 18);
-  for (int i = 0; i < 400 && g_seen.properties <= 0; ++i) pump(25);
-  check(g_seen.properties > 0, "the input menu is registered as properties");
+  check(pumpUntil([] { return g_seen.properties > 0; }), "the input menu is registered as properties");
   if (!mode.empty()) {
     if (mode == "learn")
       learn(file);
@@ -351,7 +387,7 @@ int main(int argc, char** argv) {
   type("zhongwen");
   const std::string shown = g_seen.preedit;
   ibus_input_context_focus_out(g_ctx);
-  pump(100);
+  settle([] { return !g_seen.committed.empty() && g_seen.preedit.empty(); }, 100);
   check(shown == "zhong'wen" && g_seen.committed == shown, "a focus change commits the composition once");
   if (g_seen.committed != shown) std::printf("  committed \"%s\"\n", g_seen.committed.c_str());
   check(g_seen.preedit.empty(), "and leaves no preedit");
@@ -368,7 +404,12 @@ int main(int argc, char** argv) {
   type("nihao");
   g_seen.committed.clear();
   ibus_input_context_reset(g_ctx);
-  pump(50);
+  settle(
+      [] {
+        return !g_seen.committed.empty() && g_seen.preedit.empty() && g_seen.candidates.empty() &&
+               g_seen.auxiliary.empty();
+      },
+      50);
   check(g_seen.committed == "ni'hao" && g_seen.preedit.empty() && g_seen.candidates.empty() && g_seen.auxiliary.empty(),
         "a reset commits the composition once and ends it");
   if (g_seen.committed != "ni'hao") std::printf("  committed \"%s\"\n", g_seen.committed.c_str());
@@ -391,13 +432,7 @@ int main(int argc, char** argv) {
     g_signal_connect(g_ctx, "update-preedit-text", G_CALLBACK(onPreedit), nullptr);
     ibus_input_context_set_capabilities(g_ctx, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS);
     ibus_input_context_focus_in(g_ctx);
-    ibus_input_context_set_engine(g_ctx, "jxinput");
-    bool engaged = false;
-    for (int i = 0; i < 400 && !engaged; ++i) {
-      pump(25);
-      IBusEngineDesc* desc = ibus_input_context_get_engine(g_ctx);
-      engaged = desc != nullptr && std::strcmp(ibus_engine_desc_get_name(desc), "jxinput") == 0;
-    }
+    const bool engaged = engage(g_ctx);
     ibus_input_context_focus_out(g_ctx);
     ibus_input_context_focus_in(g_ctx);
     pump(50);
@@ -421,19 +456,13 @@ int main(int argc, char** argv) {
   shiftTap();
   // The notice comes on the session bus, apart from IBus: in English mode
   // a letter passes through until the helper takes it.
-  bool helping = false;
-  for (int i = 0; i < 100 && !helping; ++i) {
-    helping = tap('x', evdevOf('x'));
-    if (!helping) pump(50);
-  }
+  const bool helping = pumpUntil([] { return tap('x', evdevOf('x')); });
   check(helping, "the English helper is switched on");
   tap(IBUS_KEY_Escape, 1);  // ends its input
   g_seen.committed.clear();
   g_forwarded.clear();
   type("hell");  // four letters show the helper at once
   check(g_seen.committed == "hell" && g_forwarded.empty(), "the helper types the letters");
-  check(tap(IBUS_KEY_Down, 108), "Down is consumed");
-  pump(50);
   // ibus-daemon marks each forwarded key with IBUS_FORWARD_MASK.
   const guint shift = IBUS_SHIFT_MASK, release = IBUS_RELEASE_MASK, forward = IBUS_FORWARD_MASK;
   std::vector<Forwarded> selecting = {{IBUS_KEY_Shift_L, 42, forward}};
@@ -442,12 +471,14 @@ int main(int argc, char** argv) {
     selecting.push_back({IBUS_KEY_Left, 105, forward | shift | release});
   }
   selecting.push_back({IBUS_KEY_Shift_L, 42, forward | shift | release});
+  check(tap(IBUS_KEY_Down, 108), "Down is consumed");
+  settle([&] { return g_forwarded.size() >= selecting.size(); }, 50);
   checkForwarded(selecting, "Down forwards Shift, four presses of Shift+Left, Shift's release");
   // Escape after the selection removes the letters with one Delete press
   // of the input method's, which reaches the application as BackSpace.
   g_forwarded.clear();
   check(tap(IBUS_KEY_Escape, 1), "Escape is consumed");
-  pump(50);
+  settle([] { return g_forwarded.size() >= 2; }, 50);
   checkForwarded({{IBUS_KEY_BackSpace, 14, forward}, {IBUS_KEY_BackSpace, 14, forward | release}},
                  "Escape forwards one BackSpace press");
   check(g_seen.committed == "hell", "and commits nothing more");

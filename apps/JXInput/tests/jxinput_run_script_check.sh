@@ -39,16 +39,16 @@ fail() {
   exit 1
 }
 
+# Whether the processes of run.sh's pane have ended.
+pane_ended() { ! pgrep -s "$pane" > /dev/null; }
+
 # The tmux sessions end, and the processes of run.sh's pane with them; the
 # serving JXInput ends.
 cleanup() {
   tmux kill-session -t "${session}s" 2>/dev/null || true
   tmux kill-session -t "$session" 2>/dev/null || true
   if [ -n "$pane" ]; then
-    for _ in $(seq 1 300); do
-      pgrep -s "$pane" > /dev/null || break
-      sleep 0.1
-    done
+    wait_until pane_ended || true
     for p in $(pgrep -s "$pane"); do kill -KILL "$p" 2>/dev/null || true; done
   fi
   if [ -n "$server" ]; then

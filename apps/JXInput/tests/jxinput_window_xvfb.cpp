@@ -30,11 +30,12 @@
 
 namespace {
 
-// Runs the event loop until `done` holds, for at most `turns` × 50 ms by
-// the clock (a busy loop may return at once many times over); true when it
-// held.
-bool pumpUntil(const std::function<bool()>& done, int turns = 200) {
-  QDeadlineTimer deadline(qint64(turns) * 50);
+// Runs the event loop until `done` holds, for at most two minutes by the
+// clock (a busy loop may return at once many times over): a bound on how
+// slow a loaded machine may make the windows, never a measure of their
+// speed. True when it held.
+bool pumpUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(120'000);
   while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   return done();
 }

@@ -27,7 +27,7 @@ for n in $(seq 90 140); do
 done
 Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$scratch/xvfb.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+wait_until [ -e "/tmp/.X11-unix/X$n" ] || true
 [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.out" >&2; exit 1; }
 export DISPLAY=":$n"
 
@@ -43,23 +43,20 @@ wait_ready "${pids[-1]}" "$scratch/server.out"
 xterm -geometry 80x24+40+60 -e "$build/bin/JXTerminalClient" "$name" &
 pids+=($!)
 xterm_window=
-for _ in $(seq 1 100); do
-  xterm_window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1) && [ -n "$xterm_window" ] && break
-  sleep 0.1
-done
+xterm_shown() { xterm_window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1) && [ -n "$xterm_window" ]; }
+wait_until xterm_shown || true
 [ -n "$xterm_window" ] || { echo "xterm did not show" >&2; exit 1; }
 sleep 0.5  # the client opens its session
 # Keys through XTEST into the focused xterm (xterm ignores sent events).
-xdotool windowfocus --sync "$xterm_window"
+timeout "$wait_s" xdotool windowfocus --sync "$xterm_window" || { echo "xterm did not take the focus" >&2; exit 1; }
 xdotool type --delay 50 nihao
 # JXInput's own window, mapped at the caret.
 candidate=
-for _ in $(seq 1 100); do
-  candidate=$(xdotool search --onlyvisible --class JXInput 2>/dev/null | head -n 1) && [ -n "$candidate" ] && break
-  sleep 0.1
-done
+candidate_shown() { candidate=$(xdotool search --onlyvisible --class JXInput 2>/dev/null | head -n 1) && [ -n "$candidate" ]; }
+wait_until candidate_shown || true
 [ -n "$candidate" ] || { echo "no candidate window appeared" >&2; cat "$scratch/server.out" >&2; exit 1; }
-sleep 0.3  # painted
+# It may show before it is moved to the caret and painted.
+wait_until "$build/tests/jx_root_check" "$xterm_window" "$candidate" > /dev/null 2>&1 || true
 "$build/tests/jx_root_check" "$xterm_window" "$candidate"
 # The whole screen, for a person to look at.
 /usr/bin/python3 - "$2/jxinput-window-xterm.png" <<'PY' || echo "no screenshot taken" >&2

@@ -31,6 +31,15 @@ sleep_until() {
   local left=$(($1 - $(now_ms)))
   if [ "$left" -gt 0 ]; then sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"; fi
 }
+session_ended() { ! tmux has-session -t "$session" 2>/dev/null; }
+# Sets typed (what was committed after $before) and composed; true once
+# they hold the last letter, z.
+last_letter_shows() {
+  typed=$(field committed)
+  typed=${typed#"$before"}
+  composed=$(field composing)
+  [[ "$typed$composed" == *z* ]]
+}
 # Fails unless the letters of $1 are those of $2, each once, in any order.
 same_letters() {
   [ "$(echo -n "$1" | fold -w1 | sort | tr -d '\n')" = "$(echo -n "$2" | fold -w1 | sort | tr -d '\n')" ]
@@ -62,18 +71,8 @@ for stop in 1 2; do
   sleep_until $((first + wait_ms + 1000 + RANDOM % 300))
   kill -CONT "$server"
   tmux send-keys -t "$session" z
-  settled=
-  for _ in $(seq 1 300); do
-    typed=$(field committed)
-    typed=${typed#"$before"}
-    composed=$(field composing)
-    if [[ "$typed$composed" == *z* ]]; then
-      settled=1
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$settled" ] || { echo "stop $stop: the last letter never showed" >&2; tmux capture-pane -p -t "$session" >&2; exit 1; }
+  wait_until last_letter_shows ||
+    { echo "stop $stop: the last letter never showed" >&2; tmux capture-pane -p -t "$session" >&2; exit 1; }
   echo "stop $stop: typed '$typed', composing '$composed'"
   if ! same_letters "${typed/z/}${composed/z/}" "$letters"; then
     echo "stop $stop: a letter typed and composed, or lost" >&2
@@ -93,11 +92,7 @@ sleep 0.5
 [ "$(field committed)" = "${before}for" ] || { echo "keys typed more than once" >&2; tmux capture-pane -p -t "$session" >&2; exit 1; }
 [ -z "$(field composing)" ] || { echo "keys composed while the server was stopped" >&2; exit 1; }
 tmux send-keys -t "$session" C-c
-for _ in $(seq 1 100); do
-  tmux has-session -t "$session" 2>/dev/null || break
-  sleep 0.1
-done
-if tmux has-session -t "$session" 2>/dev/null; then
+if ! wait_until session_ended; then
   echo "Ctrl-C did not quit the client" >&2
   exit 1
 fi

@@ -1,6 +1,23 @@
 # Shared by the terminal-client checks (sourced): private folders for a
 # JXInput run, waiting for a server to say "ready" and for the tmux pane of
-# $session to show a line, and starting the server and the client.
+# $session to show a line, and starting the server and the client; and the
+# checks' waits (the desktop checks source it too).
+
+# How long a check waits for what the programs promise: a bound on how slow
+# a loaded machine may make them, never a measure of their speed. Each wait
+# ends as soon as its condition holds. (The checks' CTest timeouts lie well
+# above it.)
+wait_s=120
+
+# Runs the command given every 0.05 s until it succeeds; fails when it has
+# not within $wait_s seconds on the clock.
+wait_until() {
+  local end=$((SECONDS + wait_s))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
 
 # Points tmux, HOME, the XDG folders and TMPDIR below the scratch folder $1,
 # so that JXInput keeps its user data and cross-process objects apart.
@@ -13,25 +30,19 @@ private_folders() {
 
 # Waits until the server ($1: pid, $2: its output file) says "ready".
 wait_ready() {
-  for _ in $(seq 1 300); do
-    grep -q '^ready$' "$2" 2>/dev/null && return 0
-    kill -0 "$1" 2>/dev/null || { echo "server ended early" >&2; cat "$2" >&2; return 1; }
-    sleep 0.1
-  done
-  echo "server never became ready" >&2
-  return 1
+  wait_until ready_or_ended "$1" "$2" || { echo "server never became ready" >&2; return 1; }
+  grep -q '^ready$' "$2" 2>/dev/null || { echo "server ended early" >&2; cat "$2" >&2; return 1; }
 }
+ready_or_ended() { grep -q '^ready$' "$2" 2>/dev/null || ! kill -0 "$1" 2>/dev/null; }
 
 # Waits until the pane shows a line matching $1.
 expect_screen() {
-  for _ in $(seq 1 300); do
-    if tmux capture-pane -p -t "$session" | grep -q -- "$1"; then return 0; fi
-    sleep 0.1
-  done
+  wait_until screen_shows "$1" && return 0
   echo "screen never showed: $1" >&2
   tmux capture-pane -p -t "$session" >&2
   return 1
 }
+screen_shows() { tmux capture-pane -p -t "$session" | grep -q -- "$1"; }
 
 # Starts the terminal client for the connection $1 in the tmux session
 # $session, $2 columns wide; given $3, it waits $3 ms for each key's answer.

@@ -36,27 +36,20 @@ trap cleanup EXIT
 line() { tmux capture-pane -p -t "$session" | grep -m1 -- "^$1" || true; }
 # Waits until the pane's candidate line is exactly $1.
 expect_page() {
-  for _ in $(seq 1 300); do
-    [ "$(line candidates:)" = "$1" ] && return 0
-    sleep 0.1
-  done
+  wait_until page_is "$1" && return 0
   echo "candidate line never became: $1" >&2
   tmux capture-pane -p -t "$session" >&2
   return 1
 }
+page_is() { [ "$(line candidates:)" = "$1" ]; }
 # Waits until the candidate line shows a page other than $1 and prints it.
 next_page() {
-  for _ in $(seq 1 300); do
-    local now
-    now=$(line candidates:)
-    if [ -n "$now" ] && [ "$now" != "$1" ] && [ "$now" != "candidates: " ]; then
-      echo "$now"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "the candidate page never turned" >&2
-  return 1
+  wait_until page_turned_from "$1" || { echo "the candidate page never turned" >&2; return 1; }
+  echo "$now"
+}
+page_turned_from() {
+  now=$(line candidates:)
+  [ -n "$now" ] && [ "$now" != "$1" ] && [ "$now" != "candidates: " ]
 }
 
 start_server 1
