@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,6 +40,17 @@ inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   }
   return true;
+}
+
+// Starts `daemon` as a bus daemon of the test's own (a session bus that the
+// test can stop or end) and answers its address, or "" when it did not
+// start or print one within a loaded machine's pace.
+inline QString startBusDaemon(QProcess& daemon) {
+  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+  if (!daemon.waitForStarted(10000)) return QString();
+  if (!spinUntil([&] { return daemon.canReadLine(); }, 30000)) return QString();
+  return QString::fromUtf8(daemon.readLine()).trimmed();
 }
 
 }  // namespace jxqt

@@ -126,11 +126,7 @@ TEST(JXInputRestartTest, WordChosenBeforeItsSessionBusEndsIsFirstAfterRestart) {
   const QString name = QStringLiteral("JXInput_busend_") + tag;
   // The program's session bus: a daemon of the test's own, ended below.
   QProcess daemon;
-  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-  ASSERT_TRUE(daemon.waitForStarted(10000));
-  ASSERT_TRUE(jxqt::spinUntil([&] { return daemon.canReadLine(); }, 30000));
-  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+  const QString address = jxqt::startBusDaemon(daemon);
   ASSERT_FALSE(address.isEmpty());
   QString chosen;
   {

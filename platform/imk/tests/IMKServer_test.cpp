@@ -813,11 +813,7 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
   jxqt::app();
   // A bus daemon of the test's own.
   QProcess daemon;
-  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-  ASSERT_TRUE(daemon.waitForStarted());
-  ASSERT_TRUE(daemon.waitForReadyRead(10000));
-  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+  const QString address = jxqt::startBusDaemon(daemon);
   ASSERT_FALSE(address.isEmpty());
   const QString tag = QString::number(QCoreApplication::applicationPid());
   const QString serverBus = QStringLiteral("jx-own-bus-server-") + tag,
@@ -869,11 +865,7 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
 TEST(IMKServerBusClosed, TheServerIsToldOnceWhenItsBusDaemonEnds) {
   jxqt::app();
   QProcess daemon;
-  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-  ASSERT_TRUE(daemon.waitForStarted(10000));
-  ASSERT_TRUE(jxqt::spinUntil([&] { return daemon.canReadLine(); }, 30000));
-  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+  const QString address = jxqt::startBusDaemon(daemon);
   ASSERT_FALSE(address.isEmpty());
   const QString tag = QString::number(QCoreApplication::applicationPid());
   const QString name = QStringLiteral("JXInput_closed_") + tag;
