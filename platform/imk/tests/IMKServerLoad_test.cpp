@@ -150,12 +150,12 @@ class IMKServerLoadTest : public testing::Test {
 // A connection that writes 20,000 calls and reads none of their answers
 // is no longer read once its bound is reached: the server reads no more of
 // it than its bounds on calls in flight and unread answers let it (some
-// 500 calls, however long it runs), its memory stays within a few
+// 1,000 calls, however long it runs), its memory stays within a few
 // megabytes (and is given back when it closes), and the keys of a direct
-// client and of a bus client are taken meanwhile, each begun before the
-// deadline its session sends, however loaded the machine (a few
-// milliseconds on an idle one, seconds on a loaded one; before the bound,
-// the server read every call and answered the others after them).
+// client and of a bus client are answered meanwhile, each within two
+// seconds however loaded the machine (a few milliseconds on an idle one;
+// before the bound, the server read every call and answered the others
+// after them).
 TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
   DirectClient direct(m_address, QStringLiteral("typist"));
   ASSERT_TRUE(direct.open());
@@ -200,6 +200,7 @@ TEST_F(IMKServerLoadTest, AConnectionThatNeverReadsIsHeldToItsBound) {
       sent, kCalls, bound, flood.answerBytes(), keys, static_cast<long long>(slowest), before, peak);
   EXPECT_LT(sent, kCalls) << "the server read every call of a connection that reads nothing";
   EXPECT_LE(sent, bound) << "the server read past its bounds a connection that reads nothing";
+  EXPECT_LT(slowest, 2000) << "ms";
   if (!kIMKUnderSanitizers) {
     EXPECT_LT(peak - before, 24 * 1024) << "KB";
   }
