@@ -45,7 +45,7 @@ ZevraInputDelegate& ZevraInputDelegate::sharedInstance() {
   return *instance;
 }
 
-void ZevraInputDelegate::setFlagDeleteUserInfo() { g_deleteUserInfo = true; }
+void ZevraInputDelegate::setFlagDeleteUserInfo(bool on) { g_deleteUserInfo = on; }
 
 // A link is removed as a link, never entered: QDir::removeRecursively
 // does so for the links inside the folder, and the folder itself, when it
@@ -74,6 +74,10 @@ bool ZevraInputDelegate::applicationShouldTerminate() {
     engine->remove_fat();
     engine->saveUsrDict();
   }
+  // The statistics' writer is a thread of its own that the process's end
+  // stops wherever it is: what it still holds (the counters, pub.dat)
+  // lands before JXInput ends.
+  ZVStatistician::waitForBackgroundWrites();
   if (g_deleteUserInfo) DeleteUserInfo();
   installNewContents();
   return true;

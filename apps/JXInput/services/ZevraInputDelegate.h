@@ -17,7 +17,7 @@ class ZevraInputDelegate {
  public:
   static ZevraInputDelegate& sharedInstance();
 
-  static void setFlagDeleteUserInfo();
+  static void setFlagDeleteUserInfo(bool on = true);
   // Keeps nothing.
   void setFlagChangeContents(const QVariantMap&) {}
   void iCloudSyncStart() {}

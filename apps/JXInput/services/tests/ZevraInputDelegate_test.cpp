@@ -2,7 +2,7 @@
 // test of a downloaded Contents, the update hand-over and what it refuses,
 // the undone swap, the post-update notice; and the deletion of the user's
 // folder, which leaves a linked folder's contents alone and nothing that
-// was queued to be written into it.
+// was queued to be written into it; and the quit, which lands those writes.
 #include "apps/JXInput/services/ZevraInputDelegate.h"
 #include "apps/JXInput/windows/ZVUserNotification.h"
 #include "apps/JXInput/windows/ZVUserNotificationCenter.h"
@@ -230,6 +230,25 @@ TEST(ZevraInputDelegate, DeleteUserInfoLeavesNothingTheStatisticsHadQueued) {
     left << it.next();
   EXPECT_FALSE(QFileInfo::exists(user)) << "left: " << left.join(QLatin1Char(' ')).toStdString();
   ASSERT_TRUE(QDir().mkpath(user));
+}
+
+// A normal quit lands what the statistics still hold, the last value of
+// each key included, before JXInput ends. (The uninstaller's notice,
+// which another test posts, may have reached a listener of this process.)
+TEST(ZevraInputDelegate, QuittingLandsWhatTheStatisticsHadQueued) {
+  jxqt::app();
+  ZevraInputDelegate::setFlagDeleteUserInfo(false);
+  const QString key = QStringLiteral("lastSender");
+  for (int i = 0; i < 20; ++i) {
+    ZVStatistician::sharedInstance().saveStatData();
+    ZVStatistician::setPubDataValue(QStringLiteral("org.example.editor%1").arg(i), key);
+  }
+  EXPECT_TRUE(ZevraInputDelegate::sharedInstance().applicationShouldTerminate());
+  const auto landed = ZVStatistician::getPubDataByKey(key);
+  ASSERT_TRUE(landed.has_value());
+  EXPECT_EQ(landed->toString(), QStringLiteral("org.example.editor19"));
+  ZVStatistician::waitForBackgroundWrites();
+  ASSERT_TRUE(QFile::remove(GetUserImPath() + QStringLiteral("pub.dat")));
 }
 
 }  // namespace
