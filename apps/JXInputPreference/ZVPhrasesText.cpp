@@ -73,9 +73,18 @@ bool startsInside(const QString& text) {
   return !t_abbrParser::IsNewAbbrLine(reinterpret_cast<const char16_t*>(firstLine(text).utf16()));
 }
 
+// A text the user entered, quoted in an alert line: cut after a few words'
+// length, so that the line fits the alert however long the text is.
+QString quoted(const QString& text) {
+  constexpr qsizetype kShown = 24;
+  if (text.size() <= kShown) return text;
+  const qsizetype cut = text[kShown - 2].isHighSurrogate() ? kShown - 2 : kShown - 1;
+  return text.left(cut) + QChar(0x2026);
+}
+
 QString refusal(const QString& trigger, const QString& phrase, qlonglong position, t_abbrParser::e_entryText why,
                 size_t line) {
-  const QString head = QStringLiteral("缩写“%1”").arg(trigger);
+  const QString head = QStringLiteral("缩写“%1”").arg(quoted(trigger));
   switch (why) {
     case t_abbrParser::e_badTrigger:
       return head + QStringLiteral("：缩写只能是英文字母，最多21个");
@@ -83,7 +92,7 @@ QString refusal(const QString& trigger, const QString& phrase, qlonglong positio
       return head + QStringLiteral("：位置%1超出范围").arg(position);
     case t_abbrParser::e_lineStartsEntry:
       return head + QStringLiteral("：短语中的一行“%1”会被读作另一条自定义短语")
-                        .arg(phrase.split(QLatin1Char('\n')).value(qsizetype(line)));
+                        .arg(quoted(phrase.split(QLatin1Char('\n')).value(qsizetype(line))));
     default:
       return head + (phrase.startsWith(QLatin1Char('\n')) ? QStringLiteral("：自定义短语不能以换行开头")
                                                           : QStringLiteral("：短语中含有无法保存的字符"));

@@ -223,6 +223,22 @@ TEST_F(JXInputConfigTest, PhrasesTextRules) {
         QStringLiteral("缩写“a1”：缩写只能是英文字母，最多21个"),
         QStringLiteral("缩写“sig”：短语中的一行“x=1”会被读作另一条自定义短语"),
         QStringLiteral("缩写“nl”：自定义短语不能以换行开头"), QStringLiteral("缩写“far”：位置40000超出范围")}},
+      // The alert quotes what it names cut to 24 characters (a pair kept
+      // whole), so that its lines fit it; what fits is quoted whole.
+      {"a long trigger or line is cut in the alert",
+       {phrase(QString(300, QLatin1Char('a')), "甲", "1"),
+        phrase("sig", QStringLiteral("Zhang San\nx=") + QString(200, QLatin1Char('1')), "1"),
+        phrase("emo", QStringLiteral("甲\nx=") + QString(20, QLatin1Char('1')) + QStringLiteral("😀z"), "1"),
+        phrase("fit", QStringLiteral("甲\nx=") + QString(22, QLatin1Char('1')), "1")},
+       true,
+       QStringLiteral("\n"),
+       {QStringLiteral("缩写“") + QString(23, QLatin1Char('a')) + QStringLiteral("…”：缩写只能是英文字母，最多21个"),
+        QStringLiteral("缩写“sig”：短语中的一行“x=") + QString(21, QLatin1Char('1')) +
+            QStringLiteral("…”会被读作另一条自定义短语"),
+        QStringLiteral("缩写“emo”：短语中的一行“x=") + QString(20, QLatin1Char('1')) +
+            QStringLiteral("…”会被读作另一条自定义短语"),
+        QStringLiteral("缩写“fit”：短语中的一行“x=") + QString(22, QLatin1Char('1')) +
+            QStringLiteral("”会被读作另一条自定义短语")}},
   };
   for (const Case& c : cases) {
     QStringList refused;
