@@ -137,7 +137,8 @@ user_folders() {
 # connection learns it and saves it as it ends. The one that then serves
 # the session is idle: it writes nothing until it learns again.
 serve() {
-  "$bin/JXInput" > "$scratch/serving.out" 2>&1 &
+  : > "$scratch/serving.out"
+  "$bin/JXInput" >> "$scratch/serving.out" 2>&1 &
   server=$!
   wait_ready "$server" "$scratch/serving.out"
 }

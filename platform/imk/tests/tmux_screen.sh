@@ -29,9 +29,18 @@ private_folders() {
 }
 
 # Waits until the server ($1: pid, $2: its output file) says "ready".
+# The file must hold nothing of an earlier process when the server starts:
+# `server > file &` empties it only in the new process, after the fork, so
+# a wait that begins at once can read the last server's "ready" there. A
+# caller that starts servers into one file again empties it first itself.
 wait_ready() {
   wait_until ready_or_ended "$1" "$2" || { echo "server never became ready" >&2; return 1; }
-  grep -q '^ready$' "$2" 2>/dev/null || { echo "server ended early" >&2; cat "$2" >&2; return 1; }
+  grep -q '^ready$' "$2" 2>/dev/null && return 0
+  local status=0
+  wait "$1" 2>/dev/null || status=$?
+  echo "server ended early, with status $status" >&2
+  cat "$2" >&2
+  return 1
 }
 ready_or_ended() { grep -q '^ready$' "$2" 2>/dev/null || ! kill -0 "$1" 2>/dev/null; }
 
