@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jx_test_support.h"
+
 namespace jxtest {
 void SetPrivateRoot(const std::string& root);
 void SetRuntimeFolder(const std::string& runtime);
@@ -86,17 +88,28 @@ std::string Setup(const std::string& root) {
   return runtime;
 }
 
+// The folders go when this process ends however it ends: a watch started
+// now removes them once this process and its forked children have all
+// ended. (A normal end removes them itself, at once.)
+void RemoveWhenThisProcessEnds(const std::string& root, const std::string& runtime) {
+  const char* script = "trap '' INT TERM HUP; while read -r _; do :; done; rm -rf -- \"$@\"";
+  if (jxtest::StartWatchOnThisProcess(script, {root, runtime}) < 0)
+    std::fprintf(stderr, "cannot watch this test process: its folders stay if it is killed\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string root = MakeRoot();
   const pid_t owner = ::getpid();
   const std::string runtime = Setup(root);
+  const bool keep = std::getenv("JX_KEEP_TEST_DIRS") != nullptr;
+  if (!keep) RemoveWhenThisProcessEnds(root, runtime);
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   // Forked children exit through _exit and never reach here; only the
   // process that made the folders removes them.
-  if (::getpid() == owner && std::getenv("JX_KEEP_TEST_DIRS") == nullptr) {
+  if (::getpid() == owner && !keep) {
     ::nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     if (runtime != root + "/runtime") ::nftw(runtime.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   }

@@ -1,6 +1,8 @@
 #include "jx_test_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,32 @@ int WaitChild(int pid) {
 }
 
 int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(body)); }
+
+int StartWatchOnThisProcess(const std::string& script, std::initializer_list<std::string> args, int out) {
+  // Both ends close on exec: the script's copy of the read end is its
+  // standard input, and no program this process runs holds the write end,
+  // which this process keeps open, unused, to its end.
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  std::vector<std::string> words = {"sh", "-c", script, "jxtest-watch"};
+  words.insert(words.end(), args);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawnp(&pid, "sh", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[0]);
+  if (spawned != 0) {
+    ::close(pipeFds[1]);
+    return -1;
+  }
+  return static_cast<int>(pid);
+}
 
 bool RunsAloneInItsProcess() {
   const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
