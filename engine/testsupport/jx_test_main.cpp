@@ -92,8 +92,7 @@ std::string Setup(const std::string& root) {
 // now removes them once this process and its forked children have all
 // ended. (A normal end removes them itself, at once.)
 void RemoveWhenThisProcessEnds(const std::string& root, const std::string& runtime) {
-  const char* script = "trap '' INT TERM HUP; while read -r _; do :; done; rm -rf -- \"$@\"";
-  if (jxtest::StartWatchOnThisProcess(script, {root, runtime}) < 0)
+  if (jxtest::StartWatchOnThisProcess("", "rm -rf -- \"$@\"", {root, runtime}) < 0)
     std::fprintf(stderr, "cannot watch this test process: its folders stay if it is killed\n");
 }
 

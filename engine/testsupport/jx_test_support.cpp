@@ -89,7 +89,8 @@ int WaitChild(int pid) {
 
 int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(body)); }
 
-int StartWatchOnThisProcess(const std::string& script, std::initializer_list<std::string> args, int out) {
+int StartWatchOnThisProcess(const std::string& atStart, const std::string& atEnd,
+                            std::initializer_list<std::string> args, int out) {
   // Both ends close on exec: the script's copy of the read end is its
   // standard input, and no program this process runs holds the write end,
   // which this process keeps open, unused, to its end.
@@ -99,6 +100,7 @@ int StartWatchOnThisProcess(const std::string& script, std::initializer_list<std
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
   if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  const std::string script = atStart + "\ntrap '' INT TERM HUP; while read -r _; do :; done\n" + atEnd;
   std::vector<std::string> words = {"sh", "-c", script, "jxtest-watch"};
   words.insert(words.end(), args);
   std::vector<char*> argv;

@@ -47,13 +47,15 @@ int SpawnChild(const std::function<int()>& body);
 // Waits for a child started by SpawnChild and returns its status as above.
 int WaitChild(int pid);
 
-// Starts `sh -c script reaper args...` with, as its standard input, a pipe
-// that this process and the children it forks hold open until they end,
-// however they end (a crash, a kill, CTest's timeout), and that programs it
-// runs do not inherit: the script's `read` reaches the end of it then. Its
-// standard output is `out` (-1: this process's). Returns the script's pid,
-// or -1 when it cannot be started.
-int StartWatchOnThisProcess(const std::string& script, std::initializer_list<std::string> args, int out = -1);
+// Runs the shell commands `atStart` now and `atEnd` once this process and
+// the children it forks have all ended, however they end (a crash, a kill,
+// CTest's timeout), in one `sh` (its arguments `args`) that outlives them.
+// The shell waits on a pipe that this process and its forked children hold
+// open and the programs they run do not inherit, ignoring the signals a
+// terminal or CTest sends them all. Its standard output is `out` (-1: this
+// process's). Returns its pid, or -1 when it cannot be started.
+int StartWatchOnThisProcess(const std::string& atStart, const std::string& atEnd,
+                            std::initializer_list<std::string> args = {}, int out = -1);
 
 // For a test that needs the engine as a new process has it: the engine's
 // process-wide objects (the user manager and its folders, the settings

@@ -23,10 +23,8 @@ inline bool usePrivateSessionBus() {
     // The daemon prints its address on the pipe, which the script lets go
     // of, so a daemon that fails leaves it at its end; the script ends the
     // daemon once this process has ended.
-    const char* script =
-        "dbus-daemon --session --nofork --print-address </dev/null 2>/dev/null & daemon=$!; exec >/dev/null; "
-        "trap '' INT TERM HUP; while read -r _; do :; done; kill \"$daemon\"";
-    const bool spawned = StartWatchOnThisProcess(script, {}, fds[1]) >= 0;
+    const char* start = "dbus-daemon --session --nofork --print-address 2>/dev/null & daemon=$!; exec >/dev/null";
+    const bool spawned = StartWatchOnThisProcess(start, "kill \"$daemon\"", {}, fds[1]) >= 0;
     ::close(fds[1]);
     QByteArray address;
     char c;

@@ -32,11 +32,14 @@ trap cleanup EXIT
 
 # The folders named by a marked process that watches the test process, a
 # line each.
+# (Its arguments: sh, -c, the script, jxtest-watch, the folders.)
 watched_folders() {
-  local p
+  local p words
   for p in $(marked); do
-    tr '\0' '\n' < "/proc/$p/cmdline" 2>/dev/null | sed -n '4{/^jxtest-watch$/!q};5,$p' | grep . || true
+    mapfile -d '' words < "/proc/$p/cmdline" 2>/dev/null || continue
+    [ "${#words[@]}" -gt 4 ] && [ "${words[3]}" = jxtest-watch ] && printf '%s\n' "${words[@]:4}"
   done
+  return 0
 }
 has_bus() {
   local p
