@@ -16,7 +16,9 @@
 // (t_UDFFormatter::t_reader). A file found invalid at load (the data file,
 // its side copy or the old-format file) is moved into the "Backup" folder
 // and replaced by the newest readable copy the engine keeps of it (see
-// RecoverFromCopies); the outcome is logged either way.
+// RecoverFromCopies); the outcome is logged either way. A side copy found
+// beside a data file that loads is moved into "Backup" before a save writes
+// through its name.
 #pragma once
 
 #include <cstddef>
@@ -92,8 +94,11 @@ class t_usrDictEntity : public t_filemapAsync {
   bool Clean(t_error& err);
   bool FoundBadDataFile() const { return m_badData; }
   // Told, on the loading thread, the report of a data file found invalid at
-  // load and set aside: the copy loaded in its place, or that none was
-  // readable (the text also goes to the log). Null: nobody is told.
+  // load and set aside: the copy loaded in its place, that none was readable
+  // and what of the file was kept. Told as well, on the loading or saving
+  // thread and once per cause, that what is learned cannot be kept: the
+  // data file cannot be opened or written, the user's folder leaves no room
+  // for its name. The text also goes to the log. Null: nobody is told.
   using t_recoveryListener = void (*)(const char16_t* report);
   static void SetRecoveryListener(t_recoveryListener listener);
   void ClearBadDataFalg() { m_badData = false; }
