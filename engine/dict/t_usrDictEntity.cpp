@@ -97,6 +97,13 @@ int32_t KeptWords(t_UDHeaderMgr& mgr) {
   return kept;
 }
 
+// The report of a folder standing where the data file belongs, the same
+// whether a load or a save finds it, so that it is told once.
+std::u16string FolderInPlace(const t_path& path) {
+  return u"用户词库文件" + std::u16string(path.sz()) +
+         u"的位置上是一个文件夹，无法打开，学到的词无法保存；请移走或改名这个文件夹";
+}
+
 std::u16string DecimalText(int32_t n) {
   const std::string text = std::to_string(n);
   return std::u16string(text.begin(), text.end());
@@ -298,15 +305,16 @@ void t_usrDictEntity::TellSaveFailed(const t_path& path) {
   struct stat st {};
   const std::string narrow = ZVToUtf8(path.sz());
   if (!narrow.empty() && ::lstat(narrow.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    TellUnsaved(u"用户词库文件" + file + (S_ISDIR(st.st_mode) ? u"的位置上是一个文件夹" : u"的位置上不是普通文件") +
-                u"，学到的词无法保存；请移走或改名它");
+    TellUnsaved(S_ISDIR(st.st_mode)
+                    ? FolderInPlace(path)
+                    : u"用户词库文件" + file + u"的位置上不是普通文件，学到的词无法保存；请移走或改名它");
     return;
   }
   const t_path side(path, u".zvbak");
   const std::string sideNarrow = ZVToUtf8(side.sz());
   if (!sideNarrow.empty() && ::lstat(sideNarrow.c_str(), &st) == 0 &&
       (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, sideNarrow.c_str(), W_OK, AT_EACCESS) != 0)) {
-    TellUnsaved(u"保存用户词库时无法移开" + std::u16string(side.sz()) + u"，学到的词无法保存；请移走或删除它");
+    TellUnsaved(u"保存用户词库时无法移开" + std::u16string(side.sz()) + u"，学到的词无法保存；请移走或改名它");
     return;
   }
   TellUnsaved(u"用户词库文件" + file + u"无法写入，学到的词暂未保存；请检查所在文件夹的权限和磁盘空间");
@@ -376,9 +384,9 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
           struct stat st {};
           const std::string narrow = ZVToUtf8(path.sz());
           const bool folder = ::lstat(narrow.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-          TellUnsaved(u"用户词库文件" + std::u16string(path.sz()) +
-                      (folder ? u"的位置上是一个文件夹，无法打开，学到的词无法保存；请移走或改名这个文件夹"
-                              : u"无法打开，学到的词无法保存；请检查这个文件的权限，让当前用户可以读写它"));
+          TellUnsaved(folder ? FolderInPlace(path)
+                             : u"用户词库文件" + std::u16string(path.sz()) +
+                                   u"无法打开，学到的词无法保存；请检查这个文件的权限，让当前用户可以读写它");
           m_loadResult = e_loadNoFileOpened;
           t_kernelResult::GetInstance()->SetResult(static_cast<int>(m_loadResult));
           return err << u"用户词库文件无法打开";

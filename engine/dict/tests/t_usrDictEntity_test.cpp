@@ -352,14 +352,14 @@ TEST_F(EntityTest, FailedSaveReportsAndStaysDirty) {
     std::string told;
   } cases[] = {
       {"a side name that cannot be cleared", BlockSaves, UnblockSaves,
-       "保存用户词库时无法移开" + DataFile() + ".zvbak，学到的词无法保存；请移走或删除它"},
+       "保存用户词库时无法移开" + DataFile() + ".zvbak，学到的词无法保存；请移走或改名它"},
       {"a folder in place of the data file",
        [] {
          fs::remove(DataFile());
          fs::create_directories(DataFile() + "/inside");
        },
        [] { fs::remove_all(DataFile()); },
-       "用户词库文件" + DataFile() + "的位置上是一个文件夹，学到的词无法保存；请移走或改名它"},
+       "用户词库文件" + DataFile() + "的位置上是一个文件夹，无法打开，学到的词无法保存；请移走或改名这个文件夹"},
   };
   Told told;
   auto e = Open();
