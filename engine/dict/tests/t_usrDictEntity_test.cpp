@@ -436,9 +436,10 @@ TEST_F(EntityTest, WhatStandsUnderTheSideNameIsSetAsideAndTheSaveLands) {
 // once which file or folder it is and that what is learned cannot be kept;
 // what stands there is left as it was, and no other folder is written.
 TEST_F(EntityTest, ADictionaryThatCannotBeKeptIsToldOnce) {
-  // The long folders are nested from a short base, so that they pass the
-  // bound at any TMPDIR.
-  const std::string base = jxtest::MakeTempDir("long");
+  // The long folders are nested from a short base (the runtime folder is
+  // kept short whatever TMPDIR is), so that each row is the length it
+  // names at any TMPDIR.
+  const std::string base = jxtest::MakeRuntimeDir("long");
   const auto folderOf = [&base](size_t units) {
     std::string folder = base;
     while (folder.size() + 1 < units)
