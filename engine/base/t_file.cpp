@@ -1,8 +1,10 @@
 #include "base/t_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -124,31 +126,68 @@ bool t_fileWrite::Write(t_error& err, const unsigned char* data, unsigned long n
   return t_error::SUCCEED();
 }
 
+namespace {
+
+// Writes all n bytes to fd; false on any error.
+bool WriteAll(int fd, const unsigned char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Clears the side name for a fresh file. A regular file there that this
+// process may write is a stale side copy the write would overwrite anyway:
+// it is removed (which also leaves alone any other name of the same file).
+// Anything else (a folder, a link, a FIFO, a file this process may not
+// write) is moved into the "Backup" folder beside it as it is: a link is
+// moved itself, its target is never touched, and nothing that may hold
+// data is lost. False when the name could not be cleared.
+bool ClearSideName(const t_path& side, const std::string& narrow) {
+  struct stat st {};
+  if (::lstat(narrow.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, narrow.c_str(), W_OK, AT_EACCESS) == 0 &&
+      ::unlink(narrow.c_str()) == 0)
+    return true;
+  t_error err;
+  if (!side.DeleteAndBackup(err)) return false;
+  crt_log(u"%s不是可写的普通文件，已移入Backup目录", side.sz());
+  return true;
+}
+
+}  // namespace
+
 bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
                                  std::initializer_list<std::span<const unsigned char>> parts) {
-  t_path side(path, u".zvbak");
-  t_fileWrite file;
-  if (!file.Open(err, side, e_modeWrite)) {
-    // Something other than a file under the side name (a FIFO, a device)
-    // is never a copy worth keeping; a regular side file stays.
-    const std::string narrow = ZVToUtf8(side.sz());
-    struct stat st {};
-    if (::lstat(narrow.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-      side.DeleteFile_IgnoreError();
-    return err << u"写文件失败";
+  const t_path side(path, u".zvbak");
+  const std::string narrow = ZVToUtf8(side.sz());
+  if (narrow.empty()) return err << u"写文件失败";
+  // The side file is always made new, never opened through a link or over
+  // something else that stands under its name.
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+    if (!ClearSideName(side, narrow)) break;
+    fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0 && errno != EEXIST) break;
   }
+  if (fd < 0) return err.FileError(u"写文件失败", side);
   bool written = true;
   for (std::span<const unsigned char> part : parts) {
-    if (!part.empty() && !file.Write(err, part.data(), part.size())) {
+    if (!WriteAll(fd, part.data(), part.size())) {
       written = false;
       break;
     }
   }
-  written = written && file.Sync(err);
-  file.Close();
+  written = written && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
   if (!written) {
-    // An incomplete side file must never be taken for a good copy.
-    side.DeleteFile_IgnoreError();
+    // An incomplete side file must never be taken for a good copy; the
+    // file removed is the one made here.
+    ::unlink(narrow.c_str());
     return err << u"写文件失败 - 数据";
   }
   if (!side.MoveFileTo(err, path, false)) return err << u"写文件失败";

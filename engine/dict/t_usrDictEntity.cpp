@@ -12,6 +12,10 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/ZVos.h"
 #include "base/common.h"
 #include "base/crt.h"
@@ -80,6 +84,31 @@ void t_usrDictEntity::SetFileName(const char16_t* name) {
 
 namespace {
 
+// The number of words a partly read image holds: those of the pinyins read
+// whole, as a save writes them.
+int32_t KeptWords(t_UDHeaderMgr& mgr) {
+  const t_majorUsrDict major(&mgr);
+  const UDMMajPy* entries = major.GetPyBlockStart();
+  const UDMMajWord* records = major.GetWordBlockStart();
+  int32_t kept = 0;
+  for (int32_t p = 0; p < major.GetPysCounter(); ++p)
+    for (uint32_t i = 0; i < entries[p].wordCount; ++i)
+      if (records[entries[p].firstWord + static_cast<int32_t>(i)].count != 0) ++kept;
+  return kept;
+}
+
+// The report of a folder standing where the data file belongs, the same
+// whether a load or a save finds it, so that it is told once.
+std::u16string FolderInPlace(const t_path& path) {
+  return u"用户词库文件" + std::u16string(path.sz()) +
+         u"的位置上是一个文件夹，无法打开，学到的词无法保存；请移走或改名这个文件夹";
+}
+
+std::u16string DecimalText(int32_t n) {
+  const std::string text = std::to_string(n);
+  return std::u16string(text.begin(), text.end());
+}
+
 bool EnsureFolder(t_error& err, const t_path& folder) {
   if (folder.FolderExists()) return true;
   if (!folder.CreateFolder(err, false)) return err << u"用户目录创建失败";
@@ -118,7 +147,10 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
   }
   if (m_nameReady && !refresh) return true;
   bool unchanged = false;
-  if (!RefreshUserFolder(err, unchanged)) return false;
+  if (!RefreshUserFolder(err, unchanged)) {
+    if (!m_hasApp) TellFolderTooLong();
+    return false;
+  }
   if (unchanged) return true;
   m_nameReady = false;
   m_fileName[0] = 0;
@@ -126,6 +158,7 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
     const t_path folder(m_userDir);
     if (!EnsureFolder(err, folder)) return false;
     SetFileName(t_path(folder, u"ruzu_usr_v1.bin").sz());
+    if (m_fileName[0] == 0) TellFolderTooLong();
     return true;
   }
   const t_path folder(m_userDir, u"usrapp");
@@ -139,6 +172,13 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
   // A path that does not fit leaves the entity without a data file.
   SetFileName(t_path(folder, shortName).sz());
   return true;
+}
+
+void t_usrDictEntity::TellFolderTooLong() {
+  const std::u16string folder = t_userHooks::GetUserFolder();
+  if (folder.empty()) return;
+  TellUnsaved(u"用户目录" + folder + u"路径过长，放不下用户词库文件ruzu_usr_v1.bin（完整路径须少于" +
+              DecimalText(c_pathUnits) + u"个字符），学到的词无法保存；请改用路径较短的数据目录（XDG_DATA_HOME）");
 }
 
 bool t_usrDictEntity::SetAside(const t_path& path) {
@@ -190,7 +230,7 @@ void NewestFirst(std::vector<t_copy>& copies) {
 // dictionary, the per-application dictionaries, newest first. A
 // per-application dictionary holds only the words learned in its
 // application, so any readable copy of the whole file is preferred to it.
-bool t_usrDictEntity::RecoverFromCopies(const t_path& path, const t_path& damaged) {
+bool t_usrDictEntity::RecoverFromCopies(const t_path& path, const t_path& damaged, int32_t keptWords) {
   t_path folder;
   t_str stem;
   const char16_t* type = path.GetDotType();
@@ -232,7 +272,11 @@ bool t_usrDictEntity::RecoverFromCopies(const t_path& path, const t_path& damage
     ReportRecovery(setAside + u"已载入备份" + copy.path);
     return true;
   }
-  ReportRecovery(setAside + u"没有可读的备份，词库从空开始");
+  if (keptWords > 0) {
+    ReportRecovery(setAside + u"没有可读的备份，已保留该文件损坏处之前读出的" + DecimalText(keptWords) + u"个词");
+  } else {
+    ReportRecovery(setAside + u"没有可读的备份，词库从空开始");
+  }
   return false;
 }
 
@@ -247,10 +291,50 @@ void t_usrDictEntity::ReportRecovery(const std::u16string& report) {
   if (t_recoveryListener listener = g_recoveryListener.load()) listener(report.c_str());
 }
 
+void t_usrDictEntity::TellUnsaved(const std::u16string& report) {
+  {
+    std::lock_guard<std::mutex> hold(m_toldLock);
+    if (m_told == report) return;
+    m_told = report;
+  }
+  ReportRecovery(report);
+}
+
+void t_usrDictEntity::TellSaveFailed(const t_path& path) {
+  const std::u16string file(path.sz());
+  struct stat st {};
+  const std::string narrow = ZVToUtf8(path.sz());
+  if (!narrow.empty() && ::lstat(narrow.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    TellUnsaved(S_ISDIR(st.st_mode)
+                    ? FolderInPlace(path)
+                    : u"用户词库文件" + file + u"的位置上不是普通文件，学到的词无法保存；请移走或改名它");
+    return;
+  }
+  const t_path side(path, u".zvbak");
+  const std::string sideNarrow = ZVToUtf8(side.sz());
+  if (!sideNarrow.empty() && ::lstat(sideNarrow.c_str(), &st) == 0 &&
+      (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, sideNarrow.c_str(), W_OK, AT_EACCESS) != 0)) {
+    TellUnsaved(u"保存用户词库时无法移开" + std::u16string(side.sz()) + u"，学到的词无法保存；请移走或改名它");
+    return;
+  }
+  TellUnsaved(u"用户词库文件" + file + u"无法写入，学到的词暂未保存；请检查所在文件夹的权限和磁盘空间");
+}
+
+void t_usrDictEntity::KeepSideCopy(const t_path& path) {
+  const t_path side(path, u".zvbak");
+  struct stat st {};
+  const std::string narrow = ZVToUtf8(side.sz());
+  if (narrow.empty() || ::lstat(narrow.c_str(), &st) != 0) return;
+  t_error err;
+  bool same = false;
+  if (!GetRuntime()->IsImeVersionSameToReg(err, same) || !same || !side.DeleteAndBackup(err)) return;
+  crt_log(u"用户词库文件%s旁有未完成的保存留下的副本，已移入Backup目录", path.sz());
+}
+
 bool t_usrDictEntity::ReplaceDamaged(const t_path& path, const t_path& damaged, t_UDFFormatter::t_reader& reader,
-                                     bool& emptyInstead) {
+                                     bool& emptyInstead, int32_t keptWords) {
   if (!SetAside(damaged)) return false;
-  if (!RecoverFromCopies(path, damaged)) {
+  if (!RecoverFromCopies(path, damaged, keptWords)) {
     // As for a file whose content proves bad: the next save writes the
     // empty dictionary in its place.
     emptyInstead = true;
@@ -274,10 +358,12 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
   // interrupted save left (whole when the save stopped before its move; cut
   // short when the system stopped while writing it).
   t_path source = path;
+  bool fromSide = false;
   if (!path.IsEmpty()) {
     const auto present = [](const t_path& p) { return p.FileExists() || p.FolderExists(); };
     const t_path side(path, u".zvbak");
-    if (!present(path) && present(side)) source = side;
+    fromSide = !present(path) && present(side);
+    if (fromSide) source = side;
     // Judged before it is read: a file that can never be read (a FIFO, a
     // file no image holds, a bad header, more bytes than its counts can
     // describe) is set aside without reading it whole.
@@ -294,7 +380,13 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
         if (present(path)) {
           // Present but unreadable (permissions, a passing fault): left where
           // it is, and the previous image stays until a later check
-          // succeeds.
+          // succeeds. The user is told once that nothing learned is kept.
+          struct stat st {};
+          const std::string narrow = ZVToUtf8(path.sz());
+          const bool folder = ::lstat(narrow.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+          TellUnsaved(folder ? FolderInPlace(path)
+                             : u"用户词库文件" + std::u16string(path.sz()) +
+                                   u"无法打开，学到的词无法保存；请检查这个文件的权限，让当前用户可以读写它");
           m_loadResult = e_loadNoFileOpened;
           t_kernelResult::GetInstance()->SetResult(static_cast<int>(m_loadResult));
           return err << u"用户词库文件无法打开";
@@ -343,7 +435,7 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
     bits |= e_loadInvalidFile;
     t_UDFFormatter::t_reader copy;
     bool empty = false;
-    if (ReplaceDamaged(path, source, copy, empty)) {
+    if (ReplaceDamaged(path, source, copy, empty, KeptWords(mgr))) {
       std::memset(image, 0, size);
       mgr = t_UDHeaderMgr(image, static_cast<int32_t>(size));
       if (CalcFilemapSize_V0V1(copy.GetHeader(), copy.GetFileSize()) > size ||
@@ -355,6 +447,10 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
     } else {
       mgr.SetDirty();
     }
+  } else if (opened && !fromSide) {
+    // The next save writes through the side name: a side copy an
+    // interrupted save left beside a data file that loads is kept.
+    KeepSideCopy(path);
   }
   Replay(mgr);
   m_loadResult = bits;
@@ -423,8 +519,15 @@ bool t_usrDictEntity::SaveImpl(t_error& err, bool& wrote) {
   const size_t written = m_journal.size();
   mem.Unlock();
 
-  if (!WriteImage(err, copy.get(), total)) return false;
+  if (!WriteImage(err, copy.get(), total)) {
+    TellSaveFailed(t_path(name));
+    return false;
+  }
   wrote = true;
+  {
+    std::lock_guard<std::mutex> hold(m_toldLock);
+    m_told.clear();
+  }
 
   // What was learned after the copy stays unsaved, and so do changes that
   // a reload found no room for: they were not in the image written.
@@ -588,7 +691,10 @@ void t_usrDictEntity::Replay(t_UDHeaderMgr& mgr) {
   if (!full || !writable || applied == 0) return;
   // The fresh image is still private to this load; the lock guards the
   // journal, whose first entries are the ones the image holds.
-  if (!WriteImage(err, mgr.GetBase(), mgr.GetTotalSize())) return;
+  if (!WriteImage(err, mgr.GetBase(), mgr.GetTotalSize())) {
+    if (m_fileName[0] != 0) TellSaveFailed(t_path(m_fileName));
+    return;
+  }
   m_journal.erase(m_journal.begin(), m_journal.begin() + static_cast<std::ptrdiff_t>(applied));
   mgr.UnsetDirty();
   t_versionReg::Notify(GetSerialForVersion());

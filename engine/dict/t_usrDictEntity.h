@@ -16,11 +16,14 @@
 // (t_UDFFormatter::t_reader). A file found invalid at load (the data file,
 // its side copy or the old-format file) is moved into the "Backup" folder
 // and replaced by the newest readable copy the engine keeps of it (see
-// RecoverFromCopies); the outcome is logged either way.
+// RecoverFromCopies); the outcome is logged either way. A side copy found
+// beside a data file that loads is moved into "Backup" before a save writes
+// through its name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,8 +94,11 @@ class t_usrDictEntity : public t_filemapAsync {
   bool Clean(t_error& err);
   bool FoundBadDataFile() const { return m_badData; }
   // Told, on the loading thread, the report of a data file found invalid at
-  // load and set aside: the copy loaded in its place, or that none was
-  // readable (the text also goes to the log). Null: nobody is told.
+  // load and set aside: the copy loaded in its place, that none was readable
+  // and what of the file was kept. Told as well, on the loading or saving
+  // thread and once per cause, that what is learned cannot be kept: the
+  // data file cannot be opened or written, the user's folder leaves no room
+  // for its name. The text also goes to the log. Null: nobody is told.
   using t_recoveryListener = void (*)(const char16_t* report);
   static void SetRecoveryListener(t_recoveryListener listener);
   void ClearBadDataFalg() { m_badData = false; }
@@ -199,15 +205,29 @@ class t_usrDictEntity : public t_filemapAsync {
   // nothing was, naming the file that was moved aside. A side copy of the
   // data file that cannot be read, or that is there when a copy is put in
   // place, is moved aside too.
-  bool RecoverFromCopies(const t_path& path, const t_path& damaged);
+  // keptWords: the words read from `damaged` before its damage, which stay
+  // loaded when no copy is readable (the report then says so).
+  bool RecoverFromCopies(const t_path& path, const t_path& damaged, int32_t keptWords = 0);
   // The one handling of a file found invalid at load (the data file, its
   // side copy, the old-format file): moves it aside, tries the copies and
   // opens the copy now in the data file's place. True when reader holds it;
   // emptyInstead is set when the file was moved aside and no copy was
   // readable.
-  bool ReplaceDamaged(const t_path& path, const t_path& damaged, t_UDFFormatter::t_reader& reader, bool& emptyInstead);
+  bool ReplaceDamaged(const t_path& path, const t_path& damaged, t_UDFFormatter::t_reader& reader, bool& emptyInstead,
+                      int32_t keptWords = 0);
   // Logs the outcome of a recovery and tells the listener.
   static void ReportRecovery(const std::u16string& report);
+  // Tells the user (log and listener) why what is learned cannot be kept,
+  // once: a report equal to the last one told is not repeated until a save
+  // lands again.
+  void TellUnsaved(const std::u16string& report);
+  // After a failed save of the data file: tells what stands in the way.
+  void TellSaveFailed(const t_path& path);
+  // Tells that the user's folder leaves no room for the data file's name.
+  void TellFolderTooLong();
+  // A side copy found beside a data file that loads is moved into "Backup"
+  // before the next save writes through its name.
+  void KeepSideCopy(const t_path& path);
   void DropJournal();
   bool LockProc(t_error& err, t_mutex::t_locker& locker);
   // Announces the serial and reloads.
@@ -222,4 +242,7 @@ class t_usrDictEntity : public t_filemapAsync {
   std::vector<t_change> m_journal;
   // Set by a replay that saved to make room; CBUpdate loads again.
   bool m_replayAgain = false;
+  // The last report of TellUnsaved; emptied when a save lands.
+  std::mutex m_toldLock;
+  std::u16string m_told;
 };

@@ -64,8 +64,9 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // Starts the input method in process, types a letter (the engine checks its
-// dictionaries as it converts) and waits for the toast's report.
-QString reportShown(const QString& name) {
+// dictionaries as it converts) and waits for the toast's report, one that
+// holds `mark`.
+QString reportShown(const QString& name, const QString& mark = QStringLiteral("无效")) {
   std::unique_ptr<IMKServer> server = JXInputStartUp(name);
   if (!server) return QStringLiteral("(no start)");
   JXInputTestClient client(name);
@@ -74,7 +75,7 @@ QString reportShown(const QString& name) {
   jxqt::spinUntil(
       [&] {
         toast = ZevraInputController::toast();
-        return toast != nullptr && toast->isVisible() && toast->tipView()->title().contains(u"无效");
+        return toast != nullptr && toast->isVisible() && toast->tipView()->title().contains(mark);
       },
       10000);
   if (toast == nullptr || !toast->isVisible()) return QString();
@@ -122,6 +123,23 @@ TEST(JXInputDamagedDictTest, ADamagedDictionaryWithoutCopiesIsReportedInTheToast
   const QString report = reportShown(JXInputTestName("dict_none"));
   EXPECT_TRUE(report.contains(QStringLiteral("没有可读的备份"))) << report.toStdString();
   EXPECT_TRUE(report.contains(data + QStringLiteral("无效"))) << report.toStdString();
+}
+
+// A folder in place of the dictionary is left as it is, and the toast says
+// that nothing learned can be kept, naming it.
+TEST(JXInputDamagedDictTest, AFolderInPlaceOfTheDictionaryIsToldInTheToast) {
+  // It starts the whole input method, whose engine lives for the process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  jxqt::guiApp();
+  const QString data = GetUserImPath() + QStringLiteral("ruzu_usr_v1.bin");
+  ASSERT_TRUE(QDir().mkpath(data));
+  ASSERT_TRUE(writeFile(data + QStringLiteral("/inside"), "inside"));
+  const QString report = reportShown(JXInputTestName("dict_folder"), QStringLiteral("无法保存"));
+  EXPECT_TRUE(report.startsWith(QStringLiteral("用户词库文件") + data + QStringLiteral("的位置上是一个文件夹")))
+      << report.toStdString();
+  QFile inside(data + QStringLiteral("/inside"));
+  ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(inside.readAll(), QByteArray("inside"));
 }
 
 // A dictionary larger than the engine's file reader takes (10 GiB, sparse)

@@ -1,10 +1,15 @@
 #include "base/t_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -175,13 +180,99 @@ TEST_F(FileTest, FailedCloseKeepsTheDataForAnotherTry) {
 
 TEST_F(FileTest, SideFileThatCannotBeWrittenIsRemovedAndTargetKept) {
   WriteFile(S("target"), "old");
-  // Every write to the side file fails: it leads to a full device.
-  ASSERT_EQ(symlink("/dev/full", S("target.zvbak").c_str()), 0);
-  t_fileBufWrite writer;
-  ASSERT_TRUE(writer.Write(err_, U8("new"), 3));
-  EXPECT_FALSE(writer.Close(err_, P("target")));
+  // In a child: every write past the first four bytes fails (file size
+  // limit), as on a full disk.
+  const std::string dir = dir_;
+  const int code = jxtest::RunInChild([&dir] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit { 4, 4 };
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    t_error err;
+    t_fileBufWrite writer;
+    if (!writer.Write(err, U8("new and longer"), 14)) return 2;
+    return writer.Close(err, t_path(U16(dir + "/target").c_str())) ? 3 : 0;
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadFile(S("target")), "old");
   EXPECT_FALSE(Exists(S("target.zvbak")));
+}
+
+// Whatever stands under the side name and is not a regular file the
+// process may write is moved as it is into "Backup" (a link itself, never
+// its target), and the write lands in the target, a regular file. A
+// writable regular file there is a stale side copy and is replaced without
+// writing through any other name it has.
+TEST_F(FileTest, WhatStandsUnderTheSideNameNeverStopsOrRedirectsTheWrite) {
+  enum Kind { none, link, folder, fifo, file };
+  const std::string outside = S("outside");
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    int (*make)(const std::string& side, const std::string& outside);
+    Kind setAside;
+  } cases[] = {
+      {"a link to another file of the user's",
+       [](const std::string& side, const std::string& out) { return symlink(out.c_str(), side.c_str()); }, link},
+      {"a link to a full device",
+       [](const std::string& side, const std::string&) { return symlink("/dev/full", side.c_str()); }, link},
+      {"a dangling link",
+       [](const std::string& side, const std::string& out) { return symlink((out + ".none").c_str(), side.c_str()); },
+       link},
+      {"a folder holding a file",
+       [](const std::string& side, const std::string&) {
+         if (mkdir(side.c_str(), 0700) != 0) return -1;
+         WriteFile(side + "/inside", "inside");
+         return 0;
+       },
+       folder},
+      {"a FIFO", [](const std::string& side, const std::string&) { return mkfifo(side.c_str(), 0600); }, fifo},
+      {"a hard link to another file of the user's",
+       [](const std::string& side, const std::string& out) { return ::link(out.c_str(), side.c_str()); }, none},
+      {"a file nobody may write",
+       [](const std::string& side, const std::string&) {
+         WriteFile(side, "stale");
+         return chmod(side.c_str(), 0);
+       },
+       root ? none : file},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "t" + std::to_string(n++);
+    WriteFile(S(name), "old");
+    WriteFile(outside, "mine");
+    ASSERT_EQ(c.make(S(name + ".zvbak"), outside), 0);
+    const unsigned char bytes[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(t_fileWrite::WriteReplacing(err_, P(name), {std::span<const unsigned char>(bytes)}));
+    struct stat st {};
+    ASSERT_EQ(lstat(S(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(S(name)), "new");
+    EXPECT_FALSE(Exists(S(name + ".zvbak")));
+    EXPECT_EQ(ReadFile(outside), "mine");
+    EXPECT_FALSE(Exists(outside + ".none"));
+    std::vector<std::string> aside;
+    if (DIR* d = opendir(S("Backup").c_str())) {
+      while (const dirent* e = readdir(d))
+        if (std::string(e->d_name).starts_with(name + "_")) aside.push_back(S("Backup/") + e->d_name);
+      closedir(d);
+    }
+    ASSERT_EQ(aside.size(), c.setAside == none ? 0u : 1u);
+    if (c.setAside == none) continue;
+    ASSERT_EQ(lstat(aside[0].c_str(), &st), 0);
+    const Kind found = S_ISLNK(st.st_mode)    ? link
+                       : S_ISDIR(st.st_mode)  ? folder
+                       : S_ISFIFO(st.st_mode) ? fifo
+                       : S_ISREG(st.st_mode)  ? file
+                                              : none;
+    EXPECT_EQ(found, c.setAside);
+    if (found == folder) {
+      EXPECT_EQ(ReadFile(aside[0] + "/inside"), "inside");
+    }
+    if (found == file) {
+      EXPECT_EQ(st.st_size, 5);
+    }
+  }
 }
 
 TEST_F(FileTest, BackupWriterGoesThroughItsOwnSideName) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "base/lstring.h"
 #include "base/t_fileBuffer.h"
 #include "base/t_shareMem.h"
+#include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
 #include "dict/t_addressDictEntity.h"
 #include "dict/t_kernelResult.h"
@@ -102,6 +104,48 @@ class EntityTest : public ::testing::Test {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
 };
+
+// The reports the recovery listener is given while one is alive.
+class Told {
+ public:
+  Told() {
+    Reports().clear();
+    t_usrDictEntity::SetRecoveryListener([](const char16_t* report) {
+      std::lock_guard<std::mutex> hold(Lock());
+      Reports().emplace_back(report);
+    });
+  }
+  Told(const Told&) = delete;
+  Told& operator=(const Told&) = delete;
+  ~Told() { t_usrDictEntity::SetRecoveryListener(nullptr); }
+  std::vector<std::string> Get() const {
+    std::lock_guard<std::mutex> hold(Lock());
+    std::vector<std::string> out;
+    for (const std::u16string& r : Reports()) out.push_back(jxtest::Utf8(r));
+    return out;
+  }
+
+ private:
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::vector<std::u16string>& Reports() {
+    static std::vector<std::u16string> reports;
+    return reports;
+  }
+};
+
+// The kind of what stands at path ('-' none, 'f' file, 'd' folder, 'l' link, 'p' FIFO).
+char KindAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return '-';
+  return S_ISREG(st.st_mode)    ? 'f'
+         : S_ISDIR(st.st_mode)  ? 'd'
+         : S_ISLNK(st.st_mode)  ? 'l'
+         : S_ISFIFO(st.st_mode) ? 'p'
+                                : '?';
+}
 
 TEST_F(EntityTest, FirstStartLoadsEmptyAndWritesNothing) {
   t_kernelResult::GetInstance()->Prepare();
@@ -284,17 +328,175 @@ TEST_F(EntityTest, CombineReportsAMergeWhoseResultCannotBeMoved) {
   EXPECT_TRUE(Has(*e, kWo, u"我"));
 }
 
-TEST_F(EntityTest, FailedSaveReportsAndStaysDirty) {
-  auto e = Open();
-  ASSERT_TRUE(Learn(*e, kWo, u"我"));
-  // The side file cannot be written where a non-empty folder stands.
+// Makes every save fail: a folder under the side name that cannot be moved
+// aside, since a file stands where the "Backup" folder would be made.
+void BlockSaves() {
   fs::create_directories(DataFile() + ".zvbak/blocker");
-  t_error err;
-  EXPECT_FALSE(e->Save(err));
-  EXPECT_TRUE(Dirty(*e));
+  WriteRaw(UserFolder() + "Backup", "not a folder");
+}
+
+void UnblockSaves() {
   fs::remove_all(DataFile() + ".zvbak");
-  EXPECT_TRUE(e->Save(err));
-  EXPECT_FALSE(Dirty(*e));
+  fs::remove(UserFolder() + "Backup");
+}
+
+// A save that cannot be made fails and keeps the image dirty; the user is
+// told once, with the path that stands in the way and what to do, however
+// many saves fail for the same cause, and again once the cause changes
+// after a save landed.
+TEST_F(EntityTest, FailedSaveReportsAndStaysDirty) {
+  const struct {
+    const char* what;
+    void (*block)();
+    void (*unblock)();
+    std::string told;
+  } cases[] = {
+      {"a side name that cannot be cleared", BlockSaves, UnblockSaves,
+       "保存用户词库时无法移开" + DataFile() + ".zvbak，学到的词无法保存；请移走或改名它"},
+      {"a folder in place of the data file",
+       [] {
+         fs::remove(DataFile());
+         fs::create_directories(DataFile() + "/inside");
+       },
+       [] { fs::remove_all(DataFile()); },
+       "用户词库文件" + DataFile() + "的位置上是一个文件夹，无法打开，学到的词无法保存；请移走或改名这个文件夹"},
+  };
+  Told told;
+  auto e = Open();
+  size_t expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Learn(*e, kWo, u"我"));
+    c.block();
+    t_error err;
+    EXPECT_FALSE(e->Save(err));
+    EXPECT_TRUE(Dirty(*e));
+    EXPECT_FALSE(e->Save(err));
+    ++expected;
+    ASSERT_EQ(told.Get().size(), expected);
+    EXPECT_EQ(told.Get().back(), c.told);
+    c.unblock();
+    EXPECT_TRUE(e->Save(err));
+    EXPECT_FALSE(Dirty(*e));
+    EXPECT_EQ(told.Get().size(), expected);
+    t_versionReg::Notify(t_versionReg::vrUserDict);
+    ASSERT_TRUE(e->CheckVersion(err, false));
+    EXPECT_TRUE(Has(*e, kWo, u"我"));
+  }
+}
+
+// What stands under the side name when a save starts (a folder, a link, a
+// FIFO) is moved into Backup as it is, never followed, and the same save
+// lands in the data file, a regular file; nothing is reported.
+TEST_F(EntityTest, WhatStandsUnderTheSideNameIsSetAsideAndTheSaveLands) {
+  const std::string side = DataFile() + ".zvbak";
+  const std::string mine = jxtest::MakeTempDir("mine") + "/notes.txt";
+  const struct {
+    const char* what;
+    char kind;
+  } cases[] = {{"a folder holding a file", 'd'}, {"a link to a file of the user's", 'l'}, {"a FIFO", 'p'}};
+  Told told;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFolder());
+    fs::create_directories(UserFolder());
+    WriteRaw(mine, "my notes");
+    auto e = Open();
+    ASSERT_TRUE(Learn(*e, kWo, u"我"));
+    if (c.kind == 'd') {
+      fs::create_directories(side);
+      WriteRaw(side + "/inside", "inside");
+    } else if (c.kind == 'l') {
+      fs::create_symlink(mine, side);
+    } else {
+      ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+    }
+    t_error err;
+    ASSERT_TRUE(e->Save(err));
+    EXPECT_FALSE(Dirty(*e));
+    EXPECT_EQ(KindAt(DataFile()), 'f');
+    EXPECT_EQ(KindAt(side), '-');
+    EXPECT_EQ(ReadRaw(mine), "my notes");
+    ASSERT_EQ(BackupCount(), 1u);
+    const fs::path aside = fs::directory_iterator(UserFolder() + "Backup")->path();
+    EXPECT_EQ(KindAt(aside.string()), c.kind);
+    if (c.kind == 'd') {
+      EXPECT_EQ(ReadRaw(aside.string() + "/inside"), "inside");
+    }
+    e.reset();
+    auto again = Open();
+    EXPECT_TRUE(Has(*again, kWo, u"我"));
+  }
+  EXPECT_TRUE(told.Get().empty());
+  fs::remove_all(UserFolder());
+}
+
+// A data file that cannot be opened, and a data folder that leaves no room
+// for the data file's name in the engine's 260-unit paths: the user is told
+// once which file or folder it is and that what is learned cannot be kept;
+// what stands there is left as it was, and no other folder is written.
+TEST_F(EntityTest, ADictionaryThatCannotBeKeptIsToldOnce) {
+  // The long folders are nested from a short base (the runtime folder is
+  // kept short whatever TMPDIR is), so that each row is the length it
+  // names at any TMPDIR.
+  const std::string base = jxtest::MakeRuntimeDir("long");
+  const auto folderOf = [&base](size_t units) {
+    std::string folder = base;
+    while (folder.size() + 1 < units)
+      folder += "/" + std::string(std::clamp<size_t>(units - folder.size() - 2, 1, 40), 'd');
+    return folder + "/";
+  };
+  static std::u16string hooked;
+  struct Unhook {
+    ~Unhook() { t_userHooks::SetUserFolderHook(nullptr); }
+  } unhook;
+  const struct {
+    const char* what;
+    std::string folder;  // the user folder; empty: the usual one
+    std::string told;
+  } cases[] = {
+      {"a folder in place of the data file", "",
+       "用户词库文件" + DataFile() + "的位置上是一个文件夹，无法打开，学到的词无法保存；请移走或改名这个文件夹"},
+      {"a folder without room for the file's name", folderOf(250), "路径过长，放不下用户词库文件ruzu_usr_v1.bin"},
+      {"a folder past the bound", folderOf(300), "路径过长，放不下用户词库文件ruzu_usr_v1.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserFolder());
+    fs::create_directories(UserFolder());
+    if (c.folder.empty()) {
+      fs::create_directories(DataFile());
+      WriteRaw(DataFile() + "/inside", "inside");
+    } else {
+      ASSERT_LT(base.size() + 2, 250u) << "the temporary folder leaves no room for the case";
+      hooked = U16(c.folder);
+      t_userHooks::SetUserFolderHook([] { return hooked; });
+    }
+    Told told;
+    auto e = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);
+    t_error err;
+    t_lockerMemSharable lock;
+    ASSERT_TRUE(e->Create(err, lock));
+    for (int round = 0; round < 3; ++round) {
+      e->CheckVersion(err, false);
+      if (e->IsValid()) Learn(*e, kWo, u"我");
+      e->Save(err);
+      t_versionReg::Notify(t_versionReg::vrUserDict);
+    }
+    const std::vector<std::string> reports = told.Get();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(c.told), std::string::npos) << reports[0];
+    if (c.folder.empty()) {
+      EXPECT_EQ(ReadRaw(DataFile() + "/inside"), "inside");
+      EXPECT_EQ(BackupCount(), 0u);
+    } else {
+      EXPECT_EQ(reports[0].find("用户目录" + c.folder), 0u) << reports[0];
+      EXPECT_FALSE(fs::exists(c.folder + "ruzu_usr_v1.bin"));
+      EXPECT_FALSE(fs::exists(DataFile()));
+      t_userHooks::SetUserFolderHook(nullptr);
+    }
+  }
+  fs::remove_all(UserFolder());
 }
 
 TEST_F(EntityTest, OldFormatAloneIsConverted) {
@@ -563,10 +765,11 @@ TEST_F(EntityTest, TheSideCopyIsJudgedAsTheDataFileIs) {
   for (int16_t i = 0; i < 40; ++i) many.push_back({Pys({static_cast<int16_t>(1000 + i)}), u"字字"});
   const std::string full = jxtest::CheckedEngineFile(Content(many));
   const std::string half = full.substr(0, full.size() / 2);
+  const std::string cut = full.substr(0, full.size() * 3 / 4);
   const std::string badHeader = Damaged(true);
   const std::string badBody = jxtest::CheckedEngineFile(Damaged(false));
   const std::vector<std::pair<std::string, std::string>> known = {
-      {"qi", qi}, {"half", half}, {"bad header", badHeader}, {"bad body", badBody}};
+      {"qi", qi}, {"half", half}, {"cut", cut}, {"bad header", badHeader}, {"bad body", badBody}};
   struct t_file {
     std::string path;
     std::string bytes;  // as they lie on disk
@@ -585,6 +788,13 @@ TEST_F(EntityTest, TheSideCopyIsJudgedAsTheDataFileIs) {
       {"a side copy with a small tail", {{side, tail, 1}}, {}, "", "", Pys({7}), u"七"},
       {"a data file with a small tail", {{DataFile(), tail, 1}}, {}, "", "", Pys({7}), u"七"},
       {"a side copy cut in half", {{side, half, 1}}, {"half"}, side, "", {}, nullptr},
+      // Cut after the header's least content: the words read before the
+      // cut stay and are saved.
+      {"a side copy cut at three quarters", {{side, cut, 1}}, {"cut"}, side, "", Pys({1000}), u"字字"},
+      {"a data file cut at three quarters", {{DataFile(), cut, 1}}, {"cut"}, DataFile(), "", Pys({1000}), u"字字"},
+      // The data file is loaded; the side copy is kept in Backup before a
+      // save writes through its name.
+      {"a data file and a newer complete side copy", {{DataFile(), wo, 2}, {side, qi, 1}}, {"qi"}, "", "", kWo, u"我"},
       {"a side copy with a bad header, a per-application copy",
        {{side, badHeader, 1}, {app, wo, 2}},
        {"bad header"},
@@ -644,7 +854,13 @@ TEST_F(EntityTest, TheSideCopyIsJudgedAsTheDataFileIs) {
     EXPECT_EQ((e->GetLoadResult() & 2u) != 0, reported);
     EXPECT_EQ(Occurrences(log, "无效，已移入Backup目录"), reported ? 1u : 0u) << log;
     if (reported) {
-      const std::string outcome = c.loaded.empty() ? "没有可读的备份" : "已载入备份" + c.loaded;
+      // Nothing loaded: the report says what was kept of the file read.
+      int kept = 0;
+      for (int16_t i = 0; i < 40; ++i) kept += Has(*e, Pys({static_cast<int16_t>(1000 + i)}), u"字字") ? 1 : 0;
+      const std::string outcome = !c.loaded.empty() ? "已载入备份" + c.loaded
+                                  : kept > 0
+                                      ? "没有可读的备份，已保留该文件损坏处之前读出的" + std::to_string(kept) + "个词"
+                                      : "没有可读的备份，词库从空开始";
       EXPECT_NE(log.find("用户词库文件" + c.named + "无效，已移入Backup目录；" + outcome), std::string::npos) << log;
     }
     std::vector<std::string> setAside = c.setAside;
@@ -972,15 +1188,14 @@ TEST_F(ReplayTest, ReplayPastAFullMinorAreaKeepsEveryWord) {
 TEST_F(ReplayTest, ReplayThatCannotSaveKeepsTheRestForTheNextLoad) {
   std::unique_ptr<t_usrDictEntity> e;
   FillBeyondTheMinorArea(e);
-  // The side file cannot be written where a non-empty folder stands.
-  fs::create_directories(DataFile() + ".zvbak/blocker");
+  BlockSaves();
   t_error err;
   ASSERT_TRUE(e->CheckVersion(err, false));
   const int first = CountLearned(*e, 0, 700);
   EXPECT_GT(first, 500);
   EXPECT_LT(first, 700);
   EXPECT_TRUE(Dirty(*e));
-  fs::remove_all(DataFile() + ".zvbak");
+  UnblockSaves();
   ASSERT_TRUE(e->Save(err));
   ASSERT_TRUE(e->CheckVersion(err, false));
   EXPECT_EQ(CountLearned(*e, 0, 700), 700);

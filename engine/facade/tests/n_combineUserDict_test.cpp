@@ -149,7 +149,7 @@ TEST_F(MergeTest, NoticesFollowTheBackupAndMergeResults) {
     const char* what;
     bool local;
     e_copy copy;
-    const char* blocked;  // a writer's side file made unwritable, or null
+    const char* blocked;  // a folder where a writer's file goes, or null
     const char* notices;
   };
   const Case cases[] = {
@@ -161,7 +161,7 @@ TEST_F(MergeTest, NoticesFollowTheBackupAndMergeResults) {
       {"copy", true, valid, nullptr, "upload"},
       {"backup fails, no copy", true, none, ".bak.zvcopy", "backupError"},
       {"backup fails", true, valid, ".bak.zvcopy", "backupError"},
-      {"merge output fails", true, valid, ".combin.zvbak", "noNeedUploadError"},
+      {"merge output fails", true, valid, ".combin", "noNeedUploadError"},
       {"upload copy fails after the merge", true, valid, ".combin.zvcopy", "noNeedUploadError"},
       {"unusable copy, its replacement fails", true, junk, ".combin.zvcopy", "resetMd5,backupError"},
   };

@@ -198,6 +198,10 @@ std::vector<ToastMessage> toastMessages() {
       {setAside + QStringLiteral("已载入备份") + folder + QStringLiteral("Backup/ruzu_usr_v1_20261214_093012.bin"),
        false},
       {setAside + QStringLiteral("没有可读的备份，词库从空开始"), false},
+      {setAside + QStringLiteral("没有可读的备份，已保留该文件损坏处之前读出的9个词"), false},
+      {QStringLiteral("用户词库文件") + folder +
+           QStringLiteral("ruzu_usr_v1.bin的位置上是一个文件夹，无法打开，学到的词无法保存；请移走或改名这个文件夹"),
+       false},
   };
 }
 
