@@ -182,17 +182,18 @@ QValidator::State PhraseKeyFormatterPinyin::validate(QString& input, int& pos) c
     input = normalised(input);
     pos = std::min<int>(pos, int(input.size()));
   }
-  if (input.size() > 16 || !oneLine(input)) return Invalid;
-  if (!input.isEmpty()) {
-    const QChar last = input.back();
-    if (last < QLatin1Char('a') || last > QLatin1Char('z')) return Invalid;
-  }
+  // Every character, wherever it was typed or pasted: the save's rule.
+  if (input.size() > 16 || (!input.isEmpty() && !ZVPhraseTriggerStorable(input))) return Invalid;
   return Acceptable;
 }
 
 QValidator::State PhraseValueFormatter::validate(QString& input, int& pos) const {
   (void)pos;
-  return input.size() > 60 || !oneLine(input) ? Invalid : Acceptable;
+  if (input.size() > 60 || !oneLine(input)) return Invalid;
+  // Refused at once rather than left to the commit: text typed on at the
+  // end of a line that starts an entry still starts one, so no typing
+  // passes through a refused text to one the save writes.
+  return input.isEmpty() || ZVPhraseStorable(input) ? Acceptable : Invalid;
 }
 
 JXDictPhraseViewController::JXDictPhraseViewController(QWidget* parent) : QWidget(parent) {
@@ -246,6 +247,22 @@ JXDictPhraseViewController::JXDictPhraseViewController(QWidget* parent) : QWidge
 JXDictPhraseViewController::~JXDictPhraseViewController() { delete pinyinPhraseTableView; }
 
 void JXDictPhraseViewController::configPrefsUI() {
+  showConfig();
+  const JXInputConfig& config = JXInputConfig::sharedInstance();
+  if (!config.phrasesError().isEmpty())
+    showAlertWithMsg(QStringLiteral("自定义短语文件无法读取，文件保持原样，此处的修改不会保存。\n") +
+                     config.phrasesError());
+}
+
+void JXDictPhraseViewController::showFile() {
+  JXInputConfig& config = JXInputConfig::sharedInstance();
+  config.setObject(config.filePhrases(), QStringLiteral("phraseArray"));
+  config.setObject(config.filePhrasesEnabled() ? QStringLiteral("1") : QStringLiteral("0"),
+                   QStringLiteral("PhraseEnabled"));
+  showConfig();
+}
+
+void JXDictPhraseViewController::showConfig() {
   const JXInputConfig& config = JXInputConfig::sharedInstance();
   m_model->beginResetModel();
   m_phrases = config.objectForKey(QStringLiteral("phraseArray")).toList();
@@ -257,9 +274,6 @@ void JXDictPhraseViewController::configPrefsUI() {
     w->setEnabled(m_on);
   reloadTable();
   deletePhraseButton->setEnabled(m_on && selectedRow() >= 0);
-  if (!config.phrasesError().isEmpty())
-    showAlertWithMsg(QStringLiteral("自定义短语文件无法读取，文件保持原样，此处的修改不会保存。\n") +
-                     config.phrasesError());
 }
 
 int JXDictPhraseViewController::selectedRow() const {
@@ -340,7 +354,7 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
   if ((column == kKey || column == kValue) && !oneLine(value.toString())) return;
   if (column == kKey) {
     const QString v = PhraseKeyFormatterPinyin::normalised(value.toString());
-    if (v == key) return;
+    if (v == key || (!v.isEmpty() && !ZVPhraseTriggerStorable(v))) return;
     if (!phrase.isEmpty() && another(v, phrase)) return (void)showAlertWithMsg(kSamePhrase);
     copy.insert(kPhraseKey, v);
     copy.insert(kPhrasePosition, QStringLiteral("-1"));
@@ -359,7 +373,7 @@ void JXDictPhraseViewController::setObjectValue(int row, int column, const QVari
     saveAbbrSetToFile();
   } else if (column == kValue) {
     const QString v = value.toString();
-    if (v == phrase) return;
+    if (v == phrase || (!v.isEmpty() && !ZVPhraseStorable(v))) return;
     if (another(key, v)) return (void)showAlertWithMsg(kSamePhrase);
     copy.insert(kPhraseValue, v);
     m_phrases[row] = copy;
@@ -431,6 +445,11 @@ void JXDictPhraseViewController::saveAbbrSetToFile() {
     // a change is not saved for it.
     if (!config.phrasesError().isEmpty() || !config.saveError().isEmpty())
       showAlertWithMsg(QStringLiteral("自定义短语未保存。\n") + config.saveError());
+    // What is shown is what the file holds, so nothing shown is lost
+    // unseen. After the commit of the editor that made the change (if any):
+    // the table cannot drop its rows from inside a commit.
+    QMetaObject::invokeMethod(
+        this, [this] { showFile(); }, Qt::QueuedConnection);
     return;
   }
   qsizetype longest = 0;

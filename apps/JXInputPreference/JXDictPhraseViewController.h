@@ -56,7 +56,8 @@ class JXPhraseTableView : public QTableView {
 };
 
 // The abbreviation cell: lower case with every "'" removed, at most 16
-// characters ending in a letter a to z, no line break or NUL.
+// letters a to z, so that whatever the cell takes is a trigger the save
+// writes (ZVPhraseTriggerStorable).
 class PhraseKeyFormatterPinyin : public QValidator {
  public:
   using QValidator::QValidator;
@@ -64,7 +65,9 @@ class PhraseKeyFormatterPinyin : public QValidator {
   static QString normalised(const QString& text);
 };
 
-// The phrase cell: at most 60 characters, no line break or NUL.
+// The phrase cell: at most 60 characters, no line break or NUL, and a
+// phrase the save writes as it stands (ZVPhraseStorable: not " a=b", which
+// would read as a phrase of its own).
 class PhraseValueFormatter : public QValidator {
  public:
   using QValidator::QValidator;
@@ -90,10 +93,15 @@ class JXDictPhraseViewController : public QWidget {
   // The panels' completions.
   void importFiles(const QStringList& paths);
   void exportTo(const QString& path);
+  // Writes the list and the switch; when the save is refused, the alert
+  // says why and then (once the commit of an open editor is done) the list
+  // and the switch show what the file holds.
   void saveAbbrSetToFile();
 
   // An edit of a cell of `row` (the position column takes the index
-  // chosen in the row's pop-up); text with a line break or NUL is ignored.
+  // chosen in the row's pop-up); text with a line break or NUL, and text
+  // the save would not write (an abbreviation that is no trigger, a phrase
+  // ZVPhraseStorable refuses), is ignored.
   void setObjectValue(int row, int column, const QVariant& value);
   // The positions the entry may take (its own and those its abbreviation
   // does not use), ascending, with the index of its own in `showPosition`.
@@ -125,6 +133,10 @@ class JXDictPhraseViewController : public QWidget {
 
  private:
   friend class JXPhraseTableModel;
+  // The list and the switch the store holds.
+  void showConfig();
+  // The list and the switch as the file holds them, in the store too.
+  void showFile();
   void reloadTable();
   void rowChanged(int row);
   // Opens the editor of the cell once the editor being committed now (if

@@ -1,6 +1,7 @@
 #include "JXInputConfig.h"
 
 #include "ZVPhrasesText.h"
+#include "auxdict/t_abbrParser.h"
 #include "base/ZVRegularFile.h"
 #include "common/ZVFolders.h"
 #include "platform/JXAtomicFile.h"
@@ -98,8 +99,20 @@ std::optional<QString> decoded(const std::string& bytes) {
   return std::nullopt;
 }
 
-// The file's text as decoded(), or why there is none.
-std::optional<QString> readDecoded(const QString& path, JXInputConfig::ReadFailure* failure) {
+// The text of Phrases.ini's bytes as JXInput decodes them: by the mark they
+// start with (as decoded() takes such a file), else in the code page of
+// JXInput's reader of the file, whole.
+std::optional<QString> phrasesDecoded(const std::string& bytes) {
+  if (t_abbrParser::IsMarked(bytes)) return decoded(bytes);
+  std::u16string text;
+  if (!t_abbrParser::CodePageText(bytes, text)) return std::nullopt;
+  return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+using Decoder = std::optional<QString> (*)(const std::string& bytes);
+
+// The file's text as `decode` gives it, or why there is none.
+std::optional<QString> readDecoded(const QString& path, JXInputConfig::ReadFailure* failure, Decoder decode = decoded) {
   using Failure = JXInputConfig::ReadFailure;
   const ZVFileBytes file = ZVReadRegularFile(QFile::encodeName(path).toStdString(), zvini::kMaxIniFileBytes);
   if (file.status != ZVReadStatus::Ok) {
@@ -108,7 +121,7 @@ std::optional<QString> readDecoded(const QString& path, JXInputConfig::ReadFailu
                   file.status == ZVReadStatus::Missing ? QStringLiteral("文件不存在") : ReadReason(file)};
     return std::nullopt;
   }
-  auto text = decoded(file.bytes);
+  auto text = decode(file.bytes);
   if (!text && failure != nullptr) *failure = {Failure::Undecodable, QStringLiteral("无法识别文件的编码")};
   return text;
 }
@@ -136,10 +149,14 @@ void JXInputConfig::loadConfig() {
   ReadFailure failure;
   m_phrasesError.clear();
   m_keptPhrases.clear();
-  if (auto phrases = phrasesArr(&enabled, &failure, &m_keptPhrases))
+  m_filePhrases.clear();
+  if (auto phrases = phrasesArr(&enabled, &failure, &m_keptPhrases)) {
     m_values.insert(QStringLiteral("phraseArray"), *phrases);
-  else if (failure.kind != ReadFailure::Missing)
+    m_filePhrases = *phrases;
+  } else if (failure.kind != ReadFailure::Missing) {
     m_phrasesError = phrasesPath() + QStringLiteral("：") + failure.reason;
+  }
+  m_filePhrasesEnabled = enabled;
   m_values.insert(QStringLiteral("PhraseEnabled"), enabled ? QStringLiteral("1") : QStringLiteral("0"));
   m_values.insert(QStringLiteral("SkinArray"), skinArray());
 }
@@ -179,7 +196,7 @@ std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled, ReadFailure
   if (failure != nullptr) *failure = {};
   // Every line break as it stands: JXInput ends a line at CR, LF or CR LF,
   // and an empty line at the end can be part of a phrase.
-  const auto text = readDecoded(phrasesPath(), failure);
+  const auto text = readDecoded(phrasesPath(), failure, phrasesDecoded);
   if (!text) return std::nullopt;
   QVariantList phrases = ZVPhrasesFromText(withoutMark(*text), enabled, kept);
   if (phrases.isEmpty()) return std::nullopt;
@@ -260,21 +277,31 @@ bool JXInputConfig::savePhrases() {
     return false;
   }
   if (old.status == ZVReadStatus::Ok) {
-    if (!decodeText(old.bytes)) {
+    if (!phrasesDecoded(old.bytes)) {
       m_saveError = phrasesPath() + QStringLiteral("：无法识别文件的编码");
       return false;
     }
-    QDir().mkpath(QFileInfo(phrasesBackupPath()).absolutePath());
-    if (!JXAtomicFile::write(phrasesBackupPath(), QByteArray::fromStdString(old.bytes))) {
-      m_saveError = phrasesBackupPath() + QStringLiteral("：无法写入备份");
-      return false;
+    // The file as it was before this program's first save over it: a file
+    // this program wrote itself is not kept again, so that the saves of one
+    // edit leave the user's own file in the backup.
+    if (!m_written || old.bytes != *m_written) {
+      QDir().mkpath(QFileInfo(phrasesBackupPath()).absolutePath());
+      if (!JXAtomicFile::write(phrasesBackupPath(), QByteArray::fromStdString(old.bytes))) {
+        m_saveError = phrasesBackupPath() + QStringLiteral("：无法写入备份");
+        return false;
+      }
     }
   }
   // UTF-16 in the machine's order (little-endian here) with its mark.
   QByteArray bytes("\xFF\xFE", 2);
   bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   QDir().mkpath(QFileInfo(phrasesPath()).absolutePath());
-  if (JXAtomicFile::write(phrasesPath(), bytes)) return true;
-  m_saveError = phrasesPath() + QStringLiteral("：无法写入");
-  return false;
+  if (!JXAtomicFile::write(phrasesPath(), bytes)) {
+    m_saveError = phrasesPath() + QStringLiteral("：无法写入");
+    return false;
+  }
+  m_written = bytes.toStdString();
+  m_filePhrases = m_values.value(QStringLiteral("phraseArray")).toList();
+  m_filePhrasesEnabled = enabled;
+  return true;
 }

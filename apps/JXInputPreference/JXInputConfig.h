@@ -11,9 +11,11 @@
 //   (ZVPhrasesText); a negative position means custom phrases are off.
 //   What the page cannot show (a trigger holding a CR, a key without a
 //   position, lines that give no phrase) is written back as it stands. A
-//   file that could not be read or decoded is never rewritten; before each
-//   rewrite the file being replaced is kept as Backup/Phrases.ini (one
-//   copy, replaced each time).
+//   file without a byte-order mark is read as JXInput reads it, in its code
+//   page (GBK). A file that could not be read or decoded is never
+//   rewritten; the file the first save replaces is kept as
+//   Backup/Phrases.ini (one copy), and so is any later one that this
+//   program did not write itself.
 // - skin.plist: {SkinArray: [{id, name, version, date, author, desc,
 //   isSysSkin}]}, listing the skins whose files lie in "Skin/".
 // - symbolSubsitute.plist: [{key, value, isCheck}].
@@ -63,13 +65,18 @@ class JXInputConfig {
   // show (ZVPhrasesFromText): each save writes it back as it is, its
   // phrases switched on or off with the others.
   const QStringList& keptPhrases() const { return m_keptPhrases; }
+  // The phrases and the switch as Phrases.ini holds them: read at the last
+  // loadConfig, or written by the last save of "phraseArray" that succeeded.
+  const QVariantList& filePhrases() const { return m_filePhrases; }
+  bool filePhrasesEnabled() const { return m_filePhrasesEnabled; }
 
   // The readers behind loadConfig.
   static QVariantMap dictionaryFromIni();  // "Setting" of env.ini
   static QVariantList dictArrFromIni();    // scdlist.ini with scdlist_version.ini
-  // The phrases of Phrases.ini (its text decoded as readText decodes it,
-  // every line break kept); `enabled` is cleared when a position is
-  // negative. Empty optional when the file is missing, holds no pair shown,
+  // The phrases of Phrases.ini (its text decoded as JXInput decodes it: by
+  // its byte-order mark, as readText takes such a file, else whole in the
+  // code page of JXInput's reader; every line break kept); `enabled` is
+  // cleared when a position is negative. Empty optional when the file is missing, holds no pair shown,
   // or cannot be read or decoded (then `failure`, when given, says which).
   // The text that is not shown goes to `kept`, when given.
   static std::optional<QVariantList> phrasesArr(bool* enabled, ReadFailure* failure = nullptr,
@@ -100,4 +107,8 @@ class JXInputConfig {
   QString m_phrasesError;
   QString m_saveError;
   QStringList m_keptPhrases;
+  QVariantList m_filePhrases;
+  bool m_filePhrasesEnabled = true;
+  // The bytes of Phrases.ini as this program last wrote them.
+  std::optional<std::string> m_written;
 };

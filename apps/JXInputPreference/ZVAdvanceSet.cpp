@@ -155,9 +155,14 @@ void ZVAdvanceSet::restoreAll() {
 }
 
 void ZVAdvanceSet::restoreConfirmed() {
-  m_delegate->restoreAll();
+  const QString phrasesNotSaved = m_delegate->restoreAll();
   reloadPreSet();
   m_symbolSubMode = 0;
   saveSymbolSubsituteToPlist();
   updateControls();
+  // The phrases switched on again could not be written: the file, and the
+  // phrase page, keep what they held.
+  if (!phrasesNotSaved.isEmpty())
+    zvui::alert(this, QStringLiteral("提示"), QStringLiteral("自定义短语未保存。\n") + phrasesNotSaved,
+                QStringLiteral("确认"));
 }

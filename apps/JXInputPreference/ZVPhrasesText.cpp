@@ -103,6 +103,13 @@ QString refusal(const QString& trigger, const QString& phrase, qlonglong positio
 
 bool ZVPhraseTriggerStorable(const QString& trigger) { return t_abbrParser::IsTrigger(view(trigger)); }
 
+bool ZVPhraseStorable(const QString& phrase) {
+  // The writer's rule on a phrase does not depend on the trigger or the
+  // position it is written under, as long as those are valid.
+  std::u16string text;
+  return phrase.isValidUtf16() && t_abbrParser::EntryText(u"a", 1, view(phrase), text) == t_abbrParser::e_written;
+}
+
 QVariantList ZVPhrasesFromText(const QString& text, bool* enabled, QStringList* kept) {
   // JXInput's reading ends at a NUL; what follows it is kept as it is.
   const qsizetype nul = text.indexOf(QChar(0));
@@ -260,7 +267,7 @@ std::vector<ZVImportLine> ZVPhraseImportLines(const QString& text) {
     entry.key = line.left(eq);
     entry.value = line.mid(comma + 1);
     entry.failed = entry.key.size() > 16 || entry.value.isEmpty() || entry.position > 9 ||
-                   !ZVPhraseTriggerStorable(entry.key) || !storable(entry.value);
+                   !ZVPhraseTriggerStorable(entry.key) || !storable(entry.value) || !ZVPhraseStorable(entry.value);
     out.push_back(std::move(entry));
   }
   return out;

@@ -14,6 +14,12 @@
 // triggers to it.
 bool ZVPhraseTriggerStorable(const QString& trigger);
 
+// Whether `phrase` (its lines joined by a line feed) is written so that the
+// reader reads it back as it stands, under any trigger and position: the
+// writer's rule (t_abbrParser::EntryText) with valid UTF-16. Not an empty
+// phrase, nor one with a line that starts an entry (" a=b").
+bool ZVPhraseStorable(const QString& phrase);
+
 // The entries of `text` ({phraseKey, phrasePosition, phraseValue}) as
 // JXInput reads them, for the pairs the page can show and write back as it
 // reads them: one reader step on lines of their own (no CR inside) that
@@ -59,7 +65,7 @@ std::optional<QString> ZVDecodePhraseImport(const QByteArray& bytes);
 // when the key is longer than 16, the phrase empty or the position above 9,
 // and for what the phrase file cannot hold as written: a key that
 // ZVPhraseTriggerStorable refuses, a lone CR or LF, a NUL or an unpaired
-// surrogate in the phrase.
+// surrogate in the phrase, a phrase that ZVPhraseStorable refuses.
 struct ZVImportLine {
   QString key;
   int position = 0;

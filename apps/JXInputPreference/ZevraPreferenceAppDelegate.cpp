@@ -206,7 +206,7 @@ void ZevraPreferenceAppDelegate::changePreferenceSet(const QVariantMap& changed)
   setPreferenceToZevra(changed);
 }
 
-void ZevraPreferenceAppDelegate::restoreAll() {
+QString ZevraPreferenceAppDelegate::restoreAll() {
   const QVariantMap defaults = defaultPreferences();
   for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
     if (it.key() == kCurrentFont) continue;
@@ -220,7 +220,10 @@ void ZevraPreferenceAppDelegate::restoreAll() {
 
   JXInputConfig& config = JXInputConfig::sharedInstance();
   config.setObject(QStringLiteral("1"), QStringLiteral("PhraseEnabled"));
-  if (config.saveConfig(QStringLiteral("phraseArray"))) SendDistributedNotification(kAbbrChange);
+  const bool phrasesSaved = config.saveConfig(QStringLiteral("phraseArray"));
+  if (phrasesSaved) SendDistributedNotification(kAbbrChange);
+  const QString phrasesNotSaved = phrasesSaved ? QString() : config.saveError();
   if (config.saveConfig(QStringLiteral("symbolSubsituteArray"))) SendDistributedNotification(kSymbolSubChange);
   config.loadConfig();
+  return phrasesNotSaved;
 }

@@ -38,7 +38,10 @@ class ZevraPreferenceAppDelegate {
   // Merges `changed` into preDict and sends it to the input method as one
   // kZevraNotifySetPreferencesToJX.
   void changePreferenceSet(const QVariantMap& changed);
-  void restoreAll();
+  // Sends the default set, switches the custom phrases on and writes the
+  // lists again. Why the phrases were not saved, for the user (empty when
+  // they were).
+  QString restoreAll();
   static QVariantMap defaultPreferences();
 
   QVariantMap& preDict() { return m_preDict; }

@@ -6,6 +6,7 @@
 #include "auxdict/TimeConvertor.h"
 #include "auxdict/n_auxFolders.h"
 #include "auxdict/t_abbrLoader.h"
+#include "auxdict/t_abbrParser.h"
 #include "base/crt.h"
 #include "base/lstring.h"
 #include "base/n_byteCoding.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr const char16_t* c_abbrBlockBase = n_crossProcessNames::c_phraseBlock;
 constexpr const char16_t* c_userFile = u"Phrases.ini";
 constexpr const char16_t* c_extFile = u"Phrases_ext.ini";
-constexpr unsigned int c_codePageGbk = 936;
 
 // Compares text with the zero-terminated trigger at record (16-bit units).
 int CompareTrigger(const char16_t* text, const unsigned char* record) {
@@ -50,7 +50,7 @@ bool ReadSystemPhraseSwitch(t_error& err, bool& on) {
 void LoadFile(t_abbrLoader& loader, const t_path& path, bool system) {
   t_error err;
   t_fileTextRead reader;
-  if (path.IsEmpty() || !reader.Open(err, path, nullptr, c_codePageGbk)) return;
+  if (path.IsEmpty() || !reader.Open(err, path, nullptr, t_abbrParser::c_codePage)) return;
   loader.SetLoadingSys(system);
   loader.LoadFromFile(reader);
 }
@@ -260,7 +260,7 @@ int t_abbrMap::ConvertAbbr(const char16_t* typed, i_candSink& sink, t_heap& heap
 int t_abbrMap::ReadAbbrEntry(t_abbrEntry* entries, int max, const char16_t* path) {
   t_error err;
   t_fileTextRead reader;
-  if (path == nullptr || !reader.Open(err, t_path(path), nullptr, c_codePageGbk)) return 0;
+  if (path == nullptr || !reader.Open(err, t_path(path), nullptr, t_abbrParser::c_codePage)) return 0;
   return t_abbrLoader::LoadFromFileToArray(reader, entries, max);
 }
 
@@ -272,12 +272,13 @@ bool t_abbrMap::WriteAbbrEntry(const t_abbrEntry* entries, int count, const char
 bool t_abbrMap::FiltData(t_error& err, const char16_t* phrasePath, const char16_t* filterPath) {
   const t_path phraseFile(phrasePath);
   t_fileTextRead phrases;
-  if (!phrases.Open(err, phraseFile, nullptr, c_codePageGbk)) {
+  if (!phrases.Open(err, phraseFile, nullptr, t_abbrParser::c_codePage)) {
     if (!phraseFile.FileExists()) return t_error::SUCCEED();
     return err << u"无法打开自定义短语文件 " << phrasePath;
   }
   t_fileTextRead filterText;
-  if (!filterText.Open(err, t_path(filterPath), nullptr, c_codePageGbk)) return err << u"无法打开自定义短语过滤数据";
+  if (!filterText.Open(err, t_path(filterPath), nullptr, t_abbrParser::c_codePage))
+    return err << u"无法打开自定义短语过滤数据";
   t_abbrLoader filter;
   filter.LoadFromFile(filterText);
   t_abbrLoader kept;

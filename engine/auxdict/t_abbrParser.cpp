@@ -1,7 +1,10 @@
 #include "auxdict/t_abbrParser.h"
 
+#include <climits>
+#include <cstring>
 #include <string>
 
+#include "base/ZVos.h"
 #include "base/t_error.h"
 #include "base/t_fileText.h"
 
@@ -166,7 +169,8 @@ std::vector<t_abbrParser::t_step> t_abbrParser::ReadSteps(std::u16string_view te
   }
   t_error err;
   t_fileTextRead reader;
-  if (!reader.LoadMem(err, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 936)) return steps;
+  if (!reader.LoadMem(err, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c_codePage))
+    return steps;
   t_abbrParser parser;
   char16_t trigger[c_triggerUnits];
   t_str phrase;
@@ -257,4 +261,29 @@ std::u16string t_abbrParser::Switched(std::u16string_view text, bool on) {
     out.replace(step.begin, step.headEnd - step.begin, first);
   }
   return out;
+}
+
+bool t_abbrParser::IsMarked(std::string_view bytes) {
+  for (const t_fileTextRead::t_cpParser& row : t_fileTextRead::c_aCPParser)
+    if (bytes.size() >= row.markLength && memcmp(bytes.data(), row.mark, row.markLength) == 0) return true;
+  return false;
+}
+
+bool t_abbrParser::CodePageText(std::string_view bytes, std::u16string& text) {
+  text.clear();
+  if (bytes.empty()) return true;
+  if (bytes.size() > INT_MAX / 2 - 1) return false;
+  // A character of the code page takes one or two bytes and one unit.
+  text.resize(bytes.size() + 1);
+  const int units = ZVMultiByteToWideChar(c_codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                                          static_cast<int>(text.size()));
+  if (units < 0) return false;
+  text.resize(static_cast<size_t>(units));
+  // The conversion stops before a sequence it cannot decode; every whole
+  // text of the code page encodes back to its own bytes, so a text cut
+  // short does not.
+  std::string back(bytes.size() + 1, '\0');
+  const int written = ZVWideCharToMultiByte(c_codePage, 0, text.data(), units, back.data(),
+                                            static_cast<int>(back.size()), nullptr, nullptr);
+  return written == static_cast<int>(bytes.size()) && memcmp(back.data(), bytes.data(), bytes.size()) == 0;
 }

@@ -10,7 +10,8 @@
 // On the engine's front door too, for a program that edits the file (the
 // preferences program's phrase page): ReadSteps splits a text where this
 // parser splits it, EntryText writes one entry so that this parser reads it
-// back, and Switched turns a text's entries on or off, so that an editor
+// back, Switched turns a text's entries on or off, and IsMarked with
+// CodePageText decode the file's bytes as JXInput does, so that an editor
 // reads and writes the file by the rule JXInput reads it with.
 #pragma once
 
@@ -29,6 +30,9 @@ class t_abbrParser {
   static constexpr int c_maxTriggerLen = 21;
   // Units of the caller's trigger buffer: the letters and a zero unit.
   static constexpr int c_triggerUnits = c_maxTriggerLen + 1;
+  // The code page JXInput reads a phrase file in when the file starts with
+  // no byte-order mark.
+  static constexpr unsigned int c_codePage = 936;
 
   enum e_result {
     e_noEntry = 0,  // the step consumed a line that gives no entry
@@ -104,6 +108,16 @@ class t_abbrParser {
   // stay as they are. The text is read as the lines of a file, each ended by
   // a line break.
   static std::u16string Switched(std::u16string_view text, bool on);
+
+  // Whether JXInput reads the bytes of a phrase file by the byte-order mark
+  // they start with (UTF-16LE, UTF-16BE or UTF-8, the marks of
+  // t_fileTextRead) rather than in c_codePage.
+  static bool IsMarked(std::string_view bytes);
+  // The text of the bytes of a phrase file without a mark, decoded from
+  // c_codePage as JXInput decodes them, a NUL kept as a unit (JXInput's
+  // reading ends there). False when a sequence does not decode: JXInput
+  // reads only the text before it.
+  static bool CodePageText(std::string_view bytes, std::u16string& text);
 
  private:
   const char16_t* NextLine(t_fileTextRead& reader);

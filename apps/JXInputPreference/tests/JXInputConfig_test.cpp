@@ -157,23 +157,35 @@ TEST_F(JXInputConfigTest, AnUnreadablePhraseFileIsKeptAsItIs) {
   EXPECT_EQ(savedPhrases(), QStringLiteral("a,1=甲\n"));
 }
 
-// Before each rewrite the file it replaces is kept, one copy, in Backup/.
-TEST_F(JXInputConfigTest, EachRewriteKeepsTheFileItReplaces) {
+// The backup is the file as it was before the first save over it: the
+// saves after it (one edit on the page makes several) replace only what
+// this program wrote, and keep it. A file another writer put there
+// meanwhile is kept before it is replaced. One copy, in Backup/.
+TEST_F(JXInputConfigTest, TheBackupKeepsTheFileBeforeTheFirstSave) {
+  const auto save = [&](const char* trigger) {
+    m_config.setObject(QVariantList{phrase(QString::fromLatin1(trigger), QStringLiteral("甲"), "1")},
+                       QStringLiteral("phraseArray"));
+    return m_config.saveConfig(QStringLiteral("phraseArray"));
+  };
   m_config.loadConfig();
-  m_config.setObject(QVariantList{phrase(QStringLiteral("a"), QStringLiteral("甲"), "1")},
-                     QStringLiteral("phraseArray"));
-  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
-  EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));  // nothing was replaced
-  const QByteArray first = readFile(JXInputConfig::phrasesPath());
-  m_config.setObject(QVariantList{phrase(QStringLiteral("b"), QStringLiteral("乙"), "1")},
-                     QStringLiteral("phraseArray"));
-  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
-  EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), first);
-  const QByteArray second = readFile(JXInputConfig::phrasesPath());
-  m_config.setObject(QVariantList{phrase(QStringLiteral("c"), QStringLiteral("丙"), "1")},
-                     QStringLiteral("phraseArray"));
-  ASSERT_TRUE(m_config.saveConfig(QStringLiteral("phraseArray")));
-  EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), second);
+  ASSERT_TRUE(save("a"));
+  ASSERT_TRUE(save("b"));
+  EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));  // only its own file was replaced
+
+  // The user's file (CR LF, which this program never writes).
+  const QByteArray original = utf16(QStringLiteral("u,1=原\r\n"));
+  writeFile(JXInputConfig::phrasesPath(), original);
+  m_config.loadConfig();
+  for (const char* trigger : {"c", "d", "e"}) {
+    ASSERT_TRUE(save(trigger));
+    EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), original) << trigger;
+  }
+  const QByteArray other = utf16(QStringLiteral("o,1=另\r\n"));
+  writeFile(JXInputConfig::phrasesPath(), other);
+  ASSERT_TRUE(save("f"));
+  EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), other);
+  ASSERT_TRUE(save("g"));
+  EXPECT_EQ(readFile(JXInputConfig::phrasesBackupPath()), other);
   EXPECT_EQ(QDir(JXInputConfig::userPath(QStringLiteral("Backup"))).entryList(QDir::Files),
             QStringList{QStringLiteral("Phrases.ini")});
 }

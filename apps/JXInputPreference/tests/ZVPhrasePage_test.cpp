@@ -381,7 +381,8 @@ Reading jxinputReads(const QString& path, bool off = false) {
 // what it read so that JXInput reads it back: over each file, JXInput
 // reads the same after the page loads and saves it (with a phrase entered
 // on the page, that phrase too, as it was entered); switched off, JXInput
-// offers none of it; loaded again and switched on, all of it again. A
+// offers none of it; loaded again and switched on, all of it again; the
+// backup holds the file as it was before the first of these saves. A
 // phrase that JXInput would read otherwise than it was entered is not
 // written, and the save says why.
 TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
@@ -393,6 +394,7 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
     QStringList asTheyStand = {};  // texts the saved file holds as they stood
     QVariantMap entered = {};      // a phrase entered before the save
     QString refused = {};          // the line of the alert that names it, when it cannot be written
+    QByteArray bytes = {};         // the file's bytes, in place of `file`
   };
   const Row rows[] = {
       {"a phrase of several lines with a line holding \"=\" after other text",
@@ -432,12 +434,22 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
       {"a phrase of several lines, a pair after it, a comment after a one-line pair",
        "ml,1=\n第一行\n第二行\nnext,1=下一个\none,2=一\n;注释\n",
        {"ml=1,第一行\n第二行", "next=1,下一个", "one=2,一"}},
+      // JXInput reads a file without a mark as GBK, also when its bytes are
+      // valid UTF-8 ("Сѧ", "һͬ").
+      {"GBK without a mark, its bytes valid UTF-8 too",
+       {},
+       {"xs=1,小学", "yq=1,一同"},
+       {},
+       {},
+       {},
+       QByteArray("xs,1=\xD0\xA1\xD1\xA7\r\nyq,1=\xD2\xBB\xCD\xAC\r\n")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     QString file = row.file;
     file.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    preftest::writeFile(path, utf16le(file));
+    const QByteArray original = row.bytes.isEmpty() ? utf16le(file) : row.bytes;
+    preftest::writeFile(path, original);
     Reading before = jxinputReads(path);
     ASSERT_FALSE(before.empty());
     // Every entry of these files is on: switched off, each is read at its
@@ -458,7 +470,7 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
       const QString alerts = preftest::takeAlerts(p.get()).join(QLatin1Char('/'));
       EXPECT_TRUE(alerts.startsWith(QStringLiteral("提示|自定义短语未保存。"))) << alerts.toStdString();
       EXPECT_TRUE(alerts.contains(row.refused)) << alerts.toStdString();
-      EXPECT_EQ(preftest::readFile(path), utf16le(file));
+      EXPECT_EQ(preftest::readFile(path), original);
       continue;
     }
     EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
@@ -490,7 +502,135 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
     p->enableButton()->click();
     EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
     EXPECT_EQ(jxinputReads(path), before);
+    // Three saves, the file read again before the last: the backup is the
+    // file as it was before the first.
+    EXPECT_EQ(preftest::readFile(JXInputConfig::phrasesBackupPath()), original);
   }
+}
+
+// Types `text` into the editor key by key, as a user does.
+void typeKeys(QLineEdit* editor, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(editor, &press);
+  }
+}
+
+// A key or phrase that the save would refuse once made the page refuse
+// every later save. The cells refuse it as it is typed or pasted, and the
+// page's entry point ignores it; a phrase taken reads back as it was
+// entered, and saves go on.
+TEST_F(PhrasePageTest, TheCellsTakeOnlyWhatTheSaveWrites) {
+  const QString path = JXInputConfig::phrasesPath();
+  auto p = page({phrase("ok", "好", 1)});
+  p->show();
+  struct Entry {
+    int column;
+    QString text, typed;  // typed: what the cell holds after typing `text`
+  };
+  const Entry refused[] = {
+      {Page::kKey, "a1b", "ab"}, {Page::kKey, "a b", "ab"},     {Page::kKey, "中b", "b"},
+      {Page::kKey, "a-b", "ab"}, {Page::kValue, " a=b", " ab"},
+  };
+  for (const Entry& e : refused) {
+    SCOPED_TRACE(e.text.toStdString());
+    ASSERT_TRUE(p->table()->openEditor(p->model()->index(0, e.column)));
+    QLineEdit* editor = editorAt(*p, 0, e.column);
+    ASSERT_NE(editor, nullptr);
+    // Pasted whole, into an empty cell (and into the middle of a key).
+    editor->clear();
+    editor->insert(e.text);
+    EXPECT_EQ(editor->text(), QString());
+    if (e.column == Page::kKey) {
+      editor->setText(QStringLiteral("xy"));
+      editor->setCursorPosition(1);
+      editor->insert(e.text);
+      EXPECT_EQ(editor->text(), QStringLiteral("xy"));
+    }
+    editor->clear();
+    typeKeys(editor, e.text);
+    EXPECT_EQ(editor->text(), e.typed);
+    closeEditor(*p);
+    p->setObjectValue(0, e.column, e.text);
+    EXPECT_EQ(lines(p->pinyinPhraseArray()), QStringList{QStringLiteral("ok=1,好")});
+  }
+  EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
+  // Typed inside a key: the digit is refused there too.
+  ASSERT_TRUE(p->table()->openEditor(p->model()->index(0, Page::kKey)));
+  QLineEdit* key = editorAt(*p, 0, Page::kKey);
+  ASSERT_NE(key, nullptr);
+  key->setText(QStringLiteral("ab"));
+  key->setCursorPosition(1);
+  typeKeys(key, QStringLiteral("1"));
+  EXPECT_EQ(key->text(), QStringLiteral("ab"));
+  closeEditor(*p);
+
+  // Phrases that start with ";" or white space, or hold "=", are taken,
+  // saved and read by JXInput as they were entered.
+  const QString taken[] = {QStringLiteral("x=1"), QStringLiteral(";abc"), QStringLiteral(" =x")};
+  for (int i = 0; i < 3; ++i) {
+    p->addPhrase();
+    closeEditor(*p);
+    p->setObjectValue(i + 1, Page::kKey, QStringLiteral("k"));
+    closeEditor(*p);
+    ASSERT_TRUE(p->table()->openEditor(p->model()->index(i + 1, Page::kValue)));
+    QLineEdit* value = editorAt(*p, i + 1, Page::kValue);
+    ASSERT_NE(value, nullptr);
+    value->clear();
+    typeKeys(value, taken[i]);
+    EXPECT_EQ(value->text(), taken[i]);
+    typeAndCommit(value, taken[i]);
+  }
+  EXPECT_TRUE(preftest::takeAlerts(p.get()).isEmpty());
+  EXPECT_EQ(lines(p->pinyinPhraseArray()), (QStringList{"ok=1,好", "k=1,x=1", "k=2,;abc", "k=3, =x"}));
+  std::vector<t_abbrEntry> entries(8);
+  const int n = py_read_abbr(entries.data(), int(entries.size()), reinterpret_cast<const char16_t*>(path.utf16()));
+  QStringList read;
+  for (int i = 0; i < n; ++i)
+    read << QString::fromUtf16(entries[size_t(i)].trigger.sz()) + QLatin1Char(',') +
+                QString::number(entries[size_t(i)].position) + QLatin1Char('=') +
+                QString::fromUtf16(entries[size_t(i)].phrase.sz());
+  read.sort();
+  EXPECT_EQ(read, (QStringList{"k,1=x=1", "k,2=;abc", "k,3= =x", "ok,1=好"}));
+}
+
+// A save refused anyway (here the file turned unreadable after it was
+// read) leaves the file as it is; the alert says so, and then the switch
+// and the list show what the file holds, not what was not saved.
+TEST_F(PhrasePageTest, ARefusedSaveShowsWhatTheFileHolds) {
+  const QString path = JXInputConfig::phrasesPath();
+  preftest::writeFile(path, utf16le(QStringLiteral("ok,1=好\r\n")));
+  JXInputConfig& config = JXInputConfig::sharedInstance();
+  config.loadConfig();
+  Page p;
+  p.configPrefsUI();
+  p.show();
+  QByteArray unreadable = utf16le(QStringLiteral("ok,1=好\r\nlone,1=A"));
+  unreadable.append("\x00\xD8", 2);
+  preftest::writeFile(path, unreadable);
+  const auto refusedOnce = [&] {
+    const QStringList alerts = preftest::takeAlerts(&p);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.value(0).startsWith(QStringLiteral("提示|自定义短语未保存。"))) << alerts.value(0).toStdString();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(preftest::readFile(path), unreadable);
+  };
+
+  p.enableButton()->click();
+  refusedOnce();
+  EXPECT_TRUE(p.enableButton()->isChecked());
+  EXPECT_TRUE(p.addButton()->isEnabled());
+  EXPECT_EQ(config.objectForKey(QStringLiteral("PhraseEnabled")).toString(), QStringLiteral("1"));
+  p.setObjectValue(0, Page::kValue, QStringLiteral("新"));
+  refusedOnce();
+  EXPECT_EQ(lines(p.pinyinPhraseArray()), QStringList{QStringLiteral("ok=1,好")});
+  EXPECT_EQ(p.model()->index(0, Page::kValue).data().toString(), QStringLiteral("好"));
+
+  // Readable again: the next change saves.
+  preftest::writeFile(path, utf16le(QStringLiteral("ok,1=好\r\n")));
+  p.setObjectValue(0, Page::kValue, QStringLiteral("新"));
+  EXPECT_TRUE(preftest::takeAlerts(&p).isEmpty());
+  EXPECT_EQ(lines(JXInputConfig::phrasesArr(nullptr).value_or(QVariantList())), QStringList{QStringLiteral("ok=1,新")});
 }
 
 // The engine's driver over the folder the page wrote offers the phrase.
@@ -578,15 +718,16 @@ TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
       // What the phrase file cannot hold on one line fails, and forges no
       // row: a line break or NUL in the key or phrase, an unpaired
       // surrogate, a "," in the key, a leading ";" or white space (the saved
-      // text is trimmed, so a first line would lose it).
+      // text is trimmed, so a first line would lose it), a phrase whose line
+      // would read as a pair of its own (" a=b").
       {"lines the file cannot hold",
        {},
        utf16le(QStringLiteral("a\nb=1,X\r\nab=1,X\rY\r\nab=2,X\nzz,1=forged\r\na,b=1,X\r\n;c=1,X\r\nn=1,A") + QChar(0) +
                QStringLiteral("B\r\nlone=1,A") + QChar(0xD800) + QStringLiteral("B\r\nl") + QChar(0xDC00) +
                QStringLiteral("=1,x\r\nok=1,fine\r\npair=1,") + QChar(0xD83D) + QChar(0xDE00) +
-               QStringLiteral("\r\n ok=2,lead\r\n\tok=3,tab\r\n")),
+               QStringLiteral("\r\n ok=2,lead\r\n\tok=3,tab\r\nsp=1, a=b\r\n")),
        2,
-       10,
+       11,
        {"ok=1,fine", QStringLiteral("pair=1,") + QChar(0xD83D) + QChar(0xDE00)}},
   };
   for (const Case& c : cases) {
@@ -710,18 +851,43 @@ TEST(PhraseFormatters, KeyCellFoldsAndLimits) {
       {"ab1", "ab1", QValidator::Invalid},
       {"abcdefghijklmnop", "abcdefghijklmnop", QValidator::Acceptable},
       {"abcdefghijklmnopq", "abcdefghijklmnopq", QValidator::Invalid},
+      {"ni'hao", "nihao", QValidator::Acceptable},
+      // Anywhere in the key, not only at its end: what the save refuses.
+      {"a1b", "a1b", QValidator::Invalid},
+      {"a b", "a b", QValidator::Invalid},
+      {"中b", "中b", QValidator::Invalid},
+      {"a-b", "a-b", QValidator::Invalid},
   };
   for (const Case& c : cases) {
-    QString text = QString::fromLatin1(c.in);
+    QString text = QString::fromUtf8(c.in);
     int pos = int(text.size());
     EXPECT_EQ(key.validate(text, pos), c.state) << c.in;
-    EXPECT_EQ(text, QString::fromLatin1(c.shown)) << c.in;
+    EXPECT_EQ(text, QString::fromUtf8(c.shown)) << c.in;
   }
+  // The phrase cell: what the save writes as it stands, up to 60
+  // characters; a first line that starts an entry of its own is refused.
   PhraseValueFormatter value;
-  QString sixty(60, QLatin1Char('x')), more(61, QLatin1Char('x'));
-  int pos = 0;
-  EXPECT_EQ(value.validate(sixty, pos), QValidator::Acceptable);
-  EXPECT_EQ(value.validate(more, pos), QValidator::Invalid);
+  const struct {
+    QString in;
+    QValidator::State state;
+  } phrases[] = {
+      {QString(60, QLatin1Char('x')), QValidator::Acceptable},
+      {QString(61, QLatin1Char('x')), QValidator::Invalid},
+      {"", QValidator::Acceptable},
+      {"x=1", QValidator::Acceptable},
+      {";abc", QValidator::Acceptable},
+      {" =x", QValidator::Acceptable},
+      {" a=b", QValidator::Invalid},
+      {" a=", QValidator::Invalid},
+      {"\tab,2=c", QValidator::Invalid},
+      {" a,b", QValidator::Acceptable},
+  };
+  for (const auto& c : phrases) {
+    QString text = c.in;
+    int pos = int(text.size());
+    EXPECT_EQ(value.validate(text, pos), c.state) << c.in.toStdString();
+    EXPECT_EQ(text, c.in);
+  }
 }
 
 TEST(AbbrDetail, ChecksRunInOrderAndThePhraseIsCapped) {

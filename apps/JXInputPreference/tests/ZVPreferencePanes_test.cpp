@@ -1,6 +1,7 @@
 // The preferences window and its panes, driven through their controls on
 // the offscreen platform, with the notices read from the bus.
 #include "PreferenceTestSupport.h"
+#include "apps/JXInputPreference/JXInputConfig.h"
 #include "apps/JXInputPreference/ZVAdvanceSet.h"
 #include "apps/JXInputPreference/ZVAutoEngSet.h"
 #include "apps/JXInputPreference/ZVCommomSet.h"
@@ -422,6 +423,32 @@ TEST_F(PanesTest, RestoreWithAnAccountSwitchesBothListsOff) {
         << path.toStdString();
   // Signed out again: the later tests of this process use the per-user lists.
   QFile::remove(preftest::userFile(QStringLiteral("users/accs.dat")));
+}
+
+// Restore defaults switches the custom phrases on; when that save is
+// refused (a phrase file that cannot be decoded is never rewritten), an
+// alert says so and the file stays as it was.
+TEST_F(PanesTest, RestoreSaysWhenThePhrasesAreNotSaved) {
+  const QString path = JXInputConfig::phrasesPath();
+  QByteArray unreadable = preftest::utf16(QStringLiteral("ok,-1=好\r\nlone,1=A"));
+  unreadable.append("\x00\xD8", 2);
+  preftest::writeFile(path, unreadable);
+  const QScopeGuard readable([&] {
+    QFile::remove(path);
+    JXInputConfig::sharedInstance().loadConfig();
+  });
+  open({{kPreferenceTab, QStringLiteral("4")}});
+  auto* adv = pane<ZVAdvanceSet>(4);
+  adv->restoreButton->click();
+  auto* box = adv->window()->findChild<QMessageBox*>(QStringLiteral("restoreAllAlert"));
+  ASSERT_NE(box, nullptr);
+  box->setProperty("taken", true);
+  box->defaultButton()->click();
+  m_spy.settle();
+  const QStringList alerts = preftest::takeAlerts(adv);
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("提示|自定义短语未保存。\n") + path)) << alerts[0].toStdString();
+  EXPECT_EQ(preftest::readFile(path), unreadable);
 }
 
 TEST_F(PanesTest, ICloudBoxSendsItsState) {

@@ -289,4 +289,65 @@ TEST(AbbrParser, SwitchedTurnsEveryEntryAndKeepsTheRest) {
   }
 }
 
+// The lines JXInput's reader gives for the bytes of a file.
+std::vector<std::u16string> ReaderLines(const std::string& bytes) {
+  t_error err;
+  t_fileTextRead reader;
+  std::vector<std::u16string> out;
+  if (!reader.LoadMem(err, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      t_abbrParser::c_codePage))
+    return out;
+  while (const char16_t* line = reader.GetNextLine(false)) out.emplace_back(line);
+  return out;
+}
+
+// A phrase file is decoded by its byte-order mark, else in code page 936:
+// bytes that are also valid UTF-8 read as GBK, as JXInput reads them, and
+// a text cut short by a sequence that does not decode is no whole text.
+TEST(AbbrParser, FileBytesDecodeAsJXInputReadsThem) {
+  EXPECT_TRUE(
+      t_abbrParser::IsMarked("\xFF\xFE"
+                             "a\0"));
+  EXPECT_TRUE(t_abbrParser::IsMarked("\xFE\xFF"));
+  EXPECT_TRUE(
+      t_abbrParser::IsMarked("\xEF\xBB\xBF"
+                             "a=b"));
+  EXPECT_FALSE(t_abbrParser::IsMarked("\xEF\xBB"));
+  EXPECT_FALSE(t_abbrParser::IsMarked(""));
+  EXPECT_FALSE(t_abbrParser::IsMarked("xs,1=\xD0\xA1\xD1\xA7"));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool whole;
+    std::u16string text = {};
+  };
+  const Case cases[] = {
+      {"GBK that is valid UTF-8 too", "xs,1=\xD0\xA1\xD1\xA7\r\nyq,1=\xD2\xBB\xCD\xAC\r\n", true,
+       u"xs,1=小学\r\nyq,1=一同\r\n"},
+      {"empty", "", true},
+      {"a NUL kept as a unit", std::string("a,1=x\0b", 7), true, std::u16string(u"a,1=x\0b", 7)},
+      {"a byte no character starts", "a,1=\xD0\xA1\xFF\r\nb,1=x", false},
+      {"a character cut at the end", "a,1=\xD0\xA1\xD0", false},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = u"left over";
+    EXPECT_EQ(t_abbrParser::CodePageText(c.bytes, text), c.whole) << c.what;
+    if (!c.whole) continue;
+    EXPECT_EQ(text, c.text) << c.what;
+    // The reader JXInput opens the file with reads the same lines, up to a
+    // NUL.
+    std::vector<std::u16string> lines;
+    std::u16string_view rest(text.c_str());
+    for (size_t at = 0; at < rest.size();) {
+      size_t end = rest.find_first_of(u"\r\n", at);
+      if (end == std::u16string_view::npos) end = rest.size();
+      lines.emplace_back(rest.substr(at, end - at));
+      at = end < rest.size() && rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n' ? end + 2
+                                                                                                      : end + 1;
+    }
+    EXPECT_EQ(ReaderLines(c.bytes), lines) << c.what;
+  }
+}
+
 }  // namespace
