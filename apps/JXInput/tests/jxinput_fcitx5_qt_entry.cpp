@@ -5,11 +5,14 @@
 //   jxinput_fcitx5_qt<5|6>_entry <state file>
 //
 // After every change the state file holds whole lines: the first line
-// edit's text and preedit, the second's text, the texts of two line edits
-// in a second window of the program (the second for sensitive data, with
-// the last preedit it ever showed), and the root coordinates of points to
-// click: right of the first line edit's text (past the composition),
-// inside the second line edit and inside each of the second window's.
+// edit's text and preedit, the second's text, the texts of three line
+// edits in a second window of the program (the first with its preedit,
+// the second for sensitive data,
+// the third in the password mode that shows the text while it is edited;
+// each of these two with the last preedit it ever showed), and the root
+// coordinates of points to click: right of the first line edit's text
+// (past the composition), inside the second line edit and inside each of
+// the second window's.
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -28,10 +31,12 @@ class Entry : public QLineEdit {
  public:
   std::function<void()> onPreedit;
   QString preedit;
+  QString shown;  // the last preedit that was not empty
 
  protected:
   void inputMethodEvent(QInputMethodEvent* event) override {
     preedit = event->preeditString();
+    if (!preedit.isEmpty()) shown = preedit;
     QLineEdit::inputMethodEvent(event);
     if (onPreedit) onPreedit();
   }
@@ -79,36 +84,37 @@ int main(int argc, char** argv) {
   QWidget secondWindow;
   secondWindow.setWindowTitle("JXInput Fcitx 5 Qt second window");
   secondWindow.setStyleSheet("QLineEdit { font-size: 28px; }");
-  secondWindow.resize(600, 120);
+  secondWindow.resize(600, 180);
   secondWindow.move(20, 300);
   auto* secondLayout = new QVBoxLayout(&secondWindow);
   auto* second = new Entry;
   auto* secret = new Entry;
   secret->setInputMethodHints(Qt::ImhSensitiveData);
+  auto* echo = new Entry;
+  echo->setEchoMode(QLineEdit::PasswordEchoOnEdit);
   secondLayout->addWidget(second);
   secondLayout->addWidget(secret);
-  QString secretShown;
+  secondLayout->addWidget(echo);
 
   const auto writeState = [&] {
     QFile file(stateFile + ".new");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     // Clear of the text and its composition, which stay on the left.
     const QPoint end(entry->width() - 15, entry->height() / 2);
-    if (!secret->preedit.isEmpty()) secretShown = secret->preedit;
     const auto rightOf = [](const QWidget* w) { return pointOf(w, QPoint(w->width() - 15, w->height() / 2)); };
     const QString state =
-        QString(
-            "text=%1\npreedit=%2\nother=%3\nsecond=%4\nsecret=%5\nsecret_"
-            "shown=%6\n")
-            .arg(entry->text(), entry->preedit, other->text(), second->text(), secret->text(), secretShown) +
-        QString("end_at=%1\nother_at=%2\nsecond_at=%3\nsecret_at=%4\n")
-            .arg(pointOf(entry, end), rightOf(other), rightOf(second), rightOf(secret));
+        QString("text=%1\npreedit=%2\nother=%3\nsecond=%4\nsecond_preedit=%5\n")
+            .arg(entry->text(), entry->preedit, other->text(), second->text(), second->preedit) +
+        QString("secret=%1\nsecret_shown=%2\necho=%3\necho_shown=%4\n")
+            .arg(secret->text(), secret->shown, echo->text(), echo->shown) +
+        QString("end_at=%1\nother_at=%2\nsecond_at=%3\nsecret_at=%4\necho_at=%5\n")
+            .arg(pointOf(entry, end), rightOf(other), rightOf(second), rightOf(secret), rightOf(echo));
     file.write(state.toUtf8());
     file.close();
     // Whole lines only, for the reader polling it.
     std::rename(QFile::encodeName(stateFile + ".new").constData(), QFile::encodeName(stateFile).constData());
   };
-  for (Entry* e : {entry, other, second, secret}) {
+  for (Entry* e : {entry, other, second, secret, echo}) {
     QObject::connect(e, &QLineEdit::textChanged, writeState);
     e->onPreedit = writeState;
   }

@@ -9,8 +9,11 @@
 # window of the program, while they are held commits them once, as typed,
 # in the line edit where they were typed (Qt's module commits the preedit
 # it shows there), and nothing of them comes later. A BackSpace held with
-# them acts before their composition. A line edit for sensitive data shows
-# nothing of the letters held for it and gets them as typed.
+# them acts before their composition. A line edit for sensitive data, and
+# one in the password mode that shows the text while it is edited, get
+# their keys at once, while JXInput starts as once it is up: the letters
+# land there as typed, once and in order, and a click into another line
+# edit meanwhile brings nothing of them there.
 #   jxinput_fcitx5_qt_start_check.sh <build folder> <scratch folder> <fcitx5> <Fcitx's addon folder> <entry program>
 set -euo pipefail
 . "$(dirname "$0")/jxinput_fcitx5_desktop.sh"
@@ -86,13 +89,46 @@ expect_state "preedit=ni'hao" || fail "the letters held after BackSpace were not
 xdotool key space
 expect_state "text=你好nihaoniha你好" || fail "BackSpace and the letters held with it did not give 你好nihaoniha你好"
 
-# A line edit for sensitive data (in the other window): JXInput passes
-# its keys through once it is up; meanwhile nothing of them shows.
-end_jxinput "JXInput did not end the fourth time"
-click_at secret_at
-xdotool key --delay 30 n i h a o
-expect_held_start "the letters typed into the sensitive line edit did not start JXInput"
-let_jxinput_start "JXInput did not start the fifth time"
-expect_state "secret=nihao" || fail "the sensitive line edit did not get the held letters as typed"
-state_is "secret_shown=" || fail "the sensitive line edit showed the held letters"
+# A line edit for sensitive data and one in the password mode that shows
+# the text while it is edited (in the other window; Qt's module marks both
+# sensitive): no key of theirs waits for JXInput's start. The letters
+# land there at once, as typed, and those typed once JXInput is up follow
+# them (JXInput passes them through); nothing of them ever shows as a
+# preedit. Typed again while JXInput starts (the focus stays, so the line
+# edit in password mode keeps its text), then a click into the second
+# window's first line edit: letters typed there are held for the same
+# start (so the first ones were not held) and composed once JXInput is up,
+# and nothing of the first ones lands there.
+starts=(fifth sixth seventh eighth)
+ends=("the fourth time" "the fifth time" "the sixth time" "the seventh time")
+n=0
+for field in secret echo; do
+  end_jxinput "JXInput did not end ${ends[n]}"
+  click_at "${field}_at"
+  xdotool key --delay 30 n i h a o
+  expect_held_start "the letters typed into the $field line edit did not start JXInput"
+  expect_state "$field=nihao" || fail "the $field line edit did not get its letters as typed while JXInput starts"
+  let_jxinput_start "JXInput did not start the ${starts[n]} time"
+  n=$((n + 1))
+  xdotool key --delay 30 m i m a
+  expect_state "$field=nihaomima" || fail "the $field line edit did not get the letters typed once JXInput is up"
+
+  second_before=$(value second)
+  end_jxinput "JXInput did not end ${ends[n]}"
+  xdotool key --delay 30 n i h a o
+  expect_held_start "the letters typed again into the $field line edit did not start JXInput"
+  expect_state "$field=nihaomimanihao" || fail "the $field line edit did not get its letters as typed again"
+  click_at second_at
+  xdotool key --delay 30 n i h a o
+  expect_state "second_preedit=nihao" ||
+    fail "the letters typed after a click out of the $field line edit were not held for JXInput's start"
+  let_jxinput_start "JXInput did not start the ${starts[n]} time"
+  n=$((n + 1))
+  expect_state "second_preedit=ni'hao" || fail "the letters held after the click were not composed"
+  xdotool key space
+  expect_state "second=${second_before}你好" ||
+    fail "letters typed into the $field line edit landed in the line edit clicked into"
+  state_is "$field=nihaomimanihao" || fail "the $field line edit changed after the click"
+  state_is "${field}_shown=" || fail "the $field line edit showed its letters as a preedit"
+done
 echo "ok: letters typed into a Qt line edit while JXInput starts stay there, once, whatever the click"

@@ -17,7 +17,9 @@
 // meanwhile are held, a bounded number for a bounded time, and go to
 // JXInput in their order once it owns its name (to the application, when
 // not consumed or when it did not start). Meanwhile the field shows the
-// held letters as typed, as its preedit.
+// held letters as typed, as its preedit. Keys of a password or sensitive
+// field are never held: they go to the application at once, in the field
+// where they were typed, as JXInput passes them through once it is up.
 #include "IMKFcitxBus.h"
 #include "platform/imk/IMKKeyMap.h"
 #include "platform/imk/IMKSurroundingText.h"
@@ -401,7 +403,10 @@ class JXInputEngine : public InputMethodEngineV3 {
             return;
           }
           bool handled = false;
-          if (!sendKey(ic, key.rawKey(), key.isRelease(), handled)) return;
+          // A Shift of a password or sensitive field, which is not held,
+          // goes no further in Fcitx while JXInput starts either, as once
+          // it is up.
+          if (!sendKey(ic, key.rawKey(), key.isRelease(), handled) && !(m_bus.starting() && secret(ic))) return;
           if (sym == FcitxKey_Shift_L || sym == FcitxKey_Shift_R) key.filter();
         }));
     m_watchers.push_back(
@@ -429,8 +434,7 @@ class JXInputEngine : public InputMethodEngineV3 {
           auto& change = static_cast<CapabilityEvent&>(e);
           InputContext* ic = change.inputContext();
           auto it = m_contexts.find(ic);
-          const auto secure = [](CapabilityFlags f) { return f.testAny(CapabilityFlag::PasswordOrSensitive); };
-          if (it == m_contexts.end() || !it->second.active || secure(change.oldFlags()) == secure(change.newFlags()))
+          if (it == m_contexts.end() || !it->second.active || secret(change.oldFlags()) == secret(change.newFlags()))
             return;
           // The controller reads the field's kind on activation.
           call(ic, it->second, [&](Context& c) { return m_bus.deactivate(c.session, state(ic)); });
@@ -624,9 +628,14 @@ class JXInputEngine : public InputMethodEngineV3 {
       s.selectionLocation = surrounding.selectionLocation();
       s.selectionLength = surrounding.selectionLength();
     }
-    s.secureInput = caps.testAny(CapabilityFlag::PasswordOrSensitive);
+    s.secureInput = secret(caps);
     return s;
   }
+
+  // A password field or one for sensitive data (Qt's module marks a line
+  // edit in the password mode that shows the text while it is edited so).
+  static bool secret(CapabilityFlags flags) { return flags.testAny(CapabilityFlag::PasswordOrSensitive); }
+  static bool secret(InputContext* ic) { return secret(ic->capabilityFlags()); }
 
   // The context's surrounding text, judged as every front door judges it;
   // false when Fcitx holds none or it is not sound.
@@ -750,16 +759,20 @@ class JXInputEngine : public InputMethodEngineV3 {
   // ---- keys typed while JXInput starts ---------------------------------------
 
   // Holds a key of a context where JXInput is the input method while the
-  // bus starts JXInput; false when it goes on now: nothing is starting, or
-  // the hold is full or over (then what is held goes to the application
-  // first, keeping the order).
+  // bus starts JXInput; false when it goes on now: nothing is starting, the
+  // context is a password or sensitive field, or the hold is full or over
+  // (then what is held goes to the application first, keeping the order).
+  // A password or sensitive field shows nothing of what is typed into it,
+  // so no client commits its held letters where they were typed when the
+  // focus moves; they go to the application as typed, as JXInput passes
+  // them through once it is up.
   bool hold(InputContext* ic, const Key& key, bool release, bool forward) {
     if (!m_bus.starting()) {
       // The start is over and its answer not yet acted on.
       if (!m_held.empty()) releaseHeld();
       return false;
     }
-    if (m_contexts.count(ic) == 0) return false;
+    if (m_contexts.count(ic) == 0 || secret(ic)) return false;
     if (m_held.size() >= kMaxHeld || m_holdOver) {
       m_holdTimer.reset();
       forwardHeld();
@@ -799,11 +812,12 @@ class JXInputEngine : public InputMethodEngineV3 {
   // Fcitx's panel for a client that draws none): the user sees them, and a
   // client that commits the preedit it draws when the focus moves (Qt's
   // module, which gives later commits to the field that has the focus then)
-  // commits them in the field where they were typed. A password field shows
+  // commits them in the field where they were typed. A password or
+  // sensitive field (one that became so while its keys were held) shows
   // nothing of them.
   void showHeld(InputContext* ic) {
     auto it = m_contexts.find(ic);
-    if (it == m_contexts.end() || ic->capabilityFlags().testAny(CapabilityFlag::PasswordOrSensitive)) return;
+    if (it == m_contexts.end() || secret(ic)) return;
     bool dropped = false;
     const std::string typed = heldTyped(ic, dropped);
     if (typed.empty() || typed == it->second.preeditText) return;
