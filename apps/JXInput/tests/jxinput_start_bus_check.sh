@@ -78,6 +78,7 @@ PY
 }
 
 ended() { ! kill -0 "$server" 2>/dev/null; }
+said_ready() { grep -q '^ready$' "$scratch/server.out" 2>/dev/null; }
 
 # Ends the serving JXInput with SIGTERM: it ends normally.
 stop_jxinput() {
@@ -93,7 +94,7 @@ case $scenario in
   ended)
     start_bus
     start_jxinput JXInput_start_bus_$$ ready
-    wait_until grep -q '^ready$' "$scratch/server.out" || { echo "JXInput never said ready" >&2; exit 1; }
+    wait_until said_ready || { echo "JXInput never said ready" >&2; exit 1; }
     kill -KILL "$bus"
     bus=
     wait_until ended || { echo "JXInput did not end after its session bus ended" >&2; exit 1; }
@@ -106,7 +107,7 @@ case $scenario in
     for moment in start ready; do
       start_bus
       start_jxinput "JXInput_start_bus_${moment}_$$" "$moment"
-      if [ "$moment" = start ]; then kill -STOP "$bus"; else wait_until grep -q '^ready$' "$scratch/server.out"; fi
+      if [ "$moment" = start ]; then kill -STOP "$bus"; else wait_until said_ready; fi
       sleep 3 # the bus is slow, not gone
       kill -CONT "$bus"
       wait_ready "$server" "$scratch/server.out"
