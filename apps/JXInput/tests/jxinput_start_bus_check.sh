@@ -21,9 +21,13 @@ xvfb= bus= server= reader=
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
   for p in $server $bus; do kill -CONT "$p" 2>/dev/null || true; done
-  if [ -n "$server" ]; then kill -TERM "$server" 2>/dev/null || true; fi
+  # A JXInput that hangs does not end on SIGTERM either.
+  if [ -n "$server" ]; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait_until ended || kill -KILL "$server" 2>/dev/null || true
+  fi
   if [ -n "$bus" ]; then kill -KILL "$bus" 2>/dev/null || true; fi
-  for p in $server $reader $xvfb; do kill "$p" 2>/dev/null || true; done
+  for p in $reader $xvfb; do kill "$p" 2>/dev/null || true; done
   for p in $server $reader $xvfb; do wait "$p" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
