@@ -98,7 +98,8 @@ case $scenario in
   ended)
     start_bus
     start_jxinput JXInput_start_bus_$$ ready
-    wait_until said_ready || { echo "JXInput never said ready" >&2; exit 1; }
+    wait_until ready_or_ended "$server" "$scratch/server.out" || true
+    said_ready || { echo "JXInput never said ready" >&2; cat "$scratch/server.out" >&2; exit 1; }
     kill -KILL "$bus"
     bus=
     wait_until ended || { echo "JXInput did not end after its session bus ended" >&2; exit 1; }
@@ -111,7 +112,7 @@ case $scenario in
     for moment in start ready; do
       start_bus
       start_jxinput "JXInput_start_bus_${moment}_$$" "$moment"
-      if [ "$moment" = start ]; then kill -STOP "$bus"; else wait_until said_ready; fi
+      if [ "$moment" = start ]; then kill -STOP "$bus"; else wait_until ready_or_ended "$server" "$scratch/server.out" || true; fi
       sleep 3 # the bus is slow, not gone
       kill -CONT "$bus"
       wait_ready "$server" "$scratch/server.out"
