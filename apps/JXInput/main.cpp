@@ -25,6 +25,7 @@
 #include "JXInputMain.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -49,6 +50,17 @@ int main(int argc, char** argv) {
     // (A display that cannot be reached falls back to offscreen.)
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
   QApplication app(argc, argv);
+  // Qt holds the delivery of the default session bus connection until the
+  // main thread first handles its posted events (in the run loop), and a
+  // blocking call made on it before then is never failed when the bus ends
+  // during it: the start's own calls, and the one Qt's accessibility bridge
+  // makes on a display as the run loop begins, would wait for ever on a bus
+  // ended by a logout, and neither the bus-closed watch nor the signal
+  // handler below would ever run. The connection is opened and its delivery
+  // let go here, before any call, so that every such call ends with the bus
+  // (one on a bus that only stalls still ends at the bus's call timeout).
+  QDBusConnection::sessionBus();
+  QCoreApplication::sendPostedEvents();
   // The windows come and go with compositions; none of them ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   QStringList args = app.arguments().mid(1);
