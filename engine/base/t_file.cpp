@@ -167,12 +167,11 @@ bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
   const std::string narrow = ZVToUtf8(side.sz());
   if (narrow.empty()) return err << u"写文件失败";
   // The side file is always made new, never opened through a link or over
-  // something else that stands under its name. Its mode is what the
-  // process's umask leaves of 0666, as for any file the program makes.
+  // something else that stands under its name.
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
     if (!ClearSideName(side, narrow)) break;
-    fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return err.FileError(u"写文件失败", side);
