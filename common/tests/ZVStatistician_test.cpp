@@ -89,7 +89,8 @@ TEST(ZVStatistician, SignedInFolderOnlyForAValidAccountId) {
 // Process `args[0]`'s update of pub.dat: its 20 keys of its own.
 JX_CHILD_BODY(UpdatePubData) {
   const QString p = QString::fromStdString(args.at(0));
-  for (int i = 0; i < 20; ++i) ZVStatistician::setPubDataValue(QString::number(i), QStringLiteral("p%1k%2").arg(p).arg(i));
+  for (int i = 0; i < 20; ++i)
+    ZVStatistician::setPubDataValue(QString::number(i), QStringLiteral("p%1k%2").arg(p).arg(i));
   ZVStatistician::waitForBackgroundWrites();
   return 0;
 }

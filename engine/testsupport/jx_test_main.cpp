@@ -78,12 +78,13 @@ std::string MakeRuntimeFolder(const std::string& root) {
 
 // Returns the runtime folder.
 std::string Setup(const std::string& root) {
-  const char* dirs[] = {"home", "data", "config", "tmp"};
+  const char* dirs[] = {"home", "data", "config", "cache", "tmp"};
   for (const char* d : dirs) ::mkdir((root + "/" + d).c_str(), 0700);
   const std::string runtime = MakeRuntimeFolder(root);
   ::setenv("HOME", (root + "/home").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
   jxtest::SetPrivateRoot(root);

@@ -89,7 +89,7 @@ std::map<std::string, ChildBody>& ChildBodies() {
 }
 
 // What a process this one starts is told in its environment.
-constexpr char kParent[] = "JX_TEST_PARENT";          // this process's pid: the child ends with it
+constexpr char kParent[] = "JX_TEST_PARENT";           // this process's pid: the child ends with it
 constexpr char kStartedFor[] = "JX_TEST_STARTED_FOR";  // the test it runs with an environment given
 constexpr char kGiven[] = "JX_TEST_GIVEN";             // the names of those variables, ':' between
 constexpr char kRoot[] = "JX_TEST_PRIVATE_ROOT";       // the folders a child body shares
@@ -99,11 +99,14 @@ constexpr char kRuntime[] = "JX_TEST_RUNTIME";
 // process's environment, less what only this process was told, with `env`
 // on top. Returns its pid, or -1.
 pid_t StartThisProgram(const std::vector<std::string>& args, const Environment& env) {
-  char exe[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  // The program this process runs, even when a build has replaced its
+  // file since; its name as the first argument.
+  static const char kSelf[] = "/proc/self/exe";
+  char program[4096];
+  const ssize_t length = ::readlink(kSelf, program, sizeof program - 1);
   if (length <= 0) return -1;
-  exe[length] = 0;
-  std::vector<std::string> words = {exe};
+  program[length] = 0;
+  std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::set<std::string> replaced = {kParent, kStartedFor, kGiven};
   for (const auto& [name, value] : env) replaced.insert(name);
@@ -121,7 +124,7 @@ pid_t StartThisProgram(const std::vector<std::string>& args, const Environment& 
   envp.push_back(nullptr);
   std::fflush(nullptr);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, exe, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  if (::posix_spawn(&pid, kSelf, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   return pid;
 }
 

@@ -1,7 +1,7 @@
 // Helpers shared by the test programs.
 //
 // Every test process runs with its own folders: HOME, XDG_DATA_HOME,
-// XDG_CONFIG_HOME and TMPDIR point below one private temporary folder made
+// XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR point below one private temporary folder made
 // by the test main, removed when the process ends; XDG_RUNTIME_DIR too,
 // unless that path would be too long for the sockets made in it: it is
 // then a short folder of the process's own in /tmp, removed likewise.
@@ -66,8 +66,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 //   JX_CHILD_BODY(HoldTheLock) { ... return 0; }   // args: its arguments
 using ChildBody = int (*)(const std::vector<std::string>& args);
 bool RegisterChildBody(const char* name, ChildBody body);
-#define JX_CHILD_BODY(name)                                                                           \
-  static int JxChildBody_##name(const std::vector<std::string>& args);                                 \
+#define JX_CHILD_BODY(name)                                                                                        \
+  static int JxChildBody_##name(const std::vector<std::string>& args);                                             \
   [[maybe_unused]] static const bool kJxChildBody_##name = ::jxtest::RegisterChildBody(#name, JxChildBody_##name); \
   static int JxChildBody_##name([[maybe_unused]] const std::vector<std::string>& args)
 
@@ -119,9 +119,9 @@ bool RunsAloneInItsProcess();
 // RunsAloneInItsProcess, and the answer is false: the caller returns at
 // once (JX_RUN_IN_A_NEW_PROCESS_WITH).
 bool RunsInANewProcessWith(const Environment& env);
-#define JX_RUN_IN_A_NEW_PROCESS_WITH(...)                          \
-  do {                                                             \
-    if (!::jxtest::RunsInANewProcessWith(__VA_ARGS__)) return;     \
+#define JX_RUN_IN_A_NEW_PROCESS_WITH(...)                      \
+  do {                                                         \
+    if (!::jxtest::RunsInANewProcessWith(__VA_ARGS__)) return; \
   } while (0)
 
 // The value of an environment variable ("" when unset), for the part of a
@@ -157,21 +157,21 @@ class ScopedEnv {
   std::optional<std::string> m_old;
 };
 
-// Fresh per-user folders (HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and
-// XDG_CACHE_HOME) below the private root for one test, for code that finds
-// them through the environment at each use (the Qt layers and the programs
-// they start); the process's own folders come back when it goes. The
-// engine inside the process keeps the folders it started on.
-class ScopedUserFolders {
+// For a fixture whose every test runs in a process as a new one has it
+// (RunsAloneInItsProcess): its first member, so that the test has run in
+// its new process before the fixture's other members are made here (one
+// that holds what the test takes, a lock, would keep it waiting). The
+// fixture's SetUp passes the test by here (JX_SKIP_UNLESS_HERE).
+class InANewProcess {
  public:
-  ScopedUserFolders() {
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-      m_env.emplace_back(name, MakeTempDir(std::string("user-") + name));
-  }
+  InANewProcess() : m_here(RunsAloneInItsProcess()) {}
+  bool here() const { return m_here; }
 
  private:
-  std::list<ScopedEnv> m_env;
+  bool m_here;
 };
+#define JX_SKIP_UNLESS_HERE(process) \
+  if (!(process).here()) GTEST_SKIP() << "run in a process of its own, above"
 
 // UTF-8 text (plain ASCII included) as UTF-16, for the engine's 16-bit
 // strings and paths, and UTF-16 back as UTF-8 for expectations and messages.

@@ -96,7 +96,6 @@ class IMKFcitxBusTest : public testing::Test {
     EXPECT_TRUE(handled);
     EXPECT_EQ(marked, std::vector<std::string>{"n"});
   }
-
 };
 
 // The calls go on the server's direct connection when it offers one, on the

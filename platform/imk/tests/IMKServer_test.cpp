@@ -589,8 +589,8 @@ JX_CHILD_BODY(AuthenticateAs) {
   ::alarm(20);  // a server that never answers fails the check rather than hanging it
   const int uid = std::atoi(args[1].c_str());
   const uid_t as = uid >= 0 ? static_cast<uid_t>(uid) : ::getuid();
-  const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " +
-                            QByteArray::number(as).toHex().toStdString() + "\r\n";
+  const std::string hello =
+      std::string(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(as).toHex().toStdString() + "\r\n";
   sockaddr_un where{};
   where.sun_family = AF_UNIX;
   if (args[0].size() >= sizeof where.sun_path) return 6;
@@ -616,7 +616,8 @@ JX_CHILD_BODY(AuthenticateAs) {
 // process of user `uid` (its own when negative): AuthenticateAs's status,
 // -1 when it did not end normally.
 int authenticateAs(const QString& socketPath, int uid) {
-  const int child = jxtest::StartChild("AuthenticateAs", {QFile::encodeName(socketPath).toStdString(), std::to_string(uid)});
+  const int child =
+      jxtest::StartChild("AuthenticateAs", {QFile::encodeName(socketPath).toStdString(), std::to_string(uid)});
   // The server accepts on the main loop: it runs while the child waits.
   int status = 0;
   if (child < 0 || !jxqt::spinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000) ||
@@ -734,9 +735,10 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
   for (const auto& place : cases) {
     SCOPED_TRACE(place.what);
     const QString runtime = folderOf(place.runtime, QLatin1Char('r'));
-    jxtest::RunsInANewProcessWith({{"XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString()},
-                                   {"TMPDIR", QFile::encodeName(place.temporary).toStdString()},
-                                   {kWhere, place.where.isEmpty() ? "-" : QFile::encodeName(place.where).toStdString()}});
+    jxtest::RunsInANewProcessWith(
+        {{"XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString()},
+         {"TMPDIR", QFile::encodeName(place.temporary).toStdString()},
+         {kWhere, place.where.isEmpty() ? "-" : QFile::encodeName(place.where).toStdString()}});
   }
 }
 
