@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
-#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,35 +126,6 @@ bool RunsInANewProcessWith(const Environment& env);
 // The value of an environment variable ("" when unset), for the part of a
 // test run in a new process with RunsInANewProcessWith.
 std::string Env(const char* name);
-
-// Sets (or unsets) an environment variable for the life of the object, then gives back
-// the earlier value, or its absence. A test that changes the process's
-// environment holds one, so the tests after it see what the main set.
-class ScopedEnv {
- public:
-  // value nullopt: the variable is unset for the object's life.
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (m_old) {
-      ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    } else {
-      ::unsetenv(m_name.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
 
 // For a fixture whose every test runs in a process as a new one has it
 // (RunsAloneInItsProcess): its first member, so that the test has run in
