@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 QString today() { return ZVStatistician::stringFromDate(QDate::currentDate()); }
@@ -83,16 +86,19 @@ TEST(ZVStatistician, SignedInFolderOnlyForAValidAccountId) {
   }
 }
 
+// Process `args[0]`'s update of pub.dat: its 20 keys of its own.
+JX_CHILD_BODY(UpdatePubData) {
+  const QString p = QString::fromStdString(args.at(0));
+  for (int i = 0; i < 20; ++i)
+    ZVStatistician::setPubDataValue(QString::number(i), QStringLiteral("p%1k%2").arg(p).arg(i));
+  ZVStatistician::waitForBackgroundWrites();
+  return 0;
+}
+
 TEST(ZVStatistician, ConcurrentPubDataUpdatesLoseNoKey) {
   // Three processes update pub.dat at once, each with keys of its own.
   std::vector<int> children;
-  for (int p = 0; p < 3; ++p)
-    children.push_back(jxtest::SpawnChild([p] {
-      for (int i = 0; i < 20; ++i)
-        ZVStatistician::setPubDataValue(QString::number(i), QStringLiteral("p%1k%2").arg(p).arg(i));
-      ZVStatistician::waitForBackgroundWrites();
-      return 0;
-    }));
+  for (int p = 0; p < 3; ++p) children.push_back(jxtest::StartChild("UpdatePubData", {std::to_string(p)}));
   for (int pid : children) EXPECT_EQ(jxtest::WaitChild(pid), 0);
   for (int p = 0; p < 3; ++p)
     for (int i = 0; i < 20; ++i)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 namespace jxtest {
 void SetPrivateRoot(const std::string& root);
 void SetRuntimeFolder(const std::string& runtime);
+void EndWithTheParent();
+Environment GivenEnvironment();
 }  // namespace jxtest
 
 namespace {
@@ -75,12 +78,13 @@ std::string MakeRuntimeFolder(const std::string& root) {
 
 // Returns the runtime folder.
 std::string Setup(const std::string& root) {
-  const char* dirs[] = {"home", "data", "config", "tmp"};
+  const char* dirs[] = {"home", "data", "config", "cache", "tmp"};
   for (const char* d : dirs) ::mkdir((root + "/" + d).c_str(), 0700);
   const std::string runtime = MakeRuntimeFolder(root);
   ::setenv("HOME", (root + "/home").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
   jxtest::SetPrivateRoot(root);
@@ -99,9 +103,17 @@ void RemoveWhenThisProcessEnds(const std::string& root, const std::string& runti
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A process a test started (another test process, or a child body, which
+  // shares its starter's folders) ends with the process that started it.
+  jxtest::EndWithTheParent();
+  if (const std::optional<int> rc = jxtest::RunChildBodyIfAsked(argc, argv)) return *rc;
+  const jxtest::Environment given = jxtest::GivenEnvironment();
   const std::string root = MakeRoot();
   const pid_t owner = ::getpid();
   const std::string runtime = Setup(root);
+  // What the test that started this process gave it stands over the
+  // folders set above (all before the first thread).
+  for (const auto& [name, value] : given) ::setenv(name.c_str(), value.c_str(), 1);
   const bool keep = std::getenv("JX_KEEP_TEST_DIRS") != nullptr;
   if (!keep) RemoveWhenThisProcessEnds(root, runtime);
   testing::InitGoogleTest(&argc, argv);

@@ -3,15 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,7 +70,77 @@ std::string LinkFolder(const std::string& hint, const std::string& source, std::
   return dest;
 }
 
+namespace {
+
+// The threads of this process (its main one included).
+int ThreadCount() {
+  int count = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') ++count;
+    ::closedir(d);
+  }
+  return count;
+}
+
+std::map<std::string, ChildBody>& ChildBodies() {
+  static std::map<std::string, ChildBody> bodies;
+  return bodies;
+}
+
+// What a process this one starts is told in its environment.
+constexpr char kParent[] = "JX_TEST_PARENT";           // this process's pid: the child ends with it
+constexpr char kStartedFor[] = "JX_TEST_STARTED_FOR";  // the test it runs with an environment given
+constexpr char kGiven[] = "JX_TEST_GIVEN";             // the names of those variables, ':' between
+constexpr char kRoot[] = "JX_TEST_PRIVATE_ROOT";       // the folders a child body shares
+constexpr char kRuntime[] = "JX_TEST_RUNTIME";
+
+// Starts this test program again with `args` (after its name) and this
+// process's environment, less what only this process was told, with `env`
+// on top. Returns its pid, or -1.
+pid_t StartThisProgram(const std::vector<std::string>& args, const Environment& env) {
+  // The program this process runs, even when a build has replaced its
+  // file since; its name as the first argument.
+  static const char kSelf[] = "/proc/self/exe";
+  char program[4096];
+  const ssize_t length = ::readlink(kSelf, program, sizeof program - 1);
+  if (length <= 0) return -1;
+  program[length] = 0;
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::set<std::string> replaced = {kParent, kStartedFor, kGiven};
+  for (const auto& [name, value] : env) replaced.insert(name);
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (replaced.count(entry.substr(0, entry.find('='))) == 0) entries.push_back(entry);
+  }
+  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  entries.push_back(std::string(kParent) + "=" + std::to_string(::getpid()));
+  std::vector<char*> argv, envp;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, kSelf, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+std::string CurrentTestName() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
+}
+
+}  // namespace
+
 int SpawnChild(const std::function<int()>& body) {
+  if (const int threads = ThreadCount(); threads != 1) {
+    ADD_FAILURE() << "a fork while " << threads - 1
+                  << " other threads run: the child would go on with their locks; start a process (StartChild)";
+    return -1;
+  }
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -79,15 +153,87 @@ int SpawnChild(const std::function<int()>& body) {
 }
 
 int WaitChild(int pid) {
+  if (pid <= 0) return -1;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
 
 int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(body)); }
+
+bool RegisterChildBody(const char* name, ChildBody body) {
+  if (!ChildBodies().emplace(name, body).second) {
+    std::fprintf(stderr, "two child bodies named %s\n", name);
+    std::abort();
+  }
+  return true;
+}
+
+int StartChild(const std::string& name, const std::vector<std::string>& args, const Environment& env) {
+  if (ChildBodies().count(name) == 0) {
+    ADD_FAILURE() << "no child body named " << name;
+    return -1;
+  }
+  std::vector<std::string> words = {"--jx-child=" + name};
+  words.insert(words.end(), args.begin(), args.end());
+  Environment all = {{kRoot, g_root}, {kRuntime, g_runtime}};
+  all.insert(all.end(), env.begin(), env.end());
+  const pid_t pid = StartThisProgram(words, all);
+  if (pid < 0) ADD_FAILURE() << "cannot start the child " << name;
+  return static_cast<int>(pid);
+}
+
+int RunChild(const std::string& name, const std::vector<std::string>& args, const Environment& env) {
+  return WaitChild(StartChild(name, args, env));
+}
+
+std::optional<int> RunChildBodyIfAsked(int argc, char** argv) {
+  static const char kAsk[] = "--jx-child=";
+  if (argc < 2 || std::strncmp(argv[1], kAsk, sizeof kAsk - 1) != 0) return std::nullopt;
+  const std::string name = argv[1] + sizeof kAsk - 1;
+  const auto body = ChildBodies().find(name);
+  if (body == ChildBodies().end()) {
+    std::fprintf(stderr, "no child body named %s\n", name.c_str());
+    return 2;
+  }
+  g_root = Env(kRoot);
+  g_runtime = Env(kRuntime);
+  const int rc = body->second(std::vector<std::string>(argv + 2, argv + argc));
+  std::fflush(nullptr);
+  return rc;
+}
+
+void EndWithTheParent() {
+  const std::string parent = Env(kParent);
+  if (parent.empty()) return;
+  // Killed at once when the process that started this one ends (its thread
+  // that did, the main one), and ended now if it already has.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (std::to_string(::getppid()) != parent) ::_exit(1);
+  ::unsetenv(kParent);
+}
+
+Environment GivenEnvironment() {
+  Environment given;
+  std::string names = Env(kGiven);
+  ::unsetenv(kGiven);
+  for (std::size_t at = 0; at < names.size();) {
+    std::size_t end = names.find(':', at);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(at, end - at);
+    if (!name.empty()) given.emplace_back(name, Env(name.c_str()));
+    at = end + 1;
+  }
+  return given;
+}
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
 
 int StartWatchOnThisProcess(const std::string& atStart, const std::string& atEnd,
                             std::initializer_list<std::string> args, int out) {
@@ -125,21 +271,18 @@ bool RunsAloneInItsProcess() {
   // the first one made, and goes to a new process as well.
   static std::set<std::string> ranHere;
   if (unit.test_to_run_count() == 1 && ranHere.insert(name).second) return true;
-  char exe[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (length <= 0) {
-    ADD_FAILURE() << "cannot find this test program to run " << name << " in a process of its own";
-    return false;
-  }
-  exe[length] = 0;
-  // Everything is made before the fork: the child only replaces itself.
-  const std::string filter = "--gtest_filter=" + name;
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl(exe, exe, filter.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  return RunsInANewProcessWith({});
+}
+
+bool RunsInANewProcessWith(const Environment& env) {
+  const std::string name = CurrentTestName();
+  if (Env(kStartedFor) == name) return true;
+  std::string names;
+  for (const auto& [variable, value] : env) names += variable + ":";
+  Environment all = env;
+  all.emplace_back(kStartedFor, name);
+  all.emplace_back(kGiven, names);
+  const pid_t pid = StartThisProgram({"--gtest_filter=" + name}, all);
   if (pid < 0) {
     ADD_FAILURE() << "cannot start a process for " << name;
     return false;

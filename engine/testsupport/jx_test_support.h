@@ -1,7 +1,7 @@
 // Helpers shared by the test programs.
 //
 // Every test process runs with its own folders: HOME, XDG_DATA_HOME,
-// XDG_CONFIG_HOME and TMPDIR point below one private temporary folder made
+// XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR point below one private temporary folder made
 // by the test main, removed when the process ends; XDG_RUNTIME_DIR too,
 // unless that path would be too long for the sockets made in it: it is
 // then a short folder of the process's own in /tmp, removed likewise.
@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
-#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace jxtest {
 
@@ -38,14 +39,49 @@ std::string LinkFolder(const std::string& hint, const std::string& source,
 
 // Runs `body` in a forked child process and returns its exit status
 // (the child's return value from `body`, 128 + signal when it was killed).
-// The child never returns into the test framework.
+// The child never returns into the test framework. Only for a process that
+// runs no thread but its main one (the engine's tests): a fork while other
+// threads run fails the test and starts nothing (returns -1), since the
+// child would go on with the locks they held. Tests of a program with
+// threads start a real process instead (StartChild).
 int RunInChild(const std::function<int()>& body);
 
-// Starts `body` in a forked child and returns its pid without waiting.
+// Starts `body` in a forked child, as RunInChild, and returns its pid
+// without waiting (-1, the test failed, while other threads run).
 int SpawnChild(const std::function<int()>& body);
 
-// Waits for a child started by SpawnChild and returns its status as above.
+// Waits for a child started by SpawnChild or StartChild and returns its
+// status as above (-1 for no child).
 int WaitChild(int pid);
+
+// Environment variables, name and value, for a process a test starts.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A child body: code a test runs in another process, which is this test
+// program started again to run the body instead of its tests. It shares
+// the starting process's folders (its environment, with what the start
+// adds), and ends when that process ends. Its arguments are strings; what
+// it returns is its exit status. Defined at namespace scope:
+//   JX_CHILD_BODY(HoldTheLock) { ... return 0; }   // args: its arguments
+using ChildBody = int (*)(const std::vector<std::string>& args);
+bool RegisterChildBody(const char* name, ChildBody body);
+#define JX_CHILD_BODY(name)                                                                                        \
+  static int JxChildBody_##name(const std::vector<std::string>& args);                                             \
+  [[maybe_unused]] static const bool kJxChildBody_##name = ::jxtest::RegisterChildBody(#name, JxChildBody_##name); \
+  static int JxChildBody_##name([[maybe_unused]] const std::vector<std::string>& args)
+
+// Starts the child body `name` with `args`, and `env` on top of this
+// process's environment; returns its pid (-1, the test failed, when it
+// cannot be started). Wait for it with WaitChild.
+int StartChild(const std::string& name, const std::vector<std::string>& args = {}, const Environment& env = {});
+
+// StartChild and WaitChild: the child's exit status.
+int RunChild(const std::string& name, const std::vector<std::string>& args = {}, const Environment& env = {});
+
+// Runs this program's main for a child body when its arguments ask for one
+// (the first is "--jx-child=<name>"): returns the exit status, or nullopt
+// when the process is to run its tests.
+std::optional<int> RunChildBodyIfAsked(int argc, char** argv);
 
 // Runs the shell commands `atStart` now and `atEnd` once this process and
 // the children it forks have all ended, however they end (a crash, a kill,
@@ -57,66 +93,55 @@ int WaitChild(int pid);
 int StartWatchOnThisProcess(const std::string& atStart, const std::string& atEnd,
                             std::initializer_list<std::string> args = {}, int out = -1);
 
-// For a test that needs the engine as a new process has it: the engine's
-// process-wide objects (the user manager and its folders, the settings
-// image and its cross-process blocks, the mutexes) are made once and kept,
-// and a forked child inherits them. True when this process runs this test
-// alone (as ctest runs it), for the first time (a second run of
-// --gtest_repeat finds what the first made), so the test goes on here.
-// Otherwise the test runs again in a new process of this test program,
-// alone (its output shows with this one's), a failure there fails the test
-// here, and the answer is false: the caller returns at once
-// (JX_RUN_IN_A_NEW_PROCESS).
+// For a test that needs a process as a new one has it: fresh, empty user
+// folders (HOME, XDG_*), and the engine's process-wide objects (the user
+// manager and its folders, the settings image and its cross-process
+// blocks, the mutexes) not yet made: they are made once and kept, and a
+// forked child inherits them. True when this process runs this test alone
+// (as ctest runs it), for the first time (a second run of --gtest_repeat
+// finds what the first made), so the test goes on here. Otherwise the test
+// runs again in a new process of this test program, alone (its output
+// shows with this one's), a failure there fails the test here, and the
+// answer is false: the caller returns at once (JX_RUN_IN_A_NEW_PROCESS).
 bool RunsAloneInItsProcess();
 #define JX_RUN_IN_A_NEW_PROCESS()                   \
   do {                                              \
     if (!::jxtest::RunsAloneInItsProcess()) return; \
   } while (0)
 
-// Sets (or unsets) an environment variable for the life of the object, then gives back
-// the earlier value, or its absence. A test that changes the process's
-// environment holds one, so the tests after it see what the main set.
-class ScopedEnv {
+// For a test that needs an environment other than the test main's: the
+// process reads it at its start, before any thread runs, since a change
+// while threads run may crash one that reads it. True in the process
+// started to run this test with `env` on top of its parent's environment
+// (variables the main sets, as TMPDIR, keep the values given), so the test
+// goes on there; otherwise that process is started, as for
+// RunsAloneInItsProcess, and the answer is false: the caller returns at
+// once (JX_RUN_IN_A_NEW_PROCESS_WITH).
+bool RunsInANewProcessWith(const Environment& env);
+#define JX_RUN_IN_A_NEW_PROCESS_WITH(...)                      \
+  do {                                                         \
+    if (!::jxtest::RunsInANewProcessWith(__VA_ARGS__)) return; \
+  } while (0)
+
+// The value of an environment variable ("" when unset), for the part of a
+// test run in a new process with RunsInANewProcessWith.
+std::string Env(const char* name);
+
+// For a fixture whose every test runs in a process as a new one has it
+// (RunsAloneInItsProcess): its first member, so that the test has run in
+// its new process before the fixture's other members are made here (one
+// that holds what the test takes, a lock, would keep it waiting). The
+// fixture's SetUp passes the test by here (JX_SKIP_UNLESS_HERE).
+class InANewProcess {
  public:
-  // value nullopt: the variable is unset for the object's life.
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (m_old) {
-      ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    } else {
-      ::unsetenv(m_name.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  InANewProcess() : m_here(RunsAloneInItsProcess()) {}
+  bool here() const { return m_here; }
 
  private:
-  std::string m_name;
-  std::optional<std::string> m_old;
+  bool m_here;
 };
-
-// Fresh per-user folders (HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and
-// XDG_CACHE_HOME) below the private root for one test, for code that finds
-// them through the environment at each use (the Qt layers and the programs
-// they start); the process's own folders come back when it goes. The
-// engine inside the process keeps the folders it started on.
-class ScopedUserFolders {
- public:
-  ScopedUserFolders() {
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-      m_env.emplace_back(name, MakeTempDir(std::string("user-") + name));
-  }
-
- private:
-  std::list<ScopedEnv> m_env;
-};
+#define JX_SKIP_UNLESS_HERE(process) \
+  if (!(process).here()) GTEST_SKIP() << "run in a process of its own, above"
 
 // UTF-8 text (plain ASCII included) as UTF-16, for the engine's 16-bit
 // strings and paths, and UTF-16 back as UTF-8 for expectations and messages.

@@ -28,7 +28,7 @@ QByteArray card(const char* last) { return QByteArray("BEGIN:VCARD\nVERSION:3.0\
 
 TEST(JXContacts, ReadsTheVCardFilesOfItsFolderInNameOrder) {
   // The user's folders are this test's: the contacts folder is not there yet.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString dir = JXContacts::defaultFolder();
   EXPECT_EQ(dir, QString::fromUtf8(std::getenv("XDG_DATA_HOME")) + QStringLiteral("/JXInput/contacts"));
 

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,15 +22,16 @@
 namespace {
 
 TEST(JXFolders, PerUserFoldersFollowTheEnvironmentAndAreCreated) {
+  // Without XDG_DATA_HOME (empty, which counts as unset): in a process
+  // started so.
+  if (jxtest::RunsInANewProcessWith({{"XDG_DATA_HOME", ""}})) {
+    EXPECT_EQ(JXFolders::userData(), JXFolders::home() + QStringLiteral("/.local/share/JXInput"));
+    return;
+  }
   const QString data = JXFolders::userData();
   EXPECT_EQ(data, QString::fromUtf8(std::getenv("XDG_DATA_HOME")) + QStringLiteral("/JXInput"));
   EXPECT_TRUE(QFileInfo(data).isDir());
   EXPECT_EQ(JXFolders::userConfig(), QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) + QStringLiteral("/JXInput"));
-
-  // Without XDG_DATA_HOME (given back afterwards: the tests after this one
-  // use the test main's folders).
-  const jxtest::ScopedEnv unset("XDG_DATA_HOME", std::nullopt);
-  EXPECT_EQ(JXFolders::userData(), JXFolders::home() + QStringLiteral("/.local/share/JXInput"));
 }
 
 unsigned modeOf(const QString& path) {
@@ -81,6 +81,16 @@ TEST(JXFolders, PlugInFolderLiesBesideTheExecutableUnlessATestChoseOne) {
 }
 
 TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
+  // A link planted in its place is not followed: in a process started
+  // with a runtime folder that holds one.
+  const QString other = QString::fromStdString(jxtest::MakeTempDir("elsewhere"));
+  const QString runtime2 = QString::fromStdString(jxtest::MakeTempDir("runtime2"));
+  ASSERT_TRUE(QFile::link(other, runtime2 + QStringLiteral("/com.zevra.inputmethod.jx")));
+  if (jxtest::RunsInANewProcessWith({{"XDG_RUNTIME_DIR", runtime2.toStdString()}})) {
+    EXPECT_TRUE(JXFolders::crossProcess().isEmpty());
+    return;
+  }
+
   const QString runtime = QString::fromUtf8(std::getenv("XDG_RUNTIME_DIR"));
   const QString dir = JXFolders::crossProcess();
   ASSERT_EQ(dir, runtime + QStringLiteral("/com.zevra.inputmethod.jx"));
@@ -93,39 +103,37 @@ TEST(JXFolders, CrossProcessFolderIsPrivateAndRefusesALink) {
   EXPECT_EQ(JXFolders::crossProcess(), dir);
   ::stat(dir.toUtf8().constData(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-  // A link planted in its place is not followed.
-  const QString other = QString::fromStdString(jxtest::MakeTempDir("elsewhere"));
-  const QString runtime2 = QString::fromStdString(jxtest::MakeTempDir("runtime2"));
-  ASSERT_TRUE(QFile::link(other, runtime2 + QStringLiteral("/com.zevra.inputmethod.jx")));
-  const jxtest::ScopedEnv planted("XDG_RUNTIME_DIR", runtime2.toStdString());
-  EXPECT_TRUE(JXFolders::crossProcess().isEmpty());
 }
 
 // The programs and the engine meet in one folder: for the same
 // environment both name the same path.
+void ExpectOneCrossProcessFolder() {
+  const std::string engine = ZVCrossProcessDir::Path();
+  ASSERT_FALSE(engine.empty());
+  // Without a runtime folder the path lies in the shared /tmp: remove
+  // what this test made there.
+  struct stat st {};
+  const bool existed = ::lstat(engine.c_str(), &st) == 0;
+  const QString programs = JXFolders::crossProcess();
+  if (!existed) ::rmdir(engine.c_str());
+  EXPECT_EQ(programs.toStdString() + "/", engine);
+}
+
 TEST(JXFolders, CrossProcessFolderIsTheEnginesFolder) {
-  const std::string fresh = jxtest::MakeTempDir("runtime-agree");
-  const std::optional<std::string> runtimes[] = {std::getenv("XDG_RUNTIME_DIR"), fresh, std::nullopt};
-  // The test main's runtime folder comes back afterwards.
-  const jxtest::ScopedEnv restore("XDG_RUNTIME_DIR", *runtimes[0]);
-  for (const std::optional<std::string>& runtime : runtimes) {
-    SCOPED_TRACE(runtime.value_or("(unset)"));
-    if (runtime) {
-      ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    const std::string engine = ZVCrossProcessDir::Path();
-    ASSERT_FALSE(engine.empty());
-    // Without a runtime folder the path lies in the shared /tmp: remove
-    // what this test made there.
-    struct stat st {};
-    const bool existed = ::lstat(engine.c_str(), &st) == 0;
-    const QString programs = JXFolders::crossProcess();
-    if (!existed) ::rmdir(engine.c_str());
-    EXPECT_EQ(programs.toStdString() + "/", engine);
+  // The other runtime folders, each in a process started with it.
+  static const char kCase[] = "JX_TEST_RUNTIME_CASE";
+  if (const std::string what = jxtest::Env(kCase); !what.empty()) {
+    SCOPED_TRACE(what);
+    ExpectOneCrossProcessFolder();
+    return;
   }
+  {
+    SCOPED_TRACE("the test main's");
+    ExpectOneCrossProcessFolder();
+  }
+  const std::string fresh = jxtest::MakeTempDir("runtime-agree");
+  jxtest::RunsInANewProcessWith({{"XDG_RUNTIME_DIR", fresh}, {kCase, fresh}});
+  jxtest::RunsInANewProcessWith({{"XDG_RUNTIME_DIR", ""}, {kCase, "(unset)"}});
 }
 
 TEST(JXBundle, ReadsInfoResourcesAndLocalizedStrings) {

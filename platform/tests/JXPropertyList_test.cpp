@@ -340,7 +340,7 @@ TEST(JXPropertyList, DamagedRegistryStartsFromDefaults) {
   // The input-source registry, read at every start: a damaged one is set
   // aside, reads as empty, and the next change writes a sound one. The
   // user's folders are this test's, with no copy set aside yet.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString path = JXFolders::userConfig() + QStringLiteral("/inputSources.plist");
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -65,7 +65,7 @@ TEST(JXWebRequest, ErrorStatusIsAnAnswerAndAClosedPortIsNot) {
 TEST(JXAddresses, NamedAddressesComeFromTheUsersFile) {
   jxqt::app();
   // The user's file is this test's: it starts without one and leaves none.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();                                                   // fresh user folders
   EXPECT_TRUE(JXAddresses::address(QStringLiteral("usageUpload")).isEmpty());  // no file
   ASSERT_TRUE(JXPropertyList::writeFile(JXAddresses::filePath(),
                                         QVariantMap{{QStringLiteral("usageUpload"), QStringLiteral(" http://h:1 \n")},
@@ -78,7 +78,7 @@ TEST(JXAddresses, NamedAddressesComeFromTheUsersFile) {
 TEST(JXInputSources, InstalledTableAndSelectingAModeOfAnEnabledMethod) {
   jxqt::app();
   // The registry of enabled sources is this test's: none is enabled yet.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   // The shipped table holds the input method and its mode.
   const auto shipped = JXInputSources::installedSources();
   const QString jx = QStringLiteral("com.kelvane.inputmethod.JXInput");

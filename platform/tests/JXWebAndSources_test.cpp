@@ -81,7 +81,7 @@ TEST(JXWebRequest, EmptyOrForeignEndpointSendsNothing) {
 TEST(JXInputSources, EnableSelectAndAnnounce) {
   jxqt::app();
   // Starts from no sources, whatever an earlier test enabled.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   QStringList announced;
   auto& center = JXDistributedNotificationCenter::defaultCenter();
   const int token = center.addObserver(JXInputSources::kInputSourceChanged, [&](const JXNotification& n) {

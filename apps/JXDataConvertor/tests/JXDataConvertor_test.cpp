@@ -139,17 +139,22 @@ TEST(ConverterRun, ImportsEverythingInOneRun) {
 // What the import writes is what the preferences program's store reads:
 // env.ini in UTF-16 with a non-ASCII font name, and Phrases.ini.
 TEST(ConverterRun, ThePreferencesStoreReadsTheImportBack) {
-  // The store finds the per-user folder once per process, on its first use.
-  JX_RUN_IN_A_NEW_PROCESS();
-  Converter c("store");
-  WritePlist(c.settingsSource(),
-             QVariantMap{{"CandsNum", 7}, {"Font", QVariantMap{{"fontName", "文泉驿正黑"}, {"fontSize", 15}}}});
-  WriteBytes(c.phraseSource(), phrasestoretest::Store({{u"abc", u"第一个", 2}, {u"abc", u"第二个", 1}}));
-  ASSERT_EQ(c.Run(nullptr), 0);
-
-  // The store reads the per-user folder of this process's environment.
-  const jxtest::ScopedEnv data("XDG_DATA_HOME", (c.root() + "/data").toStdString());
-  ASSERT_EQ(JXInputConfig::userPath("env.ini"), c.support() + "/env.ini");
+  // The store reads the per-user folder of its process's environment, found
+  // once per process, on its first use: it reads in a process started with
+  // the import's folder.
+  static const char kImported[] = "JX_TEST_IMPORTED_DATA";
+  const QString data = qEnvironmentVariable(kImported);
+  if (data.isEmpty()) {
+    Converter c("store");
+    WritePlist(c.settingsSource(),
+               QVariantMap{{"CandsNum", 7}, {"Font", QVariantMap{{"fontName", "文泉驿正黑"}, {"fontSize", 15}}}});
+    WriteBytes(c.phraseSource(), phrasestoretest::Store({{u"abc", u"第一个", 2}, {u"abc", u"第二个", 1}}));
+    ASSERT_EQ(c.Run(nullptr), 0);
+    const std::string folder = (c.root() + "/data").toStdString();
+    jxtest::RunsInANewProcessWith({{"XDG_DATA_HOME", folder}, {kImported, folder}});
+    return;
+  }
+  ASSERT_EQ(JXInputConfig::userPath("env.ini"), data + "/JXInput/env.ini");
   const QVariantMap settings = JXInputConfig::dictionaryFromIni();
   EXPECT_EQ(settings.value("FontName").toString(), QStringLiteral("文泉驿正黑"));
   EXPECT_EQ(settings.value("FontSize").toString(), QStringLiteral("15"));

@@ -293,7 +293,7 @@ TEST(JXInputDamagedDictTest, ADictionaryWhoseCountsDoNotFitIsSetAsideAndTheProgr
   jxqt::guiApp();
   // The program runs in user folders of this test's own: the engine of
   // this process may save its dictionary into the process's folders.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString folder = GetUserImPath();
   QByteArray content;
   QDataStream out(&content, QIODevice::WriteOnly);
@@ -329,7 +329,7 @@ TEST(JXInputDamagedDictTest, AFifoAsTheDictionaryIsSetAsideAndTheProgramServes) 
   jxqt::guiApp();
   // The program runs in user folders of this test's own: the engine of
   // this process may save its dictionary into the process's folders.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString folder = GetUserImPath();
   const QString data = folder + QStringLiteral("ruzu_usr_v1.bin");
   ASSERT_EQ(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
@@ -354,7 +354,7 @@ TEST(JXInputDamagedDictTest, FifosAsTheSettingsAndPhraseFilesLeaveTheProgramServ
   jxqt::guiApp();
   // The program runs in user folders of this test's own: the engine of
   // this process may save its settings into the process's folders.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString folder = GetUserImPath();
   for (const char* file : {"env.ini", "Phrases.ini"})
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QLatin1String(file)).constData(), 0600), 0);

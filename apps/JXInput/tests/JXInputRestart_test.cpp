@@ -33,10 +33,9 @@ bool startProgram(QProcess& program, const QString& name, QByteArray* out = null
   return jxtest::startJXInput(program, QStringLiteral(JX_INPUT_PROGRAM), name, out);
 }
 
-// The newest save of a user dictionary in the user folders the test set
-// (jxtest::ScopedUserFolders); an invalid time before the first. Only those:
-// a program an earlier test started may still save into folders of its own
-// below the process's private root.
+// The newest save of a user dictionary in the user folders of the test's
+// process, a new one (JX_RUN_IN_A_NEW_PROCESS); an invalid time before the
+// first.
 QDateTime newestUserDictSave() {
   QDateTime newest;
   for (const char* folder : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
@@ -94,7 +93,7 @@ TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
   jxqt::app();
   // The program learns into user folders of this test's own: the words
   // other tests' programs learned stay out of its pages.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString name = QStringLiteral("JXInput_restart_%1").arg(QCoreApplication::applicationPid());
   QString chosen;
   {
@@ -121,7 +120,7 @@ TEST(JXInputRestartTest, WordCommittedBeforeSigtermIsFirstAfterRestart) {
 // chosen just before.
 TEST(JXInputRestartTest, WordChosenBeforeItsSessionBusEndsIsFirstAfterRestart) {
   jxqt::app();
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString tag = QString::number(QCoreApplication::applicationPid());
   const QString name = QStringLiteral("JXInput_busend_") + tag;
   // The program's session bus: a daemon of the test's own, ended below.
@@ -187,7 +186,7 @@ TEST(JXInputRestartTest, WordChosenBeforeSigkillIsFirstOnceTheTimedSaveRan) {
   jxqt::app();
   // The program learns into user folders of this test's own: the words
   // other tests' programs learned stay out of its pages.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString name = QStringLiteral("JXInput_kill_%1").arg(QCoreApplication::applicationPid());
   // A pinyin of its own: the test before learned a word for "shishi" in the
   // same folders when the program runs whole.
@@ -291,7 +290,7 @@ TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady)
 // could not be served.
 TEST(JXInputRestartTest, ASecondProgramSaysAnotherAlreadyServesTheSessionAndEnds) {
   jxqt::app();
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString name = QStringLiteral("JXInput_second_%1").arg(QCoreApplication::applicationPid());
   QProcess first;
   ASSERT_TRUE(startProgram(first, name));

@@ -25,10 +25,30 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 namespace ZVEmojiPanelHost_test {
 namespace {
+
+// The loads of the module without the interface: it writes a byte to this
+// file at each (plugins/ZVNoInterfaceBundle.cpp). Named in the environment
+// before main, and so before any thread.
+const int kNoInterfaceLoads = [] {
+  const int fd = ::memfd_create("jx-no-interface-loads", MFD_CLOEXEC);
+  if (fd >= 0)
+    ::setenv("JX_TEST_NO_INTERFACE_LOADS", (std::to_string(::getpid()) + ":" + std::to_string(fd)).c_str(), 1);
+  return fd;
+}();
+
+off_t noInterfaceLoads() {
+  struct stat st {};
+  return ::fstat(kNoInterfaceLoads, &st) == 0 ? st.st_size : -1;
+}
 
 qint64 countOf(const QString& key) {
   qint64 n = 0;
@@ -287,18 +307,19 @@ TEST_F(EmojiPanelHostTest, NoPanelWithoutAModuleOfTheInterfaceAndNothingElseIsLo
 
   // Only the named module of the plug-in folder is loaded: not a stray
   // module beside it, not a module a link there leads to elsewhere.
-  ::unsetenv("JX_TEST_NO_INTERFACE_LOADED");
+  const off_t loads = noInterfaceLoads();
+  ASSERT_GE(loads, 0);
   ZVTestPlugInFolder stray({{QStringLiteral("ZVNoInterfaceBundle"), QStringLiteral("ZVStrayBundle")}});
   ASSERT_TRUE(QFile::link(QStringLiteral(JX_TEST_PLUGINS_DIR "/ZVEmojiPanelBundle.so"), ZVPlugInPath(kPanel)));
   ASSERT_EQ(hotKey(), true);
   EXPECT_EQ(ZVEmojiUtil::getEmojiPanelBundle(), nullptr);
-  EXPECT_EQ(std::getenv("JX_TEST_NO_INTERFACE_LOADED"), nullptr);
+  EXPECT_EQ(noInterfaceLoads(), loads);
   // The real module in the folder is found beside the stray one.
   QFile::remove(ZVPlugInPath(kPanel));
   stray.add(kPanel, kPanel);
   ASSERT_EQ(hotKey(), true);
   EXPECT_NE(ZVEmojiUtil::getEmojiPanelBundle(), nullptr);
-  EXPECT_EQ(std::getenv("JX_TEST_NO_INTERFACE_LOADED"), nullptr);
+  EXPECT_EQ(noInterfaceLoads(), loads);
 }
 
 }  // namespace

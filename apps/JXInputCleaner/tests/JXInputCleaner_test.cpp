@@ -31,6 +31,11 @@
 
 namespace {
 
+// Qt's platform without a display unless the run chose one: set before
+// main, and so before any thread.
+[[maybe_unused]] const bool kOffscreen =
+    !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qputenv("QT_QPA_PLATFORM", "offscreen");
+
 // The uninstaller's notice tells every input method on the bus to delete
 // its user's data when it ends: these tests post on a bus of their own.
 const bool kPrivateBus = jxtest::usePrivateSessionBus();
@@ -53,11 +58,13 @@ struct Alert {
 // alerts answered from a list and the process's end recorded.
 class Cleaner : public ::testing::Test {
  protected:
-  // Each test lays out and removes the user's data in folders of its own.
-  jxtest::ScopedUserFolders m_userFolders;
+  // Each test runs in a process of its own, on fresh user folders: a
+  // fresh install, so that a later test (or this one run again) starts
+  // from the shipped files.
+  jxtest::InANewProcess m_process;
 
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    JX_SKIP_UNLESS_HERE(m_process);
     jxqt::guiApp();
     m_install = tempDir("install");
     ASSERT_TRUE(QDir().mkpath(m_install + QStringLiteral("/share/jxinput")));
@@ -384,7 +391,6 @@ TEST_F(Cleaner, NoEndpointNoPingbackAndTheLinkLooksLikeOne) {
 }
 
 TEST(HyperLinkButton, HoverUnderlinesAndKeepsTheColour) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   jxqt::guiApp();
   HyperLinkButton link(QStringLiteral("链接"));
   EXPECT_FALSE(link.font().underline());

@@ -14,7 +14,12 @@ namespace {
 
 class AutoEngTest : public testing::Test {
  protected:
+  // Each test runs in a process of its own, on fresh user folders: a
+  // fresh install, so that a later test (or this one run again) starts
+  // from the shipped files.
+  jxtest::InANewProcess m_process;
   void SetUp() override {
+    JX_SKIP_UNLESS_HERE(m_process);
     m_delegate.exitHandler = [](int) {};
     m_delegate.applicationDidFinishLaunching({QStringLiteral("JXInputPreference")});
     m_apps = QDir::homePath() + QStringLiteral("/apps");
@@ -35,10 +40,6 @@ class AutoEngTest : public testing::Test {
     return ids;
   }
 
-  // The list the tests add to is the user's file: each test has folders of
-  // its own, so that a later one (or this one run again) starts from the
-  // shipped list.
-  jxtest::ScopedUserFolders m_folders;
   preftest::BusLock m_lock;
   preftest::BusSpy m_spy;
   ZevraPreferenceAppDelegate m_delegate;

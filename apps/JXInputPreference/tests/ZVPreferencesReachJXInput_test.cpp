@@ -50,7 +50,12 @@ std::optional<QVariant> callJXInput(const QString& server, const QString& select
 
 class PreferencesReachJXInputTest : public testing::Test {
  protected:
+  // Each test runs in a process of its own, on fresh user folders: a
+  // fresh install, so that a later test (or this one run again) starts
+  // from the shipped files.
+  jxtest::InANewProcess m_process;
   void SetUp() override {
+    JX_SKIP_UNLESS_HERE(m_process);
     jxqt::guiApp();
     m_delegate.exitHandler = [](int) {};
     m_program.setProcessChannelMode(QProcess::MergedChannels);
@@ -139,8 +144,6 @@ class PreferencesReachJXInputTest : public testing::Test {
   }
 
   preftest::BusLock m_lock;
-  // JXInput starts on fresh folders: a fresh install.
-  jxtest::ScopedUserFolders m_folders;
   preftest::BusSpy m_spy;
   JXScopedManualScheduler m_scheduler;
   ZevraPreferenceAppDelegate m_delegate;

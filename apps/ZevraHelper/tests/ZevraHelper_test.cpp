@@ -294,7 +294,7 @@ TEST(ZevraHelperMenu, InsertionIndex) {
 TEST(ZevraHelperMenu, PreferenceFileGetsTheMenuOnce) {
   jxqt::app();
   // Starts without the file, whatever the helper runs before left.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   const QString path = ZVMenuBarPreferencePath();
   ZVTools tools;
   // No file: nothing is written.

@@ -15,12 +15,18 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// A loaded machine answers later than a desktop's 150 ms: the client of
+// every test of this program allows 5 s. It reads the time once, from the
+// environment, which is set here, before main and so before any thread.
+[[maybe_unused]] const bool kPatientClient = ::setenv("JX_IMK_TIMEOUT_MS", "5000", 1) == 0;
 
 // The demonstration server serving `name`, started with `env` and `more`
 // arguments; it has printed "ready" when this returns.
@@ -76,19 +82,7 @@ struct ServerEnvironments {
 
 class IMKFcitxBusTest : public testing::Test {
  protected:
-  void SetUp() override {
-    jxqt::app();
-    // A loaded machine answers later than a desktop's 150 ms.
-    m_hadTimeout = qEnvironmentVariableIsSet("JX_IMK_TIMEOUT_MS");
-    m_timeout = qgetenv("JX_IMK_TIMEOUT_MS");
-    qputenv("JX_IMK_TIMEOUT_MS", "5000");
-  }
-  void TearDown() override {
-    if (m_hadTimeout)
-      qputenv("JX_IMK_TIMEOUT_MS", m_timeout);
-    else
-      qunsetenv("JX_IMK_TIMEOUT_MS");
-  }
+  void SetUp() override { jxqt::app(); }
 
   // Types "n" into a session: the controller takes it and shows it marked.
   static void typeN(IMKFcitxBus& bus, std::uint32_t session, std::vector<std::string>& marked) {
@@ -102,9 +96,6 @@ class IMKFcitxBusTest : public testing::Test {
     EXPECT_TRUE(handled);
     EXPECT_EQ(marked, std::vector<std::string>{"n"});
   }
-
-  bool m_hadTimeout = false;
-  QByteArray m_timeout;
 };
 
 // The calls go on the server's direct connection when it offers one, on the

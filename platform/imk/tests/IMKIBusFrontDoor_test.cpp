@@ -7,6 +7,7 @@
 #include "platform/imk/IMKServer.h"
 #include "platform/imk/ibus/IMKIBusKeyClock.h"
 #include "platform/tests/JXQtTestApp.h"
+#include "testsupport/jx_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,36 +23,35 @@
 
 namespace {
 
-// Applications folders of the test's own: $XDG_DATA_HOME and two folders
-// of $XDG_DATA_DIRS, empty until a test writes desktop entries there; the
-// environment is restored afterwards.
+// Applications folders of the test's own: $XDG_DATA_HOME (the test
+// process's own) and the two folders of $XDG_DATA_DIRS, empty until a test
+// writes desktop entries there. The environment is read before any thread
+// runs: a test that uses them runs in a process of its own started with
+// them (JX_RUN_IN_A_NEW_PROCESS_WITH(DesktopFolders::environment())).
 class DesktopFolders {
  public:
-  DesktopFolders() : m_home(qgetenv("XDG_DATA_HOME")), m_dirs(qgetenv("XDG_DATA_DIRS")) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("home"))));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_root.filePath(QStringLiteral("a")) + QLatin1Char(':') +
-                                               m_root.filePath(QStringLiteral("b"))));
+  static jxtest::Environment environment() {
+    const std::string root = jxtest::MakeTempDir("desktop");
+    return {{"XDG_DATA_DIRS", root + "/a:" + root + "/b"}};
   }
-  ~DesktopFolders() {
-    qputenv("XDG_DATA_HOME", m_home);
-    qputenv("XDG_DATA_DIRS", m_dirs);
-  }
-  // Writes <folder>/applications/<id>.desktop.
-  void write(const char* folder, const QString& id, const QByteArray& text) {
-    const QString dir = m_root.filePath(QString::fromLatin1(folder) + QStringLiteral("/applications"));
+  // Writes <folder>/applications/<id>.desktop, `folder` "home" or the
+  // first ("a") or second ("b") of the data folders.
+  static void write(const char* folder, const QString& id, const QByteArray& text) {
+    const QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'));
+    ASSERT_EQ(dirs.size(), 2);
+    const QString name = QString::fromLatin1(folder);
+    const QString base = name == QLatin1String("home") ? qEnvironmentVariable("XDG_DATA_HOME")
+                                                       : dirs[name == QLatin1String("a") ? 0 : 1];
+    const QString dir = base + QStringLiteral("/applications");
     QDir().mkpath(dir);
     QFile f(dir + QLatin1Char('/') + id + QStringLiteral(".desktop"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
   }
-
- private:
-  QTemporaryDir m_root;
-  QByteArray m_home, m_dirs;
 };
 
 TEST(IMKIBusFrontDoor, ClientNamesGiveTheProgramOfAnImModuleOnly) {
-  const DesktopFolders none;
+  JX_RUN_IN_A_NEW_PROCESS_WITH(DesktopFolders::environment());
   const struct {
     const char* client;
     const char* bundle;
@@ -83,6 +83,7 @@ TEST(IMKIBusFrontDoor, ClientNamesGiveTheProgramOfAnImModuleOnly) {
 // IBus names the program: the desktop entry that runs it (by its window
 // class or its Exec line) gives the id.
 TEST(IMKIBusFrontDoor, ClientProgramsAreNamedByTheirDesktopEntries) {
+  JX_RUN_IN_A_NEW_PROCESS_WITH(DesktopFolders::environment());
   DesktopFolders apps;
   apps.write("a", QStringLiteral("org.gnome.gedit"),
              "[Desktop Entry]\nName=Text Editor\nExec=gedit %U\nStartupWMClass=Gedit\n");

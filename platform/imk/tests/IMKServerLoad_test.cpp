@@ -358,7 +358,8 @@ TEST_F(IMKServerLoadTest, RealClientsAreServedBesideAFlood) {
 
   {
     SCOPED_TRACE("the Fcitx 5 addon");
-    const jxtest::ScopedEnv patient("JX_IMK_TIMEOUT_MS", std::string("5000"));
+    // Patient: this program's client allows 5 s (IMKFcitxBus_test).
+    ASSERT_EQ(IMKFcitxBus::timeoutMs(), 5000);
     IMKFcitxBus fcitx(m_name.toStdString());
     ASSERT_TRUE(fcitx.connect());
     std::vector<std::string> marked;

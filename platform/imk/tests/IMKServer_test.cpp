@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -580,38 +581,43 @@ QString socketPathOf(const QString& address) {
   return address.mid(at + 5).section(QLatin1Char(','), 0, 0);
 }
 
-// The answer of the server to an EXTERNAL authentication from a child
-// process of user `uid` (its own when negative): 0 accepted, 1 rejected
+// Connects to the socket `args[0]` as user `args[1]` (this one's when
+// negative) and authenticates by EXTERNAL: exits 0 accepted, 1 rejected
 // (or the connection closed on it), 2 the socket could not be reached.
-int authenticateAs(const QString& socketPath, int uid) {
-  // Made before the fork: the child of a threaded process only makes
-  // system calls.
-  const QByteArray path = QFile::encodeName(socketPath);
+JX_CHILD_BODY(AuthenticateAs) {
+  if (args.size() != 2) return 9;
+  ::alarm(20);  // a server that never answers fails the check rather than hanging it
+  const int uid = std::atoi(args[1].c_str());
   const uid_t as = uid >= 0 ? static_cast<uid_t>(uid) : ::getuid();
-  const QByteArray hello = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(as).toHex() + "\r\n";
+  const std::string hello =
+      std::string(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(as).toHex().toStdString() + "\r\n";
   sockaddr_un where{};
   where.sun_family = AF_UNIX;
-  if (static_cast<std::size_t>(path.size()) >= sizeof where.sun_path) return -1;
-  std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(20);  // a server that never answers fails the check rather than hanging it
-    if (uid >= 0 && (::setgid(as) != 0 || ::setuid(as) != 0)) ::_exit(3);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) ::_exit(4);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) ::_exit(errno == EACCES ? 5 : 2);
-    // A server that closed the connection at once did not take it either.
-    if (::send(fd, hello.constData(), static_cast<std::size_t>(hello.size()), MSG_NOSIGNAL) != hello.size()) ::_exit(1);
-    char answer[256] = {};
-    std::size_t got = 0;
-    while (got < sizeof answer - 1) {
-      const ssize_t n = ::read(fd, answer + got, sizeof answer - 1 - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-      if (std::memchr(answer, '\n', got) != nullptr) break;
-    }
-    ::_exit(std::strncmp(answer, "OK ", 3) == 0 ? 0 : 1);
+  if (args[0].size() >= sizeof where.sun_path) return 6;
+  std::memcpy(where.sun_path, args[0].data(), args[0].size());
+  if (uid >= 0 && (::setgid(as) != 0 || ::setuid(as) != 0)) return 3;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return 4;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) return errno == EACCES ? 5 : 2;
+  // A server that closed the connection at once did not take it either.
+  if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(hello.size())) return 1;
+  char answer[256] = {};
+  std::size_t got = 0;
+  while (got < sizeof answer - 1) {
+    const ssize_t n = ::read(fd, answer + got, sizeof answer - 1 - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (std::memchr(answer, '\n', got) != nullptr) break;
   }
+  return std::strncmp(answer, "OK ", 3) == 0 ? 0 : 1;
+}
+
+// The answer of the server to an EXTERNAL authentication from a child
+// process of user `uid` (its own when negative): AuthenticateAs's status,
+// -1 when it did not end normally.
+int authenticateAs(const QString& socketPath, int uid) {
+  const int child =
+      jxtest::StartChild("AuthenticateAs", {QFile::encodeName(socketPath).toStdString(), std::to_string(uid)});
   // The server accepts on the main loop: it runs while the child waits.
   int status = 0;
   if (child < 0 || !jxqt::spinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000) ||
@@ -621,29 +627,27 @@ int authenticateAs(const QString& socketPath, int uid) {
 }
 
 // Only a connection of the server's user is taken, even where another
-// user can reach the socket.
+// user can reach the socket. The server's runtime folder, one everyone can
+// reach, is given to a process of the test's own at its start.
 TEST(IMKServerDirect, AnotherUserCannotConnect) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  jxqt::app();
-  // A server whose socket lies where everyone can reach it (the test's
-  // temporary folder is the user's alone).
+  // A folder everyone can reach (the test's temporary folder is the
+  // user's alone).
   QTemporaryDir open(QStringLiteral("/tmp/jx-imk-open-XXXXXX"));
   ASSERT_TRUE(open.isValid());
   ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
+  JX_RUN_IN_A_NEW_PROCESS_WITH({{"XDG_RUNTIME_DIR", QFile::encodeName(open.path()).toStdString()}});
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  jxqt::app();
   const QString bus = QStringLiteral("jx-exposed-%1").arg(QCoreApplication::applicationPid());
   IMKServer exposed(
       QStringLiteral("JXInput_exposed_%1").arg(QCoreApplication::applicationPid()),
       QStringLiteral("com.kelvane.inputmethod.JXInput"),
       [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
       QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
-  bool started = false;
-  {
-    const jxtest::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(open.path()).toStdString());
-    started = exposed.start();
-  }
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(exposed.start());
   const QString socket = socketPathOf(exposed.peerAddress());
-  ASSERT_TRUE(socket.startsWith(open.path())) << exposed.peerAddress().toStdString();
+  ASSERT_TRUE(socket.startsWith(runtime)) << exposed.peerAddress().toStdString();
   ASSERT_EQ(::chmod(QFile::encodeName(socket).constData(), 0777), 0);
 
   const struct {
@@ -659,13 +663,55 @@ TEST(IMKServerDirect, AnotherUserCannotConnect) {
 // holds); past that, in a private folder of the server's own in the
 // temporary folder, or in /tmp when the temporary folder's path is too long
 // as well. Clients reach it wherever it is, and nothing is made beside the
-// runtime folder.
+// runtime folder. The server reads both folders from the environment: each
+// case runs in a process of its own started with them (the part below).
 TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
-  jxqt::app();
+  static const char kWhere[] = "JX_TEST_SOCKET_WHERE";  // the socket's folder starts so; "-": the runtime folder
+  if (const std::string where = jxtest::Env(kWhere); !where.empty()) {
+    jxqt::app();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString base = QFileInfo(runtime).path();
+    const QString tag = QString::number(QCoreApplication::applicationPid());
+    const QStringList before =
+        QDir(base).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString bus = QStringLiteral("jx-long-runtime-") + tag, peer = QStringLiteral("jx-long-runtime-peer-") + tag;
+    QString folder;
+    {
+      IMKServer server(
+          QStringLiteral("JXInput_long_runtime_") + tag, QStringLiteral("com.kelvane.inputmethod.JXInput"),
+          [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
+          QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
+      ASSERT_TRUE(server.start());
+      const QString socket = socketPathOf(server.peerAddress());
+      ASSERT_FALSE(socket.isEmpty()) << server.peerAddress().toStdString();
+      EXPECT_LE(std::size_t(QFile::encodeName(socket).size()), kIMKMaxSocketPath) << socket.toStdString();
+      EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
+      folder = QFileInfo(socket).absolutePath();
+      if (where == "-") {
+        EXPECT_EQ(folder, runtime);
+      } else {
+        EXPECT_TRUE(folder.startsWith(QString::fromStdString(where))) << folder.toStdString();
+      }
+      struct stat st {};
+      ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+      EXPECT_EQ(st.st_uid, ::getuid());
+      // Nothing was made beside the runtime folder.
+      EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), before);
+      LoggingSink sink;
+      IMKClientSession session(sink, QDBusConnection::connectToPeer(server.peerAddress(), peer));
+      EXPECT_TRUE(openSession(session));
+    }
+    QDBusConnection::disconnectFromPeer(peer);
+    QDBusConnection::disconnectFromBus(bus);
+    // The server's own folder goes with it; the runtime folder stays.
+    EXPECT_EQ(QFileInfo::exists(folder), where == "-") << folder.toStdString();
+    return;
+  }
   // Under /tmp, so that the paths are short whatever the test's TMPDIR.
   QTemporaryDir base(QStringLiteral("/tmp/jx-imk-XXXXXX"));
   ASSERT_TRUE(base.isValid());
-  const QString tag = QString::number(QCoreApplication::applicationPid());
   // A socket's name in its folder: "/jxinput-door-" and 16 random letters.
   const qsizetype name = 30;
   // A folder below `base` whose path is `length` bytes long.
@@ -689,48 +735,10 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
   for (const auto& place : cases) {
     SCOPED_TRACE(place.what);
     const QString runtime = folderOf(place.runtime, QLatin1Char('r'));
-    const QStringList before =
-        QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QString bus = QStringLiteral("jx-long-runtime-") + tag, peer = QStringLiteral("jx-long-runtime-peer-") + tag;
-    QString folder;
-    {
-      IMKServer server(
-          QStringLiteral("JXInput_long_runtime_") + tag, QStringLiteral("com.kelvane.inputmethod.JXInput"),
-          [](IMKServer& s, IMKTextClient& c) { return std::make_unique<IMKEchoController>(s, c); },
-          QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus));
-      bool started = false;
-      {
-        const jxtest::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString());
-        const jxtest::ScopedEnv temporary("TMPDIR", QFile::encodeName(place.temporary).toStdString());
-        started = server.start();
-      }
-      ASSERT_TRUE(started);
-      const QString socket = socketPathOf(server.peerAddress());
-      ASSERT_FALSE(socket.isEmpty()) << server.peerAddress().toStdString();
-      EXPECT_LE(std::size_t(QFile::encodeName(socket).size()), kIMKMaxSocketPath) << socket.toStdString();
-      EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
-      folder = QFileInfo(socket).absolutePath();
-      if (place.where.isEmpty()) {
-        EXPECT_EQ(folder, runtime);
-      } else {
-        EXPECT_TRUE(folder.startsWith(place.where)) << folder.toStdString();
-      }
-      struct stat st {};
-      ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
-      EXPECT_TRUE(S_ISDIR(st.st_mode));
-      EXPECT_EQ(st.st_mode & 0777, 0700u);
-      EXPECT_EQ(st.st_uid, ::getuid());
-      // Nothing was made beside the runtime folder.
-      EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                before);
-      LoggingSink sink;
-      IMKClientSession session(sink, QDBusConnection::connectToPeer(server.peerAddress(), peer));
-      EXPECT_TRUE(openSession(session));
-    }
-    QDBusConnection::disconnectFromPeer(peer);
-    QDBusConnection::disconnectFromBus(bus);
-    // The server's own folder goes with it; the runtime folder stays.
-    EXPECT_EQ(QFileInfo::exists(folder), place.where.isEmpty()) << folder.toStdString();
+    jxtest::RunsInANewProcessWith(
+        {{"XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString()},
+         {"TMPDIR", QFile::encodeName(place.temporary).toStdString()},
+         {kWhere, place.where.isEmpty() ? "-" : QFile::encodeName(place.where).toStdString()}});
   }
 }
 

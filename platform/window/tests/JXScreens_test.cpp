@@ -60,8 +60,6 @@ TEST(JXScreensTest, OffscreenPrimaryScreenSitsAtTheOrigin) {
 }
 
 TEST(JXScreensTest, SecondScreenBelowThePrimaryFlipsAroundTheDesktopsBottom) {
-  // The offscreen platform reads its screens once, when the application starts.
-  JX_RUN_IN_A_NEW_PROCESS();
   // The offscreen platform with two screens: a 1000 x 700 primary and an
   // 800 x 500 screen below it, 200 to the right.
   QTemporaryDir dir;
@@ -72,7 +70,10 @@ TEST(JXScreensTest, SecondScreenBelowThePrimaryFlipsAroundTheDesktopsBottom) {
       {"name": "B", "x": 200, "y": 700, "width": 800, "height": 500, "logicalDpi": 96, "logicalBaseDpi": 96,
        "dpr": 1}]})");
   config.close();
-  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.fileName()).toUtf8());
+  // The offscreen platform reads its screens once, when the application
+  // starts: the test goes on in a process started with them.
+  JX_RUN_IN_A_NEW_PROCESS_WITH(
+      {{"QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()).toStdString()}});
   jxqt::guiApp();
   ASSERT_EQ(JXScreens::primaryHeight(), 1200);
   const std::vector<JXScreenInfo> screens = JXScreens::all();

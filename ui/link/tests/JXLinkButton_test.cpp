@@ -12,16 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/jx_test_support.h"
+
 #include <memory>
 
 #include <sys/stat.h>
 
 namespace {
 
+// Qt's platform without a display unless the run chose one: set before
+// main, and so before any thread.
+[[maybe_unused]] const bool kOffscreen =
+    !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qputenv("QT_QPA_PLATFORM", "offscreen");
+
 class LinkButtonTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     jxqt::guiApp();
     JXLinkStyle::setOpenerForTesting([this](const QString& url) { m_opened.push_back(url); });
   }
@@ -140,29 +146,37 @@ TEST_F(LinkButtonTest, TheDesktopsOpenerIsStartedAndNotWaitedFor) {
   JXLinkStyle::setOpenerForTesting(nullptr);
   // An xdg-open of the test's own, first on the path: it records its
   // argument, then waits until the test opens its gate (at most 30 s).
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString gate = dir.filePath(QStringLiteral("gate"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
-  QFile script(dir.filePath(QStringLiteral("xdg-open")));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(QStringLiteral("#!/bin/sh\n"
-                              "printf '%s' \"$1\" > '%1/arg.part' && mv '%1/arg.part' '%1/arg'\n"
-                              "timeout 30 cat '%2' > /dev/null\n"
-                              ": > '%1/finished'\n")
-                   .arg(dir.path(), gate)
-                   .toUtf8());
-  script.close();
-  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+  // The path is read at each start: the test goes on in a process started
+  // with the opener's folder first on it.
+  static const char kOpener[] = "JX_TEST_OPENER_FOLDER";
+  const QString folder = qEnvironmentVariable(kOpener);
+  const QString gate = folder + QStringLiteral("/gate");
+  if (folder.isEmpty()) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.path();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(made + QStringLiteral("/gate")).constData(), 0600), 0);
+    QFile script(dir.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "printf '%s' \"$1\" > '%1/arg.part' && mv '%1/arg.part' '%1/arg'\n"
+                                "timeout 30 cat '%1/gate' > /dev/null\n"
+                                ": > '%1/finished'\n")
+                     .arg(made)
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const std::string where = QFile::encodeName(made).toStdString();
+    jxtest::RunsInANewProcessWith({{"PATH", where + ":" + jxtest::Env("PATH")}, {kOpener, where}});
+    return;
+  }
+  const QDir dir(folder);
 
   ZVLinkButton link(QStringLiteral("链接"));
   link.resize(100, 20);
   const QString url = QStringLiteral("https://example.org/a b?c=1&d");
   link.setTheURLString(url);
   send(link, QEvent::MouseButtonRelease, {5, 5});
-  qputenv("PATH", path);
   // Back before the opener could finish: it is still at its gate.
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("finished"))));
   ASSERT_TRUE(appears(dir.filePath(QStringLiteral("arg"))));

@@ -73,7 +73,7 @@ TEST(ZVInputSource, ListText) {
 // The registry's enabled sources with their kinds from the installed table.
 TEST(ZVInputSource, ReadsTheEnabledSourcesOfTheRegistry) {
   // The registry of enabled sources is this test's: none is enabled yet.
-  const jxtest::ScopedUserFolders folders;
+  JX_RUN_IN_A_NEW_PROCESS();  // fresh user folders
   auto row = [](const char* id, const QString& kind, const char* parent = "") {
     return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
                        {QStringLiteral("kind"), kind},
