@@ -629,6 +629,7 @@ TEST(IMKServerDirect, AnotherUserCannotConnect) {
   // temporary folder is the user's alone).
   QTemporaryDir open(QStringLiteral("/tmp/jx-imk-open-XXXXXX"));
   ASSERT_TRUE(open.isValid());
+  jxtest::RemoveWhenThisProcessEnds(QFile::encodeName(open.path()).toStdString());
   ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
   const QString bus = QStringLiteral("jx-exposed-%1").arg(QCoreApplication::applicationPid());
   IMKServer exposed(
@@ -665,6 +666,7 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
   // Under /tmp, so that the paths are short whatever the test's TMPDIR.
   QTemporaryDir base(QStringLiteral("/tmp/jx-imk-XXXXXX"));
   ASSERT_TRUE(base.isValid());
+  jxtest::RemoveWhenThisProcessEnds(QFile::encodeName(base.path()).toStdString());
   const QString tag = QString::number(QCoreApplication::applicationPid());
   // A socket's name in its folder: "/jxinput-door-" and 16 random letters.
   const qsizetype name = 30;
@@ -710,6 +712,9 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
       EXPECT_LE(std::size_t(QFile::encodeName(socket).size()), kIMKMaxSocketPath) << socket.toStdString();
       EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
       folder = QFileInfo(socket).absolutePath();
+      // A folder of the server's own in /tmp goes with the server, or, should
+      // the test not run to its end, with this process.
+      if (!folder.startsWith(base.path())) jxtest::RemoveWhenThisProcessEnds(QFile::encodeName(folder).toStdString());
       if (place.where.isEmpty()) {
         EXPECT_EQ(folder, runtime);
       } else {
