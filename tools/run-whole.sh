@@ -26,7 +26,26 @@ seed=${JX_TEST_SEED:-$(($(date -u +%s) / 86400 % 99999 + 1))}
 logs=$(cd "$(dirname "$program")/.." && pwd)/Testing/whole
 mkdir -p "$logs"
 log=$logs/$(basename "$program").log
-dbus-run-session -- "$program" --gtest_shuffle --gtest_random_seed="$seed" ${repeat:+"$repeat"} >"$log" 2>&1
+# The run's session bus listens in a folder of the run's own in /tmp (a
+# socket's path must be short), which goes however the run ends: CTest's
+# timeout kills every process below the entry, the bus daemon too, and a
+# killed daemon leaves its socket. So a watch that is no child of this
+# script (setsid forks it off) removes the folder once the pipe it reads
+# has no writer left, that is once this script has ended. The bus is the
+# system's session bus but for where it listens.
+bus=$(mktemp -d /tmp/jxwhole-XXXXXX) || exit 2
+exec {watch}> >(exec setsid --fork sh -c 'cat >/dev/null; rm -rf -- "$1"' jxwhole-watch "$bus")
+config=()
+for session in /usr/share/dbus-1/session.conf /etc/dbus-1/session.conf; do
+  [ -f "$session" ] || continue
+  sed -e "s|<listen>[^<]*</listen>|<listen>unix:dir=$bus</listen>|" \
+    -e "s|<includedir>session.d</includedir>|<includedir>$(dirname "$session")/session.d</includedir>|" \
+    "$session" >"$bus/session.conf"
+  config=(--config-file="$bus/session.conf")
+  break
+done
+dbus-run-session "${config[@]}" -- "$program" --gtest_shuffle --gtest_random_seed="$seed" ${repeat:+"$repeat"} \
+  >"$log" 2>&1 {watch}>&-
 rc=$?
 runs=${repeat:+, ${repeat#--gtest_repeat=} runs}
 if [ $rc -eq 0 ]; then

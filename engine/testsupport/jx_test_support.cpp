@@ -24,9 +24,13 @@
 
 namespace jxtest {
 
+const char kProcessMark[] = "JX_TEST_PROCESS";
+
 namespace {
 std::string g_root;
+std::string g_base;
 std::string g_runtime;
+int g_watch = -1;  // the write end of the watch's pipe
 
 std::string MakeFolderIn(const std::string& base, const std::string& hint) {
   // A forked child counts on from where its parent stood, so the next name
@@ -42,11 +46,13 @@ std::string MakeFolderIn(const std::string& base, const std::string& hint) {
 
 void SetPrivateRoot(const std::string& root) { g_root = root; }
 
+void SetFoldersBase(const std::string& base) { g_base = base; }
+
 void SetRuntimeFolder(const std::string& runtime) { g_runtime = runtime; }
 
 const std::string& PrivateRoot() { return g_root; }
 
-std::string MakeTempDir(const std::string& hint) { return MakeFolderIn(g_root, hint); }
+std::string MakeTempDir(const std::string& hint) { return MakeFolderIn(g_base, hint); }
 
 std::string MakeRuntimeDir(const std::string& hint) { return MakeFolderIn(g_runtime, hint); }
 
@@ -237,30 +243,63 @@ std::string Env(const char* name) {
 
 int StartWatchOnThisProcess(const std::string& atStart, const std::string& atEnd,
                             std::initializer_list<std::string> args, int out) {
-  // Both ends close on exec: the script's copy of the read end is its
+  // Both ends close on exec: the watch's copy of the read end is its
   // standard input, and no program this process runs holds the write end,
-  // which this process keeps open, unused, to its end.
+  // which this process keeps open to its end.
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
   if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  const std::string script = atStart + "\ntrap '' INT TERM HUP; while read -r _; do :; done\n" + atEnd;
-  std::vector<std::string> words = {"sh", "-c", script, "jxtest-watch"};
+  const std::string script =
+      atStart + "\ntrap '' INT TERM HUP; while IFS= read -r line; do set -- \"$@\" \"$line\"; done\n" + atEnd;
+  // setsid forks the shell and ends at once: the shell's parent is then no
+  // longer this process (the system takes it over) and it leads a session
+  // of its own, so that neither CTest's timeout, which ends every process
+  // below the test by its parent, nor a terminal's signals reach it.
+  std::vector<std::string> words = {"setsid", "--fork", "sh", "-c", script, "jxtest-watch"};
   words.insert(words.end(), args);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The watch and what it starts do not carry the process's mark: the
+  // watch ends the processes that do.
+  const std::string mark = std::string(kProcessMark) + "=";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).substr(0, mark.size()) != mark) env.push_back(*e);
+  env.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, "sh", &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&pid, "setsid", &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[0]);
-  if (spawned != 0) {
+  // setsid ends at once, having forked the shell, or fails without one.
+  int status = 0;
+  bool failed = spawned != 0;
+  if (!failed) {
+    int waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    failed = waited == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0);
+  }
+  if (failed) {
     ::close(pipeFds[1]);
     return -1;
   }
-  return static_cast<int>(pid);
+  return pipeFds[1];
+}
+
+void SetWatch(int fd) { g_watch = fd; }
+
+void RemoveWhenThisProcessEnds(const std::string& path) {
+  // Without a watch (JX_KEEP_TEST_DIRS, or one that could not start) the
+  // path stays. One write of a line: the watch reads it whole, whichever
+  // process of this program's writes it.
+  if (g_watch < 0) return;
+  const std::string line = path + "\n";
+  if (::write(g_watch, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    ADD_FAILURE() << "the watch on this process cannot remove " << path;
 }
 
 bool RunsAloneInItsProcess() {

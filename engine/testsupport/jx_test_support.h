@@ -1,10 +1,14 @@
 // Helpers shared by the test programs.
 //
 // Every test process runs with its own folders: HOME, XDG_DATA_HOME,
-// XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR point below one private temporary folder made
-// by the test main, removed when the process ends; XDG_RUNTIME_DIR too,
-// unless that path would be too long for the sockets made in it: it is
-// then a short folder of the process's own in /tmp, removed likewise.
+// XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR point below
+// one private temporary folder made by the test main, removed when the
+// process ends, however it ends. Where that folder's path is too long for the sockets
+// made in the runtime folder, or for the engine's paths below the user
+// folders, those are made in a short folder of the process's own in /tmp
+// instead (and the tests' folders, MakeTempDir, with the user folders),
+// removed likewise. The processes the test process starts carry its mark
+// (kProcessMark); those that still run when it has ended are ended then.
 #pragma once
 
 #include <cstdlib>
@@ -18,10 +22,16 @@
 
 namespace jxtest {
 
+// The name of the environment variable that marks the processes a test
+// process starts: its value is the process's private root.
+extern const char kProcessMark[];
+
 // The private root folder of this test process (no trailing slash).
 const std::string& PrivateRoot();
 
-// A fresh, empty folder below the private root, named after `hint`.
+// A fresh, empty folder below the private root (or in the short folder,
+// when the root's path leaves the engine too little room), named after
+// `hint`.
 std::string MakeTempDir(const std::string& hint);
 
 // A fresh, empty folder in the runtime folder, named after `hint` (at most
@@ -30,7 +40,7 @@ std::string MakeTempDir(const std::string& hint);
 // TMPDIR is, and it goes with the runtime folder.
 std::string MakeRuntimeDir(const std::string& hint);
 
-// A fresh folder below the private root holding links to the files of
+// A fresh folder (made as MakeTempDir makes one) holding links to the files of
 // `source` named in `names` (names `source` lacks are passed over), or to
 // all of its files when `names` is empty. Tests that change or remove a
 // file of such a folder leave the source untouched.
@@ -85,13 +95,24 @@ std::optional<int> RunChildBodyIfAsked(int argc, char** argv);
 
 // Runs the shell commands `atStart` now and `atEnd` once this process and
 // the children it forks have all ended, however they end (a crash, a kill,
-// CTest's timeout), in one `sh` (its arguments `args`) that outlives them.
-// The shell waits on a pipe that this process and its forked children hold
-// open and the programs they run do not inherit, ignoring the signals a
-// terminal or CTest sends them all. Its standard output is `out` (-1: this
-// process's). Returns its pid, or -1 when it cannot be started.
+// CTest's timeout), in one `sh` (its arguments `args`) that outlives them:
+// it is no child of this process and leads a session of its own, so that
+// CTest's timeout, which ends the processes below the test, and a
+// terminal's signals do not reach it. The shell waits on a pipe that this
+// process and its forked children hold open and the programs they run do
+// not inherit; each line written to it is one more argument, after
+// `args`. Its standard output is `out` (-1: this process's); its
+// environment is this process's without the mark (kProcessMark). Returns
+// the pipe's write end, which this process keeps open to its end, or -1
+// when the shell cannot be started.
 int StartWatchOnThisProcess(const std::string& atStart, const std::string& atEnd,
                             std::initializer_list<std::string> args = {}, int out = -1);
+
+// Has the watch the test main starts on this process remove `path` (made
+// outside the process's folders, where a test needs a short or an open
+// path) once the process has ended, in case the test that made it does not
+// run to its end to remove it itself.
+void RemoveWhenThisProcessEnds(const std::string& path);
 
 // For a test that needs a process as a new one has it: fresh, empty user
 // folders (HOME, XDG_*), and the engine's process-wide objects (the user

@@ -22,9 +22,15 @@ inline bool usePrivateSessionBus() {
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     // The daemon prints its address on the pipe, which the script lets go
     // of, so a daemon that fails leaves it at its end; the script ends the
-    // daemon once this process has ended.
-    const char* start = "dbus-daemon --session --nofork --print-address 2>/dev/null & daemon=$!; exec >/dev/null";
-    const bool spawned = StartWatchOnThisProcess(start, "kill \"$daemon\"", {}, fds[1]) >= 0;
+    // daemon once this process has ended, and removes the folder of its
+    // own where the daemon's socket lies (this may run before the test
+    // main has made the process's folders).
+    const char* start =
+        "dir=$(mktemp -d /tmp/jxbus-XXXXXX) || exit 1\n"
+        "dbus-daemon --session --nofork --address=\"unix:dir=$dir\" --print-address 2>/dev/null & daemon=$!\n"
+        "exec >/dev/null";
+    const char* end = "kill \"$daemon\"; wait \"$daemon\"; rm -rf -- \"$dir\"";
+    const bool spawned = StartWatchOnThisProcess(start, end, {}, fds[1]) >= 0;
     ::close(fds[1]);
     QByteArray address;
     char c;

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "testsupport/jx_test_support.h"
+
 namespace jxqt {
 
 namespace detail {
@@ -44,10 +46,14 @@ inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
 
 // Starts `daemon` as a bus daemon of the test's own (a session bus that the
 // test can stop or end) and answers its address, or "" when it did not
-// start or print one within a loaded machine's pace.
+// start or print one within a loaded machine's pace. Its socket lies in a
+// folder of the runtime folder, so that a daemon killed with the test
+// leaves none behind.
 inline QString startBusDaemon(QProcess& daemon) {
-  daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+  const QString folder = QString::fromStdString(jxtest::MakeRuntimeDir("bus"));
+  daemon.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                QStringLiteral("--address=unix:dir=") + folder, QStringLiteral("--print-address=1")});
   if (!daemon.waitForStarted(10000)) return QString();
   if (!spinUntil([&] { return daemon.canReadLine(); }, 30000)) return QString();
   return QString::fromUtf8(daemon.readLine()).trimmed();

@@ -253,7 +253,7 @@ TEST(JXInputRestartTest, WithoutAUsableSystemTableItNamesTheFileAndIsNeverReady)
 
     // Cross-process objects of its own, so no earlier run's tables are found.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString run = QString::fromStdString(jxtest::MakeTempDir("run"));
+    const QString run = QString::fromStdString(jxtest::MakeRuntimeDir("run"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
     env.insert(QStringLiteral("TMPDIR"), run);
     QProcess program;

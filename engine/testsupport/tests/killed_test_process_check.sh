@@ -1,80 +1,176 @@
 #!/usr/bin/env bash
-# A test process killed in the middle of its tests, as CTest's timeout kills
-# one, leaves nothing behind: its private folders go (below its temporary
-# folder, and its runtime folder in /tmp when the temporary folder's path is
-# too long for sockets below it), and so does the session bus of its own it
-# started.
-#   killed_test_process_check.sh <test program> <test filter> <scratch folder>
-# The program runs the tests the filter names over and over until killed;
-# it must start a session bus of its own.
+# A test program ended before its end leaves nothing behind, however it is
+# ended: its CTest entry's process tree ended as CTest's timeout ends it
+# (every process below the entry, found by parent id, the deepest first),
+# a real CTest entry whose time runs out, or the test process alone killed
+# (as a crash ends it, leaving the programs it started running). Nothing
+# of it stays: its private folders (below its temporary folder, and its
+# short folder in /tmp), the sockets of its buses (the run's own and a
+# private one), the programs its tests started, its watches.
+#   killed_test_process_check.sh <test program> <test filter> <scratch folder> [<server>]
+# The program runs the tests the filter names over and over, whole, as its
+# CTest entry runs it (tools/run-whole.sh). With <server> (a program's name
+# as /proc shows it, 15 characters at most) its tests start that program,
+# and the program is ended while one runs.
 set -euo pipefail
-. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
-program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../../platform/imk/tests/tmux_screen.sh"
+program=$(realpath "$1")
 filter=$2
 scratch=$(mktemp -d -p "$(cd "$3" && pwd)")
+server=${4:-}
 mark=JX_KILLED_TEST_PROCESS_CHECK=$$
 unset JX_KEEP_TEST_DIRS
+# run-whole.sh writes its log beside the program's build tree: run through
+# a link in the scratch folder, the program's log is the check's own.
+mkdir -p "$scratch/bin" "$scratch/ctest"
+name=$(basename "$program")
+ln -s "$program" "$scratch/bin/$name"
+log=$scratch/Testing/whole/$name.log
+whole=$here/../../../tools/run-whole.sh
 
 fail() {
   echo "FAIL: $1" >&2
   exit 1
 }
 # The processes started with the mark in their environment.
-marked() { grep -lzx -- "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true; }
-# (A bus daemon ended with TERM removes its socket.)
+marked() { grep -lszx -- "$mark" /proc/[0-9]*/environ | cut -d/ -f3 || true; }
+# (A bus daemon ended with TERM removes its socket.) What a failed run
+# made goes too.
 cleanup() {
   for p in $(marked); do kill -TERM "$p" 2>/dev/null || true; done
   wait_until none_marked || true
   for p in $(marked); do kill -KILL "$p" 2>/dev/null || true; done
+  [ ! -f "$scratch/made" ] || sort -u "$scratch/made" | while read -r path; do rm -rf -- "$path"; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-# The folders named by a marked process that watches the test process, a
-# line each.
-# (Its arguments: sh, -c, the script, jxtest-watch, the folders.)
+none_marked() { [ -z "$(marked)" ]; }
+# The test process (the program's own, not one it runs again).
+test_process() {
+  local p
+  for p in $(marked); do
+    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$program" ] && [ "$(readlink "/proc/$(ppid "$p")/exe" 2>/dev/null)" != "$program" ] &&
+      echo "$p" && return 0
+  done
+  return 1
+}
+ppid() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  set -- $stat
+  echo "$2"
+}
+runs() {
+  local p
+  for p in $(marked); do [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "$1" ] && return 0; done
+  return 1
+}
+# Its tests run (its folders are made) and, when named, its server runs.
+started() { test_process > /dev/null && grep -q '^\[       OK \]' "$log" 2>/dev/null && { [ -z "$server" ] || runs "$server"; }; }
+
+# What the watches remove, a line each: a watch's arguments are sh, -c,
+# the script, its name, then the folders.
 watched_folders() {
   local p words
   for p in $(marked); do
     mapfile -d '' words < "/proc/$p/cmdline" 2>/dev/null || continue
-    [ "${#words[@]}" -gt 4 ] && [ "${words[3]}" = jxtest-watch ] && printf '%s\n' "${words[@]:4}"
+    [ "${#words[@]}" -gt 4 ] && [[ ${words[3]} == jxtest-watch || ${words[3]} == jxwhole-watch ]] &&
+      printf '%s\n' "${words[@]:4}"
   done
   return 0
 }
-has_bus() {
-  local p
+# The paths of the sockets the bus daemons listen on, a line each.
+bus_sockets() {
+  local p inode
   for p in $(marked); do
-    [ "$(cat "/proc/$p/comm" 2>/dev/null)" = dbus-daemon ] && return 0
-  done
-  return 1
+    [ "$(cat "/proc/$p/comm" 2>/dev/null)" = dbus-daemon ] || continue
+    for inode in $(find "/proc/$p/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n'); do
+      awk -v inode="$inode" '$7 == inode && $8 != "" { print $8 }' /proc/net/unix
+    done
+  done | sort -u
 }
-# Its tests run (its folders are made) and its bus serves.
-started() { grep -q '^\[       OK \]' "$scratch/out" && has_bus; }
-none_marked() { [ -z "$(marked)" ]; }
-gone() {
-  local folder
-  for folder in "$@"; do [ ! -e "$folder" ] || return 1; done
+# Writes down what the run has made so far: its folders and sockets.
+note() {
+  watched_folders >> "$scratch/made"
+  local socket
+  for socket in $(bus_sockets); do printf '%s\n' "$socket" "$(dirname "$socket")" >> "$scratch/made"; done
+  ls -d "$tmp"/jxtest-* >> "$scratch/made" 2>/dev/null || true
+}
+# Stops process $1, ends every process below it, found by parent id, the
+# deepest first, then it: as CTest ends a test whose time is up.
+kill_tree() {
+  local child
+  kill -STOP "$1" 2>/dev/null || true
+  for child in $(ps -o pid= --ppid "$1"); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null || true
+}
+# Starts the run in the background ($whole_pid: the entry's process) and
+# waits until it has started, then stops the test process with its server
+# running (a server ends with its test).
+start_run() {
+  : > "$scratch/made"
+  rm -f "$log"
+  env "$mark" TMPDIR="$tmp" GTEST_FILTER="$filter" "$whole" "$scratch/bin/$name" --gtest_repeat=1000000 \
+    > "$scratch/out" 2>&1 &
+  whole_pid=$!
+  local tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    wait_until started || fail "the test process did not start its tests ($how, $tmp): $(tail -n 20 "$log" 2>&1)"
+    test=$(test_process) || continue
+    kill -STOP "$test"
+    { [ -z "$server" ] || runs "$server"; } && break
+    kill -CONT "$test"
+  done
+  note
+}
+# Every process of the run has ended, and what it made has gone.
+check_gone() {
+  wait_until none_marked || fail "processes of the run outlived it ($how, $tmp): $(marked | tr '\n' ' ')"
+  local path
+  while read -r path; do
+    [ ! -e "$path" ] || fail "the run left $path ($how)"
+  done < <(sort -u "$scratch/made")
+  grep -q '^/tmp/jxwhole-' "$scratch/made" || fail "no bus folder of the run's own in /tmp was seen ($how)"
+  [ -z "$(ls -A "$tmp")" ] || fail "the run left $(ls -A "$tmp") in its temporary folder ($how)"
 }
 
-# A temporary folder with a short path, and one with a path too long for a
-# runtime folder below it.
-long=$scratch/$(printf 'q%.0s' $(seq 1 60))
+# A temporary folder with a short path, and one of 200 characters, whose
+# private root is too long for sockets and for the engine's paths below it.
+long=$scratch/$(printf 'q%.0s' $(seq 1 $((200 - ${#scratch} - 1))))
 for tmp in "$scratch/short" "$long"; do
   mkdir -p "$tmp"
-  # Emptied here: the new process would empty it only after the fork.
-  : > "$scratch/out"
-  env "$mark" TMPDIR="$tmp" "$program" --gtest_filter="$filter" --gtest_repeat=-1 >> "$scratch/out" 2>&1 &
-  test=$!
-  wait_until started || fail "the test process did not start its tests and its bus ($tmp)"
-  # Its private root, and its runtime folder when that is in /tmp.
-  folders=("$tmp"/jxtest-*)
-  mapfile -t -O 1 folders < <(watched_folders | grep '^/tmp/jxrun-' || true)
-  [ -d "${folders[0]}" ] || fail "no private root in $tmp"
+  how="the entry's processes ended as CTest ends them"
+  start_run
+  kill_tree "$whole_pid"
+  wait "$whole_pid" 2>/dev/null || true
+  check_gone
+  [ "$tmp" != "$long" ] || grep -q '^/tmp/jxrun-' "$scratch/made" || fail "no short folder in /tmp below a long TMPDIR"
+
+  how="the test process alone killed"
+  start_run
   kill -KILL "$test"
-  wait "$test" 2>/dev/null || true
-  wait_until none_marked || fail "the test process's bus or watch outlived it: $(marked | tr '\n' ' ')"
-  gone "${folders[@]}" || fail "the killed test process left its folders: ${folders[*]}"
-  [ -z "$(ls -A "$tmp")" ] || fail "the killed test process left $(ls -A "$tmp") in its temporary folder"
-  [ "$tmp" != "$long" ] || [ "${#folders[@]}" = 2 ] || fail "no runtime folder in /tmp was watched below a long TMPDIR"
+  wait "$whole_pid" 2>/dev/null || true
+  check_gone
+
+  # A CTest entry whose time runs out, whenever that is.
+  how="a CTest entry timed out"
+  : > "$scratch/made"
+  cat > "$scratch/ctest/CTestTestfile.cmake" << ENTRY
+add_test(timed_out [==[$whole]==] [==[$scratch/bin/$name]==] --gtest_repeat=1000000)
+set_tests_properties(timed_out PROPERTIES TIMEOUT 5
+  ENVIRONMENT [==[$mark;TMPDIR=$tmp;GTEST_FILTER=$filter]==])
+ENTRY
+  ctest --test-dir "$scratch/ctest" > "$scratch/ctest.out" 2>&1 &
+  ctest_pid=$!
+  while kill -0 "$ctest_pid" 2>/dev/null; do
+    note
+    sleep 0.2
+  done
+  ! wait "$ctest_pid" || fail "the CTest entry passed: $(cat "$scratch/ctest.out")"
+  grep -q Timeout "$scratch/ctest.out" || fail "the CTest entry did not time out: $(cat "$scratch/ctest.out")"
+  check_gone
 done
 echo "killed test process check passed"

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -59,22 +58,21 @@ struct MarkingClient {
   std::vector<std::string> marked;
 };
 
-// Under /tmp, so that a socket's path fits in it whatever the test's TMPDIR.
-const QString kScratch = QStringLiteral("/tmp/jx-fcitxbus-XXXXXX");
-
 // The environments of a server that offers its direct connection (its
-// runtime folder in `scratch`) and of one that cannot: the runtime folder's
-// path leaves no room for a socket's, and the temporary folder is a file,
-// where the server can make no folder of its own.
+// runtime folder a folder of the test's own in the test process's runtime
+// folder, so that a socket's path fits in it whatever the test's TMPDIR)
+// and of one that cannot: the runtime folder's path leaves no room for a
+// socket's, and the temporary folder is a file with a short path (the
+// server tries it), where the server can make no folder of its own.
 struct ServerEnvironments {
-  explicit ServerEnvironments(const QTemporaryDir& scratch)
+  ServerEnvironments()
       : offering(QProcessEnvironment::systemEnvironment()), nowhere(QProcessEnvironment::systemEnvironment()) {
-    offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
-    const QString deep = scratch.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
-    QFile file(scratch.path() + QStringLiteral("/file"));
-    made = QDir().mkpath(deep) && file.open(QIODevice::WriteOnly);
+    const QString scratch = QString::fromStdString(jxtest::MakeRuntimeDir("fcitxbus"));
+    offering.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch);
+    const QString deep = scratch + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    made = QDir().mkpath(deep);
     nowhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
-    nowhere.insert(QStringLiteral("TMPDIR"), file.fileName());
+    nowhere.insert(QStringLiteral("TMPDIR"), QStringLiteral("/dev/null"));
   }
   QProcessEnvironment offering, nowhere;
   bool made = false;
@@ -101,9 +99,7 @@ class IMKFcitxBusTest : public testing::Test {
 // The calls go on the server's direct connection when it offers one, on the
 // bus when it does not; the actions come back either way.
 TEST_F(IMKFcitxBusTest, CallsGoDirectWhenOfferedAndOnTheBusOtherwise) {
-  QTemporaryDir scratch(kScratch);
-  ASSERT_TRUE(scratch.isValid());
-  const ServerEnvironments envs(scratch);
+  const ServerEnvironments envs;
   ASSERT_TRUE(envs.made);
   const struct {
     const char* what;
@@ -165,9 +161,7 @@ TEST_F(IMKFcitxBusTest, FollowsTheServerThroughARestart) {
 // the application: the resumed server leaves it alone, and the keys after
 // it compose as before, on the direct connection and on the bus.
 TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
-  QTemporaryDir scratch(kScratch);
-  ASSERT_TRUE(scratch.isValid());
-  const ServerEnvironments envs(scratch);
+  const ServerEnvironments envs;
   ASSERT_TRUE(envs.made);
   const struct {
     const char* what;

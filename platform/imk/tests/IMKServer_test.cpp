@@ -635,6 +635,7 @@ TEST(IMKServerDirect, AnotherUserCannotConnect) {
   // user's alone).
   QTemporaryDir open(QStringLiteral("/tmp/jx-imk-open-XXXXXX"));
   ASSERT_TRUE(open.isValid());
+  jxtest::RemoveWhenThisProcessEnds(QFile::encodeName(open.path()).toStdString());
   ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
   JX_RUN_IN_A_NEW_PROCESS_WITH({{"XDG_RUNTIME_DIR", QFile::encodeName(open.path()).toStdString()}});
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -687,6 +688,9 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
       EXPECT_LE(std::size_t(QFile::encodeName(socket).size()), kIMKMaxSocketPath) << socket.toStdString();
       EXPECT_TRUE(QFileInfo(socket).exists()) << socket.toStdString();
       folder = QFileInfo(socket).absolutePath();
+      // A folder of the server's own in /tmp goes with the server, or, should
+      // the test not run to its end, with this process.
+      if (!folder.startsWith(base)) jxtest::RemoveWhenThisProcessEnds(QFile::encodeName(folder).toStdString());
       if (where == "-") {
         EXPECT_EQ(folder, runtime);
       } else {
@@ -712,6 +716,7 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
   // Under /tmp, so that the paths are short whatever the test's TMPDIR.
   QTemporaryDir base(QStringLiteral("/tmp/jx-imk-XXXXXX"));
   ASSERT_TRUE(base.isValid());
+  jxtest::RemoveWhenThisProcessEnds(QFile::encodeName(base.path()).toStdString());
   // A socket's name in its folder: "/jxinput-door-" and 16 random letters.
   const qsizetype name = 30;
   // A folder below `base` whose path is `length` bytes long.
