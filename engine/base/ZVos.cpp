@@ -67,17 +67,6 @@ bool RemoveItem(const std::string& path) {
   return ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Copies a regular file through a side file that is flushed and then renamed
 // over the target, so the target is never seen half written. The copy is the
 // user's alone (0600), whatever the source's mode.
@@ -103,7 +92,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
+    if (!ZVWriteAll(out, buffer, static_cast<size_t>(n))) {
       ok = false;
       break;
     }
@@ -325,4 +314,16 @@ void ZVDebugBreak() {
       return;
     }
   }
+}
+
+bool ZVWriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }

@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -78,6 +79,8 @@ ZVBOOL ZVCreateDirectory(const char16_t* path, void* attributes);
 // existing file is always replaced. A copy is made with mode 0600.
 ZVBOOL ZVMoveFileEx(const char16_t* from, const char16_t* to, ZVDWORD flags);
 ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL failIfExists);
+// Writes all `size` bytes to fd, going on after a signal; false on any error.
+bool ZVWriteAll(int fd, const void* data, size_t size);
 // Sets the per-user folder and each folder below it to 0700, for those that
 // belong to this user; links are not followed, nothing else is changed.
 void ZVTightenUserFolder(const char16_t* root);

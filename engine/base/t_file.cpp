@@ -128,18 +128,6 @@ bool t_fileWrite::Write(t_error& err, const unsigned char* data, unsigned long n
 
 namespace {
 
-// Writes all n bytes to fd; false on any error.
-bool WriteAll(int fd, const unsigned char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd, data, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
 // Clears the side name for a fresh file. A regular file there that this
 // process may write is a stale side copy the write would overwrite anyway:
 // it is removed (which also leaves alone any other name of the same file).
@@ -177,7 +165,7 @@ bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
   if (fd < 0) return err.FileError(u"写文件失败", side);
   bool written = true;
   for (std::span<const unsigned char> part : parts) {
-    if (!WriteAll(fd, part.data(), part.size())) {
+    if (!ZVWriteAll(fd, part.data(), part.size())) {
       written = false;
       break;
     }

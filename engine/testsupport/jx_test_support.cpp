@@ -100,6 +100,7 @@ constexpr char kStartedFor[] = "JX_TEST_STARTED_FOR";  // the test it runs with 
 constexpr char kGiven[] = "JX_TEST_GIVEN";             // the names of those variables, ':' between
 constexpr char kRoot[] = "JX_TEST_PRIVATE_ROOT";       // the folders a child body shares
 constexpr char kRuntime[] = "JX_TEST_RUNTIME";
+constexpr char kBase[] = "JX_TEST_FOLDERS_BASE";
 
 // Starts this test program again with `args` (after its name) and this
 // process's environment, less what only this process was told, with `env`
@@ -185,7 +186,7 @@ int StartChild(const std::string& name, const std::vector<std::string>& args, co
   }
   std::vector<std::string> words = {"--jx-child=" + name};
   words.insert(words.end(), args.begin(), args.end());
-  Environment all = {{kRoot, g_root}, {kRuntime, g_runtime}};
+  Environment all = {{kRoot, g_root}, {kRuntime, g_runtime}, {kBase, g_base}};
   all.insert(all.end(), env.begin(), env.end());
   const pid_t pid = StartThisProgram(words, all);
   if (pid < 0) ADD_FAILURE() << "cannot start the child " << name;
@@ -207,6 +208,7 @@ std::optional<int> RunChildBodyIfAsked(int argc, char** argv) {
   }
   g_root = Env(kRoot);
   g_runtime = Env(kRuntime);
+  g_base = Env(kBase);
   const int rc = body->second(std::vector<std::string>(argv + 2, argv + argc));
   std::fflush(nullptr);
   return rc;

@@ -33,15 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
-Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$scratch/xvfb.out" 2>&1 &
-xvfb=$!
-wait_until [ -e "/tmp/.X11-unix/X$n" ] || true
-[ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.out" >&2; exit 1; }
-export DISPLAY=":$n"
+start_display "$scratch"
 # The program chooses its platform (xcb) from DISPLAY.
 unset QT_QPA_PLATFORM
 

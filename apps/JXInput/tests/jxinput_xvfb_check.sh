@@ -14,22 +14,15 @@ build=$1
 scratch=$(mktemp -d -p "$2")
 private_folders "$scratch"
 pids=()
+xvfb=
 cleanup() {
-  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}" $xvfb; do kill -TERM "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}" $xvfb; do wait "$p" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
-Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$scratch/xvfb.out" 2>&1 &
-pids+=($!)
-wait_until [ -e "/tmp/.X11-unix/X$n" ] || true
-[ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.out" >&2; exit 1; }
-export DISPLAY=":$n"
+start_display "$scratch"
 
 # 1.
 QT_QPA_PLATFORM=xcb "$build/tests/jxinput_window_xvfb"

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -21,15 +22,16 @@
 
 namespace {
 
-// Exits 0 when it has the arguments "a", "b c" and its starter's private
-// root, its folders are its starter's, and JX_TEST_GIVEN_VALUE is "given";
-// else the number of the first that is not so.
+// Exits 0 when it has the arguments "a", "b c", its starter's private root,
+// HOME and the folder its starter makes the tests' folders in, and
+// JX_TEST_GIVEN_VALUE is "given"; else the number of the first that is not
+// so.
 JX_CHILD_BODY(ChecksWhatItWasGiven) {
-  if (args.size() != 3 || args[0] != "a" || args[1] != "b c") return 1;
-  if (jxtest::PrivateRoot() != args[2] || jxtest::Env("HOME") != args[2] + "/home") return 2;
+  if (args.size() != 5 || args[0] != "a" || args[1] != "b c") return 1;
+  if (jxtest::PrivateRoot() != args[2] || jxtest::Env("HOME") != args[3]) return 2;
   if (jxtest::Env("JX_TEST_GIVEN_VALUE") != "given") return 3;
-  // It makes its folders below the same root.
-  return jxtest::MakeTempDir("child").rfind(args[2] + "/", 0) == 0 ? 0 : 4;
+  // It makes its folders where its starter makes them.
+  return jxtest::MakeTempDir("child").rfind(args[4] + "/", 0) == 0 ? 0 : 4;
 }
 
 // Writes its pid into the file args[0] once it runs, and waits.
@@ -67,9 +69,10 @@ bool Ended(int pid) {
 }
 
 TEST(TestProcesses, AChildBodyHasItsStartersFoldersAndWhatItsStartGives) {
-  EXPECT_EQ(
-      jxtest::RunChild("ChecksWhatItWasGiven", {"a", "b c", jxtest::PrivateRoot()}, {{"JX_TEST_GIVEN_VALUE", "given"}}),
-      0);
+  const std::string folders = std::filesystem::path(jxtest::MakeTempDir("parent")).parent_path().string();
+  EXPECT_EQ(jxtest::RunChild("ChecksWhatItWasGiven", {"a", "b c", jxtest::PrivateRoot(), jxtest::Env("HOME"), folders},
+                             {{"JX_TEST_GIVEN_VALUE", "given"}}),
+            0);
   // Nothing of what the start gave stays with this process.
   EXPECT_EQ(jxtest::Env("JX_TEST_GIVEN_VALUE"), "");
 }

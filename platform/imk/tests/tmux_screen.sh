@@ -19,6 +19,21 @@ wait_until() {
   done
 }
 
+# Starts an X server on a display number nobody uses, its output in
+# $1/xvfb.out, waits until it listens and exports DISPLAY; its pid is left
+# in $xvfb for the caller to end.
+start_display() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$1/xvfb.out" 2>&1 &
+  xvfb=$!
+  wait_until [ -e "/tmp/.X11-unix/X$n" ] || true
+  [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; cat "$1/xvfb.out" >&2; exit 1; }
+  export DISPLAY=":$n"
+}
+
 # Points tmux, HOME, the XDG folders and TMPDIR below the scratch folder $1,
 # so that JXInput keeps its user data and cross-process objects apart.
 private_folders() {
