@@ -37,8 +37,11 @@ start_display "$scratch"
 # The program chooses its platform (xcb) from DISPLAY.
 unset QT_QPA_PLATFORM
 
+# The bus listens in the check's runtime folder, not in /tmp: the check
+# kills it, and a killed bus leaves its socket behind.
 start_bus() {
-  dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
+  dbus-daemon --session --address="unix:dir=$XDG_RUNTIME_DIR" --fork --nopidfile --print-address=1 --print-pid=1 \
+    > "$scratch/bus"
   DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
   export DBUS_SESSION_BUS_ADDRESS
   bus=$(sed -n 2p "$scratch/bus")
