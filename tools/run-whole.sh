@@ -30,11 +30,25 @@ log=$logs/$(basename "$program").log
 # socket's path must be short), which goes however the run ends: CTest's
 # timeout kills every process below the entry, the bus daemon too, and a
 # killed daemon leaves its socket. So a watch that is no child of this
-# script (setsid forks it off) removes the folder once the pipe it reads
-# has no writer left, that is once this script has ended. The bus is the
-# system's session bus but for where it listens.
-bus=$(mktemp -d /tmp/jxwhole-XXXXXX) || exit 2
-exec {watch}> >(exec setsid --fork sh -c 'cat >/dev/null; rm -rf -- "$1"' jxwhole-watch "$bus")
+# script (setsid forks it off) makes the folder, tells where, and removes
+# it once the pipe it reads has no writer left, that is once this script
+# has ended: there is no moment in which the folder stands and nothing
+# would remove it, whenever the timeout comes. The coprocess only hands
+# the watch its pipes and holds them until this script has taken them
+# (its end would close them); it ends with the script's pipe, as the
+# watch does. The bus is the system's session bus but for where it
+# listens.
+coproc bus_watch {
+  setsid --fork sh -c 'trap "" INT TERM HUP PIPE
+dir=$(mktemp -d /tmp/jxwhole-XXXXXX) && echo "$dir"
+exec >/dev/null
+cat
+[ -z "$dir" ] || rm -rf -- "$dir"' jxwhole-watch
+  exec cat >/dev/null
+}
+exec {watch}>&"${bus_watch[1]}"
+IFS= read -r bus <&"${bus_watch[0]}"
+[ -n "$bus" ] || { echo "run-whole.sh: cannot make a folder in /tmp for the run's bus" >&2; exit 2; }
 config=()
 for session in /usr/share/dbus-1/session.conf /etc/dbus-1/session.conf; do
   [ -f "$session" ] || continue

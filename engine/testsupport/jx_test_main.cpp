@@ -1,10 +1,12 @@
 // Test main: gives this process a private set of folders before any test
 // runs, so parallel test processes never share cross-process objects or user
 // data, and nothing is left in the shared /tmp.
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -46,15 +48,6 @@ std::string RootsFolder() {
   return folder;
 }
 
-std::string MakeRoot() {
-  std::string tmpl = RootsFolder() + "/jxtest-XXXXXX";
-  if (::mkdtemp(tmpl.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(2);
-  }
-  return tmpl;
-}
-
 // The runtime folder holds the sockets of the servers the tests start, in
 // it or in a folder of a test's own in it (jxtest::MakeRuntimeDir, up to
 // 20 bytes more), and a socket's path must be short: an address holds 107
@@ -74,6 +67,12 @@ constexpr std::size_t kLongestRuntimeFolder = 48;
 // and the tests hold at any TMPDIR.
 constexpr std::size_t kLongestFoldersBase = 128;
 
+constexpr char kRootName[] = "/jxtest-XXXXXX";  // in the roots folder
+constexpr char kRuntimeName[] = "/runtime";
+// The short folder's name carries the root's: "/tmp/jxrun-<the root's six
+// letters>-XXXXXX", so that what a run made is known by the root's name.
+constexpr char kShortPrefix[] = "/tmp/jxrun-";
+
 struct Folders {
   std::string root;      // in TMPDIR; the process's TMPDIR is below it
   std::string shortOne;  // in /tmp, when the root is too long; else empty
@@ -81,22 +80,45 @@ struct Folders {
   std::string base;      // the user folders and the tests' folders go below it
 };
 
-Folders MakeFolders() {
-  Folders f;
-  f.root = MakeRoot();
-  f.runtime = f.root + "/runtime";
+// Whether a root made in `roots` needs a short folder in /tmp: a made
+// name is as long as its template.
+bool NeedsShortFolder(const std::string& roots) {
+  const std::size_t root = roots.size() + sizeof(kRootName) - 1;
+  return root + sizeof(kRuntimeName) - 1 > kLongestRuntimeFolder || root > kLongestFoldersBase;
+}
+
+// Places the runtime folder and the base once root and short folder stand.
+void PlaceBelow(Folders& f) {
+  f.runtime = f.root + kRuntimeName;
   f.base = f.root;
-  if (f.runtime.size() > kLongestRuntimeFolder || f.root.size() > kLongestFoldersBase) {
-    std::string tmpl = "/tmp/jxrun-XXXXXX";
+  if (!f.shortOne.empty()) {
+    if (f.runtime.size() > kLongestRuntimeFolder) f.runtime = f.shortOne + "/run";
+    if (f.root.size() > kLongestFoldersBase) f.base = f.shortOne;
+  }
+  ::mkdir(f.runtime.c_str(), 0700);
+}
+
+[[noreturn]] void CannotMakeRoot(const std::string& roots) {
+  std::fprintf(stderr, "cannot make the test process's folder in %s\n", roots.c_str());
+  std::exit(2);
+}
+
+// The folders made by this process itself, where no watch removes them
+// (JX_KEEP_TEST_DIRS, or a watch that could not start).
+Folders MakeFolders() {
+  const std::string roots = RootsFolder();
+  Folders f;
+  f.root = roots + kRootName;
+  if (::mkdtemp(f.root.data()) == nullptr) CannotMakeRoot(roots);
+  if (NeedsShortFolder(roots)) {
+    std::string tmpl = kShortPrefix + f.root.substr(f.root.rfind('-') + 1) + "-XXXXXX";
     if (::mkdtemp(tmpl.data()) != nullptr) {
       f.shortOne = tmpl;
-      if (f.runtime.size() > kLongestRuntimeFolder) f.runtime = f.shortOne + "/run";
-      if (f.root.size() > kLongestFoldersBase) f.base = f.shortOne;
     } else {
       std::perror("mkdtemp /tmp");
     }
   }
-  ::mkdir(f.runtime.c_str(), 0700);
+  PlaceBelow(f);
   return f;
 }
 
@@ -118,6 +140,20 @@ void Setup(const Folders& f) {
   jxtest::SetRuntimeFolder(f.runtime);
 }
 
+// The watch makes the folders itself, before this process knows of them,
+// and tells where on its standard output: so there is no moment in which
+// a folder stands that nothing would remove, should this process be ended
+// then (CTest's timeout comes whenever it comes). Its arguments: the
+// root's template, and the short folder's prefix when one is made too,
+// else nothing. It ignores SIGPIPE, so that it outlives a
+// process ended before reading the answer.
+constexpr char kAtStart[] = R"(trap '' PIPE
+root=$(mktemp -d "$1") || exit 1
+short=
+if [ -n "$2" ]; then short=$(mktemp -d "$2${root##*-}-XXXXXX") || short=; fi
+printf '%s\n%s\n' "$root" "$short"
+exec >/dev/null)";
+
 // What the watch runs once this process and its forked children have all
 // ended, however they ended: first it ends what they started and left
 // running (a crash leaves a test's servers behind; CTest's timeout ends
@@ -125,10 +161,11 @@ void Setup(const Folders& f) {
 // session of its own is not one), that is every process whose environment
 // at its start carries this process's mark: TERM, CONT for a server a test
 // had stopped, and KILL for one still there five seconds later. Then it
-// removes the folders. Its arguments: the root (the mark's value), the
-// short folder, and the paths the tests added
-// (jxtest::RemoveWhenThisProcessEnds).
-constexpr char kAtEnd[] = R"(marked() { grep -lsxzF -- "$mark" /proc/[0-9]*/environ | cut -d/ -f3; }
+// removes the folders: the root, the short folder, and the paths the tests
+// added (jxtest::RemoveWhenThisProcessEnds).
+constexpr char kAtEnd[] = R"(shift 2
+set -- "$root" ${short:+"$short"} "$@"
+marked() { grep -lsxzF -- "$mark" /proc/[0-9]*/environ | cut -d/ -f3; }
 pids=$(marked)
 if [ -n "$pids" ]; then
   kill -s TERM $pids 2>/dev/null
@@ -143,16 +180,38 @@ if [ -n "$pids" ]; then
 fi
 rm -rf -- "$@")";
 
-// The folders go when this process ends however it ends: a watch started
-// now removes them once this process and its forked children have all
-// ended, after it has ended what they left running. (A normal end removes
-// the folders itself, at once.)
-void RemoveWhenThisProcessEnds(const Folders& f) {
-  const std::string script = std::string("mark=\"") + jxtest::kProcessMark + "=$1\"\n" + kAtEnd;
-  const int watch = f.shortOne.empty() ? jxtest::StartWatchOnThisProcess("", script, {f.root})
-                                       : jxtest::StartWatchOnThisProcess("", script, {f.root, f.shortOne});
-  if (watch < 0) std::fprintf(stderr, "cannot watch this test process: its folders stay if it is killed\n");
+// The folders, made by a watch that removes them once this process has
+// ended however it ends (a normal end removes them itself, at once); made
+// here, unwatched, when no watch can start.
+Folders MakeWatchedFolders() {
+  const std::string roots = RootsFolder();
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) return MakeFolders();
+  const std::string atEnd = std::string("mark=\"") + jxtest::kProcessMark + "=$root\"\n" + kAtEnd;
+  const int watch = jxtest::StartWatchOnThisProcess(
+      kAtStart, atEnd, {roots + kRootName, NeedsShortFolder(roots) ? kShortPrefix : ""}, answer[1]);
+  ::close(answer[1]);
+  if (watch < 0) {
+    ::close(answer[0]);
+    std::fprintf(stderr, "cannot watch this test process: its folders stay if it is killed\n");
+    return MakeFolders();
+  }
+  std::string told;
+  char buffer[512];
+  ssize_t got;
+  while ((got = ::read(answer[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) told.append(buffer, static_cast<std::size_t>(got));
+  ::close(answer[0]);
+  // Two lines: the root, and the short folder or nothing.
+  const std::size_t first = told.find('\n');
+  if (first == std::string::npos || first == 0 || told.back() != '\n') CannotMakeRoot(roots);
+  Folders f;
+  f.root = told.substr(0, first);
+  f.shortOne = told.substr(first + 1, told.size() - first - 2);
+  if (NeedsShortFolder(roots) && f.shortOne.empty()) std::fprintf(stderr, "cannot make a short folder in /tmp\n");
   jxtest::SetWatch(watch);
+  PlaceBelow(f);
+  return f;
 }
 
 }  // namespace
@@ -163,14 +222,13 @@ int main(int argc, char** argv) {
   jxtest::EndWithTheParent();
   if (const std::optional<int> rc = jxtest::RunChildBodyIfAsked(argc, argv)) return *rc;
   const jxtest::Environment given = jxtest::GivenEnvironment();
-  const Folders folders = MakeFolders();
+  const bool keep = std::getenv("JX_KEEP_TEST_DIRS") != nullptr;
+  const Folders folders = keep ? MakeFolders() : MakeWatchedFolders();
   const pid_t owner = ::getpid();
   Setup(folders);
   // What the test that started this process gave it stands over the
   // folders set above (all before the first thread).
   for (const auto& [name, value] : given) ::setenv(name.c_str(), value.c_str(), 1);
-  const bool keep = std::getenv("JX_KEEP_TEST_DIRS") != nullptr;
-  if (!keep) RemoveWhenThisProcessEnds(folders);
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   // Forked children exit through _exit and never reach here; only the

@@ -71,16 +71,15 @@ runs() {
 # Its tests run (its folders are made) and, when named, its server runs.
 started() { test_process > /dev/null && grep -q '^\[       OK \]' "$log" 2>/dev/null && { [ -z "$server" ] || runs "$server"; }; }
 
-# What the watches remove, a line each: a watch's arguments are sh, -c,
-# the script, its name, then the folders.
-watched_folders() {
-  local p words
-  for p in $(marked); do
-    mapfile -d '' words < "/proc/$p/cmdline" 2>/dev/null || continue
-    [ "${#words[@]}" -gt 4 ] && [[ ${words[3]} == jxtest-watch || ${words[3]} == jxwhole-watch ]] &&
-      printf '%s\n' "${words[@]:4}"
+# The folders of the run's test processes, a line each: each root in the
+# temporary folder and the short folder in /tmp named after it.
+test_folders() {
+  local root
+  for root in "$tmp"/jxtest-*; do
+    [ -e "$root" ] || continue
+    printf '%s\n' "$root"
+    ls -d /tmp/jxrun-"${root##*-}"-* 2>/dev/null || true
   done
-  return 0
 }
 # The paths of the sockets the bus daemons listen on, a line each.
 bus_sockets() {
@@ -94,10 +93,9 @@ bus_sockets() {
 }
 # Writes down what the run has made so far: its folders and sockets.
 note() {
-  watched_folders >> "$scratch/made"
+  test_folders >> "$scratch/made"
   local socket
   for socket in $(bus_sockets); do printf '%s\n' "$socket" "$(dirname "$socket")" >> "$scratch/made"; done
-  ls -d "$tmp"/jxtest-* >> "$scratch/made" 2>/dev/null || true
 }
 # Stops process $1, ends every process below it, found by parent id, the
 # deepest first, then it: as CTest ends a test whose time is up.
@@ -133,7 +131,8 @@ check_gone() {
   while read -r path; do
     [ ! -e "$path" ] || fail "the run left $path ($how)"
   done < <(sort -u "$scratch/made")
-  grep -q '^/tmp/jxwhole-' "$scratch/made" || fail "no bus folder of the run's own in /tmp was seen ($how)"
+  [ -n "${bus_unseen:-}" ] || grep -q '^/tmp/jxwhole-' "$scratch/made" ||
+    fail "no bus folder of the run's own in /tmp was seen ($how)"
   [ -z "$(ls -A "$tmp")" ] || fail "the run left $(ls -A "$tmp") in its temporary folder ($how)"
 }
 
@@ -172,5 +171,22 @@ ENTRY
   ! wait "$ctest_pid" || fail "the CTest entry passed: $(cat "$scratch/ctest.out")"
   grep -q Timeout "$scratch/ctest.out" || fail "the CTest entry did not time out: $(cat "$scratch/ctest.out")"
   check_gone
+
+  # The whole run killed at once (its process group) the moment its test
+  # process's folder appears, before the test process has gone further:
+  # whatever moment an end comes, no folder stands that nothing removes.
+  how="the run killed as its folder appeared"
+  for _ in 1 2 3; do
+    : > "$scratch/made"
+    rm -f "$log"
+    setsid env "$mark" TMPDIR="$tmp" GTEST_FILTER="$filter" "$whole" "$scratch/bin/$name" --gtest_repeat=1000000 \
+      > "$scratch/out" 2>&1 &
+    group=$!
+    until compgen -G "$tmp/jxtest-*" > /dev/null || ! kill -0 "$group" 2>/dev/null; do :; done
+    kill -KILL -- "-$group" 2>/dev/null || true
+    wait "$group" 2>/dev/null || true
+    note
+    bus_unseen=1 check_gone
+  done
 done
 echo "killed test process check passed"
