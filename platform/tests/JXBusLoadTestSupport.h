@@ -1,9 +1,12 @@
-// Test helper: loads the bus daemon with a large call to a name nobody
-// holds, followed by a small call. While the daemon copies the large call
-// it routes nothing for everyone; the small call's answer marks when it
-// routes again, so a test can tell, without timing, whether something was
-// answered while the daemon was busy.
+// Test helpers: load the bus daemon with a large call to a name nobody
+// holds, followed by a small call, and stop the daemon while a test acts.
+// While the daemon is stopped it routes nothing for everyone; the small
+// call's answer marks when it routes again, so a test can tell, without
+// timing, whether something was answered while the daemon was busy.
 #pragma once
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -30,5 +33,15 @@ inline LargeCallAndMarker sendLargeCallAndMarker(const QDBusConnection& sender, 
       timeoutMs);
   return {largeCall, marker};
 }
+
+// Stops a process (a bus daemon) for as long as it lives; lets it go on at
+// its end, however the scope is left.
+struct Stopped {
+  explicit Stopped(qint64 pid) : pid(static_cast<pid_t>(pid)) { ::kill(this->pid, SIGSTOP); }
+  ~Stopped() { ::kill(pid, SIGCONT); }
+  Stopped(const Stopped&) = delete;
+  Stopped& operator=(const Stopped&) = delete;
+  pid_t pid;
+};
 
 }  // namespace jxqt

@@ -29,7 +29,8 @@ inline bool usePrivateSessionBus() {
         "dir=$(mktemp -d /tmp/jxbus-XXXXXX) || exit 1\n"
         "dbus-daemon --session --nofork --address=\"unix:dir=$dir\" --print-address 2>/dev/null & daemon=$!\n"
         "exec >/dev/null";
-    const char* end = "kill \"$daemon\"; wait \"$daemon\"; rm -rf -- \"$dir\"";
+    // (CONT: a test may have stopped the daemon when its process ended.)
+    const char* end = "kill \"$daemon\"; kill -CONT \"$daemon\"; wait \"$daemon\"; rm -rf -- \"$dir\"";
     const bool spawned = StartWatchOnThisProcess(start, end, {}, fds[1]) >= 0;
     ::close(fds[1]);
     QByteArray address;

@@ -22,6 +22,7 @@
 #include "platform/imk/IMKClientSession.h"
 #include "platform/imk/tests/IMKServerCall.h"
 #include "platform/tests/JXBusLoadTestSupport.h"
+#include "platform/tests/JXPrivateBus.h"
 #include "platform/tests/JXQtGuiTestApp.h"
 #include "platform/window/JXOverlayWindow.h"
 #include "platform/window/JXScreens.h"
@@ -701,9 +702,13 @@ TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
 }
 
 // The door's direct connection does not go through the bus daemon. A call
-// of 32 megabytes to a name nobody holds, then a small one behind it: the
-// daemon answers the small one only once it has read and routed the large
-// one. A key sent on the direct connection after both is answered first.
+// of 32 megabytes to a name nobody holds, then a small one behind it, and
+// the daemon stopped (this process's bus is its own): it routes nothing,
+// whatever the machine's load. A key sent on the direct connection after
+// both is answered all the same, and before the small call. (The first key
+// of a composition may load the user dictionary, and a failed load posts a
+// notice, which waits for its round trip to the daemon: the key stopped
+// beside the daemon is one after it.)
 TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALargeOne) {
   QVariant asked;
   ASSERT_EQ(
@@ -726,26 +731,44 @@ TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALar
     ASSERT_TRUE(jxqt::spinUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened);
     direct.activate();
+    const IMKKeyEvent n{IMKKeyEvent::kKeyDown, 45, 0, QStringLiteral("n"), QStringLiteral("n")};
+    const IMKKeyEvent escape{IMKKeyEvent::kKeyDown, 53, 0, QStringLiteral("\x1b"), QStringLiteral("\x1b")};
+    // Sends a key and waits for its answer.
+    const auto press = [&](const IMKKeyEvent& key, int timeoutMs) {
+      std::optional<bool> answer;
+      direct.handleEvent(key, [&](bool handled) { answer = handled; });
+      jxqt::spinUntil([&] { return answer.has_value(); }, timeoutMs);
+      return answer;
+    };
+    EXPECT_EQ(press(n, 30000), std::optional<bool>(true));
+    EXPECT_EQ(press(escape, 30000), std::optional<bool>(true));
 
     QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
     const jxqt::LargeCallAndMarker load = jxqt::sendLargeCallAndMarker(peer, 32 << 20, 120000);
     QDBusPendingCall largeCall = load.large;
     QDBusPendingCall behind = load.marker;
+    // The daemon stopped is this process's own, no other's.
+    ASSERT_TRUE(jxtest::usePrivateSessionBus());
+    const qint64 daemon = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
+    ASSERT_GT(daemon, 0);
     std::optional<bool> answer;
-    direct.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, 45, 0, QStringLiteral("n"), QStringLiteral("n")},
-                       [&](bool handled) { answer = handled; });
-    ASSERT_TRUE(jxqt::spinUntil([&] { return answer.has_value() || behind.isFinished(); }, 120000));
-    EXPECT_TRUE(answer.has_value()) << "the call behind the large one was answered first";
-    EXPECT_FALSE(behind.isFinished());
+    {
+      const jxqt::Stopped held(daemon);
+      QElapsedTimer clock;
+      clock.start();
+      answer = press(n, 120000);
+      EXPECT_TRUE(answer.has_value())
+          << "no answer to a key on the direct connection while the bus daemon routes nothing";
+      std::printf("[ measured ] the key was answered in %lld ms beside the stopped daemon\n",
+                  static_cast<long long>(clock.elapsed()));
+      EXPECT_FALSE(behind.isFinished());
+    }
     EXPECT_EQ(answer, std::optional<bool>(true));
     EXPECT_EQ(sink.marked, QStringLiteral("n"));
     EXPECT_TRUE(jxqt::spinUntil([&] { return behind.isFinished() && largeCall.isFinished(); }, 120000));
     // The composition ends as a user ends it, and the candidate window (the
     // process's) goes with it.
-    std::optional<bool> escaped;
-    direct.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, 53, 0, QStringLiteral("\x1b"), QStringLiteral("\x1b")},
-                       [&](bool handled) { escaped = handled; });
-    EXPECT_TRUE(jxqt::spinUntil([&] { return escaped.has_value(); }));
+    EXPECT_TRUE(press(escape, 30000).has_value());
     EXPECT_EQ(sink.marked, QString());
     EXPECT_FALSE(drawnWindow().isOrderedFront());
     direct.deactivate();

@@ -812,13 +812,6 @@ TEST(IMKServerDirect, ConnectionsThatDoNotAuthenticateAreBoundedInNumberAndTime)
   QDBusConnection::disconnectFromBus(bus);
 }
 
-// Stops a process for as long as it lives; ends it at the end.
-struct Stopped {
-  explicit Stopped(qint64 pid) : pid(static_cast<pid_t>(pid)) { ::kill(this->pid, SIGSTOP); }
-  ~Stopped() { ::kill(pid, SIGCONT); }
-  pid_t pid;
-};
-
 // A direct connection does not go through the bus daemon: while the daemon
 // routes nothing (it is stopped here, holding a large call it was sent and
 // a call sent after it), a key is answered, before the later call.
@@ -855,7 +848,7 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
     QDBusPendingCall largeCall = load.large;
     QDBusPendingCall marker = load.marker;
     {
-      Stopped held(daemon.processId());
+      const jxqt::Stopped held(daemon.processId());
       session.activate();
       EXPECT_EQ(typeKey(session, 45, QStringLiteral("n")), true);
       EXPECT_EQ(sink.log.value(0), QStringLiteral("marked:n"));
