@@ -2,8 +2,10 @@
 # A test program ended before its end leaves nothing behind, however it is
 # ended: its CTest entry's process tree ended as CTest's timeout ends it
 # (every process below the entry, found by parent id, the deepest first),
-# a real CTest entry whose time runs out, or the test process alone killed
-# (as a crash ends it, leaving the programs it started running). Nothing
+# a real CTest entry whose time runs out, the test process alone killed
+# (as a crash ends it, leaving the programs it started running), or the
+# whole run killed at once the moment its test process's folder appears
+# (an end as the process starts). Nothing
 # of it stays: its private folders (below its temporary folder, and its
 # short folder in /tmp), the sockets of its buses (the run's own and a
 # private one), the programs its tests started, its watches.
