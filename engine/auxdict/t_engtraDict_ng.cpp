@@ -50,8 +50,6 @@ bool t_engtraDict_ng::GetCurrentFileName(t_error& err) {
   UserManager* users = UserManagerSingleton();
   uint32_t id = 0;
   if (!users->GetCurrentUserId(err, id)) return err << u"无法得到用户id";
-  t_path userDir;
-  if (!users->GetUserDir(userDir, id)) return err << u"获取用户目录失败";
   t_path sysDir;
   users->GetSysDir(sysDir);
   m_fileName = t_path(sysDir, u"ruzu_engtra.bin");

@@ -29,6 +29,7 @@ class t_engtraDict_ng : public t_filemapAsync {
   t_engtraDict_ng();
   ~t_engtraDict_ng() override = default;
 
+  // The system's translation file; the user's folder plays no part.
   bool GetCurrentFileName(t_error& err);
   bool IsDictExist();
   bool CBAsyncLoad(t_error& err) override;

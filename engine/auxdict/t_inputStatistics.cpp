@@ -281,7 +281,9 @@ uint32_t t_inputStatistics::CountHz(const char16_t* text) {
 }
 
 t_path t_inputStatistics::FilePath(uint32_t uid) {
-  return t_path(UserManagerSingleton()->GetUserDir(uid), c_statisticsFileName);
+  t_path folder;
+  if (!UserManagerSingleton()->GetUserDir(folder, uid)) return t_path();
+  return t_path(folder, c_statisticsFileName);
 }
 
 t_inputStatistics::t_data* t_inputStatistics::GetData(t_error& err, t_lockerMemSharable& lock) {
@@ -314,7 +316,10 @@ bool t_inputStatistics::Save(t_error& err) {
     if (data == nullptr) return false;
     std::memcpy(static_cast<void*>(&copy), data, sizeof copy);
   }
-  return copy.Save(err, FilePath(copy.uid));
+  // Without a user folder the counts live for the session only.
+  const t_path path = FilePath(copy.uid);
+  if (path.IsEmpty()) return err << u"字数统计数据保存失败：没有可用的用户目录";
+  return copy.Save(err, path);
 }
 
 bool t_inputStatistics::GetUid(t_error& err, uint32_t& id) {

@@ -59,8 +59,10 @@ bool t_strMemManager::GetFileNameOfAccount(t_error& err, t_path& userFile, t_pat
     return err << u"获取str数据文件路径时得不到当前用户id";
   t_path userDir;
   t_path sysDir;
-  if (!users->GetUserDir(userDir, id) || !users->GetSysDir(sysDir)) return err << u"获取str数据文件路径失败";
-  userFile = t_path(userDir, m_consts.szUserFileName());
+  if (!users->GetSysDir(sysDir)) return err << u"获取str数据文件路径失败";
+  // Without a user folder the user's words live for the session only: no
+  // file is named, so none is read, written or deleted.
+  userFile = users->GetUserDir(userDir, id) ? t_path(userDir, m_consts.szUserFileName()) : t_path();
   sysFile = t_path(sysDir, m_consts.szSysFileName());
   return true;
 }
@@ -274,6 +276,7 @@ bool t_strMemManager::SaveToPathOfLoad(t_error& err) {
     }
   }
   const t_path target(path);
+  if (target.IsEmpty()) return err << u"保存str数据失败：没有可用的用户目录";
   if (header.IsEmpty()) {
     target.DeleteFile_IgnoreError();
   } else if (header.changed != 0) {

@@ -58,7 +58,8 @@ class t_strMemManager : public t_versionReg::t_interface {
   bool RemoveUserData(t_error& err, unsigned int accountId);
 
   bool LoadStrOfCurrentAccount(t_error& err, int version);
-  // 0xFFFFFFFF names the current account.
+  // 0xFFFFFFFF names the current account. userFile is empty when the
+  // account has no folder.
   bool GetFileNameOfAccount(t_error& err, t_path& userFile, t_path& sysFile, unsigned int accountId);
   bool LoadStrByPath(t_error& err, const t_path& userFile, const t_path& sysFile, int version);
 

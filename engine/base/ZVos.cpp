@@ -59,8 +59,21 @@ int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
   return rc == 0 ? 0 : -1;
 }
 
-// Removes a file or link, or a folder with all it contains.
-bool RemoveItem(const std::string& path) {
+// Removes a file or a link (the link itself); a folder is left as it is,
+// with everything in it (false, errno EISDIR).
+bool RemoveFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return ::unlink(path.c_str()) == 0;
+}
+
+// Removes a folder with all it contains, never following a link inside it;
+// a file or a link there is removed as RemoveFile removes it.
+bool RemoveTree(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0;
@@ -238,7 +251,12 @@ ZVBOOL ZVCopyFile(const char16_t* from, const char16_t* to, ZVBOOL) {
 
 ZVBOOL ZVDeleteFile(const char16_t* path) {
   const std::string p = ZVToUtf8(path);
-  return !p.empty() && RemoveItem(p);
+  return !p.empty() && RemoveFile(p);
+}
+
+ZVBOOL ZVDeleteFolderTree(const char16_t* path) {
+  const std::string p = ZVToUtf8(path);
+  return !p.empty() && RemoveTree(p);
 }
 
 ZVBOOL ZVDeleteFolder(const char16_t*) { return false; }

@@ -84,7 +84,13 @@ bool ZVWriteAll(int fd, const void* data, size_t size);
 // Sets the per-user folder and each folder below it to 0700, for those that
 // belong to this user; links are not followed, nothing else is changed.
 void ZVTightenUserFolder(const char16_t* root);
-ZVBOOL ZVDeleteFile(const char16_t* path);                             // a folder goes with its contents
+// Removes a file or a link (the link itself, never its target). A folder
+// is never removed: false, the folder and all it holds left as they were.
+ZVBOOL ZVDeleteFile(const char16_t* path);
+// Removes a folder with everything it holds (links inside are removed as
+// links, never followed), or a file or a link as ZVDeleteFile does. Only for
+// a folder the caller made or means to remove whole.
+ZVBOOL ZVDeleteFolderTree(const char16_t* path);
 ZVBOOL ZVDeleteFolder(const char16_t* path);                           // does nothing
 ZVBOOL ZVCopyDir(const char16_t* from, const char16_t* to);            // does nothing
 ZVBOOL ZVSetFileAttributes(const char16_t* path, ZVDWORD attributes);  // does nothing

@@ -225,7 +225,13 @@ bool t_path::GetFileSize(t_error& err, unsigned long& size) const {
 
 bool t_path::DeleteFile(t_error& err, bool reportMissing, bool) const {
   if (ZVDeleteFile(sz())) return t_error::SUCCEED();
-  if (reportMissing || FileExists()) {
+  // Whatever still stands there (a folder is never removed here) is a
+  // failure; only a name where nothing stands counts as deleted.
+  struct stat st;
+  const std::string path = Utf8(sz());
+  const bool stands = !path.empty() && lstat(path.c_str(), &st) == 0;
+  if (stands && S_ISDIR(st.st_mode)) return err.FileError(u"删除文件失败（对象为目录）", *this);
+  if (reportMissing || stands) {
     return err(static_cast<int>(ZVGetLastError())).FileError(u"删除文件失败", *this);
   }
   return t_error::SUCCEED();

@@ -68,7 +68,8 @@ class t_path {
   bool CheckSubpath(const t_path& other, bool direct) const;
 
   bool GetFileSize(t_error& err, unsigned long& size) const;
-  // Deleting a missing file succeeds unless reportMissing is set.
+  // Removes a file or a link. Deleting a missing file succeeds unless
+  // reportMissing is set; a folder is never removed (false, left whole).
   bool DeleteFile(t_error& err, bool reportMissing, bool unused = false) const;
   void DeleteFile_IgnoreError(bool unused = false) const;
   bool DeleteFolder(t_error& err, bool force) const;

@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<t_userHooks::t_userIdHook> g_idHook{nullptr};
 std::atomic<t_userHooks::t_userFolderHook> g_folderHook{nullptr};
+std::atomic<t_userHooks::t_userFolderHook> g_refusedFolderHook{nullptr};
 
 }  // namespace
 
@@ -22,6 +23,13 @@ std::u16string t_userHooks::GetUserFolder() {
   return root != nullptr ? std::u16string(root) + u'/' : std::u16string();
 }
 
+std::u16string t_userHooks::GetRefusedUserFolder() {
+  const t_userFolderHook hook = g_refusedFolderHook.load();
+  return hook != nullptr ? hook() : std::u16string();
+}
+
 void t_userHooks::SetCurrentUserIdHook(t_userIdHook hook) { g_idHook.store(hook); }
 
 void t_userHooks::SetUserFolderHook(t_userFolderHook hook) { g_folderHook.store(hook); }
+
+void t_userHooks::SetRefusedUserFolderHook(t_userFolderHook hook) { g_refusedFolderHook.store(hook); }

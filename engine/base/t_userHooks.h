@@ -18,8 +18,13 @@ class t_userHooks {
   // The current user's folder, ending in '/'; by default $XDG_DATA_HOME/JXInput/
   // (~/.local/share/JXInput/). Empty when no folder can be found.
   static std::u16string GetUserFolder();
+  // The folder the current user's data belongs in when it was refused for
+  // its length (GetUserFolder is empty then), ending in '/', so that the
+  // user can be told which folder it is; empty otherwise and by default.
+  static std::u16string GetRefusedUserFolder();
 
   // Install the answers of the user manager; null restores the default.
   static void SetCurrentUserIdHook(t_userIdHook hook);
   static void SetUserFolderHook(t_userFolderHook hook);
+  static void SetRefusedUserFolderHook(t_userFolderHook hook);
 };

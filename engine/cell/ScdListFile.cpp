@@ -67,6 +67,7 @@ bool ScdListFile::Add(t_error& err, const char16_t* path) {
   const char16_t* slash = crt_wcsrchr(path, u'/');
   const char16_t* name = slash != nullptr ? slash + 1 : path;
   const std::u16string folder = t_userHooks::GetUserFolder();
+  if (folder.empty()) return err << u"获取用户目录失败";
   t_fileRead file;
   if (!file.Open(err, t_path(folder.c_str(), u"scd", name))) return false;
   SCDFileHeader h{};

@@ -29,6 +29,7 @@
 #include "dict/t_UDFFormatter.h"
 #include "dict/t_kernelResult.h"
 #include "dict/t_minorUsrDict.h"
+#include "users/UserManager.h"
 #include "users/t_runtime.h"
 
 using namespace n_usrDict;
@@ -176,7 +177,15 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
 
 void t_usrDictEntity::TellFolderTooLong() {
   const std::u16string folder = t_userHooks::GetUserFolder();
-  if (folder.empty()) return;
+  if (folder.empty()) {
+    // A folder past the user manager's bound is no user folder at all:
+    // nothing of the user's is kept, neither words nor settings.
+    const std::u16string refused = t_userHooks::GetRefusedUserFolder();
+    if (refused.empty()) return;
+    TellUnsaved(u"用户目录" + refused + u"路径过长（须少于" + DecimalText(UserManager::c_dirUnits) +
+                u"个字符），学到的词和更改的设置都无法保存；请改用路径较短的数据目录（XDG_DATA_HOME）");
+    return;
+  }
   TellUnsaved(u"用户目录" + folder + u"路径过长，放不下用户词库文件ruzu_usr_v1.bin（完整路径须少于" +
               DecimalText(c_pathUnits) + u"个字符），学到的词无法保存；请改用路径较短的数据目录（XDG_DATA_HOME）");
 }

@@ -223,7 +223,9 @@ class t_usrDictEntity : public t_filemapAsync {
   void TellUnsaved(const std::u16string& report);
   // After a failed save of the data file: tells what stands in the way.
   void TellSaveFailed(const t_path& path);
-  // Tells that the user's folder leaves no room for the data file's name.
+  // Tells that the user's folder leaves no room for the data file's name, or,
+  // past the user manager's bound, that the folder is refused and nothing of
+  // the user's can be kept.
   void TellFolderTooLong();
   // A side copy found beside a data file that loads is moved into "Backup"
   // before the next save writes through its name.

@@ -50,7 +50,7 @@ void SetLastCand(const t_candEntry* entry) {
 
 void SetLastGramId(int32_t id) { g_candLast.m_idGramLast = id; }
 
-bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t* appName) {
+bool Load(const char16_t* sysDir, const char16_t*, bool, const char16_t* appName) {
   int64_t start = 0;
   int64_t freq = 0;
   ZVQueryPerformanceCounter(&start);
@@ -71,9 +71,13 @@ bool Load(const char16_t* sysDir, const char16_t* userDir, bool, const char16_t*
   }
 
   t_path sys(sysDir);
-  t_path user(userDir);
   if (sysDir != nullptr && sysDir[0] == u'*') users->GetSysDir(sys);
-  if (userDir != nullptr && userDir[0] == u'*') users->GetUserDir(user, userId);
+  // The user's folder is the one the user manager took from this root (or
+  // from its default for "*"), never the root itself: the manager refuses a
+  // root too long for the engine's names, and the load then goes on from
+  // the system data alone.
+  t_path user;
+  users->GetUserDir(user, userId);
   if (!n_convertor::LoadDictionary(err, sys.sz(), user.sz(), userId, appName)) {
     // The file that failed and why, as the load recorded it.
     char* why = crt_wcstr2cstr(t_kernelResult::GetInstance()->GetLoadError());

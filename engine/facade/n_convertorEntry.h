@@ -23,9 +23,11 @@ bool TestMoney(const char16_t* text);
 
 }  // namespace n_convertor
 
-// Starts the engine's data: settings image, settings, dictionaries. A folder
-// given as "*" means the user manager's system folder or the current user's
-// folder. Prints the load time to standard error.
+// Starts the engine's data: settings image, settings, dictionaries. A system
+// folder given as "*" means the user manager's. The user's files are always
+// those of the current user's folder as the user manager has it (userDir is
+// the root the manager was given, or "*"); without one, none is named.
+// Prints the load time to standard error.
 bool Load(const char16_t* sysDir, const char16_t* userDir, bool unused, const char16_t* appName);
 
 // The body of py_init: starts the runtime, the shared blocks, the version

@@ -85,6 +85,14 @@ bool IsNewer(int versionA, int formatA, int versionB, int formatB) {
   return versionA > versionB || (versionA == versionB && formatA > formatB);
 }
 
+// A file of the user's folder; empty when there is no user folder (none was
+// found, or it was refused for its length), so that the load goes on from
+// the system data alone and nothing of the user's is read, written or
+// deleted anywhere else.
+t_path FileOfUserFolder(const char16_t* userDir, const char16_t* name) {
+  return userDir != nullptr && userDir[0] != 0 ? t_path(userDir, name) : t_path();
+}
+
 }  // namespace
 
 bool LoadSysDict_inner(t_error& err, t_lockerMemSharable& lock, const char16_t* coreUpPath, const char16_t* corePath) {
@@ -110,25 +118,24 @@ namespace n_convertor {
 bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDir, uint32_t userId,
                     const char16_t* appName) {
   t_kernelResult::GetInstance()->ClearLoadError();
-  const char16_t* user = userDir != nullptr && userDir[0] != 0 ? userDir : sysDir;
-  if (sysDir == nullptr || user == nullptr)
-    return t_kernelResult::LoadFailed(nullptr, u"no system or user folder was given");
+  if (sysDir == nullptr) return t_kernelResult::LoadFailed(nullptr, u"no system folder was given");
   t_loadDictParams params;
   params.szPy = t_path(sysDir, u"ruzu_py.bin");
   params.szHz = t_path(sysDir, u"ruzu_hz.bin");
   params.szAnnex = t_path(sysDir, u"ruzu_annex.bin");
   params.szCore = t_path(sysDir, u"ruzu_core.bin");
-  params.szCoreUp = t_path(user, u"ruzu_coreup.bin");
+  params.szCoreUp = FileOfUserFolder(userDir, u"ruzu_coreup.bin");
   params.szSysModel = t_path(sysDir, u"sysmodel.bin");
-  params.szExt = t_path(user, u"ruzu_ext.bin");
-  params.szUsr = t_path(user, u"ruzu_usr_v1.bin");
+  params.szExt = FileOfUserFolder(userDir, u"ruzu_ext.bin");
+  params.szUsr = FileOfUserFolder(userDir, u"ruzu_usr_v1.bin");
   params.szQuick = t_path(sysDir, u"ruzu_quick.bin");
   params.szPred = t_path(sysDir, u"ruzu_pred.bin");
 
-  {
+  const t_path fuzzyParams = FileOfUserFolder(userDir, t_smartFuzzyParams::c_fileName);
+  if (!fuzzyParams.IsEmpty()) {
     // The smart-fuzzy thresholds; a bad file leaves the defaults in force.
     t_error sfpErr;
-    if (!smartFuzzyParamsSingleton()->Load(sfpErr, t_path(user, t_smartFuzzyParams::c_fileName))) {
+    if (!smartFuzzyParamsSingleton()->Load(sfpErr, fuzzyParams)) {
       sfpErr.Log();
       sfpErr.Reset();
     }
@@ -144,8 +151,8 @@ bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDi
 
 bool LoadDictionary(t_error& err, uint32_t userId) {
   UserManager* users = UserManagerSingleton();
-  t_path userDir;
-  if (!users->GetUserDir(userDir, userId)) return err << u"取用户目录失败";
+  t_path userDir;  // empty when the user has no folder
+  users->GetUserDir(userDir, userId);
   return LoadDictionary(err, users->GetSysDir(), userDir.sz(), userId, nullptr);
 }
 
@@ -162,7 +169,7 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
     t_error ignored;
     if (!params.szAnnex.IsEmpty()) t_sysBhBsh::Instance().Attach(ignored, lock, params.szAnnex.sz());
   }
-  if (!params.szCore.IsEmpty() && !params.szCoreUp.IsEmpty()) {
+  if (!params.szCore.IsEmpty()) {
     if (!params.szCore.FileExists() && !params.szSysModel.IsEmpty()) {
       SysDicUnzip(params.szSysModel.sz(), params.szCore.sz());
     }
@@ -223,17 +230,17 @@ bool LoadDict(t_error& err, const t_loadDictParams& params, bool createKeyMap, c
 }
 
 bool LoadSysDict(t_error& err, const char16_t* sysDir, const char16_t* userDir) {
-  const char16_t* user = userDir != nullptr && userDir[0] != 0 ? userDir : sysDir;
   if (sysDir == nullptr) return err << u"系统目录为空";
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return err << u"加载系统词库时加锁失败";
-  return LoadSysDict_inner(err, lock, t_path(user, u"ruzu_coreup.bin").sz(), t_path(sysDir, u"ruzu_core.bin").sz());
+  return LoadSysDict_inner(err, lock, FileOfUserFolder(userDir, u"ruzu_coreup.bin").sz(),
+                           t_path(sysDir, u"ruzu_core.bin").sz());
 }
 
 bool LoadSysDict(t_error& err, uint32_t userId) {
   UserManager* users = UserManagerSingleton();
-  t_path userDir;
-  if (!users->GetUserDir(userDir, userId)) return err << u"取用户目录失败";
+  t_path userDir;  // empty when the user has no folder
+  users->GetUserDir(userDir, userId);
   return LoadSysDict(err, users->GetSysDir(), userDir.sz());
 }
 
@@ -246,8 +253,7 @@ bool LoadPyHz(t_error& err, t_lockerMemSharable& lock, const char16_t* pyPath, c
 bool LoadPyHzUsr(t_error& err, bool flag) {
   UserManager* users = UserManagerSingleton();
   uint32_t id = 0;
-  t_path userDir;
-  if (!users->GetCurrentUserId(err, id) || !users->GetUserDir(userDir, id)) return err << u"取用户目录失败";
+  if (!users->GetCurrentUserId(err, id)) return err << u"取用户目录失败";
   const t_path sysDir(users->GetSysDir());
   {
     t_lockerMemSharable lock;
@@ -260,9 +266,8 @@ bool LoadPyHzUsr(t_error& err, bool flag) {
 }
 
 bool GetSysDictInfo(t_error& err, const char16_t* sysDir, const char16_t* userDir, int& version, int& format) {
-  const char16_t* user = userDir != nullptr && userDir[0] != 0 ? userDir : sysDir;
   if (sysDir == nullptr) return err << u"系统目录为空";
-  const t_path coreUp(user, u"ruzu_coreup.bin");
+  const t_path coreUp = FileOfUserFolder(userDir, u"ruzu_coreup.bin");
   int upVersion = 0;
   int upFormat = 0;
   if (coreUp.FileExists()) {

@@ -18,7 +18,8 @@ namespace n_convertor {
 inline constexpr int c_sysDictFormatOld = 20090716;
 inline constexpr int c_sysDictFormatNew = 20111114;
 
-// userDir empty or null: the system folder serves as the user folder.
+// userDir empty or null: no user folder; the user's files are not named and
+// the load goes on from the system data alone.
 bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDir, uint32_t userId,
                     const char16_t* appName);
 // The same with the user manager's system folder and that user's folder.

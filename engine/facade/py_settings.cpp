@@ -23,7 +23,7 @@ namespace {
 
 uint32_t CurrentUser() { return UserManagerSingleton()->GetCurrentUserId(); }
 
-t_path EnvFile(uint32_t uid) { return t_path(UserManagerSingleton()->GetUserDir(uid), u"env.ini"); }
+t_path EnvFile(uint32_t uid) { return t_env::GetEnvFileName(uid); }
 t_path EnvFile() { return EnvFile(CurrentUser()); }
 
 // Under the engine lock: the number of the last read of env.ini, and the

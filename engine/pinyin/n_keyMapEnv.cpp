@@ -22,7 +22,10 @@ bool ReadSettings(t_keyMapSettings& settings) {
   t_error err;
   uint32_t id = 0;
   if (users == nullptr || !users->GetCurrentUserId(err, id)) return false;
-  return users->GetUserDir(settings.userFolder, id) && users->GetSysDir(settings.systemFolder);
+  // Without a user folder (userFolder empty) the key map is built from the
+  // system's files alone and nothing of it is kept.
+  users->GetUserDir(settings.userFolder, id);
+  return users->GetSysDir(settings.systemFolder);
 }
 
 }  // namespace n_keyMapEnv

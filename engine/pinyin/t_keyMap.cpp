@@ -240,13 +240,15 @@ void t_keyMap::ResetCount(const t_lockerMemSharable& lock) {
 
 bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
   t_keyMapSettings settings;
-  if (!m_settings || !m_settings(settings) || settings.userFolder.IsEmpty()) return err << u"获取用户目录失败";
+  if (!m_settings || !m_settings(settings)) return err << u"获取键音表设置失败";
   if (m_spellings == nullptr && m_tableSpellings.GetCount() == 0 &&
       !m_tableSpellings.LoadPyTable(err, t_sysCopusPy::Instance()))
     return err << u"构造键音表失败";
   const t_pySpellings* spellings = GetSpellings();
   if (spellings == nullptr || spellings->GetCount() == 0) return err << u"构造键音表失败";
-  const t_path statistics(settings.userFolder, GetDefaultFileName());
+  // The user's key statistics; none without a user folder.
+  const t_path statistics =
+      settings.userFolder.IsEmpty() ? t_path() : t_path(settings.userFolder, GetDefaultFileName());
   char16_t name[c_nameUnits];
   t_renewableMemory::CreateMemoryName(name, c_nameUnits, c_blockBase, newVersion);
 
@@ -268,7 +270,7 @@ bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
   if (!shell->Construct(err, settings, *spellings)) return err << u"构造键音表失败";
   const uint32_t size = shell->GetSize();
   t_keyMapSaver::t_buffer saved;
-  if (!t_keyMapSaver::LoadFile(err, statistics, saved)) {
+  if (statistics.IsEmpty() || !t_keyMapSaver::LoadFile(err, statistics, saved)) {
     err.Reset();
     saved.clear();
   }

@@ -160,21 +160,22 @@ void t_keyMapIniParser::InsertSp(std::u16string_view pinyin, std::u16string_view
 }
 
 bool t_keyMapIniParser::LoadFuzzy(t_error& err, const t_keyMapSettings& settings) {
-  if (settings.userFolder.IsEmpty()) return err << u"获取用户目录失败";
   m_fuzzy.clear();
   m_gray.clear();
   m_committed.clear();
   m_metadata.clear();
 
-  const t_path userFuzzy(settings.userFolder, c_szNameFuzzy);
-  if (userFuzzy.FileExists()) {
+  // Without a user folder the system's rules alone apply.
+  const bool user = !settings.userFolder.IsEmpty();
+  const t_path userFuzzy = user ? t_path(settings.userFolder, c_szNameFuzzy) : t_path();
+  if (user && userFuzzy.FileExists()) {
     if (LoadFileFuzzy(err, userFuzzy, settings.mohuSmart)) return true;
     BackupUserFile(userFuzzy);
     err.Reset();
   }
   if (settings.mohuYin) {
-    const t_path userDefault(settings.userFolder, c_szNameMohuyin);
-    if (userDefault.FileExists()) {
+    const t_path userDefault = user ? t_path(settings.userFolder, c_szNameMohuyin) : t_path();
+    if (user && userDefault.FileExists()) {
       if (LoadFileFuzzy(err, userDefault, false)) return true;
       BackupUserFile(userDefault);
       err.Reset();

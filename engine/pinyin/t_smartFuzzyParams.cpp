@@ -54,6 +54,9 @@ bool t_smartFuzzyParams::Load(t_error& err, const t_path& path) {
 
 bool t_smartFuzzyParams::Load(t_error& err) {
   const std::u16string folder = t_userHooks::GetUserFolder();
+  // No user folder holds no file: the values in force stay, as for a
+  // missing file.
+  if (folder.empty()) return t_error::SUCCEED();
   return Load(err, t_path(folder.c_str(), c_fileName));
 }
 

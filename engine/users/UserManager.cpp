@@ -35,13 +35,19 @@ bool IsSupplied(const char16_t* dir) { return dir != nullptr && dir[0] != 0 && d
 
 std::uint32_t CurrentUserIdHook() { return UserManagerSingleton()->GetCurrentUserId(); }
 
+// The current user's folder for the lowest layers; empty when it has none.
 std::u16string UserFolderHook() {
   const UserManager* manager = UserManagerSingleton();
   char16_t dir[UserManager::c_dirUnits];
-  manager->GetUserDir(dir, UserManager::c_dirUnits, manager->GetCurrentUserId());
+  if (!manager->GetUserDir(dir, UserManager::c_dirUnits, manager->GetCurrentUserId())) return {};
   std::u16string folder(dir);
-  if (!folder.empty() && folder.back() != u'/') folder.push_back(u'/');
+  if (folder.back() != u'/') folder.push_back(u'/');
   return folder;
+}
+
+std::u16string RefusedUserFolderHook() {
+  const UserManager* manager = UserManagerSingleton();
+  return manager->GetRefusedUserDir(manager->GetCurrentUserId());
 }
 
 }  // namespace
@@ -65,6 +71,7 @@ bool UserManager::Init(t_error& err, const char16_t* sysDir, const char16_t* use
   m_inited = true;
   t_userHooks::SetCurrentUserIdHook(&CurrentUserIdHook);
   t_userHooks::SetUserFolderHook(&UserFolderHook);
+  t_userHooks::SetRefusedUserFolderHook(&RefusedUserFolderHook);
   return true;
 }
 
@@ -78,6 +85,7 @@ void UserManager::FindDirs(const char16_t* sysDir, const char16_t* userRoot) {
   // its final '/' (as the programs give it) keeps one.
   const size_t length = crt_wcslen(root);
   const char16_t* slash = length > 0 && root[length - 1] == u'/' ? u"" : u"/";
+  m_givenRoot = std::u16string(root) + slash;
   if (crt_swprintf(m_rootDir, c_dirUnits, u"%s%s", root, slash) < 0) m_rootDir[0] = 0;
   if (crt_swprintf(m_accDir, c_dirUnits, u"%s%susers", root, slash) < 0) m_accDir[0] = 0;
 }
@@ -88,28 +96,38 @@ bool UserManager::GetCurrentUserId(t_error&, std::uint32_t& id) const {
 }
 
 bool UserManager::GetUserDir(char16_t* out, int units, std::uint32_t id) const {
-  if (out == nullptr || units <= 0) return true;
+  if (out == nullptr || units <= 0) return false;
   out[0] = 0;
-  if (id == 0) {
-    crt_wcscpy_s(out, static_cast<size_t>(units), m_rootDir);
-  } else if (crt_swprintf(out, static_cast<size_t>(units), u"%s/%08x", m_accDir, id) < 0) {
-    out[0] = 0;
-  }
-  return true;
+  const char16_t* folder = id == 0 ? m_rootDir : m_accDir;
+  if (folder[0] == 0) return false;
+  const int written = id == 0 ? crt_swprintf(out, static_cast<size_t>(units), u"%s", m_rootDir)
+                              : crt_swprintf(out, static_cast<size_t>(units), u"%s/%08x", m_accDir, id);
+  if (written > 0) return true;
+  out[0] = 0;
+  return false;
 }
 
 bool UserManager::GetUserDir(t_path& out, std::uint32_t id) const {
   char16_t dir[c_dirUnits];
-  GetUserDir(dir, c_dirUnits, id);
+  const bool found = GetUserDir(dir, c_dirUnits, id);
   out = t_path(dir);
-  return true;
+  return found;
 }
 
 bool UserManager::GetUserDir(t_str& out, std::uint32_t id) const {
   char16_t dir[c_dirUnits];
-  GetUserDir(dir, c_dirUnits, id);
+  const bool found = GetUserDir(dir, c_dirUnits, id);
   out = dir;
-  return true;
+  return found;
+}
+
+std::u16string UserManager::GetRefusedUserDir(std::uint32_t id) const {
+  char16_t dir[c_dirUnits];
+  if (m_givenRoot.empty() || GetUserDir(dir, c_dirUnits, id)) return {};
+  if (id == 0) return m_givenRoot;
+  char16_t name[16];
+  crt_swprintf(name, std::size(name), u"users/%08x/", id);
+  return m_givenRoot + name;
 }
 
 t_path UserManager::GetUserDir(std::uint32_t id) const {
@@ -152,9 +170,14 @@ void UserManager::InitCurrentDataFile(t_error& err, t_locker& lock) {
   err.Reset();
 }
 
-t_path UserManager::GetAccFilePath() const { return t_path(m_accDir, u"acc.dat"); }
+// Both are empty when their folder is: a bare name would be a file of the
+// working folder.
+t_path UserManager::GetAccFilePath() const { return m_accDir[0] == 0 ? t_path() : t_path(m_accDir, u"acc.dat"); }
 
-t_path UserManager::GetUserDataFileName(std::uint32_t id) const { return t_path(GetUserDir(id), u"user.dat"); }
+t_path UserManager::GetUserDataFileName(std::uint32_t id) const {
+  const t_path folder = GetUserDir(id);
+  return folder.IsEmpty() ? t_path() : t_path(folder, u"user.dat");
+}
 
 bool UserManager::GetCurrentUserId_NoLock(t_error& err, std::uint32_t& id, t_mutex::t_locker& locker) {
   const int current = m_accFile.GetCurrentUser(locker);
@@ -168,6 +191,7 @@ bool UserManager::GetCurrentUserId_NoLock(t_error& err, std::uint32_t& id, t_mut
 
 bool UserManager::PrepareAccFile(t_error& err, t_mutex::t_locker& locker, const t_path& path) {
   const t_path dir(m_accDir);
+  if (dir.IsEmpty()) return err << u"账户目录创建失败:用户目录不可用";
   if (dir.FileExists()) return err << u"账户目录创建失败:无法创建上级目录";
   if (!dir.FolderExists()) {
     t_error ignored;
@@ -227,6 +251,7 @@ bool UserManager::InitDataFile(t_error& err, t_mutex::t_locker& locker, UserData
   unsigned char key[16];
   if (!GetUserLocalPasswd(err, id, key)) return false;
   const t_path path = GetUserDataFileName(id);
+  if (path.IsEmpty()) return err(u"用户账户文件加载失败: 用户目录不可用 %u", id);
   file->Init(path, key);
   if (!file->Load(err, locker)) return err(u"用户账户文件加载失败: %s", path.sz());
   file->SetInited(true);
@@ -395,6 +420,7 @@ bool UserManager::LocalVerifyUser(t_error& err, std::uint32_t id, const char16_t
 
 bool UserManager::PrepareUserDirectory(t_error& err, std::uint32_t id) {
   const t_path dir = GetUserDir(id);
+  if (dir.IsEmpty()) return err << u"用户目录不可用";
   if (!t_path(m_accDir).CreateFolder(err, false) || !dir.CreateFolder(err, false)) return false;
   dir.SetLowLabel();
   return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/t_error.h"
 #include "base/t_heap.h"
@@ -55,11 +56,20 @@ class UserManager {
   bool GetCurrentUserId(t_error& err, std::uint32_t& id) const;
 
   // The data folder of an engine user, ending in '/' for user 0: the root;
-  // otherwise "<root>/users/<id as %08x>". Cut to the buffer's units.
+  // otherwise "<root>/users/<id as %08x>". A folder is never cut: when the
+  // user has none (the root given did not fit in c_dirUnits, or the folder
+  // does not fit in the buffer) the answer is false and out is empty, and
+  // the caller does without the user's data: a name joined to an empty
+  // folder would name a file in the working folder. The form that returns
+  // a path returns an empty one then.
   bool GetUserDir(char16_t* out, int units, std::uint32_t id) const;
   bool GetUserDir(t_path& out, std::uint32_t id) const;
   bool GetUserDir(t_str& out, std::uint32_t id) const;
   t_path GetUserDir(std::uint32_t id) const;
+  // The folder an engine user's data belongs in when it is refused for its
+  // length (GetUserDir fails): the root as given, with its final '/', for
+  // user 0, "<root>users/<id>/" otherwise; empty when the folder is taken.
+  std::u16string GetRefusedUserDir(std::uint32_t id) const;
   bool GetSysDir(t_path& out) const;
   const char16_t* GetSysDir() const { return m_sysDir; }
   const char16_t* GetUserPreDir() const { return m_accDir; }
@@ -157,6 +167,8 @@ class UserManager {
   UserCurrentDataFile m_curDataFile;
 
   char16_t m_rootDir[c_dirUnits] = {};
+  // The root as given, with its final '/', whatever its length.
+  std::u16string m_givenRoot;
   char16_t m_accDir[c_dirUnits] = {};
   char16_t m_sysDir[c_dirUnits] = {};
   bool m_inited = false;

@@ -77,7 +77,8 @@ class t_env {
   bool Save(t_error& err, const t_path& path) const;
   // Makes sure the folder of path exists.
   bool CheckDir(t_error& err, const t_path& path) const;
-  // The user's folder joined with "env.ini".
+  // The user's folder joined with "env.ini"; empty when the user has no
+  // folder, so nothing is read or saved.
   static t_path GetEnvFileName(std::uint32_t uid);
 
   void AddItem_Begin() {}

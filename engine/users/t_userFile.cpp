@@ -24,6 +24,7 @@ t_order FoldersOf(t_userFile::e_dir order) {
   }
 }
 
+// Empty when the user has no folder.
 t_path FolderOf(t_userFile::e_dir dir, std::uint32_t uid) {
   t_path folder;
   if (dir == t_userFile::e_sys)
@@ -33,8 +34,11 @@ t_path FolderOf(t_userFile::e_dir dir, std::uint32_t uid) {
   return folder;
 }
 
+// The file in that folder; empty, and never looked for, when there is no
+// folder: the bare name would be a file of the working folder.
 t_path Candidate(t_userFile::e_dir dir, std::uint32_t uid, const char16_t* subFolder, const char16_t* name) {
   t_path candidate = FolderOf(dir, uid);
+  if (candidate.IsEmpty()) return candidate;
   if (subFolder != nullptr && subFolder[0] != 0) candidate.AppendSubpath(t_path(subFolder));
   candidate.AppendSubpath(t_path(name));
   return candidate;
@@ -48,7 +52,7 @@ bool t_userFile::Expand(t_error& err, e_dir order, t_path& path, std::uint32_t u
   for (e_dir dir : {folders.first, folders.second}) {
     if (dir == e_none) break;
     t_path candidate = Candidate(dir, uid, subFolder, path.sz());
-    if (!mustExist || candidate.FileExists()) {
+    if (!candidate.IsEmpty() && (!mustExist || candidate.FileExists())) {
       path = candidate;
       return true;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ZVCrossProcessDir.h"
+#include "base/t_path.h"
 #include "jx_build_config.h"
 #include "testsupport/jx_test_support.h"
 
@@ -233,12 +234,75 @@ TEST(ZVosFiles, CopyMoveCreateAndDelete) {
   EXPECT_TRUE(ZVCreateDirectory(U16(sub).c_str(), nullptr));
   EXPECT_FALSE(ZVCreateDirectory(U16(sub).c_str(), nullptr));  // exists already
   EXPECT_FALSE(ZVCreateDirectory(U16(dir + "/no/parent").c_str(), nullptr));
-  WriteText(sub + "/inner.txt", "x");
-  ASSERT_EQ(::mkdir((sub + "/deeper").c_str(), 0700), 0);
-  EXPECT_TRUE(ZVDeleteFile(U16(sub).c_str()));  // a folder goes with its contents
-  EXPECT_FALSE(Exists(sub));
   EXPECT_TRUE(ZVDeleteFile(U16(c).c_str()));
   EXPECT_FALSE(ZVDeleteFile(U16(c).c_str()));
+}
+
+// What stands at a name and what each delete leaves of it: a file's delete
+// removes a file or a link (never what the link names) and never a folder;
+// the folder-tree delete removes a folder with what it holds, and a link
+// inside it as a link.
+TEST(ZVosFiles, DeletingAFileNeverRemovesAFolder) {
+  enum class Item { folderWithContent, emptyFolder, file, linkToFolder, danglingLink, nothing };
+  struct Case {
+    const char* name;
+    Item item;
+    bool fileDeleted;  // by ZVDeleteFile
+  };
+  const Case cases[] = {
+      {"a folder with files and a folder inside", Item::folderWithContent, false},
+      {"an empty folder", Item::emptyFolder, false},
+      {"a file", Item::file, true},
+      {"a link to a folder", Item::linkToFolder, true},
+      {"a dangling link", Item::danglingLink, true},
+      {"nothing", Item::nothing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = jxtest::MakeTempDir("zvdelete");
+    const std::string name = dir + "/ruzu_eng.bin", kept = dir + "/kept";
+    ASSERT_EQ(::mkdir(kept.c_str(), 0700), 0);
+    WriteText(kept + "/words.bin", "words");
+    switch (c.item) {
+      case Item::folderWithContent:
+        ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((name + "/Backup").c_str(), 0700), 0);
+        WriteText(name + "/Backup/old.bin", "old");
+        WriteText(name + "/Phrases.ini", "phrases");
+        ASSERT_EQ(::symlink(kept.c_str(), (name + "/link").c_str()), 0);
+        break;
+      case Item::emptyFolder:
+        ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);
+        break;
+      case Item::file:
+        WriteText(name, "file");
+        break;
+      case Item::linkToFolder:
+        ASSERT_EQ(::symlink(kept.c_str(), name.c_str()), 0);
+        break;
+      case Item::danglingLink:
+        ASSERT_EQ(::symlink((dir + "/gone").c_str(), name.c_str()), 0);
+        break;
+      case Item::nothing:
+        break;
+    }
+    const bool isFolder = c.item == Item::folderWithContent || c.item == Item::emptyFolder;
+
+    EXPECT_EQ(ZVDeleteFile(U16(name).c_str()), c.fileDeleted);
+    t_error err;
+    EXPECT_EQ(t_path(U16(name).c_str()).DeleteFile(err, false), !isFolder);
+    EXPECT_EQ(Exists(name), isFolder);
+    if (c.item == Item::folderWithContent) {
+      EXPECT_EQ(ReadText(name + "/Backup/old.bin"), "old");
+      EXPECT_EQ(ReadText(name + "/Phrases.ini"), "phrases");
+      EXPECT_TRUE(Exists(name + "/link"));
+    }
+
+    EXPECT_EQ(ZVDeleteFolderTree(U16(name).c_str()), isFolder);
+    EXPECT_FALSE(Exists(name));
+    // What a link named, inside the folder or as the item, is never entered.
+    EXPECT_EQ(ReadText(kept + "/words.bin"), "words");
+  }
 }
 
 mode_t ModeOf(const std::string& path) {

@@ -70,7 +70,7 @@ void RemoveTempFolder() {
   if (g_tempFolder.empty()) return;
   const std::u16string folder = ZVFromUtf8(g_tempFolder);
   g_tempFolder.clear();
-  ZVDeleteFile(folder.c_str());
+  ZVDeleteFolderTree(folder.c_str());
 }
 
 // Notes the signal and ends the input: a read in progress fails on the

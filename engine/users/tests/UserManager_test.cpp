@@ -97,6 +97,43 @@ TEST(UserManager, FoldersCurrentUserAndSwitch) {
   UserManager::SetSaveUserDictHook(nullptr);
 }
 
+// A root whose folder and terminator fit in the bound is taken; one unit
+// more and the user has no folder: every form of the lookup fails and
+// answers empty (never the root cut, never a bare name's empty folder), and
+// the refused folder is kept whole so that the user can be told.
+TEST(UserManager, ARootPastTheBoundGivesNoFolderAndIsKeptToBeTold) {
+  const struct {
+    size_t units;  // of the root, without its final '/'
+    bool taken;
+    bool accountTaken;  // "<root>/users/00001a2b" fits as well
+  } cases[] = {{244, true, true}, {245, true, false}, {258, true, false}, {259, false, false}, {300, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    const std::u16string root = u"/" + std::u16string(c.units - 1, u'r');
+    UserManager manager;
+    t_error err;
+    ASSERT_TRUE(manager.Init(err, u"/s", root.c_str()));
+    for (std::uint32_t id : {0u, 0x1A2Bu}) {
+      SCOPED_TRACE(id);
+      const bool taken = id == 0 ? c.taken : c.accountTaken;
+      const std::u16string folder = id == 0 ? root + u"/" : root + u"/users/00001a2b";
+      char16_t buffer[UserManager::c_dirUnits];
+      t_path path(u"stale");
+      t_str text(u"stale");
+      EXPECT_EQ(manager.GetUserDir(buffer, UserManager::c_dirUnits, id), taken);
+      EXPECT_EQ(manager.GetUserDir(path, id), taken);
+      EXPECT_EQ(manager.GetUserDir(text, id), taken);
+      EXPECT_EQ(std::u16string(buffer), taken ? folder : u"");
+      EXPECT_EQ(std::u16string(path.sz()), taken ? folder : u"");
+      EXPECT_EQ(std::u16string(text.sz()), taken ? folder : u"");
+      EXPECT_EQ(std::u16string(manager.GetUserDir(id).sz()), taken ? folder : u"");
+      EXPECT_EQ(manager.GetUserDataFileName(id).IsEmpty(), !taken);
+      EXPECT_EQ(manager.GetRefusedUserDir(id), taken ? u"" : (id == 0 ? folder : folder + u"/"));
+    }
+    EXPECT_EQ(manager.GetAccFilePath().IsEmpty(), c.units + 6 >= UserManager::c_dirUnits);
+  }
+}
+
 TEST(UserManager, MissingFoldersFallBackToTheRuntime) {
   for (const char16_t* given : {static_cast<const char16_t*>(nullptr), u"", u"*x"}) {
     UserManager manager;
