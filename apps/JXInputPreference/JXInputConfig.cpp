@@ -109,6 +109,17 @@ std::optional<QString> phrasesDecoded(const std::string& bytes) {
   return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
+// Why Phrases.ini's bytes give no text, and how the user makes them
+// readable: JXInput takes the file by its byte-order mark, else whole as
+// GBK, so an unmarked UTF-8 file (what most editors here write) is read by
+// neither the page nor JXInput until it is saved with a mark.
+QString phrasesUndecodable() {
+  return QStringLiteral(
+      "无法识别文件的编码。JXInput 按文件开头的字节顺序标记（BOM）读取此文件，没有标记时整个按 GBK "
+      "读取，此文件无法这样完整读出。请用文本编辑器将它另存为 UTF-16 或带 BOM 的 UTF-8 编码，"
+      "然后重新打开本程序。");
+}
+
 using Decoder = std::optional<QString> (*)(const std::string& bytes);
 
 // The file's text as `decode` gives it, or why there is none.
@@ -197,7 +208,10 @@ std::optional<QVariantList> JXInputConfig::phrasesArr(bool* enabled, ReadFailure
   // Every line break as it stands: JXInput ends a line at CR, LF or CR LF,
   // and an empty line at the end can be part of a phrase.
   const auto text = readDecoded(phrasesPath(), failure, phrasesDecoded);
-  if (!text) return std::nullopt;
+  if (!text) {
+    if (failure != nullptr && failure->kind == ReadFailure::Undecodable) failure->reason = phrasesUndecodable();
+    return std::nullopt;
+  }
   QVariantList phrases = ZVPhrasesFromText(withoutMark(*text), enabled, kept);
   if (phrases.isEmpty()) return std::nullopt;
   return phrases;
@@ -278,12 +292,13 @@ bool JXInputConfig::savePhrases() {
   }
   if (old.status == ZVReadStatus::Ok) {
     if (!phrasesDecoded(old.bytes)) {
-      m_saveError = phrasesPath() + QStringLiteral("：无法识别文件的编码");
+      m_saveError = phrasesPath() + QStringLiteral("：") + phrasesUndecodable();
       return false;
     }
-    // The file as it was before this program's first save over it: a file
-    // this program wrote itself is not kept again, so that the saves of one
-    // edit leave the user's own file in the backup.
+    // The file as it was before this run's first save over it: the bytes
+    // this run wrote itself are not kept again, so that the saves of one
+    // edit leave the file from before them in the backup. What was written
+    // is known to this run only.
     if (!m_written || old.bytes != *m_written) {
       QDir().mkpath(QFileInfo(phrasesBackupPath()).absolutePath());
       if (!JXAtomicFile::write(phrasesBackupPath(), QByteArray::fromStdString(old.bytes))) {

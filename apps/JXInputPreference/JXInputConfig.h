@@ -13,9 +13,11 @@
 //   position, lines that give no phrase) is written back as it stands. A
 //   file without a byte-order mark is read as JXInput reads it, in its code
 //   page (GBK). A file that could not be read or decoded is never
-//   rewritten; the file the first save replaces is kept as
-//   Backup/Phrases.ini (one copy), and so is any later one that this
-//   program did not write itself.
+//   rewritten. A save copies the file it replaces to Backup/Phrases.ini
+//   (one copy) unless it holds the bytes this process last wrote there
+//   (kept in memory only): within one run the backup is the file from
+//   before the run's first save, and a new run's first save backs up the
+//   earlier run's output.
 // - skin.plist: {SkinArray: [{id, name, version, date, author, desc,
 //   isSysSkin}]}, listing the skins whose files lie in "Skin/".
 // - symbolSubsitute.plist: [{key, value, isCheck}].
@@ -77,7 +79,8 @@ class JXInputConfig {
   // its byte-order mark, as readText takes such a file, else whole in the
   // code page of JXInput's reader; every line break kept); `enabled` is
   // cleared when a position is negative. Empty optional when the file is missing, holds no pair shown,
-  // or cannot be read or decoded (then `failure`, when given, says which).
+  // or cannot be read or decoded (then `failure`, when given, says which;
+  // for an undecodable file, with the encodings that read it).
   // The text that is not shown goes to `kept`, when given.
   static std::optional<QVariantList> phrasesArr(bool* enabled, ReadFailure* failure = nullptr,
                                                 QStringList* kept = nullptr);

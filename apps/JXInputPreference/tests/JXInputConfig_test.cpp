@@ -157,9 +157,9 @@ TEST_F(JXInputConfigTest, AnUnreadablePhraseFileIsKeptAsItIs) {
   EXPECT_EQ(savedPhrases(), QStringLiteral("a,1=甲\n"));
 }
 
-// The backup is the file as it was before the first save over it: the
-// saves after it (one edit on the page makes several) replace only what
-// this program wrote, and keep it. A file another writer put there
+// The backup is the file as it was before this run's first save over it:
+// the saves after it (one edit on the page makes several) replace only what
+// this run wrote, and keep it. A file another writer put there
 // meanwhile is kept before it is replaced. One copy, in Backup/.
 TEST_F(JXInputConfigTest, TheBackupKeepsTheFileBeforeTheFirstSave) {
   const auto save = [&](const char* trigger) {

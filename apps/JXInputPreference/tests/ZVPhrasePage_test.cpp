@@ -14,8 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -779,6 +781,68 @@ TEST_F(PhrasePageTest, AnUnreadableStoreIsShownAndKept) {
   EXPECT_TRUE(refused[0].startsWith(QStringLiteral("提示|自定义短语未保存。"))) << refused[0].toStdString();
   EXPECT_EQ(preftest::readFile(JXInputConfig::phrasesPath()), bytes);
   EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));
+}
+
+// An unmarked UTF-8 file that is not whole GBK, as an ordinary editor here
+// writes it: JXInput reads it as GBK and takes no phrase from it, so the
+// page lists none. Its alert says how to save the file so that both read
+// it, and fits its window at the folder's length; every save is refused
+// with the same advice and leaves the file byte for byte as it was.
+TEST_F(PhrasePageTest, AnUnmarkedUtf8StoreSaysHowToSaveIt) {
+  const QString path = JXInputConfig::phrasesPath();
+  const QByteArray bytes = QStringLiteral("jia,1=甲\r\nyi,2=乙\r\n").toUtf8();  // "甲\r" is no GBK
+  preftest::writeFile(path, bytes);
+  JXInputConfig::sharedInstance().loadConfig();
+  const auto advises = [&](const QString& alert) {
+    for (const QString& part :
+         {path, QStringLiteral("GBK"), QStringLiteral("UTF-16"), QStringLiteral("带 BOM 的 UTF-8")})
+      EXPECT_TRUE(alert.contains(part)) << alert.toStdString() << " lacks " << part.toStdString();
+  };
+  Page p;
+  p.resize(520, 360);
+  p.show();
+  p.configPrefsUI();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p.model()->rowCount(), 0);
+
+  const QList<QMessageBox*> boxes = p.window()->findChildren<QMessageBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  QMessageBox* box = boxes[0];
+  ASSERT_TRUE(box->isVisible());
+  preftest::grab(box, QStringLiteral("phrase-file-encoding-alert"));
+  // Every line of the message is drawn whole inside the alert, and the
+  // alert inside the screen.
+  const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_TRUE(box->rect().contains(label->geometry()));
+  EXPECT_LE(label->minimumSizeHint().width(), label->width());
+  EXPECT_LE(label->heightForWidth(label->width()), label->height());
+  EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+
+  const QStringList shown = preftest::takeAlerts(&p);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("提示|自定义短语文件无法读取"))) << shown[0].toStdString();
+  advises(shown[0]);
+
+  const auto refused = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const QStringList alerts = preftest::takeAlerts(&p);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("提示|自定义短语未保存。"))) << alerts[0].toStdString();
+    advises(alerts[0]);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(preftest::readFile(path), bytes);
+    EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));
+  };
+  p.addPhrase();
+  refused("add");
+  closeEditor(p);
+  p.deletePhrase();
+  refused("delete");
+  p.enableButton()->click();
+  refused("switch");
+  EXPECT_EQ(p.model()->rowCount(), 0);
 }
 
 // A hundred thousand phrases: the import takes them in one pass and the

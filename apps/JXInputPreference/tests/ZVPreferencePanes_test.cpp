@@ -427,28 +427,36 @@ TEST_F(PanesTest, RestoreWithAnAccountSwitchesBothListsOff) {
 
 // Restore defaults switches the custom phrases on; when that save is
 // refused (a phrase file that cannot be decoded is never rewritten), an
-// alert says so and the file stays as it was.
+// alert says so, with how to save the file so that it reads, and the file
+// stays as it was.
 TEST_F(PanesTest, RestoreSaysWhenThePhrasesAreNotSaved) {
   const QString path = JXInputConfig::phrasesPath();
-  QByteArray unreadable = preftest::utf16(QStringLiteral("ok,-1=好\r\nlone,1=A"));
-  unreadable.append("\x00\xD8", 2);
-  preftest::writeFile(path, unreadable);
+  QByteArray lone = preftest::utf16(QStringLiteral("ok,-1=好\r\nlone,1=A"));
+  lone.append("\x00\xD8", 2);
+  const QByteArray unmarkedUtf8 = QStringLiteral("ok,-1=甲\r\n").toUtf8();  // "甲\r" is no GBK
   const QScopeGuard readable([&] {
     QFile::remove(path);
     JXInputConfig::sharedInstance().loadConfig();
   });
   open({{kPreferenceTab, QStringLiteral("4")}});
   auto* adv = pane<ZVAdvanceSet>(4);
-  adv->restoreButton->click();
-  auto* box = adv->window()->findChild<QMessageBox*>(QStringLiteral("restoreAllAlert"));
-  ASSERT_NE(box, nullptr);
-  box->setProperty("taken", true);
-  box->defaultButton()->click();
-  m_spy.settle();
-  const QStringList alerts = preftest::takeAlerts(adv);
-  ASSERT_EQ(alerts.size(), 1);
-  EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("提示|自定义短语未保存。\n") + path)) << alerts[0].toStdString();
-  EXPECT_EQ(preftest::readFile(path), unreadable);
+  for (const QByteArray& unreadable : {lone, unmarkedUtf8}) {
+    SCOPED_TRACE(unreadable.toHex().toStdString());
+    preftest::writeFile(path, unreadable);
+    JXInputConfig::sharedInstance().loadConfig();
+    adv->restoreButton->click();
+    auto* box = adv->window()->findChild<QMessageBox*>(QStringLiteral("restoreAllAlert"));
+    ASSERT_NE(box, nullptr);
+    box->setObjectName(QString());  // the next click finds its own
+    box->setProperty("taken", true);
+    box->defaultButton()->click();
+    m_spy.settle();
+    const QStringList alerts = preftest::takeAlerts(adv);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("提示|自定义短语未保存。\n") + path)) << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("另存为 UTF-16 或带 BOM 的 UTF-8"))) << alerts[0].toStdString();
+    EXPECT_EQ(preftest::readFile(path), unreadable);
+  }
 }
 
 TEST_F(PanesTest, ICloudBoxSendsItsState) {
