@@ -34,6 +34,17 @@ void ReportNotImported(const QString& path) {
   qWarning("%s not imported: %s", qUtf8Printable(path), why.c_str());
 }
 
+// After a failed import into `target`: says so when the engine could not
+// keep the target's name whole (the data folder is too long); true then.
+bool ReportNameTooLong(const QString& source, const QString& target) {
+  if (FitsEngineName(Path(target).c_str())) return false;
+  qWarning(
+      "%s not imported: the path %s is too long for the engine's files (fewer than 260 characters); "
+      "set a shorter data folder (XDG_DATA_HOME)",
+      qUtf8Printable(source), qUtf8Printable(target));
+  return true;
+}
+
 }  // namespace
 
 namespace UserDicts {
@@ -47,7 +58,8 @@ void convert(const AppConfig& config) {
   // The English words go into the folder of the English target; the system
   // English dictionary is the shipped one of the resources.
   if (!ConvertJXEngToZevra(Path(config.jxEnUserDictPath()).c_str(), FolderOf(config.aimEnUserDictPath()).c_str(),
-                           Path(config.imeAppResourcesPath()).c_str()))
+                           Path(config.imeAppResourcesPath()).c_str()) &&
+      !ReportNameTooLong(config.jxEnUserDictPath(), config.aimEnUserDictPath()))
     ReportNotImported(config.jxEnUserDictPath());
 }
 
@@ -66,13 +78,18 @@ void convert(const AppConfig& config) {
   ZVIniSection ids;
   for (const JXCellDictInfo& info : *infos) {
     char id[100] = {};
-    if (!ConvertJXScdToZevra(Path(info.path).c_str(), table.c_str(), Path(target).c_str(),
-                             info.name.toStdString().c_str(), info.type.toStdString().c_str(), id, sizeof id)) {
-      ReportNotImported(info.path);
+    const bool made =
+        ConvertJXScdToZevra(Path(info.path).c_str(), table.c_str(), Path(target).c_str(),
+                            info.name.toStdString().c_str(), info.type.toStdString().c_str(), id, sizeof id);
+    const QString file = target + QLatin1Char('/') + QString::fromUtf8(id) + QStringLiteral(".zcel");
+    if (!made) {
+      if (id[0] == 0 || !ReportNameTooLong(info.path, file)) ReportNotImported(info.path);
       continue;
     }
-    const std::string file = Path(target + QLatin1Char('/') + QString::fromUtf8(id) + QStringLiteral(".zcel"));
-    InstallScd(file.c_str(), support.c_str());
+    if (!InstallScd(Path(file).c_str(), support.c_str())) {
+      qWarning("%s not imported: %s could not be installed", qUtf8Printable(info.path), qUtf8Printable(file));
+      continue;
+    }
     converted = true;
     ids.set(QFileInfo(info.path).fileName().toStdString(), id);
   }

@@ -12,7 +12,7 @@ class t_engDictConsts : public i_strDictConsts {
   const char16_t* szProcMutexName() const override { return n_crossProcessNames::c_engDictMutex; }
   const char16_t* szSysFilemapName() const override { return n_crossProcessNames::c_engSysMap; }
   const char16_t* szSysFileName() const override { return u"ruzu_eng.bin"; }
-  const char16_t* szUserFileName() const override { return u"ruzu_eng.bin"; }
+  const char16_t* szUserFileName() const override { return t_engDict::c_userFileName; }
   const char16_t* szAbbreviation() const override { return u"eng"; }
   const char16_t* szTempPath() const override { return u"engTemp"; }
   const char16_t* szFileOnServer() const override { return u"ruzu_eng.zip"; }

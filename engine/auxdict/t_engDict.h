@@ -8,6 +8,9 @@
 
 class t_engDict : public t_strDict {
  public:
+  // The name of the user's file in the user folder.
+  static constexpr const char16_t* c_userFileName = u"ruzu_eng.bin";
+
   // The instance, made and loaded on the first call.
   static t_strDict* Instance();
   static bool Create(t_error& err);

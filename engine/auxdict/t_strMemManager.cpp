@@ -151,6 +151,15 @@ bool t_strMemManager::ReadUserImage(t_error& err, const t_path& userFile, std::u
 }
 
 bool t_strMemManager::LoadStrByPath(t_error& err, const t_path& userFile, const t_path& sysFile, int version) {
+  if (userFile.IsEmpty() || !FitsPath(userFile)) {
+    // Another account's data must not stay in use under this one.
+    t_lockerMemSharable lock;
+    if (lock.Lock(err)) {
+      m_userView.reset();
+      m_userBlock.Destroy();
+    }
+    return err(u"str数据文件路径过长（须少于%d个字符），无法加载或保存：%s", c_pathUnits, userFile.sz());
+  }
   char16_t name[c_pathUnits] = {};
   MakeCurrentFilemapName(name, c_pathUnits, version);
   t_mutex::t_locker proc;
@@ -176,8 +185,7 @@ bool t_strMemManager::LoadStrByPath(t_error& err, const t_path& userFile, const 
     good = m_userBlock.CreateMem(err, lock, name, c_metadataSize + imageSize, false, t_blockMode::processPrivate);
     if (good) {
       auto* payload = static_cast<unsigned char*>(m_userBlock.GetBasePtr(lock));
-      const size_t units = std::min<size_t>(crt_wcslen(userFile.sz()), c_pathUnits - 1);
-      std::memcpy(payload, userFile.sz(), units * sizeof(char16_t));
+      std::memcpy(payload, userFile.sz(), userFile.GetLength() * sizeof(char16_t));
       std::memcpy(payload + c_metadataSize, image.get(), imageSize);
       m_userBlock.SetInited(lock, 1);
     }
@@ -276,7 +284,7 @@ bool t_strMemManager::SaveToPathOfLoad(t_error& err) {
     }
   }
   const t_path target(path);
-  if (target.IsEmpty()) return err << u"保存str数据失败：没有可用的用户目录";
+  if (target.IsEmpty()) return err << u"保存str数据失败：没有可用的文件名";
   if (header.IsEmpty()) {
     target.DeleteFile_IgnoreError();
   } else if (header.changed != 0) {

@@ -29,6 +29,10 @@ class t_strMemManager : public t_versionReg::t_interface {
   static constexpr int c_pathUnits = 260;
   // The block payload: the path of the loaded file, then the user data.
   static constexpr uint32_t c_metadataSize = 2 * c_pathUnits;
+  // Whether the block keeps the user file's name whole (with its
+  // terminator). A name that does not fit is refused: the load fails, and
+  // nothing is read, written or deleted under it.
+  static bool FitsPath(const t_path& file) { return file.GetLength() < static_cast<unsigned int>(c_pathUnits); }
 
   explicit t_strMemManager(i_strDictConsts& consts);
   virtual ~t_strMemManager();
@@ -51,7 +55,8 @@ class t_strMemManager : public t_versionReg::t_interface {
   void CloseData(t_lockerMemSharable& lock);
 
   // Writes the user data back to the file it came from: nothing when
-  // unchanged, and an emptied dictionary deletes its file.
+  // unchanged, and an emptied dictionary deletes its file. Fails when no
+  // file was loaded by name.
   bool SaveToPathOfLoad(t_error& err);
   bool HasLoadedUser();
   // Empties the current account's user data, saves and announces it.

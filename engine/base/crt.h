@@ -51,8 +51,12 @@ int crt_wmemcpy_s(char16_t* dst, size_t dstUnits, const char16_t* src, size_t co
 // no terminator of its own.
 int crt_wcsncpy_s(char16_t* dst, size_t dstUnits, const char16_t* src, size_t count);
 int crt_wcscpy_s(char16_t* dst, const char16_t* src);
-// Copies src with its terminator; a text that does not fit is cut to
-// dstUnits - 1 units and terminated.
+// What the bounded string copies and appends return when the text did not
+// fit and was cut. A caller keeping a name (a path, a block name) checks it
+// and refuses the name: a cut name is another file's.
+inline constexpr int crt_cut = 34;
+// Copies src with its terminator and returns 0; a text that does not fit is
+// cut to dstUnits - 1 units, terminated, and crt_cut is returned.
 int crt_wcscpy_s(char16_t* dst, size_t dstUnits, const char16_t* src);
 // 8-bit copy of at most size bytes, zero-padded up to size.
 int crt_strcpy_s(char* dst, size_t size, const char* src);
@@ -71,10 +75,11 @@ int crt_wmemcmp(const char16_t* a, const char16_t* b, size_t n);
 // Folds A-Z to a-z in place over at most n units, stopping at the terminator.
 int crt__wcslwr_s(char16_t* s, size_t n);
 int crt_wcscat_s(char16_t* dst, const char16_t* src);
-// Appends src to the text in dst (dstUnits in all); what does not fit is cut
-// and the result is always terminated within dstUnits.
+// Appends src to the text in dst (dstUnits in all); what does not fit is cut,
+// the result is always terminated within dstUnits, and crt_cut is returned.
 int crt_wcscat_s(char16_t* dst, size_t dstUnits, const char16_t* src);
-// Appends at most count units of src, within the room dstUnits leaves.
+// Appends at most count units of src, within the room dstUnits leaves;
+// crt_cut when the room, not count or the terminator, ended the copy.
 int crt_wcsncat_s(char16_t* dst, size_t dstUnits, const char16_t* src, size_t count);
 
 // ---- search and tokenizing ----------------------------------------------

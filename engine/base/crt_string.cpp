@@ -126,11 +126,11 @@ int crt_wcscpy_s(char16_t* dst, const char16_t* src) {
 }
 
 int crt_wcscpy_s(char16_t* dst, size_t dstUnits, const char16_t* src) {
-  if (dstUnits == 0) return 0;
+  if (dstUnits == 0) return src[0] == 0 ? 0 : crt_cut;
   size_t n = s_strnlen16(src, dstUnits - 1);
   std::memmove(dst, src, n * sizeof(char16_t));
   dst[n] = 0;
-  return 0;
+  return src[n] == 0 ? 0 : crt_cut;
 }
 
 int crt_strcpy_s(char* dst, size_t size, const char* src) {
@@ -168,11 +168,11 @@ int crt_wcscat_s(char16_t* dst, size_t dstUnits, const char16_t* src) {
 
 int crt_wcsncat_s(char16_t* dst, size_t dstUnits, const char16_t* src, size_t count) {
   size_t used = s_strnlen16(dst, dstUnits);
-  if (used >= dstUnits) return 0;  // no terminator within dst: nothing to append to
+  if (used >= dstUnits) return crt_cut;  // no terminator within dst: nothing to append to
   size_t n = s_strnlen16(src, std::min(count, dstUnits - 1 - used));
   std::memmove(dst + used, src, n * sizeof(char16_t));
   dst[used + n] = 0;
-  return 0;
+  return n == count || src[n] == 0 ? 0 : crt_cut;
 }
 
 const char16_t* crt_wcschr(const char16_t* s, char16_t c) {

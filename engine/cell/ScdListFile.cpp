@@ -15,11 +15,14 @@
 
 namespace {
 
-// Copies text into a field of `units`, cut to fit with its terminator.
-void CopyField(char16_t* field, size_t units, const char16_t* text) {
+// Copies text into a field of `units`, cut to fit with its terminator;
+// false when it was cut. A cut file name is another file's, so an entry
+// whose file name does not fit is not kept.
+bool CopyField(char16_t* field, size_t units, const char16_t* text) {
   size_t n = 0;
   for (; text != nullptr && text[n] != 0 && n + 1 < units; ++n) field[n] = text[n];
   field[n] = 0;
+  return text == nullptr || text[n] == 0;
 }
 
 void SectionName(char16_t (&out)[32], size_t index) { crt_swprintf(out, 32, u"scd%d", static_cast<int>(index)); }
@@ -39,7 +42,7 @@ bool ScdListFile::Open(t_error& err, const char16_t* path) {
     t_iniParser::Section* section = ini.GetSection(name);
     if (section == nullptr) break;
     SLFItem item{};
-    CopyField(item.filename, SLFItem::c_fileUnits, ini.GetKeyValue(section, u"filename"));
+    if (!CopyField(item.filename, SLFItem::c_fileUnits, ini.GetKeyValue(section, u"filename"))) continue;
     CopyField(item.id, SLFItem::c_idUnits, ini.GetKeyValue(section, u"id"));
     const char16_t* extver = ini.GetKeyValue(section, u"extver");
     const char16_t* scdver = ini.GetKeyValue(section, u"scdver");
@@ -53,7 +56,7 @@ bool ScdListFile::Open(t_error& err, const char16_t* path) {
 bool ScdListFile::Add(const char16_t* filename, const char16_t* id, int32_t extver, int32_t scdver,
                       const char16_t* enumerate, int32_t count) {
   SLFItem item{};
-  CopyField(item.filename, SLFItem::c_fileUnits, filename);
+  if (!CopyField(item.filename, SLFItem::c_fileUnits, filename)) return false;
   CopyField(item.id, SLFItem::c_idUnits, id);
   item.extver = extver;
   item.scdver = scdver;

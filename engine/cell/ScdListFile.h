@@ -30,8 +30,10 @@ class ScdListFile {
   explicit ScdListFile(const char16_t* path);
 
   // Reads filename, id, extver and scdver of each entry scd0, scd1, ...
-  // up to the first missing one. No "scdlist" section: no entries.
+  // up to the first missing one. No "scdlist" section: no entries. An entry
+  // whose file name does not fit its field is left out.
   bool Open(t_error& err, const char16_t* path);
+  // False, adding nothing, when the file name does not fit its field.
   bool Add(const char16_t* filename, const char16_t* id, int32_t extver, int32_t scdver, const char16_t* enumerate,
            int32_t count);
   // Adds the dictionary of that file name in the user's "scd" folder from

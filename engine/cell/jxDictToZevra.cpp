@@ -19,6 +19,7 @@
 #include "base/t_versionReg.h"
 #include "cell/ScdMkrFrmJX.h"
 #include "cell/n_jxDictBlock.h"
+#include "dict/t_extDict_ng.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_usrDict.h"
 #include "dict/t_usrDictEntity.h"
@@ -68,6 +69,17 @@ bool FitsImportField(const char16_t* path) {
   return path != nullptr && path[0] != 0 && crt_wcslen(path) < c_importPathUnits;
 }
 void CopyToImportField(char16_t* field, const char16_t* path) { std::copy(path, path + crt_wcslen(path) + 1, field); }
+
+// The id as UTF-8 into out (bytes with its NUL); false when it does not fit.
+bool CopyOut(const char16_t* id, char* out, int bytes) {
+  char* narrow = crt_wcstr2cstr(id);
+  if (narrow == nullptr) return false;
+  const size_t n = std::strlen(narrow);
+  const bool fits = n < static_cast<size_t>(bytes);
+  if (fits) std::memcpy(out, narrow, n + 1);
+  std::free(narrow);
+  return fits;
+}
 
 bool EnsureFolder(const t_path& folder) {
   t_error err;
@@ -145,6 +157,10 @@ bool ConvertJXScdToZevra(const char* source, const char* pinyinTable, const char
   ScdMkrFrmJX maker;
   t_str id;
   maker.CreateZcel(err, wideName.get(), wideType.get(), id);
+  if (!CopyOut(id.sz(), idOut, idBytes)) return false;
+  // A file the build could not name whole would be installed and never
+  // built: nothing is written (the id is given, so the caller can name it).
+  if (!t_extDict_ng::FitsPath(t_path(target, id.sz(), u".zcel").sz())) return false;
   std::vector<unsigned char> data;
   n_jxDict::t_block block;
   if (!ReadBlock(from.get(), data, block)) return false;
@@ -154,14 +170,13 @@ bool ConvertJXScdToZevra(const char* source, const char* pinyinTable, const char
     maker.Add(n_jxDict::makePys(word.reading), word.text);
   }
   std::vector<unsigned char> image;
-  if (!maker.WriteScdData(err, image) || !maker.SaveZcel(err, target, image)) return false;
-  char* narrow = crt_wcstr2cstr(id.sz());
-  if (narrow == nullptr) return false;
-  const size_t n = std::strlen(narrow);
-  const bool fits = n < static_cast<size_t>(idBytes);
-  if (fits) std::memcpy(idOut, narrow, n + 1);
-  std::free(narrow);
-  return fits;
+  return maker.WriteScdData(err, image) && maker.SaveZcel(err, target, image);
+}
+
+bool FitsEngineName(const char* path) {
+  const t_wide wide(path);
+  static_assert(t_strMemManager::c_pathUnits == t_extDict_ng::c_pathUnits);
+  return wide.get() != nullptr && t_extDict_ng::FitsPath(wide.get());
 }
 
 bool ConvertJXUsrToV1(const char* source, const char* pinyinTable, const char* target) {
@@ -207,6 +222,8 @@ bool ConvertJXEngToZevra(const char* source, const char* userFolder, const char*
   std::vector<unsigned char> data;
   n_jxDict::t_block block;
   if (!ReadBlock(from.get(), data, block) || !FitsImportField(user.get()) || !FitsImportField(sys.get())) return false;
+  // The English words are kept only under the whole name of their file.
+  if (!t_strMemManager::FitsPath(t_path(user.get(), t_engDict::c_userFileName))) return false;
   g_bJXPath = true;
   CopyToImportField(g_szEngUsrDictPathFromJX, user.get());
   CopyToImportField(g_szEngSysDictPathFromJX, sys.get());

@@ -28,8 +28,14 @@ bool ConvertJXUsrToV1(const char* source, const char* pinyinTable, const char* t
 // dictionary, whose user and system files are taken from the two folders
 // from then on; the result is that of the final save.
 bool ConvertJXEngToZevra(const char* source, const char* userFolder, const char* sysFolder);
+// Whether the engine keeps the file name whole: a name of a data file
+// (UTF-8) under the bound of the names it keeps. A name that does not fit
+// is refused by every step above, never cut.
+bool FitsEngineName(const char* path);
 
 // Writes the predecessor's cell dictionary as a zcel file with a new id in
-// targetFolder; the id goes to idOut (UTF-8, at most idBytes with its NUL).
+// targetFolder; the id goes to idOut (UTF-8, at most idBytes with its NUL),
+// also when the file's name is too long for the engine and nothing is
+// written.
 bool ConvertJXScdToZevra(const char* source, const char* pinyinTable, const char* targetFolder, const char* name,
                          const char* type, char* idOut, int idBytes);

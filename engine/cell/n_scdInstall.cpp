@@ -10,6 +10,7 @@
 #include "cell/n_scdFolder.h"
 #include "cell/n_scdUpdate.h"
 #include "cell/t_scdLock.h"
+#include "dict/t_extDict_ng.h"
 
 namespace n_scd {
 
@@ -68,6 +69,10 @@ bool InstallScd(t_error& err, const char16_t* source, const char16_t* folder) {
   t_scdLock lock;
   if (!lock.Lock(err)) return t_error::FAIL();
   const t_path target = ScdFile(base, header.GetID());
+  // A dictionary whose stored name the build could not keep whole would be
+  // listed and never built: it is refused before anything is written.
+  if (!t_extDict_ng::FitsPath(target.sz()))
+    return err(u"细胞词库路径过长（须少于%d个字符），无法安装：%s", t_extDict_ng::c_pathUnits, target.sz());
   const t_path list(base, c_listName);
   if (!list.FileExists() && !SaveListV2(err, list, {}, false)) return t_error::FAIL();
   bool installed = false;

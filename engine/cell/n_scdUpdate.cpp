@@ -193,7 +193,10 @@ bool Build(t_error& err, const std::vector<t_str>& paths, const char16_t* folder
     // ones in the list weigh more.
     const char16_t* id = header.GetID();
     const int order = id[0] != 0 && id[0] != u'L' ? -(n - i) : n - i;
-    n_convertor::ExtDict_AddSCD(ignored, heap, paths[static_cast<size_t>(i)].sz(), order);
+    if (!n_convertor::ExtDict_AddSCD(ignored, heap, paths[static_cast<size_t>(i)].sz(), order)) {
+      crt_log(u"细胞词库路径过长，不参与构造：%s", path.sz());
+      continue;
+    }
     record.Add(paths[static_cast<size_t>(i)].sz(), id, 0, header.GetVersion(), header.Enumernate(),
                header.GetWordCount());
   }

@@ -20,14 +20,14 @@ const char16_t* const t_UDFFormatter::s_aszFilePrefixForVersion[c_versionCount] 
 
 bool t_UDFFormatter::MakeFileName(int k, const char16_t* appName, t_path& out) {
   char16_t name[2 * 260];
-  crt_wcscpy_s(name, 2 * 260, s_aszFilePrefixForVersion[k]);
+  if (crt_wcscpy_s(name, 2 * 260, s_aszFilePrefixForVersion[k]) != 0) return false;
   if (appName != nullptr && appName[0] != 0) {
     char16_t encoded[260];
     if (n_commonFunc::FiveBitEncrypt(encoded, 260, appName) < 0) return false;
-    crt_wcscat_s(name, 2 * 260, u".");
-    crt_wcscat_s(name, 2 * 260, encoded);
+    if (crt_wcscat_s(name, 2 * 260, u".") != 0 || crt_wcscat_s(name, 2 * 260, encoded) != 0) return false;
   }
-  crt_wcscat_s(name, 2 * 260, u".bin");
+  // A cut name is another file's: it is refused.
+  if (crt_wcscat_s(name, 2 * 260, u".bin") != 0) return false;
   out = t_path(name);
   return true;
 }
@@ -153,7 +153,7 @@ bool t_UDFFormatter::DeleteAllUsrDict(t_error& err, const t_path& folder) {
   bool ok = true;
   for (int k = c_versionCount - 1; k >= 0; --k) {
     t_path name;
-    MakeFileName(k, nullptr, name);
+    if (!MakeFileName(k, nullptr, name)) continue;
     const t_path path(folder, name.sz());
     if (path.FileExists() && !path.DeleteFile(err, false)) ok = err << u"删除主用户词库文件失败";
   }

@@ -22,12 +22,13 @@ using n_extDictFile::Load;
 
 constexpr const char16_t* c_blockName = n_crossProcessNames::c_extDictBlock;
 
-// The current user's ruzu_ext.bin; false when the user has no folder.
+// The current user's ruzu_ext.bin; false when the user has no folder or the
+// name does not fit, so that nothing is built, read or deleted under it.
 bool CurrentFile(t_path& out) {
   const std::u16string folder = t_userHooks::GetUserFolder();
   if (folder.empty()) return false;
   out = t_path(folder.c_str(), t_extDict_ng::c_fileName);
-  return true;
+  return t_extDict_ng::FitsPath(out.sz());
 }
 
 std::atomic<i_extDictBuilder*> g_builder{nullptr};
@@ -42,11 +43,13 @@ t_extDict_ng* t_extDict_ng::GetInstance() {
 
 t_extDict_ng::t_extDict_ng() : t_filemapAsync(c_blockName, t_versionReg::vrExtDict) {}
 
-bool t_extDict_ng::AddSCD(t_error&, t_heap& heap, const char16_t* path, int priority) {
+bool t_extDict_ng::AddSCD(t_error& err, t_heap& heap, const char16_t* path, int priority) {
+  if (!FitsPath(path))
+    return err(u"细胞词库路径过长（须少于%d个字符），不参与构造：%s", c_pathUnits, path != nullptr ? path : u"");
   std::lock_guard<std::mutex> guard(m_buildMutex);
   auto* node = heap.New<t_node>();
   if (node == nullptr) return false;
-  crt_wcscpy_s(node->path, c_pathUnits, path != nullptr ? path : u"");
+  crt_wcscpy_s(node->path, c_pathUnits, path);
   node->priority = priority;
   node->next = m_list;
   m_list = node;
@@ -57,7 +60,12 @@ bool t_extDict_ng::AddSCD(t_error&, t_heap& heap, const char16_t* path, int prio
 bool t_extDict_ng::Build(t_error& err, t_heap& heap, const char16_t* extPath, const char16_t*) {
   {
     std::lock_guard<std::mutex> guard(m_buildMutex);
-    crt_wcscpy_s(m_target, c_pathUnits, extPath != nullptr ? extPath : u"");
+    if (!FitsPath(extPath)) {
+      m_list = nullptr;  // its nodes live in the caller's heap
+      m_target[0] = 0;
+      return err(u"扩展词库路径过长（须少于%d个字符），无法构造：%s", c_pathUnits, extPath != nullptr ? extPath : u"");
+    }
+    crt_wcscpy_s(m_target, c_pathUnits, extPath);
     if (!BuildLocked(err, heap)) return false;
   }
   t_versionReg::Notify(t_versionReg::vrExtDict);
@@ -88,6 +96,7 @@ bool t_extDict_ng::BuildLocked(t_error& err, t_heap& heap) {
 
   i_extDictBuilder* builder = g_builder.load();
   if (builder == nullptr) return err << u"构造扩展词库时，细胞词库加载失败";
+  if (m_target[0] == 0) return err << u"扩展词库没有文件名，不构造";
   unsigned char* image = nullptr;
   int size = 0;
   if (!builder->BuildImage(err, heap, readers.get(), priorities.get(), opened, image, size)) return false;
@@ -99,7 +108,8 @@ bool t_extDict_ng::BuildLocked(t_error& err, t_heap& heap) {
 
 bool t_extDict_ng::GetCurrentFileName(t_error& err) {
   t_path path;
-  if (!CurrentFile(path)) return err << u"获取用户目录失败";
+  m_target[0] = 0;
+  if (!CurrentFile(path)) return err << u"获取用户目录失败，或扩展词库路径过长";
   crt_wcscpy_s(m_target, c_pathUnits, path.sz());
   return t_error::SUCCEED();
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "base/t_error.h"
 #include "base/t_filemapAsync.h"
@@ -41,6 +42,12 @@ class t_extDict_ng : public t_filemapAsync {
  public:
   static constexpr int c_pathUnits = 260;
   static constexpr const char16_t* c_fileName = u"ruzu_ext.bin";
+  // Whether a path fits the build list's nodes and the target (with its
+  // terminator). A path that does not is refused, never cut: a cut name is
+  // another file's.
+  static bool FitsPath(const char16_t* path) {
+    return path != nullptr && path[0] != 0 && std::char_traits<char16_t>::length(path) < c_pathUnits;
+  }
 
   static t_extDict_ng* GetInstance();
   // Installs the builder (process-wide; null removes it).
@@ -50,10 +57,12 @@ class t_extDict_ng : public t_filemapAsync {
   ~t_extDict_ng() override = default;
 
   // Puts a cell dictionary at the head of the build list (the builder reads
-  // the list from its head, so the dictionary added last comes first).
+  // the list from its head, so the dictionary added last comes first); a
+  // path that does not fit is refused.
   bool AddSCD(t_error& err, t_heap& heap, const char16_t* path, int priority);
   // Builds the dictionaries added since the last build into extPath and
-  // announces the extension serial. The second path is not used.
+  // announces the extension serial; a target that does not fit is refused
+  // and the list dropped. The second path is not used.
   bool Build(t_error& err, t_heap& heap, const char16_t* extPath, const char16_t* second);
   // Builds the image and replaces the target file with it; the build list is
   // emptied whatever the result.
@@ -62,7 +71,8 @@ class t_extDict_ng : public t_filemapAsync {
   // invalid one is deleted, rebuilt and the load fails.
   bool CBAsyncLoad(t_error& err) override;
   bool ReBindMem() { return true; }
-  // The target becomes the current user's ruzu_ext.bin.
+  // The target becomes the current user's ruzu_ext.bin; fails, with no
+  // target, when the user has no folder or the name does not fit.
   bool GetCurrentFileName(t_error& err);
   // Runs the cell-dictionary update in the calling thread.
   bool RunScdRegUpdate(t_error& err);

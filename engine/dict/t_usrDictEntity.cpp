@@ -167,12 +167,28 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
   char16_t part[c_pathUnits];
   AppFilePart(m_appName, part, c_pathUnits);
   char16_t shortName[2 * c_pathUnits];
-  crt_wcscpy_s(shortName, 2 * c_pathUnits, u"ruzu_usr_v1.");
-  crt_wcscat_s(shortName, 2 * c_pathUnits, part);
-  crt_wcscat_s(shortName, 2 * c_pathUnits, u".bin");
-  // A path that does not fit leaves the entity without a data file.
-  SetFileName(t_path(folder, shortName).sz());
+  const bool whole = crt_wcscpy_s(shortName, 2 * c_pathUnits, u"ruzu_usr_v1.") == 0 &&
+                     crt_wcscat_s(shortName, 2 * c_pathUnits, part) == 0 &&
+                     crt_wcscat_s(shortName, 2 * c_pathUnits, u".bin") == 0;
+  // A path that does not fit leaves the entity without a data file, and
+  // the user is told: the main dictionary may still be kept.
+  SetFileName(whole ? t_path(folder, shortName).sz() : nullptr);
+  if (m_fileName[0] == 0) TellAppFolderTooLong(t_path(folder, shortName));
   return true;
+}
+
+void t_usrDictEntity::TellAppFolderTooLong(const t_path& file) {
+  // One report for every application: the folder is what is too long.
+  static std::mutex toldLock;
+  static std::u16string toldFolder;
+  {
+    std::lock_guard<std::mutex> hold(toldLock);
+    if (toldFolder == m_userDir) return;
+    toldFolder = m_userDir;
+  }
+  ReportRecovery(u"用户目录" + std::u16string(m_userDir) + u"路径过长，放不下分应用的用户词库文件（如" +
+                 std::u16string(file.sz()) + u"，完整路径须少于" + DecimalText(c_pathUnits) +
+                 u"个字符），按应用分别学到的词无法保存；请改用路径较短的数据目录（XDG_DATA_HOME）");
 }
 
 void t_usrDictEntity::TellFolderTooLong() {

@@ -227,6 +227,9 @@ class t_usrDictEntity : public t_filemapAsync {
   // past the user manager's bound, that the folder is refused and nothing of
   // the user's can be kept.
   void TellFolderTooLong();
+  // Tells, once per user folder, that the folder leaves no room for the
+  // per-application data file's name (file: the name that did not fit).
+  void TellAppFolderTooLong(const t_path& file);
   // A side copy found beside a data file that loads is moved into "Backup"
   // before the next save writes through its name.
   void KeepSideCopy(const t_path& path);

@@ -77,8 +77,7 @@ int GetScdList(t_scdList* records, int capacity, const t_path& listFile, const t
 }
 
 bool ExtDict_AddSCD(t_error& err, t_heap& heap, const char16_t* path, int order) {
-  t_extDict_ng::GetInstance()->AddSCD(err, heap, path, order);
-  return t_error::SUCCEED();
+  return t_extDict_ng::GetInstance()->AddSCD(err, heap, path, order);
 }
 
 bool ExtDict_Build(t_error& err, t_heap& heap, const char16_t* userFolder, const char16_t*) {

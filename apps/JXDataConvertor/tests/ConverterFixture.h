@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,7 +56,19 @@ using jxblocktest::EnglishBlock;
 // One prefix with the program and its resources, and the folders of one run.
 class Converter {
  public:
-  explicit Converter(const std::string& hint) : m_root(QString::fromStdString(jxtest::MakeTempDir(hint))) {
+  // dataUnits: the data folder (XDG_DATA_HOME) is nested below the run's
+  // folder to exactly that many characters (the run's folder is short at
+  // any TMPDIR); 0: "<run>/data".
+  explicit Converter(const std::string& hint, int dataUnits = 0)
+      : m_root(QString::fromStdString(jxtest::MakeTempDir(hint))), m_data(m_root + "/data") {
+    if (dataUnits > 0) {
+      // Parts of up to 40 characters, none leaving a single one over.
+      while (m_data.size() + 1 < dataUnits) {
+        const qsizetype rest = dataUnits - m_data.size() - 1;
+        m_data += "/" + QString(rest <= 40 ? rest : rest == 41 ? 39 : 40, u'd');
+      }
+      QDir().mkpath(m_data);
+    }
     QDir().mkpath(m_root + "/prefix/bin");
     QFile::copy(JX_DATACONVERTOR_PROGRAM, program());
     QFile(program()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -75,7 +88,8 @@ class Converter {
 
   QString program() const { return m_root + "/prefix/bin/JXDataConvertor"; }
   QString resources() const { return m_root + "/prefix/share/jxinput"; }
-  QString support() const { return m_root + "/data/JXInput"; }
+  QString data() const { return m_data; }
+  QString support() const { return m_data + "/JXInput"; }
   QString preferences() const { return m_root + "/config/JXInput"; }
   QString root() const { return m_root; }
   QString settingsSource() const { return preferences() + "/com.kelvane.inputmethod.JXInput.plist"; }
@@ -90,7 +104,7 @@ class Converter {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!path.isNull()) env.insert("PATH", path);
     env.insert("HOME", m_root + "/home");
-    env.insert("XDG_DATA_HOME", m_root + "/data");
+    env.insert("XDG_DATA_HOME", m_data);
     env.insert("XDG_CONFIG_HOME", m_root + "/config");
     env.insert("XDG_RUNTIME_DIR", m_root + "/runtime");
     p.setProcessEnvironment(env);
@@ -124,6 +138,7 @@ class Converter {
 
  private:
   QString m_root;
+  QString m_data;
 };
 
 }  // namespace convertertest

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -185,6 +187,90 @@ TEST(ConverterRun, CellDictionariesOfOneFileNameAreInstalledTwice) {
     if (key == "id") installed.push_back(value);
   ASSERT_EQ(installed.size(), 2u);
   EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"same.dat", installed[1]}));
+}
+
+// Every file below a folder, by its name relative to it, with its bytes.
+std::map<QString, QByteArray> Files(const QString& folder) {
+  std::map<QString, QByteArray> out;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    out[QDir(folder).relativeFilePath(path)] = ReadBytes(path);
+  }
+  return out;
+}
+
+// Over data folders of each length near the engine's bound of 260
+// characters for the names it keeps, holding files of the user's: the
+// English words and a cell dictionary are imported where their files' whole
+// names fit and said not to be where they do not; nothing is written under
+// a cut name, and nothing of the user's is deleted or changed (an English
+// dictionary holding no word it imports once deleted the whole folder).
+TEST(ConverterRun, ADataFolderNearTheBoundKeepsTheUsersFilesAndCutsNoName) {
+  constexpr qsizetype c_bound = 260;
+  const struct {
+    int units;
+    bool englishWord;  // else only a word of more than 16 letters, never imported
+  } rows[] = {{229, true}, {231, true}, {232, true},  {238, true}, {239, true},  {240, true},
+              {246, true}, {250, true}, {250, false}, {251, true}, {251, false}, {252, true}};
+  const std::map<QString, QByteArray> mine = {{"keep.txt", "k"},
+                                              {"JXInput/mine.txt", "mine"},
+                                              {"JXInput/Backup/ruzu_usr_v1_20240101_000000.bin", "old"},
+                                              {"JXInput/usrapp/ruzu_usr_v1.abcd.bin", "app"}};
+  // The whole names of what an import writes; a cut one ("ruzu", "ruzu_ext.b",
+  // ".zvbak") is none of them.
+  const QRegularExpression written(
+      R"(^JXInput/(env\.ini|ruzu_eng\.bin|ruzu_ext\.bin|(new_)?scdlist(_version)?\.ini|Dict/scd\.ini|scd/L\d+\.zcel)$)");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.units << (row.englishWord ? " with a word" : " without a word"));
+    Converter c("bound", row.units);
+    ASSERT_EQ(c.data().size(), row.units) << "the temporary folder leaves no room for the case";
+    for (const auto& [name, bytes] : mine) WriteBytes(c.data() + "/" + name, bytes);
+    WritePlist(c.settingsSource(), QVariantMap{{"DictArray", QVariantList{DictEntry("one.dat", "一")}}});
+    const QString cell = c.support() + "/Dict/one.dat";
+    WriteBytes(cell, jxblocktest::Block({{2, 9}}));
+    WriteBytes(c.enSource(), EnglishBlock({row.englishWord ? "Hello" : "Abcdefghijklmnopqrstu"}));
+    const std::map<QString, QByteArray> before = Files(c.data());
+    QString log;
+    ASSERT_EQ(c.Run(&log), 0);
+    const std::map<QString, QByteArray> after = Files(c.data());
+    for (const auto& [name, bytes] : before)
+      EXPECT_EQ(after.count(name) != 0 ? after.at(name) : QByteArray("(gone)"), bytes) << name.toStdString();
+    for (const auto& [name, bytes] : after)
+      if (before.count(name) == 0) {
+        EXPECT_TRUE(written.match(name).hasMatch()) << name.toStdString() << "\n" << log.toStdString();
+      }
+
+    const QString english = c.support() + "/ruzu_eng.bin";
+    if (english.size() < c_bound) {
+      EXPECT_EQ(after.count("JXInput/ruzu_eng.bin"), row.englishWord ? 1u : 0u);
+      EXPECT_FALSE(log.contains(c.enSource() + " not imported")) << log.toStdString();
+    } else {
+      EXPECT_EQ(log.count(c.enSource() + " not imported: the path " + english + " is too long"), 1)
+          << log.toStdString();
+    }
+
+    // The cell dictionary's stored name carries an id of 2 to 11 characters.
+    const auto ids = Converter::Pairs(c.support() + "/Dict/scd.ini");
+    const QStringList zcels = ZcelFiles(c);
+    if (!ids.empty()) {
+      ASSERT_EQ(ids.size(), 1u);
+      const QString stored = c.support() + "/scd/" + QString::fromStdString(ids[0].second) + ".zcel";
+      EXPECT_LT(stored.size(), c_bound);
+      EXPECT_TRUE(QFileInfo(stored).isFile());
+      const auto listed = Converter::Pairs(c.support() + "/scdlist.ini");
+      EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair<std::string, std::string>{"id", ids[0].second}),
+                listed.end());
+      EXPECT_FALSE(log.contains(cell + " not imported")) << log.toStdString();
+    } else {
+      EXPECT_EQ(zcels, QStringList());
+      EXPECT_EQ(log.count(cell + " not imported: the path " + c.support() + "/scd/L"), 1) << log.toStdString();
+    }
+    // Every id fits at 229, none at 240.
+    if (row.units <= 229 || row.units >= 240) {
+      EXPECT_EQ(zcels.size(), row.units <= 229 ? 1 : 0);
+    }
+  }
 }
 
 TEST(ConverterRun, PreferencesWithoutDictionariesBuildNothing) {

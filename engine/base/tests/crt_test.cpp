@@ -62,18 +62,22 @@ TEST(WideRuntime, BoundedCopiesAndAppendsStayInTheirBuffers) {
   EXPECT_EQ(dst[1], u'b');
   EXPECT_EQ(dst[2], u'#');  // no terminator written
 
-  crt_wcscpy_s(dst, 10, u"hello");
+  // A cut is said, so that a caller keeping a name can refuse it.
+  EXPECT_EQ(crt_wcscpy_s(dst, 10, u"hello"), 0);
   EXPECT_EQ(std::u16string(dst), u"hello");
-  crt_wcscpy_s(dst, 4, u"toolong");
+  EXPECT_EQ(crt_wcscpy_s(dst, 4, u"toolong"), crt_cut);
   EXPECT_EQ(std::u16string(dst), u"too");
+  EXPECT_EQ(crt_wcscpy_s(dst, 4, u"two"), 0);
 
   crt_wcscpy_s(dst, 10, u"ab");
-  crt_wcscat_s(dst, 10, u"cd");
+  EXPECT_EQ(crt_wcscat_s(dst, 10, u"cd"), 0);
   EXPECT_EQ(std::u16string(dst), u"abcd");
-  crt_wcscat_s(dst, 6, u"efgh");
+  EXPECT_EQ(crt_wcscat_s(dst, 6, u"efgh"), crt_cut);
   EXPECT_EQ(std::u16string(dst), u"abcde");
-  crt_wcsncat_s(dst, 10, u"xyz", 2);
+  EXPECT_EQ(crt_wcsncat_s(dst, 10, u"xyz", 2), 0);  // the count, not the room, ended it
   EXPECT_EQ(std::u16string(dst), u"abcdexy");
+  EXPECT_EQ(crt_wcsncat_s(dst, 10, u"zzz", 3), crt_cut);
+  EXPECT_EQ(std::u16string(dst), u"abcdexyzz");
 
   unsigned char bytes[4] = {1, 2, 3, 4};
   unsigned char target[4] = {0, 0, 0, 0};
