@@ -264,6 +264,10 @@ TEST_F(DictMemory, EachProcessKeepsItsOwnImageOfOneVersion) {
 
 TEST_F(DictMemory, ASharedImageIsAdoptedNotRebuiltByASecondProcess) {
   WriteUserFile("state.dat", "file state");
+  // A version of this run's own: a shared block outlives the processes that
+  // map it, so one of the current version, which an earlier run here left
+  // with its "live" state, would be adopted as it stands.
+  t_versionReg::Notify(kSerial);
   FileRenewer renewer(u"state.dat");
   t_renewableMemory mem(&renewer, u"dm_state", kSerial, kNoId, t_blockMode::shared);
   ASSERT_EQ(Image(mem), "file state");
