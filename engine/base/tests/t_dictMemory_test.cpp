@@ -1,10 +1,9 @@
 #include "base/t_dictMemory.h"
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,15 +51,7 @@ using jxtest::Utf8;
 // Runs body in a child and reports whether it exited with 0 within the time;
 // a child still waiting (on a lock held here) is killed.
 bool ChildSucceedsWithin(const std::function<int()>& body, int seconds = 10) {
-  const int pid = jxtest::SpawnChild(body);
-  for (int i = 0; i < seconds * 100; ++i) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    ::usleep(10000);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return false;
+  return jxtest::WaitChildWithin(jxtest::SpawnChild(body), std::chrono::seconds(seconds)) == 0;
 }
 
 // Another process may take the global shared-memory lock right now.
