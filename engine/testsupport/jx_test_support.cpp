@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -78,15 +79,62 @@ std::string LinkFolder(const std::string& hint, const std::string& source, std::
 
 namespace {
 
-// The threads of this process (its main one included).
-int ThreadCount() {
+// Whether the thread listed as `tid` in this process's task folder still
+// runs. A thread that has ended may stay listed a moment: the system wakes
+// the thread that joins it while it is still leaving, marked as exiting
+// then (PF_EXITING in its flags), or already gone when its entry is read.
+bool StillRuns(const char* tid) {
+  std::ifstream stat(std::string("/proc/self/task/") + tid + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  // The fields after the name (which may hold anything, ')' too): the
+  // state, then five numbers, then the flags.
+  constexpr unsigned long kExiting = 0x4;
+  const std::size_t close = text.rfind(')');
+  char state = 0;
+  unsigned long flags = 0;
+  if (close == std::string::npos ||
+      std::sscanf(text.c_str() + close + 1, " %c %*d %*d %*d %*d %*d %lu", &state, &flags) != 2)
+    return true;  // not understood: counted, so a fork is refused rather than risked
+  return state != 'Z' && state != 'X' && (flags & kExiting) == 0;
+}
+
+// The threads of this process that still run, the calling one aside.
+int OtherThreads() {
+  const std::string self = std::to_string(::gettid());
   int count = 0;
   if (DIR* d = ::opendir("/proc/self/task")) {
     while (const dirent* e = ::readdir(d))
-      if (e->d_name[0] != '.') ++count;
+      if (e->d_name[0] != '.' && e->d_name != self && StillRuns(e->d_name)) ++count;
     ::closedir(d);
   }
   return count;
+}
+
+// The threads of this process other than the calling one that still run
+// after a short wait, in which one that has just ended leaves for good
+// where the system does not mark it as exiting.
+int OtherThreadsAfterAMoment() {
+  constexpr int kMilliseconds = 100;
+  int others = OtherThreads();
+  for (int waited = 0; others > 0 && waited < kMilliseconds; ++waited) {
+    ::usleep(1000);
+    others = OtherThreads();
+  }
+  return others;
+}
+
+// Fails the test for a start that gave no child, and ends it there.
+[[noreturn]] void NoChildStarted(const std::string& why) {
+  ADD_FAILURE() << why;
+  throw NoChild(why);
+}
+
+// A status from waitpid as WaitChild gives it.
+int ExitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
 }
 
 std::map<std::string, ChildBody>& ChildBodies() {
@@ -143,19 +191,25 @@ std::string CurrentTestName() {
 }  // namespace
 
 int SpawnChild(const std::function<int()>& body) {
-  if (const int threads = ThreadCount(); threads != 1) {
-    ADD_FAILURE() << "a fork while " << threads - 1
-                  << " other threads run: the child would go on with their locks; start a process (StartChild)";
-    return -1;
-  }
+  if (const int others = OtherThreadsAfterAMoment(); others > 0)
+    NoChildStarted("a fork while " + std::to_string(others) +
+                   " other threads run: the child would go on with their locks; start a process (StartChild)");
   std::fflush(nullptr);
-  pid_t pid = ::fork();
+  const pid_t pid = ::fork();
   if (pid == 0) {
+    // What the body throws ends the child too, never the test framework in it.
     int rc = 1;
-    rc = body();
+    try {
+      rc = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "the child ended on: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "the child ended on an exception\n");
+    }
     std::fflush(nullptr);
     ::_exit(rc);
   }
+  if (pid < 0) NoChildStarted(std::string("cannot fork: ") + std::strerror(errno));
   return static_cast<int>(pid);
 }
 
@@ -164,9 +218,34 @@ int WaitChild(int pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return ExitStatus(status);
+}
+
+std::optional<int> WaitChildWithin(int pid, std::chrono::milliseconds limit) {
+  if (pid <= 0) {
+    ADD_FAILURE() << "no child to wait for (pid " << pid << ")";
+    return std::nullopt;
+  }
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid) return ExitStatus(status);
+    if (waited < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= end) break;
+    ::usleep(10000);
+  }
+  KillChild(pid);
+  return std::nullopt;
+}
+
+int KillChild(int pid) {
+  if (pid <= 0) {
+    ADD_FAILURE() << "no child to kill (pid " << pid << ")";
+    return -1;
+  }
+  ::kill(pid, SIGKILL);
+  return WaitChild(pid);
 }
 
 int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(body)); }
@@ -180,16 +259,13 @@ bool RegisterChildBody(const char* name, ChildBody body) {
 }
 
 int StartChild(const std::string& name, const std::vector<std::string>& args, const Environment& env) {
-  if (ChildBodies().count(name) == 0) {
-    ADD_FAILURE() << "no child body named " << name;
-    return -1;
-  }
+  if (ChildBodies().count(name) == 0) NoChildStarted("no child body named " + name);
   std::vector<std::string> words = {"--jx-child=" + name};
   words.insert(words.end(), args.begin(), args.end());
   Environment all = {{kRoot, g_root}, {kRuntime, g_runtime}, {kBase, g_base}};
   all.insert(all.end(), env.begin(), env.end());
   const pid_t pid = StartThisProgram(words, all);
-  if (pid < 0) ADD_FAILURE() << "cannot start the child " << name;
+  if (pid <= 0) NoChildStarted("cannot start the child " + name);
   return static_cast<int>(pid);
 }
 

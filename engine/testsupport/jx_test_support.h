@@ -11,10 +11,12 @@
 // (kProcessMark); those that still run when it has ended are ended then.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,22 +49,42 @@ std::string MakeRuntimeDir(const std::string& hint);
 std::string LinkFolder(const std::string& hint, const std::string& source,
                        std::initializer_list<const char*> names = {});
 
+// No child was started: a fork refused or failed, a child body that
+// cannot be started. The start fails the test and throws this, so that the
+// test ends there and is never handed a pid: a -1 or 0 given to kill or
+// waitpid reaches every process the user may signal, or the whole group.
+struct NoChild : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Runs `body` in a forked child process and returns its exit status
 // (the child's return value from `body`, 128 + signal when it was killed).
 // The child never returns into the test framework. Only for a process that
 // runs no thread but its main one (the engine's tests): a fork while other
-// threads run fails the test and starts nothing (returns -1), since the
-// child would go on with the locks they held. Tests of a program with
-// threads start a real process instead (StartChild).
+// threads run fails the test and starts nothing (throws NoChild), since the
+// child would go on with the locks they held. A thread already joined does
+// not count, though the system may list it a moment longer. Tests of a
+// program with threads start a real process instead (StartChild).
 int RunInChild(const std::function<int()>& body);
 
 // Starts `body` in a forked child, as RunInChild, and returns its pid
-// without waiting (-1, the test failed, while other threads run).
+// (always above 0) without waiting.
 int SpawnChild(const std::function<int()>& body);
 
 // Waits for a child started by SpawnChild or StartChild and returns its
 // status as above (-1 for no child).
 int WaitChild(int pid);
+
+// Waits up to `limit` for a child started by SpawnChild or StartChild: its
+// status as above, or nullopt when it still ran then, and was killed. A pid
+// that is no child's (0 or below) fails the test and is neither waited on
+// nor signalled.
+std::optional<int> WaitChildWithin(int pid, std::chrono::milliseconds limit);
+
+// Kills a child started by SpawnChild or StartChild (SIGKILL) and waits for
+// it: its status as above. A pid that is no child's (0 or below) fails the
+// test and is not signalled (-1).
+int KillChild(int pid);
 
 // Environment variables, name and value, for a process a test starts.
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -81,8 +103,9 @@ bool RegisterChildBody(const char* name, ChildBody body);
   static int JxChildBody_##name([[maybe_unused]] const std::vector<std::string>& args)
 
 // Starts the child body `name` with `args`, and `env` on top of this
-// process's environment; returns its pid (-1, the test failed, when it
-// cannot be started). Wait for it with WaitChild.
+// process's environment; returns its pid (always above 0: one that cannot
+// be started fails the test and throws NoChild). Wait for it with
+// WaitChild.
 int StartChild(const std::string& name, const std::vector<std::string>& args = {}, const Environment& env = {});
 
 // StartChild and WaitChild: the child's exit status.

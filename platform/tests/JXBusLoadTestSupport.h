@@ -35,10 +35,16 @@ inline LargeCallAndMarker sendLargeCallAndMarker(const QDBusConnection& sender, 
 }
 
 // Stops a process (a bus daemon) for as long as it lives; lets it go on at
-// its end, however the scope is left.
+// its end, however the scope is left. A pid that is no process's (0 or
+// below, as a QProcess that no longer runs gives) is signalled neither way:
+// kill would reach the whole process group, or every process.
 struct Stopped {
-  explicit Stopped(qint64 pid) : pid(static_cast<pid_t>(pid)) { ::kill(this->pid, SIGSTOP); }
-  ~Stopped() { ::kill(pid, SIGCONT); }
+  explicit Stopped(qint64 pid) : pid(pid > 0 ? static_cast<pid_t>(pid) : 0) {
+    if (this->pid > 0) ::kill(this->pid, SIGSTOP);
+  }
+  ~Stopped() {
+    if (pid > 0) ::kill(pid, SIGCONT);
+  }
   Stopped(const Stopped&) = delete;
   Stopped& operator=(const Stopped&) = delete;
   pid_t pid;

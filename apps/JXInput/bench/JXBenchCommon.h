@@ -80,8 +80,10 @@ inline pid_t startChild(const std::vector<std::string>& argv, const std::string&
   return pid;
 }
 
-// Waits for a child to end by itself for a few seconds, then ends it.
+// Waits for a child to end by itself for a few seconds, then ends it. A pid
+// that is no child's (0 or below) is neither waited on nor signalled.
 inline void reap(pid_t child) {
+  if (child <= 0) return;
   for (int i = 0; i < 100; ++i) {
     if (::waitpid(child, nullptr, WNOHANG) == child) return;
     ::usleep(50000);

@@ -95,8 +95,10 @@ class PrivateIBus {
   ~PrivateIBus() {
     if (m_context != nullptr) g_object_unref(m_context);
     if (m_bus != nullptr) g_object_unref(m_bus);
-    ::kill(m_daemon, SIGTERM);
-    ::waitpid(m_daemon, nullptr, 0);
+    if (m_daemon > 0) {
+      ::kill(m_daemon, SIGTERM);
+      ::waitpid(m_daemon, nullptr, 0);
+    }
     // The engine ends once its daemon has gone, and may still write its
     // user data as it does: the folders go after it (5 s at most).
     for (int i = 0; i < 100 && m_engine > 0 && running(m_engine); ++i) ::usleep(50000);

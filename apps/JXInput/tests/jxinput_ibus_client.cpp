@@ -245,7 +245,9 @@ void nihao() {
 // 你好 alone.
 void stopped(const char* pid) {
   const auto engine = static_cast<pid_t>(std::strtol(pid, nullptr, 10));
-  check(engine > 0 && ::kill(engine, SIGSTOP) == 0, "the engine process stops");
+  const bool stops = engine > 0 && ::kill(engine, SIGSTOP) == 0;
+  check(stops, "the engine process stops");
+  if (!stops) return;  // no pid of a process: nothing to let go on either
   const bool consumed = tap('n', evdevOf('n'));
   ::kill(engine, SIGCONT);
   check(!consumed, "a key sent while the engine was stopped is not consumed");

@@ -45,6 +45,8 @@ start_bus() {
   DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
   export DBUS_SESSION_BUS_ADDRESS
   bus=$(sed -n 2p "$scratch/bus")
+  # The pid the check stops and kills: never empty or 0 (the check's own group).
+  case $bus in '' | 0 | *[!0-9]*) echo "the bus daemon gave no pid: '$bus'" >&2; bus=; exit 1 ;; esac
 }
 
 # Starts JXInput under the connection name $1, its output going through a

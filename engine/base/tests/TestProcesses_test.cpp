@@ -16,8 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,14 +101,82 @@ TEST(TestProcesses, AForkWhileAnotherThreadRunsIsRefused) {
   std::thread other([&] {
     while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  int pid = 0;
-  EXPECT_NONFATAL_FAILURE(pid = jxtest::SpawnChild([] { return 0; }), "other threads run");
+  bool refused = false;
+  EXPECT_NONFATAL_FAILURE(
+      {
+        try {
+          jxtest::WaitChild(jxtest::SpawnChild([] { return 0; }));
+        } catch (const jxtest::NoChild&) {
+          refused = true;
+        }
+      },
+      "other threads run");
   stop = true;
   other.join();
-  EXPECT_EQ(pid, -1);
-  EXPECT_EQ(jxtest::WaitChild(pid), -1);
-  // Alone again, the process forks.
+  EXPECT_TRUE(refused);
+  // Alone again, though the thread may still be listed a moment, the
+  // process forks.
   EXPECT_EQ(jxtest::RunInChild([] { return 7; }), 7);
+}
+
+// A test whose start gives no child: a fork beside a running thread
+// ("fork"), or a child body of no such name ("start"). Where a test would
+// go on to signal the pid it was handed, it writes it into `handed`.
+class StartGivingNoChild : public testing::Test {
+ public:
+  StartGivingNoChild(std::string how, std::string handed) : m_how(std::move(how)), m_handed(std::move(handed)) {}
+  void TestBody() override {
+    int pid = 0;
+    if (m_how == "fork") {
+      const std::jthread other([](const std::stop_token& stop) {
+        while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      pid = jxtest::SpawnChild([] { return 0; });
+    } else {
+      pid = jxtest::StartChild("NoSuchBody");
+    }
+    std::ofstream(m_handed) << pid << "\n";
+    jxtest::WaitChild(pid);
+  }
+
+ private:
+  std::string m_how, m_handed;
+};
+
+// Runs StartGivingNoChild (the way args[0], the pid file args[1]) as the one
+// test of this process, its output going to args[2]: GoogleTest's exit
+// status.
+JX_CHILD_BODY(RunsAStartGivingNoChild) {
+  if (std::freopen(args.at(2).c_str(), "w", stdout) == nullptr) return 100;
+  testing::RegisterTest(
+      "Refused", "Start", nullptr, nullptr, __FILE__, __LINE__,
+      [how = args.at(0), handed = args.at(1)]() -> testing::Test* { return new StartGivingNoChild(how, handed); });
+  std::string words[] = {"child", "--gtest_filter=Refused.Start", "--gtest_repeat=1"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+  int argc = 3;
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+
+// A start that gives no child fails the test there, which goes no further:
+// it is never handed a pid it could signal (kill(-1, ...) reaches every
+// process the user may signal).
+TEST(TestProcesses, AStartThatGivesNoChildFailsTheTestAndHandsItNoPid) {
+  const struct {
+    const char* how;
+    const char* why;
+  } cases[] = {{"fork", "other threads run"}, {"start", "no child body named NoSuchBody"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string folder = jxtest::MakeTempDir("nochild");
+    const std::string handed = folder + "/handed", output = folder + "/output";
+    EXPECT_EQ(jxtest::RunChild("RunsAStartGivingNoChild", {c.how, handed, output}), 1);
+    EXPECT_FALSE(std::filesystem::exists(handed)) << "the test went on with a pid";
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.why), std::string::npos) << text;
+    EXPECT_NE(text.find("[  FAILED  ] Refused.Start"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

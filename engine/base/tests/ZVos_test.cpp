@@ -510,8 +510,7 @@ TEST(ZVosNamedMutex, HolderKilledLeavesTheMutexToTheNextWaiter) {
   });
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::kill(holder, SIGKILL);
-  EXPECT_EQ(jxtest::WaitChild(holder), 128 + SIGKILL);
+  EXPECT_EQ(jxtest::KillChild(holder), 128 + SIGKILL);
   EXPECT_EQ(jxtest::RunInChild([&] {
               ::alarm(20);  // a waiter that hangs fails instead
               ZVHANDLE mutex = ZVOpenMutex(ZV_MUTEX_ALL_ACCESS, false, name);

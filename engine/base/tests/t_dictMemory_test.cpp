@@ -1,10 +1,9 @@
 #include "base/t_dictMemory.h"
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,15 +51,7 @@ using jxtest::Utf8;
 // Runs body in a child and reports whether it exited with 0 within the time;
 // a child still waiting (on a lock held here) is killed.
 bool ChildSucceedsWithin(const std::function<int()>& body, int seconds = 10) {
-  const int pid = jxtest::SpawnChild(body);
-  for (int i = 0; i < seconds * 100; ++i) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    ::usleep(10000);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return false;
+  return jxtest::WaitChildWithin(jxtest::SpawnChild(body), std::chrono::seconds(seconds)) == 0;
 }
 
 // Another process may take the global shared-memory lock right now.
@@ -264,6 +255,10 @@ TEST_F(DictMemory, EachProcessKeepsItsOwnImageOfOneVersion) {
 
 TEST_F(DictMemory, ASharedImageIsAdoptedNotRebuiltByASecondProcess) {
   WriteUserFile("state.dat", "file state");
+  // A version of this run's own: a shared block outlives the processes that
+  // map it, so one of the current version, which an earlier run here left
+  // with its "live" state, would be adopted as it stands.
+  t_versionReg::Notify(kSerial);
   FileRenewer renewer(u"state.dat");
   t_renewableMemory mem(&renewer, u"dm_state", kSerial, kNoId, t_blockMode::shared);
   ASSERT_EQ(Image(mem), "file state");

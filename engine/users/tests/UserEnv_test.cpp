@@ -1,11 +1,10 @@
 #include "users/UserEnv.h"
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,20 +182,11 @@ TEST_F(UserEnvTest, LevelStoreDoesNotWaitForTheSharedMemoryLock) {
     t_error childErr;
     return GetEnv(childErr, store, 0) ? 0 : 1;
   });
-  int status = 0;
-  bool done = false;
-  for (int i = 0; i < 500 && !done; ++i) {
-    done = ::waitpid(merger, &status, WNOHANG) == merger;
-    if (!done) ::usleep(10000);
-  }
-  if (!done) {
-    ::kill(merger, SIGKILL);
-    ::waitpid(merger, nullptr, 0);
-  }
+  const std::optional<int> merged = jxtest::WaitChildWithin(merger, std::chrono::seconds(5));
   toChild.Give();
   EXPECT_EQ(jxtest::WaitChild(holder), 0);
-  ASSERT_TRUE(done);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(merged.has_value()) << "the level store waited for the lock";
+  EXPECT_EQ(*merged, 0);
 }
 
 TEST_F(UserEnvTest, KilledSaveNeverLeavesAnUnreadableEnvIni) {
@@ -220,8 +210,7 @@ TEST_F(UserEnvTest, KilledSaveNeverLeavesAnUnreadableEnvIni) {
       return 0;
     });
     ::usleep(static_cast<useconds_t>(2000 + 1500 * round));
-    ::kill(pid, SIGKILL);
-    jxtest::WaitChild(pid);
+    jxtest::KillChild(pid);
     t_env back;
     ASSERT_TRUE(back.LoadFromFile(err, path, t_env::e_loadReset)) << "round " << round;
     EXPECT_GE(back.GetItems()->m_map.size(), 400u);

@@ -181,6 +181,7 @@ TEST_F(IMKFcitxBusTest, AKeyGivenUpOnIsLeftToTheApplication) {
     ASSERT_EQ(bus.activate(session, {}), IMKFcitxBus::Result::Ok);
 
     const pid_t pid = static_cast<pid_t>(server->processId());
+    ASSERT_GT(pid, 0) << "the server no longer runs";
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     IMKFcitxBus::Event x;
     x.type = 10;
@@ -221,6 +222,7 @@ TEST_F(IMKFcitxBusTest, AKeyIsComposedOrLeftToTheApplicationNeverBoth) {
     ASSERT_EQ(bus.activate(session, {}), IMKFcitxBus::Result::Ok);
 
     const pid_t pid = static_cast<pid_t>(server->processId());
+    ASSERT_GT(pid, 0) << "the server no longer runs";
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto sent = std::chrono::steady_clock::now();
     std::thread resume([&] {

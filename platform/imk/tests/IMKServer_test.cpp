@@ -618,12 +618,14 @@ JX_CHILD_BODY(AuthenticateAs) {
 int authenticateAs(const QString& socketPath, int uid) {
   const int child =
       jxtest::StartChild("AuthenticateAs", {QFile::encodeName(socketPath).toStdString(), std::to_string(uid)});
+  if (child <= 0) return -1;
   // The server accepts on the main loop: it runs while the child waits.
   int status = 0;
-  if (child < 0 || !jxqt::spinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000) ||
-      !WIFEXITED(status))
+  if (!jxqt::spinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000)) {
+    jxtest::KillChild(child);
     return -1;
-  return WEXITSTATUS(status);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Only a connection of the server's user is taken, even where another
@@ -847,6 +849,7 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
     const jxqt::LargeCallAndMarker load = jxqt::sendLargeCallAndMarker(sender, 16 << 20, 60000);
     QDBusPendingCall largeCall = load.large;
     QDBusPendingCall marker = load.marker;
+    ASSERT_GT(daemon.processId(), 0) << "the bus daemon no longer runs";
     {
       const jxqt::Stopped held(daemon.processId());
       session.activate();
