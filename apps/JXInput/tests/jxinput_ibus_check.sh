@@ -31,14 +31,14 @@
 #     that, a key typed meanwhile goes to the application and the resumed
 #     JXInput composes nothing of it; typing then goes on.
 set -euo pipefail
+. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
+watched_scratch "$2"
 # The typing scenario posts a preference notice, which every input method
 # on the session bus would act on: it runs on a session bus of its own.
 if [ "${4:-typing}" = typing ] && [ -z "${JX_IBUS_CHECK_OWN_BUS:-}" ]; then
   JX_IBUS_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
-. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
-scratch=$(mktemp -d -p "$2")
 daemon_program=$3
 scenario=${4:-typing}
 private_folders "$scratch"
@@ -216,8 +216,9 @@ case $scenario in
   gtk)
     shots=$2/jxinput-gtk-entry
     rm -f "$shots"-*.png
-    Xvfb -displayfd 3 -screen 0 480x140x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
-    others+=($!)
+    # Detached: the check's watch ends it, with its lock and socket in /tmp.
+    start_detached Xvfb -displayfd 3 -screen 0 480x140x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1
+    others+=("$detached")
     wait_until [ -s "$scratch/display" ] || fail "Xvfb did not start"
     export DISPLAY=:$(cat "$scratch/display") GTK_IM_MODULE=ibus GDK_BACKEND=x11
     state=$scratch/entry

@@ -14,7 +14,7 @@ here=$(dirname "$0")
 build=$1
 bin=$build/bin
 scenario=$3
-scratch=$(mktemp -d -p "$2")
+watched_scratch "$2"
 private_folders "$scratch"
 session=jxstartbus$$
 xvfb= bus= server= reader=

@@ -1,0 +1,106 @@
+# A script check's scratch folder, made and removed by a watch that outlives
+# the check (sourced by the checks): however the check ends (a failure, its
+# CTest timeout, a kill), nothing of it stays. CTest's timeout ends the
+# processes below the check by their parent, with SIGKILL; what made itself
+# a daemon (dbus-daemon --fork, the tmux server, a program started with
+# start_detached) is no longer below it and runs on, perhaps stopped by the
+# check. So the watch, forked off with setsid (neither the timeout nor a
+# terminal's signals reach it), makes the folder itself and says where, so
+# that there is no moment in which the folder stands and nothing would
+# remove it; once the check's process has ended it ends every process that
+# carries the check's mark in the environment it started with (TERM, CONT
+# for one the check stopped, KILL for one still there five seconds later),
+# removes the lock and socket an X server it ended left in /tmp, and
+# removes the folder.
+#
+# The mark is JX_CHECK_MARK=<the scratch folder>: every program the check
+# starts after watched_scratch carries it, and every one those start. A
+# check that runs itself again (exec dbus-run-session -- "$0") keeps its
+# process and so its watch: run again, it finds its folder in the mark.
+
+# The watch: its arguments are the check's pid and the folder to make the
+# scratch folder in.
+jx_check_watch='trap "" INT TERM HUP PIPE
+# A process by its pid and start time: another process may get its pid.
+since() {
+  s=$(cat "/proc/$1/stat" 2> /dev/null) || return 0
+  s=${s##*) }
+  set -- $s
+  echo "${20}"
+}
+check=$1
+started=$(since "$check")
+[ -n "$started" ] || exit 1
+dir=$(mktemp -d -p "$2") || exit 1
+echo "$dir"
+exec > /dev/null 2>&1 < /dev/null
+while [ "$(since "$check")" = "$started" ]; do sleep 0.2; done
+mark="JX_CHECK_MARK=$dir"
+# A test program'\''s watch (jxtest-watch) ends what its program started and
+# removes its folders by itself: it is left to do so.
+marked() {
+  for f in $(grep -lsxzF -- "$mark" /proc/[0-9]*/environ); do
+    p=${f#/proc/}
+    p=${p%/environ}
+    grep -qsxzF jxtest-watch "/proc/$p/cmdline" || echo "$p"
+  done
+}
+pids=$(marked)
+ended=$pids
+if [ -n "$pids" ]; then
+  kill -s TERM $pids
+  kill -s CONT $pids
+  tries=0
+  while [ -n "$pids" ] && [ $tries -lt 50 ]; do
+    sleep 0.1
+    pids=$(marked)
+    tries=$((tries + 1))
+  done
+  if [ -n "$pids" ]; then
+    kill -s KILL $pids
+    ended="$ended $pids"
+    sleep 0.2
+  fi
+fi
+# An X server ended by KILL leaves its lock, which names it, and its socket.
+for lock in /tmp/.X*-lock; do
+  owner=$(tr -dc 0-9 < "$lock" 2> /dev/null) || continue
+  case " $(echo $ended) " in *" $owner "*) ;; *) continue ;; esac
+  [ ! -d "/proc/$owner" ] || continue
+  n=${lock#/tmp/.X}
+  n=${n%-lock}
+  rm -f -- "/tmp/.X11-unix/X$n" "$lock"
+done
+rm -rf -- "$dir"'
+
+# Sets scratch to the check's scratch folder, made in $1 by a watch, and
+# marks the programs the check starts from here on.
+watched_scratch() {
+  if [ -n "${JX_CHECK_MARK:-}" ] && [ -d "$JX_CHECK_MARK" ]; then
+    scratch=$JX_CHECK_MARK
+    return 0
+  fi
+  scratch=$(setsid --fork sh -c "$jx_check_watch" jxcheck-watch "$$" "$(cd "$1" && pwd)")
+  [ -n "$scratch" ] || {
+    echo "cannot make the check's scratch folder in $1" >&2
+    exit 1
+  }
+  export JX_CHECK_MARK=$scratch
+}
+
+# Starts the command given out of the check's process tree, in a session of
+# its own, its parent the system's, and sets detached to its pid: CTest's
+# timeout does not reach it, the watch ends it with TERM. For an X server,
+# which ended by KILL leaves its lock and socket in /tmp. The caller's
+# redirections apply to it.
+start_detached() {
+  local pidfile
+  pidfile=$(mktemp -u -p "$scratch" detached.XXXXXX)
+  setsid --fork sh -c 'echo $$ > "$1.new" && mv "$1.new" "$1" && shift && exec "$@"' jxcheck-detached "$pidfile" "$@"
+  wait_until [ -s "$pidfile" ] || true
+  detached=$(cat "$pidfile" 2> /dev/null) || {
+    echo "cannot start $1" >&2
+    exit 1
+  }
+  rm -f "$pidfile"
+}
