@@ -82,7 +82,7 @@ cat > "$scratch/stand-in/mktemp" << STAND_IN
 #!/bin/sh
 made=\$($(command -v mktemp) "\$@") || exit
 case \$made in /tmp/jxwhole-*)
-  [ -z "\${JX_KILL_AT_BUS_FOLDER:-}" ] || { echo "\$made" >> "$scratch/made"; kill -KILL -- "-\$JX_KILL_AT_BUS_FOLDER"; } ;;
+  [ -z "\${JX_KILL_AT_BUS_FOLDER:-}" ] || { echo "\$made" >> "$scratch/made"; kill -s KILL -- "-\$JX_KILL_AT_BUS_FOLDER"; } ;;
 esac
 echo "\$made"
 STAND_IN
