@@ -36,36 +36,52 @@ echo "$dir"
 exec > /dev/null 2>&1 < /dev/null
 while [ "$(since "$check")" = "$started" ]; do sleep 0.2; done
 mark="JX_CHECK_MARK=$dir"
-# A test program'\''s watch (jxtest-watch) ends what its program started and
-# removes its folders by itself: it is left to do so.
+# The marked processes, each as pid:start time, so that a signal goes to
+# none but the process found (none to pid 1, none to a process that got the
+# pid of one that has ended). A test program'\''s watch (jxtest-watch) ends
+# what its program started and removes its folders by itself: it is left
+# to do so.
 marked() {
   for f in $(grep -lsxzF -- "$mark" /proc/[0-9]*/environ); do
     p=${f#/proc/}
     p=${p%/environ}
-    grep -qsxzF jxtest-watch "/proc/$p/cmdline" || echo "$p"
+    [ "$p" -gt 1 ] || continue
+    ! grep -qsxzF jxtest-watch "/proc/$p/cmdline" || continue
+    s=$(since "$p")
+    [ -z "$s" ] || echo "$p:$s"
   done
 }
-pids=$(marked)
-ended=$pids
-if [ -n "$pids" ]; then
-  kill -s TERM $pids
-  kill -s CONT $pids
+# Sends the signal $1 to each process given as pid:start time that is
+# still that process.
+signal() {
+  sig=$1
+  shift
+  for found in "$@"; do
+    p=${found%%:*}
+    [ "$p" -gt 1 ] && [ "$(since "$p")" = "${found#*:}" ] && kill -s "$sig" "$p"
+  done
+}
+found=$(marked)
+ended=$found
+if [ -n "$found" ]; then
+  signal TERM $found
+  signal CONT $found
   tries=0
-  while [ -n "$pids" ] && [ $tries -lt 50 ]; do
+  while [ -n "$found" ] && [ $tries -lt 50 ]; do
     sleep 0.1
-    pids=$(marked)
+    found=$(marked)
     tries=$((tries + 1))
   done
-  if [ -n "$pids" ]; then
-    kill -s KILL $pids
-    ended="$ended $pids"
+  if [ -n "$found" ]; then
+    signal KILL $found
+    ended="$ended $found"
     sleep 0.2
   fi
 fi
 # An X server ended by KILL leaves its lock, which names it, and its socket.
 for lock in /tmp/.X*-lock; do
   owner=$(tr -dc 0-9 < "$lock" 2> /dev/null) || continue
-  case " $(echo $ended) " in *" $owner "*) ;; *) continue ;; esac
+  case " $(echo $ended) " in *" $owner:"*) ;; *) continue ;; esac
   [ ! -d "/proc/$owner" ] || continue
   n=${lock#/tmp/.X}
   n=${n%-lock}
@@ -98,9 +114,28 @@ start_detached() {
   pidfile=$(mktemp -u -p "$scratch" detached.XXXXXX)
   setsid --fork sh -c 'echo $$ > "$1.new" && mv "$1.new" "$1" && shift && exec "$@"' jxcheck-detached "$pidfile" "$@"
   wait_until [ -s "$pidfile" ] || true
-  detached=$(cat "$pidfile" 2> /dev/null) || {
+  detached=$(cat "$pidfile" 2> /dev/null) && is_pid "$detached" || {
     echo "cannot start $1" >&2
     exit 1
   }
   rm -f "$pidfile"
+}
+
+# Whether $1 is a process id the check may signal or wait for: a number
+# above 1 (kill takes 0 and -1 for groups, -1 for every process it may
+# signal).
+is_pid() { [[ $1 =~ ^[1-9][0-9]*$ ]] && [ "$1" -gt 1 ]; }
+
+# Starts a session bus daemon that makes itself a daemon (--fork), with the
+# further arguments given; sets bus to its pid, checked before the check
+# signals it, and bus_address to its address. The watch ends it however
+# the check ends.
+start_forked_bus() {
+  dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 "$@" > "$scratch/bus"
+  bus_address=$(sed -n 1p "$scratch/bus")
+  bus=$(sed -n 2p "$scratch/bus")
+  is_pid "$bus" && [ -n "$bus_address" ] || {
+    echo "the bus daemon gave no address and pid: $(cat "$scratch/bus")" >&2
+    exit 1
+  }
 }

@@ -193,12 +193,11 @@ case $scenario in
     exit 0
     ;;
   session)
-    dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
-    bus=$(sed -n 2p "$scratch/bus")
+    start_forked_bus
     others+=("$bus")
     # A connection name of its own: other checks may run beside this one.
     name=JXInput_ibus_check_$$
-    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus") "$build/bin/JXInput" --ibus "$name" > "$scratch/ibus.out" 2>&1 &
+    DBUS_SESSION_BUS_ADDRESS=$bus_address "$build/bin/JXInput" --ibus "$name" > "$scratch/ibus.out" 2>&1 &
     engine=$!
     others+=("$engine")
     wait_ready "$engine" "$scratch/ibus.out" || fail "JXInput --ibus did not start"

@@ -40,11 +40,8 @@ unset QT_QPA_PLATFORM
 # The bus listens in the check's runtime folder, not in /tmp: the check
 # kills it, and a killed bus leaves its socket behind.
 start_bus() {
-  dbus-daemon --session --address="unix:dir=$XDG_RUNTIME_DIR" --fork --nopidfile --print-address=1 --print-pid=1 \
-    > "$scratch/bus"
-  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
-  export DBUS_SESSION_BUS_ADDRESS
-  bus=$(sed -n 2p "$scratch/bus")
+  start_forked_bus --address="unix:dir=$XDG_RUNTIME_DIR"
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
 }
 
 # Starts JXInput under the connection name $1, its output going through a

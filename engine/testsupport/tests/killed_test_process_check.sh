@@ -50,6 +50,10 @@ cleanup() {
 trap cleanup EXIT
 
 none_marked() { [ -z "$(marked)" ]; }
+# Whether the process $1, started by this script, has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# Whether the run $1 has ended or got as far as its log.
+run_over() { ended "$1" || [ -e "$log" ]; }
 # The test process (the program's own, not one it runs again).
 test_process() {
   local p
@@ -75,14 +79,16 @@ runs() {
 started() { test_process > /dev/null && grep -q '^\[       OK \]' "$log" 2>/dev/null && { [ -z "$server" ] || runs "$server"; }; }
 
 # The run's bus folder: mktemp as the system's, but a folder made as
-# /tmp/jxwhole-* is written down and the run's process group
-# ($JX_KILL_AT_BUS_FOLDER) killed at once, the moment it stands.
+# /tmp/jxwhole-* is written down the moment it stands (however soon the run
+# is ended after), and with $JX_KILL_AT_BUS_FOLDER (a process group, checked)
+# that group is killed at once.
 mkdir -p "$scratch/stand-in"
 cat > "$scratch/stand-in/mktemp" << STAND_IN
 #!/bin/sh
 made=\$($(command -v mktemp) "\$@") || exit
 case \$made in /tmp/jxwhole-*)
-  [ -z "\${JX_KILL_AT_BUS_FOLDER:-}" ] || { echo "\$made" >> "$scratch/made"; kill -s KILL -- "-\$JX_KILL_AT_BUS_FOLDER"; } ;;
+  echo "\$made" >> "$scratch/made"
+  case \${JX_KILL_AT_BUS_FOLDER:-} in '' | *[!0-9]* | 0* | 1) ;; *) kill -s KILL -- "-\$JX_KILL_AT_BUS_FOLDER" ;; esac ;;
 esac
 echo "\$made"
 STAND_IN
@@ -177,7 +183,7 @@ for tmp in "$scratch/short" "$long"; do
   cat > "$scratch/ctest/CTestTestfile.cmake" << ENTRY
 add_test(timed_out [==[$whole]==] [==[$scratch/bin/$name]==] --gtest_repeat=1000000)
 set_tests_properties(timed_out PROPERTIES TIMEOUT 5
-  ENVIRONMENT [==[$mark;TMPDIR=$tmp;GTEST_FILTER=$filter]==])
+  ENVIRONMENT [==[$mark;PATH=$scratch/stand-in:$PATH;TMPDIR=$tmp;GTEST_FILTER=$filter]==])
 ENTRY
   ctest --test-dir "$scratch/ctest" > "$scratch/ctest.out" 2>&1 &
   ctest_pid=$!
@@ -197,7 +203,15 @@ ENTRY
   setsid sh -c 'exec env JX_KILL_AT_BUS_FOLDER=$$ "$@"' _ "$mark" PATH="$scratch/stand-in:$PATH" TMPDIR="$tmp" \
     GTEST_FILTER="$filter" "$whole" "$scratch/bin/$name" --gtest_repeat=1000000 > "$scratch/out" 2>&1 &
   group=$!
-  wait "$group" 2>/dev/null || true
+  # Its end is awaited below, not reported as a job's.
+  disown "$group"
+  # The kill comes before the run has begun its log: a run that gets as far
+  # as its log was not killed, and is ended here.
+  wait_until run_over "$group" || true
+  if ! ended "$group"; then
+    kill -KILL -- "-$group" 2>/dev/null || true
+    fail "the run was not killed as its bus folder was made ($how): $(cat "$scratch/out")"
+  fi
   grep -q '^/tmp/jxwhole-' "$scratch/made" || fail "the run made no bus folder in /tmp ($how): $(cat "$scratch/out")"
   check_gone
 

@@ -104,10 +104,8 @@ start_jxinput_and_client() {
 # $scratch/server.out). When the script exits, the tmux session $session,
 # the server and the bus end and $scratch is removed.
 start_bus_and_echo_server() {
-  dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
-  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
-  export DBUS_SESSION_BUS_ADDRESS
-  bus=$(sed -n 2p "$scratch/bus")
+  start_forked_bus
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
   "$bin/jx_imk_echo_server" "$@" > "$scratch/server.out" &
   server=$!
   trap stop_server_and_client EXIT
