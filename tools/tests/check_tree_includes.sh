@@ -10,7 +10,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/tests/planted.sh
 source "$here/tools/tests/planted.sh"
-work=$(mktemp -d)
+# A folder of its own, removed however the check ends.
+. "$here/tools/check_scratch.sh"
+watched_scratch "${TMPDIR:-/tmp}"
+work=$scratch
 trap 'rm -rf "$work"' EXIT
 
 copy=$work/tree

@@ -16,7 +16,10 @@ if ! /usr/bin/python3 -c 'import clang.cindex' >/dev/null 2>&1; then
   echo "FAILED: libclang's Python module is missing: run ./install-deps.sh" >&2
   exit 1
 fi
-work=$(mktemp -d)
+# A folder of its own, removed however the check ends.
+. "$here/tools/check_scratch.sh"
+watched_scratch "${TMPDIR:-/tmp}"
+work=$scratch
 trap 'rm -rf "$work"' EXIT
 
 copy=$work/tree

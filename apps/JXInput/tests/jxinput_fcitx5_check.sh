@@ -7,14 +7,14 @@
 # typed text.
 #   jxinput_fcitx5_check.sh <build folder> <scratch folder>
 set -euo pipefail
+. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
+watched_scratch "$2"
 # The client posts a preference notice, which every input method on the
 # session bus would act on: the check runs on a session bus of its own.
 if [ -z "${JX_FCITX5_CHECK_OWN_BUS:-}" ]; then
   JX_FCITX5_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
-. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
-scratch=$(mktemp -d -p "$2")
 private_folders "$scratch"
 name=JXInput_fcitx5_check_$$
 

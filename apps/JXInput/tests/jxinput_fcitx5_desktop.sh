@@ -22,7 +22,7 @@ unowned() { [ -z "$(owner "$1")" ]; }
 # ends, and the scratch folder is removed, when the script exits.
 desktop_folders() {
   build=$1
-  scratch=$(mktemp -d -p "$2")
+  watched_scratch "$2"
   fcitx5_program=$3
   fcitx_addons=$4
   private_folders "$scratch"
@@ -63,8 +63,9 @@ fail() {
 }
 
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
-  pids+=($!)
+  # Detached: the check's watch ends it, with its lock and socket in /tmp.
+  start_detached Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1
+  pids+=("$detached")
   wait_until [ -s "$scratch/display" ] || fail "Xvfb did not start"
   DISPLAY=:$(cat "$scratch/display")
   export DISPLAY XDG_CACHE_HOME=$scratch/cache

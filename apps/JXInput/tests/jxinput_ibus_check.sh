@@ -31,14 +31,14 @@
 #     that, a key typed meanwhile goes to the application and the resumed
 #     JXInput composes nothing of it; typing then goes on.
 set -euo pipefail
+. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
+watched_scratch "$2"
 # The typing scenario posts a preference notice, which every input method
 # on the session bus would act on: it runs on a session bus of its own.
 if [ "${4:-typing}" = typing ] && [ -z "${JX_IBUS_CHECK_OWN_BUS:-}" ]; then
   JX_IBUS_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
-. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
-scratch=$(mktemp -d -p "$2")
 daemon_program=$3
 scenario=${4:-typing}
 private_folders "$scratch"
@@ -193,12 +193,11 @@ case $scenario in
     exit 0
     ;;
   session)
-    dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
-    bus=$(sed -n 2p "$scratch/bus")
+    start_forked_bus
     others+=("$bus")
     # A connection name of its own: other checks may run beside this one.
     name=JXInput_ibus_check_$$
-    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus") "$build/bin/JXInput" --ibus "$name" > "$scratch/ibus.out" 2>&1 &
+    DBUS_SESSION_BUS_ADDRESS=$bus_address "$build/bin/JXInput" --ibus "$name" > "$scratch/ibus.out" 2>&1 &
     engine=$!
     others+=("$engine")
     wait_ready "$engine" "$scratch/ibus.out" || fail "JXInput --ibus did not start"
@@ -216,8 +215,9 @@ case $scenario in
   gtk)
     shots=$2/jxinput-gtk-entry
     rm -f "$shots"-*.png
-    Xvfb -displayfd 3 -screen 0 480x140x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1 &
-    others+=($!)
+    # Detached: the check's watch ends it, with its lock and socket in /tmp.
+    start_detached Xvfb -displayfd 3 -screen 0 480x140x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.out" 2>&1
+    others+=("$detached")
     wait_until [ -s "$scratch/display" ] || fail "Xvfb did not start"
     export DISPLAY=:$(cat "$scratch/display") GTK_IM_MODULE=ibus GDK_BACKEND=x11
     state=$scratch/entry

@@ -14,7 +14,7 @@ umask 077
 here=$(dirname "$0")
 . "$here/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
-scratch=$(mktemp -d -p "$2")
+watched_scratch "$2"
 program=
 cleanup() {
   [ -n "$program" ] && kill -TERM "$program" 2> /dev/null && wait "$program" 2> /dev/null

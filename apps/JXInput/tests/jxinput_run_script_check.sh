@@ -17,14 +17,14 @@
 # build tree's; a stand-in for cmake there builds nothing.
 #   jxinput_run_script_check.sh <build folder> <scratch folder>
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../../platform/imk/tests/tmux_screen.sh"
+watched_scratch "$2"
 if [ -z "${JX_RUN_SCRIPT_CHECK_OWN_BUS:-}" ]; then
   JX_RUN_SCRIPT_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../../platform/imk/tests/tmux_screen.sh"
 build=$(cd "$1" && pwd)
 bin=$build/bin
-scratch=$(mktemp -d -p "$(cd "$2" && pwd)")
 # The user's folders are the usual ones: data, configuration and cache
 # below the home folder, and a runtime folder of the session.
 private_folders "$scratch"

@@ -14,7 +14,7 @@ here=$(dirname "$0")
 build=$1
 bin=$build/bin
 scenario=$3
-scratch=$(mktemp -d -p "$2")
+watched_scratch "$2"
 private_folders "$scratch"
 session=jxstartbus$$
 xvfb= bus= server= reader=
@@ -40,13 +40,8 @@ unset QT_QPA_PLATFORM
 # The bus listens in the check's runtime folder, not in /tmp: the check
 # kills it, and a killed bus leaves its socket behind.
 start_bus() {
-  dbus-daemon --session --address="unix:dir=$XDG_RUNTIME_DIR" --fork --nopidfile --print-address=1 --print-pid=1 \
-    > "$scratch/bus"
-  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
-  export DBUS_SESSION_BUS_ADDRESS
-  bus=$(sed -n 2p "$scratch/bus")
-  # The pid the check stops and kills: never empty or 0 (the check's own group).
-  case $bus in '' | 0 | *[!0-9]*) echo "the bus daemon gave no pid: '$bus'" >&2; bus=; exit 1 ;; esac
+  start_forked_bus --address="unix:dir=$XDG_RUNTIME_DIR"
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
 }
 
 # Starts JXInput under the connection name $1, its output going through a

@@ -7,14 +7,14 @@
 # keys sent meanwhile are typed once and never composed too.
 #   jxinput_terminal_check.sh <bin folder> <scratch folder> [test peer]
 set -euo pipefail
+. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
+watched_scratch "$2"
 # The emoji notice reaches every input method on the session bus: the check
 # runs on a bus of its own.
 if [ -n "${3:-}" ] && [ -z "${JX_TERMINAL_CHECK_OWN_BUS:-}" ]; then
   JX_TERMINAL_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
-. "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 bin=$1
-scratch=$(mktemp -d -p "$2")
 private_folders "$scratch"
 name=JXInput_term_check_$$
 session=jxinput$$

@@ -8,7 +8,7 @@
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 bin=$1
-scratch=$(mktemp -d -p "$2")
+watched_scratch "$2"
 private_folders "$scratch"
 # The user's settings with the helper on (keyEngHelper 3).
 mkdir -p "$XDG_DATA_HOME/JXInput"

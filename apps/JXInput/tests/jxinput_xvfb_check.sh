@@ -11,7 +11,7 @@
 set -euo pipefail
 . "$(dirname "$0")/../../../platform/imk/tests/tmux_screen.sh"
 build=$1
-scratch=$(mktemp -d -p "$2")
+watched_scratch "$2"
 private_folders "$scratch"
 pids=()
 xvfb=

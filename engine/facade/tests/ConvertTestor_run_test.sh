@@ -6,7 +6,10 @@
 # Usage: ConvertTestor_run_test.sh DRIVER
 set -u
 driver=$1
-work=$(mktemp -d)
+# A folder of its own, removed however the check ends.
+. "$(dirname "$0")/../../../tools/check_scratch.sh"
+watched_scratch "${TMPDIR:-/tmp}"
+work=$scratch
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
 export XDG_RUNTIME_DIR=$work/runtime

@@ -3,9 +3,10 @@
 # ended: its CTest entry's process tree ended as CTest's timeout ends it
 # (every process below the entry, found by parent id, the deepest first),
 # a real CTest entry whose time runs out, the test process alone killed
-# (as a crash ends it, leaving the programs it started running), or the
-# whole run killed at once the moment its test process's folder appears
-# (an end as the process starts). Nothing
+# (as a crash ends it, leaving the programs it started running), the
+# whole run killed at once the moment its bus folder in /tmp is made, or
+# the moment its test process's folder appears (an end as the process
+# starts). Nothing
 # of it stays: its private folders (below its temporary folder, and its
 # short folder in /tmp), the sockets of its buses (the run's own and a
 # private one), the programs its tests started, its watches.
@@ -19,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../platform/imk/tests/tmux_screen.sh"
 program=$(realpath "$1")
 filter=$2
-scratch=$(mktemp -d -p "$(cd "$3" && pwd)")
+watched_scratch "$3"
 server=${4:-}
 mark=JX_KILLED_TEST_PROCESS_CHECK=$$
 unset JX_KEEP_TEST_DIRS
@@ -49,6 +50,10 @@ cleanup() {
 trap cleanup EXIT
 
 none_marked() { [ -z "$(marked)" ]; }
+# Whether the process $1, started by this script, has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# Whether the run $1 has ended or got as far as its log.
+run_over() { ended "$1" || [ -e "$log" ]; }
 # The test process (the program's own, not one it runs again).
 test_process() {
   local p
@@ -72,6 +77,22 @@ runs() {
 }
 # Its tests run (its folders are made) and, when named, its server runs.
 started() { test_process > /dev/null && grep -q '^\[       OK \]' "$log" 2>/dev/null && { [ -z "$server" ] || runs "$server"; }; }
+
+# The run's bus folder: mktemp as the system's, but a folder made as
+# /tmp/jxwhole-* is written down the moment it stands (however soon the run
+# is ended after), and with $JX_KILL_AT_BUS_FOLDER (a process group, checked)
+# that group is killed at once.
+mkdir -p "$scratch/stand-in"
+cat > "$scratch/stand-in/mktemp" << STAND_IN
+#!/bin/sh
+made=\$($(command -v mktemp) "\$@") || exit
+case \$made in /tmp/jxwhole-*)
+  echo "\$made" >> "$scratch/made"
+  case \${JX_KILL_AT_BUS_FOLDER:-} in '' | *[!0-9]* | 0* | 1) ;; *) kill -s KILL -- "-\$JX_KILL_AT_BUS_FOLDER" ;; esac ;;
+esac
+echo "\$made"
+STAND_IN
+chmod +x "$scratch/stand-in/mktemp"
 
 # The folders of the run's test processes, a line each: each root in the
 # temporary folder and the short folder in /tmp named after it.
@@ -162,7 +183,7 @@ for tmp in "$scratch/short" "$long"; do
   cat > "$scratch/ctest/CTestTestfile.cmake" << ENTRY
 add_test(timed_out [==[$whole]==] [==[$scratch/bin/$name]==] --gtest_repeat=1000000)
 set_tests_properties(timed_out PROPERTIES TIMEOUT 5
-  ENVIRONMENT [==[$mark;TMPDIR=$tmp;GTEST_FILTER=$filter]==])
+  ENVIRONMENT [==[$mark;PATH=$scratch/stand-in:$PATH;TMPDIR=$tmp;GTEST_FILTER=$filter]==])
 ENTRY
   ctest --test-dir "$scratch/ctest" > "$scratch/ctest.out" 2>&1 &
   ctest_pid=$!
@@ -172,6 +193,26 @@ ENTRY
   done
   ! wait "$ctest_pid" || fail "the CTest entry passed: $(cat "$scratch/ctest.out")"
   grep -q Timeout "$scratch/ctest.out" || fail "the CTest entry did not time out: $(cat "$scratch/ctest.out")"
+  check_gone
+
+  # The whole run killed at once (its process group) the moment its bus
+  # folder stands, before it has gone further.
+  how="the run killed as its bus folder was made"
+  : > "$scratch/made"
+  rm -f "$log"
+  setsid sh -c 'exec env JX_KILL_AT_BUS_FOLDER=$$ "$@"' _ "$mark" PATH="$scratch/stand-in:$PATH" TMPDIR="$tmp" \
+    GTEST_FILTER="$filter" "$whole" "$scratch/bin/$name" --gtest_repeat=1000000 > "$scratch/out" 2>&1 &
+  group=$!
+  # Its end is awaited below, not reported as a job's.
+  disown "$group"
+  # The kill comes before the run has begun its log: a run that gets as far
+  # as its log was not killed, and is ended here.
+  wait_until run_over "$group" || true
+  if ! ended "$group"; then
+    kill -KILL -- "-$group" 2>/dev/null || true
+    fail "the run was not killed as its bus folder was made ($how): $(cat "$scratch/out")"
+  fi
+  grep -q '^/tmp/jxwhole-' "$scratch/made" || fail "the run made no bus folder in /tmp ($how): $(cat "$scratch/out")"
   check_gone
 
   # The whole run killed at once (its process group) the moment its test

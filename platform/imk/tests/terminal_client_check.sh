@@ -9,7 +9,7 @@
 set -euo pipefail
 . "$(dirname "$0")/tmux_screen.sh"
 bin=$1
-scratch=$(mktemp -d -p "$2")
+watched_scratch "$2"
 # The folders of tmux, the server and the client in the scratch folder:
 # the server's socket goes with it, even when the server is killed.
 private_folders "$scratch"

@@ -1,7 +1,9 @@
 # Shared by the terminal-client checks (sourced): private folders for a
 # JXInput run, waiting for a server to say "ready" and for the tmux pane of
 # $session to show a line, and starting the server and the client; and the
-# checks' waits (the desktop checks source it too).
+# checks' waits (the desktop checks source it too); and the check's scratch
+# folder with its watch (tools/check_scratch.sh).
+. "$(dirname "${BASH_SOURCE[0]}")/../../../tools/check_scratch.sh"
 
 # How long a check waits for what the programs promise: a bound on how slow
 # a loaded machine may make them, never a measure of their speed. Each wait
@@ -21,14 +23,15 @@ wait_until() {
 
 # Starts an X server on a display number nobody uses, its output in
 # $1/xvfb.out, waits until it listens and exports DISPLAY; its pid is left
-# in $xvfb for the caller to end.
+# in $xvfb for the caller to end. It runs detached (start_detached), so
+# that the check's watch ends it, with its lock and socket in /tmp.
 start_display() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$1/xvfb.out" 2>&1 &
-  xvfb=$!
+  start_detached Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$1/xvfb.out" 2>&1
+  xvfb=$detached
   wait_until [ -e "/tmp/.X11-unix/X$n" ] || true
   [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; cat "$1/xvfb.out" >&2; exit 1; }
   export DISPLAY=":$n"
@@ -101,10 +104,8 @@ start_jxinput_and_client() {
 # $scratch/server.out). When the script exits, the tmux session $session,
 # the server and the bus end and $scratch is removed.
 start_bus_and_echo_server() {
-  dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 > "$scratch/bus"
-  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$scratch/bus")
-  export DBUS_SESSION_BUS_ADDRESS
-  bus=$(sed -n 2p "$scratch/bus")
+  start_forked_bus
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
   "$bin/jx_imk_echo_server" "$@" > "$scratch/server.out" &
   server=$!
   trap stop_server_and_client EXIT

@@ -10,7 +10,7 @@ set -euo pipefail
 . "$(dirname "$0")/../../tests/tmux_screen.sh"
 bin=$1
 [ -x "$bin/JXInput" ] || { echo "JXInput not built"; exit 77; }
-scratch=$(mktemp -d -p "$2")
+watched_scratch "$2"
 private_folders "$scratch"
 name=JXInput_keys_check_$$
 session=jxkeys$$

@@ -1,0 +1,141 @@
+# A script check's scratch folder, made and removed by a watch that outlives
+# the check (sourced by the checks): however the check ends (a failure, its
+# CTest timeout, a kill), nothing of it stays. CTest's timeout ends the
+# processes below the check by their parent, with SIGKILL; what made itself
+# a daemon (dbus-daemon --fork, the tmux server, a program started with
+# start_detached) is no longer below it and runs on, perhaps stopped by the
+# check. So the watch, forked off with setsid (neither the timeout nor a
+# terminal's signals reach it), makes the folder itself and says where, so
+# that there is no moment in which the folder stands and nothing would
+# remove it; once the check's process has ended it ends every process that
+# carries the check's mark in the environment it started with (TERM, CONT
+# for one the check stopped, KILL for one still there five seconds later),
+# removes the lock and socket an X server it ended left in /tmp, and
+# removes the folder.
+#
+# The mark is JX_CHECK_MARK=<the scratch folder>: every program the check
+# starts after watched_scratch carries it, and every one those start. A
+# check that runs itself again (exec dbus-run-session -- "$0") keeps its
+# process and so its watch: run again, it finds its folder in the mark.
+
+# The watch: its arguments are the check's pid and the folder to make the
+# scratch folder in.
+jx_check_watch='trap "" INT TERM HUP PIPE
+# A process by its pid and start time: another process may get its pid.
+since() {
+  s=$(cat "/proc/$1/stat" 2> /dev/null) || return 0
+  s=${s##*) }
+  set -- $s
+  echo "${20}"
+}
+check=$1
+started=$(since "$check")
+[ -n "$started" ] || exit 1
+dir=$(mktemp -d -p "$2") || exit 1
+echo "$dir"
+exec > /dev/null 2>&1 < /dev/null
+while [ "$(since "$check")" = "$started" ]; do sleep 0.2; done
+mark="JX_CHECK_MARK=$dir"
+# The marked processes, each as pid:start time, so that a signal goes to
+# none but the process found (none to pid 1, none to a process that got the
+# pid of one that has ended). A test program'\''s watch (jxtest-watch) ends
+# what its program started and removes its folders by itself: it is left
+# to do so.
+marked() {
+  for f in $(grep -lsxzF -- "$mark" /proc/[0-9]*/environ); do
+    p=${f#/proc/}
+    p=${p%/environ}
+    [ "$p" -gt 1 ] || continue
+    ! grep -qsxzF jxtest-watch "/proc/$p/cmdline" || continue
+    s=$(since "$p")
+    [ -z "$s" ] || echo "$p:$s"
+  done
+}
+# Sends the signal $1 to each process given as pid:start time that is
+# still that process.
+signal() {
+  sig=$1
+  shift
+  for found in "$@"; do
+    p=${found%%:*}
+    [ "$p" -gt 1 ] && [ "$(since "$p")" = "${found#*:}" ] && kill -s "$sig" "$p"
+  done
+}
+found=$(marked)
+ended=$found
+if [ -n "$found" ]; then
+  signal TERM $found
+  signal CONT $found
+  tries=0
+  while [ -n "$found" ] && [ $tries -lt 50 ]; do
+    sleep 0.1
+    found=$(marked)
+    tries=$((tries + 1))
+  done
+  if [ -n "$found" ]; then
+    signal KILL $found
+    ended="$ended $found"
+    sleep 0.2
+  fi
+fi
+# An X server ended by KILL leaves its lock, which names it, and its socket.
+for lock in /tmp/.X*-lock; do
+  owner=$(tr -dc 0-9 < "$lock" 2> /dev/null) || continue
+  case " $(echo $ended) " in *" $owner:"*) ;; *) continue ;; esac
+  [ ! -d "/proc/$owner" ] || continue
+  n=${lock#/tmp/.X}
+  n=${n%-lock}
+  rm -f -- "/tmp/.X11-unix/X$n" "$lock"
+done
+rm -rf -- "$dir"'
+
+# Sets scratch to the check's scratch folder, made in $1 by a watch, and
+# marks the programs the check starts from here on.
+watched_scratch() {
+  if [ -n "${JX_CHECK_MARK:-}" ] && [ -d "$JX_CHECK_MARK" ]; then
+    scratch=$JX_CHECK_MARK
+    return 0
+  fi
+  scratch=$(setsid --fork sh -c "$jx_check_watch" jxcheck-watch "$$" "$(cd "$1" && pwd)")
+  [ -n "$scratch" ] || {
+    echo "cannot make the check's scratch folder in $1" >&2
+    exit 1
+  }
+  export JX_CHECK_MARK=$scratch
+}
+
+# Starts the command given out of the check's process tree, in a session of
+# its own, its parent the system's, and sets detached to its pid: CTest's
+# timeout does not reach it, the watch ends it with TERM. For an X server,
+# which ended by KILL leaves its lock and socket in /tmp. The caller's
+# redirections apply to it.
+start_detached() {
+  local pidfile
+  pidfile=$(mktemp -u -p "$scratch" detached.XXXXXX)
+  setsid --fork sh -c 'echo $$ > "$1.new" && mv "$1.new" "$1" && shift && exec "$@"' jxcheck-detached "$pidfile" "$@"
+  wait_until [ -s "$pidfile" ] || true
+  detached=$(cat "$pidfile" 2> /dev/null) && is_pid "$detached" || {
+    echo "cannot start $1" >&2
+    exit 1
+  }
+  rm -f "$pidfile"
+}
+
+# Whether $1 is a process id the check may signal or wait for: a number
+# above 1 (kill takes 0 and -1 for groups, -1 for every process it may
+# signal).
+is_pid() { [[ $1 =~ ^[1-9][0-9]*$ ]] && [ "$1" -gt 1 ]; }
+
+# Starts a session bus daemon that makes itself a daemon (--fork), with the
+# further arguments given; sets bus to its pid, checked before the check
+# signals it, and bus_address to its address. The watch ends it however
+# the check ends.
+start_forked_bus() {
+  dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 "$@" > "$scratch/bus"
+  bus_address=$(sed -n 1p "$scratch/bus")
+  bus=$(sed -n 2p "$scratch/bus")
+  is_pid "$bus" && [ -n "$bus_address" ] || {
+    echo "the bus daemon gave no address and pid: $(cat "$scratch/bus")" >&2
+    exit 1
+  }
+}
