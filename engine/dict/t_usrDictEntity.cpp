@@ -178,6 +178,10 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
 }
 
 void t_usrDictEntity::TellAppFolderTooLong(const t_path& file) {
+  // Where the main dictionary's name does not fit either, its own report
+  // already says that nothing learned can be kept: one report is enough.
+  const t_path mainFile(t_path(m_userDir), u"ruzu_usr_v1.bin");
+  if (crt_wcslen(mainFile.sz()) >= static_cast<size_t>(c_pathUnits)) return;
   // One report for every application: the folder is what is too long.
   static std::mutex toldLock;
   static std::u16string toldFolder;

@@ -504,44 +504,57 @@ TEST_F(EntityTest, ADictionaryThatCannotBeKeptIsToldOnce) {
 // one writes nothing, and the user is told once, however many applications
 // and saves there are.
 TEST_F(EntityTest, APerApplicationNameThatDoesNotFitIsToldOnceAndTheMainIsSaved) {
-  const std::string base = jxtest::MakeRuntimeDir("app");
-  std::string folder = base;
-  while (folder.size() + 1 < 235) folder += "/" + std::string(std::clamp<size_t>(235 - folder.size() - 2, 1, 40), 'd');
-  folder += "/";
-  ASSERT_EQ(folder.size(), 235u) << "the temporary folder leaves no room for the case";
-  static std::u16string hooked;
-  hooked = U16(folder);
-  t_userHooks::SetUserFolderHook([] { return hooked; });
-  struct Unhook {
-    ~Unhook() { t_userHooks::SetUserFolderHook(nullptr); }
-  } unhook;
-  Told told;
-  auto main = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);
-  std::vector<std::unique_ptr<t_usrDictEntity>> apps;
-  for (const char16_t* app : {u"gedit", u"kate"})
-    apps.push_back(std::make_unique<t_usrDictEntity>((std::u16string(kBlock) + u"." + app).c_str(), app,
-                                                     t_versionReg::vrUserDict));
-  t_error err;
-  t_lockerMemSharable lock;
-  ASSERT_TRUE(main->Create(err, lock));
-  for (auto& app : apps) ASSERT_TRUE(app->Create(err, lock));
-  for (int round = 0; round < 3; ++round) {
-    for (t_usrDictEntity* e : {main.get(), apps[0].get(), apps[1].get()}) {
-      e->CheckVersion(err, false);
-      if (e->IsValid()) Learn(*e, kWo, u"我");
-      e->Save(err);
+  // At 235 units only the per-application names do not fit: they are told
+  // once and the main dictionary is saved. At 250 the main name does not fit
+  // either: its report alone is given, once.
+  const struct {
+    size_t length;
+    const char* report;
+    bool mainSaved;
+  } rows[] = {{235, "路径过长，放不下分应用的用户词库文件", true},
+              {250, "路径过长，放不下用户词库文件ruzu_usr_v1.bin", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.length);
+    const std::string base = jxtest::MakeRuntimeDir("app");
+    std::string folder = base;
+    while (folder.size() + 1 < row.length)
+      folder += "/" + std::string(std::clamp<size_t>(row.length - folder.size() - 2, 1, 40), 'd');
+    folder += "/";
+    ASSERT_EQ(folder.size(), row.length) << "the temporary folder leaves no room for the case";
+    static std::u16string hooked;
+    hooked = U16(folder);
+    t_userHooks::SetUserFolderHook([] { return hooked; });
+    struct Unhook {
+      ~Unhook() { t_userHooks::SetUserFolderHook(nullptr); }
+    } unhook;
+    Told told;
+    auto main = std::make_unique<t_usrDictEntity>(kBlock, nullptr, t_versionReg::vrUserDict);
+    std::vector<std::unique_ptr<t_usrDictEntity>> apps;
+    for (const char16_t* app : {u"gedit", u"kate"})
+      apps.push_back(std::make_unique<t_usrDictEntity>((std::u16string(kBlock) + u"." + app).c_str(), app,
+                                                       t_versionReg::vrUserDict));
+    t_error err;
+    t_lockerMemSharable lock;
+    ASSERT_TRUE(main->Create(err, lock));
+    for (auto& app : apps) ASSERT_TRUE(app->Create(err, lock));
+    for (int round = 0; round < 3; ++round) {
+      for (t_usrDictEntity* e : {main.get(), apps[0].get(), apps[1].get()}) {
+        e->CheckVersion(err, false);
+        if (e->IsValid()) Learn(*e, kWo, u"我");
+        e->Save(err);
+      }
+      t_versionReg::Notify(t_versionReg::vrUserDict);
     }
-    t_versionReg::Notify(t_versionReg::vrUserDict);
+    const std::vector<std::string> reports = told.Get();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].find("用户目录" + folder + row.report), 0u) << reports[0];
+    EXPECT_EQ(fs::is_regular_file(folder + "ruzu_usr_v1.bin"), row.mainSaved);
+    EXPECT_TRUE(!fs::exists(folder + "usrapp") || fs::is_empty(folder + "usrapp"));
+    main.reset();
+    apps.clear();
+    t_userHooks::SetUserFolderHook(nullptr);
+    fs::remove_all(base);
   }
-  const std::vector<std::string> reports = told.Get();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].find("用户目录" + folder + "路径过长，放不下分应用的用户词库文件"), 0u) << reports[0];
-  EXPECT_TRUE(fs::is_regular_file(folder + "ruzu_usr_v1.bin"));
-  EXPECT_TRUE(fs::is_empty(folder + "usrapp"));
-  main.reset();
-  apps.clear();
-  t_userHooks::SetUserFolderHook(nullptr);
-  fs::remove_all(base);
 }
 
 TEST_F(EntityTest, OldFormatAloneIsConverted) {
