@@ -167,10 +167,16 @@ bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return err.FileError(u"写文件失败", side);
+  // The side file's identity, by which it is known as the one made here.
   struct stat made {};
-  bool written = ::fstat(fd, &made) == 0;
+  if (::fstat(fd, &made) != 0) {
+    ::close(fd);
+    ::unlink(narrow.c_str());
+    return err.FileError(u"写文件失败", side);
+  }
+  bool written = true;
   for (std::span<const unsigned char> part : parts) {
-    if (!written || !ZVWriteAll(fd, part.data(), part.size())) {
+    if (!ZVWriteAll(fd, part.data(), part.size())) {
       written = false;
       break;
     }
@@ -179,7 +185,7 @@ bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
   written = ::close(fd) == 0 && written;
   if (!written) {
     // An incomplete side file must never be taken for a good copy.
-    if (made.st_ino != 0) RemoveOwnSide(narrow, made);
+    RemoveOwnSide(narrow, made);
     return err << u"写文件失败 - 数据";
   }
   if (!side.MoveFileTo(err, path, false)) {
