@@ -180,6 +180,9 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
 }
 
 void t_usrDictEntity::TellAppFolderTooLong(const t_path& file) {
+  // A folder without room for the main dictionary's name is told by the
+  // main dictionary, which is checked beside this one.
+  if (crt_wcslen(t_path(m_userDir, u"ruzu_usr_v1.bin").sz()) >= static_cast<size_t>(c_pathUnits)) return;
   // One report for every application: the folder is what is too long.
   static std::mutex toldLock;
   static std::u16string toldFolder;
