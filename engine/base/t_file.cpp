@@ -128,23 +128,27 @@ bool t_fileWrite::Write(t_error& err, const unsigned char* data, unsigned long n
 
 namespace {
 
-// Clears the side name for a fresh file. A regular file there that this
-// process may write is a stale side copy the write would overwrite anyway:
-// it is removed (which also leaves alone any other name of the same file).
-// Anything else (a folder, a link, a FIFO, a file this process may not
-// write) is moved into the "Backup" folder beside it as it is: a link is
-// moved itself, its target is never touched, and nothing that may hold
-// data is lost. False when the name could not be cleared.
+// Clears the side name for a fresh file. Whatever stands there (a side
+// copy an earlier save or another process left, a file put there, a
+// folder, a link, a FIFO) was not made by this write: it is moved as it is
+// into the "Backup" folder beside it, never removed, so that nothing that
+// may hold data is lost; a link is moved itself, its target is never
+// touched. False when the name could not be cleared.
 bool ClearSideName(const t_path& side, const std::string& narrow) {
   struct stat st {};
   if (::lstat(narrow.c_str(), &st) != 0) return errno == ENOENT;
-  if (S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, narrow.c_str(), W_OK, AT_EACCESS) == 0 &&
-      ::unlink(narrow.c_str()) == 0)
-    return true;
   t_error err;
   if (!side.DeleteAndBackup(err)) return false;
-  crt_log(u"%s不是可写的普通文件，已移入Backup目录", side.sz());
+  crt_log(u"%s处已有文件，已原样移入Backup目录", side.sz());
   return true;
+}
+
+// Removes the side file this write made when it still stands under its
+// name: what another process put there meanwhile is left alone.
+void RemoveOwnSide(const std::string& narrow, const struct stat& made) {
+  struct stat now {};
+  if (::lstat(narrow.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+    ::unlink(narrow.c_str());
 }
 
 }  // namespace
@@ -163,6 +167,13 @@ bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return err.FileError(u"写文件失败", side);
+  // The side file's identity, by which it is known as the one made here.
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) {
+    ::close(fd);
+    ::unlink(narrow.c_str());
+    return err.FileError(u"写文件失败", side);
+  }
   bool written = true;
   for (std::span<const unsigned char> part : parts) {
     if (!ZVWriteAll(fd, part.data(), part.size())) {
@@ -173,12 +184,17 @@ bool t_fileWrite::WriteReplacing(t_error& err, const t_path& path,
   written = written && ::fsync(fd) == 0;
   written = ::close(fd) == 0 && written;
   if (!written) {
-    // An incomplete side file must never be taken for a good copy; the
-    // file removed is the one made here.
-    ::unlink(narrow.c_str());
+    // An incomplete side file must never be taken for a good copy.
+    RemoveOwnSide(narrow, made);
     return err << u"写文件失败 - 数据";
   }
-  if (!side.MoveFileTo(err, path, false)) return err << u"写文件失败";
+  if (!side.MoveFileTo(err, path, false)) {
+    // The move is a rename, which leaves the target as it was when it
+    // fails: the file made here is removed, so that a later write does not
+    // find it under the side name and take it for something to keep.
+    RemoveOwnSide(narrow, made);
+    return err << u"写文件失败";
+  }
   return t_error::SUCCEED();
 }
 

@@ -82,12 +82,11 @@ class t_fileWrite : public t_file, public t_byteStreamWrite {
 
   // Replaces the file at path by the concatenation of parts: writes them to
   // "<path>.zvbak", syncs it and moves it over path. The side file is made
-  // new (never opened through a link); what stood under its name is
-  // removed when it was a regular file this process may write, else moved
-  // as it is into the "Backup" folder beside it. A side file that could
-  // not be completely written is removed; one that was written but not
-  // moved stays, complete. Shared by every writer that replaces a whole
-  // file.
+  // new (never opened through a link); whatever stood under its name is
+  // moved as it is into the "Backup" folder beside it, never removed, and
+  // when it cannot be moved nothing is written. The side file made here is
+  // removed when it could not be completely written or moved. Shared by
+  // every writer that replaces a whole file.
   static bool WriteReplacing(t_error& err, const t_path& path,
                              std::initializer_list<std::span<const unsigned char>> parts);
 };

@@ -69,23 +69,36 @@ void t_usrDict::NoteRepair() {
 }
 
 bool t_usrDict::CheckVersion(t_error& err, bool flag) {
-  if (!m_main->CheckVersion(err, flag) || !m_address->CheckVersion(err, flag) || !m_app->CheckVersion(err, flag))
-    return false;
+  // Each dictionary is brought up to date on its own. A per-application
+  // dictionary that cannot be loaded (its folder cannot be made; the user
+  // is told) is passed over: the main dictionary learns and saves without
+  // it.
+  bool ok = true;
+  for (t_usrDictEntity* entity : MainAndAddress()) ok = entity->CheckVersion(err, flag) && ok;
+  t_error appErr;
+  m_app->CheckVersion(appErr, flag);
   // Bounds what a reload must play again and what a crash can lose; the
   // next check loads what was saved.
   for (t_usrDictEntity* entity : {m_main.get(), static_cast<t_usrDictEntity*>(m_address.get()), m_app.get()}) {
     t_error ignored;
     entity->SaveWhenManyUnsaved(ignored);
   }
-  if (!m_main->FoundBadDataFile() && !m_app->FoundBadDataFile()) return true;
+  if (!m_main->FoundBadDataFile() && !m_app->FoundBadDataFile()) return ok;
   m_main->ClearBadDataFalg();
   m_app->ClearBadDataFalg();
   NoteRepair();
-  return true;
+  return ok;
 }
 
 bool t_usrDict::Save(t_error& err, bool) {
-  if (!m_main->Save(err) || !m_address->Save(err) || !m_app->Save(err)) return err << u"用户词库文件回写失败";
+  // Each dictionary is saved even when another's save failed; as in
+  // CheckVersion, the per-application dictionary's failure (told by it)
+  // does not fail the main dictionary's save.
+  bool ok = true;
+  for (t_usrDictEntity* entity : MainAndAddress()) ok = entity->Save(err) && ok;
+  t_error appErr;
+  m_app->Save(appErr);
+  if (!ok) return err << u"用户词库文件回写失败";
   return true;
 }
 
@@ -120,7 +133,8 @@ bool t_usrDict::AddWithRoom(t_error& err, t_lockerMemSharable& lock, t_usrDictEn
 bool t_usrDict::Add(t_error& err, t_lockerMemSharable& lock, const unsigned char* pys, const char16_t* word,
                     uint16_t flags) {
   if (!AddWithRoom(err, lock, *m_main, pys, word, flags, false)) return err << u"用户词库添加失败";
-  if (!AddWithRoom(err, lock, *m_app, pys, word, flags, false)) return err << u"用户词库添加失败";
+  if (m_app->GetBasePtr(lock) != nullptr && !AddWithRoom(err, lock, *m_app, pys, word, flags, false))
+    return err << u"用户词库添加失败";
   return true;
 }
 

@@ -6,6 +6,7 @@
 // shared-memory lock, file work under each entity's process mutex.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -111,6 +112,9 @@ class t_usrDict {
   t_usrDictEntity& GetAppEntity() { return *m_app; }
 
  private:
+  // The entities whose failure fails the whole: the main and the address
+  // dictionaries (not the per-application one).
+  std::array<t_usrDictEntity*, 2> MainAndAddress() const { return {m_main.get(), m_address.get()}; }
   bool AddWithRoom(t_error& err, t_lockerMemSharable& lock, t_usrDictEntity& entity, const unsigned char* pys,
                    const char16_t* word, uint16_t flags, bool cloud);
   // Zeroes the user's stored dictionary digest and counts the repair.

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -46,7 +48,7 @@ t_usrDictEntity::t_usrDictEntity(const char16_t* blockName, const char16_t* appN
   }
 }
 
-t_usrDictEntity::~t_usrDictEntity() = default;
+t_usrDictEntity::~t_usrDictEntity() { ForgetTold(); }
 
 bool t_usrDictEntity::Create(t_error& err, t_lockerMemSharable& lock) {
   if (!t_filemapAsync::Create(err, lock)) return false;
@@ -320,13 +322,54 @@ void t_usrDictEntity::ReportRecovery(const std::u16string& report) {
   if (t_recoveryListener listener = g_recoveryListener.load()) listener(report.c_str());
 }
 
+namespace {
+
+// The reports of TellUnsaved standing for this process, each with the
+// number of entities whose last report it is: a cause that stops the saves
+// of several dictionaries (a data folder the user cannot write) is told
+// once, not once per dictionary.
+std::mutex g_toldLock;
+std::map<std::u16string, int>& ToldReports() {
+  static std::map<std::u16string, int> reports;
+  return reports;
+}
+
+void ReleaseTold(std::u16string& told) {
+  if (told.empty()) return;
+  const auto it = ToldReports().find(told);
+  if (it != ToldReports().end() && --it->second <= 0) ToldReports().erase(it);
+  told.clear();
+}
+
+// Whether this process may make and rename files in folder.
+bool FolderWritable(const t_path& folder) {
+  const std::string narrow = ZVToUtf8(folder.sz());
+  return !narrow.empty() && ::faccessat(AT_FDCWD, narrow.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The report of a user folder in which nothing can be written, the same
+// for every dictionary kept there, so that it is told once.
+std::u16string FolderNotWritable(const char16_t* userDir) {
+  return u"用户目录" + std::u16string(userDir) + u"当前用户无法写入，学到的词无法保存；" +
+         u"请让当前用户拥有这个目录并可以写入它，或用XDG_DATA_HOME改用可写的数据目录";
+}
+
+}  // namespace
+
 void t_usrDictEntity::TellUnsaved(const std::u16string& report) {
   {
-    std::lock_guard<std::mutex> hold(m_toldLock);
+    std::lock_guard<std::mutex> hold(g_toldLock);
     if (m_told == report) return;
+    ReleaseTold(m_told);
     m_told = report;
+    if (ToldReports()[report]++ > 0) return;
   }
   ReportRecovery(report);
+}
+
+void t_usrDictEntity::ForgetTold() {
+  std::lock_guard<std::mutex> hold(g_toldLock);
+  ReleaseTold(m_told);
 }
 
 void t_usrDictEntity::TellSaveFailed(const t_path& path) {
@@ -339,14 +382,34 @@ void t_usrDictEntity::TellSaveFailed(const t_path& path) {
                     : u"用户词库文件" + file + u"的位置上不是普通文件，学到的词无法保存；请移走或改名它");
     return;
   }
+  // A save moves whatever stands under the side name into "Backup"; what
+  // is still there could not be moved.
   const t_path side(path, u".zvbak");
   const std::string sideNarrow = ZVToUtf8(side.sz());
-  if (!sideNarrow.empty() && ::lstat(sideNarrow.c_str(), &st) == 0 &&
-      (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, sideNarrow.c_str(), W_OK, AT_EACCESS) != 0)) {
+  if (!sideNarrow.empty() && ::lstat(sideNarrow.c_str(), &st) == 0) {
     TellUnsaved(u"保存用户词库时无法移开" + std::u16string(side.sz()) + u"，学到的词无法保存；请移走或改名它");
     return;
   }
+  t_path folder;
+  if (m_userDir[0] != 0 && path.GetParent(folder) && !FolderWritable(folder)) {
+    TellUnsaved(FolderNotWritable(m_userDir));
+    return;
+  }
   TellUnsaved(u"用户词库文件" + file + u"无法写入，学到的词暂未保存；请检查所在文件夹的权限和磁盘空间");
+}
+
+void t_usrDictEntity::TellAppFolderUnusable() {
+  const t_path folder(m_userDir, u"usrapp");
+  // A usable "usrapp" leaves the user folder's lookup as the cause, which
+  // the main dictionary tells.
+  if (m_userDir[0] == 0 || (folder.FolderExists() && FolderWritable(folder))) return;
+  if (!FolderWritable(t_path(m_userDir))) {
+    TellUnsaved(FolderNotWritable(m_userDir));
+    return;
+  }
+  TellUnsaved(u"按应用保存的用户词库目录" + std::u16string(folder.sz()) +
+              u"无法创建或无法写入，各应用单独学到的词无法保存（其余学到的词照常保存）；请移走或改名这个位置上的文件，"
+              u"或让当前用户可以写入这个目录");
 }
 
 void t_usrDictEntity::KeepSideCopy(const t_path& path) {
@@ -356,8 +419,21 @@ void t_usrDictEntity::KeepSideCopy(const t_path& path) {
   if (narrow.empty() || ::lstat(narrow.c_str(), &st) != 0) return;
   t_error err;
   bool same = false;
+  // When it cannot be moved, it stays as it is: the next save, which would
+  // write through its name, is not made and says so.
   if (!GetRuntime()->IsImeVersionSameToReg(err, same) || !same || !side.DeleteAndBackup(err)) return;
-  crt_log(u"用户词库文件%s旁有未完成的保存留下的副本，已移入Backup目录", path.sz());
+  t_path folder;
+  path.GetParent(folder);
+  const std::u16string report =
+      u"用户词库文件" + std::u16string(path.sz()) + u"旁有一次未完成的保存留下的副本，已原样移入" +
+      std::u16string(t_path(folder, u"Backup").sz()) + u"目录；其中的词没有载入，需要时可以从那里恢复";
+  // A side copy that holds something is told as a damaged file is; an
+  // empty file, a folder, a link or a FIFO is only logged.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    ReportRecovery(report);
+  } else {
+    crt_log(u"%s", report.c_str());
+  }
 }
 
 bool t_usrDictEntity::ReplaceDamaged(const t_path& path, const t_path& damaged, t_UDFFormatter::t_reader& reader,
@@ -376,7 +452,11 @@ bool t_usrDictEntity::CBAsyncLoad(t_error& err) {
   uint32_t bits = 0;
   const t_path previous(m_fileName);
   const char16_t* name = nullptr;
-  if (!GetCurrentFileName(err, name, true)) return false;
+  if (!GetCurrentFileName(err, name, true)) {
+    // The main dictionary tells of a user folder it cannot use.
+    if (m_hasApp) TellAppFolderUnusable();
+    return false;
+  }
   const t_path path(name);
   // Changes learned for another user's file are not carried over.
   if (!previous.IsEmpty() && crt_wcscmp(previous.sz(), path.sz()) != 0) DropJournal();
@@ -553,10 +633,7 @@ bool t_usrDictEntity::SaveImpl(t_error& err, bool& wrote) {
     return false;
   }
   wrote = true;
-  {
-    std::lock_guard<std::mutex> hold(m_toldLock);
-    m_told.clear();
-  }
+  ForgetTold();
 
   // What was learned after the copy stays unsaved, and so do changes that
   // a reload found no room for: they were not in the image written.

@@ -23,7 +23,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -220,9 +219,15 @@ class t_usrDictEntity : public t_filemapAsync {
   // Tells the user (log and listener) why what is learned cannot be kept,
   // once: a report equal to the last one told is not repeated until a save
   // lands again.
+  // Several dictionaries that stop for one cause tell it once.
   void TellUnsaved(const std::u16string& report);
+  // A save landed (or the entity ends): its cause is no longer told.
+  void ForgetTold();
   // After a failed save of the data file: tells what stands in the way.
   void TellSaveFailed(const t_path& path);
+  // Tells why a per-application dictionary has no folder: the user's
+  // folder cannot be written, or "usrapp" cannot be made or used there.
+  void TellAppFolderUnusable();
   // Tells that the user's folder leaves no room for the data file's name, or,
   // past the user manager's bound, that the folder is refused and nothing of
   // the user's can be kept.
@@ -231,7 +236,9 @@ class t_usrDictEntity : public t_filemapAsync {
   // per-application data file's name (file: the name that did not fit).
   void TellAppFolderTooLong(const t_path& file);
   // A side copy found beside a data file that loads is moved into "Backup"
-  // before the next save writes through its name.
+  // before the next save writes through its name; the user is told when it
+  // held anything. When it cannot be moved it stays, and the next save
+  // says so.
   void KeepSideCopy(const t_path& path);
   void DropJournal();
   bool LockProc(t_error& err, t_mutex::t_locker& locker);
@@ -248,6 +255,5 @@ class t_usrDictEntity : public t_filemapAsync {
   // Set by a replay that saved to make room; CBUpdate loads again.
   bool m_replayAgain = false;
   // The last report of TellUnsaved; emptied when a save lands.
-  std::mutex m_toldLock;
   std::u16string m_told;
 };

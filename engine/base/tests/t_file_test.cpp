@@ -46,6 +46,16 @@ class FileTest : public ::testing::Test {
   void SetUp() override { dir_ = jxtest::MakeTempDir("file"); }
   t_path P(const std::string& rel) const { return t_path(U16(dir_ + "/" + rel).c_str()); }
   std::string S(const std::string& rel) const { return dir_ + "/" + rel; }
+  // The paths in "Backup" of what was set aside from the side name of `name`.
+  std::vector<std::string> SetAsideAs(const std::string& name) const {
+    std::vector<std::string> aside;
+    if (DIR* d = opendir(S("Backup").c_str())) {
+      while (const dirent* e = readdir(d))
+        if (std::string(e->d_name).starts_with(name + "_")) aside.push_back(S("Backup/") + e->d_name);
+      closedir(d);
+    }
+    return aside;
+  }
 
   std::string dir_;
   t_error err_;
@@ -197,43 +207,55 @@ TEST_F(FileTest, SideFileThatCannotBeWrittenIsRemovedAndTargetKept) {
   EXPECT_FALSE(Exists(S("target.zvbak")));
 }
 
-// Whatever stands under the side name and is not a regular file the
-// process may write is moved as it is into "Backup" (a link itself, never
-// its target), and the write lands in the target, a regular file. A
-// writable regular file there is a stale side copy and is replaced without
-// writing through any other name it has.
+// Whatever stands under the side name was not made by the write: it is
+// moved as it is into "Backup" (a link itself, never its target; a file
+// with its bytes, whoever owns it and whatever its mode, root's writes
+// included), and the write lands in the target, a regular file.
 TEST_F(FileTest, WhatStandsUnderTheSideNameNeverStopsOrRedirectsTheWrite) {
-  enum Kind { none, link, folder, fifo, file };
+  enum Kind { link, folder, fifo, file };
   const std::string outside = S("outside");
-  const bool root = ::geteuid() == 0;
   const struct {
     const char* what;
     int (*make)(const std::string& side, const std::string& outside);
     Kind setAside;
+    const char* bytes;  // of a file set aside
   } cases[] = {
       {"a link to another file of the user's",
-       [](const std::string& side, const std::string& out) { return symlink(out.c_str(), side.c_str()); }, link},
+       [](const std::string& side, const std::string& out) { return symlink(out.c_str(), side.c_str()); }, link, ""},
       {"a link to a full device",
-       [](const std::string& side, const std::string&) { return symlink("/dev/full", side.c_str()); }, link},
+       [](const std::string& side, const std::string&) { return symlink("/dev/full", side.c_str()); }, link, ""},
       {"a dangling link",
        [](const std::string& side, const std::string& out) { return symlink((out + ".none").c_str(), side.c_str()); },
-       link},
+       link, ""},
       {"a folder holding a file",
        [](const std::string& side, const std::string&) {
          if (mkdir(side.c_str(), 0700) != 0) return -1;
          WriteFile(side + "/inside", "inside");
          return 0;
        },
-       folder},
-      {"a FIFO", [](const std::string& side, const std::string&) { return mkfifo(side.c_str(), 0600); }, fifo},
+       folder, ""},
+      {"a FIFO", [](const std::string& side, const std::string&) { return mkfifo(side.c_str(), 0600); }, fifo, ""},
       {"a hard link to another file of the user's",
-       [](const std::string& side, const std::string& out) { return ::link(out.c_str(), side.c_str()); }, none},
+       [](const std::string& side, const std::string& out) { return ::link(out.c_str(), side.c_str()); }, file, "mine"},
+      {"a side copy an earlier write left",
+       [](const std::string& side, const std::string&) {
+         WriteFile(side, "stale");
+         return 0;
+       },
+       file, "stale"},
       {"a file nobody may write",
        [](const std::string& side, const std::string&) {
          WriteFile(side, "stale");
          return chmod(side.c_str(), 0);
        },
-       root ? none : file},
+       file, "stale"},
+      {"another user's read-only file (as root)",
+       [](const std::string& side, const std::string&) {
+         WriteFile(side, "theirs");
+         if (::geteuid() != 0) return chmod(side.c_str(), 0400);
+         return chown(side.c_str(), 65534, 65534) == 0 ? chmod(side.c_str(), 0400) : -1;
+       },
+       file, "theirs"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -251,28 +273,52 @@ TEST_F(FileTest, WhatStandsUnderTheSideNameNeverStopsOrRedirectsTheWrite) {
     EXPECT_FALSE(Exists(S(name + ".zvbak")));
     EXPECT_EQ(ReadFile(outside), "mine");
     EXPECT_FALSE(Exists(outside + ".none"));
-    std::vector<std::string> aside;
-    if (DIR* d = opendir(S("Backup").c_str())) {
-      while (const dirent* e = readdir(d))
-        if (std::string(e->d_name).starts_with(name + "_")) aside.push_back(S("Backup/") + e->d_name);
-      closedir(d);
-    }
-    ASSERT_EQ(aside.size(), c.setAside == none ? 0u : 1u);
-    if (c.setAside == none) continue;
+    const std::vector<std::string> aside = SetAsideAs(name);
+    ASSERT_EQ(aside.size(), 1u);
     ASSERT_EQ(lstat(aside[0].c_str(), &st), 0);
-    const Kind found = S_ISLNK(st.st_mode)    ? link
-                       : S_ISDIR(st.st_mode)  ? folder
-                       : S_ISFIFO(st.st_mode) ? fifo
-                       : S_ISREG(st.st_mode)  ? file
-                                              : none;
+    const int found = S_ISLNK(st.st_mode)    ? link
+                      : S_ISDIR(st.st_mode)  ? folder
+                      : S_ISFIFO(st.st_mode) ? fifo
+                      : S_ISREG(st.st_mode)  ? file
+                                             : -1;
     EXPECT_EQ(found, c.setAside);
     if (found == folder) {
       EXPECT_EQ(ReadFile(aside[0] + "/inside"), "inside");
     }
     if (found == file) {
-      EXPECT_EQ(st.st_size, 5);
+      // Read as it lies, whatever its mode: only its bytes matter here.
+      ASSERT_EQ(chmod(aside[0].c_str(), 0600), 0);
+      EXPECT_EQ(ReadFile(aside[0]), c.bytes);
     }
   }
+}
+
+// When what stands under the side name cannot be moved aside ("Backup" is
+// a file), nothing is written: the write fails, and what stood there and
+// the target keep their bytes, however often the write is tried. A side
+// file the write made itself and could not move over the target (a
+// folder) is removed, and nothing else is.
+TEST_F(FileTest, AWriteMovesNothingItCannotKeepAndRemovesOnlyWhatItMade) {
+  const unsigned char bytes[] = {'n', 'e', 'w'};
+  WriteFile(S("kept"), "old");
+  WriteFile(S("kept.zvbak"), "words");
+  WriteFile(S("Backup"), "not a folder");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_FALSE(t_fileWrite::WriteReplacing(err_, P("kept"), {std::span<const unsigned char>(bytes)}));
+  }
+  EXPECT_EQ(ReadFile(S("kept")), "old");
+  EXPECT_EQ(ReadFile(S("kept.zvbak")), "words");
+  EXPECT_EQ(ReadFile(S("Backup")), "not a folder");
+  ASSERT_EQ(unlink(S("Backup").c_str()), 0);
+
+  ASSERT_EQ(mkdir(S("folder").c_str(), 0700), 0);
+  WriteFile(S("folder/inside"), "inside");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_FALSE(t_fileWrite::WriteReplacing(err_, P("folder"), {std::span<const unsigned char>(bytes)}));
+    EXPECT_FALSE(Exists(S("folder.zvbak")));
+  }
+  EXPECT_EQ(ReadFile(S("folder/inside")), "inside");
+  EXPECT_TRUE(SetAsideAs("folder").empty());
 }
 
 TEST_F(FileTest, BackupWriterGoesThroughItsOwnSideName) {

@@ -386,15 +386,24 @@ TEST_F(EntityTest, FailedSaveReportsAndStaysDirty) {
 }
 
 // What stands under the side name when a save starts (a folder, a link, a
-// FIFO) is moved into Backup as it is, never followed, and the same save
-// lands in the data file, a regular file; nothing is reported.
+// FIFO, a file put there during the session: another user's read-only
+// file, the user's own) was not made by the save: it is moved into Backup
+// as it is, never followed nor removed, and the same save lands in the
+// data file, a regular file; nothing is reported.
 TEST_F(EntityTest, WhatStandsUnderTheSideNameIsSetAsideAndTheSaveLands) {
   const std::string side = DataFile() + ".zvbak";
   const std::string mine = jxtest::MakeTempDir("mine") + "/notes.txt";
   const struct {
     const char* what;
     char kind;
-  } cases[] = {{"a folder holding a file", 'd'}, {"a link to a file of the user's", 'l'}, {"a FIFO", 'p'}};
+    uid_t owner;  // of a file; another user's only where the test runs as root
+    mode_t mode;
+  } cases[] = {{"a folder holding a file", 'd', 0, 0},
+               {"a link to a file of the user's", 'l', 0, 0},
+               {"a FIFO", 'p', 0, 0},
+               {"another user's read-only file", 'f', 65534, 0400},
+               {"the user's own read-only file", 'f', ::geteuid(), 0400},
+               {"the user's own writable file", 'f', ::geteuid(), 0600}};
   Told told;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -408,8 +417,14 @@ TEST_F(EntityTest, WhatStandsUnderTheSideNameIsSetAsideAndTheSaveLands) {
       WriteRaw(side + "/inside", "inside");
     } else if (c.kind == 'l') {
       fs::create_symlink(mine, side);
-    } else {
+    } else if (c.kind == 'p') {
       ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+    } else {
+      WriteRaw(side, "their words");
+      if (c.owner != ::geteuid() && ::geteuid() == 0) {
+        ASSERT_EQ(::chown(side.c_str(), c.owner, c.owner), 0);
+      }
+      ASSERT_EQ(::chmod(side.c_str(), c.mode), 0);
     }
     t_error err;
     ASSERT_TRUE(e->Save(err));
@@ -423,11 +438,76 @@ TEST_F(EntityTest, WhatStandsUnderTheSideNameIsSetAsideAndTheSaveLands) {
     if (c.kind == 'd') {
       EXPECT_EQ(ReadRaw(aside.string() + "/inside"), "inside");
     }
+    if (c.kind == 'f') {
+      struct stat st {};
+      ASSERT_EQ(::lstat(aside.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+      if (::geteuid() == 0) {
+        EXPECT_EQ(st.st_uid, c.owner);
+      }
+      EXPECT_EQ(ReadRaw(aside.string()), "their words");
+    }
     e.reset();
     auto again = Open();
     EXPECT_TRUE(Has(*again, kWo, u"我"));
   }
   EXPECT_TRUE(told.Get().empty());
+  fs::remove_all(UserFolder());
+}
+
+// A complete side copy newer than the data file that loads (an interrupted
+// save) is moved into Backup at the load, and the user is told so, naming
+// Backup. When Backup cannot take it (a file of that name stands there),
+// it stays where it is, byte for byte, over every save: no save is made,
+// and the user is told once what to move; once the way is clear, the copy
+// goes into Backup as it is and the save lands.
+TEST_F(EntityTest, ANewerSideCopyIsKeptWhetherOrNotBackupCanTakeIt) {
+  const std::string side = DataFile() + ".zvbak";
+  const std::string wo = jxtest::CheckedEngineFile(Content({{kWo, u"我", 2}}));
+  const std::string qi = jxtest::CheckedEngineFile(Content({{Pys({7}), u"七", 4}}));
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "Backup is a file" : "Backup can take it");
+    fs::remove_all(UserFolder());
+    fs::create_directories(UserFolder());
+    WriteRaw(DataFile(), wo);
+    fs::last_write_time(DataFile(), fs::file_time_type::clock::now() - std::chrono::hours(2));
+    WriteRaw(side, qi);
+    if (blocked) WriteRaw(UserFolder() + "Backup", "not a folder");
+    Told told;
+    auto e = Open();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(Has(*e, kWo, u"我"));
+    EXPECT_FALSE(e->FoundBadDataFile());
+    if (!blocked) {
+      ASSERT_EQ(told.Get().size(), 1u);
+      EXPECT_EQ(told.Get()[0], "用户词库文件" + DataFile() + "旁有一次未完成的保存留下的副本，已原样移入" +
+                                   UserFolder() + "Backup目录；其中的词没有载入，需要时可以从那里恢复");
+      ASSERT_EQ(BackupCount(), 1u);
+      EXPECT_EQ(ReadRaw(fs::directory_iterator(UserFolder() + "Backup")->path().string()), qi);
+      EXPECT_FALSE(fs::exists(side));
+      continue;
+    }
+    EXPECT_TRUE(told.Get().empty());
+    t_error err;
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+      EXPECT_FALSE(e->Save(err));
+      EXPECT_TRUE(Dirty(*e));
+    }
+    ASSERT_EQ(told.Get().size(), 1u);
+    EXPECT_EQ(told.Get()[0], "保存用户词库时无法移开" + side + "，学到的词无法保存；请移走或改名它");
+    EXPECT_EQ(ReadRaw(side), qi);
+    EXPECT_EQ(ReadRaw(DataFile()), wo);
+    fs::remove(UserFolder() + "Backup");
+    ASSERT_TRUE(e->Save(err));
+    EXPECT_FALSE(fs::exists(side));
+    ASSERT_EQ(BackupCount(), 1u);
+    EXPECT_EQ(ReadRaw(fs::directory_iterator(UserFolder() + "Backup")->path().string()), qi);
+    e.reset();
+    auto again = Open();
+    EXPECT_TRUE(Has(*again, kWo, u"我"));
+    EXPECT_TRUE(Has(*again, kNiHao, u"你好"));
+  }
   fs::remove_all(UserFolder());
 }
 
@@ -788,14 +868,19 @@ TEST_F(EntityTest, DamagedFileIsReplacedByTheBestReadableCopy) {
 
 // What the Backup folder holds, sorted: each file named by the name of the
 // known content it holds, else by its size.
-std::vector<std::string> SetAside(const std::vector<std::pair<std::string, std::string>>& known) {
+using t_known = std::vector<std::pair<std::string, std::string>>;
+
+// The name of known bytes, or their size.
+std::string Label(const t_known& known, const std::string& bytes) {
+  const auto match = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.second == bytes; });
+  return match != known.end() ? match->first : std::to_string(bytes.size()) + " other bytes";
+}
+
+std::vector<std::string> SetAside(const t_known& known) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (fs::directory_iterator it(UserFolder() + "Backup", ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string bytes = ReadRaw(it->path().string());
-    const auto match = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.second == bytes; });
-    out.push_back(match != known.end() ? match->first : std::to_string(bytes.size()) + " other bytes");
-  }
+  for (fs::directory_iterator it(UserFolder() + "Backup", ec), end; !ec && it != end; it.increment(ec))
+    out.push_back(Label(known, ReadRaw(it->path().string())));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -811,7 +896,8 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 // that proves bad is set aside into Backup with the report and the copies
 // are tried. With both files bad, each is set aside, the copies are tried
 // once and one report names the data file. A side copy is never lost: one
-// not loaded is moved into Backup before another copy is put in place.
+// not loaded is moved into Backup before another copy is put in place, and
+// one read in place of the data file goes there as it is at the save.
 TEST_F(EntityTest, TheSideCopyIsJudgedAsTheDataFileIs) {
   const std::string side = DataFile() + ".zvbak";
   const std::string bak = DataFile() + ".bak";
@@ -928,10 +1014,16 @@ TEST_F(EntityTest, TheSideCopyIsJudgedAsTheDataFileIs) {
       EXPECT_TRUE(Has(*e, c.pys, c.word));
     }
     // What is learned now is saved with what was loaded; what was set
-    // aside stays in Backup.
+    // aside stays in Backup, and a side copy read in place of the data file
+    // joins it as it is: a save removes nothing it did not make.
     ASSERT_TRUE(Learn(*e, kNiHao, u"你好"));
+    if (fs::exists(side)) {
+      setAside.push_back(Label(known, ReadRaw(side)));
+      std::sort(setAside.begin(), setAside.end());
+    }
     t_error err;
     ASSERT_TRUE(e->Save(err));
+    EXPECT_FALSE(fs::exists(side));
     e.reset();
     auto again = Open();
     ASSERT_NE(again, nullptr);

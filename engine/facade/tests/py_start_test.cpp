@@ -2,11 +2,16 @@
 // the test program): each start runs in a child process, since the engine's
 // dictionaries are process-wide and attach once.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -47,6 +52,25 @@ std::vector<char> ReadAll(const std::string& path) {
 void WriteAll(const std::string& path, const std::vector<char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Makes root obey file permissions as an ordinary user does, for the rest
+// of this process: the capabilities that pass them over are dropped. The
+// process stays uid 0, the owner of the test's folders, so that another
+// user's folder is closed to it as it is to a user. Nothing to do for a
+// process that is not root.
+bool ObeyFilePermissions() {
+  if (::geteuid() != 0) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, caps) != 0) return false;
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_CHOWN, CAP_FSETID}) {
+    const uint32_t bit = 1u << (cap % 32);
+    caps[cap / 32].effective &= ~bit;
+    caps[cap / 32].permitted &= ~bit;
+    caps[cap / 32].inheritable &= ~bit;
+  }
+  return ::syscall(SYS_capset, &header, caps) == 0;
 }
 
 // Each test starts the engine from nothing, as a new process does: one
@@ -99,9 +123,12 @@ class StartupTest : public ::testing::Test {
     ASSERT_TRUE(t_sysDict::GetFormatAndVersionByFile(err, U16(m_data + "/ruzu_core.bin").c_str(), version, format));
   }
 
-  // Starts the engine in a child and runs body there.
-  int InStartedEngine(const std::function<int()>& body) {
+  // Starts the engine in a child and runs body there; with
+  // obeyPermissions, the child is subject to file permissions as a user's
+  // process is, root's too (ObeyFilePermissions).
+  int InStartedEngine(const std::function<int()>& body, bool obeyPermissions = false) {
     return jxtest::RunInChild([&] {
+      if (obeyPermissions && !ObeyFilePermissions()) return 101;
       ::setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
       const std::u16string sys = U16(m_sys);
       const std::u16string root = U16(m_root);
@@ -240,6 +267,119 @@ TEST_F(StartupTest, CommittedWordIsLearnedAtTheNextSubmitAndSurvivesARestart) {
               return py_is_usr_word(u"泽维", pys.data(), &exists) && exists ? 0 : 1;
             }),
             0);
+}
+
+// A user's start of the engine with file permissions applying to it: learns
+// `word` under `syllables`, saves three times, and writes to `toldFile` each
+// report the user was told, one a line.
+int StartLearnAndSave(const std::u16string& word, std::initializer_list<const char16_t*> syllables,
+                      const std::string& toldFile) {
+  static std::vector<std::u16string> told;
+  py_set_user_dict_recovery_listener([](const char16_t* report) { told.emplace_back(report); });
+  if (!py_checkVersion()) return 3;
+  const auto pys = Pys(syllables);
+  const auto text = Word(word);
+  for (int round = 0; round < 3; ++round) {
+    py_learn_word_delay_prepare(text.data(), pys.data());
+    py_learn_word_delay_submit();
+    py_save_usr_dict();
+    py_checkVersion();
+  }
+  std::ofstream out(toldFile, std::ios::trunc);
+  for (const std::u16string& report : told) out << jxtest::Utf8(report) << "\n";
+  return out.good() ? 0 : 4;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A data folder the user cannot write (another user's, 0755, holding the
+// user's own dictionary): every save fails, whether "usrapp" is there or
+// cannot be made, and at each start the user is told once which folder it
+// is and what to do; the dictionary on disk stays as it was. A
+// per-application folder that cannot be made does not stop the main
+// dictionary's save, and is told once. A folder the user owns and made
+// read-only is made private and writable again at the start, and the save
+// lands.
+TEST_F(StartupTest, ADataFolderTheUserCannotWriteIsToldOnceAndLosesNothing) {
+  // It starts the engine on its own folders, which the engine keeps for the life of its process.
+  JX_RUN_IN_A_NEW_PROCESS();
+  const std::string told = jxtest::MakeTempDir("told") + "/told.txt";
+  const std::string data = m_root + "ruzu_usr_v1.bin";
+  const auto asAUser = [&](const std::u16string& word, std::initializer_list<const char16_t*> syllables) {
+    return InStartedEngine([&] { return StartLearnAndSave(word, syllables, told); }, true);
+  };
+  const auto knows = [&](const std::u16string& word, std::initializer_list<const char16_t*> syllables) {
+    return InStartedEngine([&] {
+      const auto pys = Pys(syllables);
+      bool exists = false;
+      if (!py_checkVersion()) return 3;
+      return py_is_usr_word(word.c_str(), pys.data(), &exists) && exists ? 0 : 1;
+    });
+  };
+  ASSERT_EQ(asAUser(u"泽维", {u"ze", u"wei"}), 0);
+  EXPECT_TRUE(Lines(told).empty());
+  const std::vector<char> before = ReadAll(data);
+  ASSERT_FALSE(before.empty());
+
+  if (::geteuid() != 0) {
+    std::printf("[ note     ] another user's folder needs root to arrange; that part is skipped\n");
+  } else {
+    std::filesystem::remove_all(m_root + "usrapp");
+    ASSERT_EQ(::chown(m_root.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+    for (const bool usrapp : {false, true}) {
+      SCOPED_TRACE(usrapp ? "usrapp is there, the other user's" : "usrapp cannot be made");
+      if (usrapp) {
+        ASSERT_EQ(::mkdir((m_root + "usrapp").c_str(), 0755), 0);
+        ASSERT_EQ(::chown((m_root + "usrapp").c_str(), 65534, 65534), 0);
+      }
+      for (int start = 0; start < 2; ++start) {
+        ASSERT_EQ(asAUser(u"维泽", {u"wei", u"ze"}), 0);
+        const std::vector<std::string> reports = Lines(told);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].find("用户目录" + m_root), 0u) << reports[0];
+        EXPECT_NE(reports[0].find("当前用户无法写入，学到的词无法保存；请让当前用户拥有这个目录并可以写入它，"
+                                  "或用XDG_DATA_HOME改用可写的数据目录"),
+                  std::string::npos)
+            << reports[0];
+        EXPECT_EQ(ReadAll(data), before);
+        EXPECT_FALSE(Exists(data + ".zvbak"));
+        EXPECT_FALSE(Exists(m_root + "Backup"));
+        EXPECT_EQ(Exists(m_root + "usrapp"), usrapp);
+      }
+    }
+    ASSERT_EQ(::rmdir((m_root + "usrapp").c_str()), 0);
+    ASSERT_EQ(::chown(m_root.c_str(), 0, 0), 0);
+    EXPECT_EQ(knows(u"泽维", {u"ze", u"wei"}), 0);
+  }
+
+  // The user's own folder, made read-only.
+  ASSERT_EQ(::chmod(m_root.c_str(), 0555), 0);
+  ASSERT_EQ(asAUser(u"维泽", {u"wei", u"ze"}), 0);
+  EXPECT_TRUE(Lines(told).empty());
+  struct stat st {};
+  ASSERT_EQ(::stat(m_root.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(knows(u"维泽", {u"wei", u"ze"}), 0);
+
+  // A file where the per-application folder belongs, in a folder the user
+  // can write.
+  std::filesystem::remove_all(m_root + "usrapp");
+  {
+    std::ofstream blocker(m_root + "usrapp");
+    blocker << "not a folder";
+  }
+  ASSERT_EQ(asAUser(u"早安", {u"zao", u"an"}), 0);
+  const std::vector<std::string> reports = Lines(told);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].find("按应用保存的用户词库目录" + m_root + "usrapp无法创建或无法写入"), 0u) << reports[0];
+  EXPECT_EQ(knows(u"早安", {u"zao", u"an"}), 0);
+  EXPECT_EQ(knows(u"泽维", {u"ze", u"wei"}), 0);
 }
 
 TEST_F(StartupTest, CancelledCommitIsNotLearned) {
