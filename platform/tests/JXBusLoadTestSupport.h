@@ -1,5 +1,5 @@
-// Test helpers: load the bus daemon with a large call to a name nobody
-// holds, followed by a small call, and stop the daemon while a test acts.
+// Test helpers: stop a bus daemon the test started itself, then load it
+// with a large call to a name nobody holds, followed by a small call.
 // While the daemon is stopped it routes nothing for everyone; the small
 // call's answer marks when it routes again, so a test can tell, without
 // timing, whether something was answered while the daemon was busy.
@@ -10,9 +10,14 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QString>
+#include <QThread>
 
 namespace jxqt {
 
@@ -34,20 +39,45 @@ inline LargeCallAndMarker sendLargeCallAndMarker(const QDBusConnection& sender, 
   return {largeCall, marker};
 }
 
-// Stops a process (a bus daemon) for as long as it lives; lets it go on at
-// its end, however the scope is left. A pid that is no process's (0 or
-// below, as a QProcess that no longer runs gives) is signalled neither way:
-// kill would reach the whole process group, or every process.
-struct Stopped {
-  explicit Stopped(qint64 pid) : pid(pid > 0 ? static_cast<pid_t>(pid) : 0) {
-    if (this->pid > 0) ::kill(this->pid, SIGSTOP);
+// Stops the bus daemon `bus` is connected to for as long as it lives, and
+// lets it go on at its end, however the scope is left. Only a daemon the
+// test started itself is signalled: `ownDaemon` is its pid, and the daemon
+// that answers on `bus` must name that pid as its own; else nothing is
+// signalled and stopped() is false. It returns once the system shows the
+// daemon stopped (or after a bound), so that nothing sent after it is read
+// before the daemon goes on.
+class StoppedBusDaemon {
+ public:
+  StoppedBusDaemon(const QDBusConnection& bus, qint64 ownDaemon) {
+    if (ownDaemon <= 0 || !bus.isConnected()) return;
+    const QDBusReply<uint> answered = bus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
+    if (!answered.isValid() || qint64(answered.value()) != ownDaemon) return;
+    if (::kill(static_cast<pid_t>(ownDaemon), SIGSTOP) != 0) return;
+    m_pid = static_cast<pid_t>(ownDaemon);
+    const QDeadlineTimer deadline(10000);
+    while (!(m_stopped = stateOf(m_pid) == 'T') && !deadline.hasExpired()) QThread::msleep(1);
   }
-  ~Stopped() {
-    if (pid > 0) ::kill(pid, SIGCONT);
+  ~StoppedBusDaemon() {
+    if (m_pid > 0) ::kill(m_pid, SIGCONT);
   }
-  Stopped(const Stopped&) = delete;
-  Stopped& operator=(const Stopped&) = delete;
-  pid_t pid;
+  StoppedBusDaemon(const StoppedBusDaemon&) = delete;
+  StoppedBusDaemon& operator=(const StoppedBusDaemon&) = delete;
+
+  bool stopped() const { return m_stopped; }
+
+ private:
+  // The state letter of /proc/<pid>/stat, after the command's name (which
+  // may hold spaces and parentheses); 0 when it cannot be read.
+  static char stateOf(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 0;
+  }
+
+  pid_t m_pid = 0;
+  bool m_stopped = false;
 };
 
 }  // namespace jxqt

@@ -45,6 +45,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -701,15 +702,21 @@ TEST_F(JXInputRoadTest, AKeyIsAnsweredBeforeANoticeSentAheadOfIt) {
   QDBusConnection::disconnectFromBus(peerName);
 }
 
-// The door's direct connection does not go through the bus daemon. A call
-// of 32 megabytes to a name nobody holds, then a small one behind it, and
-// the daemon stopped (this process's bus is its own): it routes nothing,
-// whatever the machine's load. A key sent on the direct connection after
-// both is answered all the same, and before the small call. (The first key
-// of a composition may load the user dictionary, and a failed load posts a
-// notice, which waits for its round trip to the daemon: the key stopped
-// beside the daemon is one after it.)
+// The door's direct connection does not go through the bus daemon. The
+// daemon (this process's bus is its own) is stopped, then sent a call of 32
+// megabytes to a name nobody holds and a small one behind it: it reads and
+// routes nothing, whatever the machine's speed or load. A key sent on the
+// direct connection after both is answered all the same, within a bound
+// far below the bus's waits, and before the small call. (The first key of
+// a composition may load the user dictionary, and a failed load posts a
+// notice, which waits for its round trip to the daemon: the key sent
+// beside the stopped daemon is one after it.)
 TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALargeOne) {
+  // The daemon stopped is this process's own, no other's (checked again,
+  // against the bus, as it is stopped).
+  ASSERT_TRUE(jxtest::usePrivateSessionBus());
+  const pid_t daemon = jxtest::privateSessionBusPid();
+  ASSERT_GT(daemon, 0);
   QVariant asked;
   ASSERT_EQ(
       callOn(QDBusConnection::sessionBus(), IMKServer::serviceName(name), QStringLiteral("PeerAddress"), {}, &asked),
@@ -743,29 +750,30 @@ TEST_F(JXInputRoadTest, AKeyOnTheDirectConnectionIsAnsweredBeforeACallBehindALar
     EXPECT_EQ(press(n, 30000), std::optional<bool>(true));
     EXPECT_EQ(press(escape, 30000), std::optional<bool>(true));
 
+    // Connected (its greeting answered) while the daemon still runs.
     QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peerName);
-    const jxqt::LargeCallAndMarker load = jxqt::sendLargeCallAndMarker(peer, 32 << 20, 120000);
-    QDBusPendingCall largeCall = load.large;
-    QDBusPendingCall behind = load.marker;
-    // The daemon stopped is this process's own, no other's.
-    ASSERT_TRUE(jxtest::usePrivateSessionBus());
-    const qint64 daemon = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
-    ASSERT_GT(daemon, 0);
+    ASSERT_TRUE(peer.isConnected());
+    // Seconds: the key's answer on the direct connection takes milliseconds,
+    // and one that went through the stopped daemon would never come.
+    constexpr int kKeyBoundMs = 2000;
     std::optional<bool> answer;
+    std::optional<jxqt::LargeCallAndMarker> load;
     {
-      const jxqt::Stopped held(daemon);
+      const jxqt::StoppedBusDaemon held(peer, daemon);
+      ASSERT_TRUE(held.stopped()) << "the bus daemon " << daemon << " is not this process's, or did not stop";
+      load = jxqt::sendLargeCallAndMarker(peer, 32 << 20, 120000);
       QElapsedTimer clock;
       clock.start();
-      answer = press(n, 120000);
-      EXPECT_TRUE(answer.has_value())
-          << "no answer to a key on the direct connection while the bus daemon routes nothing";
+      answer = press(n, kKeyBoundMs);
+      EXPECT_TRUE(answer.has_value()) << "no answer within " << kKeyBoundMs
+                                      << " ms to a key on the direct connection while the bus daemon routes nothing";
       std::printf("[ measured ] the key was answered in %lld ms beside the stopped daemon\n",
                   static_cast<long long>(clock.elapsed()));
-      EXPECT_FALSE(behind.isFinished());
+      EXPECT_FALSE(load->marker.isFinished());
     }
     EXPECT_EQ(answer, std::optional<bool>(true));
     EXPECT_EQ(sink.marked, QStringLiteral("n"));
-    EXPECT_TRUE(jxqt::spinUntil([&] { return behind.isFinished() && largeCall.isFinished(); }, 120000));
+    EXPECT_TRUE(jxqt::spinUntil([&] { return load->marker.isFinished() && load->large.isFinished(); }, 120000));
     // The composition ends as a user ends it, and the candidate window (the
     // process's) goes with it.
     EXPECT_TRUE(press(escape, 30000).has_value());

@@ -11,6 +11,8 @@
 #include <jx_build_config.h>
 #include "testsupport/jx_test_support.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -216,10 +218,33 @@ TEST_F(ZevraHelperSources, VerbsEnableAndSelectTheirRow) {
   }
 }
 
+// Has this process handle, at the end of the scope, every notice it posted
+// before: a waiter that comes later (the test's next run) would act on one
+// still on its way as on a new notice. A notice posted before a round trip
+// to the bus daemon reaches this process before the round trip's answer,
+// and waits then among the process's pending events.
+struct NoticesHandledAtTheEnd {
+  NoticesHandledAtTheEnd() = default;
+  NoticesHandledAtTheEnd(const NoticesHandledAtTheEnd&) = delete;
+  NoticesHandledAtTheEnd& operator=(const NoticesHandledAtTheEnd&) = delete;
+  ~NoticesHandledAtTheEnd() {
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    EXPECT_EQ(QDBusConnection::sessionBus().call(ping, QDBus::Block, 30000).type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+};
+
 // One test for the waiting verbs, in process and as the program: the
 // notice is seen by every process on the bus, so two tests posting it side
-// by side would act on each other.
+// by side would act on each other, and a run of it hears none of the
+// notices an earlier run posted (its waiters act on any).
 TEST_F(ZevraHelperSources, WaitingVerbsActOnEachLogoutNotice) {
+  // Made first, so that it ends after the waiters: what it handles reaches
+  // none of them.
+  const NoticesHandledAtTheEnd drained;
   clearRegistry();
   auto tools = std::make_unique<ZVTools>();
   bool keepRunning = false;
@@ -254,7 +279,8 @@ TEST_F(ZevraHelperSources, WaitingVerbsActOnEachLogoutNotice) {
   QProcess p;
   p.start(QStringLiteral(JX_ZEVRA_HELPER), {QStringLiteral("selectJX")});
   ASSERT_TRUE(p.waitForStarted());
-  // The program may not be listening yet: post until it has acted.
+  // The program may not be listening yet: post until it has acted (the
+  // posts after the one it acted on are handled here at the test's end).
   auto& center = JXDistributedNotificationCenter::defaultCenter();
   QDeadlineTimer repost(0);
   const bool selected = jxqt::spinUntil([&] {

@@ -248,11 +248,11 @@ bool openSession(IMKClientSession& session) {
   return jxqt::spinUntil([&] { return opened.has_value(); }) && *opened;
 }
 
-std::optional<bool> typeKey(IMKClientSession& session, quint16 keyCode, const QString& chars) {
+std::optional<bool> typeKey(IMKClientSession& session, quint16 keyCode, const QString& chars, int timeoutMs = 10000) {
   std::optional<bool> answer;
   session.handleEvent(IMKKeyEvent{IMKKeyEvent::kKeyDown, keyCode, 0, chars, chars},
                       [&](bool handled) { answer = handled; });
-  jxqt::spinUntil([&] { return answer.has_value(); });
+  jxqt::spinUntil([&] { return answer.has_value(); }, timeoutMs);
   return answer;
 }
 
@@ -815,14 +815,18 @@ TEST(IMKServerDirect, ConnectionsThatDoNotAuthenticateAreBoundedInNumberAndTime)
 }
 
 // A direct connection does not go through the bus daemon: while the daemon
-// routes nothing (it is stopped here, holding a large call it was sent and
-// a call sent after it), a key is answered, before the later call.
+// routes nothing (it is stopped, then sent a large call and a call behind
+// it, which it cannot read however fast it is), a key is answered within a
+// bound far below the bus's waits, before the later call.
 TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
   jxqt::app();
   // A bus daemon of the test's own.
   QProcess daemon;
   const QString address = jxqt::startBusDaemon(daemon);
   ASSERT_FALSE(address.isEmpty());
+  ASSERT_EQ(daemon.state(), QProcess::Running);
+  const qint64 daemonPid = daemon.processId();
+  ASSERT_GT(daemonPid, 0);
   const QString tag = QString::number(QCoreApplication::applicationPid());
   const QString serverBus = QStringLiteral("jx-own-bus-server-") + tag,
                 clientBus = QStringLiteral("jx-own-bus-client-") + tag,
@@ -844,22 +848,24 @@ TEST(IMKServerDirect, AKeyIsAnsweredWhileTheBusDaemonHoldsALargeCall) {
     IMKClientSession session(sink, QDBusConnection::connectToPeer(peerAddress.toString(), direct));
     ASSERT_TRUE(openSession(session));
 
-    // Sixteen megabytes to a name nobody holds, and a call behind it.
     QDBusConnection sender = QDBusConnection::connectToBus(address, senderBus);
-    const jxqt::LargeCallAndMarker load = jxqt::sendLargeCallAndMarker(sender, 16 << 20, 60000);
-    QDBusPendingCall largeCall = load.large;
-    QDBusPendingCall marker = load.marker;
-    ASSERT_GT(daemon.processId(), 0) << "the bus daemon no longer runs";
+    ASSERT_TRUE(sender.isConnected());
+    std::optional<jxqt::LargeCallAndMarker> load;
     {
-      const jxqt::Stopped held(daemon.processId());
+      const jxqt::StoppedBusDaemon held(sender, daemonPid);
+      ASSERT_TRUE(held.stopped());
+      // Sixteen megabytes to a name nobody holds, and a call behind it.
+      load = jxqt::sendLargeCallAndMarker(sender, 16 << 20, 60000);
       session.activate();
-      EXPECT_EQ(typeKey(session, 45, QStringLiteral("n")), true);
+      // Seconds: the answer takes milliseconds, and one that went through
+      // the stopped daemon would never come.
+      EXPECT_EQ(typeKey(session, 45, QStringLiteral("n"), 2000), true);
       EXPECT_EQ(sink.log.value(0), QStringLiteral("marked:n"));
-      EXPECT_FALSE(marker.isFinished());
+      EXPECT_FALSE(load->marker.isFinished());
     }
-    EXPECT_TRUE(jxqt::spinUntil([&] { return marker.isFinished(); }, 60000));
-    EXPECT_TRUE(marker.isValid() && !marker.isError());
-    EXPECT_TRUE(jxqt::spinUntil([&] { return largeCall.isFinished(); }, 60000));
+    EXPECT_TRUE(jxqt::spinUntil([&] { return load->marker.isFinished(); }, 60000));
+    EXPECT_TRUE(load->marker.isValid() && !load->marker.isError());
+    EXPECT_TRUE(jxqt::spinUntil([&] { return load->large.isFinished(); }, 60000));
   }
   for (const QString& name : {serverBus, clientBus, senderBus}) QDBusConnection::disconnectFromBus(name);
   QDBusConnection::disconnectFromPeer(direct);
