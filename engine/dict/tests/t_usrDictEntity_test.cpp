@@ -66,6 +66,21 @@ class EntityTest : public ::testing::Test {
     return lock.Lock(err) && e.Add(err, lock, pys.data(), word, flags);
   }
 
+  // Three rounds of what a session does to each entity: a reload check, a
+  // word learned where the entity is usable, a save, and the version moved
+  // on as another process's save would.
+  static void LearnAndSaveThrice(std::initializer_list<t_usrDictEntity*> entities) {
+    t_error err;
+    for (int round = 0; round < 3; ++round) {
+      for (t_usrDictEntity* e : entities) {
+        e->CheckVersion(err, false);
+        if (e->IsValid()) Learn(*e, kWo, u"我");
+        e->Save(err);
+      }
+      t_versionReg::Notify(t_versionReg::vrUserDict);
+    }
+  }
+
   // The live words of a pinyin, minor area first.
   static std::vector<std::u16string> Words(t_usrDictEntity& e, const t_bytes& pys) {
     t_error err;
@@ -557,12 +572,7 @@ TEST_F(EntityTest, ADictionaryThatCannotBeKeptIsToldOnce) {
     t_error err;
     t_lockerMemSharable lock;
     ASSERT_TRUE(e->Create(err, lock));
-    for (int round = 0; round < 3; ++round) {
-      e->CheckVersion(err, false);
-      if (e->IsValid()) Learn(*e, kWo, u"我");
-      e->Save(err);
-      t_versionReg::Notify(t_versionReg::vrUserDict);
-    }
+    LearnAndSaveThrice({e.get()});
     const std::vector<std::string> reports = told.Get();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(c.told), std::string::npos) << reports[0];
@@ -617,14 +627,7 @@ TEST_F(EntityTest, APerApplicationNameThatDoesNotFitIsToldOnceAndTheMainIsSaved)
     t_lockerMemSharable lock;
     ASSERT_TRUE(main->Create(err, lock));
     for (auto& app : apps) ASSERT_TRUE(app->Create(err, lock));
-    for (int round = 0; round < 3; ++round) {
-      for (t_usrDictEntity* e : {main.get(), apps[0].get(), apps[1].get()}) {
-        e->CheckVersion(err, false);
-        if (e->IsValid()) Learn(*e, kWo, u"我");
-        e->Save(err);
-      }
-      t_versionReg::Notify(t_versionReg::vrUserDict);
-    }
+    LearnAndSaveThrice({main.get(), apps[0].get(), apps[1].get()});
     const std::vector<std::string> reports = told.Get();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].find("用户目录" + folder + row.report), 0u) << reports[0];
