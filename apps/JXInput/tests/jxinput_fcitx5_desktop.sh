@@ -46,7 +46,15 @@ stop_desktop() {
   if [ -s "$scratch/held.pid" ]; then kill -TERM "$(cat "$scratch/held.pid")" 2> /dev/null || true; fi
   for p in "${pids[@]}"; do kill -TERM "$p" 2> /dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
-  rm -rf "$scratch"
+  # The JXInput the bus started is no child of the check: it saves what it
+  # learned into the scratch folder as it ends, so the folder is removed
+  # once it is gone (within 20 s; what it still writes after that the
+  # watch removes once it has ended).
+  local end=$((SECONDS + 20))
+  while [ -n "$jxinput" ] && is_pid "$jxinput" && kill -0 "$jxinput" 2> /dev/null && [ "$SECONDS" -lt "$end" ]; do
+    sleep 0.05
+  done
+  rm -rf "$scratch" 2> /dev/null || true
 }
 
 fail() {

@@ -78,7 +78,13 @@ cleanup() {
   # shellcheck disable=SC2046
   kill -TERM "$daemon" "${others[@]}" $(engines) 2>/dev/null || true
   wait "$daemon" "${others[@]}" 2>/dev/null || true
-  rm -rf "$scratch"
+  # The engines are the daemon's children, not the check's: each saves what
+  # it learned into the scratch folder as it ends, so the folder is removed
+  # once they are gone (within 20 s; what one still writes after that the
+  # watch removes once it has ended).
+  local end=$((SECONDS + 20))
+  while [ -n "$(engines)" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.05; done
+  rm -rf "$scratch" 2>/dev/null || true
 }
 trap cleanup EXIT
 wait_until [ -S "$scratch/ibus.sock" ] || true
