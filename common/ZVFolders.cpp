@@ -5,17 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstdlib>
-
-namespace {
-
-QString dataBase() {
-  const char* v = std::getenv("XDG_DATA_HOME");
-  return v && v[0] == '/' ? QString::fromUtf8(v) : JXFolders::home() + QStringLiteral("/.local/share");
-}
-
-}  // namespace
-
 // Found from the environment at each call, as the platform layer and the
 // programs a program starts find it, so that all of them name one folder.
 QString ZVGetUserLibAppSupportFolder() { return JXFolders::userData(); }
@@ -26,7 +15,7 @@ QString GetAddressBookFilePath() { return GetUserImPath() + QStringLiteral("peop
 
 QString ZVGetWBUserLibAppSupportFolder() {
   static const QString folder = [] {
-    const QString f = dataBase() + QStringLiteral("/Zevra/WBInputMethod");
+    const QString f = JXFolders::dataHome() + QStringLiteral("/Zevra/WBInputMethod");
     QDir().mkpath(f);
     return f;
   }();

@@ -9,19 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 
 #include "base/ZVCrossProcessDir.h"
+#include "base/ZVEnvFolder.h"
 
 namespace {
 
-QString envFolder(const char* name) {
-  const char* v = std::getenv(name);
-  // Only absolute values count, as the base-directory rules say.
-  if (v && v[0] == '/') return QString::fromUtf8(v);
-  return {};
-}
+QString envFolder(const char* name) { return QString::fromStdString(ZVEnvFolder(name)); }
 
 // A per-user folder: its parents made as usual when missing, the folder
 // itself made 0700, and an existing one of ours (not a link) closed to
@@ -65,11 +60,12 @@ QString home() {
   return QStringLiteral("/");
 }
 
-QString userDataPath() {
-  QString base = envFolder("XDG_DATA_HOME");
-  if (base.isEmpty()) base = home() + QStringLiteral("/.local/share");
-  return base + QStringLiteral("/JXInput");
+QString dataHome() {
+  const QString base = envFolder("XDG_DATA_HOME");
+  return base.isEmpty() ? home() + QStringLiteral("/.local/share") : base;
 }
+
+QString userDataPath() { return dataHome() + QStringLiteral("/JXInput"); }
 
 QString userConfigPath() {
   QString base = envFolder("XDG_CONFIG_HOME");
@@ -80,6 +76,8 @@ QString userConfigPath() {
 QString userData() { return userFolder(userDataPath()); }
 
 QString userConfig() { return userFolder(userConfigPath()); }
+
+QString runtime() { return envFolder("XDG_RUNTIME_DIR"); }
 
 QString userCache() {
   const QString base = envFolder("XDG_CACHE_HOME");

@@ -12,6 +12,13 @@ namespace JXFolders {
 // The user's home folder ($HOME, else the password database).
 QString home();
 
+// The base folders as the base-directory rules read them: a variable that
+// is unset, empty or not an absolute path does not count.
+// $XDG_DATA_HOME (default ~/.local/share), as it is: not made here.
+QString dataHome();
+// $XDG_RUNTIME_DIR, or empty when it does not count.
+QString runtime();
+
 // $XDG_DATA_HOME/JXInput (default ~/.local/share/JXInput), created with its
 // parents when missing. The folder itself is private: made with mode 0700,
 // and set to 0700 when it was left open to others. No trailing slash.

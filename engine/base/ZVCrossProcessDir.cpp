@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/ZVEnvFolder.h"
 #include "base/ZVos.h"
 #include "base/crt.h"
 
@@ -72,15 +73,8 @@ void LogTaken(const std::string& taken, const std::string& used) {
 // default ~/.config/JXInput), made private when missing; empty when it
 // cannot be had.
 std::string ConfigFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else {
-    const std::string home = ZVHomeFolder();
-    if (home.empty()) return {};
-    base = home + "/.config";
-  }
+  const std::string base = ZVXdgFolder("XDG_CONFIG_HOME", ".config");
+  if (base.empty()) return {};
   ::mkdir(base.c_str(), 0700);
   const std::string folder = base + "/JXInput";
   ::mkdir(folder.c_str(), 0700);
@@ -174,8 +168,8 @@ std::string FallbackFolder(const std::string& taken) {
 }  // namespace
 
 std::string ZVCrossProcessDir::Path() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/" + c_folderName + "/";
+  if (const std::string runtime = ZVEnvFolder("XDG_RUNTIME_DIR"); !runtime.empty())
+    return runtime + "/" + c_folderName + "/";
   // Without a runtime folder: this user's folder in /tmp (made by the
   // constructor when missing). Another user can make it first (a folder or
   // a link): one that is there and not ours gives way to a private folder

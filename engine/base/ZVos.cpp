@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 
+#include "base/ZVEnvFolder.h"
 #include "base/crt.h"
 #include "jx_build_config.h"
 
@@ -157,8 +158,7 @@ void TightenFolder(int fd, int depth) {
 }  // namespace
 
 std::string ZVHomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
+  if (std::string home = ZVEnvFolder("HOME"); !home.empty()) return home;
   struct passwd pw {};
   struct passwd* found = nullptr;
   char buffer[4096];
@@ -207,16 +207,8 @@ const char16_t* ZVGetSystemDictPath() {
 }
 
 const char16_t* ZVGetAppDataPath() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string root;
-  if (data != nullptr && data[0] == '/') {
-    root = data;
-  } else {
-    const std::string home = ZVHomeFolder();
-    if (home.empty()) return nullptr;
-    root = home + "/.local/share";
-  }
-  return Keep<2>(root + "/JXInput");
+  const std::string root = ZVXdgFolder("XDG_DATA_HOME", ".local/share");
+  return root.empty() ? nullptr : Keep<2>(root + "/JXInput");
 }
 
 ZVBOOL ZVCreateDirectory(const char16_t* path, void*) {

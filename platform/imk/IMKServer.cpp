@@ -9,6 +9,7 @@
 #include "IMKGVariant.h"
 
 #include "platform/JXBusPeer.h"
+#include "platform/JXFolders.h"
 #include "platform/JXPropertyList.h"
 #include "platform/limits/JXBusLimits.h"
 
@@ -712,7 +713,10 @@ class IMKServer::Door {
     auto fits = [&](const QString& folder) {
       return std::size_t(QFile::encodeName(folder + name).size()) <= kIMKMaxSocketPath;
     };
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // The runtime folder as every folder lookup reads it: a relative one
+    // would bind under the working folder and advertise an address that a
+    // client started elsewhere cannot reach.
+    QString folder = JXFolders::runtime();
     if (folder.isEmpty() || !QFileInfo(folder).isDir() || !fits(folder)) {
       // A folder of its own in the temporary folder, or in /tmp when the
       // temporary folder's path leaves no room for the socket's. mkdtemp

@@ -666,11 +666,18 @@ TEST(IMKServerDirect, AnotherUserCannotConnect) {
 // holds); past that, in a private folder of the server's own in the
 // temporary folder, or in /tmp when the temporary folder's path is too long
 // as well. Clients reach it wherever it is, and nothing is made beside the
-// runtime folder. The server reads both folders from the environment: each
-// case runs in a process of its own started with them (the part below).
+// runtime folder. A relative runtime folder counts for nothing, as the
+// base-directory rules say: a socket there would lie below whatever folder
+// the server was started in, at an address no client started elsewhere
+// reaches. The server reads both folders from the environment: each case
+// runs in a process of its own started with them (the part below).
 TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
-  static const char kWhere[] = "JX_TEST_SOCKET_WHERE";  // the socket's folder starts so; "-": the runtime folder
+  static const char kWhere[] = "JX_TEST_SOCKET_WHERE";       // the socket's folder starts so; "-": the runtime folder
+  static const char kStartIn[] = "JX_TEST_SOCKET_START_IN";  // the server's working folder, when given
   if (const std::string where = jxtest::Env(kWhere); !where.empty()) {
+    if (const std::string in = jxtest::Env(kStartIn); !in.empty()) {
+      ASSERT_EQ(::chdir(in.c_str()), 0) << in;
+    }
     jxqt::app();
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString base = QFileInfo(runtime).path();
@@ -711,8 +718,12 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
     }
     QDBusConnection::disconnectFromPeer(peer);
     QDBusConnection::disconnectFromBus(bus);
-    // The server's own folder goes with it; the runtime folder stays.
+    // The server's own folder goes with it; the runtime folder stays, and
+    // holds nothing of a server that did not take it.
     EXPECT_EQ(QFileInfo::exists(folder), where == "-") << folder.toStdString();
+    if (where != "-") {
+      EXPECT_TRUE(QDir(runtime).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
     return;
   }
   // Under /tmp, so that the paths are short whatever the test's TMPDIR.
@@ -733,18 +744,22 @@ TEST(IMKServerDirect, TheSocketIsMadeOnlyInAPrivateFolder) {
     const char* what;
     qsizetype runtime;  // the length of the runtime folder's path
     QString temporary;
-    QString where;  // the socket's folder starts so; empty: the runtime folder itself
+    QString where;          // the socket's folder starts so; empty: the runtime folder itself
+    bool relative = false;  // the runtime folder given relative to the server's working folder
   } cases[] = {
       {"the path fits", kIMKMaxSocketPath - name, shortTemp, {}},
       {"a byte too long", kIMKMaxSocketPath - name + 1, shortTemp, shortTemp + QStringLiteral("/jxinput-door-")},
       {"the temporary folder's too", 100, longTemp, QStringLiteral("/tmp/jxinput-door-")},
+      {"a relative runtime folder", 60, shortTemp, shortTemp + QStringLiteral("/jxinput-door-"), true},
   };
   for (const auto& place : cases) {
     SCOPED_TRACE(place.what);
     const QString runtime = folderOf(place.runtime, QLatin1Char('r'));
+    const QString given = place.relative ? QFileInfo(runtime).fileName() : runtime;
     jxtest::RunsInANewProcessWith(
-        {{"XDG_RUNTIME_DIR", QFile::encodeName(runtime).toStdString()},
+        {{"XDG_RUNTIME_DIR", QFile::encodeName(given).toStdString()},
          {"TMPDIR", QFile::encodeName(place.temporary).toStdString()},
+         {kStartIn, place.relative ? QFile::encodeName(base.path()).toStdString() : std::string()},
          {kWhere, place.where.isEmpty() ? "-" : QFile::encodeName(place.where).toStdString()}});
   }
 }
