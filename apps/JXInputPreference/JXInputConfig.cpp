@@ -100,24 +100,25 @@ std::optional<QString> decoded(const std::string& bytes) {
 }
 
 // The text of Phrases.ini's bytes as JXInput decodes them: by the mark they
-// start with (as decoded() takes such a file), else in the code page of
-// JXInput's reader of the file, whole.
+// start with (as decoded() takes such a file), else by JXInput's rule for a
+// file without one (UTF-8 when the file is valid UTF-8, else GBK), whole.
 std::optional<QString> phrasesDecoded(const std::string& bytes) {
   if (t_abbrParser::IsMarked(bytes)) return decoded(bytes);
   std::u16string text;
-  if (!t_abbrParser::CodePageText(bytes, text)) return std::nullopt;
+  if (!t_abbrParser::UnmarkedText(bytes, text)) return std::nullopt;
   return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
 // Why Phrases.ini's bytes give no text, and how the user makes them
 // readable: JXInput takes the file by its byte-order mark, else whole as
-// GBK, so an unmarked UTF-8 file (what most editors here write) is read by
-// neither the page nor JXInput until it is saved with a mark.
+// UTF-8 when it is valid UTF-8, else whole as GBK, so a file that is
+// neither (two encodings mixed, a damaged byte) is read by neither the page
+// nor JXInput until it is saved again in one encoding.
 QString phrasesUndecodable() {
   return QStringLiteral(
-      "无法识别文件的编码。JXInput 按文件开头的字节顺序标记（BOM）读取此文件，没有标记时整个按 GBK "
-      "读取，此文件无法这样完整读出。请用文本编辑器将它另存为 UTF-16 或带 BOM 的 UTF-8 编码，"
-      "然后重新打开本程序。");
+      "无法识别文件的编码。JXInput 按文件开头的字节顺序标记（BOM）读取此文件；没有标记时，"
+      "整个文件是有效的 UTF-8 就按 UTF-8 读取，否则整个按 GBK 读取，此文件无法这样完整读出。"
+      "请用文本编辑器将它另存为 UTF-16 或带 BOM 的 UTF-8 编码，然后重新打开本程序。");
 }
 
 using Decoder = std::optional<QString> (*)(const std::string& bytes);

@@ -11,8 +11,8 @@
 //   (ZVPhrasesText); a negative position means custom phrases are off.
 //   What the page cannot show (a trigger holding a CR, a key without a
 //   position, lines that give no phrase) is written back as it stands. A
-//   file without a byte-order mark is read as JXInput reads it, in its code
-//   page (GBK). A file that could not be read or decoded is never
+//   file without a byte-order mark is read as JXInput reads it: as UTF-8
+//   when the whole file is valid UTF-8, else as GBK. A file that could not be read or decoded is never
 //   rewritten. A save copies the file it replaces to Backup/Phrases.ini
 //   (one copy) unless it holds the bytes this process last wrote there
 //   (kept in memory only): within one run the backup is the file from
@@ -76,8 +76,8 @@ class JXInputConfig {
   static QVariantMap dictionaryFromIni();  // "Setting" of env.ini
   static QVariantList dictArrFromIni();    // scdlist.ini with scdlist_version.ini
   // The phrases of Phrases.ini (its text decoded as JXInput decodes it: by
-  // its byte-order mark, as readText takes such a file, else whole in the
-  // code page of JXInput's reader; every line break kept); `enabled` is
+  // its byte-order mark, as readText takes such a file, else whole as UTF-8
+  // when it is valid UTF-8, else whole as GBK; every line break kept); `enabled` is
   // cleared when a position is negative. Empty optional when the file is missing, holds no pair shown,
   // or cannot be read or decoded (then `failure`, when given, says which;
   // for an undecodable file, with the encodings that read it).

@@ -50,7 +50,7 @@ bool ReadSystemPhraseSwitch(t_error& err, bool& on) {
 void LoadFile(t_abbrLoader& loader, const t_path& path, bool system) {
   t_error err;
   t_fileTextRead reader;
-  if (path.IsEmpty() || !reader.Open(err, path, nullptr, t_abbrParser::c_codePage)) return;
+  if (path.IsEmpty() || !t_abbrParser::Open(err, reader, path)) return;
   loader.SetLoadingSys(system);
   loader.LoadFromFile(reader);
 }
@@ -260,7 +260,7 @@ int t_abbrMap::ConvertAbbr(const char16_t* typed, i_candSink& sink, t_heap& heap
 int t_abbrMap::ReadAbbrEntry(t_abbrEntry* entries, int max, const char16_t* path) {
   t_error err;
   t_fileTextRead reader;
-  if (path == nullptr || !reader.Open(err, t_path(path), nullptr, t_abbrParser::c_codePage)) return 0;
+  if (path == nullptr || !t_abbrParser::Open(err, reader, t_path(path))) return 0;
   return t_abbrLoader::LoadFromFileToArray(reader, entries, max);
 }
 
@@ -272,13 +272,12 @@ bool t_abbrMap::WriteAbbrEntry(const t_abbrEntry* entries, int count, const char
 bool t_abbrMap::FiltData(t_error& err, const char16_t* phrasePath, const char16_t* filterPath) {
   const t_path phraseFile(phrasePath);
   t_fileTextRead phrases;
-  if (!phrases.Open(err, phraseFile, nullptr, t_abbrParser::c_codePage)) {
+  if (!t_abbrParser::Open(err, phrases, phraseFile)) {
     if (!phraseFile.FileExists()) return t_error::SUCCEED();
     return err << u"无法打开自定义短语文件 " << phrasePath;
   }
   t_fileTextRead filterText;
-  if (!filterText.Open(err, t_path(filterPath), nullptr, t_abbrParser::c_codePage))
-    return err << u"无法打开自定义短语过滤数据";
+  if (!t_abbrParser::Open(err, filterText, t_path(filterPath))) return err << u"无法打开自定义短语过滤数据";
   t_abbrLoader filter;
   filter.LoadFromFile(filterText);
   t_abbrLoader kept;

@@ -72,7 +72,7 @@ class t_abbrMap : public t_versionReg::t_interface {
   // The number of phrases of trigger index.
   int PhraseCount(int index) const;
 
-  // Editor access to a phrase file (code page 936 when it has no mark).
+  // Editor access to a phrase file (read as t_abbrParser::Open reads it).
   static int ReadAbbrEntry(t_abbrEntry* entries, int max, const char16_t* path);
   static bool WriteAbbrEntry(const t_abbrEntry* entries, int count, const char16_t* path);
   // Removes from the phrase file every phrase that the filter file holds.

@@ -68,6 +68,48 @@ void AppendHead(std::u16string& out, std::u16string_view trigger, long position)
   out += u'=';
 }
 
+// The UTF-16 units of `bytes` when they are valid UTF-8 whole: no overlong
+// form, no surrogate, nothing above U+10FFFF, no sequence cut short. Else
+// c_none.
+size_t Utf8Units(std::string_view bytes) {
+  size_t units = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      ++units;
+      ++at;
+      continue;
+    }
+    // The length of the sequence and the range of its second byte, which
+    // rules out the overlong forms, the surrogates and what lies above
+    // U+10FFFF.
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return c_none;
+    }
+    if (bytes.size() - at < length) return c_none;
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    if (second < low || second > high) return c_none;
+    for (size_t k = 2; k < length; ++k)
+      if ((static_cast<unsigned char>(bytes[at + k]) & 0xC0) != 0x80) return c_none;
+    units += length == 4 ? 2 : 1;
+    at += length;
+  }
+  return units;
+}
+
 }  // namespace
 
 bool t_abbrParser::IsNewAbbrLine(const char16_t* line) { return StartsEntry(line); }
@@ -263,25 +305,36 @@ std::u16string t_abbrParser::Switched(std::u16string_view text, bool on) {
   return out;
 }
 
+bool t_abbrParser::Open(t_error& err, t_fileTextRead& reader, const t_path& path) {
+  return reader.Open(err, path, &UnmarkedCodePage);
+}
+
 bool t_abbrParser::IsMarked(std::string_view bytes) {
   for (const t_fileTextRead::t_cpParser& row : t_fileTextRead::c_aCPParser)
     if (bytes.size() >= row.markLength && memcmp(bytes.data(), row.mark, row.markLength) == 0) return true;
   return false;
 }
 
-bool t_abbrParser::CodePageText(std::string_view bytes, std::u16string& text) {
+unsigned int t_abbrParser::UnmarkedCodePage(std::string_view bytes) {
+  return Utf8Units(bytes) != c_none ? ZV_CP_UTF8 : c_codePage;
+}
+
+bool t_abbrParser::UnmarkedText(std::string_view bytes, std::u16string& text) {
   text.clear();
   if (bytes.empty()) return true;
   if (bytes.size() > INT_MAX / 2 - 1) return false;
-  // A character of the code page takes one or two bytes and one unit.
+  const unsigned int codePage = UnmarkedCodePage(bytes);
+  // No character takes more units than bytes: one or two bytes of GBK give
+  // one unit, one to three bytes of UTF-8 one unit and four bytes two.
   text.resize(bytes.size() + 1);
-  const int units = ZVMultiByteToWideChar(c_codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+  const int units = ZVMultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
                                           static_cast<int>(text.size()));
   if (units < 0) return false;
   text.resize(static_cast<size_t>(units));
-  // The conversion stops before a sequence it cannot decode; every whole
-  // text of the code page encodes back to its own bytes, so a text cut
-  // short does not.
+  // The conversion stops before a sequence it cannot decode. Valid UTF-8
+  // gives the units counted over it; every whole text of GBK encodes back
+  // to its own bytes, so a text cut short does not.
+  if (codePage == ZV_CP_UTF8) return static_cast<size_t>(units) == Utf8Units(bytes);
   std::string back(bytes.size() + 1, '\0');
   const int written = ZVWideCharToMultiByte(c_codePage, 0, text.data(), units, back.data(),
                                             static_cast<int>(back.size()), nullptr, nullptr);

@@ -11,8 +11,17 @@
 // preferences program's phrase page): ReadSteps splits a text where this
 // parser splits it, EntryText writes one entry so that this parser reads it
 // back, Switched turns a text's entries on or off, and IsMarked with
-// CodePageText decode the file's bytes as JXInput does, so that an editor
+// UnmarkedText decode the file's bytes as JXInput does, so that an editor
 // reads and writes the file by the rule JXInput reads it with.
+//
+// How a phrase file's bytes are decoded, for JXInput and an editor alike:
+// by the byte-order mark they start with (UTF-16LE, UTF-16BE or UTF-8);
+// else as UTF-8 when the whole file is valid UTF-8; else as GBK. Editors
+// here write UTF-8 without a mark, and UTF-8 Chinese is often valid GBK
+// too (which would read as other characters), while GBK Chinese of more
+// than a few characters is hardly ever valid UTF-8. A NUL is a character
+// of both like any other, so the bytes after it count in the choice; the
+// text JXInput reads ends at it all the same.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +32,9 @@
 
 #include "base/t_str.h"
 
+class t_error;
 class t_fileTextRead;
+class t_path;
 
 class t_abbrParser {
  public:
@@ -31,7 +42,7 @@ class t_abbrParser {
   // Units of the caller's trigger buffer: the letters and a zero unit.
   static constexpr int c_triggerUnits = c_maxTriggerLen + 1;
   // The code page JXInput reads a phrase file in when the file starts with
-  // no byte-order mark.
+  // no byte-order mark and is not valid UTF-8 whole.
   static constexpr unsigned int c_codePage = 936;
 
   enum e_result {
@@ -109,15 +120,23 @@ class t_abbrParser {
   // a line break.
   static std::u16string Switched(std::u16string_view text, bool on);
 
+  // Opens a phrase file into the reader by the rule above: every reading of
+  // a phrase file in the engine goes through here.
+  static bool Open(t_error& err, t_fileTextRead& reader, const t_path& path);
+
   // Whether JXInput reads the bytes of a phrase file by the byte-order mark
   // they start with (UTF-16LE, UTF-16BE or UTF-8, the marks of
-  // t_fileTextRead) rather than in c_codePage.
+  // t_fileTextRead) rather than by UnmarkedCodePage.
   static bool IsMarked(std::string_view bytes);
+  // The code page of the bytes of a phrase file without a mark: UTF-8
+  // (65001) when they are valid UTF-8 whole (no overlong form, no
+  // surrogate, nothing above U+10FFFF, nothing cut short), else c_codePage.
+  static unsigned int UnmarkedCodePage(std::string_view bytes);
   // The text of the bytes of a phrase file without a mark, decoded from
-  // c_codePage as JXInput decodes them, a NUL kept as a unit (JXInput's
-  // reading ends there). False when a sequence does not decode: JXInput
-  // reads only the text before it.
-  static bool CodePageText(std::string_view bytes, std::u16string& text);
+  // UnmarkedCodePage as JXInput decodes them, a NUL kept as a unit
+  // (JXInput's reading ends there). False when a sequence does not decode:
+  // JXInput reads only the text before it.
+  static bool UnmarkedText(std::string_view bytes, std::u16string& text);
 
  private:
   const char16_t* NextLine(t_fileTextRead& reader);

@@ -37,6 +37,14 @@ void t_fileTextRead::Release() {
 }
 
 bool t_fileTextRead::Open(t_error& err, const t_path& path, const void*, unsigned int codePage) {
+  return Load(err, path, codePage, nullptr);
+}
+
+bool t_fileTextRead::Open(t_error& err, const t_path& path, t_codePageOf codePageOf) {
+  return Load(err, path, 0, codePageOf);
+}
+
+bool t_fileTextRead::Load(t_error& err, const t_path& path, unsigned int codePage, t_codePageOf codePageOf) {
   Release();
   t_fileRead file;
   if (!file.Open(err, path)) return t_error::FAIL();
@@ -49,7 +57,7 @@ bool t_fileTextRead::Open(t_error& err, const t_path& path, const void*, unsigne
   }
   file.Close();
   memset(data + size, 0, 4);
-  if (!ParseCPData(err, data, size, codePage)) return err << u"打开文件失败：" << path.sz();
+  if (!ParseCPData(err, data, size, codePage, codePageOf)) return err << u"打开文件失败：" << path.sz();
   return t_error::SUCCEED();
 }
 
@@ -63,7 +71,8 @@ bool t_fileTextRead::LoadMem(t_error& err, const unsigned char* data, unsigned l
   return t_error::SUCCEED();
 }
 
-bool t_fileTextRead::ParseCPData(t_error& err, unsigned char* data, unsigned long n, unsigned int codePage) {
+bool t_fileTextRead::ParseCPData(t_error& err, unsigned char* data, unsigned long n, unsigned int codePage,
+                                 t_codePageOf codePageOf) {
   char16_t* text = nullptr;
   bool marked = false;
   for (const t_cpParser& row : c_aCPParser) {
@@ -72,7 +81,10 @@ bool t_fileTextRead::ParseCPData(t_error& err, unsigned char* data, unsigned lon
     text = row.convert(err, data + row.markLength, n - row.markLength, codePage);
     break;
   }
-  if (!marked) text = ConvertAnsi(err, data, n, codePage);
+  if (!marked) {
+    if (codePageOf != nullptr) codePage = codePageOf(std::string_view(reinterpret_cast<const char*>(data), n));
+    text = ConvertAnsi(err, data, n, codePage);
+  }
   if (text == nullptr) {
     if (!marked) err(u"编码不识别[%02x%02x-%02x%02x]", data[0], data[1], data[2], data[3]);
     free(data);

@@ -2,7 +2,8 @@
 //   t_fileTextRead   loads a whole file or memory block, decodes it by its
 //                    byte-order mark (UTF-16LE FF FE, UTF-16BE FE FF, UTF-8
 //                    EF BB BF) or else by the caller's code page (936 GBK,
-//                    65001 UTF-8), and hands it out line by line;
+//                    65001 UTF-8, or one the caller picks from the bytes),
+//                    and hands it out line by line;
 //   t_fileTextWrite  collects UTF-16 text with CR LF line ends and writes it
 //                    as UTF-16LE behind FF FE, replacing the file whole;
 //   t_txtAsUnicode   reads a large text file line by line from the stream.
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 #include "base/t_error.h"
 #include "base/t_path.h"
@@ -27,6 +29,11 @@ class t_fileTextRead {
   bool Open(t_error& err, const t_path& path, const void* unused, unsigned int codePage);
   // The same over a copy of n bytes of memory.
   bool LoadMem(t_error& err, const unsigned char* data, unsigned long n, unsigned int codePage);
+  // Picks the code page of bytes that start with no byte-order mark.
+  using t_codePageOf = unsigned int (*)(std::string_view bytes);
+  // Open with the code page of a file without a mark picked from its whole
+  // bytes.
+  bool Open(t_error& err, const t_path& path, t_codePageOf codePageOf);
 
   // The next line without its break (CR, LF or CR LF), zero-terminated where
   // it lies in the text, or null at the end; a text ending in a line break
@@ -60,9 +67,12 @@ class t_fileTextRead {
   static char16_t* memToWide(t_error& err, unsigned int codePage, const unsigned char* data, unsigned long n);
 
  private:
+  bool Load(t_error& err, const t_path& path, unsigned int codePage, t_codePageOf codePageOf);
   // Decodes the load allocation (n bytes followed by four zero bytes) and
-  // takes it over, or the decoded copy in its place.
-  bool ParseCPData(t_error& err, unsigned char* data, unsigned long n, unsigned int codePage);
+  // takes it over, or the decoded copy in its place; without a mark, in the
+  // code page codePageOf picks when there is one, else in codePage.
+  bool ParseCPData(t_error& err, unsigned char* data, unsigned long n, unsigned int codePage,
+                   t_codePageOf codePageOf = nullptr);
   void Release();
 
   void* m_alloc = nullptr;       // what is freed: the load or the decoded copy

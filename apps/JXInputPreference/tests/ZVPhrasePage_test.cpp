@@ -436,11 +436,47 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
       {"a phrase of several lines, a pair after it, a comment after a one-line pair",
        "ml,1=\n第一行\n第二行\nnext,1=下一个\none,2=一\n;注释\n",
        {"ml=1,第一行\n第二行", "next=1,下一个", "one=2,一"}},
-      // JXInput reads a file without a mark as GBK, also when its bytes are
-      // valid UTF-8 ("Сѧ", "һͬ").
+      // A file without a mark reads as UTF-8 when it is valid UTF-8 whole,
+      // else as GBK.
+      {"UTF-8 without a mark, LF",
+       {},
+       {"nh=1,你好", "sj=1,世界"},
+       {},
+       {},
+       {},
+       QStringLiteral("nh,1=你好\nsj,1=世界\n").toUtf8()},
+      {"UTF-8 without a mark, CR LF",
+       {},
+       {"nh=1,你好", "sj=1,世界"},
+       {},
+       {},
+       {},
+       QStringLiteral("nh,1=你好\r\nsj,1=世界\r\n").toUtf8()},
+      {"UTF-8 without a mark, odd numbers of characters",
+       {},
+       {"nh=1,你好啊", "sj=1,大世界"},
+       {},
+       {},
+       {},
+       QStringLiteral("nh,1=你好啊\nsj,1=大世界").toUtf8()},
+      {"UTF-8 with its mark",
+       {},
+       {"nh=1,你好", "sj=1,世界"},
+       {},
+       {},
+       {},
+       "\xEF\xBB\xBF" + QStringLiteral("nh,1=你好\r\nsj,1=世界\r\n").toUtf8()},
+      {"GBK of several phrases without a mark",
+       {},
+       {"nh=1,你好", "sj=1,世界"},
+       {},
+       {},
+       {},
+       QByteArray("nh,1=\xC4\xE3\xBA\xC3\r\nsj,1=\xCA\xC0\xBD\xE7\r\n")},
+      // GBK ("小学", "一同") whose bytes are valid UTF-8 too reads as UTF-8.
       {"GBK without a mark, its bytes valid UTF-8 too",
        {},
-       {"xs=1,小学", "yq=1,一同"},
+       {QStringLiteral("xs=1,\u0421\u0467"), QStringLiteral("yq=1,\u04BB\u036C")},
        {},
        {},
        {},
@@ -454,6 +490,14 @@ TEST_F(PhrasePageTest, JXInputReadsWhatThePageSavesAsItReadItBefore) {
     preftest::writeFile(path, original);
     Reading before = jxinputReads(path);
     ASSERT_FALSE(before.empty());
+    // JXInput offers each pair the page lists as the page lists it.
+    for (const QString& line : row.listed) {
+      const qsizetype equals = line.indexOf(QLatin1Char('='));
+      const qsizetype comma = line.indexOf(QLatin1Char(','), equals);
+      const std::string entry = entryText(line.left(equals), line.mid(equals + 1, comma - equals - 1).toInt(),
+                                          line.mid(comma + 1).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+      EXPECT_NE(std::find(before.begin(), before.end(), entry), before.end()) << entry;
+    }
     // Every entry of these files is on: switched off, each is read at its
     // negative position.
     Reading off = jxinputReads(path, true);
@@ -635,29 +679,96 @@ TEST_F(PhrasePageTest, ARefusedSaveShowsWhatTheFileHolds) {
   EXPECT_EQ(lines(JXInputConfig::phrasesArr(nullptr).value_or(QVariantList())), QStringList{QStringLiteral("ok=1,新")});
 }
 
-// The engine's driver over the folder the page wrote offers the phrase.
-TEST_F(PhrasePageTest, TheEngineOffersTheSavedPhrase) {
+// Whether there is built system data for the engine's driver.
+bool haveSystemData() {
   const QString data = JX_SYSTEM_DATA_DIR;
-  if (data.isEmpty() || !QFileInfo::exists(data + QStringLiteral("/ruzu_core.bin")))
-    GTEST_SKIP() << "no built system data";
-  auto p = page({phrase("zvq", "保存的短语", 1)});
-  p->setObjectValue(0, Page::kValue, QStringLiteral("刚保存的短语"));
+  return !data.isEmpty() && QFileInfo::exists(data + QStringLiteral("/ruzu_core.bin"));
+}
+
+// The engine's driver in a prefix of its own beside the system data, as it
+// is installed.
+void makeEngineDriver(QString& driver) {
+  const QString data = JX_SYSTEM_DATA_DIR;
   const QString prefix = QDir::homePath() + QStringLiteral("/prefix");
   QDir(prefix).removeRecursively();
   QDir().mkpath(prefix + QStringLiteral("/bin"));
   QDir().mkpath(prefix + QStringLiteral("/share/jxinput"));
   for (const QString& name : QDir(data).entryList(QDir::Files))
     ASSERT_TRUE(QFile::link(data + QLatin1Char('/') + name, prefix + QStringLiteral("/share/jxinput/") + name));
-  const QString driver = prefix + QStringLiteral("/bin/ConvertTestor");
+  driver = prefix + QStringLiteral("/bin/ConvertTestor");
   ASSERT_TRUE(QFile::copy(QStringLiteral(JX_CONVERT_TESTOR), driver));
   QFile(driver).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+// What the engine's driver offers for `trigger` over the page's user
+// folder.
+QString engineOffers(const QString& driver, const QString& trigger) {
   QProcess run;
   run.setStandardInputFile(QProcess::nullDevice());
-  run.start(driver, {QStringLiteral("--user"), GetUserImPath(), QStringLiteral("phrases"), QStringLiteral("zvq")});
-  ASSERT_TRUE(run.waitForFinished(120000));
-  const QString out = QString::fromUtf8(run.readAllStandardOutput());
+  run.start(driver, {QStringLiteral("--user"), GetUserImPath(), QStringLiteral("phrases"), trigger});
+  EXPECT_TRUE(run.waitForFinished(120000)) << trigger.toStdString();
+  return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+// The engine's driver over the folder the page wrote offers the phrase.
+TEST_F(PhrasePageTest, TheEngineOffersTheSavedPhrase) {
+  if (!haveSystemData()) GTEST_SKIP() << "no built system data";
+  auto p = page({phrase("zvq", "保存的短语", 1)});
+  p->setObjectValue(0, Page::kValue, QStringLiteral("刚保存的短语"));
+  QString driver;
+  ASSERT_NO_FATAL_FAILURE(makeEngineDriver(driver));
+  const QString out = engineOffers(driver, QStringLiteral("zvq"));
   EXPECT_TRUE(out.contains(QStringLiteral("刚保存的短语"))) << out.toStdString();
   EXPECT_FALSE(QFileInfo::exists(GetUserImPath() + QStringLiteral("phrases.ini")));
+}
+
+// A phrase file an ordinary editor here writes (UTF-8 without a mark): the
+// engine's driver offers each phrase as it was written, the page lists it
+// so, and after the page's save the driver offers the same; the original
+// is kept in the backup.
+TEST_F(PhrasePageTest, TheEngineAndThePageReadAnUnmarkedUtf8FileAsWritten) {
+  if (!haveSystemData()) GTEST_SKIP() << "no built system data";
+  QString driver;
+  ASSERT_NO_FATAL_FAILURE(makeEngineDriver(driver));
+  const QString path = JXInputConfig::phrasesPath();
+  struct Row {
+    const char* what;
+    QString text;
+    QString nh, sj;  // the phrases of "nh" and "sj"
+  };
+  const Row rows[] = {
+      {"LF", QStringLiteral("nh,1=你好\nsj,1=世界\n"), QStringLiteral("你好"), QStringLiteral("世界")},
+      {"CR LF", QStringLiteral("nh,1=你好\r\nsj,1=世界\r\n"), QStringLiteral("你好"), QStringLiteral("世界")},
+      {"odd numbers of characters", QStringLiteral("nh,1=你好啊\r\nsj,1=大世界\r\n"), QStringLiteral("你好啊"),
+       QStringLiteral("大世界")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QFile::remove(JXInputConfig::phrasesBackupPath());
+    const QByteArray original = row.text.toUtf8();
+    preftest::writeFile(path, original);
+    const auto offered = [&](const char* when) {
+      SCOPED_TRACE(when);
+      for (const auto& [trigger, text] :
+           {std::pair{QStringLiteral("nh"), row.nh}, std::pair{QStringLiteral("sj"), row.sj}}) {
+        const QString out = engineOffers(driver, trigger);
+        EXPECT_TRUE(out.contains(QLatin1Char('\t') + text + QLatin1Char('\n'))) << out.toStdString();
+      }
+    };
+    offered("before the save");
+
+    JXInputConfig::sharedInstance().loadConfig();
+    Page p;
+    p.configPrefsUI();
+    EXPECT_TRUE(preftest::takeAlerts(&p).isEmpty());
+    EXPECT_EQ(lines(p.pinyinPhraseArray()),
+              (QStringList{QStringLiteral("nh=1,") + row.nh, QStringLiteral("sj=1,") + row.sj}));
+    p.saveAbbrSetToFile();
+    EXPECT_TRUE(preftest::takeAlerts(&p).isEmpty());
+    EXPECT_TRUE(preftest::readFile(path).startsWith("\xFF\xFE"));
+    EXPECT_EQ(preftest::readFile(JXInputConfig::phrasesBackupPath()), original);
+    offered("after the save");
+  }
 }
 
 TEST_F(PhrasePageTest, ImportCountsAddedAndFailedLines) {
@@ -783,19 +894,22 @@ TEST_F(PhrasePageTest, AnUnreadableStoreIsShownAndKept) {
   EXPECT_FALSE(QFileInfo::exists(JXInputConfig::phrasesBackupPath()));
 }
 
-// An unmarked UTF-8 file that is not whole GBK, as an ordinary editor here
-// writes it: JXInput reads it as GBK and takes no phrase from it, so the
-// page lists none. Its alert says how to save the file so that both read
-// it, and fits its window at the folder's length; every save is refused
-// with the same advice and leaves the file byte for byte as it was.
-TEST_F(PhrasePageTest, AnUnmarkedUtf8StoreSaysHowToSaveIt) {
+// An unmarked file that is neither valid UTF-8 nor GBK whole (a UTF-8 file
+// a GBK line was added to): JXInput reads no more of it than the GBK
+// before the first sequence that does not decode, so the page lists none.
+// Its alert says how JXInput reads the file and how to save it so that
+// both read it, and fits its window at the folder's length; every save is
+// refused with the same advice and leaves the file byte for byte as it was.
+TEST_F(PhrasePageTest, AnUnmarkedStoreOfNeitherEncodingSaysHowToSaveIt) {
   const QString path = JXInputConfig::phrasesPath();
-  const QByteArray bytes = QStringLiteral("jia,1=甲\r\nyi,2=乙\r\n").toUtf8();  // "甲\r" is no GBK
+  // "甲\r" in UTF-8 is no GBK, "乙" in GBK no UTF-8.
+  const QByteArray bytes = QStringLiteral("jia,1=甲\r\n").toUtf8() + QByteArray("yi,2=\xD2\xD2\r\n");
   preftest::writeFile(path, bytes);
   JXInputConfig::sharedInstance().loadConfig();
   const auto advises = [&](const QString& alert) {
     for (const QString& part :
-         {path, QStringLiteral("GBK"), QStringLiteral("UTF-16"), QStringLiteral("带 BOM 的 UTF-8")})
+         {path, QStringLiteral("没有标记时，整个文件是有效的 UTF-8 就按 UTF-8 读取"),
+          QStringLiteral("否则整个按 GBK 读取"), QStringLiteral("UTF-16"), QStringLiteral("带 BOM 的 UTF-8")})
       EXPECT_TRUE(alert.contains(part)) << alert.toStdString() << " lacks " << part.toStdString();
   };
   Page p;

@@ -433,14 +433,15 @@ TEST_F(PanesTest, RestoreSaysWhenThePhrasesAreNotSaved) {
   const QString path = JXInputConfig::phrasesPath();
   QByteArray lone = preftest::utf16(QStringLiteral("ok,-1=好\r\nlone,1=A"));
   lone.append("\x00\xD8", 2);
-  const QByteArray unmarkedUtf8 = QStringLiteral("ok,-1=甲\r\n").toUtf8();  // "甲\r" is no GBK
+  // "甲\r" in UTF-8 is no GBK, "乙" in GBK no UTF-8.
+  const QByteArray neither = QStringLiteral("ok,-1=甲\r\n").toUtf8() + QByteArray("yi,-2=\xD2\xD2\r\n");
   const QScopeGuard readable([&] {
     QFile::remove(path);
     JXInputConfig::sharedInstance().loadConfig();
   });
   open({{kPreferenceTab, QStringLiteral("4")}});
   auto* adv = pane<ZVAdvanceSet>(4);
-  for (const QByteArray& unreadable : {lone, unmarkedUtf8}) {
+  for (const QByteArray& unreadable : {lone, neither}) {
     SCOPED_TRACE(unreadable.toHex().toStdString());
     preftest::writeFile(path, unreadable);
     JXInputConfig::sharedInstance().loadConfig();

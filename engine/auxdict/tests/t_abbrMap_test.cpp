@@ -6,10 +6,12 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aux_test_env.h"
 #include "aux_test_files.h"
+#include "auxdict/t_abbrEntry.h"
 #include "auxdict/t_delWordDict.h"
 #include "base/ZVos.h"
 #include "base/lstring.h"
@@ -28,11 +30,12 @@ class AbbrMapTest : public testing::Test {
     sysFile = f.sys + "/Phrases.ini";
     userFile = f.user + "/Phrases.ini";
     extFile = f.user + "/Phrases_ext.ini";
-    for (const std::string* p : {&sysFile, &userFile, &extFile}) std::remove(p->c_str());
+    filterFile = f.user + "/Phrases.ini.filter";
+    for (const std::string* p : {&sysFile, &userFile, &extFile, &filterFile}) std::remove(p->c_str());
     SetSystemPhrases(true);
   }
   void TearDown() override {
-    for (const std::string* p : {&sysFile, &userFile, &extFile}) std::remove(p->c_str());
+    for (const std::string* p : {&sysFile, &userFile, &extFile, &filterFile}) std::remove(p->c_str());
     SetSystemPhrases(true);
   }
 
@@ -57,6 +60,7 @@ class AbbrMapTest : public testing::Test {
   }
 
   std::string sysFile, userFile, extFile;
+  std::string filterFile;  // of a filtering
   t_abbrMap map;
   t_heap heap{4096};
 };
@@ -228,6 +232,66 @@ TEST_F(AbbrMapTest, RebuildsOnEveryChangeAndSurvivesDamagedFiles) {
   Rebuild();
   ASSERT_EQ(Convert(u"abc").size(), 1u);
   EXPECT_EQ(Text(Convert(u"abc")[0].lstrCand), u"final");
+}
+
+// Each phrase file JXInput reads (the system's, the user's extension file
+// and the user's own), the editor's reading and the filtering read a file
+// by one rule: by its mark, else as UTF-8 when it is valid UTF-8 whole,
+// else as GBK. Unmarked UTF-8 as an editor here writes it reads as written,
+// whether its Chinese would also pass as GBK (an even number of
+// characters) or not.
+TEST_F(AbbrMapTest, EveryReadingOfAPhraseFileDecodesItByOneRule) {
+  const auto utf16be = [](const std::u16string& text) {
+    std::string bytes = "\xFE\xFF";
+    for (const char16_t c : text) bytes += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::u16string nh, sj;  // the phrases of "nh" and "sj"
+  };
+  const Case cases[] = {
+      {"UTF-8, LF", auxtest::Utf8(u"nh,1=你好\nsj,1=世界\n"), u"你好", u"世界"},
+      {"UTF-8, CR LF", auxtest::Utf8(u"nh,1=你好\r\nsj,1=世界\r\n"), u"你好", u"世界"},
+      {"UTF-8, odd numbers of characters", auxtest::Utf8(u"nh,1=你好啊\nsj,1=大世界"), u"你好啊", u"大世界"},
+      {"GBK of several phrases", "nh,1=\xC4\xE3\xBA\xC3\r\nsj,1=\xCA\xC0\xBD\xE7\r\n", u"你好", u"世界"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + auxtest::Utf8(u"nh,1=你好\r\nsj,1=世界\r\n"), u"你好", u"世界"},
+      {"UTF-16LE with its mark", auxtest::Utf16File(u"nh,1=你好\r\nsj,1=世界\r\n"), u"你好", u"世界"},
+      {"UTF-16BE with its mark", utf16be(u"nh,1=你好\r\nsj,1=世界\r\n"), u"你好", u"世界"},
+  };
+  const std::string& filter = filterFile;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string* file : {&sysFile, &extFile, &userFile}) {
+      SCOPED_TRACE(*file);
+      for (const std::string* p : {&sysFile, &extFile, &userFile}) std::remove(p->c_str());
+      auxtest::WriteBytes(*file, c.bytes);
+      Rebuild();
+      for (const auto& [typed, phrase] : {std::pair{u"nh", c.nh}, std::pair{u"sj", c.sj}}) {
+        const auto cands = Convert(typed);
+        ASSERT_EQ(cands.size(), 1u) << auxtest::Utf8(typed);
+        EXPECT_EQ(Text(cands[0].lstrCand), phrase);
+      }
+    }
+
+    std::vector<t_abbrEntry> entries(4);
+    ASSERT_EQ(t_abbrMap::ReadAbbrEntry(entries.data(), 4, auxtest::U16(userFile).c_str()), 2);
+    EXPECT_EQ(std::u16string(entries[0].phrase.sz()), c.nh);
+    EXPECT_EQ(std::u16string(entries[1].phrase.sz()), c.sj);
+
+    // Filtering takes out what the filter holds and writes the rest back
+    // as UTF-16: the file so written is filtered first, then the filter.
+    t_error err;
+    auxtest::WriteUtf16(filter, u"nh,1=" + c.nh);
+    ASSERT_TRUE(t_abbrMap::FiltData(err, auxtest::U16(userFile).c_str(), auxtest::U16(filter).c_str()));
+    ASSERT_EQ(t_abbrMap::ReadAbbrEntry(entries.data(), 4, auxtest::U16(userFile).c_str()), 1);
+    EXPECT_EQ(std::u16string(entries[0].phrase.sz()), c.sj);
+    EXPECT_EQ(auxtest::ReadBytes(userFile).substr(0, 2), "\xFF\xFE");
+    auxtest::WriteBytes(filter, c.bytes);
+    ASSERT_TRUE(t_abbrMap::FiltData(err, auxtest::U16(userFile).c_str(), auxtest::U16(filter).c_str()));
+    EXPECT_EQ(t_abbrMap::ReadAbbrEntry(entries.data(), 4, auxtest::U16(userFile).c_str()), 0);
+  }
 }
 
 TEST_F(AbbrMapTest, PhrasesEnterTheCandidateListAtTheirPositions) {

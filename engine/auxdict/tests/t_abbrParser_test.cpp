@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "aux_test_files.h"
+#include "base/ZVos.h"
 #include "base/t_error.h"
 #include "base/t_fileText.h"
+#include "base/t_path.h"
+#include "testsupport/jx_test_support.h"
 
 namespace {
 
@@ -289,22 +292,33 @@ TEST(AbbrParser, SwitchedTurnsEveryEntryAndKeepsTheRest) {
   }
 }
 
-// The lines JXInput's reader gives for the bytes of a file.
+// The lines JXInput's reader of phrase files gives for a file of `bytes`.
 std::vector<std::u16string> ReaderLines(const std::string& bytes) {
+  const std::string path = jxtest::MakeTempDir("reader") + "/Phrases.ini";
+  auxtest::WriteBytes(path, bytes);
   t_error err;
   t_fileTextRead reader;
   std::vector<std::u16string> out;
-  if (!reader.LoadMem(err, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      t_abbrParser::c_codePage))
-    return out;
+  if (!t_abbrParser::Open(err, reader, t_path(auxtest::U16(path).c_str()))) return out;
   while (const char16_t* line = reader.GetNextLine(false)) out.emplace_back(line);
   return out;
 }
 
-// A phrase file is decoded by its byte-order mark, else in code page 936:
-// bytes that are also valid UTF-8 read as GBK, as JXInput reads them, and
-// a text cut short by a sequence that does not decode is no whole text.
-TEST(AbbrParser, FileBytesDecodeAsJXInputReadsThem) {
+// The lines of `text` up to its first NUL, split as JXInput's reader splits
+// them.
+std::vector<std::u16string> TextLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  const std::u16string_view rest(text.c_str());
+  for (size_t at = 0; at < rest.size();) {
+    size_t end = rest.find_first_of(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = rest.size();
+    lines.emplace_back(rest.substr(at, end - at));
+    at = end < rest.size() && rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n' ? end + 2 : end + 1;
+  }
+  return lines;
+}
+
+TEST(AbbrParser, TheMarksAreThoseOfTheReader) {
   EXPECT_TRUE(
       t_abbrParser::IsMarked("\xFF\xFE"
                              "a\0"));
@@ -315,38 +329,57 @@ TEST(AbbrParser, FileBytesDecodeAsJXInputReadsThem) {
   EXPECT_FALSE(t_abbrParser::IsMarked("\xEF\xBB"));
   EXPECT_FALSE(t_abbrParser::IsMarked(""));
   EXPECT_FALSE(t_abbrParser::IsMarked("xs,1=\xD0\xA1\xD1\xA7"));
+}
 
+// A phrase file without a mark reads as UTF-8 when it is valid UTF-8 whole,
+// else as GBK; a text cut short by a sequence that does not decode is no
+// whole text, and JXInput reads the text before it. The page's decoding
+// and JXInput's reader of the file give the same lines, up to a NUL.
+TEST(AbbrParser, AnUnmarkedFileReadsAsUtf8WhenItIsElseAsGbk) {
   struct Case {
     const char* what;
     std::string bytes;
+    bool utf8;  // read as UTF-8, else as GBK
     bool whole;
-    std::u16string text = {};
+    std::u16string text;  // whole, or the text before what does not decode
   };
   const Case cases[] = {
-      {"GBK that is valid UTF-8 too", "xs,1=\xD0\xA1\xD1\xA7\r\nyq,1=\xD2\xBB\xCD\xAC\r\n", true,
-       u"xs,1=小学\r\nyq,1=一同\r\n"},
-      {"empty", "", true},
-      {"a NUL kept as a unit", std::string("a,1=x\0b", 7), true, std::u16string(u"a,1=x\0b", 7)},
-      {"a byte no character starts", "a,1=\xD0\xA1\xFF\r\nb,1=x", false},
-      {"a character cut at the end", "a,1=\xD0\xA1\xD0", false},
+      // UTF-8 as an editor here writes it; much of it is valid GBK too.
+      {"UTF-8, LF", "nh,1=\xE4\xBD\xA0\xE5\xA5\xBD\nsj,1=\xE4\xB8\x96\xE7\x95\x8C\n", true, true,
+       u"nh,1=你好\nsj,1=世界\n"},
+      {"UTF-8, CR LF", "nh,1=\xE4\xBD\xA0\xE5\xA5\xBD\r\nsj,1=\xE4\xB8\x96\xE7\x95\x8C\r\n", true, true,
+       u"nh,1=你好\r\nsj,1=世界\r\n"},
+      {"UTF-8, an odd number of characters", "nh,1=\xE4\xBD\xA0\xE5\xA5\xBD\xE5\x95\x8A", true, true, u"nh,1=你好啊"},
+      {"UTF-8 beyond the basic plane, noncharacters, U+10FFFF",
+       "a,1=\xF0\xA0\x80\x80\xEF\xBF\xBF\xEF\xB7\x90\xF4\x8F\xBF\xBF", true, true,
+       u"a,1=\U00020000\uFFFF\uFDD0\U0010FFFF"},
+      {"ASCII", "a,1=x\r\n", true, true, u"a,1=x\r\n"},
+      {"empty", "", true, true, u""},
+      {"a NUL kept as a unit", std::string("a,1=x\0b", 7), true, true, std::u16string(u"a,1=x\0b", 7)},
+      // GBK: hardly ever valid UTF-8.
+      {"GBK of several phrases", "nh,1=\xC4\xE3\xBA\xC3\r\nsj,1=\xCA\xC0\xBD\xE7\r\n", false, true,
+       u"nh,1=你好\r\nsj,1=世界\r\n"},
+      {"GBK whose bytes are valid UTF-8 too", "xs,1=\xD0\xA1\xD1\xA7\r\nyq,1=\xD2\xBB\xCD\xAC\r\n", true, true,
+       u"xs,1=\u0421\u0467\r\nyq,1=\u04BB\u036C\r\n"},
+      // Strict UTF-8: each of these is none.
+      {"an overlong form", "a,1=\xC0\xAF", false, true, u"a,1=蜡"},
+      {"a surrogate", "a,1=\xED\xBF\xBF\xA1", false, true, u"a,1=砜俊"},
+      {"above U+10FFFF", "a,1=\xF4\x90\xA1\xA1", false, true, u"a,1=魫\u3000"},
+      {"UTF-8 cut short at the end", "a,1=\xE4\xBD", false, true, u"a,1=浣"},
+      // The whole file counts, what follows a NUL too.
+      {"GBK after a NUL", std::string("nh,1=\xE4\xBD\xA0\xE5\xA5\xBD\n\0\xC4\xE3", 15), false, true,
+       std::u16string(u"nh,1=浣犲ソ\n\0你", 11)},
+      // Neither.
+      {"a byte no character starts", "a,1=\xD0\xA1\xFF\r\nb,1=x", false, false, u"a,1=小"},
+      {"a character cut at the end", "a,1=\xD0\xA1\xD0", false, false, u"a,1=小"},
+      {"UTF-8 and GBK mixed", "jia,1=\xE7\x94\xB2\r\nyi,2=\xD2\xD2\r\n", false, false, u"jia,1=鐢"},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(t_abbrParser::UnmarkedCodePage(c.bytes), c.utf8 ? ZV_CP_UTF8 : t_abbrParser::c_codePage) << c.what;
     std::u16string text = u"left over";
-    EXPECT_EQ(t_abbrParser::CodePageText(c.bytes, text), c.whole) << c.what;
-    if (!c.whole) continue;
+    EXPECT_EQ(t_abbrParser::UnmarkedText(c.bytes, text), c.whole) << c.what;
     EXPECT_EQ(text, c.text) << c.what;
-    // The reader JXInput opens the file with reads the same lines, up to a
-    // NUL.
-    std::vector<std::u16string> lines;
-    std::u16string_view rest(text.c_str());
-    for (size_t at = 0; at < rest.size();) {
-      size_t end = rest.find_first_of(u"\r\n", at);
-      if (end == std::u16string_view::npos) end = rest.size();
-      lines.emplace_back(rest.substr(at, end - at));
-      at = end < rest.size() && rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n' ? end + 2
-                                                                                                      : end + 1;
-    }
-    EXPECT_EQ(ReaderLines(c.bytes), lines) << c.what;
+    EXPECT_EQ(ReaderLines(c.bytes), TextLines(c.text)) << c.what;
   }
 }
 
