@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/ZVUtf8.h"
 #include "base/ZVos.h"
 #include "base/t_error.h"
 #include "base/t_fileText.h"
@@ -66,48 +67,6 @@ void AppendHead(std::u16string& out, std::u16string_view trigger, long position)
     digits[n++] = static_cast<char16_t>(u'0' + rest % 10);
   while (n > 0) out += digits[--n];
   out += u'=';
-}
-
-// The UTF-16 units of `bytes` when they are valid UTF-8 whole: no overlong
-// form, no surrogate, nothing above U+10FFFF, no sequence cut short. Else
-// c_none.
-size_t Utf8Units(std::string_view bytes) {
-  size_t units = 0;
-  for (size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      ++units;
-      ++at;
-      continue;
-    }
-    // The length of the sequence and the range of its second byte, which
-    // rules out the overlong forms, the surrogates and what lies above
-    // U+10FFFF.
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return c_none;
-    }
-    if (bytes.size() - at < length) return c_none;
-    const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    if (second < low || second > high) return c_none;
-    for (size_t k = 2; k < length; ++k)
-      if ((static_cast<unsigned char>(bytes[at + k]) & 0xC0) != 0x80) return c_none;
-    units += length == 4 ? 2 : 1;
-    at += length;
-  }
-  return units;
 }
 
 }  // namespace
@@ -316,7 +275,7 @@ bool t_abbrParser::IsMarked(std::string_view bytes) {
 }
 
 unsigned int t_abbrParser::UnmarkedCodePage(std::string_view bytes) {
-  return Utf8Units(bytes) != c_none ? ZV_CP_UTF8 : c_codePage;
+  return ZVUtf8Units(bytes) ? ZV_CP_UTF8 : c_codePage;
 }
 
 bool t_abbrParser::UnmarkedText(std::string_view bytes, std::u16string& text) {
@@ -334,7 +293,7 @@ bool t_abbrParser::UnmarkedText(std::string_view bytes, std::u16string& text) {
   // The conversion stops before a sequence it cannot decode. Valid UTF-8
   // gives the units counted over it; every whole text of GBK encodes back
   // to its own bytes, so a text cut short does not.
-  if (codePage == ZV_CP_UTF8) return static_cast<size_t>(units) == Utf8Units(bytes);
+  if (codePage == ZV_CP_UTF8) return ZVUtf8Units(bytes) == static_cast<size_t>(units);
   std::string back(bytes.size() + 1, '\0');
   const int written = ZVWideCharToMultiByte(c_codePage, 0, text.data(), units, back.data(),
                                             static_cast<int>(back.size()), nullptr, nullptr);

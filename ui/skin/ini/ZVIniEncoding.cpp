@@ -1,6 +1,7 @@
 #include "ZVIniEncoding.h"
 
 #include "base/ZVRegularFile.h"
+#include "base/ZVUtf8.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -26,45 +27,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
   return true;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at s[i], or 0.
-size_t SequenceLength(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  size_t n = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-  for (size_t k = 2; k < n; ++k)
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-  return n;
-}
-
-}  // namespace
-
-bool IsValidUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t n = SequenceLength(bytes, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view bytes) { return ZVUtf8Units(bytes).has_value(); }
 
 size_t Utf16Length(std::string_view utf8) {
   size_t units = 0;
