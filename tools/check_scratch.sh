@@ -139,3 +139,57 @@ start_forked_bus() {
     exit 1
   }
 }
+
+# Sets session_bus_config to the arguments of dbus-daemon or
+# dbus-run-session that give a bus the system's session bus configuration
+# but for where it listens: in the folder $1, where the configuration is
+# written too (session.conf). A bus killed, as CTest's timeout kills the
+# processes below a test, leaves its socket where it listened; in a folder
+# that goes however the run ends, nothing of it stays. The folder's path
+# goes into the bus's address escaped as D-Bus escapes a value (which the
+# configuration's XML and sed take as it is); one too long for the
+# socket's path (the kernel takes 107 bytes, and the bus adds
+# /dbus-XXXXXXXXXX) is refused. A system with no session.conf gives no
+# arguments: its bus listens where its own configuration says.
+session_bus_config() {
+  local LC_ALL=C session dir=$1 escaped
+  session_bus_config=()
+  if [ $((${#dir} + 16)) -gt 107 ]; then
+    echo "the bus cannot listen in $dir: its path is too long for a socket" >&2
+    return 1
+  fi
+  escaped=$(bus_address_escape "$dir")
+  for session in /usr/share/dbus-1/session.conf /etc/dbus-1/session.conf; do
+    [ -f "$session" ] || continue
+    sed -e "s|<listen>[^<]*</listen>|<listen>unix:dir=$escaped</listen>|" \
+      -e "s|<includedir>session.d</includedir>|<includedir>$(dirname "$session")/session.d</includedir>|" \
+      "$session" > "$dir/session.conf" || return 1
+    session_bus_config=(--config-file="$dir/session.conf")
+    return 0
+  done
+}
+
+# $1 escaped for a D-Bus address: every byte but [-0-9A-Za-z_/.] as %XX
+# (with LC_ALL=C, as session_bus_config runs it, a character of several
+# bytes is escaped byte by byte).
+bus_address_escape() {
+  local i c out=
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    case $c in
+      [-0-9A-Za-z_/.]) out+=$c ;;
+      *) out+=$(printf '%%%02X' "'$c") ;;
+    esac
+  done
+  printf '%s' "$out"
+}
+
+# Runs the check again ($0 with the arguments given) on a session bus of
+# its own, which listens in the scratch folder (session_bus_config): CTest's
+# timeout kills that bus with the check, and the watch removes its socket
+# with the folder. Returns at once in the check run so.
+on_own_session_bus() {
+  [ "${JX_CHECK_OWN_BUS:-}" = "$scratch" ] && return 0
+  session_bus_config "$scratch" || exit 1
+  JX_CHECK_OWN_BUS=$scratch exec dbus-run-session "${session_bus_config[@]}" -- "$0" "$@"
+}

@@ -37,7 +37,7 @@ log=$logs/$(basename "$program").log
 # the watch its pipes and holds them until this script has taken them
 # (its end would close them); it ends with the script's pipe, as the
 # watch does. The bus is the system's session bus but for where it
-# listens.
+# listens (session_bus_config, tools/check_scratch.sh).
 coproc bus_watch {
   setsid --fork sh -c 'trap "" INT TERM HUP PIPE
 dir=$(mktemp -d /tmp/jxwhole-XXXXXX) && echo "$dir"
@@ -49,16 +49,9 @@ cat
 exec {watch}>&"${bus_watch[1]}"
 IFS= read -r bus <&"${bus_watch[0]}"
 [ -n "$bus" ] || { echo "run-whole.sh: cannot make a folder in /tmp for the run's bus" >&2; exit 2; }
-config=()
-for session in /usr/share/dbus-1/session.conf /etc/dbus-1/session.conf; do
-  [ -f "$session" ] || continue
-  sed -e "s|<listen>[^<]*</listen>|<listen>unix:dir=$bus</listen>|" \
-    -e "s|<includedir>session.d</includedir>|<includedir>$(dirname "$session")/session.d</includedir>|" \
-    "$session" >"$bus/session.conf"
-  config=(--config-file="$bus/session.conf")
-  break
-done
-dbus-run-session "${config[@]}" -- "$program" --gtest_shuffle --gtest_random_seed="$seed" ${repeat:+"$repeat"} \
+. "$(dirname "$0")/check_scratch.sh"
+session_bus_config "$bus" || exit 2
+dbus-run-session "${session_bus_config[@]}" -- "$program" --gtest_shuffle --gtest_random_seed="$seed" ${repeat:+"$repeat"} \
   >"$log" 2>&1 {watch}>&-
 rc=$?
 runs=${repeat:+, ${repeat#--gtest_repeat=} runs}

@@ -1,15 +1,20 @@
 #include "IMKRecordingClient.h"
 
+#include "platform/tests/JXAnswerWait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 
-bool waitFor(const bool& flag, int ms = 10000) {
-  QDeadlineTimer deadline(ms);
+// Runs the event loop until the answer waited for has come (`flag`), for
+// as long as the tests allow an answer (JXAnswerWait.h).
+bool waitFor(const bool& flag) {
+  QDeadlineTimer deadline(jxqt::kAnswerWaitMs);
   while (!flag && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   return flag;
@@ -23,12 +28,20 @@ QString newBusName() {
 }  // namespace
 
 IMKRecordingClient::IMKRecordingClient(const QString& connectionName) : m_busName(newBusName()) {
-  m_session = std::make_unique<IMKClientSession>(connectionName, *this,
-                                                 QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_busName));
+  makeSession(connectionName, QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_busName));
 }
 
 IMKRecordingClient::IMKRecordingClient(const QString& connectionName, const QDBusConnection& bus) {
+  makeSession(connectionName, bus);
+}
+
+void IMKRecordingClient::makeSession(const QString& connectionName, const QDBusConnection& bus) {
   m_session = std::make_unique<IMKClientSession>(connectionName, *this, bus);
+  // A key's answer is waited for as long as any other, never less than an
+  // application waits: the session gives the server the rest of that wait
+  // (as far as the server takes one) as the key's deadline, and a key the
+  // server comes to later is left alone.
+  m_session->keyWaitMs = std::max(m_session->keyWaitMs, jxqt::kAnswerWaitMs);
 }
 
 IMKRecordingClient::~IMKRecordingClient() {

@@ -27,7 +27,8 @@ class IMKRecordingClient : public IMKClientSink {
 
   IMKClientSession& session() { return *m_session; }
 
-  // Each returns once the server answered; false / empty on no answer.
+  // Each returns once the server answered; false / empty on no answer
+  // within the tests' bound for an answer (platform/tests/JXAnswerWait.h).
   // Each also types the synthetic keys posted meanwhile, and those they
   // cause in turn, before it returns.
   bool open();
@@ -66,6 +67,7 @@ class IMKRecordingClient : public IMKClientSink {
   void keyPosted(const IMKKeyEvent& event) override;
 
  private:
+  void makeSession(const QString& connectionName, const QDBusConnection& bus);
   bool roundTrip();  // waits until every earlier call has been answered
   // Sends one event and applies it to the document when not consumed.
   std::optional<bool> sendOne(const IMKKeyEvent& event);

@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include "JXAnswerWait.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -54,7 +56,7 @@ class StoppedBusDaemon {
     if (!answered.isValid() || qint64(answered.value()) != ownDaemon) return;
     if (::kill(static_cast<pid_t>(ownDaemon), SIGSTOP) != 0) return;
     m_pid = static_cast<pid_t>(ownDaemon);
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(kAnswerWaitMs);
     while (!(m_stopped = stateOf(m_pid) == 'T') && !deadline.hasExpired()) QThread::msleep(1);
   }
   ~StoppedBusDaemon() {

@@ -5,6 +5,8 @@
 // with the status and body the test chose.
 #pragma once
 
+#include "JXAnswerWait.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -52,9 +54,9 @@ class LoopbackHttpServer {
     return m_requests;
   }
 
-  // Waits until `count` requests have arrived (a generous limit guards
-  // against a hung test; nothing relies on its length).
-  bool waitForRequests(qsizetype count, int ms = 30000) {
+  // Waits until `count` requests have arrived (the tests' bound for an
+  // answer guards against a hung test; nothing relies on its length).
+  bool waitForRequests(qsizetype count, int ms = kAnswerWaitMs) {
     QDeadlineTimer deadline(ms);
     QMutexLocker lock(&m_mutex);
     while (m_requests.size() < count)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "JXAnswerWait.h"
 #include "testsupport/jx_test_support.h"
 
 namespace jxqt {
@@ -32,9 +33,10 @@ inline QCoreApplication& app() {
   return *made;
 }
 
-// Runs the event loop until `done` answers true or `ms` pass; the last
-// answer of `done`.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+// Runs the event loop until `done` answers true or `ms` pass (by default
+// the tests' bound for an answer, JXAnswerWait.h); the last answer of
+// `done`.
+inline bool spinUntil(const std::function<bool()>& done, int ms = kAnswerWaitMs) {
   app();
   QDeadlineTimer deadline(ms);
   while (!done()) {
@@ -46,7 +48,7 @@ inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
 
 // Starts `daemon` as a bus daemon of the test's own (a session bus that the
 // test can stop or end) and answers its address, or "" when it did not
-// start or print one within a loaded machine's pace. Its socket lies in a
+// start or print one within the tests' bound for an answer. Its socket lies in a
 // folder of the runtime folder, so that a daemon killed with the test
 // leaves none behind.
 inline QString startBusDaemon(QProcess& daemon) {
@@ -54,8 +56,8 @@ inline QString startBusDaemon(QProcess& daemon) {
   daemon.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                 QStringLiteral("--address=unix:dir=") + folder, QStringLiteral("--print-address=1")});
-  if (!daemon.waitForStarted(10000)) return QString();
-  if (!spinUntil([&] { return daemon.canReadLine(); }, 30000)) return QString();
+  if (!daemon.waitForStarted(kAnswerWaitMs)) return QString();
+  if (!spinUntil([&] { return daemon.canReadLine(); })) return QString();
   return QString::fromUtf8(daemon.readLine()).trimmed();
 }
 

@@ -11,9 +11,7 @@ set -euo pipefail
 watched_scratch "$2"
 # The client posts a preference notice, which every input method on the
 # session bus would act on: the check runs on a session bus of its own.
-if [ -z "${JX_FCITX5_CHECK_OWN_BUS:-}" ]; then
-  JX_FCITX5_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+on_own_session_bus "$@"
 build=$1
 private_folders "$scratch"
 name=JXInput_fcitx5_check_$$

@@ -35,9 +35,7 @@ set -euo pipefail
 watched_scratch "$2"
 # The typing scenario posts a preference notice, which every input method
 # on the session bus would act on: it runs on a session bus of its own.
-if [ "${4:-typing}" = typing ] && [ -z "${JX_IBUS_CHECK_OWN_BUS:-}" ]; then
-  JX_IBUS_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+if [ "${4:-typing}" = typing ]; then on_own_session_bus "$@"; fi
 build=$1
 daemon_program=$3
 scenario=${4:-typing}

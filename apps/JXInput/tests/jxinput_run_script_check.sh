@@ -20,9 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../platform/imk/tests/tmux_screen.sh"
 watched_scratch "$2"
-if [ -z "${JX_RUN_SCRIPT_CHECK_OWN_BUS:-}" ]; then
-  JX_RUN_SCRIPT_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+on_own_session_bus "$@"
 build=$(cd "$1" && pwd)
 bin=$build/bin
 # The user's folders are the usual ones: data, configuration and cache

@@ -11,9 +11,7 @@ set -euo pipefail
 watched_scratch "$2"
 # The emoji notice reaches every input method on the session bus: the check
 # runs on a bus of its own.
-if [ -n "${3:-}" ] && [ -z "${JX_TERMINAL_CHECK_OWN_BUS:-}" ]; then
-  JX_TERMINAL_CHECK_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+if [ -n "${3:-}" ]; then on_own_session_bus "$@"; fi
 bin=$1
 private_folders "$scratch"
 name=JXInput_term_check_$$

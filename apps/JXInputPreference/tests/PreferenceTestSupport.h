@@ -193,12 +193,12 @@ class SkinServer {
   explicit SkinServer(const QString& skin = QString()) {
     m_process.start(QStringLiteral(JX_PLATFORM_PEER),
                     {QStringLiteral("serve-skin"), QStringLiteral("JX_NOTIFY_SERVER"), skin});
-    m_ready = m_process.waitForStarted(10000) && jxqt::spinUntil([&] { return m_process.canReadLine(); }) &&
-              m_process.readLine().trimmed() == "READY";
+    m_ready = m_process.waitForStarted(jxqt::kAnswerWaitMs) &&
+              jxqt::spinUntil([&] { return m_process.canReadLine(); }) && m_process.readLine().trimmed() == "READY";
   }
   ~SkinServer() {
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(10000)) m_process.kill();
+    if (!m_process.waitForFinished(jxqt::kAnswerWaitMs)) m_process.kill();
   }
   bool ready() const { return m_ready; }
   // The skin ids set so far.

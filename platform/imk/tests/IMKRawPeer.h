@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/tests/JXAnswerWait.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -28,17 +30,7 @@
 // own checks need descriptors, so a process out of them reports errors
 // that are not there. The checks report those figures there without
 // holding them to a bound.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kIMKUnderSanitizers = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kIMKUnderSanitizers = true;
-#else
-inline constexpr bool kIMKUnderSanitizers = false;
-#endif
-#else
-inline constexpr bool kIMKUnderSanitizers = false;
-#endif
+inline constexpr bool kIMKUnderSanitizers = jxqt::kUnderSanitizers;
 
 class IMKRawPeer {
  public:
@@ -153,7 +145,8 @@ class IMKRawPeer {
   }
 
   // Reads the next message the server sends, a little-endian answer to a
-  // call: its bytes whole, or nothing when none came within 10 s.
+  // call: its bytes whole, or nothing when none came within the tests'
+  // answer bound (JXAnswerWait.h).
   std::optional<std::string> readAnswer() {
     std::string header(16, '\0');
     if (!readAll(header) || header[0] != 'l' || header[1] != 2) return std::nullopt;
@@ -188,7 +181,7 @@ class IMKRawPeer {
   bool readAll(std::string& into) {
     std::size_t got = 0;
     while (got < into.size()) {
-      if (!waitFor(POLLIN, 10000)) return false;
+      if (!waitFor(POLLIN, jxqt::kAnswerWaitMs)) return false;
       const ssize_t n = ::recv(m_fd, into.data() + got, into.size() - got, 0);
       if (n <= 0) return false;
       got += std::size_t(n);

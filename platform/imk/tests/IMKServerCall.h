@@ -13,10 +13,10 @@
 #include <QVariant>
 
 // Calls `member` on `connection` (`service` names the server on a bus,
-// empty on a direct connection) and waits up to `timeoutMs` (-1: D-Bus's
-// default, 25 s) for the answer: "ok", the error's name, or "no answer to
-// <member> within <ms> ms". `value`, when given, receives the answer's
-// first argument.
+// empty on a direct connection) and waits up to `timeoutMs` (-1: the
+// tests' bound for an answer, platform/tests/JXAnswerWait.h) for the
+// answer: "ok", the error's name, or "no answer to <member> within <ms>
+// ms". `value`, when given, receives the answer's first argument.
 //
 // The wait is the test's own, on the event loop, and never longer: Qt's
 // blocking call with the event loop (QDBus::BlockWithGui, Qt 6.4) waits
@@ -27,7 +27,7 @@ inline QString callOn(const QDBusConnection& connection, const QString& service,
                       const QVariantList& args, QVariant* value = nullptr, int timeoutMs = -1) {
   QDBusMessage m = QDBusMessage::createMethodCall(service, IMKServer::objectPath(), IMKServer::interfaceName(), member);
   m.setArguments(args);
-  const int bound = timeoutMs < 0 ? 25000 : timeoutMs;
+  const int bound = timeoutMs < 0 ? jxqt::kAnswerWaitMs : timeoutMs;
   const QDBusPendingCall pending = connection.asyncCall(m, bound);
   // D-Bus's own timeout answers first; this bound holds where it does not.
   const int wait = bound + 5000;
