@@ -1,17 +1,9 @@
 #include "auxdict/n_auxFolders.h"
 
-#include <string>
-
 #include "base/ZVos.h"
-#include "base/t_userHooks.h"
 #include "users/UserManager.h"
 
 namespace n_auxFolders {
-
-t_path UserFile(const char16_t* name) {
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  return folder.empty() ? t_path() : t_path(folder.c_str(), name);
-}
 
 t_path SystemFile(const char16_t* name) {
   const UserManager* users = UserManagerSingleton();

@@ -104,8 +104,8 @@ bool t_abbrMap::ConstructFromFile(t_error& err, bool readUser, bool readExt, boo
   t_abbrLoader loader;
   // Later files win: the user's own file comes last.
   if (readSys) LoadFile(loader, n_auxFolders::SystemFile(c_userFile), true);
-  if (readExt) LoadFile(loader, n_auxFolders::UserFile(c_extFile), true);
-  if (readUser) LoadFile(loader, n_auxFolders::UserFile(c_userFile), false);
+  if (readExt) LoadFile(loader, t_userHooks::GetUserFile(c_extFile), true);
+  if (readUser) LoadFile(loader, t_userHooks::GetUserFile(c_userFile), false);
   added = loader.GetPhraseCount();
 
   const unsigned long size = loader.CalcSize();

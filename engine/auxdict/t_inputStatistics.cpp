@@ -281,9 +281,7 @@ uint32_t t_inputStatistics::CountHz(const char16_t* text) {
 }
 
 t_path t_inputStatistics::FilePath(uint32_t uid) {
-  t_path folder;
-  if (!UserManagerSingleton()->GetUserDir(folder, uid)) return t_path();
-  return t_path(folder, c_statisticsFileName);
+  return UserManagerSingleton()->GetUserFile(uid, c_statisticsFileName);
 }
 
 t_inputStatistics::t_data* t_inputStatistics::GetData(t_error& err, t_lockerMemSharable& lock) {

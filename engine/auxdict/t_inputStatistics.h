@@ -123,7 +123,8 @@ class t_inputStatistics {
   t_data* GetData(t_error& err, t_lockerMemSharable& lock);
 
   static uint32_t CountHz(const char16_t* text);
-  // The user's statistics file; empty when the user has no folder.
+  // The user's statistics file; empty when the user has no folder or the
+  // name does not fit.
   static t_path FilePath(uint32_t uid);
 
  private:

@@ -10,6 +10,7 @@
 #include "base/n_crossProcessNames.h"
 #include "base/t_iniParser.h"
 #include "base/t_singleton.h"
+#include "base/t_userHooks.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ bool t_puncture::CBUpdate(t_error& err, int32_t newVersion, bool) {
 
 void t_puncture::Load(t_data& data, int32_t formatStamp, uint32_t version) {
   t_error err;
-  const t_path user = n_auxFolders::UserFile(c_szFilename);
+  const t_path user = t_userHooks::GetUserFile(c_szFilename);
   bool loaded = false;
   if (!user.IsEmpty() && user.FileExists()) {
     loaded = ExternalLoadIni(err, user, data);

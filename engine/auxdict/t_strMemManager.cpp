@@ -12,11 +12,12 @@
 #include "base/lstring.h"
 #include "base/n_crossProcessNames.h"
 #include "base/t_file.h"
+#include "base/t_userHooks.h"
 #include "dict/t_usrDictEntity.h"
 #include "users/UserManager.h"
 
-char16_t g_szEngUsrDictPathFromJX[260] = {};
-char16_t g_szEngSysDictPathFromJX[260] = {};
+char16_t g_szEngUsrDictPathFromJX[t_path::c_nameUnits] = {};
+char16_t g_szEngSysDictPathFromJX[t_path::c_nameUnits] = {};
 
 namespace {
 
@@ -41,15 +42,15 @@ bool t_strMemManager::CBUpdate(t_error& err, int32_t newVersion, bool) {
 }
 
 void t_strMemManager::MakeCurrentFilemapName(char16_t* out, int units, int version) const {
-  char16_t base[c_pathUnits] = {};
-  crt_swprintf(base, c_pathUnits, u"%s%s", c_blockFolder, m_consts.szAbbreviation());
+  char16_t base[t_versionReg::c_nameUnits] = {};
+  crt_swprintf(base, t_versionReg::c_nameUnits, u"%s%s", c_blockFolder, m_consts.szAbbreviation());
   t_versionReg::t_interface::MakeFilemapName(out, units, base, version);
 }
 
 bool t_strMemManager::GetFileNameOfAccount(t_error& err, t_path& userFile, t_path& sysFile, unsigned int accountId) {
   if (g_bJXPath && m_consts.GetSerial() == t_versionReg::vrEngDict && g_szEngUsrDictPathFromJX[0] != 0 &&
       g_szEngSysDictPathFromJX[0] != 0) {
-    userFile = t_path(g_szEngUsrDictPathFromJX, m_consts.szUserFileName());
+    userFile = t_userHooks::UserFileIn(g_szEngUsrDictPathFromJX, m_consts.szUserFileName());
     sysFile = t_path(g_szEngSysDictPathFromJX, m_consts.szSysFileName());
     return true;
   }
@@ -57,12 +58,9 @@ bool t_strMemManager::GetFileNameOfAccount(t_error& err, t_path& userFile, t_pat
   uint32_t id = accountId;
   if (accountId == 0xFFFFFFFFu && !users->GetCurrentUserId(err, id))
     return err << u"获取str数据文件路径时得不到当前用户id";
-  t_path userDir;
   t_path sysDir;
   if (!users->GetSysDir(sysDir)) return err << u"获取str数据文件路径失败";
-  // Without a user folder the user's words live for the session only: no
-  // file is named, so none is read, written or deleted.
-  userFile = users->GetUserDir(userDir, id) ? t_path(userDir, m_consts.szUserFileName()) : t_path();
+  userFile = users->GetUserFile(id, m_consts.szUserFileName());
   sysFile = t_path(sysDir, m_consts.szSysFileName());
   return true;
 }
@@ -98,7 +96,9 @@ bool t_strMemManager::ReadUserImage(t_error& err, const t_path& userFile, std::u
   t_fileBufRead file;
   const unsigned char* data = nullptr;
   uint32_t dataSize = 0;
-  if (file.Open(err, userFile)) {
+  // Without a file the data starts empty.
+  const bool named = !userFile.IsEmpty();
+  if (named && file.Open(err, userFile)) {
     data = file.GetBuffer();
     dataSize = file.GetFileSize();
     t_strFileHeader read;
@@ -110,7 +110,7 @@ bool t_strMemManager::ReadUserImage(t_error& err, const t_path& userFile, std::u
              read.CalcSizeOfFile() <= t_strFileHeader::c_maxFileSize && read.headerSize >= sizeof(read) &&
              (read.itemSize > 0 || read.itemCount == 0);
     if (usable) header = read;
-  } else if (userFile.FileExists()) {
+  } else if (named && userFile.FileExists()) {
     return err << u"无法加载str文件：" << userFile.sz();
   }
 
@@ -150,18 +150,12 @@ bool t_strMemManager::ReadUserImage(t_error& err, const t_path& userFile, std::u
   return true;
 }
 
-bool t_strMemManager::LoadStrByPath(t_error& err, const t_path& userFile, const t_path& sysFile, int version) {
-  if (userFile.IsEmpty() || !FitsPath(userFile)) {
-    // Another account's data must not stay in use under this one.
-    t_lockerMemSharable lock;
-    if (lock.Lock(err)) {
-      m_userView.reset();
-      m_userBlock.Destroy();
-    }
-    return err(u"str数据文件路径过长（须少于%d个字符），无法加载或保存：%s", c_pathUnits, userFile.sz());
-  }
-  char16_t name[c_pathUnits] = {};
-  MakeCurrentFilemapName(name, c_pathUnits, version);
+bool t_strMemManager::LoadStrByPath(t_error& err, const t_path& givenFile, const t_path& sysFile, int version) {
+  // A name the block cannot keep whole is no file: the system words are
+  // offered all the same, and the user's live for the session only.
+  const t_path userFile = t_path::Fits(givenFile.sz()) ? givenFile : t_path();
+  char16_t name[t_versionReg::c_nameUnits] = {};
+  MakeCurrentFilemapName(name, t_versionReg::c_nameUnits, version);
   t_mutex::t_locker proc;
   if (!proc.Lock(err, m_mutex)) return err << u"加载str数据前加过程锁失败";
   {
@@ -191,7 +185,7 @@ bool t_strMemManager::LoadStrByPath(t_error& err, const t_path& userFile, const 
     }
   }
   if (!good) {
-    userFile.DeleteAndBackup(err);
+    if (!userFile.IsEmpty()) userFile.DeleteAndBackup(err);
     return err << u"加载str数据失败";
   }
   return true;
@@ -264,7 +258,7 @@ bool t_strMemManager::SaveToPathOfLoad(t_error& err) {
   }
 
   // A packed copy: header with capacities cut to what is used, items, text.
-  char16_t path[c_pathUnits] = {};
+  char16_t path[t_path::c_nameUnits] = {};
   std::vector<unsigned char> items;
   std::vector<unsigned char> store;
   t_strMemData::t_header header{};
@@ -274,7 +268,7 @@ bool t_strMemManager::SaveToPathOfLoad(t_error& err) {
     if (!m_userBlock.IsValid() || !m_userBlock.IsInited(lock))
       return err << u"拷贝str的filemap数据时发现str尚未成功加载";
     auto* payload = static_cast<unsigned char*>(m_userBlock.GetBasePtr(lock));
-    std::memcpy(path, payload, sizeof(char16_t) * (c_pathUnits - 1));
+    std::memcpy(path, payload, sizeof(char16_t) * (t_path::c_nameUnits - 1));
     t_strMemData view(payload + c_metadataSize);
     header = view.GetHeader();
     if (!header.IsEmpty()) {
@@ -284,10 +278,11 @@ bool t_strMemManager::SaveToPathOfLoad(t_error& err) {
     }
   }
   const t_path target(path);
-  if (target.IsEmpty()) return err << u"保存str数据失败：没有可用的文件名";
   if (header.IsEmpty()) {
-    target.DeleteFile_IgnoreError();
+    if (!target.IsEmpty()) target.DeleteFile_IgnoreError();
   } else if (header.changed != 0) {
+    // The words of a session without a user file are kept nowhere.
+    if (target.IsEmpty()) return t_userHooks::NoUserFile(err, m_consts.szUserFileName());
     t_strFileHeader fileHeader;
     fileHeader.SetEmpty(m_consts.GetVersionWord());
     fileHeader.itemCount = header.itemCount;

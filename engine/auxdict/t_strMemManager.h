@@ -21,18 +21,14 @@
 // these folders are given, the English completion dictionary reads its user
 // file from the first folder and its system file from the second. Set by the
 // importer of the predecessor's English words, on the engine's thread.
-extern char16_t g_szEngUsrDictPathFromJX[260];
-extern char16_t g_szEngSysDictPathFromJX[260];
+extern char16_t g_szEngUsrDictPathFromJX[t_path::c_nameUnits];
+extern char16_t g_szEngSysDictPathFromJX[t_path::c_nameUnits];
 
 class t_strMemManager : public t_versionReg::t_interface {
  public:
-  static constexpr int c_pathUnits = 260;
-  // The block payload: the path of the loaded file, then the user data.
-  static constexpr uint32_t c_metadataSize = 2 * c_pathUnits;
-  // Whether the block keeps the user file's name whole (with its
-  // terminator). A name that does not fit is refused: the load fails, and
-  // nothing is read, written or deleted under it.
-  static bool FitsPath(const t_path& file) { return file.GetLength() < static_cast<unsigned int>(c_pathUnits); }
+  // The block payload: the path of the loaded file (any name the engine
+  // keeps, with its terminator), then the user data.
+  static constexpr uint32_t c_metadataSize = 2 * t_path::c_nameUnits;
 
   explicit t_strMemManager(i_strDictConsts& consts);
   virtual ~t_strMemManager();
@@ -55,8 +51,8 @@ class t_strMemManager : public t_versionReg::t_interface {
   void CloseData(t_lockerMemSharable& lock);
 
   // Writes the user data back to the file it came from: nothing when
-  // unchanged, and an emptied dictionary deletes its file. Fails when no
-  // file was loaded by name.
+  // unchanged, and an emptied dictionary deletes its file. Fails when
+  // changed words have no file to go to (none was loaded by name).
   bool SaveToPathOfLoad(t_error& err);
   bool HasLoadedUser();
   // Empties the current account's user data, saves and announces it.
@@ -64,8 +60,12 @@ class t_strMemManager : public t_versionReg::t_interface {
 
   bool LoadStrOfCurrentAccount(t_error& err, int version);
   // 0xFFFFFFFF names the current account. userFile is empty when the
-  // account has no folder.
+  // account has no folder or the file's name does not fit.
   bool GetFileNameOfAccount(t_error& err, t_path& userFile, t_path& sysFile, unsigned int accountId);
+  // Attaches the system file and loads the user data from userFile. Without
+  // a user file (empty, or a name that does not fit) the user data starts
+  // empty and lives for the session only: nothing is read, written or
+  // deleted for it.
   bool LoadStrByPath(t_error& err, const t_path& userFile, const t_path& sysFile, int version);
 
   static bool MergeStrFile(t_error& err, const t_path& target, const t_path& first, const t_path& second);
@@ -77,8 +77,8 @@ class t_strMemManager : public t_versionReg::t_interface {
  private:
   bool AttachSys(t_error& err, t_lockerMemSharable& lock, const t_path& sysFile);
   // Reads the user file into a fresh image (header, capacity items, string
-  // area); a missing or ignorable file gives an empty image. False when
-  // the file is damaged.
+  // area); no file name, a missing or an ignorable file gives an empty
+  // image. False when the file is damaged.
   bool ReadUserImage(t_error& err, const t_path& userFile, std::unique_ptr<unsigned char[]>& image,
                      uint32_t& imageSize);
   void MakeCurrentFilemapName(char16_t* out, int units, int version) const;

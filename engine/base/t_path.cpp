@@ -75,6 +75,12 @@ int MoveNoReplace(const std::string& from, int dirFd, const std::string& to) {
 
 }  // namespace
 
+bool t_path::Fits(const char16_t* name) {
+  if (name == nullptr) return false;
+  const size_t units = View(name).size();
+  return units > 0 && units < static_cast<size_t>(c_nameUnits);
+}
+
 t_path::t_path() = default;
 
 t_path::t_path(const char16_t* p0, const char16_t* p1, const char16_t* p2, const char16_t* p3, const char16_t* p4,

@@ -10,6 +10,15 @@
 
 class t_path {
  public:
+  // The engine's bound on a file name: a whole name, folders and all, of
+  // fewer than c_nameUnits 16-bit units is kept; a longer one is refused,
+  // never cut, for a cut name is another file's. (The names of shared
+  // blocks and mutexes have bounds of their own.)
+  static constexpr int c_nameUnits = 260;
+  // Whether name is one the engine keeps: not null, not empty (an empty
+  // name is no file) and fewer than c_nameUnits units.
+  static bool Fits(const char16_t* name);
+
   enum e_modeMatch {
     e_matchWhole = 0,      // compare the whole texts
     e_matchShortName = 1,  // compare the text after the last '/'

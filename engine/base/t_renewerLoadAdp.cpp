@@ -1,7 +1,6 @@
 #include "base/t_renewerLoadAdp.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "base/ZVos.h"
 #include "base/t_userHooks.h"
@@ -10,9 +9,8 @@ t_renewerLoadAdp::t_renewerLoadAdp(const char16_t* fileName, bool fallBackToSyst
     : m_fileName(fileName), m_fallBackToSystem(fallBackToSystem) {}
 
 bool t_renewerLoadAdp::GetFileNameOfCurrentAccount(t_error& err, t_path& path, bool fallBackToSystem) {
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  if (folder.empty()) return err << u"获取数据文件路径时得不到当前用户id";
-  path = t_path(folder.c_str(), m_fileName);
+  path = t_userHooks::GetUserFile(m_fileName);
+  if (path.IsEmpty()) return t_userHooks::NoUserFile(err, m_fileName);
   const char16_t* system = ZVGetSystemDictPath();
   if (fallBackToSystem && system != nullptr && !path.FileExists()) path = t_path(system, m_fileName);
   return t_error::SUCCEED();

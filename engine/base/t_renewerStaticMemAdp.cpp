@@ -1,7 +1,6 @@
 #include "base/t_renewerStaticMemAdp.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "base/ZVos.h"
 #include "base/t_userHooks.h"
@@ -12,13 +11,10 @@ t_renewerStaticMemAdp::t_renewerStaticMemAdp(const char16_t* fileName, bool pref
 bool t_renewerStaticMemAdp::PrepareLoadPath(t_error&) {
   m_loadedFromAccount = false;
   if (m_preferAccountCopy) {
-    const std::u16string folder = t_userHooks::GetUserFolder();
-    if (!folder.empty()) {
-      m_loadPath = t_path(folder.c_str(), m_fileName);
-      if (m_loadPath.FileExists()) {
-        m_loadedFromAccount = true;
-        return t_error::SUCCEED();
-      }
+    m_loadPath = t_userHooks::GetUserFile(m_fileName);
+    if (!m_loadPath.IsEmpty() && m_loadPath.FileExists()) {
+      m_loadedFromAccount = true;
+      return t_error::SUCCEED();
     }
   }
   const char16_t* system = ZVGetSystemDictPath();

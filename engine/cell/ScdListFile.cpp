@@ -69,10 +69,10 @@ bool ScdListFile::Add(const char16_t* filename, const char16_t* id, int32_t extv
 bool ScdListFile::Add(t_error& err, const char16_t* path) {
   const char16_t* slash = crt_wcsrchr(path, u'/');
   const char16_t* name = slash != nullptr ? slash + 1 : path;
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  if (folder.empty()) return err << u"获取用户目录失败";
+  const t_path stored = t_userHooks::GetUserFile(n_scd::c_scdFolderName, name);
+  if (stored.IsEmpty()) return t_userHooks::NoUserFile(err, name);
   t_fileRead file;
-  if (!file.Open(err, t_path(folder.c_str(), u"scd", name))) return false;
+  if (!file.Open(err, stored)) return false;
   SCDFileHeader h{};
   if (!file.Read(err, reinterpret_cast<unsigned char*>(&h), sizeof h)) return false;
   h.TerminateTexts();
@@ -91,6 +91,7 @@ bool ScdListFile::Add(t_error& err, const char16_t* path) {
 }
 
 bool ScdListFile::Save(t_error& err) {
+  if (m_path.IsEmpty()) return t_userHooks::NoUserFile(err, n_scd::c_buildRecordName);
   t_iniParser ini;
   ini.SetKeyValue(u"scdlist", u"count", static_cast<unsigned int>(m_items.size()));
   ini.SetKeyValue(u"scdlist", u"version", u"1");

@@ -13,7 +13,7 @@
 
 struct SLFItem {
   static constexpr int c_idUnits = 16;
-  static constexpr int c_fileUnits = 260;
+  static constexpr int c_fileUnits = t_path::c_nameUnits;
   static constexpr int c_enumUnits = 1024;
 
   char16_t id[c_idUnits];

@@ -16,10 +16,10 @@
 #include "base/n_byteCoding.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
+#include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
 #include "cell/ScdMkrFrmJX.h"
 #include "cell/n_jxDictBlock.h"
-#include "dict/t_extDict_ng.h"
 #include "dict/t_sysCopusPy.h"
 #include "dict/t_usrDict.h"
 #include "dict/t_usrDictEntity.h"
@@ -61,13 +61,10 @@ bool ReadBlock(const char16_t* path, std::vector<unsigned char>& data, n_jxDict:
   return n_jxDict::IMDict_MakeData(data.data(), static_cast<uint32_t>(data.size()), block);
 }
 
-// A path that fits the importer's fixed fields.
-constexpr size_t c_importPathUnits = std::size(g_szUsrDictPathFromJX);
-static_assert(std::size(g_szEngUsrDictPathFromJX) == c_importPathUnits &&
-              std::size(g_szEngSysDictPathFromJX) == c_importPathUnits);
-bool FitsImportField(const char16_t* path) {
-  return path != nullptr && path[0] != 0 && crt_wcslen(path) < c_importPathUnits;
-}
+// The importer's fixed fields hold any name the engine keeps.
+static_assert(std::size(g_szUsrDictPathFromJX) == t_path::c_nameUnits &&
+              std::size(g_szEngUsrDictPathFromJX) == t_path::c_nameUnits &&
+              std::size(g_szEngSysDictPathFromJX) == t_path::c_nameUnits);
 void CopyToImportField(char16_t* field, const char16_t* path) { std::copy(path, path + crt_wcslen(path) + 1, field); }
 
 // The id as UTF-8 into out (bytes with its NUL); false when it does not fit.
@@ -160,7 +157,7 @@ bool ConvertJXScdToZevra(const char* source, const char* pinyinTable, const char
   if (!CopyOut(id.sz(), idOut, idBytes)) return false;
   // A file the build could not name whole would be installed and never
   // built: nothing is written (the id is given, so the caller can name it).
-  if (!t_extDict_ng::FitsPath(t_path(target, id.sz(), u".zcel").sz())) return false;
+  if (!t_path::Fits(t_path(target, id.sz(), u".zcel").sz())) return false;
   std::vector<unsigned char> data;
   n_jxDict::t_block block;
   if (!ReadBlock(from.get(), data, block)) return false;
@@ -175,8 +172,7 @@ bool ConvertJXScdToZevra(const char* source, const char* pinyinTable, const char
 
 bool FitsEngineName(const char* path) {
   const t_wide wide(path);
-  static_assert(t_strMemManager::c_pathUnits == t_extDict_ng::c_pathUnits);
-  return wide.get() != nullptr && t_extDict_ng::FitsPath(wide.get());
+  return t_path::Fits(wide.get());
 }
 
 bool ConvertJXUsrToV1(const char* source, const char* pinyinTable, const char* target) {
@@ -187,7 +183,7 @@ bool ConvertJXUsrToV1(const char* source, const char* pinyinTable, const char* t
   // even the process's file naming.
   std::vector<unsigned char> data;
   n_jxDict::t_block block;
-  if (!ReadBlock(from.get(), data, block) || !FitsImportField(to.get())) return false;
+  if (!ReadBlock(from.get(), data, block) || !t_path::Fits(to.get())) return false;
   g_bJXPath = true;
   CopyToImportField(g_szUsrDictPathFromJX, to.get());
   t_path parent;
@@ -221,9 +217,9 @@ bool ConvertJXEngToZevra(const char* source, const char* userFolder, const char*
   const t_wide sys(sysFolder);
   std::vector<unsigned char> data;
   n_jxDict::t_block block;
-  if (!ReadBlock(from.get(), data, block) || !FitsImportField(user.get()) || !FitsImportField(sys.get())) return false;
+  if (!ReadBlock(from.get(), data, block) || !t_path::Fits(user.get()) || !t_path::Fits(sys.get())) return false;
   // The English words are kept only under the whole name of their file.
-  if (!t_strMemManager::FitsPath(t_path(user.get(), t_engDict::c_userFileName))) return false;
+  if (t_userHooks::UserFileIn(user.get(), t_engDict::c_userFileName).IsEmpty()) return false;
   g_bJXPath = true;
   CopyToImportField(g_szEngUsrDictPathFromJX, user.get());
   CopyToImportField(g_szEngSysDictPathFromJX, sys.get());

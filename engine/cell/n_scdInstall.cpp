@@ -6,11 +6,11 @@
 #include "base/crt.h"
 #include "base/t_file.h"
 #include "base/t_iniParser.h"
+#include "base/t_userHooks.h"
 #include "cell/ScdHeadMgr.h"
 #include "cell/n_scdFolder.h"
 #include "cell/n_scdUpdate.h"
 #include "cell/t_scdLock.h"
-#include "dict/t_extDict_ng.h"
 
 namespace n_scd {
 
@@ -71,9 +71,10 @@ bool InstallScd(t_error& err, const char16_t* source, const char16_t* folder) {
   const t_path target = ScdFile(base, header.GetID());
   // A dictionary whose stored name the build could not keep whole would be
   // listed and never built: it is refused before anything is written.
-  if (!t_extDict_ng::FitsPath(target.sz()))
-    return err(u"细胞词库路径过长（须少于%d个字符），无法安装：%s", t_extDict_ng::c_pathUnits, target.sz());
-  const t_path list(base, c_listName);
+  if (!t_path::Fits(target.sz()))
+    return err(u"细胞词库路径过长（须少于%d个字符），无法安装：%s", t_path::c_nameUnits, target.sz());
+  const t_path list = t_userHooks::UserFileIn(base.sz(), c_listName);
+  if (list.IsEmpty()) return t_userHooks::NoUserFile(err, c_listName);
   if (!list.FileExists() && !SaveListV2(err, list, {}, false)) return t_error::FAIL();
   bool installed = false;
   if (!ScdIsInstalled(err, list, header.GetID(), installed)) return t_error::FAIL();
@@ -107,10 +108,12 @@ bool DeleteScd(t_error& err, const char16_t* id, const char16_t* folder) {
   if (!ResolveFolder(folder, base)) return err << u"获取用户目录失败";
   t_scdLock lock;
   if (!lock.Lock(err)) return t_error::FAIL();
+  // Without a list the dictionary stays, installed as it was.
+  const t_path list = t_userHooks::UserFileIn(base.sz(), c_listName);
+  if (list.IsEmpty()) return t_userHooks::NoUserFile(err, c_listName);
   const t_path file = ScdFile(base, id);
   if (!file.FileExists()) return err << u"细胞词库文件不存在";
   if (!file.DeleteFile(err, true)) return t_error::FAIL();
-  const t_path list(base, c_listName);
   t_iniParser ini;
   if (!ParseList(err, ini, list) || !HasListSection(ini)) return err << u"无法解析细胞词库列表";
   if (!SaveListV2(err, list, KeptEntries(ini, id), false)) return t_error::FAIL();

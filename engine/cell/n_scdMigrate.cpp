@@ -10,6 +10,7 @@
 #include "base/crt.h"
 #include "base/t_file.h"
 #include "base/t_iniParser.h"
+#include "base/t_userHooks.h"
 #include "cell/SCDFileHeader.h"
 #include "cell/ScdHeadMgr.h"
 #include "cell/n_scdFolder.h"
@@ -96,8 +97,8 @@ bool DoConvV1toV2UserPath(t_error& err) {
     if (MoveToId(ignored, path, user, id.c_str())) idOfPath[paths[i].sz()] = id;
   }
 
-  const t_path list(user, c_listName);
-  if (!list.FileExists()) return t_error::SUCCEED();
+  const t_path list = t_userHooks::UserFileIn(user.sz(), c_listName);
+  if (list.IsEmpty() || !list.FileExists()) return t_error::SUCCEED();
   t_iniParser ini;
   if (!ParseList(err, ini, list)) return err << u"无法解析细胞词库列表";
   const char16_t* version = ListVersion(ini);

@@ -5,6 +5,7 @@
 #include "base/t_heap.h"
 #include "base/t_iniParser.h"
 #include "base/t_shareMem.h"
+#include "base/t_userHooks.h"
 #include "base/t_versionReg.h"
 #include "cell/ScdHeadMgr.h"
 #include "cell/ScdListFile.h"
@@ -42,8 +43,9 @@ void LogUnparsable(const t_path& path) { crt_log(u"无法解析文件：:%s", pa
 bool BuildUnderScdLock(t_error& err, const t_path& base, const char16_t* folder) {
   t_scdLock lock;
   if (!lock.Lock(err)) return t_error::FAIL();
-  const t_path list(base, c_listName);
-  const t_path second(base, c_secondListName);
+  const t_path list = t_userHooks::UserFileIn(base.sz(), c_listName);
+  const t_path second = t_userHooks::UserFileIn(base.sz(), c_secondListName);
+  if (list.IsEmpty()) return t_userHooks::NoUserFile(err, c_listName);
   if (!list.FileExists() && !CreateDefault(err)) {
     crt_log(u"%s", list.sz());
     return t_error::FAIL();
@@ -130,12 +132,11 @@ bool UpdateScd(t_error& err, const char16_t* folder) {
 }
 
 bool CreateDefault(t_error& err) {
-  t_path user;
   t_path sys;
-  if (!CurrentUserFolder(user)) return err << u"获取用户目录失败";
+  const t_path userList = t_userHooks::GetUserFile(c_listName);
+  if (userList.IsEmpty()) return t_userHooks::NoUserFile(err, c_listName);
   t_scdLock lock;
   if (!lock.Lock(err)) return t_error::FAIL();
-  const t_path userList(user, c_listName);
   if (userList.FileExists()) {
     t_iniParser ini;
     if (!ParseList(err, ini, userList)) {
@@ -161,10 +162,11 @@ bool CreateDefault(t_error& err) {
     crt_log(u"创建默认细胞词库失败");
     return t_error::FAIL();
   }
-  if (!CopyIfExists(err, t_path(sys, c_secondListName), t_path(user, c_secondListName))) return t_error::FAIL();
+  // The second list is optional: one whose name does not fit is not made.
+  const t_path userSecond = t_userHooks::GetUserFile(c_secondListName);
+  if (!userSecond.IsEmpty() && !CopyIfExists(err, t_path(sys, c_secondListName), userSecond)) return t_error::FAIL();
   std::vector<t_str> paths;
-  if (!GetFilePathInScdlist(err, userList, t_path(user, c_secondListName), paths, nullptr, nullptr))
-    return t_error::FAIL();
+  if (!GetFilePathInScdlist(err, userList, userSecond, paths, nullptr, nullptr)) return t_error::FAIL();
   return Build(err, paths, nullptr);
 }
 
@@ -179,7 +181,8 @@ bool Build(t_error& err, const std::vector<t_str>& paths, const char16_t* folder
     if (!ScdFolder(base).FolderExists()) ScdFolder(base).CreateFolder(ignored, false);
   }
   t_heap heap(c_heapBlock);
-  ScdListFile record(t_path(base, c_buildRecordName).sz());
+  // A record whose name does not fit is not kept.
+  ScdListFile record(t_userHooks::UserFileIn(base.sz(), c_buildRecordName).sz());
   const int n = static_cast<int>(paths.size());
   for (int i = 0; i < n; ++i) {
     ScdHeadMgr header;

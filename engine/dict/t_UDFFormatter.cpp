@@ -19,15 +19,16 @@ const uint32_t t_UDFFormatter::s_aVersion[c_versionCount] = {n_usrDict::c_magicV
 const char16_t* const t_UDFFormatter::s_aszFilePrefixForVersion[c_versionCount] = {u"ruzu_usr", u"ruzu_usr_v1"};
 
 bool t_UDFFormatter::MakeFileName(int k, const char16_t* appName, t_path& out) {
-  char16_t name[2 * 260];
-  if (crt_wcscpy_s(name, 2 * 260, s_aszFilePrefixForVersion[k]) != 0) return false;
+  constexpr int c_units = 2 * t_path::c_nameUnits;
+  char16_t name[c_units];
+  if (crt_wcscpy_s(name, c_units, s_aszFilePrefixForVersion[k]) != 0) return false;
   if (appName != nullptr && appName[0] != 0) {
-    char16_t encoded[260];
-    if (n_commonFunc::FiveBitEncrypt(encoded, 260, appName) < 0) return false;
-    if (crt_wcscat_s(name, 2 * 260, u".") != 0 || crt_wcscat_s(name, 2 * 260, encoded) != 0) return false;
+    char16_t encoded[t_path::c_nameUnits];
+    if (n_commonFunc::FiveBitEncrypt(encoded, t_path::c_nameUnits, appName) < 0) return false;
+    if (crt_wcscat_s(name, c_units, u".") != 0 || crt_wcscat_s(name, c_units, encoded) != 0) return false;
   }
   // A cut name is another file's: it is refused.
-  if (crt_wcscat_s(name, 2 * 260, u".bin") != 0) return false;
+  if (crt_wcscat_s(name, c_units, u".bin") != 0) return false;
   out = t_path(name);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "dict/t_addressDictEntity.h"
 
 #include "base/crt.h"
+#include "base/t_userHooks.h"
 #include "dict/t_minorUsrDict.h"
 
 t_addressDictEntity::t_addressDictEntity(const char16_t* blockName, const char16_t* appName)
@@ -18,7 +19,7 @@ bool t_addressDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name
   if (unchanged) return true;
   m_nameReady = false;
   m_fileName[0] = 0;
-  SetFileName(t_path(m_userDir, u"ruzu_address.bin").sz());
+  SetFileName(t_userHooks::UserFileIn(m_userDir, u"ruzu_address.bin").sz());
   return true;
 }
 

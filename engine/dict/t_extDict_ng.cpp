@@ -22,15 +22,6 @@ using n_extDictFile::Load;
 
 constexpr const char16_t* c_blockName = n_crossProcessNames::c_extDictBlock;
 
-// The current user's ruzu_ext.bin; false when the user has no folder or the
-// name does not fit, so that nothing is built, read or deleted under it.
-bool CurrentFile(t_path& out) {
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  if (folder.empty()) return false;
-  out = t_path(folder.c_str(), t_extDict_ng::c_fileName);
-  return t_extDict_ng::FitsPath(out.sz());
-}
-
 std::atomic<i_extDictBuilder*> g_builder{nullptr};
 
 }  // namespace
@@ -44,12 +35,13 @@ t_extDict_ng* t_extDict_ng::GetInstance() {
 t_extDict_ng::t_extDict_ng() : t_filemapAsync(c_blockName, t_versionReg::vrExtDict) {}
 
 bool t_extDict_ng::AddSCD(t_error& err, t_heap& heap, const char16_t* path, int priority) {
-  if (!FitsPath(path))
-    return err(u"细胞词库路径过长（须少于%d个字符），不参与构造：%s", c_pathUnits, path != nullptr ? path : u"");
+  if (!t_path::Fits(path))
+    return err(u"细胞词库路径过长（须少于%d个字符），不参与构造：%s", t_path::c_nameUnits,
+               path != nullptr ? path : u"");
   std::lock_guard<std::mutex> guard(m_buildMutex);
   auto* node = heap.New<t_node>();
   if (node == nullptr) return false;
-  crt_wcscpy_s(node->path, c_pathUnits, path);
+  crt_wcscpy_s(node->path, t_path::c_nameUnits, path);
   node->priority = priority;
   node->next = m_list;
   m_list = node;
@@ -60,12 +52,13 @@ bool t_extDict_ng::AddSCD(t_error& err, t_heap& heap, const char16_t* path, int 
 bool t_extDict_ng::Build(t_error& err, t_heap& heap, const char16_t* extPath, const char16_t*) {
   {
     std::lock_guard<std::mutex> guard(m_buildMutex);
-    if (!FitsPath(extPath)) {
+    if (!t_path::Fits(extPath)) {
       m_list = nullptr;  // its nodes live in the caller's heap
       m_target[0] = 0;
-      return err(u"扩展词库路径过长（须少于%d个字符），无法构造：%s", c_pathUnits, extPath != nullptr ? extPath : u"");
+      return err(u"扩展词库路径过长（须少于%d个字符），无法构造：%s", t_path::c_nameUnits,
+                 extPath != nullptr ? extPath : u"");
     }
-    crt_wcscpy_s(m_target, c_pathUnits, extPath);
+    crt_wcscpy_s(m_target, t_path::c_nameUnits, extPath);
     if (!BuildLocked(err, heap)) return false;
   }
   t_versionReg::Notify(t_versionReg::vrExtDict);
@@ -107,10 +100,10 @@ bool t_extDict_ng::BuildLocked(t_error& err, t_heap& heap) {
 }
 
 bool t_extDict_ng::GetCurrentFileName(t_error& err) {
-  t_path path;
+  const t_path path = t_userHooks::GetUserFile(c_fileName);
   m_target[0] = 0;
-  if (!CurrentFile(path)) return err << u"获取用户目录失败，或扩展词库路径过长";
-  crt_wcscpy_s(m_target, c_pathUnits, path.sz());
+  if (path.IsEmpty()) return t_userHooks::NoUserFile(err, c_fileName);
+  crt_wcscpy_s(m_target, t_path::c_nameUnits, path.sz());
   return t_error::SUCCEED();
 }
 
@@ -120,8 +113,8 @@ bool t_extDict_ng::RunScdRegUpdate(t_error& err) {
 }
 
 void t_extDict_ng::Rebuild(t_error& err) {
-  t_path path;
-  if (CurrentFile(path)) path.DeleteFile_IgnoreError();
+  const t_path path = t_userHooks::GetUserFile(c_fileName);
+  if (!path.IsEmpty()) path.DeleteFile_IgnoreError();
   RunScdRegUpdate(err);
 }
 
@@ -133,8 +126,9 @@ bool t_extDict_ng::CBAsyncLoad(t_error& err) {
 }
 
 bool t_extDict_ng::LoadOnce(t_error& err) {
-  t_path path;
-  if (!CurrentFile(path)) return err << u"扩展词库载入失败";
+  // Without a user file nothing is built, read or deleted.
+  const t_path path = t_userHooks::GetUserFile(c_fileName);
+  if (path.IsEmpty()) return t_userHooks::NoUserFile(err, c_fileName);
   t_fileRead file;
   t_error openErr;
   if (!file.Open(openErr, path)) {

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <string>
 
 #include "base/t_error.h"
 #include "base/t_filemapAsync.h"
@@ -40,14 +39,7 @@ class i_extDictBuilder {
 
 class t_extDict_ng : public t_filemapAsync {
  public:
-  static constexpr int c_pathUnits = 260;
   static constexpr const char16_t* c_fileName = u"ruzu_ext.bin";
-  // Whether a path fits the build list's nodes and the target (with its
-  // terminator). A path that does not is refused, never cut: a cut name is
-  // another file's.
-  static bool FitsPath(const char16_t* path) {
-    return path != nullptr && path[0] != 0 && std::char_traits<char16_t>::length(path) < c_pathUnits;
-  }
 
   static t_extDict_ng* GetInstance();
   // Installs the builder (process-wide; null removes it).
@@ -99,7 +91,7 @@ class t_extDict_ng : public t_filemapAsync {
 
  private:
   struct t_node {
-    char16_t path[c_pathUnits];
+    char16_t path[t_path::c_nameUnits];  // any name that t_path::Fits
     int priority;
     t_node* next;
   };
@@ -112,7 +104,7 @@ class t_extDict_ng : public t_filemapAsync {
   // Deletes the target file and rebuilds it.
   void Rebuild(t_error& err);
 
-  char16_t m_target[c_pathUnits] = {};
+  char16_t m_target[t_path::c_nameUnits] = {};
   std::mutex m_buildMutex;
   t_node* m_list = nullptr;
   int m_added = 0;

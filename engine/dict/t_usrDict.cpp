@@ -22,8 +22,8 @@ t_usrDict::t_usrDict(const char16_t* appName) {
   m_address = std::make_unique<t_addressDictEntity>(c_addressBlockName, nullptr);
   if (appName == nullptr) appName = GetRuntime()->GetProcessShortName();
   if (appName == nullptr || appName[0] == 0) appName = u"unknown";
-  char16_t blockName[t_usrDictEntity::c_pathUnits];
-  crt_swprintf(blockName, t_usrDictEntity::c_pathUnits, u"%s.%s", c_mainBlockName, appName);
+  char16_t blockName[t_filemapAsync::c_nameUnits];
+  crt_swprintf(blockName, t_filemapAsync::c_nameUnits, u"%s.%s", c_mainBlockName, appName);
   m_app = std::make_unique<t_usrDictEntity>(blockName, appName, t_versionReg::vrUserDict);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 }

@@ -31,20 +31,20 @@
 #include "dict/t_UDFFormatter.h"
 #include "dict/t_kernelResult.h"
 #include "dict/t_minorUsrDict.h"
-#include "users/UserManager.h"
+#include "users/t_env.h"
 #include "users/t_runtime.h"
 
 using namespace n_usrDict;
 
 bool g_bJXPath = false;
-char16_t g_szUsrDictPathFromJX[260] = {};
+char16_t g_szUsrDictPathFromJX[t_path::c_nameUnits] = {};
 
 t_usrDictEntity::t_usrDictEntity(const char16_t* blockName, const char16_t* appName, t_versionReg::t_serial serial)
     : t_filemapAsync(blockName, serial) {
   if (appName != nullptr) {
     m_hasApp = true;
-    crt_wcscpy_s(m_appName, c_pathUnits, appName);
-    crt__wcslwr_s(m_appName, c_pathUnits);
+    crt_wcscpy_s(m_appName, t_path::c_nameUnits, appName);
+    crt__wcslwr_s(m_appName, t_path::c_nameUnits);
   }
 }
 
@@ -71,17 +71,17 @@ bool t_usrDictEntity::RefreshUserFolder(t_error& err, bool& unchanged) {
   }
   m_userId = id;
   const std::u16string folder = t_userHooks::GetUserFolder();
-  if (folder.empty() || folder.size() >= static_cast<size_t>(c_pathUnits)) return err << u"获取用户目录失败";
-  crt_wcscpy_s(m_userDir, c_pathUnits, folder.c_str());
+  if (!t_path::Fits(folder.c_str())) return err << u"获取用户目录失败";
+  crt_wcscpy_s(m_userDir, t_path::c_nameUnits, folder.c_str());
   return true;
 }
 
 void t_usrDictEntity::SetFileName(const char16_t* name) {
-  if (name == nullptr || crt_wcslen(name) >= static_cast<size_t>(c_pathUnits)) {
+  if (!t_path::Fits(name)) {
     m_fileName[0] = 0;
     return;
   }
-  crt_wcscpy_s(m_fileName, c_pathUnits, name);
+  crt_wcscpy_s(m_fileName, t_path::c_nameUnits, name);
   m_nameReady = true;
 }
 
@@ -142,7 +142,7 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
   if (g_bJXPath) {
     // The importer's file, whatever the current user. The name is not kept
     // as ready, so the user's own file is named again once the import ends.
-    const char16_t* end = g_szUsrDictPathFromJX + c_pathUnits;
+    const char16_t* end = g_szUsrDictPathFromJX + t_path::c_nameUnits;
     const bool terminated = std::find(static_cast<const char16_t*>(g_szUsrDictPathFromJX), end, u'\0') != end;
     SetFileName(terminated ? g_szUsrDictPathFromJX : nullptr);
     m_nameReady = false;
@@ -158,23 +158,22 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
   m_nameReady = false;
   m_fileName[0] = 0;
   if (!m_hasApp) {
-    const t_path folder(m_userDir);
-    if (!EnsureFolder(err, folder)) return false;
-    SetFileName(t_path(folder, u"ruzu_usr_v1.bin").sz());
+    if (!EnsureFolder(err, t_path(m_userDir))) return false;
+    SetFileName(t_userHooks::UserFileIn(m_userDir, u"ruzu_usr_v1.bin").sz());
     if (m_fileName[0] == 0) TellFolderTooLong();
     return true;
   }
   const t_path folder(m_userDir, u"usrapp");
   if (!EnsureFolder(err, folder)) return false;
-  char16_t part[c_pathUnits];
-  AppFilePart(m_appName, part, c_pathUnits);
-  char16_t shortName[2 * c_pathUnits];
-  const bool whole = crt_wcscpy_s(shortName, 2 * c_pathUnits, u"ruzu_usr_v1.") == 0 &&
-                     crt_wcscat_s(shortName, 2 * c_pathUnits, part) == 0 &&
-                     crt_wcscat_s(shortName, 2 * c_pathUnits, u".bin") == 0;
+  char16_t part[t_path::c_nameUnits];
+  AppFilePart(m_appName, part, t_path::c_nameUnits);
+  char16_t shortName[2 * t_path::c_nameUnits];
+  const bool whole = crt_wcscpy_s(shortName, 2 * t_path::c_nameUnits, u"ruzu_usr_v1.") == 0 &&
+                     crt_wcscat_s(shortName, 2 * t_path::c_nameUnits, part) == 0 &&
+                     crt_wcscat_s(shortName, 2 * t_path::c_nameUnits, u".bin") == 0;
   // A path that does not fit leaves the entity without a data file, and
   // the user is told: the main dictionary may still be kept.
-  SetFileName(whole ? t_path(folder, shortName).sz() : nullptr);
+  SetFileName(whole ? t_userHooks::UserFileIn(m_userDir, u"usrapp", shortName).sz() : nullptr);
   if (m_fileName[0] == 0) TellAppFolderTooLong(t_path(folder, shortName));
   return true;
 }
@@ -182,8 +181,7 @@ bool t_usrDictEntity::GetCurrentFileName(t_error& err, const char16_t*& name, bo
 void t_usrDictEntity::TellAppFolderTooLong(const t_path& file) {
   // Where the main dictionary's name does not fit either, its own report
   // already says that nothing learned can be kept: one report is enough.
-  const t_path mainFile(t_path(m_userDir), u"ruzu_usr_v1.bin");
-  if (crt_wcslen(mainFile.sz()) >= static_cast<size_t>(c_pathUnits)) return;
+  if (t_userHooks::UserFileIn(m_userDir, u"ruzu_usr_v1.bin").IsEmpty()) return;
   // One report for every application: the folder is what is too long.
   static std::mutex toldLock;
   static std::u16string toldFolder;
@@ -193,7 +191,7 @@ void t_usrDictEntity::TellAppFolderTooLong(const t_path& file) {
     toldFolder = m_userDir;
   }
   ReportRecovery(u"用户目录" + std::u16string(m_userDir) + u"路径过长，放不下分应用的用户词库文件（如" +
-                 std::u16string(file.sz()) + u"，完整路径须少于" + DecimalText(c_pathUnits) +
+                 std::u16string(file.sz()) + u"，完整路径须少于" + DecimalText(t_path::c_nameUnits) +
                  u"个字符），按应用分别学到的词无法保存；请改用路径较短的数据目录（XDG_DATA_HOME）");
 }
 
@@ -204,12 +202,18 @@ void t_usrDictEntity::TellFolderTooLong() {
     // nothing of the user's is kept, neither words nor settings.
     const std::u16string refused = t_userHooks::GetRefusedUserFolder();
     if (refused.empty()) return;
-    TellUnsaved(u"用户目录" + refused + u"路径过长（须少于" + DecimalText(UserManager::c_dirUnits) +
+    TellUnsaved(u"用户目录" + refused + u"路径过长（须少于" + DecimalText(t_path::c_nameUnits) +
                 u"个字符），学到的词和更改的设置都无法保存；请改用路径较短的数据目录（XDG_DATA_HOME）");
     return;
   }
-  TellUnsaved(u"用户目录" + folder + u"路径过长，放不下用户词库文件ruzu_usr_v1.bin（完整路径须少于" +
-              DecimalText(c_pathUnits) + u"个字符），学到的词无法保存；请改用路径较短的数据目录（XDG_DATA_HOME）");
+  // Where the settings' name does not fit either, the one report says that
+  // they cannot be kept.
+  const bool settingsKept = !t_userHooks::UserFileIn(folder.c_str(), t_env::c_fileName).IsEmpty();
+  TellUnsaved(u"用户目录" + folder + u"路径过长，放不下用户词库文件ruzu_usr_v1.bin" +
+              (settingsKept ? u"" : u"和设置文件" + std::u16string(t_env::c_fileName)) + u"（完整路径须少于" +
+              DecimalText(t_path::c_nameUnits) + u"个字符），" +
+              (settingsKept ? u"学到的词无法保存" : u"学到的词和更改的设置都无法保存") +
+              u"；请改用路径较短的数据目录（XDG_DATA_HOME）");
 }
 
 bool t_usrDictEntity::SetAside(const t_path& path) {

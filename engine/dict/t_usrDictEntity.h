@@ -40,12 +40,10 @@
 // its usual file. Set by the importer of the predecessor's user dictionary
 // around the entity it builds for itself, on the engine's thread.
 extern bool g_bJXPath;
-extern char16_t g_szUsrDictPathFromJX[260];
+extern char16_t g_szUsrDictPathFromJX[t_path::c_nameUnits];
 
 class t_usrDictEntity : public t_filemapAsync {
  public:
-  static constexpr int c_pathUnits = 260;
-
   // Bits of a load's outcome, also ORed into the engine's kernel-result
   // word, which the conversion clears before it converts.
   enum : uint32_t {
@@ -163,8 +161,8 @@ class t_usrDictEntity : public t_filemapAsync {
   bool RefreshUserFolder(t_error& err, bool& unchanged);
   void SetFileName(const char16_t* name);
 
-  char16_t m_userDir[c_pathUnits] = {};
-  char16_t m_fileName[c_pathUnits] = {};
+  char16_t m_userDir[t_path::c_nameUnits] = {};
+  char16_t m_fileName[t_path::c_nameUnits] = {};
   bool m_nameReady = false;
   uint32_t m_userId = UINT32_MAX;
 
@@ -245,7 +243,7 @@ class t_usrDictEntity : public t_filemapAsync {
   // Announces the serial and reloads.
   bool NotifyAndReload(t_error& err);
 
-  char16_t m_appName[c_pathUnits] = {};
+  char16_t m_appName[t_path::c_nameUnits] = {};
   bool m_hasApp = false;
   t_usrFreqer m_freqer;
   bool m_badData = false;

@@ -130,9 +130,9 @@ struct t_paths {
 t_paths Paths() {
   t_paths p;
   p.folder = t_userHooks::GetUserFolder();
-  if (p.folder.empty()) return p;
-  p.bak = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.bak");
-  p.combin = t_path(p.folder.c_str(), u"ruzu_usr_v1.bin.combin");
+  p.bak = t_userHooks::UserFileIn(p.folder.c_str(), u"ruzu_usr_v1.bin.bak");
+  p.combin = t_userHooks::UserFileIn(p.folder.c_str(), u"ruzu_usr_v1.bin.combin");
+  if (!p.Valid()) return p;
   t_error err;
   const char16_t* name = nullptr;
   if (t_usrDict::GetInstance()->GetMainEntity().GetCurrentFileName(err, name, false) && name != nullptr && name[0] != 0)

@@ -7,6 +7,7 @@
 #include "base/t_iniParser.h"
 #include "base/t_path.h"
 #include "base/t_shareMem.h"
+#include "base/t_userHooks.h"
 #include "dict/t_extDict_ng.h"
 #include "facade/n_convertorSupport.h"
 #include "pinyin/t_arrayWord.h"
@@ -83,7 +84,8 @@ bool ExtDict_AddSCD(t_error& err, t_heap& heap, const char16_t* path, int order)
 bool ExtDict_Build(t_error& err, t_heap& heap, const char16_t* userFolder, const char16_t*) {
   if (userFolder == nullptr) return err << u"扩展词库目录为空";
   // Build announces the extension-dictionary serial when it succeeds.
-  return t_extDict_ng::GetInstance()->Build(err, heap, t_path(userFolder, u"ruzu_ext.bin").sz(), nullptr);
+  return t_extDict_ng::GetInstance()->Build(
+      err, heap, t_userHooks::UserFileIn(userFolder, t_extDict_ng::c_fileName).sz(), nullptr);
 }
 
 }  // namespace n_convertor

@@ -12,6 +12,7 @@
 #include "auxdict/t_urlGuideFilemap.h"
 #include "base/ImmAutoBasePtr.h"
 #include "base/crt.h"
+#include "base/t_userHooks.h"
 #include "dict/SysDicUnzip.h"
 #include "dict/t_extDict_ng.h"
 #include "dict/t_gramInfo.h"
@@ -85,14 +86,6 @@ bool IsNewer(int versionA, int formatA, int versionB, int formatB) {
   return versionA > versionB || (versionA == versionB && formatA > formatB);
 }
 
-// A file of the user's folder; empty when there is no user folder (none was
-// found, or it was refused for its length), so that the load goes on from
-// the system data alone and nothing of the user's is read, written or
-// deleted anywhere else.
-t_path FileOfUserFolder(const char16_t* userDir, const char16_t* name) {
-  return userDir != nullptr && userDir[0] != 0 ? t_path(userDir, name) : t_path();
-}
-
 }  // namespace
 
 bool LoadSysDict_inner(t_error& err, t_lockerMemSharable& lock, const char16_t* coreUpPath, const char16_t* corePath) {
@@ -124,14 +117,14 @@ bool LoadDictionary(t_error& err, const char16_t* sysDir, const char16_t* userDi
   params.szHz = t_path(sysDir, u"ruzu_hz.bin");
   params.szAnnex = t_path(sysDir, u"ruzu_annex.bin");
   params.szCore = t_path(sysDir, u"ruzu_core.bin");
-  params.szCoreUp = FileOfUserFolder(userDir, u"ruzu_coreup.bin");
+  params.szCoreUp = t_userHooks::UserFileIn(userDir, u"ruzu_coreup.bin");
   params.szSysModel = t_path(sysDir, u"sysmodel.bin");
-  params.szExt = FileOfUserFolder(userDir, u"ruzu_ext.bin");
-  params.szUsr = FileOfUserFolder(userDir, u"ruzu_usr_v1.bin");
+  params.szExt = t_userHooks::UserFileIn(userDir, u"ruzu_ext.bin");
+  params.szUsr = t_userHooks::UserFileIn(userDir, u"ruzu_usr_v1.bin");
   params.szQuick = t_path(sysDir, u"ruzu_quick.bin");
   params.szPred = t_path(sysDir, u"ruzu_pred.bin");
 
-  const t_path fuzzyParams = FileOfUserFolder(userDir, t_smartFuzzyParams::c_fileName);
+  const t_path fuzzyParams = t_userHooks::UserFileIn(userDir, t_smartFuzzyParams::c_fileName);
   if (!fuzzyParams.IsEmpty()) {
     // The smart-fuzzy thresholds; a bad file leaves the defaults in force.
     t_error sfpErr;
@@ -233,7 +226,7 @@ bool LoadSysDict(t_error& err, const char16_t* sysDir, const char16_t* userDir) 
   if (sysDir == nullptr) return err << u"系统目录为空";
   t_lockerMemSharable lock;
   if (!lock.Lock(err)) return err << u"加载系统词库时加锁失败";
-  return LoadSysDict_inner(err, lock, FileOfUserFolder(userDir, u"ruzu_coreup.bin").sz(),
+  return LoadSysDict_inner(err, lock, t_userHooks::UserFileIn(userDir, u"ruzu_coreup.bin").sz(),
                            t_path(sysDir, u"ruzu_core.bin").sz());
 }
 
@@ -267,7 +260,7 @@ bool LoadPyHzUsr(t_error& err, bool flag) {
 
 bool GetSysDictInfo(t_error& err, const char16_t* sysDir, const char16_t* userDir, int& version, int& format) {
   if (sysDir == nullptr) return err << u"系统目录为空";
-  const t_path coreUp = FileOfUserFolder(userDir, u"ruzu_coreup.bin");
+  const t_path coreUp = t_userHooks::UserFileIn(userDir, u"ruzu_coreup.bin");
   int upVersion = 0;
   int upFormat = 0;
   if (coreUp.FileExists()) {

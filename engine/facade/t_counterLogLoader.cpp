@@ -26,9 +26,8 @@ long long ParseDecimal(const char16_t* text) {
 
 bool t_counterLogLoader::Load(t_error& err, const char16_t* fileName) {
   m_empty = true;
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  if (folder.empty()) return err << u"取用户目录失败";
-  m_path = t_path(folder.c_str(), fileName);
+  m_path = t_userHooks::GetUserFile(fileName);
+  if (m_path.IsEmpty()) return t_userHooks::NoUserFile(err, fileName);
   struct stat st {};
   if (::stat(ZVToUtf8(m_path.sz()).c_str(), &st) != 0) {
     return errno == ENOENT ? t_error::SUCCEED() : err << u"打开文件失败：" << m_path.sz();

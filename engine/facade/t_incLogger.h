@@ -95,9 +95,8 @@ class t_incLogger {
     if (static_cast<uint32_t>(m_data.GetUserId()) != t_userHooks::GetCurrentUserId()) {
       return err << u"日志不属于当前用户";
     }
-    const std::u16string folder = t_userHooks::GetUserFolder();
-    if (folder.empty()) return err << u"取用户目录失败";
-    const t_path path(folder.c_str(), TNames::c_fileName);
+    const t_path path = t_userHooks::GetUserFile(TNames::c_fileName);
+    if (path.IsEmpty()) return t_userHooks::NoUserFile(err, TNames::c_fileName);
     return m_data.DumpAndClear(err, path.sz());
   }
 

@@ -11,6 +11,7 @@
 #include "base/n_crossProcessNames.h"
 #include "base/t_renewableMemory.h"
 #include "base/t_singleton.h"
+#include "base/t_userHooks.h"
 #include "dict/t_sysCopusPy.h"
 #include "n_keyMapEnv.h"
 #include "t_keyMapSaver.h"
@@ -98,10 +99,14 @@ bool t_keyMap::IsInited(const t_lockerMemSharable& lock) const { return m_block.
 
 bool t_keyMap::IsValid(const t_lockerMemSharable& lock) const { return m_mutex.IsValid() && IsInited(lock); }
 
-t_path t_keyMap::GetUserFolder() const {
+t_path t_keyMap::GetUserFile(const t_keyMapSettings& settings) {
+  return t_userHooks::UserFileIn(settings.userFolder.sz(), c_fileName);
+}
+
+t_path t_keyMap::GetUserFile() const {
   t_keyMapSettings settings;
   if (!m_settings || !m_settings(settings)) return t_path();
-  return settings.userFolder;
+  return GetUserFile(settings);
 }
 
 // ---------------------------------------------------------------- queries
@@ -246,11 +251,10 @@ bool t_keyMap::CBUpdate(t_error& err, int32_t newVersion, bool) {
     return err << u"构造键音表失败";
   const t_pySpellings* spellings = GetSpellings();
   if (spellings == nullptr || spellings->GetCount() == 0) return err << u"构造键音表失败";
-  // The user's key statistics; none without a user folder.
-  const t_path statistics =
-      settings.userFolder.IsEmpty() ? t_path() : t_path(settings.userFolder, GetDefaultFileName());
-  char16_t name[c_nameUnits];
-  t_renewableMemory::CreateMemoryName(name, c_nameUnits, c_blockBase, newVersion);
+  // The user's key statistics; none without a user file.
+  const t_path statistics = GetUserFile(settings);
+  char16_t name[t_renewableMemory::c_nameUnits];
+  t_renewableMemory::CreateMemoryName(name, t_renewableMemory::c_nameUnits, c_blockBase, newVersion);
 
   t_mutex::t_locker procLock(nullptr, 100);
   if (!procLock.Lock(err, m_mutex)) return err << u"加载键音映射数据前加过程锁失败";

@@ -13,6 +13,7 @@
 #include "base/t_dictMemory.h"
 #include "base/t_error.h"
 #include "base/t_mutex.h"
+#include "base/t_renewableMemory.h"
 #include "base/t_shareMem.h"
 #include "base/t_versionReg.h"
 #include "t_keyMapSettings.h"
@@ -24,7 +25,8 @@ class t_keyMap : public t_versionReg::t_interface, public i_uploadable {
   // Fills the settings of the next build; false when they cannot be had.
   using t_settingsSource = std::function<bool(t_keyMapSettings& settings)>;
 
-  static constexpr int c_nameUnits = 260;
+  // The key statistics' file in a user's folder.
+  static constexpr const char16_t* c_fileName = u"keyMapInfo.bin";
 
   static t_keyMap& GetInstance();
 
@@ -79,7 +81,7 @@ class t_keyMap : public t_versionReg::t_interface, public i_uploadable {
   bool Save(t_error& err, t_mutex::t_locker& locker, t_path& path) override;
   bool Merge(t_error& err, t_mutex::t_locker& locker, t_path& local, t_path& other, t_path& out) override;
   int Notify() override { return t_versionReg::Notify(t_versionReg::vrKeyMap); }
-  const char16_t* GetDefaultFileName() override { return u"keyMapInfo.bin"; }
+  const char16_t* GetDefaultFileName() override { return c_fileName; }
   const char16_t* GetServerFileName() override { return u"keymap.zip"; }
   const char16_t* GetNameAbbr() override { return u"kmp"; }
 
@@ -89,15 +91,17 @@ class t_keyMap : public t_versionReg::t_interface, public i_uploadable {
   static n_keyMapTable::t_keyHashItem* GetKeyHashBaseOnSize(uint8_t* table, uint32_t size);
   static uint8_t* GetPDefaultMap(uint8_t* table);
   static uint8_t* GetPFuzzyMap(uint8_t* table);
-  // The user folder of the settings source (empty when none).
-  t_path GetUserFolder() const;
+  // The user's key statistics file, of these settings or of the settings
+  // source's; empty without a user file.
+  static t_path GetUserFile(const t_keyMapSettings& settings);
+  t_path GetUserFile() const;
 
  private:
   const n_keyMapTable::t_py* FindReading(const uint8_t* table, int keyIndex, int pinyinId) const;
   bool IsInited(const t_lockerMemSharable& lock) const;
 
   t_mutex m_mutex{3};
-  char16_t m_blockName[c_nameUnits] = {};
+  char16_t m_blockName[t_renewableMemory::c_nameUnits] = {};
   t_shareMem_t<t_lockerMemSharable> m_block;
   bool m_gray = false;
   bool m_defaultMap = true;

@@ -5,6 +5,7 @@
 
 #include "base/t_fileText.h"
 #include "base/t_iniParser.h"
+#include "base/t_userHooks.h"
 #include "t_iniArrayParser.h"
 
 namespace {
@@ -93,7 +94,9 @@ bool t_keyMapIniParser::LoadSp(t_error& err, t_keyMapSettings& settings) {
   for (int i = 0; i < 4; ++i) {
     const t_candidate& c = candidates[i];
     if (c.folder->IsEmpty() || !IsPlainName(c.name)) continue;
-    const t_path path(*c.folder, c_szFolderSp, c.name, u".ini");
+    const t_path path = c.user ? t_userHooks::UserFileIn(c.folder->sz(), c_szFolderSp, c.name, u".ini")
+                               : t_path(*c.folder, c_szFolderSp, c.name, u".ini");
+    if (path.IsEmpty()) continue;
     if (!path.FileExists()) {
       err << u"双拼方案不存在：" << path.sz();
       continue;
@@ -165,17 +168,16 @@ bool t_keyMapIniParser::LoadFuzzy(t_error& err, const t_keyMapSettings& settings
   m_committed.clear();
   m_metadata.clear();
 
-  // Without a user folder the system's rules alone apply.
-  const bool user = !settings.userFolder.IsEmpty();
-  const t_path userFuzzy = user ? t_path(settings.userFolder, c_szNameFuzzy) : t_path();
-  if (user && userFuzzy.FileExists()) {
+  // Without a user file the system's rules alone apply.
+  const t_path userFuzzy = t_userHooks::UserFileIn(settings.userFolder.sz(), c_szNameFuzzy);
+  if (!userFuzzy.IsEmpty() && userFuzzy.FileExists()) {
     if (LoadFileFuzzy(err, userFuzzy, settings.mohuSmart)) return true;
     BackupUserFile(userFuzzy);
     err.Reset();
   }
   if (settings.mohuYin) {
-    const t_path userDefault = user ? t_path(settings.userFolder, c_szNameMohuyin) : t_path();
-    if (user && userDefault.FileExists()) {
+    const t_path userDefault = t_userHooks::UserFileIn(settings.userFolder.sz(), c_szNameMohuyin);
+    if (!userDefault.IsEmpty() && userDefault.FileExists()) {
       if (LoadFileFuzzy(err, userDefault, false)) return true;
       BackupUserFile(userDefault);
       err.Reset();
@@ -217,15 +219,13 @@ bool t_keyMapIniParser::LoadFileFuzzy(t_error& err, const t_path& path, bool wit
 
 bool t_keyMapIniParser::LoadCorrection(t_error& err, const t_keyMapSettings& settings) {
   if (!settings.correction) return true;
-  if (!settings.userFolder.IsEmpty()) {
-    const t_path user(settings.userFolder, c_szNameCorrection, u".ini");
-    if (user.FileExists()) {
-      if (LoadFileCorrection(err, user)) return true;
-      err << u"加载纠错配置失败";
-      BackupUserFile(user);
-      err.Log();
-      err.Reset();
-    }
+  const t_path user = t_userHooks::UserFileIn(settings.userFolder.sz(), c_szNameCorrection, u".ini");
+  if (!user.IsEmpty() && user.FileExists()) {
+    if (LoadFileCorrection(err, user)) return true;
+    err << u"加载纠错配置失败";
+    BackupUserFile(user);
+    err.Log();
+    err.Reset();
   }
   if (!LoadFileCorrection(err, t_path(settings.systemFolder, c_szNameCorrection, u".ini"))) {
     err << u"加载纠错配置失败" << u"纠错功能已被临时关闭";
@@ -309,7 +309,8 @@ void t_keyMapIniParser::WriteListToFile(t_fileTextWrite& writer, const t_pairLis
 }
 
 bool t_keyMapIniParser::SaveFuzzy(t_error& err, const t_path& userFolder) {
-  if (userFolder.IsEmpty()) return err << u"获取用户目录失败";
+  const t_path file = t_userHooks::UserFileIn(userFolder.sz(), c_szNameFuzzy);
+  if (file.IsEmpty()) return t_userHooks::NoUserFile(err, c_szNameFuzzy);
   t_fileTextWrite writer;
   writer.Printf(u"[%s]", u"Metadata");
   writer.NewLine();
@@ -327,7 +328,7 @@ bool t_keyMapIniParser::SaveFuzzy(t_error& err, const t_path& userFolder) {
   writer.NewLine();
   WriteListToFile(writer, m_committed, false);
   if (!userFolder.FolderExists() && !userFolder.CreateFolder(err, false)) return err << u"保存模糊音配置失败";
-  if (!writer.Close(err, t_path(userFolder, c_szNameFuzzy), nullptr)) return err << u"保存模糊音配置失败";
+  if (!writer.Close(err, file, nullptr)) return err << u"保存模糊音配置失败";
   return true;
 }
 

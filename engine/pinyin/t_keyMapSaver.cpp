@@ -8,6 +8,7 @@
 #include "base/lstring.h"
 #include "base/t_file.h"
 #include "base/t_shareMem.h"
+#include "base/t_userHooks.h"
 #include "t_keyMap.h"
 
 using namespace n_keyMapTable;
@@ -191,11 +192,11 @@ bool t_keyMapSaver::SaveFile(t_error& err, const t_path& path, const t_buffer& d
 }
 
 bool t_keyMapSaver::Save(t_error& err, t_keyMap* keyMap) {
-  const t_path folder = keyMap->GetUserFolder();
-  if (folder.IsEmpty()) return err << u"保存键音映射表失败：获取当前用户ID失败";
+  const t_path file = keyMap->GetUserFile();
+  if (file.IsEmpty()) return t_userHooks::NoUserFile(err, t_keyMap::c_fileName);
   t_mutex::t_locker locker(nullptr, 100);
   if (!locker.Lock(err, *keyMap->GetProcMutex())) return err << u"保存keymap统计数据前加锁失败";
-  return Save(err, keyMap, locker, t_path(folder, keyMap->GetDefaultFileName()));
+  return Save(err, keyMap, locker, file);
 }
 
 bool t_keyMapSaver::Save(t_error& err, t_keyMap* keyMap, t_mutex::t_locker&, const t_path& file) {

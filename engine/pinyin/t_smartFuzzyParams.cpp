@@ -53,11 +53,10 @@ bool t_smartFuzzyParams::Load(t_error& err, const t_path& path) {
 }
 
 bool t_smartFuzzyParams::Load(t_error& err) {
-  const std::u16string folder = t_userHooks::GetUserFolder();
-  // No user folder holds no file: the values in force stay, as for a
-  // missing file.
-  if (folder.empty()) return t_error::SUCCEED();
-  return Load(err, t_path(folder.c_str(), c_fileName));
+  const t_path file = t_userHooks::GetUserFile(c_fileName);
+  // Without a user file the values in force stay, as for a missing file.
+  if (file.IsEmpty()) return t_error::SUCCEED();
+  return Load(err, file);
 }
 
 t_smartFuzzyParams* smartFuzzyParamsSingleton() { return &t_singleton<t_smartFuzzyParams>::Get(); }

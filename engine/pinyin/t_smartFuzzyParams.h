@@ -37,8 +37,8 @@ class t_smartFuzzyParams {
   // Reads the file at path; a missing file succeeds and changes nothing.
   // Any failure keeps the values in force.
   bool Load(t_error& err, const t_path& path);
-  // The same with "SmartFParams.txt" in the current user's folder (none
-  // without a user folder).
+  // The same with the current user's "SmartFParams.txt" (none without a
+  // user file).
   bool Load(t_error& err);
 
  private:

@@ -19,7 +19,7 @@ constexpr const char16_t* c_szBlockName = n_crossProcessNames::c_userEnvBlock;
 // ---- loader -------------------------------------------------------------------
 
 bool UserEnv::t_envContainer::t_loader::PrepareLoadPath(t_error&) {
-  t_path path(u"env.ini");
+  t_path path(t_env::c_fileName);
   t_error ignored;
   if (t_userFile::Expand(ignored, t_userFile::e_userThenSys, path, m_uid, false, nullptr)) m_path = path;
   return true;

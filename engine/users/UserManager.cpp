@@ -136,6 +136,10 @@ t_path UserManager::GetUserDir(std::uint32_t id) const {
   return out;
 }
 
+t_path UserManager::GetUserFile(std::uint32_t id, const char16_t* name, const char16_t* part2) const {
+  return t_userHooks::UserFileIn(GetUserDir(id).sz(), name, part2);
+}
+
 bool UserManager::GetSysDir(t_path& out) const {
   out = t_path(m_sysDir);
   return true;

@@ -21,7 +21,8 @@
 
 class UserManager {
  public:
-  static constexpr int c_dirUnits = 260;
+  // A folder is a name too: it fits in the engine's bound on file names.
+  static constexpr int c_dirUnits = t_path::c_nameUnits;
 
   // Holders of the user locks for a scope; Lock takes the lock, the
   // destructor releases a held one.
@@ -70,6 +71,10 @@ class UserManager {
   // length (GetUserDir fails): the root as given, with its final '/', for
   // user 0, "<root>users/<id>/" otherwise; empty when the folder is taken.
   std::u16string GetRefusedUserDir(std::uint32_t id) const;
+  // The file name names in the engine user's folder, as
+  // t_userHooks::UserFileIn names it: empty where the user has no folder or
+  // the whole name does not fit.
+  t_path GetUserFile(std::uint32_t id, const char16_t* name, const char16_t* part2 = nullptr) const;
   bool GetSysDir(t_path& out) const;
   const char16_t* GetSysDir() const { return m_sysDir; }
   const char16_t* GetUserPreDir() const { return m_accDir; }

@@ -301,11 +301,7 @@ bool t_env::CheckDir(t_error& err, const t_path& path) const {
   return true;
 }
 
-t_path t_env::GetEnvFileName(std::uint32_t uid) {
-  t_path folder;
-  if (!UserManagerSingleton()->GetUserDir(folder, uid)) return t_path();
-  return t_path(folder, u"env.ini");
-}
+t_path t_env::GetEnvFileName(std::uint32_t uid) { return UserManagerSingleton()->GetUserFile(uid, c_fileName); }
 
 std::uint32_t t_env::GetSizeToDump() const {
   std::uint32_t size = 4 + 2;

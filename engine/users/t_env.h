@@ -19,6 +19,9 @@
 
 class t_env {
  public:
+  // The settings' file in a user's folder.
+  static constexpr const char16_t* c_fileName = u"env.ini";
+
   enum e_modeLoad {
     e_loadKeep = 0,   // the file's values overwrite those of the same keys
     e_loadReset = 1,  // the store is emptied first
@@ -77,8 +80,8 @@ class t_env {
   bool Save(t_error& err, const t_path& path) const;
   // Makes sure the folder of path exists.
   bool CheckDir(t_error& err, const t_path& path) const;
-  // The user's folder joined with "env.ini"; empty when the user has no
-  // folder, so nothing is read or saved.
+  // The user's settings' file; empty when the user has no folder or the
+  // name does not fit, so nothing is read or saved.
   static t_path GetEnvFileName(std::uint32_t uid);
 
   void AddItem_Begin() {}

@@ -1,5 +1,6 @@
 #include "users/t_userFile.h"
 
+#include "base/t_userHooks.h"
 #include "users/UserManager.h"
 
 namespace {
@@ -35,11 +36,17 @@ t_path FolderOf(t_userFile::e_dir dir, std::uint32_t uid) {
 }
 
 // The file in that folder; empty, and never looked for, when there is no
-// folder: the bare name would be a file of the working folder.
+// folder: the bare name would be a file of the working folder. A user's
+// file is named as every user file is (empty when it does not fit either).
 t_path Candidate(t_userFile::e_dir dir, std::uint32_t uid, const char16_t* subFolder, const char16_t* name) {
+  const bool sub = subFolder != nullptr && subFolder[0] != 0;
+  if (dir == t_userFile::e_user) {
+    const UserManager* users = UserManagerSingleton();
+    return sub ? users->GetUserFile(uid, subFolder, name) : users->GetUserFile(uid, name);
+  }
   t_path candidate = FolderOf(dir, uid);
   if (candidate.IsEmpty()) return candidate;
-  if (subFolder != nullptr && subFolder[0] != 0) candidate.AppendSubpath(t_path(subFolder));
+  if (sub) candidate.AppendSubpath(t_path(subFolder));
   candidate.AppendSubpath(t_path(name));
   return candidate;
 }
@@ -72,12 +79,9 @@ t_userFile::e_dir t_userFile::FindFile(e_dir order, const char16_t* name, std::u
 }
 
 bool t_userFile::CopyFileToUserDir(t_error& err, const t_path& source, const char16_t* subFolder, std::uint32_t uid) {
-  t_path target = FolderOf(e_user, uid);
-  if (target.IsEmpty()) return err << u"拷贝文件失败：无法获取用户目录";
-  if (subFolder != nullptr && subFolder[0] != 0) target.AppendSubpath(t_path(subFolder));
-  t_error ignored;
-  target.CreateFolder(ignored, false);
-  target.AppendSubpath(t_path(source.GetShortName()));
+  const t_path target = Candidate(e_user, uid, subFolder, source.GetShortName());
+  if (target.IsEmpty()) return t_userHooks::NoUserFile(err, source.GetShortName());
+  // The copy makes the target's folder.
   if (!source.CopyFileTo(err, target, false)) return err << u"拷贝文件失败";
   return true;
 }

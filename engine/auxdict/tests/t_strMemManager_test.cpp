@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "auxdict/t_strMemData.h"
@@ -10,6 +11,7 @@
 
 namespace t_strMemManager_test {
 using namespace strtest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -203,6 +205,54 @@ TEST_F(StrDictTest, RandomAndTruncatedFilesAreRefusedCleanly) {
     t_strMatcher::t_strLinkInHeap list(heap);
     int count = 0;
     dict->HeadMatchWord(err, heap, false, Lstr(u"alphabet").data(), 8, list, count);
+  }
+}
+
+// Without a user file (none named, or a name the engine does not keep) the
+// system's words are offered all the same and the user's live for the
+// session only: a save of changed words fails and writes nothing, a save
+// of unchanged ones has nothing to do. A name that fits is kept.
+TEST_F(StrDictTest, WithoutAUserFileTheSystemWordsStayAndTheUsersLiveForTheSession) {
+  WriteFile(sysFile, FileBytes({{u"system", 0, 0}}));
+  const std::string folder = jxtest::MakeTempDir("unkept");
+  ASSERT_LT(folder.size() + 2, 259u) << "the temporary folder leaves no room for the case";
+  // A name of exactly units characters in folder, in parts short enough
+  // for any file system; its folders are made.
+  const auto nameOf = [&folder](size_t units) {
+    std::string name = folder;
+    while (name.size() < units) {
+      size_t part = std::min<size_t>(40, units - name.size() - 1);
+      if (units - name.size() - 1 - part == 1) --part;  // never leave room for "/" alone
+      name += "/" + std::string(part, 'n');
+    }
+    fs::create_directories(fs::path(name).parent_path());
+    return name;
+  };
+  // The files below folder.
+  const auto files = [&folder] {
+    int n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
+    return n;
+  };
+  const struct {
+    size_t units;  // of the user file's name; 0: none
+    bool kept;
+  } rows[] = {{0, false}, {260, false}, {400, false}, {259, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.units);
+    const std::string name = r.units > 0 ? nameOf(r.units) : std::string();
+    ASSERT_EQ(name.size(), r.units);
+    t_strDict& d = Open();
+    t_error err;
+    ASSERT_TRUE(
+        d.GetManager().LoadStrByPath(err, t_path(jxtest::U16(name).c_str()), t_path(jxtest::U16(sysFile).c_str()), 1));
+    EXPECT_EQ(Query(u"sys"), std::vector<std::u16string>{u"system"});
+    EXPECT_TRUE(d.SaveIfEverLoad(err)) << "nothing changed";
+    ASSERT_TRUE(d.Add(err, u"session", false, false, now));
+    EXPECT_EQ(d.SaveIfEverLoad(err), r.kept);
+    EXPECT_EQ(UserItem(u"session").first, 1);
+    EXPECT_EQ(files(), r.kept ? 1 : 0);
+    EXPECT_EQ(fs::is_regular_file(name), r.kept);
   }
 }
 

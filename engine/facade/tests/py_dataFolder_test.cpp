@@ -1,8 +1,10 @@
 // The engine started as JXInput starts it, with its data folder found from
 // XDG_DATA_HOME, over data folders of lengths on both sides of the user
-// manager's bound: Chinese is typed from the system data at every length,
-// the user is told once where nothing can be kept, and nothing of the
-// user's is changed, nor anything written outside the data folder.
+// manager's bound and of the bound on a file's whole name: Chinese, English
+// and web addresses are typed from the system data at every length, the
+// user is told once where nothing can be kept, and nothing of the user's is
+// changed, nor anything written outside the data folder or under a name
+// that does not fit.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +79,25 @@ bool Has(const std::vector<std::string>& words, const std::string& word) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+// The words of the first page of an English or a string-input conversion.
+std::vector<std::string> Offered(std::u16string input, bool english, bool stringInput) {
+  t_candEntry* entries[10] = {};
+  const int n = py_convert_any(input.data(), entries, 10, nullptr, nullptr, english, stringInput);
+  std::vector<std::string> words;
+  for (int i = 0; i < n; ++i) words.push_back(facadetest::LstrUtf8(entries[i]->m_lstrCand));
+  return words;
+}
+
+// A web address no system list holds, learned in the session, and its
+// text as the engine keeps it (UTF-16LE).
+constexpr char16_t c_learned[] = u"www.gzqxq.cn";
+
+std::string Utf16le(const std::u16string& text) {
+  std::string bytes;
+  for (const char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return bytes;
+}
+
 // JXInput's start, typing and saves in the working folder args[1]: the
 // system folder args[0], the root args[3] ("*": the engine's default, else
 // the data folder from XDG_DATA_HOME as JXInput builds it); the reports
@@ -89,16 +110,28 @@ JX_CHILD_BODY(TypeInDataFolder) {
   const std::u16string root = args[3] == "*" ? u"*" : U16(jxtest::Env("XDG_DATA_HOME") + "/JXInput/");
   if (!py_init(sys.c_str(), root.c_str(), 0)) return 91;
   const std::vector<std::string> shi = Convert(u"shi");
+  const std::vector<std::string> hel = Offered(u"hel", true, false);
+  const std::vector<std::string> www = Offered(u"www.g", false, true);
+  // A web address learned now is offered for the rest of the session,
+  // whether or not its file can keep it.
+  const std::string text = Utf16le(c_learned);
+  std::vector<unsigned char> lstr{static_cast<unsigned char>(text.size()), 0};
+  lstr.insert(lstr.end(), text.begin(), text.end());
+  const bool learnedOffered =
+      py_learn_word(lstr.data(), nullptr) && Has(Offered(u"www.gzq", false, true), jxtest::Utf8(c_learned));
   std::u16string input = u"nihao";
   t_candEntry* entries[10] = {};
   const int n = py_convert_any(input.data(), entries, 10, nullptr, nullptr, false, false);
   std::vector<std::string> nihao;
   for (int i = 0; i < n; ++i) nihao.push_back(facadetest::LstrUtf8(entries[i]->m_lstrCand));
-  for (const auto& words : {shi, nihao}) {
+  for (const auto& words : {shi, hel, www, nihao}) {
     for (const std::string& word : words) std::printf("%s ", word.c_str());
     std::printf("\n");
   }
   if (!Has(shi, "是")) return 92;
+  if (!Has(hel, "hello")) return 94;
+  if (!Has(www, "www.google.com")) return 95;
+  if (!learnedOffered) return 96;
   if (n <= 0 || !Has(nihao, "你好")) return 93;
   // A chosen word, then the saves JXInput makes on its timer and at quit.
   py_record_last_cand(entries[std::find(nihao.begin(), nihao.end(), "你好") - nihao.begin()]);
@@ -119,7 +152,8 @@ TEST(DataFolderTest, ChineseAtEveryLengthTheUserToldOnceAndNothingOfTheirsChange
     const char* root;  // what the program hands the engine
     bool taken;        // the user manager takes the folder
   } cases[] = {
-      {249, "", true}, {250, "", true}, {251, "", false}, {300, "", false}, {251, "*", false},
+      {238, "", true},  {239, "", true},  {249, "", true},   {250, "", true},
+      {251, "", false}, {300, "", false}, {251, "*", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("XDG_DATA_HOME of " + std::to_string(c.units) + " characters, root \"" + c.root + "\"");
@@ -143,7 +177,8 @@ TEST(DataFolderTest, ChineseAtEveryLengthTheUserToldOnceAndNothingOfTheirsChange
 
     const int status = jxtest::RunChild("TypeInDataFolder", {sys, work, reports, c.root},
                                         {{"XDG_DATA_HOME", xdg}, {"XDG_RUNTIME_DIR", jxtest::MakeTempDir("run")}});
-    EXPECT_EQ(status, 0) << "91: no start, 92: no 是 for shi, 93: no 你好 for nihao";
+    EXPECT_EQ(status, 0) << "91: no start, 92: no 是 for shi, 93: no 你好 for nihao, 94: no hello for English hel, "
+                            "95: no www.google.com for www.g, 96: the learned web address not offered";
 
     // One report, naming the folder, the bound and where to choose another.
     std::vector<std::string> told;
@@ -157,9 +192,13 @@ TEST(DataFolderTest, ChineseAtEveryLengthTheUserToldOnceAndNothingOfTheirsChange
       EXPECT_EQ(told[0].find("用户目录" + user), 0u) << told[0];
       EXPECT_NE(told[0].find("学到的词和更改的设置都无法保存"), std::string::npos) << told[0];
     }
+    // The settings are saved where their file's whole name fits; where it
+    // does not, the report says that they cannot be kept either.
+    const bool settingsKept = c.taken && (user + "env.ini").size() < 260;
+    EXPECT_EQ(told[0].find("更改的设置") == std::string::npos, settingsKept) << told[0];
 
     // Every entry there before is there after, byte for byte (env.ini is
-    // the settings' save where the folder is taken); nothing is written
+    // the settings' save where its name fits); nothing is written
     // outside the data folder, and past the bound nothing at all.
     const std::map<std::string, std::string> after = Tree(base);
     const std::string inData = user.substr(base.size());
@@ -169,10 +208,19 @@ TEST(DataFolderTest, ChineseAtEveryLengthTheUserToldOnceAndNothingOfTheirsChange
       if (c.taken && name == inData + "env.ini") continue;
       EXPECT_EQ(after.at(name), bytes);
     }
+    EXPECT_EQ(after.at(inData + "env.ini") != before.at(inData + "env.ini"), settingsKept);
     for (const auto& [name, bytes] : after) {
       if (before.count(name) != 0) continue;
       EXPECT_TRUE(c.taken) << "written past the bound: " << name;
       EXPECT_EQ(name.rfind(inData, 0), 0u) << "written outside the data folder: " << name;
+      EXPECT_LT(base.size() + name.size(), 260u) << "written under a name that does not fit: " << name;
+    }
+    // The learned address is kept where its file's whole name fits, and
+    // only there.
+    const std::string kept = inData + "ruzu_url.bin";
+    EXPECT_EQ(after.count(kept) != 0, (user + "ruzu_url.bin").size() < 260);
+    if (after.count(kept) != 0) {
+      EXPECT_NE(after.at(kept).find(Utf16le(c_learned)), std::string::npos);
     }
     EXPECT_TRUE(fs::is_empty(work)) << "the working folder was written";
     fs::remove_all(base);
