@@ -15,69 +15,33 @@
 #
 # The mark is JX_CHECK_MARK=<the scratch folder>: every program the check
 # starts after watched_scratch carries it, and every one those start. A
-# check that runs itself again (exec dbus-run-session -- "$0") keeps its
-# process and so its watch: run again, it finds its folder in the mark.
+# check that runs itself again on a bus of its own (on_own_session_bus)
+# keeps its process and so its watch: run again, it finds its folder in the
+# mark.
+#
+# It also holds the checks' waits (wait_until), and the start of a program
+# out of the check's process tree (start_detached): a check that sources
+# this file alone has all it calls.
+
+# How a watch ends the processes that carry a mark (jx_end_marked), the
+# rule the test programs' watches follow too: defined here for the checks,
+# and read into the watch, which runs on after the check has ended.
+jx_marked_processes=$(cat "$(dirname "${BASH_SOURCE[0]}")/marked_processes.sh")
+eval "$jx_marked_processes"
 
 # The watch: its arguments are the check's pid and the folder to make the
 # scratch folder in.
-jx_check_watch='trap "" INT TERM HUP PIPE
-# A process by its pid and start time: another process may get its pid.
-since() {
-  s=$(cat "/proc/$1/stat" 2> /dev/null) || return 0
-  s=${s##*) }
-  set -- $s
-  echo "${20}"
-}
+jx_check_watch="$jx_marked_processes"'
+trap "" INT TERM HUP PIPE
 check=$1
-started=$(since "$check")
+started=$(jx_since "$check")
 [ -n "$started" ] || exit 1
 dir=$(mktemp -d -p "$2") || exit 1
 echo "$dir"
 exec > /dev/null 2>&1 < /dev/null
-while [ "$(since "$check")" = "$started" ]; do sleep 0.2; done
-mark="JX_CHECK_MARK=$dir"
-# The marked processes, each as pid:start time, so that a signal goes to
-# none but the process found (none to pid 1, none to a process that got the
-# pid of one that has ended). A test program'\''s watch (jxtest-watch) ends
-# what its program started and removes its folders by itself: it is left
-# to do so.
-marked() {
-  for f in $(grep -lsxzF -- "$mark" /proc/[0-9]*/environ); do
-    p=${f#/proc/}
-    p=${p%/environ}
-    [ "$p" -gt 1 ] || continue
-    ! grep -qsxzF jxtest-watch "/proc/$p/cmdline" || continue
-    s=$(since "$p")
-    [ -z "$s" ] || echo "$p:$s"
-  done
-}
-# Sends the signal $1 to each process given as pid:start time that is
-# still that process.
-signal() {
-  sig=$1
-  shift
-  for found in "$@"; do
-    p=${found%%:*}
-    [ "$p" -gt 1 ] && [ "$(since "$p")" = "${found#*:}" ] && kill -s "$sig" "$p"
-  done
-}
-found=$(marked)
-ended=$found
-if [ -n "$found" ]; then
-  signal TERM $found
-  signal CONT $found
-  tries=0
-  while [ -n "$found" ] && [ $tries -lt 50 ]; do
-    sleep 0.1
-    found=$(marked)
-    tries=$((tries + 1))
-  done
-  if [ -n "$found" ]; then
-    signal KILL $found
-    ended="$ended $found"
-    sleep 0.2
-  fi
-fi
+while [ "$(jx_since "$check")" = "$started" ]; do sleep 0.2; done
+# The processes it ended, as pid:start time.
+ended=$(jx_end_marked "JX_CHECK_MARK=$dir")
 # An X server ended by KILL leaves its lock, which names it, and its socket.
 for lock in /tmp/.X*-lock; do
   owner=$(tr -dc 0-9 < "$lock" 2> /dev/null) || continue
@@ -102,6 +66,22 @@ watched_scratch() {
     exit 1
   }
   export JX_CHECK_MARK=$scratch
+}
+
+# How long a check waits for what the programs promise: a bound on how slow
+# a loaded machine may make them, never a measure of their speed. Each wait
+# ends as soon as its condition holds. (The checks' CTest timeouts lie well
+# above it.)
+wait_s=120
+
+# Runs the command given every 0.05 s until it succeeds; fails when it has
+# not within $wait_s seconds on the clock.
+wait_until() {
+  local end=$((SECONDS + wait_s))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
 }
 
 # Starts the command given out of the check's process tree, in a session of
@@ -187,9 +167,12 @@ bus_address_escape() {
 # Runs the check again ($0 with the arguments given) on a session bus of
 # its own, which listens in the scratch folder (session_bus_config): CTest's
 # timeout kills that bus with the check, and the watch removes its socket
-# with the folder. Returns at once in the check run so.
+# with the folder. Returns at once in the check run so. Where the scratch
+# folder's path is too long for a socket (a build folder of a long path),
+# the bus listens where the system's configuration says, as a bus of
+# dbus-run-session does: the check still runs.
 on_own_session_bus() {
   [ "${JX_CHECK_OWN_BUS:-}" = "$scratch" ] && return 0
-  session_bus_config "$scratch" || exit 1
+  session_bus_config "$scratch" || session_bus_config=()
   JX_CHECK_OWN_BUS=$scratch exec dbus-run-session "${session_bus_config[@]}" -- "$0" "$@"
 }

@@ -160,24 +160,13 @@ exec >/dev/null)";
 // only the processes below the test, and a server that made itself a
 // session of its own is not one), that is every process whose environment
 // at its start carries this process's mark: TERM, CONT for a server a test
-// had stopped, and KILL for one still there five seconds later. Then it
-// removes the folders: the root, the short folder, and the paths the tests
-// added (jxtest::RemoveWhenThisProcessEnds).
+// had stopped, and KILL for one still there five seconds later, each only
+// while it is still the process found (jxtest::kMarkedProcesses, run
+// before this). Then it removes the folders: the root, the short folder,
+// and the paths the tests added (jxtest::RemoveWhenThisProcessEnds).
 constexpr char kAtEnd[] = R"(shift 2
 set -- "$root" ${short:+"$short"} "$@"
-marked() { grep -lsxzF -- "$mark" /proc/[0-9]*/environ | cut -d/ -f3; }
-pids=$(marked)
-if [ -n "$pids" ]; then
-  kill -s TERM $pids 2>/dev/null
-  kill -s CONT $pids 2>/dev/null
-  tries=0
-  while [ -n "$pids" ] && [ $tries -lt 50 ]; do
-    sleep 0.1
-    pids=$(marked)
-    tries=$((tries + 1))
-  done
-  [ -z "$pids" ] || kill -s KILL $pids 2>/dev/null
-fi
+jx_end_marked "$mark"
 rm -rf -- "$@")";
 
 // The folders, made by a watch that removes them once this process has
@@ -187,7 +176,8 @@ Folders MakeWatchedFolders() {
   const std::string roots = RootsFolder();
   int answer[2];
   if (::pipe2(answer, O_CLOEXEC) != 0) return MakeFolders();
-  const std::string atEnd = std::string("mark=\"") + jxtest::kProcessMark + "=$root\"\n" + kAtEnd;
+  const std::string atEnd =
+      std::string(jxtest::kMarkedProcesses) + "\nmark=\"" + jxtest::kProcessMark + "=$root\"\n" + kAtEnd;
   const int watch = jxtest::StartWatchOnThisProcess(
       kAtStart, atEnd, {roots + kRootName, NeedsShortFolder(roots) ? kShortPrefix : ""}, answer[1]);
   ::close(answer[1]);

@@ -2,14 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "jx_marked_processes.h"
 
 namespace jxtest {
 
@@ -246,6 +251,25 @@ int KillChild(int pid) {
   }
   ::kill(pid, SIGKILL);
   return WaitChild(pid);
+}
+
+bool ReadLineBy(int fd, std::string& line, std::size_t bound, std::chrono::steady_clock::time_point deadline) {
+  for (std::size_t got = 0;;) {
+    const long long left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd ready = {fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    if (polled < 0 && errno != EINTR) return false;
+    if (polled <= 0) continue;
+    char c;
+    const ssize_t read = ::read(fd, &c, 1);
+    if (read < 0 && errno == EINTR) continue;
+    if (read != 1) return false;
+    if (c == '\n') return true;
+    if (got++ == bound) return false;
+    line.push_back(c);
+  }
 }
 
 int RunInChild(const std::function<int()>& body) { return WaitChild(SpawnChild(body)); }

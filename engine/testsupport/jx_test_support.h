@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -86,6 +87,11 @@ std::optional<int> WaitChildWithin(int pid, std::chrono::milliseconds limit);
 // test and is not signalled (-1).
 int KillChild(int pid);
 
+// Reads one line from `fd` into `line` (without its newline, after what
+// `line` held): false at the end of the input, past `bound` bytes, or when
+// `deadline` comes first (a writer that hangs before it writes the line).
+bool ReadLineBy(int fd, std::string& line, std::size_t bound, std::chrono::steady_clock::time_point deadline);
+
 // Environment variables, name and value, for a process a test starts.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -130,6 +136,15 @@ std::optional<int> RunChildBodyIfAsked(int argc, char** argv);
 // when the shell cannot be started.
 int StartWatchOnThisProcess(const std::string& atStart, const std::string& atEnd,
                             std::initializer_list<std::string> args = {}, int out = -1);
+
+// The shell functions by which a watch ends the processes that carry a
+// mark, each found as pid:start time and signalled only while it is still
+// that process (a process that has ended frees its pid for any other):
+// jx_end_marked "NAME=value" sends TERM, CONT, and KILL five seconds later
+// to those still there; jx_marked lists them; jx_signal SIGNAL pid:start...
+// signals each that is still the process given. The test main's watch and
+// the script checks' watch (tools/check_scratch.sh) run this one text.
+extern const char kMarkedProcesses[];
 
 // Has the watch the test main starts on this process remove `path` (made
 // outside the process's folders, where a test needs a short or an open

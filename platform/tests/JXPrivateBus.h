@@ -12,6 +12,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <string>
+
 #include "testsupport/jx_test_support.h"
 
 namespace jxtest {
@@ -22,18 +25,6 @@ struct PrivateBus {
   bool started = false;
   pid_t daemon = 0;
 };
-
-// One line of at most `bound` bytes from `fd`; false at its end or past
-// the bound.
-inline bool readLine(int fd, QByteArray& line, qsizetype bound) {
-  char c;
-  while (::read(fd, &c, 1) == 1) {
-    if (c == '\n') return true;
-    if (line.size() == bound) return false;
-    line.append(c);
-  }
-  return false;
-}
 
 // Starts the daemon once per process.
 inline const PrivateBus& privateBus() {
@@ -57,13 +48,17 @@ inline const PrivateBus& privateBus() {
     const char* end = "kill \"$daemon\"; kill -CONT \"$daemon\"; wait \"$daemon\"; rm -rf -- \"$dir\"";
     const bool spawned = StartWatchOnThisProcess(start, end, {}, fds[1]) >= 0;
     ::close(fds[1]);
-    QByteArray pid, address;
-    const bool read = spawned && readLine(fds[0], pid, 20) && readLine(fds[0], address, 4096);
+    // A bound on how slow a loaded machine makes the daemon's start, so
+    // that one that hangs before it prints fails the tests that need it
+    // rather than holding them to CTest's timeout.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::string pid, address;
+    const bool read = spawned && ReadLineBy(fds[0], pid, 20, deadline) && ReadLineBy(fds[0], address, 4096, deadline);
     ::close(fds[0]);
     bool isNumber = false;
-    const qint64 daemon = pid.toLongLong(&isNumber);
-    if (!read || !isNumber || daemon <= 0 || address.isEmpty()) return made;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const qint64 daemon = QByteArray::fromStdString(pid).toLongLong(&isNumber);
+    if (!read || !isNumber || daemon <= 0 || address.empty()) return made;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address));
     made.started = true;
     made.daemon = static_cast<pid_t>(daemon);
     return made;

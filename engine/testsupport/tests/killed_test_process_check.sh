@@ -38,12 +38,11 @@ fail() {
 }
 # The processes started with the mark in their environment.
 marked() { grep -lszx -- "$mark" /proc/[0-9]*/environ | cut -d/ -f3 || true; }
-# (A bus daemon ended with TERM removes its socket.) What a failed run
-# made goes too.
+# Ends the processes of the runs as the watches end them, each only while
+# it is still the process found (a bus daemon ended with TERM removes its
+# socket). What a failed run made goes too.
 cleanup() {
-  for p in $(marked); do kill -TERM "$p" 2>/dev/null || true; done
-  wait_until none_marked || true
-  for p in $(marked); do kill -KILL "$p" 2>/dev/null || true; done
+  jx_end_marked "$mark" > /dev/null
   [ ! -f "$scratch/made" ] || sort -u "$scratch/made" | while read -r path; do rm -rf -- "$path"; done
   rm -rf "$scratch"
 }

@@ -1,25 +1,9 @@
 # Shared by the terminal-client checks (sourced): private folders for a
 # JXInput run, waiting for a server to say "ready" and for the tmux pane of
-# $session to show a line, and starting the server and the client; and the
-# checks' waits (the desktop checks source it too); and the check's scratch
-# folder with its watch (tools/check_scratch.sh).
+# $session to show a line, and starting the server and the client (the
+# desktop checks source it too); and the check's scratch folder with its
+# watch and the checks' waits (tools/check_scratch.sh).
 . "$(dirname "${BASH_SOURCE[0]}")/../../../tools/check_scratch.sh"
-
-# How long a check waits for what the programs promise: a bound on how slow
-# a loaded machine may make them, never a measure of their speed. Each wait
-# ends as soon as its condition holds. (The checks' CTest timeouts lie well
-# above it.)
-wait_s=120
-
-# Runs the command given every 0.05 s until it succeeds; fails when it has
-# not within $wait_s seconds on the clock.
-wait_until() {
-  local end=$((SECONDS + wait_s))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.05
-  done
-}
 
 # Starts an X server on a display number nobody uses, its output in
 # $1/xvfb.out, waits until it listens and exports DISPLAY; its pid is left
