@@ -131,6 +131,15 @@ void IniSeeds(const fs::path& source) {
   }
 }
 
+// Phrase files without a mark, as editors write them: UTF-8 with LF and
+// CR LF, and GBK (你好, 世界, 你好啊); the shipped file.
+void PhraseFileSeeds(const fs::path& source) {
+  Seed("phrasefile", "utf8", std::string("nh,1=你好\nsj,1=世界\nnha,1=你好啊\n"));
+  Seed("phrasefile", "utf8crlf", std::string("; 注释\r\nnh,1=你好\r\nsj=\r\n世界\r\n"));
+  Seed("phrasefile", "gbk", std::string("nh,1=\xC4\xE3\xBA\xC3\r\nsj,1=\xCA\xC0\xBD\xE7\r\n"));
+  Seed("phrasefile", "shipped", ReadFile(source / "data" / "aux" / "Phrases.ini"));
+}
+
 std::vector<t_bytes> ZcelSeeds() {
   using namespace zceltest;
   std::vector<t_zcel> files(3);
@@ -423,6 +432,7 @@ int main(int argc, char** argv) {
   PlistSeeds();
 #endif
   IniSeeds(JX_SOURCE_DIR);
+  PhraseFileSeeds(JX_SOURCE_DIR);
   ExtDictSeeds(ZcelSeeds());
   UsrDictSeeds();
   ConvertSeeds();
